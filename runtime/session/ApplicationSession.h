@@ -1761,12 +1761,13 @@ public:
     // Brings the output coordinator's sessions in line with the output profiles the
     // layouts of `snapshot` list. Without `sessionIds` (full): removes the sessions of
     // pairs that no longer exist and configures nothing. With them (targeted):
-    // configures the listed sessions that exist, a platform-prepared stream target taking the place of the profile's for the ids it names. Running
-    // sessions are never reconfigured; an unchanged one is not configured again. The
-    // first failure ends the call.
-    RuntimeResult
-    SyncOutputSessionsFromProfiles(const Core::DomainSnapshot& snapshot, const std::set<std::wstring>* sessionIds,
-                                   const std::map<std::wstring, Core::Security::BroadcastAccountStreamTarget>* preparedTargets);
+    // configures the listed sessions that exist, a platform-prepared stream target
+    // taking the place of the profile's for the ids it names. Running sessions are never
+    // reconfigured; an unchanged one is not configured again. The first failure ends the
+    // call.
+    RuntimeResult SyncOutputSessionsFromProfiles(
+        const Core::DomainSnapshot& snapshot, const std::set<std::wstring>* sessionIds,
+        const std::map<std::wstring, Core::Security::BroadcastAccountStreamTarget>* preparedTargets);
     // ---- Output control: sessions configured without a profile ------------------------------
     // Each checks the feed kind (1..8), renders at the given size and rate with the active
     // layout's settings and stores the session as configured; nothing starts.

@@ -154,9 +154,9 @@ typedef struct OrvexRuntimeOutputSessionView
     uint32_t stream_delay_live;
     uint32_t stream_delay_ms;
     uint32_t padding_3;
-    uint64_t live_value_1;   /* bytes the delay buffer may hold */
-    uint32_t stall_flag_1;   /* the delay buffer overflowed */
-    uint32_t stall_flag_2;   /* the live queue overflowed */
+    uint64_t live_value_1;    /* bytes the delay buffer may hold */
+    uint32_t stall_flag_1;    /* the delay buffer overflowed */
+    uint32_t stall_flag_2;    /* the live queue overflowed */
     uint64_t stall_counter_1; /* delay buffer overflows */
     uint64_t stall_counter_2; /* live queue overflows */
     uint32_t backup_recording_requested;
@@ -172,11 +172,11 @@ typedef struct OrvexRuntimeOutputSessionView
     uint64_t dropped_video_frames;
     uint64_t live_counter_2; /* frames the network dropped */
     uint32_t delivery_degraded;
-    uint32_t delivery_critical; /* the primary destination was lost */
-    uint64_t live_counter_3;    /* peak encoder queue */
-    uint64_t live_counter_4;    /* peak queue items */
-    uint64_t live_counter_5;    /* peak queue bytes */
-    uint64_t live_counter_6;    /* reconnects */
+    uint32_t delivery_critical;      /* the primary destination was lost */
+    uint64_t live_counter_3;         /* peak encoder queue */
+    uint64_t live_counter_4;         /* peak queue items */
+    uint64_t live_counter_5;         /* peak queue bytes */
+    uint64_t live_counter_6;         /* reconnects */
     OrvexRuntimeTextView layout_id;  /* of a profile output's id, else empty */
     OrvexRuntimeTextView profile_id; /* of a profile output's id, else empty */
     uint32_t control_flags;          /* 2 startable; else 1, plus 4 unless stopping */
@@ -194,7 +194,8 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputSessionView, deck_link_le
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputSessionView, monitor_origin_x) == 320,
                             "OrvexRuntimeOutputSessionView.monitor_origin_x");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputSessionView, feed) == 336, "OrvexRuntimeOutputSessionView.feed");
-ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputSessionView, width) == 392, "OrvexRuntimeOutputSessionView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputSessionView, width) == 392,
+                            "OrvexRuntimeOutputSessionView.width");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputSessionView, video_frames_submitted) == 416,
                             "OrvexRuntimeOutputSessionView.video_frames_submitted");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputSessionView, video_capture_counters) == 440,
@@ -265,7 +266,7 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputSessionSnapshot, owner) =
  * session snapshot output did not match the O0 ABI contract." for a null record, a
  * size other than 32 or a record that still holds an owner (left as it is). */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_get_sessions(OrvexRuntimeHandle runtime,
-                                                                      OrvexRuntimeOutputSessionSnapshot* snapshot);
+                                                                       OrvexRuntimeOutputSessionSnapshot* snapshot);
 /* Frees what the record holds, zeroes it and sets size back to 32. Null is
  * ignored; calling it twice is harmless. */
 ORVEX_RUNTIME_API void orvex_runtime_output_session_snapshot_dispose(OrvexRuntimeOutputSessionSnapshot* snapshot);
@@ -393,12 +394,12 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputExternalMonitorConfig, re
  * requires dimensions and frame rate." for a zero among them, code 4 without an active
  * layout. External monitors answer code 8 "Output is unavailable." while the outputs
  * run no monitor windows. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_configure_recording(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeOutputRecordingConfig* config);
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_configure_streaming(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeOutputNetworkConfig* config);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_output_configure_recording(OrvexRuntimeHandle runtime, const OrvexRuntimeOutputRecordingConfig* config);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_output_configure_streaming(OrvexRuntimeHandle runtime, const OrvexRuntimeOutputNetworkConfig* config);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_configure_srt(OrvexRuntimeHandle runtime,
-                                                                       const OrvexRuntimeOutputNetworkConfig* config);
+                                                                        const OrvexRuntimeOutputNetworkConfig* config);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_configure_external_monitor(
     OrvexRuntimeHandle runtime, const OrvexRuntimeOutputExternalMonitorConfig* config);
 
@@ -433,15 +434,15 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputSessionArgs, reserved) ==
  * prepares its stream target per broadcast starts only with its family (code 1 here).
  * Coordinator refusals keep their code mapping: not found is 4, canceled 6. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_start_recording(OrvexRuntimeHandle runtime,
-                                                                         const OrvexRuntimeOutputSessionArgs* args);
+                                                                          const OrvexRuntimeOutputSessionArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_output_start_external_monitor(OrvexRuntimeHandle runtime, const OrvexRuntimeOutputSessionArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_start_session(OrvexRuntimeHandle runtime,
-                                                                       const OrvexRuntimeOutputSessionArgs* args);
+                                                                        const OrvexRuntimeOutputSessionArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_pause_recording(OrvexRuntimeHandle runtime,
-                                                                         const OrvexRuntimeOutputSessionArgs* args);
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_resume_recording(OrvexRuntimeHandle runtime,
                                                                           const OrvexRuntimeOutputSessionArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_resume_recording(OrvexRuntimeHandle runtime,
+                                                                           const OrvexRuntimeOutputSessionArgs* args);
 /* Switches a connected broadcast's backup recording on (1) or off (0). Also refuses
  * with code 1 "The backup recording command could not be completed." an empty
  * session_id, a non-zero stop_timeout_ms or another `enabled`. */
@@ -449,10 +450,10 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_set_broadcast_backup(
     OrvexRuntimeHandle runtime, const OrvexRuntimeOutputSessionArgs* args, uint32_t enabled);
 /* Begins the stop and returns; the session reads Stopping until it ended. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_stop_session(OrvexRuntimeHandle runtime,
-                                                                      const OrvexRuntimeOutputSessionArgs* args);
+                                                                       const OrvexRuntimeOutputSessionArgs* args);
 /* Forgets the session at once, or once it left the active states. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_remove_session(OrvexRuntimeHandle runtime,
-                                                                        const OrvexRuntimeOutputSessionArgs* args);
+                                                                         const OrvexRuntimeOutputSessionArgs* args);
 
 /* Splits an SRT address the user pasted (a host name, or an "srt://" URL with its
  * options) into the fields of the SRT output editor, as one compact JSON object in
@@ -465,7 +466,7 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_remove_session(OrvexRu
  * A null `address` or `out` is code 1; an address that does not parse is code 1 with
  * the reason. Needs no runtime. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_parse_srt_address(const OrvexRuntimeChar16* address,
-                                                                           uint32_t current_key_length,
-                                                                           OrvexRuntimeOwnedString* out);
+                                                                            uint32_t current_key_length,
+                                                                            OrvexRuntimeOwnedString* out);
 
 #endif
