@@ -24,6 +24,7 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/displays.h"
 #include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/output.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/speech.h"
 #include "orvex/runtime/transitions.h"
@@ -1996,6 +1997,58 @@ void BrowseFolder(OrvexRuntimeHandle runtime, const HostArguments& arguments, st
     orvex_runtime_owned_string_dispose(&json);
 }
 
+// ---- Output sessions -------------------------------------------------------------------
+
+// Prints every output session with its state, health and destination.
+void PrintOutputSessions(OrvexRuntimeHandle runtime)
+{
+    static const char* const states[] = {"?",       "configured", "starting",     "running", "stopping",
+                                         "stopped", "failed",     "reconnecting", "paused"};
+    OrvexRuntimeOutputSessionSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    if (Report("output sessions", orvex_runtime_output_get_sessions(runtime, &snapshot)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    Print("  " + std::to_string(snapshot.session_count) + " output session(s)");
+    for (std::uint64_t index = 0; index < snapshot.session_count; ++index)
+    {
+        const OrvexRuntimeOutputSessionView& view = snapshot.sessions[index];
+        const std::string path = ViewText(view.output_path);
+        const std::string url = ViewText(view.destination_url);
+        Print("  session " + ViewText(view.session_id) + " " + (view.state < 9 ? states[view.state] : "?") +
+              ", health " + std::to_string(view.health) + ", frames " + std::to_string(view.video_frames_submitted) +
+              (path.empty() ? std::string() : ", file " + path) + (url.empty() ? std::string() : ", to " + url));
+    }
+    orvex_runtime_output_session_snapshot_dispose(&snapshot);
+}
+
+void OutputSessionCommand(OrvexRuntimeHandle runtime, const std::u16string& sessionId, bool start)
+{
+    OrvexRuntimeOutputSessionArgs args{};
+    args.struct_size = sizeof(args);
+    args.session_id = sessionId.c_str();
+    args.stop_timeout_ms = 10000;
+    if (Report(start ? "start output" : "stop output", start ? orvex_runtime_output_start_session(runtime, &args)
+                                                             : orvex_runtime_output_stop_session(runtime, &args)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        PrintOutputSessions(runtime);
+    }
+}
+
+void ParseSrtAddress(const std::u16string& address)
+{
+    OrvexRuntimeOwnedString fields{};
+    if (Report("parse SRT address", orvex_runtime_output_parse_srt_address(address.c_str(), 0, &fields)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print("  " + Utf16ToUtf8(fields.data, fields.length));
+        orvex_runtime_owned_string_dispose(&fields);
+    }
+}
+
 // Prints the eight virtual camera slots with their state and what they publish.
 void PrintVirtualCameras(OrvexRuntimeHandle runtime)
 {
@@ -2140,6 +2193,16 @@ const HostCommand HostCommands[] = {
      { AddOutput(runtime, arguments[0], arguments[1]); }},
     {"outputs", "", "list the output profiles of the active collection with their kind and the layouts feeding them", 0,
      0, [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintOutputs(runtime); }},
+    {"output-sessions", "", "list the output sessions with their state, health, frames and destination", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintOutputSessions(runtime); }},
+    {"start-output", ":SESSION", "start the output session SESSION (\"LAYOUT|PROFILE\" for a profile output)", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { OutputSessionCommand(runtime, arguments[0], true); }},
+    {"stop-output", ":SESSION", "stop the output session SESSION, allowing it ten seconds", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { OutputSessionCommand(runtime, arguments[0], false); }},
+    {"srt-address", ":ADDRESS", "print the SRT output editor's fields of ADDRESS as JSON", 1, 1,
+     [](OrvexRuntimeHandle, const HostArguments& arguments) { ParseSrtAddress(arguments[0]); }},
     {"guides", "", "list the sixteen preview guides with their visibility and colour", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintGuides(runtime); }},
     {"create-layout", ":NAME[:WIDTHxHEIGHT]",

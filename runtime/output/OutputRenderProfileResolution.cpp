@@ -2,6 +2,7 @@
 
 #include "foundation/text/Ascii.h"
 #include "foundation/text/Digits.h"
+#include "runtime/core/catalogs/RenderProfileCatalog.h"
 #include "runtime/media/providers/DesignerPresetText.h"
 
 #include <array>
@@ -341,6 +342,17 @@ ResolveOutputRenderProfileStateFromPresetIds(const std::vector<LayoutPresetOptio
     {
         return MakeOutputResult(OutputErrorCode::InvalidArgument,
                                 L"Output render profile codec preset is not available.");
+    }
+    // The encoders come from a codec description the catalog can read; one it cannot
+    // leaves them for the session checks to refuse.
+    if (Core::RenderCodecSettings codecSettings;
+        Core::ParseRenderCodecSettings(codec->details, codecSettings).Succeeded())
+    {
+        config.videoEncoder = codecSettings.videoEncoder;
+        config.audioEncoder = codecSettings.audioEncoder;
+        config.videoEncoderPreset = codecSettings.encoderPreset;
+        config.videoProfile = codecSettings.encoderProfile;
+        config.videoTune = codecSettings.encoderTune;
     }
     const std::wstring codecDetails = Core::Text::AsciiLowered(codec->details);
     config.rateControl = EndsWith(codecDetails, L", quality.") ? L"quality"

@@ -15,12 +15,14 @@
 #include "foundation/threading/AtomicSharedPtr.h"
 #include "foundation/threading/JoiningThread.h"
 #include "runtime/audio/AudioGraphRecords.h"
+#include "runtime/core/domain/OutputProfileRecords.h"
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
 #include "runtime/media/providers/SourceProviderLiveCaptionStore.h"
 #include "runtime/ops/ArtifactManifest.h"
 #include "runtime/ops/OperationsValueFormat.h"
 #include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/ReleaseUpdate.h"
+#include "runtime/output/OutputSessionRecords.h"
 #include "runtime/session/ApplicationSessionSourceBindings.h"
 #include "runtime/session/AudioSourcePreviewMeterSink.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
@@ -138,6 +140,11 @@ struct DomainCrop;
 struct DomainBounds;
 struct ChannelLayerSettingsUpdate;
 } // namespace Orvex::Native::Core
+
+namespace Orvex::Native::Core::Security
+{
+struct BroadcastAccountStreamTarget;
+} // namespace Orvex::Native::Core::Security
 
 namespace Orvex::Native::Output
 {
@@ -1752,6 +1759,80 @@ public:
     void StartOutputCoordinator(StartupContext& context);
     void StopOutputCoordinator() noexcept;
     void ResetOutputCoordinator() noexcept;
+    // ---- Output control: profile synchronization ------------------------------------------
+    // What the session remembers of each output session it configured from a profile,
+    // under the session id "<layout id>|<profile id>".
+    struct OutputProfileRuntimeBinding
+    {
+        Core::OutputProfileRecord profile;
+        std::wstring layoutId;
+        std::wstring layoutName;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::uint32_t frameRateNumerator = 0;
+        std::uint32_t frameRateDenominator = 0;
+        Output::OutputRenderProfileConfig renderProfile;
+        // The transport settings as one text; the secrets never take part.
+        std::wstring configFingerprint;
+        std::wstring ndiGroups;
+        // All zero for kinds that do not reconnect.
+        Output::OutputReconnectPolicy reconnectPolicy{0, 0, 0};
+
+        bool operator==(const OutputProfileRuntimeBinding&) const;
+    };
+    // Brings the output coordinator's sessions in line with the output profiles the
+    // layouts of `snapshot` list. Without `sessionIds` (full): removes the sessions of
+    // pairs that no longer exist and configures nothing. With them (targeted):
+    // configures the listed sessions that exist, a platform-prepared stream target
+    // taking the place of the profile's for the ids it names. Running sessions are never
+    // reconfigured; an unchanged one is not configured again. The first failure ends the
+    // call.
+    RuntimeResult SyncOutputSessionsFromProfiles(
+        const Core::DomainSnapshot& snapshot, const std::set<std::wstring>* sessionIds,
+        const std::map<std::wstring, Core::Security::BroadcastAccountStreamTarget>* preparedTargets);
+    // ---- Output control: sessions configured without a profile ------------------------------
+    // Each checks the feed kind (1..8), renders at the given size and rate with the active
+    // layout's settings and stores the session as configured; nothing starts.
+    RuntimeResult ConfigureOutputRecording(Output::RecordingSessionConfig config);
+    // `protocol` 0 (automatic), 1 or 2 only gates the command: the stream is RTMP.
+    RuntimeResult ConfigureOutputStreaming(Output::StreamingSessionConfig config, std::uint32_t protocol);
+    // `protocol` must be 3 and `srtMode` 1..3.
+    RuntimeResult ConfigureOutputSrt(Output::SrtSessionConfig config, std::uint32_t protocol);
+    // The coordinator runs no monitor sessions yet: "Output is unavailable." (code 8).
+    RuntimeResult ConfigureOutputExternalMonitor(Output::ExternalMonitorSessionConfig config);
+
+    // ---- Output control: single sessions ---------------------------------------------------
+    // Starts refuse (code 7) while the application closes or prepares its restart. The
+    // recording and monitor starts rebuild the session from its profile first; the
+    // session start does so for a profile output and otherwise starts what the
+    // coordinator holds under the id. A broadcast whose platform prepares its target
+    // starts only with its family.
+    RuntimeResult StartOutputRecording(const std::wstring& sessionId);
+    RuntimeResult StartOutputExternalMonitor(const std::wstring& sessionId);
+    RuntimeResult StartOutputSession(const std::wstring& sessionId);
+    // The one way an output starts: ordered against the automatic switcher of the active
+    // collection once switchers run with outputs; `cancelled`, when set, abandons the
+    // start (code 6).
+    RuntimeResult StartOutputWithAutoSwitcher(const std::wstring& sessionId,
+                                              std::optional<Output::OutputDestinationKind> kind,
+                                              const std::function<bool()>& cancelled);
+    RuntimeResult PauseOutputRecording(const std::wstring& sessionId);
+    RuntimeResult ResumeOutputRecording(const std::wstring& sessionId);
+    RuntimeResult SetBroadcastBackupRecording(const std::wstring& sessionId, bool enabled);
+    // `requestedAtNs` 0 is the moment of the call; the time-out goes to the coordinator
+    // unchanged, 0 included.
+    RuntimeResult StopOutputSession(const std::wstring& sessionId, std::uint32_t stopTimeoutMs,
+                                    bool deferForAutoSwitcher, std::uint64_t requestedAtNs);
+    RuntimeResult RemoveOutputSession(const std::wstring& sessionId);
+    // A session of the output coordinator is starting, running, paused, reconnecting or
+    // stopping.
+    bool HasActiveOutputSessions() const;
+    // The coordinator's sessions in its order; none without a coordinator.
+    std::vector<Output::OutputSessionSnapshot> OutputSessionSnapshots() const;
+    // A copy of the binding of one session id; false when it has none.
+    bool FindOutputProfileRuntimeBinding(const std::wstring& sessionId, OutputProfileRuntimeBinding& binding) const;
+    // The published size of the binding map.
+    std::size_t OutputProfileRuntimeBindingCount() const noexcept { return outputProfileBindingCount.load(); }
     // The saved projector windows still current in the workspace (none unless
     // "workspace.projectors.saveOnExit" is on); a stored text that is not valid, or that
     // differs from the filtered list, is rewritten.
@@ -1850,7 +1931,15 @@ private:
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;
-    std::recursive_mutex outputMutex;
+    mutable std::recursive_mutex outputMutex;
+    // Serialises a single start with a family start; taken before outputAdmissionMutex.
+    std::mutex outputFamilyStartMutex;
+    // Serialises the automatic switcher gate and the backup command; taken before
+    // outputMutex.
+    std::mutex outputAdmissionMutex;
+    // Guarded by outputMutex.
+    std::map<std::wstring, OutputProfileRuntimeBinding> outputProfileBindings;
+    std::atomic<std::size_t> outputProfileBindingCount{0};
 
     // Held from admission until the projections and source synchronisation are done.
     std::mutex renderStateRefreshMutex;

@@ -146,10 +146,9 @@ RuntimeResult ApplicationSession::CancelStartup()
 
 bool ApplicationSession::HasActiveOrTransitioningOutputs() const
 {
-    // Outputs, the output family control worker and the virtual cameras answer
-    // here once their areas are part of the session; without them nothing can be
-    // active.
-    return false;
+    // The output family control worker and the virtual cameras answer here once
+    // their areas are part of the session.
+    return HasActiveOutputSessions();
 }
 
 RuntimeResult ApplicationSession::PrepareApplicationRestart()

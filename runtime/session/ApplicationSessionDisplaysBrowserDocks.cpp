@@ -9,6 +9,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/media/providers/SourceIdentityTexts.h"
+#include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplaysState.h"
 #include "runtime/session/ApplicationSessionDisplaysWindowState.h"
@@ -17,6 +18,7 @@
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -353,6 +355,28 @@ void ApplicationSession::AppendLiveChatBrowserDocks(const std::wstring& collecti
     {
         return;
     }
+    // A running broadcast's chat is that of the event it was started with, which may
+    // differ from the one the profile stores now.
+    std::map<std::wstring, std::wstring> liveEventIds;
+    {
+        std::lock_guard outputs(outputMutex);
+        if (outputCoordinator)
+        {
+            for (const Output::OutputSessionSnapshot& session : outputCoordinator->Snapshot())
+            {
+                if (session.state != Output::OutputSessionState::Running &&
+                    session.state != Output::OutputSessionState::Reconnecting)
+                {
+                    continue;
+                }
+                if (const auto bound = outputProfileBindings.find(session.sessionId);
+                    bound != outputProfileBindings.end())
+                {
+                    liveEventIds[bound->second.profile.id] = bound->second.profile.broadcast_event_id;
+                }
+            }
+        }
+    }
     for (const Core::OutputProfileRecord& profile : domain->output_profiles)
     {
         if (profile.collection_id != collectionId ||
@@ -370,8 +394,10 @@ void ApplicationSession::AppendLiveChatBrowserDocks(const std::wstring& collecti
         {
             continue;
         }
+        const auto live = liveEventIds.find(profile.id);
+        const std::wstring& eventId = live != liveEventIds.end() ? live->second : profile.broadcast_event_id;
         docks.push_back({L"live-chat-" + profile.id, profile.name,
-                         Core::ResolveBroadcastBrowserLinks(*account, profile.broadcast_event_id).chatUrl, true});
+                         Core::ResolveBroadcastBrowserLinks(*account, eventId).chatUrl, true});
     }
 }
 

@@ -242,10 +242,10 @@ std::vector<Ops::OperationsFact> ApplicationSession::BuildOperationsFactsLocked(
         }
     }
 
-    // The session tracks no displays and holds no runtime bindings of its own yet.
+    // The session tracks no displays and holds no source runtime bindings of its own yet.
     AddCountFact(facts, L"Runtime", L"Tracked displays", 0);
     AddCountFact(facts, L"Runtime", L"Source provider runtime bindings", 0);
-    AddCountFact(facts, L"Runtime", L"Output profile runtime bindings", 0);
+    AddCountFact(facts, L"Runtime", L"Output profile runtime bindings", OutputProfileRuntimeBindingCount());
     return facts;
 }
 

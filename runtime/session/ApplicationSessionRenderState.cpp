@@ -206,6 +206,14 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         {
             return sourceStatus;
         }
+        // Output sessions follow the committed profiles, not the editor's previews.
+        if (!lightweight)
+        {
+            if (RuntimeResult outputs = SyncOutputSessionsFromProfiles(*committed, nullptr, nullptr); outputs.Failed())
+            {
+                return outputs;
+            }
+        }
         timer.Mark(kRenderStateRefreshStages[6]);
 
         std::uint32_t numerator = 0;

@@ -1,0 +1,316 @@
+// The commands of one output session: starts (each rebuilt from its profile first and
+// taken through the automatic switcher gate), pause and resume of a recording, a
+// broadcast's backup recording, stop and removal.
+
+#include "foundation/platform/ProcessIdentity.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/domain/OutputProfileRuntimeSessionId.h"
+#include "runtime/output/OutputCoordinator.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/OutputProfileRenderState.h"
+#include "runtime/session/UiLocalization.h"
+
+#include <chrono>
+#include <mutex>
+
+namespace Orvex::Native::Runtime
+{
+namespace
+{
+
+RuntimeResult Refuse(RuntimeCode code, std::wstring_view key)
+{
+    return MakeResult(code, UiMessage(key));
+}
+
+bool IsActive(Output::OutputSessionState state) noexcept
+{
+    using State = Output::OutputSessionState;
+    return state == State::Starting || state == State::Running || state == State::Stopping ||
+           state == State::Reconnecting || state == State::Paused;
+}
+
+const Core::OutputProfileRecord* FindProfile(const Core::DomainSnapshot& snapshot, std::wstring_view id)
+{
+    for (const Core::OutputProfileRecord& profile : snapshot.output_profiles)
+    {
+        if (profile.id == id)
+        {
+            return &profile;
+        }
+    }
+    return nullptr;
+}
+
+// A broadcast of this profile that must start with its family: its platform prepares
+// the stream target per broadcast.
+bool NeedsFamilyStart(const Core::DomainSnapshot& snapshot, const Core::OutputProfileRecord& profile)
+{
+    if (profile.kind != static_cast<std::int32_t>(Core::OutputProfileKind::Broadcast))
+    {
+        return false;
+    }
+    for (const Core::BroadcastAccountRecord& account : snapshot.broadcast_accounts)
+    {
+        if (account.id == profile.broadcast_account_id)
+        {
+            return RequiresProviderPreparedBroadcastTarget(account.subtype);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool ApplicationSession::HasActiveOutputSessions() const
+{
+    if (outputCoordinator)
+    {
+        for (const Output::OutputSessionSnapshot& session : outputCoordinator->ReadStates())
+        {
+            if (IsActive(session.state))
+            {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<Output::OutputSessionSnapshot> ApplicationSession::OutputSessionSnapshots() const
+{
+    return outputCoordinator ? outputCoordinator->Snapshot() : std::vector<Output::OutputSessionSnapshot>{};
+}
+
+namespace
+{
+
+bool RestartPending(std::mutex& lifecycle, const bool& destroying, const bool& restartPrepared)
+{
+    std::lock_guard lock(lifecycle);
+    return destroying || restartPrepared;
+}
+
+} // namespace
+
+RuntimeResult ApplicationSession::StartOutputRecording(const std::wstring& sessionId)
+{
+    {
+        std::lock_guard lock(outputMutex);
+        if (RestartPending(lifecycleMutex, destroying, restartPrepared))
+        {
+            return Refuse(RuntimeCode::Closing, L"output.start.restart_pending.recording");
+        }
+        if (!coreSession)
+        {
+            return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
+        }
+        if (!outputCoordinator)
+        {
+            return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.a7495483928c");
+        }
+        const std::set<std::wstring> ids{sessionId};
+        if (RuntimeResult synced = SyncOutputSessionsFromProfiles(*coreSession->AcquireDomainState(), &ids, nullptr);
+            synced.Failed())
+        {
+            return synced;
+        }
+    }
+    return StartOutputWithAutoSwitcher(sessionId, Output::OutputDestinationKind::Recording, {});
+}
+
+RuntimeResult ApplicationSession::StartOutputExternalMonitor(const std::wstring& sessionId)
+{
+    {
+        std::lock_guard lock(outputMutex);
+        if (RestartPending(lifecycleMutex, destroying, restartPrepared))
+        {
+            return Refuse(RuntimeCode::Closing, L"output.start.restart_pending.monitor");
+        }
+        if (!coreSession)
+        {
+            return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
+        }
+        if (!outputCoordinator)
+        {
+            return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.48670eea25d5");
+        }
+        const std::set<std::wstring> ids{sessionId};
+        if (RuntimeResult synced = SyncOutputSessionsFromProfiles(*coreSession->AcquireDomainState(), &ids, nullptr);
+            synced.Failed())
+        {
+            return synced;
+        }
+    }
+    return StartOutputWithAutoSwitcher(sessionId, Output::OutputDestinationKind::ExternalMonitor, {});
+}
+
+RuntimeResult ApplicationSession::StartOutputSession(const std::wstring& sessionId)
+{
+    std::lock_guard familyLock(outputFamilyStartMutex);
+    {
+        std::lock_guard lock(outputMutex);
+        if (RestartPending(lifecycleMutex, destroying, restartPrepared))
+        {
+            return Refuse(RuntimeCode::Closing, L"output.start.restart_pending.session");
+        }
+        if (!outputCoordinator)
+        {
+            return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.aa9f0d9ab276");
+        }
+        if (!coreSession)
+        {
+            return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
+        }
+        if (!sessionId.empty())
+        {
+            const std::shared_ptr<const Core::DomainSnapshot> workspace = coreSession->AcquireDomainState();
+            const Core::OutputProfileRecord* matched = nullptr;
+            bool found = false;
+            for (const Core::LayoutRecord& layout : workspace->layouts)
+            {
+                for (const std::wstring& profileId : layout.destination_profile_ids)
+                {
+                    if (Core::OutputProfileRuntimeSessionId(layout.id, profileId) == sessionId)
+                    {
+                        matched = FindProfile(*workspace, profileId);
+                        found = true;
+                        break;
+                    }
+                }
+                if (found)
+                {
+                    break;
+                }
+            }
+            if (found)
+            {
+                if (matched != nullptr && NeedsFamilyStart(*workspace, *matched))
+                {
+                    // Its platform hands out the stream target only to a prepared
+                    // broadcast, which the broadcast family start does.
+                    return Refuse(RuntimeCode::InvalidArgument, L"native.output.broadcast.notStarted");
+                }
+                const std::set<std::wstring> ids{sessionId};
+                if (RuntimeResult synced = SyncOutputSessionsFromProfiles(*workspace, &ids, nullptr); synced.Failed())
+                {
+                    return synced;
+                }
+            }
+        }
+    }
+    return StartOutputWithAutoSwitcher(sessionId, std::nullopt, {});
+}
+
+RuntimeResult ApplicationSession::StartOutputWithAutoSwitcher(const std::wstring& sessionId,
+                                                              std::optional<Output::OutputDestinationKind> kind,
+                                                              const std::function<bool()>& cancelled)
+{
+    std::lock_guard admission(outputAdmissionMutex);
+    if (cancelled && cancelled())
+    {
+        return Refuse(RuntimeCode::TimedOut, L"native.output.start.admissionCanceled");
+    }
+    {
+        std::lock_guard lock(outputMutex);
+        if (!coreSession || !outputCoordinator || RestartPending(lifecycleMutex, destroying, restartPrepared))
+        {
+            return Refuse(RuntimeCode::Closing, L"native.output.start.admissionRestartPending");
+        }
+    }
+    // Automatic switchers that run with outputs do not run in this session yet, so
+    // every output starts directly.
+    if (cancelled && cancelled())
+    {
+        return Refuse(RuntimeCode::TimedOut, L"native.output.start.admissionCanceled");
+    }
+    Output::OutputResult started;
+    if (kind == Output::OutputDestinationKind::Recording)
+    {
+        started = outputCoordinator->StartRecordingSession(sessionId);
+    }
+    else
+    {
+        // The coordinator runs no monitor sessions of its own: a monitor's session
+        // starts like any configured one.
+        started = outputCoordinator->StartSession(sessionId);
+    }
+    return OutputResultToRuntimeStatus(started);
+}
+
+RuntimeResult ApplicationSession::PauseOutputRecording(const std::wstring& sessionId)
+{
+    std::lock_guard lock(outputMutex);
+    if (!outputCoordinator)
+    {
+        return Refuse(RuntimeCode::Failed,
+                      L"native.ApplicationSession.18f19eb25702.ApplicationSession.PauseOutputRecording");
+    }
+    return OutputResultToRuntimeStatus(outputCoordinator->PauseRecordingSession(sessionId));
+}
+
+RuntimeResult ApplicationSession::ResumeOutputRecording(const std::wstring& sessionId)
+{
+    std::lock_guard lock(outputMutex);
+    if (!outputCoordinator)
+    {
+        return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.cc3d5a1a8f72");
+    }
+    return OutputResultToRuntimeStatus(outputCoordinator->ResumeRecordingSession(sessionId));
+}
+
+RuntimeResult ApplicationSession::SetBroadcastBackupRecording(const std::wstring& sessionId, bool enabled)
+{
+    std::lock_guard admission(outputAdmissionMutex);
+    std::lock_guard lock(outputMutex);
+    if (!outputCoordinator)
+    {
+        return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.18f19eb25702");
+    }
+    return OutputResultToRuntimeStatus(outputCoordinator->SetBroadcastBackupRecording(sessionId, enabled));
+}
+
+RuntimeResult ApplicationSession::StopOutputSession(const std::wstring& sessionId, std::uint32_t stopTimeoutMs,
+                                                    bool deferForAutoSwitcher, std::uint64_t requestedAtNs)
+{
+    // The stop's deadline counts from the request, not from when the locks were free.
+    if (requestedAtNs == 0)
+    {
+        requestedAtNs = Platform::Foundation::MonotonicNanosecondsNow();
+    }
+    // No output starts with an automatic switcher yet, so no stop waits for one.
+    static_cast<void>(deferForAutoSwitcher);
+    std::lock_guard lock(outputMutex);
+    if (!outputCoordinator)
+    {
+        return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.4e42e84730e5");
+    }
+    bool active = false;
+    for (const Output::OutputSessionSnapshot& session : outputCoordinator->Snapshot())
+    {
+        if (session.sessionId == sessionId)
+        {
+            active = IsActive(session.state);
+            break;
+        }
+    }
+    const RuntimeResult stopped = OutputResultToRuntimeStatus(
+        outputCoordinator->StopSession(sessionId, std::chrono::milliseconds(stopTimeoutMs), requestedAtNs));
+    if (stopped.Succeeded() && active)
+    {
+        RecordUsageSignal(3, 4, 0);
+    }
+    return stopped;
+}
+
+RuntimeResult ApplicationSession::RemoveOutputSession(const std::wstring& sessionId)
+{
+    std::lock_guard lock(outputMutex);
+    if (!outputCoordinator)
+    {
+        return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.4e42e84730e5");
+    }
+    return OutputResultToRuntimeStatus(outputCoordinator->RemoveSession(sessionId));
+}
+
+} // namespace Orvex::Native::Runtime

@@ -1,0 +1,429 @@
+// The output session commands and view through the shared library: a recording
+// profile of the layout starts, shows as running in the session view and stops with
+// a file ffprobe reads; the records are checked before anything else, and the view
+// follows the snapshot pattern (owner even when empty, dispose before asking again).
+
+#include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/core_edits.h"
+#include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/output.h"
+
+#include "tests/abi/abi_test_support.h"
+#include "tests/abi/lifecycle_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace OrvexLifecycleTest;
+using OrvexAbiTest::Text;
+
+std::u16string ViewText(const OrvexRuntimeTextView& view)
+{
+    return view.data == nullptr ? std::u16string() : std::u16string(view.data, view.length);
+}
+
+std::string Narrow(const std::u16string& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+struct SessionFacts
+{
+    std::u16string id;
+    std::uint32_t kind = 0;
+    std::uint32_t state = 0;
+    std::uint32_t health = 0;
+    std::uint32_t controlFlags = 0;
+    std::u16string outputPath;
+    std::u16string layoutId;
+    std::u16string profileId;
+    std::u16string feedLayout;
+    const void* feedScene = nullptr;
+};
+
+std::vector<SessionFacts> Sessions(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeOutputSessionSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    EXPECT_EQ(Code(orvex_runtime_output_get_sessions(runtime, &snapshot)), 0u);
+    std::vector<SessionFacts> sessions;
+    for (std::uint64_t index = 0; index < snapshot.session_count; ++index)
+    {
+        const OrvexRuntimeOutputSessionView& view = snapshot.sessions[index];
+        EXPECT_EQ(view.struct_size, sizeof(OrvexRuntimeOutputSessionView));
+        sessions.push_back({ViewText(view.session_id), view.kind, view.state, view.health, view.control_flags,
+                            ViewText(view.output_path), ViewText(view.layout_id), ViewText(view.profile_id),
+                            view.feed.layout_id == nullptr ? std::u16string() : std::u16string(view.feed.layout_id),
+                            view.feed.scene_id});
+    }
+    orvex_runtime_output_session_snapshot_dispose(&snapshot);
+    return sessions;
+}
+
+class OutputSessionExports : public LifecycleRuntime
+{
+protected:
+    void SetUp() override
+    {
+        LifecycleRuntime::SetUp();
+        OrvexRuntimeCoreCollectionCreateArgs create{};
+        create.size = sizeof(create);
+        create.name = u"Show";
+        create.brandPrimaryColor = u"#112233";
+        create.brandSecondaryColor = u"#445566";
+        create.brandPrimaryTextColor = u"#FFFFFF";
+        create.brandSecondaryTextColor = u"#000000";
+        create.flags = ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP;
+        create.initialLayoutWidth = 1280;
+        create.initialLayoutHeight = 720;
+        create.functionalityLevel = 2;
+        ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &create)), 0u);
+
+        OrvexRuntimeCoreDomainSnapshot domain{};
+        domain.size = sizeof(domain);
+        ASSERT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &domain)), 0u);
+        ASSERT_GT(domain.layoutCount, 0u);
+        layoutId = ViewText(domain.layouts[0].id);
+        const std::u16string collectionId = ViewText(domain.layouts[0].collectionId);
+        orvex_runtime_core_domain_snapshot_dispose(&domain);
+
+        recordings = std::filesystem::path(database.Folder()) / "recordings";
+        std::filesystem::create_directories(recordings);
+        const std::u16string folder = recordings.u16string();
+        OrvexRuntimeCoreOutputAudioTrackArg track{};
+        track.size = sizeof(track);
+        track.trackNumber = 1;
+        track.name = u"Track";
+        track.assignmentKind = 1;
+        track.assignmentId = u"master";
+        track.assignmentDisplayName = u"Master";
+        OrvexRuntimeCoreOutputProfileMutationArgs args{};
+        args.size = sizeof(args);
+        args.collectionId = collectionId.c_str();
+        args.name = u"Archive";
+        args.kind = 2;
+        args.renderProfileId = u"render-default-active-layout";
+        args.videoPresetId = u"video-layout-hd30";
+        args.audioPresetId = u"audio-default-aac-48khz-stereo-160k";
+        args.codecProfileId = u"codec-h264-aac-live";
+        args.videoColorProfileId = u"video-color-sdr-rec709-limited";
+        args.resizePolicyId = u"resize-policy-stretch";
+        args.recordingFormat = u"mkv";
+        args.outputFolder = folder.c_str();
+        args.recordVideo = 1;
+        args.recordAudio = 1;
+        args.isoOutputMode = u"SeparateFiles";
+        args.customMuxerSettings = u"";
+        args.fileNameTemplate = u"%CCYY-%MM-%DD_%hh-%mm-%ss";
+        args.chunkDurationMinutes = 5;
+        args.includeAudio = 1;
+        args.audioOutputDeviceId = u"default";
+        args.alphaChannelMode = u"None";
+        args.ndiGroups = u"";
+        args.networkBindIpAddress = u"";
+        args.ristHost = u"";
+        args.networkHost = u"";
+        args.audioTracks = &track;
+        args.audioTrackCount = 1;
+        OrvexRuntimeOwnedString made{};
+        const Outcome upserted = Take(orvex_runtime_core_upsert_output_profile(runtime, &args, &made));
+        ASSERT_EQ(upserted.code, 0u) << Narrow(upserted.message);
+        profileId = Text(made);
+        orvex_runtime_owned_string_dispose(&made);
+
+        const std::vector<const char16_t*> ids = {profileId.c_str()};
+        OrvexRuntimeCoreLayoutDestinationsMutationArgs destinations{};
+        destinations.size = sizeof(destinations);
+        destinations.layoutId = layoutId.c_str();
+        destinations.outputProfileIds = ids.data();
+        destinations.outputProfileCount = ids.size();
+        ASSERT_EQ(Code(orvex_runtime_core_set_layout_output_destinations(runtime, &destinations)), 0u);
+        sessionId = layoutId + u"|" + profileId;
+    }
+
+    OrvexRuntimeOutputSessionArgs Args(std::uint32_t stopTimeoutMs = 0)
+    {
+        OrvexRuntimeOutputSessionArgs args{};
+        args.struct_size = sizeof(args);
+        args.session_id = sessionId.c_str();
+        args.stop_timeout_ms = stopTimeoutMs;
+        return args;
+    }
+
+    // Waits with a generous bound for the session to reach the state.
+    bool WaitFor(std::uint32_t state, SessionFacts& facts)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            for (const SessionFacts& session : Sessions(runtime))
+            {
+                if (session.id == sessionId && session.state == state)
+                {
+                    facts = session;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::filesystem::path recordings;
+    std::u16string layoutId;
+    std::u16string profileId;
+    std::u16string sessionId;
+};
+
+// The stream kinds ffprobe finds in a file, one letter per stream ("v", "a").
+std::string StreamKinds(const std::filesystem::path& file)
+{
+    const std::string command = "ffprobe -v error -show_entries stream=codec_type -of csv=p=0 '" + file.string() + "'";
+    std::string kinds;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        char line[64];
+        while (std::fgets(line, sizeof(line), pipe) != nullptr)
+        {
+            kinds += line[0];
+        }
+        ::pclose(pipe);
+    }
+    return kinds;
+}
+
+TEST_F(OutputSessionExports, ARecordingProfileStartsShowsRunningAndStopsWithItsFile)
+{
+    const OrvexRuntimeOutputSessionArgs start = Args();
+    const Outcome started = Take(orvex_runtime_output_start_recording(runtime, &start));
+    ASSERT_EQ(started.code, 0u) << Narrow(started.message);
+    SessionFacts running;
+    ASSERT_TRUE(WaitFor(3, running));
+    EXPECT_EQ(running.kind, 1u);
+    EXPECT_EQ(running.controlFlags, 5u);
+    EXPECT_GT(running.health, 0u);
+    EXPECT_EQ(running.layoutId, layoutId);
+    EXPECT_EQ(running.profileId, profileId);
+    EXPECT_EQ(running.feedLayout, layoutId);
+    EXPECT_EQ(running.feedScene, nullptr);
+    ASSERT_FALSE(running.outputPath.empty());
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    const OrvexRuntimeOutputSessionArgs stop = Args(10000);
+    ASSERT_EQ(Code(orvex_runtime_output_stop_session(runtime, &stop)), 0u);
+    SessionFacts stopped;
+    ASSERT_TRUE(WaitFor(5, stopped));
+    EXPECT_EQ(stopped.controlFlags, 2u);
+    const std::filesystem::path file(running.outputPath);
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_EQ(StreamKinds(file), "va");
+}
+
+TEST_F(OutputSessionExports, TheViewHasAnOwnerWhenEmptyAndRefusesARecordThatStillHoldsOne)
+{
+    OrvexRuntimeOutputSessionSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_output_get_sessions(runtime, &snapshot)), 0u);
+    EXPECT_EQ(snapshot.sessions, nullptr);
+    EXPECT_EQ(snapshot.session_count, 0u);
+    EXPECT_NE(snapshot.owner, nullptr);
+    EXPECT_EQ(Code(orvex_runtime_output_get_sessions(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    orvex_runtime_output_session_snapshot_dispose(&snapshot);
+    orvex_runtime_output_session_snapshot_dispose(&snapshot);
+    EXPECT_EQ(snapshot.size, sizeof(snapshot));
+    EXPECT_EQ(snapshot.owner, nullptr);
+    EXPECT_EQ(Code(orvex_runtime_output_get_sessions(runtime, nullptr)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    orvex_runtime_output_session_snapshot_dispose(nullptr);
+}
+
+TEST_F(OutputSessionExports, CommandRecordsAreCheckedFirst)
+{
+    using Command = std::function<OrvexRuntimeStatus(const OrvexRuntimeOutputSessionArgs*)>;
+    const std::vector<Command> commands = {
+        [&](const OrvexRuntimeOutputSessionArgs* a) { return orvex_runtime_output_start_recording(runtime, a); },
+        [&](const OrvexRuntimeOutputSessionArgs* a) { return orvex_runtime_output_start_external_monitor(runtime, a); },
+        [&](const OrvexRuntimeOutputSessionArgs* a) { return orvex_runtime_output_start_session(runtime, a); },
+        [&](const OrvexRuntimeOutputSessionArgs* a) { return orvex_runtime_output_pause_recording(runtime, a); },
+        [&](const OrvexRuntimeOutputSessionArgs* a) { return orvex_runtime_output_resume_recording(runtime, a); },
+        [&](const OrvexRuntimeOutputSessionArgs* a) { return orvex_runtime_output_stop_session(runtime, a); },
+        [&](const OrvexRuntimeOutputSessionArgs* a) { return orvex_runtime_output_remove_session(runtime, a); },
+        [&](const OrvexRuntimeOutputSessionArgs* a)
+        { return orvex_runtime_output_set_broadcast_backup(runtime, a, 1); },
+    };
+    OrvexRuntimeOutputSessionArgs wrongSize = Args();
+    wrongSize.struct_size = 23;
+    OrvexRuntimeOutputSessionArgs reserved = Args();
+    reserved.reserved = 1;
+    OrvexRuntimeOutputSessionArgs noId = Args();
+    noId.session_id = nullptr;
+    for (const Command& command : commands)
+    {
+        const std::vector<const OrvexRuntimeOutputSessionArgs*> refused = {nullptr, &wrongSize, &reserved, &noId};
+        for (const OrvexRuntimeOutputSessionArgs* args : refused)
+        {
+            EXPECT_EQ(Code(command(args)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        }
+    }
+    // Nothing was configured or started by a refused record.
+    EXPECT_TRUE(Sessions(runtime).empty());
+
+    const OrvexRuntimeOutputSessionArgs timed = Args(3);
+    const Outcome backup = Take(orvex_runtime_output_set_broadcast_backup(runtime, &timed, 1));
+    EXPECT_EQ(backup.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(backup.message, u"The backup recording command could not be completed.");
+    const OrvexRuntimeOutputSessionArgs plain = Args();
+    EXPECT_EQ(Take(orvex_runtime_output_set_broadcast_backup(runtime, &plain, 2)).message,
+              u"The backup recording command could not be completed.");
+}
+
+} // namespace
+
+namespace
+{
+
+OrvexRuntimeOutputFeedBinding ProgramFeed()
+{
+    OrvexRuntimeOutputFeedBinding feed{};
+    feed.struct_size = sizeof(feed);
+    feed.feed_kind = 1;
+    return feed;
+}
+
+TEST_F(OutputSessionExports, ADirectRecordingIsConfiguredAtItsOwnSizeAndChecked)
+{
+    const std::u16string folder = recordings.u16string();
+    OrvexRuntimeOutputRecordingConfig config{};
+    config.struct_size = sizeof(config);
+    config.session_id = u"direct-recording";
+    config.output_folder = folder.c_str();
+    config.recording_format = u"mkv";
+    config.file_name_template = u"direct";
+    config.feed = ProgramFeed();
+    config.width = 640;
+    config.height = 360;
+    config.frame_rate_numerator = 30;
+    config.frame_rate_denominator = 1;
+    config.include_audio = 1;
+    const Outcome configured = Take(orvex_runtime_output_configure_recording(runtime, &config));
+    ASSERT_EQ(configured.code, 0u) << Narrow(configured.message);
+    bool found = false;
+    for (const SessionFacts& session : Sessions(runtime))
+    {
+        if (session.id == u"direct-recording")
+        {
+            found = true;
+            EXPECT_EQ(session.state, 1u);
+            EXPECT_EQ(session.controlFlags, 2u);
+            EXPECT_TRUE(session.layoutId.empty());
+        }
+    }
+    EXPECT_TRUE(found);
+
+    OrvexRuntimeOutputRecordingConfig zeroWidth = config;
+    zeroWidth.width = 0;
+    const Outcome refused = Take(orvex_runtime_output_configure_recording(runtime, &zeroWidth));
+    EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(refused.message, u"Output direct configuration requires dimensions and frame rate.");
+
+    struct Miss
+    {
+        const char* name;
+        void (*spoil)(OrvexRuntimeOutputRecordingConfig&);
+    };
+    const Miss misses[] = {
+        {"no path and no folder", [](OrvexRuntimeOutputRecordingConfig& c) { c.output_folder = nullptr; }},
+        {"audio flag 2", [](OrvexRuntimeOutputRecordingConfig& c) { c.include_audio = 2; }},
+        {"feed kind 8", [](OrvexRuntimeOutputRecordingConfig& c) { c.feed.feed_kind = 8; }},
+        {"feed of another size", [](OrvexRuntimeOutputRecordingConfig& c) { c.feed.struct_size = 48; }},
+        {"reserved", [](OrvexRuntimeOutputRecordingConfig& c) { c.reserved = 1; }},
+    };
+    for (const Miss& miss : misses)
+    {
+        SCOPED_TRACE(miss.name);
+        OrvexRuntimeOutputRecordingConfig spoiled = config;
+        spoiled.session_id = u"spoiled";
+        miss.spoil(spoiled);
+        EXPECT_EQ(Code(orvex_runtime_output_configure_recording(runtime, &spoiled)),
+                  ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    }
+    for (const SessionFacts& session : Sessions(runtime))
+    {
+        EXPECT_NE(session.id, u"spoiled");
+    }
+}
+
+TEST_F(OutputSessionExports, DirectStreamsTakeRtmpAndSrtListenersNeedNoAddress)
+{
+    OrvexRuntimeOutputNetworkConfig stream{};
+    stream.struct_size = sizeof(stream);
+    stream.session_id = u"direct-stream";
+    stream.server_url = u"rtmp://127.0.0.1:1935/live";
+    stream.stream_key = u"secret-key";
+    stream.protocol = 2;
+    stream.feed = ProgramFeed();
+    stream.width = 1280;
+    stream.height = 720;
+    stream.frame_rate_numerator = 30;
+    stream.frame_rate_denominator = 1;
+    stream.include_audio = 1;
+    stream.reconnect_maximum_retries = 3;
+    stream.reconnect_retry_delay_ms = 1000;
+    stream.reconnect_maximum_delay_ms = 30000;
+    const Outcome configured = Take(orvex_runtime_output_configure_streaming(runtime, &stream));
+    ASSERT_EQ(configured.code, 0u) << Narrow(configured.message);
+    OrvexRuntimeOutputNetworkConfig srtProtocol = stream;
+    srtProtocol.protocol = 3;
+    EXPECT_EQ(Code(orvex_runtime_output_configure_streaming(runtime, &srtProtocol)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+
+    OrvexRuntimeOutputNetworkConfig srt = stream;
+    srt.session_id = u"direct-srt";
+    srt.server_url = nullptr;
+    srt.stream_key = nullptr;
+    srt.protocol = 3;
+    srt.srt_mode = 1;
+    EXPECT_EQ(Code(orvex_runtime_output_configure_srt(runtime, &srt)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    srt.srt_mode = 2;
+    srt.srt_port = 9000;
+    const Outcome listener = Take(orvex_runtime_output_configure_srt(runtime, &srt));
+    EXPECT_NE(listener.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << Narrow(listener.message);
+    srt.srt_host = u"127.0.0.1";
+    srt.srt_mode = 7;
+    EXPECT_EQ(Code(orvex_runtime_output_configure_srt(runtime, &srt)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+
+    // The view shows the RTMP address without the key that completes it.
+    OrvexRuntimeOutputSessionSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_output_get_sessions(runtime, &snapshot)), 0u);
+    bool found = false;
+    for (std::uint64_t index = 0; index < snapshot.session_count; ++index)
+    {
+        if (ViewText(snapshot.sessions[index].session_id) == u"direct-stream")
+        {
+            found = true;
+            EXPECT_EQ(ViewText(snapshot.sessions[index].destination_url), u"rtmp://127.0.0.1:1935/live/");
+            EXPECT_EQ(snapshot.sessions[index].kind, 2u);
+        }
+    }
+    orvex_runtime_output_session_snapshot_dispose(&snapshot);
+    EXPECT_TRUE(found);
+
+    OrvexRuntimeOutputExternalMonitorConfig monitor{};
+    monitor.struct_size = sizeof(monitor);
+    monitor.session_id = u"monitor";
+    monitor.feed = ProgramFeed();
+    EXPECT_EQ(Code(orvex_runtime_output_configure_external_monitor(runtime, &monitor)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+}
+
+} // namespace
