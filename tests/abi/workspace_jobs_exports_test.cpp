@@ -265,7 +265,7 @@ TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
         EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << kind;
         EXPECT_EQ(refusal.message, Unavailable) << kind;
     }
-    const std::set<std::uint32_t> built = {5, 6, 7, 10, 12, 39, 42, 43, 45, 46, 47, 73, 85, 93};
+    const std::set<std::uint32_t> built = {5, 6, 7, 10, 12, 31, 39, 42, 43, 45, 46, 47, 53, 73, 85, 93};
     const std::set<std::uint32_t> captured = {65, 67, 68, 75, 76, 77};
     // Closing a preview nobody opened queues nothing.
     const std::set<std::uint32_t> closing = {15, 60, 70};

@@ -33,30 +33,14 @@ MediaResult BuildStingerAudioClip(const StingerPreviewClipRequest& request,
     {
         return MakeLocalizedMediaResult(MediaErrorCode::InvalidArgument, L"native.db4daaa96f803604");
     }
-    std::filesystem::path toolsRoot;
-    if (MediaResult resolved = ResolveStingerFfmpegToolsRoot(request, toolsRoot); resolved.Failed())
+    OpenedStingerMedia opened;
+    if (MediaResult result = OpenStingerMedia(request, L"native.824573eb6a65ed94", opened); result.Failed())
     {
-        return resolved;
+        return result;
     }
-    FfmpegRuntime runtime(toolsRoot);
-    if (const MediaResult loaded = runtime.Load(); loaded.Failed())
-    {
-        return MakeLocalizedMediaResult(loaded.code, L"native.824573eb6a65ed94", {}, loaded.nativeCode);
-    }
-    std::filesystem::path path;
-    try
-    {
-        path = Core::Paths::FromWideText(request.mediaPath);
-    }
-    catch (const std::exception&)
-    {
-        return MakeLocalizedMediaResult(MediaErrorCode::NotFound, L"native.ae009addc9594fcd");
-    }
-    const MediaProbeResult probe = runtime.ProbeMediaFile(path);
-    if (probe.result.Failed())
-    {
-        return StingerMediaFailure(probe.result);
-    }
+    FfmpegRuntime& runtime = *opened.runtime;
+    const std::filesystem::path& path = opened.path;
+    const MediaProbeResult& probe = opened.probe;
     if (std::none_of(probe.streams.begin(), probe.streams.end(),
                      [](const CodecStreamDescriptor& stream) { return stream.streamKind == 2; }))
     {

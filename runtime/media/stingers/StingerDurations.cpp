@@ -68,30 +68,12 @@ MediaResult ProbeStingerFixedDurationMilliseconds(StingerPreviewClipRequest& req
     {
         return MakeLocalizedMediaResult(MediaErrorCode::InvalidArgument, L"native.StingerPreviewClip.62e6b726e4c9");
     }
-    std::filesystem::path toolsRoot;
-    if (MediaResult resolved = ResolveStingerFfmpegToolsRoot(request, toolsRoot); resolved.Failed())
+    OpenedStingerMedia opened;
+    if (MediaResult result = OpenStingerMedia(request, L"native.cceeae7c84007656", opened); result.Failed())
     {
-        return resolved;
+        return result;
     }
-    FfmpegRuntime runtime(toolsRoot);
-    if (const MediaResult loaded = runtime.Load(); loaded.Failed())
-    {
-        return MakeLocalizedMediaResult(loaded.code, L"native.cceeae7c84007656", {}, loaded.nativeCode);
-    }
-    std::filesystem::path path;
-    try
-    {
-        path = Core::Paths::FromWideText(request.mediaPath);
-    }
-    catch (const std::exception&)
-    {
-        return MakeLocalizedMediaResult(MediaErrorCode::NotFound, L"native.ae009addc9594fcd");
-    }
-    const MediaProbeResult probe = runtime.ProbeMediaFile(path);
-    if (probe.result.Failed())
-    {
-        return StingerMediaFailure(probe.result);
-    }
+    const MediaProbeResult& probe = opened.probe;
     if (std::none_of(probe.streams.begin(), probe.streams.end(),
                      [](const CodecStreamDescriptor& stream) { return stream.streamKind == 1; }))
     {

@@ -319,6 +319,32 @@ MediaResult ResolveStingerFfmpegToolsRoot(const StingerPreviewClipRequest& reque
     return OkMediaResult();
 }
 
+MediaResult OpenStingerMedia(const StingerPreviewClipRequest& request, std::wstring_view loadFailureKey,
+                             OpenedStingerMedia& opened)
+{
+    opened = OpenedStingerMedia{};
+    std::filesystem::path toolsRoot;
+    if (MediaResult resolved = ResolveStingerFfmpegToolsRoot(request, toolsRoot); resolved.Failed())
+    {
+        return resolved;
+    }
+    FfmpegRuntime& runtime = opened.runtime.emplace(toolsRoot);
+    if (const MediaResult loaded = runtime.Load(); loaded.Failed())
+    {
+        return MakeLocalizedMediaResult(loaded.code, loadFailureKey, {}, loaded.nativeCode);
+    }
+    try
+    {
+        opened.path = Core::Paths::FromWideText(request.mediaPath);
+    }
+    catch (const std::exception&)
+    {
+        return Refuse(MediaErrorCode::NotFound, L"native.ae009addc9594fcd");
+    }
+    opened.probe = runtime.ProbeMediaFile(opened.path);
+    return StingerMediaFailure(opened.probe.result);
+}
+
 MediaResult PopulateStreamingStingerFrame(const StingerPreviewClipRequest& request, FfmpegDecodedVideoFrame&& decoded,
                                           std::uint64_t frameIndex, std::uint64_t startOffsetNanoseconds,
                                           std::uint64_t fallbackTimeNanoseconds, StreamedStingerFrame& out)
@@ -419,30 +445,15 @@ MediaResult BuildStingerVideoClip(const StingerPreviewClipRequest& request, std:
         return MakeMediaResult(MediaErrorCode::InvalidArgument,
                                L"This Stinger media cannot run with the available graphics capability.");
     }
-    std::filesystem::path toolsRoot;
-    if (MediaResult resolved = ResolveStingerFfmpegToolsRoot(request, toolsRoot); resolved.Failed())
+    OpenedStingerMedia opened;
+    if (MediaResult result = OpenStingerMedia(request, L"native.StingerPreviewClip.1c74ba57e8c0", opened);
+        result.Failed())
     {
-        return resolved;
+        return result;
     }
-    FfmpegRuntime runtime(toolsRoot);
-    if (const MediaResult loaded = runtime.Load(); loaded.Failed())
-    {
-        return MakeLocalizedMediaResult(loaded.code, L"native.StingerPreviewClip.1c74ba57e8c0", {}, loaded.nativeCode);
-    }
-    std::filesystem::path path;
-    try
-    {
-        path = Core::Paths::FromWideText(request.mediaPath);
-    }
-    catch (const std::exception&)
-    {
-        return Refuse(MediaErrorCode::NotFound, L"native.ae009addc9594fcd");
-    }
-    const MediaProbeResult probe = runtime.ProbeMediaFile(path);
-    if (probe.result.Failed())
-    {
-        return StingerMediaFailure(probe.result);
-    }
+    FfmpegRuntime& runtime = *opened.runtime;
+    const std::filesystem::path& path = opened.path;
+    const MediaProbeResult& probe = opened.probe;
     const auto video = std::find_if(probe.streams.begin(), probe.streams.end(),
                                     [](const CodecStreamDescriptor& stream) { return stream.streamKind == 1; });
     if (video == probe.streams.end())

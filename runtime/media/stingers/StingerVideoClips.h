@@ -10,11 +10,15 @@
 #include "runtime/graphics/StingerVideoClip.h"
 #include "runtime/media/MediaResult.h"
 #include "runtime/media/ffmpeg/FfmpegDecodedVideoFrame.h"
+#include "runtime/media/ffmpeg/FfmpegMediaProbe.h"
+#include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/stingers/StingerClipRequest.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace Orvex::Native::Media
 {
@@ -55,6 +59,20 @@ MediaResult PopulateStreamingStingerFrame(const StingerPreviewClipRequest& reque
 
 // The verified FFmpeg folder below the request's payload root.
 MediaResult ResolveStingerFfmpegToolsRoot(const StingerPreviewClipRequest& request, std::filesystem::path& toolsRoot);
+
+// A stinger's media file opened for reading: the loaded FFmpeg runtime, the file's path
+// and what a probe found in it.
+struct OpenedStingerMedia
+{
+    std::optional<FfmpegRuntime> runtime;
+    std::filesystem::path path;
+    MediaProbeResult probe;
+};
+
+// Loads the request's verified FFmpeg runtime (a failed load is reported under
+// `loadFailureKey`, each caller's own sentence) and probes the request's media file.
+MediaResult OpenStingerMedia(const StingerPreviewClipRequest& request, std::wstring_view loadFailureKey,
+                             OpenedStingerMedia& opened);
 
 // A failed media step of a stinger: its code and native detail under the stinger's
 // own sentence; success stays success.
