@@ -311,7 +311,7 @@ TEST_F(ReplayBufferSessionLifecycle, APlaybackSessionPublishesItsPicturesAndARec
     const ReplayResult started = session_.Start(std::move(config));
     ASSERT_TRUE(started.Succeeded()) << std::string(started.message.begin(), started.message.end());
     ASSERT_NE(session_.Playback(), nullptr);
-    EXPECT_EQ(session_.ReplaySinkCount(), 5u);
+    EXPECT_EQ(session_.ReplaySinkCount(), 9u);
     session_.Stop();
     EXPECT_EQ(session_.Playback(), nullptr);
     EXPECT_EQ(session_.ReplaySinkCount(), 0u);
