@@ -115,10 +115,9 @@ void ReplayBufferSession::SynchronizeSelectedPlaybackInputFromChannel(ReplayChan
 void ReplayBufferSession::UpdateRecordedCursorFromPlaybackSnapshot(const ReplayPlaybackSnapshot& snapshot,
                                                                    bool positiveOnly)
 {
-    const ReplayChannelId reference =
-        snapshot.control_target == ReplayControlTarget::A   ? ReplayChannelId::A
-        : snapshot.control_target == ReplayControlTarget::B ? ReplayChannelId::B
-                                                            : snapshot.program_channel;
+    const ReplayChannelId reference = snapshot.control_target == ReplayControlTarget::A   ? ReplayChannelId::A
+                                      : snapshot.control_target == ReplayControlTarget::B ? ReplayChannelId::B
+                                                                                          : snapshot.program_channel;
     const ReplayPlaybackChannelSnapshot* channel = FindChannel(snapshot, reference);
     if (channel == nullptr || !channel->is_loaded || (positiveOnly && channel->position_ns <= 0))
     {
@@ -336,8 +335,16 @@ ReplayResult ReplayBufferSession::LoadPlaybackTimelinePreview(ReplayTimelinePrev
     whole.in_timestamp_ns = start;
     whole.out_timestamp_ns = end;
     whole.buffer_id = config_.sessionName;
-    ReplayEventMarkResult made =
-        AddReplayEventToCatalog(CreateDefaultReplayCatalog(sessionFolder_, L"Replay Timeline"), whole, kept);
+    ReplayCatalogSnapshot timeline = CreateDefaultReplayCatalog(sessionFolder_, L"Replay Timeline");
+    for (const ReplayEventListSnapshot& bank : timeline.event_lists)
+    {
+        if (bank.enabled)
+        {
+            whole.event_list_number = bank.number;
+            break;
+        }
+    }
+    ReplayEventMarkResult made = AddReplayEventToCatalog(std::move(timeline), whole, kept);
     if (made.result.Failed())
     {
         return made.result;
@@ -484,8 +491,8 @@ ReplayResult ReplayBufferSession::PlayLastPlaybackEvent(ReplayLastEventPlaybackR
         }
         ReplayEventQueuePlaybackRequest queue;
         queue.channel = channel;
-        queue.session_directory = request.session_directory.empty() ? request.catalog.session_directory
-                                                                    : request.session_directory;
+        queue.session_directory =
+            request.session_directory.empty() ? request.catalog.session_directory : request.session_directory;
         queue.catalog = request.catalog;
         queue.event_identifiers = {clip->clip_id};
         queue.angle_override_slot = slot;

@@ -207,8 +207,7 @@ public:
     ReplayResult SetPlaybackQuadMode(bool enabled);
     ReplayResult SetPlaybackQuadInput(ReplayQuadChannelId quad, std::uint32_t slot);
     // Zeros and repeats are dropped and the list sorted; the channels keep inputs of it.
-    ReplayResult ConfigurePlaybackChannels(std::vector<std::uint32_t> inputs, bool showActiveAngle,
-                                           bool showAllAngles);
+    ReplayResult ConfigurePlaybackChannels(std::vector<std::uint32_t> inputs, bool showActiveAngle, bool showAllAngles);
     ReplayResult SetPlaybackMusicEnabled(ReplayPlaybackMusicControlRequest request);
     ReplayResult SetPlaybackMusicSettings(std::filesystem::path path, double volumePercent);
     ReplayResult SetPlaybackAudioSelection(std::wstring_view text);

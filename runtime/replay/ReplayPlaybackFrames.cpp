@@ -76,8 +76,12 @@ OrvexRuntimeVideoFrameView MakeReplayVideoFrameView(const ReplayDecodedVideoFram
     for (std::uint32_t index = 0; index < frame.plane_count && index < 4; ++index)
     {
         const ReplayDecodedVideoFrame::Plane& plane = frame.planes[index];
-        view.planes[index] = {sizeof(OrvexRuntimeVideoPlaneView), 0, plane.plane_bytes.data(), plane.plane_bytes.size(),
-                              plane.bytes_per_row, plane.plane_index};
+        view.planes[index] = {sizeof(OrvexRuntimeVideoPlaneView),
+                              0,
+                              plane.plane_bytes.data(),
+                              plane.plane_bytes.size(),
+                              plane.bytes_per_row,
+                              plane.plane_index};
     }
     view.presentationTime = Media::Sources::Playback::NanosecondMediaTime(presentationTimeNs);
     view.duration = Media::Sources::Playback::NanosecondMediaTime(std::max<std::int64_t>(frame.duration_ns, 0));

@@ -52,8 +52,7 @@ std::size_t ChannelSink(ReplayChannelId channel) noexcept
 
 std::int64_t SteadyNanoseconds()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -185,8 +184,8 @@ void ReplayBufferSession::PlaybackLoop()
         {
             // One wait per tick: a control call's notification starts the next tick at
             // once, a late tick moves the schedule instead of catching up.
-            playbackWake_.wait_until(lock, std::chrono::steady_clock::time_point(
-                                               std::chrono::nanoseconds(loop.tickDeadline)));
+            playbackWake_.wait_until(
+                lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(loop.tickDeadline)));
         }
         if (playbackStopRequested_ || !started_)
         {
@@ -346,11 +345,11 @@ void ReplayBufferSession::PlaybackTick(PlaybackLoopState& loop)
         {
             const std::int64_t rangeStart = program->in_timestamp_ns;
             const std::int64_t rangeEnd = program->out_timestamp_ns;
-            for (const auto& [from, to] : ReplayProgramAudioSpans(follow.lastPosition, program->position_ns,
-                                                                 rangeStart, rangeEnd, program->reverse))
+            for (const auto& [from, to] : ReplayProgramAudioSpans(follow.lastPosition, program->position_ns, rangeStart,
+                                                                  rangeEnd, program->reverse))
             {
-                ReplayAudioBlockReadResult read = playback_.ReadChannelAudioBlocks(
-                    program->channel, from, to, kAudioBlocksPerSpan, slot, track);
+                ReplayAudioBlockReadResult read =
+                    playback_.ReadChannelAudioBlocks(program->channel, from, to, kAudioBlocksPerSpan, slot, track);
                 if (read.result.Succeeded() && !read.blocks.empty())
                 {
                     SubmitPlaybackProgramAudio(std::move(read.blocks), program->reverse, program->speed_percent);
@@ -498,8 +497,8 @@ bool ReplayBufferSession::SubmitPlaybackTransitionVideo(ReplayChannelId channel,
     return HasGraphicsOutputGpuTexturePayload(out);
 }
 
-bool ReplayBufferSession::SubmitLiveVideo(std::size_t sinkIndex, std::uint32_t slot, bool quad,
-                                          std::wstring_view label, std::wstring_view purpose)
+bool ReplayBufferSession::SubmitLiveVideo(std::size_t sinkIndex, std::uint32_t slot, bool quad, std::wstring_view label,
+                                          std::wstring_view purpose)
 {
     if (slot == 0)
     {
@@ -517,9 +516,9 @@ bool ReplayBufferSession::SubmitLiveVideo(std::size_t sinkIndex, std::uint32_t s
         {
             return false;
         }
-        const auto input = std::find_if(config_.inputs.begin(), config_.inputs.end(),
-                                        [slot](const ReplayCaptureInputSlot& candidate)
-                                        { return candidate.slot == slot; });
+        const auto input =
+            std::find_if(config_.inputs.begin(), config_.inputs.end(),
+                         [slot](const ReplayCaptureInputSlot& candidate) { return candidate.slot == slot; });
         if (input == config_.inputs.end())
         {
             return false;
@@ -542,8 +541,7 @@ bool ReplayBufferSession::SubmitLiveVideo(std::size_t sinkIndex, std::uint32_t s
     {
         return false;
     }
-    return SubmitReplayGpuTextureFrame(*sink, frame.GpuTextureFrameView(), frame.lease) ==
-           ORVEX_RUNTIME_QUEUE_ADMITTED;
+    return SubmitReplayGpuTextureFrame(*sink, frame.GpuTextureFrameView(), frame.lease) == ORVEX_RUNTIME_QUEUE_ADMITTED;
 }
 
 void ReplayBufferSession::SubmitRecordedInputPreviewVideo(PlaybackLoopState& loop, std::uint32_t slot,
@@ -654,7 +652,7 @@ void ReplayBufferSession::UpdateRecordedInputPreviews(PlaybackLoopState& loop)
     for (auto entry = loop.previewReads.begin(); entry != loop.previewReads.end();)
     {
         entry = std::find(inputs.begin(), inputs.end(), entry->first) == inputs.end() ? loop.previewReads.erase(entry)
-                                                                                     : std::next(entry);
+                                                                                      : std::next(entry);
     }
 
     for (const std::uint32_t slot : inputs)
@@ -756,8 +754,8 @@ void ReplayBufferSession::SubmitPlaybackProgramAudio(std::vector<ReplayDecodedAu
     {
         return;
     }
-    for (const ReplayDecodedAudioBlock& block : PrepareReplayProgramAudioBlocks(std::move(blocks), reverse,
-                                                                                  speedPercent))
+    for (const ReplayDecodedAudioBlock& block :
+         PrepareReplayProgramAudioBlocks(std::move(blocks), reverse, speedPercent))
     {
         if (!EnsurePlaybackProgramAudioInput())
         {

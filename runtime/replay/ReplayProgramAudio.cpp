@@ -92,9 +92,8 @@ bool SlowDown(ReplayDecodedAudioBlock& block, std::int32_t speedPercent)
     const std::int64_t oldDuration = block.duration_ns;
     block.samples = std::move(out);
     block.frame_count = stretched;
-    block.duration_ns = block.format.sampleRate != 0
-                            ? stretched * kNanosecondsPerSecond / block.format.sampleRate
-                            : oldDuration * 100 / speedPercent;
+    block.duration_ns = block.format.sampleRate != 0 ? stretched * kNanosecondsPerSecond / block.format.sampleRate
+                                                     : oldDuration * 100 / speedPercent;
     return !block.samples.empty();
 }
 
