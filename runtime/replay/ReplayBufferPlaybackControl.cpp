@@ -84,8 +84,8 @@ void ReplayBufferSession::NotifyPlaybackChanged()
 {
     {
         std::lock_guard lock(mutex_);
-        programVideoDiscontinuity_ = true;
-        programAudioDiscontinuity_ = true;
+        programVideoClock_.MarkDiscontinuity();
+        programAudioClock_.MarkDiscontinuity();
     }
     playbackWake_.notify_all();
 }
@@ -835,7 +835,7 @@ ReplayResult ReplayBufferSession::SetPlaybackSlowAudioEnabled(bool enabled)
         }
         slowAudio_ = enabled;
         config_.settings.playAudioBelow100 = enabled;
-        programAudioDiscontinuity_ = true;
+        programAudioClock_.MarkDiscontinuity();
     }
     NotifyPlaybackChanged();
     return OkReplayResult();

@@ -220,12 +220,8 @@ void ReplayBufferSession::StopPlayback() noexcept
     playbackStarted_ = false;
     quadMode_ = false;
     musicEnabled_ = false;
-    programVideoClock_ = 0;
-    programVideoSequence_ = 0;
-    programVideoDiscontinuity_ = false;
-    programAudioClock_ = 0;
-    programAudioSequence_ = 0;
-    programAudioDiscontinuity_ = false;
+    programVideoClock_.Reset();
+    programAudioClock_.Reset();
 }
 
 ReplayPlaybackSession* ReplayBufferSession::Playback() noexcept

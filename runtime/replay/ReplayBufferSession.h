@@ -13,6 +13,7 @@
 #include "runtime/replay/ReplayEventMarking.h"
 #include "runtime/replay/ReplayPlaybackControlRequests.h"
 #include "runtime/replay/ReplayPlaybackSession.h"
+#include "runtime/replay/ReplayProgramClock.h"
 #include "runtime/replay/ReplayResult.h"
 #include "runtime/replay/ReplaySessionReload.h"
 
@@ -314,12 +315,8 @@ private:
     bool programAudioInputRegistered_ = false;
     // The program picture and sound run on clocks of their own, so a scene showing the
     // program sees rising times through channel swaps and one break per change.
-    std::int64_t programVideoClock_ = 0;
-    std::uint64_t programVideoSequence_ = 0;
-    bool programVideoDiscontinuity_ = false;
-    std::int64_t programAudioClock_ = 0;
-    std::uint64_t programAudioSequence_ = 0;
-    bool programAudioDiscontinuity_ = false;
+    ReplayProgramClock programVideoClock_;
+    ReplayProgramClock programAudioClock_;
 };
 
 } // namespace Orvex::Native::Replay

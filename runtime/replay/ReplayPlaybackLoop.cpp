@@ -11,6 +11,7 @@
 #include "runtime/graphics/composition/ReplayFrameSources.h"
 #include "runtime/media/sources/playback/PlaybackPresentation.h"
 #include "runtime/replay/ReplayPlaybackFrames.h"
+#include "runtime/replay/ReplayPlaybackSessionDetail.h"
 #include "runtime/replay/ReplayProgramAudio.h"
 
 #include <algorithm>
@@ -23,6 +24,8 @@ namespace Orvex::Native::Replay
 
 namespace
 {
+
+using PlaybackDetail::SaturatingAdd;
 
 constexpr std::int64_t kTickNanoseconds = 16'666'667;
 constexpr std::int64_t kPreviewRefreshNanoseconds = 100'000'000;
@@ -54,11 +57,6 @@ std::int64_t SteadyNanoseconds()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) noexcept
-{
-    return b > 0 && a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max() : a + b;
 }
 
 bool IsLoadedState(const ReplayPlaybackChannelSnapshot& channel) noexcept
@@ -399,15 +397,9 @@ void ReplayBufferSession::SubmitPlaybackProgramVideo(const ReplayDecodedVideoFra
     ReplayFrameStamp stamp;
     {
         std::lock_guard lock(mutex_);
-        stamp.presentationTimeNs = programVideoClock_;
-        stamp.durationNs = frame.duration_ns >= 1 ? frame.duration_ns : kTickNanoseconds;
-        stamp.sequence = ++programVideoSequence_;
-        if (programVideoDiscontinuity_)
-        {
-            stamp.timeFlags = ORVEX_RUNTIME_MEDIA_TIME_FLAG_DISCONTINUITY;
-            programVideoDiscontinuity_ = false;
-        }
-        programVideoClock_ = SaturatingAdd(programVideoClock_, stamp.durationNs);
+        const ReplayProgramStamp program =
+            programVideoClock_.Stamp(frame.duration_ns >= 1 ? frame.duration_ns : kTickNanoseconds);
+        stamp = {program.presentationTimeNs, program.durationNs, program.sequence, program.discontinuityFlags};
     }
     SubmitReplayDecodedFrame(*sink, frame, stamp,
                              {Graphics::kReplayProgramSourceId, L"replay-playback", L"Replay program CPU video frame"});
@@ -427,16 +419,11 @@ void ReplayBufferSession::SubmitPlaybackProgramVideo(const Graphics::GraphicsOut
     OrvexRuntimeGpuTextureFrameView view = frame.GpuTextureFrameView();
     {
         std::lock_guard lock(mutex_);
-        std::uint32_t flags = 0;
-        if (programVideoDiscontinuity_)
-        {
-            flags = ORVEX_RUNTIME_MEDIA_TIME_FLAG_DISCONTINUITY;
-            programVideoDiscontinuity_ = false;
-        }
-        view.presentationTime = Media::Sources::Playback::NanosecondMediaTime(programVideoClock_, flags);
-        view.duration = Media::Sources::Playback::NanosecondMediaTime(kTickNanoseconds);
-        view.sequenceNumber = ++programVideoSequence_;
-        programVideoClock_ = SaturatingAdd(programVideoClock_, kTickNanoseconds);
+        const ReplayProgramStamp program = programVideoClock_.Stamp(kTickNanoseconds);
+        view.presentationTime =
+            Media::Sources::Playback::NanosecondMediaTime(program.presentationTimeNs, program.discontinuityFlags);
+        view.duration = Media::Sources::Playback::NanosecondMediaTime(program.durationNs);
+        view.sequenceNumber = program.sequence;
     }
     SubmitReplayGpuTextureFrame(*sink, view, frame.lease);
 }
@@ -732,9 +719,8 @@ bool ReplayBufferSession::EnsurePlaybackProgramAudioInput()
     if (started_ && sessionConfig_.audioGraph == graph && programAudioInputId_ == id)
     {
         programAudioInputRegistered_ = true;
-        programAudioClock_ = 0;
-        programAudioSequence_ = 0;
-        programAudioDiscontinuity_ = true;
+        programAudioClock_.Reset();
+        programAudioClock_.MarkDiscontinuity();
         return true;
     }
     try
@@ -773,16 +759,11 @@ void ReplayBufferSession::SubmitPlaybackProgramAudio(std::vector<ReplayDecodedAu
         std::wstring id;
         {
             std::lock_guard lock(mutex_);
-            const std::int64_t duration = ReplayAudioBlockDuration(block);
-            view.presentationTime = Media::Sources::Playback::NanosecondMediaTime(programAudioClock_);
-            view.duration = Media::Sources::Playback::NanosecondMediaTime(duration);
-            view.sequenceNumber = ++programAudioSequence_;
-            if (programAudioDiscontinuity_)
-            {
-                view.discontinuityFlags = ORVEX_RUNTIME_MEDIA_TIME_FLAG_DISCONTINUITY;
-                programAudioDiscontinuity_ = false;
-            }
-            programAudioClock_ = SaturatingAdd(programAudioClock_, duration);
+            const ReplayProgramStamp program = programAudioClock_.Stamp(ReplayAudioBlockDuration(block));
+            view.presentationTime = Media::Sources::Playback::NanosecondMediaTime(program.presentationTimeNs);
+            view.duration = Media::Sources::Playback::NanosecondMediaTime(program.durationNs);
+            view.sequenceNumber = program.sequence;
+            view.discontinuityFlags = program.discontinuityFlags;
             graph = sessionConfig_.audioGraph;
             id = programAudioInputId_;
         }

@@ -1,12 +1,15 @@
-// The program channel's sound as the mix receives it: which spans a moving channel is
+// The program channel's sound and clock as the mix and the program source receive
+// them: the clock's rising stamps and breaks, which spans a moving channel is
 // heard over, blocks turned round for reverse play, folded to stereo, and slowed down
 // by linear interpolation.
 
 #include "runtime/replay/ReplayProgramAudio.h"
+#include "runtime/replay/ReplayProgramClock.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -126,6 +129,39 @@ TEST(ReplayProgramAudio, SlowSpeedsStretchTheBlockByInterpolation)
     played = PrepareReplayProgramAudioBlocks({unrated}, false, 25);
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].duration_ns, 4000);
+}
+
+} // namespace
+} // namespace Orvex::Native::Replay
+
+namespace Orvex::Native::Replay
+{
+namespace
+{
+
+TEST(ReplayProgramClock, TimesRiseByEachDurationAndOnlyTheFirstFrameAfterABreakIsFlagged)
+{
+    ReplayProgramClock clock;
+    ReplayProgramStamp first = clock.Stamp(16'666'667);
+    EXPECT_EQ(first.presentationTimeNs, 0);
+    EXPECT_EQ(first.sequence, 1u);
+    EXPECT_EQ(first.discontinuityFlags, 0u);
+    clock.MarkDiscontinuity();
+    clock.MarkDiscontinuity();
+    const ReplayProgramStamp flagged = clock.Stamp(33'366'667);
+    EXPECT_EQ(flagged.presentationTimeNs, 16'666'667);
+    EXPECT_EQ(flagged.sequence, 2u);
+    EXPECT_EQ(flagged.discontinuityFlags, 2u);
+    const ReplayProgramStamp next = clock.Stamp(-5);
+    EXPECT_EQ(next.presentationTimeNs, 16'666'667 + 33'366'667);
+    EXPECT_EQ(next.durationNs, 0);
+    EXPECT_EQ(next.discontinuityFlags, 0u);
+
+    // The clock saturates instead of wrapping round.
+    clock.Stamp(std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(clock.Stamp(1).presentationTimeNs, std::numeric_limits<std::int64_t>::max());
+    clock.Reset();
+    EXPECT_EQ(clock.Stamp(1).sequence, 1u);
 }
 
 } // namespace
