@@ -1,6 +1,7 @@
 // The replay playback exports: the transport controls of one or both channels, live
 // and quad modes, inputs, music, the control target, Program and Preview pushes,
-// synchronisation, timeline previews, and the playback snapshot. Each checks its whole
+// synchronisation, timeline previews, loading clips, event queues and the newest
+// event, and the playback snapshot. Each checks its whole
 // record before the handle is resolved, so a refused record never reaches a session.
 
 #include "orvex/runtime/replay.h"
@@ -416,6 +417,73 @@ OrvexRuntimeStatus orvex_runtime_replay_swap_program_preview_implementation(Orve
                                { return ToStatus(session->SwapReplayPlaybackProgramPreview()); });
 }
 
+OrvexRuntimeStatus orvex_runtime_replay_load_channel_implementation(OrvexRuntimeHandle handle,
+                                                                    const OrvexRuntimeReplayPlaybackLoadArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeReplayPlaybackLoadArgs) || !IsChannel(args->channel) ||
+        args->session_directory == nullptr || (args->event_id == nullptr && args->clip_id == nullptr) ||
+        args->reserved != 0)
+    {
+        return Refused(L"native.2d3befe8f835cf32");
+    }
+    return WithResolvedRuntime(
+        handle,
+        [&](const std::shared_ptr<ApplicationSession>& session)
+        {
+            return ToStatus(session->LoadReplayPlaybackChannel(
+                args->channel, Core::Paths::FromWideText(Abi::FromAbiText(args->session_directory)),
+                Abi::FromAbiText(args->event_id), Abi::FromAbiText(args->clip_id), args->input_slot));
+        });
+}
+
+OrvexRuntimeStatus
+orvex_runtime_replay_play_event_queue_implementation(OrvexRuntimeHandle handle,
+                                                     const OrvexRuntimeReplayEventQueuePlaybackArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeReplayEventQueuePlaybackArgs) ||
+        !IsChannel(args->channel) || !ReplayExports::HasText(args->session_directory) || args->event_ids == nullptr ||
+        args->event_id_count < 1 || args->event_id_count > 1024 || args->speed_percent < -1 ||
+        args->speed_percent > 400 || !IsFlag(args->spare_flag) || !IsFlag(args->loop_enabled) ||
+        !IsFlag(args->reverse) || !IsFlag(args->audio_enabled) || args->reserved != 0)
+    {
+        return Refused(L"native.8e0b5656c787aabb");
+    }
+    for (std::uint64_t index = 0; index < args->event_id_count; ++index)
+    {
+        if (!ReplayExports::HasText(args->event_ids[index]))
+        {
+            return Refused(L"native.839c967ae0038355");
+        }
+    }
+    return WithResolvedRuntime(
+        handle,
+        [&](const std::shared_ptr<ApplicationSession>& session)
+        {
+            return ToStatus(session->PlayReplayPlaybackEventQueue(
+                args->channel, Core::Paths::FromWideText(Abi::FromAbiText(args->session_directory)),
+                ReplayExports::TextsOf(args->event_ids, args->event_id_count), args->angle_override_slot,
+                args->speed_percent, args->loop_enabled != 0, args->reverse != 0, args->audio_enabled != 0));
+        });
+}
+
+OrvexRuntimeStatus
+orvex_runtime_replay_play_last_event_implementation(OrvexRuntimeHandle handle,
+                                                    const OrvexRuntimeReplayLastEventPlaybackArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeReplayLastEventPlaybackArgs) || !IsTarget(args->target) ||
+        args->speed_percent < -1 || args->speed_percent > 400 || !IsFlag(args->loop_enabled) ||
+        !IsFlag(args->reverse) || args->reserved != 0)
+    {
+        return Refused(L"native.7377f732cc13877c");
+    }
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   return ToStatus(session->PlayLastReplayEvent(
+                                       args->target, args->speed_percent, args->loop_enabled != 0, args->reverse != 0));
+                               });
+}
+
 OrvexRuntimeStatus
 orvex_runtime_replay_get_playback_snapshot_implementation(OrvexRuntimeHandle handle,
                                                           OrvexRuntimeReplayPlaybackSnapshot* snapshot)
@@ -471,6 +539,9 @@ ORVEX_REPLAY_CONTROL_EXPORT(set_quad_input, OrvexRuntimeReplayQuadInputArgs)
 ORVEX_REPLAY_CONTROL_EXPORT(set_music_enabled, OrvexRuntimeReplayMusicControlArgs)
 ORVEX_REPLAY_CONTROL_EXPORT(set_control_target, OrvexRuntimeReplayControlTargetArgs)
 ORVEX_REPLAY_CONTROL_EXPORT(sync_channels, OrvexRuntimeReplayChannelSyncArgs)
+ORVEX_REPLAY_CONTROL_EXPORT(load_channel, OrvexRuntimeReplayPlaybackLoadArgs)
+ORVEX_REPLAY_CONTROL_EXPORT(play_event_queue, OrvexRuntimeReplayEventQueuePlaybackArgs)
+ORVEX_REPLAY_CONTROL_EXPORT(play_last_event, OrvexRuntimeReplayLastEventPlaybackArgs)
 
 #undef ORVEX_REPLAY_CONTROL_EXPORT
 

@@ -497,7 +497,7 @@ ReplayResult ReplayBufferSession::PlayLastPlaybackEvent(ReplayLastEventPlaybackR
         queue.event_identifiers = {clip->clip_id};
         queue.angle_override_slot = slot;
         queue.speed_override_percent = static_cast<std::int32_t>(request.speed_percent);
-        queue.speed_override_enabled = true;
+        queue.speed_override_enabled = request.speed_given;
         queue.loop_enabled = request.loop_enabled;
         queue.reverse = request.reverse;
         const ReplayPlaybackChannelSnapshot* current = FindChannel(snapshot, channel);

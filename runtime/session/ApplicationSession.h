@@ -848,6 +848,17 @@ public:
                                                     bool useSourceInput);
     RuntimeResult SwapReplayPlaybackProgramPreview();
     RuntimeResult LoadReplayTimelinePreview(std::uint32_t channel, std::uint32_t inputSlot, std::int64_t positionNs);
+    // Loads one event or clip of the active collection's catalog of `sessionFolder` on a
+    // channel.
+    RuntimeResult LoadReplayPlaybackChannel(std::uint32_t channel, const std::filesystem::path& sessionFolder,
+                                            std::wstring eventId, std::wstring clipId, std::uint32_t inputSlot);
+    // Plays events on a channel and takes the program over; a negative speed keeps the
+    // items' own. A take that fails stops the channel again.
+    RuntimeResult PlayReplayPlaybackEventQueue(std::uint32_t channel, const std::filesystem::path& sessionFolder,
+                                               std::vector<std::wstring> eventIds, std::uint32_t angleOverrideSlot,
+                                               std::int32_t speedPercent, bool loop, bool reverse, bool audioEnabled);
+    // The newest finished event of the recording folder on the target's channels.
+    RuntimeResult PlayLastReplayEvent(std::uint32_t target, std::int32_t speedPercent, bool loop, bool reverse);
     // The recorder's playback snapshot; the empty one without replay.
     Replay::ReplayPlaybackSnapshot ReplayPlaybackSnapshot();
     // Takes a channel that started playing to program on its managed scene and watches
@@ -871,7 +882,12 @@ private:
     std::mutex replayMutex;
     // Held by every change of a stored replay catalog, from its load to its store.
     std::mutex replayCatalogMutex;
-    // The replay output lifecycle's state, under its own mutex.
+
+    // The two recorders, from their start-up stage until shutdown; either both or none.
+    std::shared_ptr<Replay::ReplayBufferSession> replayBuffer;
+    std::shared_ptr<Replay::ReplayBufferSession> instantReplayBuffer;
+    // The replay output lifecycle's state, under its own mutex; after the recorders, so
+    // its worker, which reads them, is joined before they go.
     struct ReplayOutputState
     {
         std::mutex mutex;
@@ -881,10 +897,6 @@ private:
         std::wstring previousSceneId;
         std::wstring returnTransitionId;
     } replayOutput;
-
-    // The two recorders, from their start-up stage until shutdown; either both or none.
-    std::shared_ptr<Replay::ReplayBufferSession> replayBuffer;
-    std::shared_ptr<Replay::ReplayBufferSession> instantReplayBuffer;
 
 public:
     // ---- The core session ----------------------------------------------------------------

@@ -339,6 +339,7 @@ TEST_F(ReplayPlaybackControl, TheNewestFinishedEventPlaysAtEachChannelsAngle)
     request.target = ReplayControlTarget::Both;
     request.catalog = catalog;
     request.speed_percent = 401;
+    request.speed_given = true;
     const ReplayResult fast = session_.PlayLastPlaybackEvent(request);
     EXPECT_EQ(fast.code, ReplayErrorCode::InvalidArgument);
     EXPECT_EQ(fast.message, L"Replay playback speed is not valid.");

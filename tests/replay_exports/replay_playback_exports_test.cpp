@@ -307,3 +307,94 @@ TEST_F(ReplayPlaybackRuntime, SavedSettingsGiveTheChannelsTheInputsWithScenes)
 }
 
 } // namespace
+
+namespace
+{
+
+OrvexRuntimeReplayEventQueuePlaybackArgs QueueRecord(const std::vector<const char16_t*>& ids)
+{
+    OrvexRuntimeReplayEventQueuePlaybackArgs args{};
+    args.size = sizeof(args);
+    args.channel = 1;
+    args.session_directory = u"/replay/session";
+    args.event_ids = ids.data();
+    args.event_id_count = ids.size();
+    args.speed_percent = -1;
+    args.audio_enabled = 1;
+    return args;
+}
+
+TEST(ReplayPlaybackExports, LoadAndQueueRecordsAreCheckedBeforeTheHandle)
+{
+    const OrvexRuntimeHandle none{};
+    const std::u16string queueMessage = u"Replay event queue playback arguments are not valid.";
+    const auto queue = [none](const OrvexRuntimeReplayEventQueuePlaybackArgs& args)
+    { return Take(orvex_runtime_replay_play_event_queue(none, &args)).message; };
+    std::vector<const char16_t*> ids(1024, u"e1");
+    EXPECT_NE(queue(QueueRecord(ids)), queueMessage);
+    ids.push_back(u"e1");
+    EXPECT_EQ(queue(QueueRecord(ids)), queueMessage);
+    EXPECT_EQ(queue(QueueRecord({})), queueMessage);
+    const std::vector<const char16_t*> emptySecond = {u"e1", u"", u"e3"};
+    EXPECT_EQ(queue(QueueRecord(emptySecond)), u"Replay event queue playback identifiers are not valid.");
+    const std::vector<const char16_t*> one = {u"e1"};
+    for (const std::int32_t speed : {-2, 401})
+    {
+        OrvexRuntimeReplayEventQueuePlaybackArgs args = QueueRecord(one);
+        args.speed_percent = speed;
+        EXPECT_EQ(Take(orvex_runtime_replay_play_event_queue(none, &args)).message, queueMessage);
+    }
+
+    OrvexRuntimeReplayPlaybackLoadArgs load{};
+    load.size = sizeof(load);
+    load.channel = 1;
+    load.session_directory = u"";
+    const std::u16string loadMessage = u"Replay channel load arguments are not valid.";
+    EXPECT_EQ(Take(orvex_runtime_replay_load_channel(none, &load)).message, loadMessage);
+    load.clip_id = u"clip_1";
+    EXPECT_NE(Take(orvex_runtime_replay_load_channel(none, &load)).message, loadMessage);
+    load.channel = 7;
+    EXPECT_EQ(Take(orvex_runtime_replay_load_channel(none, &load)).message, loadMessage);
+
+    OrvexRuntimeReplayLastEventPlaybackArgs last{sizeof(last), 3, -1, 0, 0, 0};
+    const std::u16string lastMessage = u"Replay last-event playback arguments are not valid.";
+    EXPECT_NE(Take(orvex_runtime_replay_play_last_event(none, &last)).message, lastMessage);
+    for (const auto& change :
+         std::vector<std::function<void(OrvexRuntimeReplayLastEventPlaybackArgs&)>>{
+             [](auto& a) { a.target = 4; }, [](auto& a) { a.speed_percent = -2; },
+             [](auto& a) { a.speed_percent = 401; }, [](auto& a) { a.reverse = 2; }, [](auto& a) { a.size = 20; }})
+    {
+        OrvexRuntimeReplayLastEventPlaybackArgs changed = last;
+        change(changed);
+        EXPECT_EQ(Take(orvex_runtime_replay_play_last_event(none, &changed)).message, lastMessage);
+    }
+}
+
+TEST_F(ReplayPlaybackRuntime, TheNewestEventNeedsARecordingFolderAndAFinishedEvent)
+{
+    OrvexRuntimeReplayLastEventPlaybackArgs last{sizeof(last), 3, -1, 0, 0, 0};
+    const Outcome noFolder = Take(orvex_runtime_replay_play_last_event(runtime, &last));
+    EXPECT_EQ(noFolder.code, ORVEX_RUNTIME_STATUS_FAILED);
+    EXPECT_EQ(noFolder.message, u"No Replay session is available.");
+
+    SaveSettings(RecordingFolder());
+    const Outcome noEvent = Take(orvex_runtime_replay_play_last_event(runtime, &last));
+    EXPECT_EQ(noEvent.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(noEvent.message, u"No completed Replay event is available.");
+
+    // A clip the catalog does not hold is not loaded; the channel stays empty.
+    const std::u16string folder = RecordingFolder();
+    OrvexRuntimeReplayPlaybackLoadArgs load{};
+    load.size = sizeof(load);
+    load.channel = 2;
+    load.session_directory = folder.c_str();
+    load.clip_id = u"clip_0123456789abcdef0123456789abcdef";
+    const Outcome missing = Take(orvex_runtime_replay_load_channel(runtime, &load));
+    EXPECT_EQ(missing.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(missing.message, u"Replay channel load could not find the requested clip.");
+    Snapshot snapshot;
+    Read(snapshot);
+    EXPECT_EQ(snapshot.record.channels[1].state, 0u);
+}
+
+} // namespace

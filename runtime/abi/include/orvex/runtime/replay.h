@@ -1113,6 +1113,70 @@ orvex_runtime_replay_set_control_target(OrvexRuntimeHandle runtime, const OrvexR
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_sync_channels(OrvexRuntimeHandle runtime,
                                                                         const OrvexRuntimeReplayChannelSyncArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_swap_program_preview(OrvexRuntimeHandle runtime);
+/* One event or clip of a session folder's catalog on a channel. */
+typedef struct OrvexRuntimeReplayPlaybackLoadArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t channel;
+    const OrvexRuntimeChar16* session_directory; /* required */
+    const OrvexRuntimeChar16* event_id;          /* at least one of the two ids */
+    const OrvexRuntimeChar16* clip_id;
+    uint32_t input_slot; /* 0: any input */
+    uint32_t reserved;   /* 0 */
+} OrvexRuntimeReplayPlaybackLoadArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayPlaybackLoadArgs) == 40,
+                            "OrvexRuntimeReplayPlaybackLoadArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaybackLoadArgs, input_slot) == 32,
+                            "OrvexRuntimeReplayPlaybackLoadArgs.input_slot");
+
+/* Events played in order on one channel. */
+typedef struct OrvexRuntimeReplayEventQueuePlaybackArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t channel;
+    const OrvexRuntimeChar16* session_directory; /* required */
+    const OrvexRuntimeChar16* const* event_ids;  /* none null or empty */
+    uint64_t event_id_count;                     /* 1 to 1024 */
+    uint32_t angle_override_slot;                /* 0: each item's own angle */
+    int32_t speed_percent;                       /* -1 (no override) to 400 */
+    uint32_t spare_flag;                         /* flag, not acted on */
+    uint32_t loop_enabled;                       /* flag */
+    uint32_t reverse;                            /* flag */
+    uint32_t audio_enabled;                      /* flag */
+    uint32_t reserved;                           /* 0 */
+    uint32_t padding;
+} OrvexRuntimeReplayEventQueuePlaybackArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayEventQueuePlaybackArgs) == 64,
+                            "OrvexRuntimeReplayEventQueuePlaybackArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayEventQueuePlaybackArgs, angle_override_slot) == 32,
+                            "OrvexRuntimeReplayEventQueuePlaybackArgs.angle_override_slot");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayEventQueuePlaybackArgs, reserved) == 56,
+                            "OrvexRuntimeReplayEventQueuePlaybackArgs.reserved");
+
+/* The newest finished event on channel A, B or both, each at its own angle. */
+typedef struct OrvexRuntimeReplayLastEventPlaybackArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t target;
+    int32_t speed_percent; /* -1 (no override) to 400 */
+    uint32_t loop_enabled; /* flag */
+    uint32_t reverse;      /* flag */
+    uint32_t reserved;     /* 0 */
+} OrvexRuntimeReplayLastEventPlaybackArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayLastEventPlaybackArgs) == 24,
+                            "OrvexRuntimeReplayLastEventPlaybackArgs size");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_load_channel(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeReplayPlaybackLoadArgs* args);
+/* Starts the queue and takes the program to the channel's managed replay scene. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_play_event_queue(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayEventQueuePlaybackArgs* args);
+/* Plays the newest finished event and takes the program over. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_play_last_event(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayLastEventPlaybackArgs* args);
 /* Fills the playback state; without replay: target 3, Preview 2, Program 1, no channels. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_replay_get_playback_snapshot(OrvexRuntimeHandle runtime, OrvexRuntimeReplayPlaybackSnapshot* snapshot);
