@@ -322,10 +322,10 @@ TEST_F(ReplayPlaybackControl, TheNewestFinishedEventPlaysAtEachChannelsAngle)
 {
     ASSERT_TRUE(session_.ConfigurePlaybackChannels({1, 2}, false, false).Succeeded());
     ReplayCatalogSnapshot catalog = EventCatalog({1, 2});
-    // Same out point, created later: e2 wins.
+    // Same out point, created later: e2 wins over the higher number of e1.
     ReplayEventSnapshot later = catalog.events.front();
     later.event_id = L"e2";
-    later.number = 2;
+    later.number = 0;
     later.created_timestamp_ns = 20;
     for (ReplayClipSnapshot& clip : later.clips)
     {
