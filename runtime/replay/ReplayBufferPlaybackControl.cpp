@@ -782,6 +782,10 @@ ReplayResult ReplayBufferSession::SetPlaybackMusicEnabled(ReplayPlaybackMusicCon
         musicFile_ = std::move(request.music_file);
         musicVolume_ = request.volume_percent;
     }
+    if (!request.enabled)
+    {
+        music_.Stop();
+    }
     NotifyPlaybackChanged();
     return OkReplayResult();
 }
@@ -845,19 +849,21 @@ ReplayPlaybackSnapshot ReplayBufferSession::PlaybackSnapshot()
 {
     ReplayPlaybackSnapshot snapshot = playback_.Snapshot();
     UpdateRecordedCursorFromPlaybackSnapshot(snapshot, true);
-    std::lock_guard lock(mutex_);
-    snapshot.music_enabled = musicEnabled_;
-    snapshot.music_active = false;
-    snapshot.mode = liveMode_;
-    snapshot.recorded_cursor_ns = reviewPosition_;
-    snapshot.quad_mode_enabled = quadMode_;
-    snapshot.quad_input_c = channelInputs_[2];
-    snapshot.quad_input_d = channelInputs_[3];
-    snapshot.event_input_slots = eventInputSelection_;
-    for (ReplayPlaybackChannelSnapshot& channel : snapshot.channels)
     {
-        channel.selected_input_slot = SelectedChannelInputLocked(channel.channel);
+        std::lock_guard lock(mutex_);
+        snapshot.music_enabled = musicEnabled_;
+        snapshot.mode = liveMode_;
+        snapshot.recorded_cursor_ns = reviewPosition_;
+        snapshot.quad_mode_enabled = quadMode_;
+        snapshot.quad_input_c = channelInputs_[2];
+        snapshot.quad_input_d = channelInputs_[3];
+        snapshot.event_input_slots = eventInputSelection_;
+        for (ReplayPlaybackChannelSnapshot& channel : snapshot.channels)
+        {
+            channel.selected_input_slot = SelectedChannelInputLocked(channel.channel);
+        }
     }
+    snapshot.music_active = music_.Snapshot().active;
     return snapshot;
 }
 

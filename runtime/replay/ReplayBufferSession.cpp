@@ -189,6 +189,7 @@ ReplayResult ReplayBufferSession::StartPlaybackLocked()
 
 void ReplayBufferSession::StopPlayback() noexcept
 {
+    music_.Stop();
     try
     {
         playback_.Stop();

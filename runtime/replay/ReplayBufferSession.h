@@ -11,6 +11,7 @@
 #include "runtime/replay/ReplayBufferMarks.h"
 #include "runtime/replay/ReplayCatalog.h"
 #include "runtime/replay/ReplayEventMarking.h"
+#include "runtime/replay/ReplayMusicPlayback.h"
 #include "runtime/replay/ReplayPlaybackControlRequests.h"
 #include "runtime/replay/ReplayPlaybackSession.h"
 #include "runtime/replay/ReplayProgramClock.h"
@@ -266,6 +267,8 @@ private:
     void SubmitPlaybackProgramAudio(std::vector<ReplayDecodedAudioBlock> blocks, bool reverse,
                                     std::int32_t speedPercent);
     std::optional<std::filesystem::path> MediaRuntimeLocation() const;
+    // Plays the music bed while the program channel plays and music is on.
+    void UpdatePlaybackMusic(const ReplayPlaybackSnapshot& snapshot);
 
     ReplayBufferSessionConfig sessionConfig_;
     ReplayBufferConfig config_;
@@ -296,6 +299,7 @@ private:
     std::uint32_t channelInputs_[4] = {1, 2, 3, 4};
 
     ReplayPlaybackSession playback_;
+    ReplayMusicPlaybackSession music_;
     bool playbackStarted_ = false;
     std::vector<std::shared_ptr<Runtime::Av::IRuntimeVideoSink>> replaySinks_;
     std::wstring programAudioInputId_;

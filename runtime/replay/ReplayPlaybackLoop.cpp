@@ -362,6 +362,37 @@ void ReplayBufferSession::PlaybackTick(PlaybackLoopState& loop)
     }
 
     UpdateRecordedInputPreviews(loop);
+    UpdatePlaybackMusic(snapshot);
+}
+
+void ReplayBufferSession::UpdatePlaybackMusic(const ReplayPlaybackSnapshot& snapshot)
+{
+    const ReplayPlaybackChannelSnapshot* program = FindChannelIn(snapshot, snapshot.program_channel);
+    ReplayMusicPlaybackConfig config;
+    bool enabled = false;
+    {
+        std::lock_guard lock(mutex_);
+        enabled = musicEnabled_ && started_;
+        config.audio_graph = sessionConfig_.audioGraph;
+        config.music_path = musicFile_;
+        config.volume_percent = musicVolume_;
+    }
+    std::error_code missing;
+    const bool plays = program != nullptr && program->is_loaded && IsPlaying(*program) && enabled &&
+                       config.audio_graph != nullptr && !config.music_path.empty() &&
+                       std::filesystem::exists(config.music_path, missing);
+    if (plays)
+    {
+        config.ffmpeg_runtime_path = MediaRuntimeLocation().value_or(std::filesystem::path());
+        if (music_.Start(std::move(config)).Succeeded())
+        {
+            return;
+        }
+    }
+    if (music_.Snapshot().active)
+    {
+        music_.Stop();
+    }
 }
 
 void ReplayBufferSession::SubmitPlaybackChannelVideo(ReplayChannelId channel, const ReplayDecodedVideoFrame& frame)

@@ -236,3 +236,45 @@ TEST_F(ReplayPlaybackLoop, PlaybackAtNormalSpeedReachesTheMix)
 
 } // namespace
 } // namespace Orvex::Native::Replay
+
+namespace Orvex::Native::Replay
+{
+namespace
+{
+
+TEST_F(ReplayPlaybackLoop, TheMusicBedPlaysWhileTheProgramChannelPlays)
+{
+    const std::filesystem::path wav = folder_->Path() / "bed.wav";
+    const std::string command = std::string("\"") + ORVEX_TEST_FFMPEG_PROGRAM +
+                                "\" -y -hide_banner -loglevel error -f lavfi -i "
+                                "\"sine=frequency=220:sample_rate=48000:d=1\" -ac 2 \"" +
+                                wav.string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ReplayPlaybackMusicControlRequest music;
+    music.enabled = true;
+    music.music_file = wav;
+    music.volume_percent = 50.0;
+    ASSERT_TRUE(session_.SetPlaybackMusicEnabled(music).Succeeded());
+    // Loaded but not playing: no music.
+    ASSERT_TRUE(Load(ReplayChannelId::A, L"e1-1", FrameTime(0)).Succeeded());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(session_.PlaybackSnapshot().music_active);
+
+    ReplayPlaybackChannelControlRequest play;
+    play.channel = ReplayChannelId::A;
+    play.audio_enabled = false;
+    ASSERT_TRUE(session_.PlayPlaybackChannel(play).Succeeded());
+    EXPECT_TRUE(WaitFor([&] { return session_.PlaybackSnapshot().music_active; }));
+    EXPECT_TRUE(WaitFor([&] { return MixedFrames() > 0; }));
+
+    ASSERT_TRUE(session_.PausePlaybackChannel(ReplayChannelId::A).Succeeded());
+    EXPECT_TRUE(WaitFor([&] { return !session_.PlaybackSnapshot().music_active; }));
+    ASSERT_TRUE(session_.PlayPlaybackChannel(play).Succeeded());
+    EXPECT_TRUE(WaitFor([&] { return session_.PlaybackSnapshot().music_active; }));
+    music.enabled = false;
+    ASSERT_TRUE(session_.SetPlaybackMusicEnabled(music).Succeeded());
+    EXPECT_TRUE(WaitFor([&] { return !session_.PlaybackSnapshot().music_active; }));
+}
+
+} // namespace
+} // namespace Orvex::Native::Replay
