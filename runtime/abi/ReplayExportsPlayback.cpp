@@ -1,7 +1,7 @@
 // The replay playback exports: the transport controls of one or both channels, live
 // and quad modes, inputs, music, the control target, Program and Preview pushes,
-// synchronisation, timeline previews, loading clips, event queues and the newest
-// event, and the playback snapshot. Each checks its whole
+// synchronisation, timeline previews, loading clips, playlists and event queues on
+// one or both channels, the newest event, and the playback snapshot. Each checks its whole
 // record before the handle is resolved, so a refused record never reaches a session.
 
 #include "orvex/runtime/replay.h"
@@ -484,6 +484,126 @@ orvex_runtime_replay_play_last_event_implementation(OrvexRuntimeHandle handle,
                                });
 }
 
+namespace
+{
+
+bool IsSpeedOrNone(std::int32_t speed) noexcept
+{
+    return speed >= -1 && speed <= 400;
+}
+
+bool IdsValid(const char16_t* const* ids, std::uint64_t count) noexcept
+{
+    for (std::uint64_t index = 0; index < count; ++index)
+    {
+        if (!ReplayExports::HasText(ids[index]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename Request> void ApplySpeed(Request& request, std::int32_t speed)
+{
+    request.speed_override_enabled = speed >= 0;
+    request.speed_override_percent = speed >= 0 ? speed : 100;
+}
+
+} // namespace
+
+OrvexRuntimeStatus orvex_runtime_replay_play_playlist_implementation(OrvexRuntimeHandle handle,
+                                                                     const OrvexRuntimeReplayPlaylistPlaybackArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeReplayPlaylistPlaybackArgs) || !IsChannel(args->channel) ||
+        !ReplayExports::HasText(args->session_directory) || !ReplayExports::HasText(args->playlist_id) ||
+        !IsSpeedOrNone(args->speed_percent) || !IsFlag(args->spare_flag) || !IsFlag(args->loop_enabled) ||
+        !IsFlag(args->reverse) || !IsFlag(args->audio_enabled) || args->reserved != 0)
+    {
+        return Refused(L"native.a8b95cb26e862fc3");
+    }
+    Replay::ReplayPlaylistPlaybackRequest request;
+    request.channel = args->channel == 2 ? Replay::ReplayChannelId::B : Replay::ReplayChannelId::A;
+    request.session_directory = Core::Paths::FromWideText(Abi::FromAbiText(args->session_directory));
+    request.playlist_id = Abi::FromAbiText(args->playlist_id);
+    request.start_item_id = Abi::FromAbiText(args->start_item_id);
+    request.angle_override_slot = args->angle_override_slot;
+    ApplySpeed(request, args->speed_percent);
+    request.loop_enabled = args->loop_enabled != 0;
+    request.reverse = args->reverse != 0;
+    request.audio_enabled = args->audio_enabled != 0;
+    std::vector<Replay::ReplayPlaylistPlaybackRequest> requests;
+    requests.push_back(std::move(request));
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return ToStatus(session->PlayReplayPlaybackPlaylists(std::move(requests))); });
+}
+
+OrvexRuntimeStatus
+orvex_runtime_replay_play_linked_playlist_implementation(OrvexRuntimeHandle handle,
+                                                         const OrvexRuntimeReplayLinkedPlaylistPlaybackArgs* args)
+{
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeReplayLinkedPlaylistPlaybackArgs) ||
+        !ReplayExports::HasText(args->session_directory) || !ReplayExports::HasText(args->playlist_id) ||
+        !IsSpeedOrNone(args->speed_percent) || !IsFlag(args->spare_flag) || !IsFlag(args->loop_enabled) ||
+        !IsFlag(args->reverse) || !IsFlag(args->audio_enabled_a) || !IsFlag(args->audio_enabled_b) ||
+        args->reserved != 0)
+    {
+        return Refused(L"native.2da9342b9be89edb");
+    }
+    std::vector<Replay::ReplayPlaylistPlaybackRequest> requests(2);
+    for (std::size_t index = 0; index < 2; ++index)
+    {
+        Replay::ReplayPlaylistPlaybackRequest& request = requests[index];
+        request.channel = index == 0 ? Replay::ReplayChannelId::A : Replay::ReplayChannelId::B;
+        request.session_directory = Core::Paths::FromWideText(Abi::FromAbiText(args->session_directory));
+        request.playlist_id = Abi::FromAbiText(args->playlist_id);
+        request.start_item_id = Abi::FromAbiText(args->start_item_id);
+        request.angle_override_slot = index == 0 ? args->angle_a : args->angle_b;
+        ApplySpeed(request, args->speed_percent);
+        request.loop_enabled = args->loop_enabled != 0;
+        request.reverse = args->reverse != 0;
+        request.audio_enabled = (index == 0 ? args->audio_enabled_a : args->audio_enabled_b) != 0;
+    }
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return ToStatus(session->PlayReplayPlaybackPlaylists(std::move(requests))); });
+}
+
+OrvexRuntimeStatus
+orvex_runtime_replay_play_linked_event_queues_implementation(OrvexRuntimeHandle handle,
+                                                             const OrvexRuntimeReplayLinkedEventQueuePlaybackArgs* args)
+{
+    const auto counted = [](const char16_t* const* ids, std::uint64_t count)
+    { return ids != nullptr && count >= 1 && count <= 1024; };
+    if (args == nullptr || args->size != sizeof(OrvexRuntimeReplayLinkedEventQueuePlaybackArgs) ||
+        !ReplayExports::HasText(args->session_directory) || !counted(args->event_ids_a, args->event_id_count_a) ||
+        !counted(args->event_ids_b, args->event_id_count_b) || !IsSpeedOrNone(args->speed_percent) ||
+        !IsFlag(args->spare_flag) || !IsFlag(args->loop_enabled) || !IsFlag(args->reverse) ||
+        !IsFlag(args->audio_enabled_a) || !IsFlag(args->audio_enabled_b) || args->reserved != 0)
+    {
+        return Refused(L"native.c28e7e628c9f05e1");
+    }
+    if (!IdsValid(args->event_ids_a, args->event_id_count_a) || !IdsValid(args->event_ids_b, args->event_id_count_b))
+    {
+        return Refused(L"native.520b91b77e4efa2d");
+    }
+    std::vector<Replay::ReplayEventQueuePlaybackRequest> requests(2);
+    for (std::size_t index = 0; index < 2; ++index)
+    {
+        Replay::ReplayEventQueuePlaybackRequest& request = requests[index];
+        request.channel = index == 0 ? Replay::ReplayChannelId::A : Replay::ReplayChannelId::B;
+        request.session_directory = Core::Paths::FromWideText(Abi::FromAbiText(args->session_directory));
+        request.event_identifiers = index == 0 ? ReplayExports::TextsOf(args->event_ids_a, args->event_id_count_a)
+                                               : ReplayExports::TextsOf(args->event_ids_b, args->event_id_count_b);
+        request.angle_override_slot = index == 0 ? args->angle_a : args->angle_b;
+        ApplySpeed(request, args->speed_percent);
+        request.loop_enabled = args->loop_enabled != 0;
+        request.reverse = args->reverse != 0;
+        request.audio_enabled = (index == 0 ? args->audio_enabled_a : args->audio_enabled_b) != 0;
+    }
+    return WithResolvedRuntime(handle, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return ToStatus(session->PlayReplayPlaybackEventQueues(std::move(requests))); });
+}
+
 OrvexRuntimeStatus
 orvex_runtime_replay_get_playback_snapshot_implementation(OrvexRuntimeHandle handle,
                                                           OrvexRuntimeReplayPlaybackSnapshot* snapshot)
@@ -542,6 +662,9 @@ ORVEX_REPLAY_CONTROL_EXPORT(sync_channels, OrvexRuntimeReplayChannelSyncArgs)
 ORVEX_REPLAY_CONTROL_EXPORT(load_channel, OrvexRuntimeReplayPlaybackLoadArgs)
 ORVEX_REPLAY_CONTROL_EXPORT(play_event_queue, OrvexRuntimeReplayEventQueuePlaybackArgs)
 ORVEX_REPLAY_CONTROL_EXPORT(play_last_event, OrvexRuntimeReplayLastEventPlaybackArgs)
+ORVEX_REPLAY_CONTROL_EXPORT(play_playlist, OrvexRuntimeReplayPlaylistPlaybackArgs)
+ORVEX_REPLAY_CONTROL_EXPORT(play_linked_playlist, OrvexRuntimeReplayLinkedPlaylistPlaybackArgs)
+ORVEX_REPLAY_CONTROL_EXPORT(play_linked_event_queues, OrvexRuntimeReplayLinkedEventQueuePlaybackArgs)
 
 #undef ORVEX_REPLAY_CONTROL_EXPORT
 

@@ -156,6 +156,8 @@ struct ReplayRecordingStorageEstimate;
 struct ReplayPlaybackSnapshot;
 struct ReplayPlaybackChannelControlRequest;
 struct ReplayPlaybackTargetControlRequest;
+struct ReplayPlaylistPlaybackRequest;
+struct ReplayEventQueuePlaybackRequest;
 enum class ReplayChannelId : std::uint32_t;
 enum class ReplayControlTarget : std::uint32_t;
 } // namespace Orvex::Native::Replay
@@ -857,6 +859,10 @@ public:
     RuntimeResult PlayReplayPlaybackEventQueue(std::uint32_t channel, const std::filesystem::path& sessionFolder,
                                                std::vector<std::wstring> eventIds, std::uint32_t angleOverrideSlot,
                                                std::int32_t speedPercent, bool loop, bool reverse, bool audioEnabled);
+    // One request plays a playlist (or a queue) on its channel, two play on both channels
+    // at once; the catalog is loaded for the first request's folder and handed to all.
+    RuntimeResult PlayReplayPlaybackPlaylists(std::vector<Replay::ReplayPlaylistPlaybackRequest> requests);
+    RuntimeResult PlayReplayPlaybackEventQueues(std::vector<Replay::ReplayEventQueuePlaybackRequest> requests);
     // The newest finished event of the recording folder on the target's channels.
     RuntimeResult PlayLastReplayEvent(std::uint32_t target, std::int32_t speedPercent, bool loop, bool reverse);
     // The recorder's playback snapshot; the empty one without replay.

@@ -74,29 +74,9 @@ ApplicationSession::PlayReplayPlaybackEventQueue(std::uint32_t channel, const st
                                                  std::vector<std::wstring> eventIds, std::uint32_t angleOverrideSlot,
                                                  std::int32_t speedPercent, bool loop, bool reverse, bool audioEnabled)
 {
-    std::lock_guard hostLock(workspaceEditMutex);
-    if (!replayBuffer)
-    {
-        return Unavailable(L"native.ApplicationSession.8e8555d99fa9");
-    }
-    if (CoreSession() == nullptr)
-    {
-        return NoCore();
-    }
-    if (RuntimeResult returned = ReturnReplayOutputToPreviousScene(); returned.Failed())
-    {
-        return returned;
-    }
     Replay::ReplayEventQueuePlaybackRequest request;
-    std::wstring collectionId;
-    if (RuntimeResult loaded =
-            Runtime::LoadActiveReplayCatalog(CoreSession(), sessionFolder, collectionId, request.catalog, {}, {}, true);
-        loaded.Failed())
-    {
-        return loaded;
-    }
     request.channel = ChannelOf(channel);
-    request.session_directory = sessionFolder.empty() ? request.catalog.session_directory : sessionFolder;
+    request.session_directory = sessionFolder;
     request.event_identifiers = std::move(eventIds);
     request.angle_override_slot = angleOverrideSlot;
     // A negative speed keeps the items' own speeds.
@@ -105,18 +85,102 @@ ApplicationSession::PlayReplayPlaybackEventQueue(std::uint32_t channel, const st
     request.loop_enabled = loop;
     request.reverse = reverse;
     request.audio_enabled = audioEnabled;
-    const Replay::ReplayChannelId played = request.channel;
-    if (Replay::ReplayResult started = replayBuffer->PlayPlaybackEventQueue(std::move(request)); started.Failed())
+    std::vector<Replay::ReplayEventQueuePlaybackRequest> requests;
+    requests.push_back(std::move(request));
+    return PlayReplayPlaybackEventQueues(std::move(requests));
+}
+
+namespace
+{
+
+// Starts one or two queues (both with the same catalog) and takes the program over;
+// a take that fails stops what started.
+template <typename Request, typename PlayOne, typename PlayTwo>
+RuntimeResult PlayQueues(ApplicationSession& session, Replay::ReplayBufferSession& buffer,
+                         std::vector<Request> requests, std::wstring_view unavailableKey, PlayOne playOne,
+                         PlayTwo playTwo)
+{
+    if (requests.empty() || requests.size() > 2)
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(unavailableKey));
+    }
+    if (session.CoreSession() == nullptr)
+    {
+        return NoCore();
+    }
+    if (RuntimeResult returned = session.ReturnReplayOutputToPreviousScene(); returned.Failed())
+    {
+        return returned;
+    }
+    Replay::ReplayCatalogSnapshot catalog;
+    std::wstring collectionId;
+    if (RuntimeResult loaded = Runtime::LoadActiveReplayCatalog(
+            session.CoreSession(), requests.front().session_directory, collectionId, catalog, {}, {}, true);
+        loaded.Failed())
+    {
+        return loaded;
+    }
+    for (Request& request : requests)
+    {
+        request.catalog = catalog;
+        if (request.session_directory.empty())
+        {
+            request.session_directory = catalog.session_directory;
+        }
+    }
+    const Replay::ReplayControlTarget target = requests.size() == 2
+                                                   ? Replay::ReplayControlTarget::Both
+                                                   : static_cast<Replay::ReplayControlTarget>(requests.front().channel);
+    const Replay::ReplayResult started =
+        requests.size() == 2 ? playTwo(std::move(requests)) : playOne(std::move(requests.front()));
+    if (started.Failed())
     {
         return ReplayResultToRuntimeStatus(started);
     }
-    if (RuntimeResult taken = BeginReplayOutputLifecycle(static_cast<Replay::ReplayControlTarget>(played));
-        taken.Failed())
+    if (RuntimeResult taken = session.BeginReplayOutputLifecycle(target); taken.Failed())
     {
-        replayBuffer->StopPlaybackChannel(played);
+        Replay::ReplayPlaybackTargetControlRequest stop;
+        stop.target = target;
+        stop.operation = Replay::ReplayPlaybackControlOperation::Stop;
+        buffer.ControlPlaybackChannels(stop);
         return taken;
     }
     return RuntimeOk();
+}
+
+} // namespace
+
+RuntimeResult
+ApplicationSession::PlayReplayPlaybackPlaylists(std::vector<Replay::ReplayPlaylistPlaybackRequest> requests)
+{
+    std::lock_guard hostLock(workspaceEditMutex);
+    if (!replayBuffer)
+    {
+        return Unavailable(L"native.ApplicationSession.7238fc72dbec");
+    }
+    Replay::ReplayBufferSession& buffer = *replayBuffer;
+    return PlayQueues(
+        *this, buffer, std::move(requests), L"native.a7785e8025e65535",
+        [&](Replay::ReplayPlaylistPlaybackRequest one) { return buffer.PlayPlaybackPlaylist(std::move(one)); },
+        [&](std::vector<Replay::ReplayPlaylistPlaybackRequest> two)
+        { return buffer.PlayPlaybackPlaylists(std::move(two)); });
+}
+
+RuntimeResult
+ApplicationSession::PlayReplayPlaybackEventQueues(std::vector<Replay::ReplayEventQueuePlaybackRequest> requests)
+{
+    std::lock_guard hostLock(workspaceEditMutex);
+    if (!replayBuffer)
+    {
+        return Unavailable(requests.size() == 2 ? L"native.ApplicationSession.402eab8e64dd"
+                                                : L"native.ApplicationSession.8e8555d99fa9");
+    }
+    Replay::ReplayBufferSession& buffer = *replayBuffer;
+    return PlayQueues(
+        *this, buffer, std::move(requests), L"native.8f928c612d2af446",
+        [&](Replay::ReplayEventQueuePlaybackRequest one) { return buffer.PlayPlaybackEventQueue(std::move(one)); },
+        [&](std::vector<Replay::ReplayEventQueuePlaybackRequest> two)
+        { return buffer.PlayPlaybackEventQueues(std::move(two)); });
 }
 
 RuntimeResult ApplicationSession::PlayLastReplayEvent(std::uint32_t target, std::int32_t speedPercent, bool loop,

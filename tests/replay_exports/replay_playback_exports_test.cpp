@@ -398,3 +398,82 @@ TEST_F(ReplayPlaybackRuntime, TheNewestEventNeedsARecordingFolderAndAFinishedEve
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(ReplayPlaybackExports, PlaylistAndLinkedRecordsAreCheckedBeforeTheHandle)
+{
+    const OrvexRuntimeHandle none{};
+    OrvexRuntimeReplayPlaylistPlaybackArgs playlist{};
+    playlist.size = sizeof(playlist);
+    playlist.channel = 2;
+    playlist.session_directory = u"/replay/session";
+    playlist.playlist_id = u"playlist_1";
+    playlist.speed_percent = -1;
+    const std::u16string playlistMessage = u"Replay playlist playback arguments are not valid.";
+    // -1 asks for no speed override and reaches the handle; -2 and 401 do not.
+    EXPECT_NE(Take(orvex_runtime_replay_play_playlist(none, &playlist)).message, playlistMessage);
+    for (const std::int32_t speed : {-2, 401})
+    {
+        OrvexRuntimeReplayPlaylistPlaybackArgs changed = playlist;
+        changed.speed_percent = speed;
+        EXPECT_EQ(Take(orvex_runtime_replay_play_playlist(none, &changed)).message, playlistMessage);
+    }
+    OrvexRuntimeReplayPlaylistPlaybackArgs noPlaylist = playlist;
+    noPlaylist.playlist_id = u"";
+    EXPECT_EQ(Take(orvex_runtime_replay_play_playlist(none, &noPlaylist)).message, playlistMessage);
+    OrvexRuntimeReplayPlaylistPlaybackArgs spare = playlist;
+    spare.spare_flag = 2;
+    EXPECT_EQ(Take(orvex_runtime_replay_play_playlist(none, &spare)).message, playlistMessage);
+
+    OrvexRuntimeReplayLinkedPlaylistPlaybackArgs linked{};
+    linked.size = sizeof(linked);
+    linked.unused = 77;
+    linked.session_directory = u"/replay/session";
+    linked.playlist_id = u"playlist_1";
+    linked.speed_percent = 50;
+    const std::u16string linkedMessage = u"Replay linked playlist playback arguments are not valid.";
+    EXPECT_NE(Take(orvex_runtime_replay_play_linked_playlist(none, &linked)).message, linkedMessage);
+    linked.audio_enabled_b = 2;
+    EXPECT_EQ(Take(orvex_runtime_replay_play_linked_playlist(none, &linked)).message, linkedMessage);
+
+    const std::vector<const char16_t*> a = {u"e1"};
+    std::vector<const char16_t*> b = {u"e2", nullptr};
+    OrvexRuntimeReplayLinkedEventQueuePlaybackArgs queues{};
+    queues.size = sizeof(queues);
+    queues.session_directory = u"/replay/session";
+    queues.event_ids_a = a.data();
+    queues.event_id_count_a = a.size();
+    queues.event_ids_b = b.data();
+    queues.event_id_count_b = b.size();
+    queues.speed_percent = -1;
+    EXPECT_EQ(Take(orvex_runtime_replay_play_linked_event_queues(none, &queues)).message,
+              u"Replay linked event queue playback identifiers are not valid.");
+    queues.event_id_count_b = 0;
+    EXPECT_EQ(Take(orvex_runtime_replay_play_linked_event_queues(none, &queues)).message,
+              u"Replay linked event queue playback arguments are not valid.");
+    queues.event_id_count_b = 1;
+    EXPECT_NE(Take(orvex_runtime_replay_play_linked_event_queues(none, &queues)).message,
+              u"Replay linked event queue playback arguments are not valid.");
+}
+
+TEST_F(ReplayPlaybackRuntime, APlaylistTheCatalogLacksStartsNothing)
+{
+    SaveSettings(RecordingFolder());
+    const std::u16string folder = RecordingFolder();
+    OrvexRuntimeReplayPlaylistPlaybackArgs playlist{};
+    playlist.size = sizeof(playlist);
+    playlist.channel = 1;
+    playlist.session_directory = folder.c_str();
+    playlist.playlist_id = u"playlist_0123456789abcdef0123456789abcdef";
+    playlist.speed_percent = -1;
+    playlist.audio_enabled = 1;
+    const Outcome missing = Take(orvex_runtime_replay_play_playlist(runtime, &playlist));
+    EXPECT_NE(missing.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    Snapshot snapshot;
+    Read(snapshot);
+    EXPECT_EQ(snapshot.record.channels[0].state, 0u);
+}
+
+} // namespace

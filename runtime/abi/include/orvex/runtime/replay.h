@@ -1177,6 +1177,92 @@ orvex_runtime_replay_play_event_queue(OrvexRuntimeHandle runtime, const OrvexRun
 /* Plays the newest finished event and takes the program over. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_replay_play_last_event(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayLastEventPlaybackArgs* args);
+/* A playlist's enabled items on one channel, from start_item_id (null: the first). */
+typedef struct OrvexRuntimeReplayPlaylistPlaybackArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t channel;
+    const OrvexRuntimeChar16* session_directory; /* required */
+    const OrvexRuntimeChar16* playlist_id;       /* required */
+    const OrvexRuntimeChar16* start_item_id;     /* optional */
+    uint32_t angle_override_slot;                /* 0: each item's primary angle */
+    int32_t speed_percent;                       /* -1 (no override) to 400 */
+    uint32_t spare_flag;                         /* flag, not acted on */
+    uint32_t loop_enabled;                       /* flag */
+    uint32_t reverse;                            /* flag */
+    uint32_t audio_enabled;                      /* flag */
+    uint32_t reserved;                           /* 0 */
+    uint32_t padding;
+} OrvexRuntimeReplayPlaylistPlaybackArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayPlaylistPlaybackArgs) == 64,
+                            "OrvexRuntimeReplayPlaylistPlaybackArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaylistPlaybackArgs, angle_override_slot) == 32,
+                            "OrvexRuntimeReplayPlaylistPlaybackArgs.angle_override_slot");
+
+/* One playlist on both channels at once, each at its own angle. */
+typedef struct OrvexRuntimeReplayLinkedPlaylistPlaybackArgs
+{
+    uint32_t size; /* 72 */
+    uint32_t unused;
+    const OrvexRuntimeChar16* session_directory; /* required */
+    const OrvexRuntimeChar16* playlist_id;       /* required */
+    const OrvexRuntimeChar16* start_item_id;     /* optional */
+    uint32_t angle_a;
+    uint32_t angle_b;
+    int32_t speed_percent;    /* -1 (no override) to 400 */
+    uint32_t spare_flag;      /* flag, not acted on */
+    uint32_t loop_enabled;    /* flag */
+    uint32_t reverse;         /* flag */
+    uint32_t audio_enabled_a; /* flag */
+    uint32_t audio_enabled_b; /* flag */
+    uint32_t reserved;        /* 0 */
+    uint32_t padding;
+} OrvexRuntimeReplayLinkedPlaylistPlaybackArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayLinkedPlaylistPlaybackArgs) == 72,
+                            "OrvexRuntimeReplayLinkedPlaylistPlaybackArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayLinkedPlaylistPlaybackArgs, speed_percent) == 40,
+                            "OrvexRuntimeReplayLinkedPlaylistPlaybackArgs.speed_percent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayLinkedPlaylistPlaybackArgs, reserved) == 64,
+                            "OrvexRuntimeReplayLinkedPlaylistPlaybackArgs.reserved");
+
+/* Two event queues, one per channel, started together. */
+typedef struct OrvexRuntimeReplayLinkedEventQueuePlaybackArgs
+{
+    uint32_t size; /* 88 */
+    uint32_t unused;
+    const OrvexRuntimeChar16* session_directory;  /* required */
+    const OrvexRuntimeChar16* const* event_ids_a; /* none null or empty */
+    uint64_t event_id_count_a;                    /* 1 to 1024 */
+    const OrvexRuntimeChar16* const* event_ids_b; /* none null or empty */
+    uint64_t event_id_count_b;                    /* 1 to 1024 */
+    uint32_t angle_a;
+    uint32_t angle_b;
+    int32_t speed_percent;    /* -1 (no override) to 400 */
+    uint32_t spare_flag;      /* flag, not acted on */
+    uint32_t loop_enabled;    /* flag */
+    uint32_t reverse;         /* flag */
+    uint32_t audio_enabled_a; /* flag */
+    uint32_t audio_enabled_b; /* flag */
+    uint32_t reserved;        /* 0 */
+    uint32_t padding;
+} OrvexRuntimeReplayLinkedEventQueuePlaybackArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayLinkedEventQueuePlaybackArgs) == 88,
+                            "OrvexRuntimeReplayLinkedEventQueuePlaybackArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayLinkedEventQueuePlaybackArgs, angle_a) == 48,
+                            "OrvexRuntimeReplayLinkedEventQueuePlaybackArgs.angle_a");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayLinkedEventQueuePlaybackArgs, audio_enabled_a) == 72,
+                            "OrvexRuntimeReplayLinkedEventQueuePlaybackArgs.audio_enabled_a");
+
+/* Each starts the playback and takes the program to the channel's managed replay scene. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_play_playlist(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaylistPlaybackArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_play_linked_playlist(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayLinkedPlaylistPlaybackArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_play_linked_event_queues(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayLinkedEventQueuePlaybackArgs* args);
 /* Fills the playback state; without replay: target 3, Preview 2, Program 1, no channels. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_replay_get_playback_snapshot(OrvexRuntimeHandle runtime, OrvexRuntimeReplayPlaybackSnapshot* snapshot);
