@@ -1,5 +1,6 @@
 #include "runtime/replay/ReplayBufferSession.h"
 
+#include "runtime/audio/AudioGraphSession.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/graphics/composition/ReplayFrameSources.h"
 #include "runtime/replay/ReplayBufferManifest.h"
@@ -20,10 +21,17 @@ namespace
 
 constexpr std::uint32_t kDefaultStopWaitMilliseconds = 3000;
 constexpr std::wstring_view kProgramAudioInputId = L"ReplayPlayback:Program";
-// The pictures a playback session publishes, each through a sink of four frames.
-constexpr std::wstring_view kReplaySinkIds[] = {
-    Graphics::kReplayChannelASourceId, Graphics::kReplayChannelBSourceId, Graphics::kReplayQuadChannelCSourceId,
-    Graphics::kReplayQuadChannelDSourceId, Graphics::kReplayProgramSourceId};
+// The pictures a playback session publishes, each through a sink of four frames; the
+// playback thread finds them by these positions.
+constexpr std::wstring_view kReplaySinkIds[] = {Graphics::kReplayChannelASourceId,
+                                                Graphics::kReplayChannelBSourceId,
+                                                Graphics::kReplayQuadChannelCSourceId,
+                                                Graphics::kReplayQuadChannelDSourceId,
+                                                Graphics::kReplayProgramSourceId,
+                                                Graphics::kReplayChannelATransitionFromSourceId,
+                                                Graphics::kReplayChannelBTransitionFromSourceId,
+                                                Graphics::kReplayChannelATransitionToSourceId,
+                                                Graphics::kReplayChannelBTransitionToSourceId};
 constexpr std::uint64_t kReplaySinkCapacity = 4;
 
 bool IsRunningState(std::uint32_t state) noexcept
@@ -122,6 +130,20 @@ ReplayResult ReplayBufferSession::Start(ReplayBufferSessionConfig config)
     recorderState_ = kReplayRecorderStopped;
     PublishRecorderStateLocked(false);
     lastFailure_ = OkReplayResult();
+    if (playbackStarted_)
+    {
+        try
+        {
+            playbackStopRequested_ = false;
+            playbackThread_ = std::thread([this] { PlaybackLoop(); });
+        }
+        catch (...)
+        {
+            StopPlayback();
+            started_ = false;
+            return MakeLocalizedReplayResult(ReplayErrorCode::OperationFailed, L"native.0c6f4d06a28dd2cc");
+        }
+    }
     return OkReplayResult();
 }
 
@@ -133,6 +155,10 @@ ReplayResult ReplayBufferSession::StartPlaybackLocked()
     config.observer_failure_handler = sessionConfig_.reportFeedbackFailure;
     config.render_clock_nanoseconds = [graphics] { return graphics->RenderClockNanoseconds(); };
     config.acquire_gpu_context = [graphics] { return graphics->AcquireNativeGpuContext(); };
+    if (sessionConfig_.mediaRuntimeLocation)
+    {
+        config.ffmpeg_runtime_path = sessionConfig_.mediaRuntimeLocation().value_or(std::filesystem::path());
+    }
     if (ReplayResult started = playback_.Start(std::move(config)); started.Failed())
     {
         return started;
@@ -163,6 +189,7 @@ ReplayResult ReplayBufferSession::StartPlaybackLocked()
 
 void ReplayBufferSession::StopPlayback() noexcept
 {
+    music_.Stop();
     try
     {
         playback_.Stop();
@@ -178,9 +205,24 @@ void ReplayBufferSession::StopPlayback() noexcept
     {
         // Stopping never fails; the sinks are dropped below all the same.
     }
+    if (programAudioInputRegistered_ && sessionConfig_.audioGraph != nullptr)
+    {
+        try
+        {
+            sessionConfig_.audioGraph->RemoveInput(programAudioInputId_);
+        }
+        catch (...)
+        {
+        }
+    }
+    programAudioInputRegistered_ = false;
     replaySinks_.clear();
     programAudioInputId_.clear();
     playbackStarted_ = false;
+    quadMode_ = false;
+    musicEnabled_ = false;
+    programVideoClock_.Reset();
+    programAudioClock_.Reset();
 }
 
 ReplayPlaybackSession* ReplayBufferSession::Playback() noexcept
@@ -205,7 +247,20 @@ void ReplayBufferSession::Stop() noexcept
     {
         // Stopping never fails; whatever the run left is reset below.
     }
+    // The playback thread takes the session mutex on every tick: it is joined first.
+    std::thread playbackThread;
+    {
+        std::lock_guard lock(mutex_);
+        playbackStopRequested_ = true;
+        playbackThread = std::move(playbackThread_);
+    }
+    playbackWake_.notify_all();
+    if (playbackThread.joinable())
+    {
+        playbackThread.join();
+    }
     std::lock_guard lock(mutex_);
+    playbackStopRequested_ = false;
     // The session mutex comes before the playback session's own locks.
     if (playbackStarted_)
     {

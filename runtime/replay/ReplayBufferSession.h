@@ -6,11 +6,15 @@
 // catalog events. The input recordings themselves come from a factory, so the session
 // runs the same whatever writes the files.
 
+#include "runtime/replay/ReplayAudioSelection.h"
 #include "runtime/replay/ReplayBufferConfig.h"
 #include "runtime/replay/ReplayBufferMarks.h"
 #include "runtime/replay/ReplayCatalog.h"
 #include "runtime/replay/ReplayEventMarking.h"
+#include "runtime/replay/ReplayMusicPlayback.h"
+#include "runtime/replay/ReplayPlaybackControlRequests.h"
 #include "runtime/replay/ReplayPlaybackSession.h"
+#include "runtime/replay/ReplayProgramClock.h"
 #include "runtime/replay/ReplayResult.h"
 #include "runtime/replay/ReplaySessionReload.h"
 
@@ -19,8 +23,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,6 +41,11 @@ namespace Orvex::Native::Audio
 {
 class AudioGraphSession;
 } // namespace Orvex::Native::Audio
+
+namespace Orvex::Native::Graphics
+{
+struct GraphicsOutputVideoFrame;
+} // namespace Orvex::Native::Graphics
 
 namespace Orvex::Native::Runtime::Av
 {
@@ -119,6 +130,9 @@ struct ReplayBufferSessionConfig
     ReplayRecoveryRuntime recovery;
     // Between two passes of the recorder thread.
     std::chrono::milliseconds recorderInterval{250};
+    // The FFmpeg folder that playback decodes with; nothing while no output coordinator
+    // is there to say, which also keeps the recorded-input previews off.
+    std::function<std::optional<std::filesystem::path>()> mediaRuntimeLocation;
 };
 
 // What the recordings of a running buffer need rendered.
@@ -164,6 +178,46 @@ public:
     // The replay picture sinks a started playback session feeds, in source id order.
     std::size_t ReplaySinkCount() const;
 
+    // ---- playback control: each forwards to the playback channels and wakes the
+    // playback thread, or changes what the session itself keeps for playback ----
+    ReplayResult LoadPlaybackChannel(ReplayPlaybackLoadRequest request);
+    ReplayResult LoadPlaybackTimelinePreview(ReplayTimelinePreviewLoadRequest request, bool automatic = false);
+    ReplayResult PlayPlaybackPlaylist(ReplayPlaylistPlaybackRequest request);
+    ReplayResult PlayPlaybackPlaylists(std::vector<ReplayPlaylistPlaybackRequest> requests);
+    ReplayResult PlayPlaybackEventQueue(ReplayEventQueuePlaybackRequest request);
+    ReplayResult PlayPlaybackEventQueues(std::vector<ReplayEventQueuePlaybackRequest> requests);
+    ReplayResult PlayLastPlaybackEvent(ReplayLastEventPlaybackRequest request);
+    ReplayResult NextPlaybackPlaylistItem(ReplayChannelId channel);
+    ReplayResult PreviousPlaybackPlaylistItem(ReplayChannelId channel);
+    ReplayResult PlayPlaybackChannel(ReplayPlaybackChannelControlRequest request);
+    ReplayResult PausePlaybackChannel(ReplayChannelId channel);
+    ReplayResult StopPlaybackChannel(ReplayChannelId channel);
+    ReplayResult ClearPlaybackChannel(ReplayChannelId channel);
+    ReplayResult SeekPlaybackChannel(ReplayPlaybackChannelControlRequest request);
+    ReplayResult SetPlaybackChannelSpeed(ReplayPlaybackChannelControlRequest request);
+    ReplayResult SetPlaybackChannelLoop(ReplayPlaybackChannelControlRequest request);
+    ReplayResult SetPlaybackChannelDirection(ReplayPlaybackChannelControlRequest request);
+    ReplayResult SetPlaybackChannelAudioEnabled(ReplayPlaybackChannelControlRequest request);
+    ReplayResult SetPlaybackControlTarget(ReplayControlTarget target);
+    ReplayResult PushPlaybackChannelToProgram(ReplayChannelId channel);
+    ReplayResult PushPlaybackChannelToPreview(ReplayChannelId channel);
+    ReplayResult SwapPlaybackProgramPreview();
+    ReplayResult ControlPlaybackChannels(ReplayPlaybackTargetControlRequest request);
+    ReplayResult SynchronizePlaybackChannels(ReplayChannelId source, ReplayChannelId target, bool useSourceInput);
+    ReplayResult SetPlaybackLiveMode(bool live);
+    ReplayResult SetPlaybackChannelInput(ReplayChannelId channel, std::uint32_t slot);
+    ReplayResult SetPlaybackQuadMode(bool enabled);
+    ReplayResult SetPlaybackQuadInput(ReplayQuadChannelId quad, std::uint32_t slot);
+    // Zeros and repeats are dropped and the list sorted; the channels keep inputs of it.
+    ReplayResult ConfigurePlaybackChannels(std::vector<std::uint32_t> inputs, bool showActiveAngle, bool showAllAngles);
+    ReplayResult SetPlaybackMusicEnabled(ReplayPlaybackMusicControlRequest request);
+    ReplayResult SetPlaybackMusicSettings(std::filesystem::path path, double volumePercent);
+    ReplayResult SetPlaybackAudioSelection(std::wstring_view text);
+    ReplayResult SetPlaybackSlowAudioEnabled(bool enabled);
+    // The channels with what the session keeps beside them: mode, review position,
+    // quad view, the event input selection and each channel's selected input.
+    ReplayPlaybackSnapshot PlaybackSnapshot();
+
     // The inputs a run records: the configured ones, or with none and `allowProgramOnly`
     // the recording feed as slot 0 (bus 0 as its sound when audio is recorded).
     static std::vector<ReplayCaptureInputSlot> RecordingInputs(const ReplayBufferConfig& config);
@@ -183,6 +237,38 @@ private:
     ReplayResult StartPlaybackLocked();
     // Caller holds the mutex.
     void StopPlayback() noexcept;
+
+    // Playback control helpers (ReplayBufferPlaybackControl.cpp).
+    void NotifyPlaybackChanged();
+    void SynchronizeSelectedPlaybackInputFromChannel(ReplayChannelId channel) noexcept;
+    void UpdateRecordedCursorFromPlaybackSnapshot(const ReplayPlaybackSnapshot& snapshot, bool positiveOnly);
+    std::uint32_t& SelectedChannelInputLocked(ReplayChannelId channel) noexcept;
+    bool IsAvailableEventInputLocked(std::uint32_t slot) const noexcept;
+
+    // The playback thread (ReplayPlaybackLoop.cpp).
+    struct PlaybackLoopState;
+    void PlaybackLoop();
+    void PlaybackTick(PlaybackLoopState& loop);
+    void UpdateRecordedInputPreviews(PlaybackLoopState& loop);
+    void TearDownRecordedInputPreviews(PlaybackLoopState& loop) noexcept;
+    std::shared_ptr<Runtime::Av::IRuntimeVideoSink> SinkOf(std::wstring_view sourceId);
+    bool SubmitLiveVideo(std::size_t sinkIndex, std::uint32_t slot, bool quad, std::wstring_view label,
+                         std::wstring_view purpose);
+    void SubmitPlaybackChannelVideo(ReplayChannelId channel, const ReplayDecodedVideoFrame& frame);
+    void SubmitPlaybackChannelVideo(ReplayChannelId channel, const Graphics::GraphicsOutputVideoFrame& frame);
+    void SubmitPlaybackProgramVideo(const ReplayDecodedVideoFrame& frame);
+    void SubmitPlaybackProgramVideo(const Graphics::GraphicsOutputVideoFrame& frame);
+    void SubmitPlaybackQuadVideo(ReplayQuadChannelId quad, const ReplayDecodedVideoFrame& frame);
+    bool SubmitPlaybackTransitionVideo(ReplayChannelId channel, const ReplayChannelVideoReadResult& read,
+                                       Graphics::GraphicsOutputVideoFrame& out);
+    void SubmitRecordedInputPreviewVideo(PlaybackLoopState& loop, std::uint32_t slot,
+                                         const ReplayDecodedVideoFrame& frame);
+    bool EnsurePlaybackProgramAudioInput();
+    void SubmitPlaybackProgramAudio(std::vector<ReplayDecodedAudioBlock> blocks, bool reverse,
+                                    std::int32_t speedPercent);
+    std::optional<std::filesystem::path> MediaRuntimeLocation() const;
+    // Plays the music bed while the program channel plays and music is on.
+    void UpdatePlaybackMusic(const ReplayPlaybackSnapshot& snapshot);
 
     ReplayBufferSessionConfig sessionConfig_;
     ReplayBufferConfig config_;
@@ -213,9 +299,28 @@ private:
     std::uint32_t channelInputs_[4] = {1, 2, 3, 4};
 
     ReplayPlaybackSession playback_;
+    ReplayMusicPlaybackSession music_;
     bool playbackStarted_ = false;
     std::vector<std::shared_ptr<Runtime::Av::IRuntimeVideoSink>> replaySinks_;
     std::wstring programAudioInputId_;
+
+    // What the playback thread presents, as the control calls set it.
+    std::condition_variable playbackWake_;
+    std::thread playbackThread_;
+    bool playbackStopRequested_ = false;
+    bool quadMode_ = false;
+    bool showActiveAngle_ = false;
+    bool showAllAngles_ = false;
+    ReplayPlaybackAudioRoute playbackAudioRoute_;
+    bool slowAudio_ = false;
+    bool musicEnabled_ = false;
+    std::filesystem::path musicFile_;
+    double musicVolume_ = 100.0;
+    bool programAudioInputRegistered_ = false;
+    // The program picture and sound run on clocks of their own, so a scene showing the
+    // program sees rising times through channel swaps and one break per change.
+    ReplayProgramClock programVideoClock_;
+    ReplayProgramClock programAudioClock_;
 };
 
 } // namespace Orvex::Native::Replay

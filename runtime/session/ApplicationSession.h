@@ -164,6 +164,13 @@ struct ReplayCatalogMutationRequest;
 struct ReplayCatalogMutationResult;
 struct ReplaySessionListResult;
 struct ReplayRecordingStorageEstimate;
+struct ReplayPlaybackSnapshot;
+struct ReplayPlaybackChannelControlRequest;
+struct ReplayPlaybackTargetControlRequest;
+struct ReplayPlaylistPlaybackRequest;
+struct ReplayEventQueuePlaybackRequest;
+enum class ReplayChannelId : std::uint32_t;
+enum class ReplayControlTarget : std::uint32_t;
 } // namespace Orvex::Native::Replay
 
 namespace Orvex::Native::Graphics
@@ -824,6 +831,64 @@ public:
     // empty while no output coordinator runs.
     Output::OutputDependencySnapshot OutputDependencySnapshot() const;
 
+    // ---- Replay playback (ApplicationSessionReplayPlayback*.cpp) -------------------------------
+    // The host's playback controls on the replay recorder's channels (channel 2 is B, any
+    // other A): code 8 "Replay is unavailable." without it, else the recorder's result. Stop and clear (also as
+    // actions 3 and 4) hand the program back to the scene it came from.
+    RuntimeResult NextReplayPlaybackPlaylistItem(std::uint32_t channel);
+    RuntimeResult PreviousReplayPlaybackPlaylistItem(std::uint32_t channel);
+    RuntimeResult PlayReplayPlaybackChannel(const Replay::ReplayPlaybackChannelControlRequest& request);
+    RuntimeResult PauseReplayPlaybackChannel(std::uint32_t channel);
+    RuntimeResult StopReplayPlaybackChannel(std::uint32_t channel);
+    RuntimeResult ClearReplayPlaybackChannel(std::uint32_t channel);
+    RuntimeResult SeekReplayPlaybackChannel(const Replay::ReplayPlaybackChannelControlRequest& request);
+    RuntimeResult SetReplayPlaybackChannelSpeed(const Replay::ReplayPlaybackChannelControlRequest& request);
+    RuntimeResult SetReplayPlaybackChannelLoop(const Replay::ReplayPlaybackChannelControlRequest& request);
+    RuntimeResult SetReplayPlaybackChannelDirection(const Replay::ReplayPlaybackChannelControlRequest& request);
+    RuntimeResult SetReplayPlaybackChannelAudioEnabled(const Replay::ReplayPlaybackChannelControlRequest& request);
+    RuntimeResult ControlReplayPlaybackChannels(const Replay::ReplayPlaybackTargetControlRequest& request);
+    RuntimeResult ToggleReplayEventInput(std::uint32_t input);
+    RuntimeResult SetReplayPlaybackLiveMode(bool live);
+    RuntimeResult SetReplayPlaybackChannelInput(std::uint32_t channel, std::uint32_t inputSlot);
+    RuntimeResult SetReplayPlaybackQuadMode(bool enabled);
+    RuntimeResult SetReplayPlaybackQuadInput(std::uint32_t quadChannel, std::uint32_t inputSlot);
+    // Switches the music bed with the file and volume of the replay settings.
+    RuntimeResult SetReplayPlaybackMusicEnabled(bool enabled);
+    RuntimeResult SetReplayPlaybackControlTarget(std::uint32_t target);
+    RuntimeResult PushReplayPlaybackChannelToProgram(std::uint32_t channel);
+    // Makes the managed "Replay Channel A"/"B" scene the preview scene first and puts the
+    // old one back when the recorder refuses.
+    RuntimeResult PushReplayPlaybackChannelToPreview(std::uint32_t channel);
+    RuntimeResult SynchronizeReplayPlaybackChannels(std::uint32_t sourceChannel, std::uint32_t targetChannel,
+                                                    bool useSourceInput);
+    RuntimeResult SwapReplayPlaybackProgramPreview();
+    RuntimeResult LoadReplayTimelinePreview(std::uint32_t channel, std::uint32_t inputSlot, std::int64_t positionNs);
+    // Loads one event or clip of the active collection's catalog of `sessionFolder` on a
+    // channel.
+    RuntimeResult LoadReplayPlaybackChannel(std::uint32_t channel, const std::filesystem::path& sessionFolder,
+                                            std::wstring eventId, std::wstring clipId, std::uint32_t inputSlot);
+    // Plays events on a channel and takes the program over; a negative speed keeps the
+    // items' own. A take that fails stops the channel again.
+    RuntimeResult PlayReplayPlaybackEventQueue(std::uint32_t channel, const std::filesystem::path& sessionFolder,
+                                               std::vector<std::wstring> eventIds, std::uint32_t angleOverrideSlot,
+                                               std::int32_t speedPercent, bool loop, bool reverse, bool audioEnabled);
+    // One request plays a playlist (or a queue) on its channel, two play on both channels
+    // at once; the catalog is loaded for the first request's folder and handed to all.
+    RuntimeResult PlayReplayPlaybackPlaylists(std::vector<Replay::ReplayPlaylistPlaybackRequest> requests);
+    RuntimeResult PlayReplayPlaybackEventQueues(std::vector<Replay::ReplayEventQueuePlaybackRequest> requests);
+    // The newest finished event of the recording folder on the target's channels.
+    RuntimeResult PlayLastReplayEvent(std::uint32_t target, std::int32_t speedPercent, bool loop, bool reverse);
+    // The recorder's playback snapshot; the empty one without replay.
+    Replay::ReplayPlaybackSnapshot ReplayPlaybackSnapshot();
+    // Takes a channel that started playing to program on its managed scene and watches
+    // it (ApplicationSessionReplayPlaybackOutput.cpp).
+    RuntimeResult BeginReplayOutputLifecycle(Replay::ReplayControlTarget target);
+    RuntimeResult ReturnReplayOutputToPreviousScene();
+    void StopReplayOutputLifecycleWorkerNoThrow() noexcept;
+    void RunReplayOutputLifecycleWorker(Core::Threading::StopToken stop, std::uint64_t generation,
+                                        Replay::ReplayChannelId channel, std::wstring previousSceneId,
+                                        std::wstring returnTransitionId);
+
 private:
     // Both replay recorders exist (neither failed its start).
     bool ReplayRecordersAvailable() const noexcept;
@@ -836,9 +901,21 @@ private:
     std::mutex replayMutex;
     // Held by every change of a stored replay catalog, from its load to its store.
     std::mutex replayCatalogMutex;
+
     // The two recorders, from their start-up stage until shutdown; either both or none.
     std::shared_ptr<Replay::ReplayBufferSession> replayBuffer;
     std::shared_ptr<Replay::ReplayBufferSession> instantReplayBuffer;
+    // The replay output lifecycle's state, under its own mutex; after the recorders, so
+    // its worker, which reads them, is joined before they go.
+    struct ReplayOutputState
+    {
+        std::mutex mutex;
+        Core::Threading::JoiningThread worker;
+        std::uint64_t generation = 0;
+        bool active = false;
+        std::wstring previousSceneId;
+        std::wstring returnTransitionId;
+    } replayOutput;
 
 public:
     // ---- The core session ----------------------------------------------------------------
@@ -1850,7 +1927,8 @@ public:
     RuntimeResult CopyCustomBrowserDocks(const std::wstring& collectionId, std::vector<CustomBrowserDockState>& docks);
     // Appends one live chat dock per stream output of the collection with a chat account.
     void AppendLiveChatBrowserDocks(const std::wstring& collectionId, std::vector<CustomBrowserDockState>& docks) const;
-    RuntimeResult ReplaceCustomBrowserDocks(const std::wstring& collectionId, std::vector<CustomBrowserDockState> docks);
+    RuntimeResult ReplaceCustomBrowserDocks(const std::wstring& collectionId,
+                                            std::vector<CustomBrowserDockState> docks);
     // Follow Me of a layout: its stored feeds, and those whose windows may show now (only
     // for a layout of the active collection, once another application has been in front
     // for 150 ms, less the feeds dismissed while away).
@@ -2009,7 +2087,8 @@ public:
     // Eight slot snapshots, slots 1..8: the current settings and the live publisher state.
     RuntimeResult CopyVirtualCameraSlots(std::vector<VirtualCameraSlotStateSnapshot>& out);
     RuntimeResult StartVirtualCamera(const std::wstring& layoutId, std::uint32_t slot);
-    RuntimeResult StopVirtualCamera(const std::wstring& layoutId, std::uint32_t slot, std::uint32_t timeoutMilliseconds);
+    RuntimeResult StopVirtualCamera(const std::wstring& layoutId, std::uint32_t slot,
+                                    std::uint32_t timeoutMilliseconds);
     RuntimeResult ToggleVirtualCamera(const std::wstring& layoutId, std::uint32_t slot,
                                       std::uint32_t timeoutMilliseconds);
     // Stops and destroys every publisher; called when destruction begins.
@@ -2085,8 +2164,9 @@ public:
     // A preview binding for `source` with `context`, unless the pass runs the source, an
     // earlier preview of it is still stopping, or its provider has no video; the same
     // definition and context again changes nothing.
-    RuntimeResult EnsureSourceProviderPreviewRuntimeBindingNoRefresh(
-        const Core::SourceDefinitionRecord& source, const Providers::SourceProviderRuntimeRenderContext& context);
+    RuntimeResult
+    EnsureSourceProviderPreviewRuntimeBindingNoRefresh(const Core::SourceDefinitionRecord& source,
+                                                       const Providers::SourceProviderRuntimeRenderContext& context);
     // Tears the source's preview binding down (kept retiring when it does not stop).
     void DestroySourceProviderPreviewRuntimeBinding(const std::wstring& sourceId) noexcept;
     // The displays whose pictures demand sources, by display id.
@@ -2101,7 +2181,8 @@ private:
     RuntimeResult RefreshPreviewAppearanceTheme(const std::wstring& theme);
     // One feed per running virtual camera slot whose settings can be read, in slot order.
     void AppendVirtualCameraFeeds(std::vector<SourceDemandFeed>& feeds) const;
-    RuntimeResult ReconcileSourceProviderSessions(const SourceSyncPassInputs& inputs, const SourceDemandSnapshot& demand,
+    RuntimeResult ReconcileSourceProviderSessions(const SourceSyncPassInputs& inputs,
+                                                  const SourceDemandSnapshot& demand,
                                                   const SourceRenderContextLookups& lookups, const std::wstring& theme,
                                                   std::vector<std::wstring>* failedSourceIds);
     // Under bindingsMutex: the next preview binding sequence number, taken for the id.
@@ -2306,7 +2387,8 @@ public:
     // With `expected` the commit is refused unless that very snapshot is still the
     // published one; `newRuleId` (when given) gets the id of the list's last rule.
     RuntimeResult ReplaceCoreTriggersForScope(const std::wstring& collectionId, std::int32_t scopeKind,
-                                              const std::wstring& scopeId, const std::vector<Core::TriggerRecord>& rules,
+                                              const std::wstring& scopeId,
+                                              const std::vector<Core::TriggerRecord>& rules,
                                               const Core::DomainSnapshot* expected, std::wstring* newRuleId);
     RuntimeResult ReadCoreTransitionBoardArchive(const std::wstring& collection, const std::vector<std::wstring>& ids,
                                                  std::string& archive);
@@ -2320,8 +2402,8 @@ private:
     // started and stopped outside the lifecycle mutex that guards the two maps.
 public:
     RuntimeResult StartAudioEndpointPreview(const std::wstring& previewId, std::uint32_t flow,
-                                            const std::wstring& endpointId, bool captureOption,
-                                            std::uint32_t processId, std::uint32_t flags);
+                                            const std::wstring& endpointId, bool captureOption, std::uint32_t processId,
+                                            std::uint32_t flags);
     RuntimeResult CopyAudioEndpointPreviewSnapshot(const std::wstring& previewId,
                                                    AudioEndpointPreviewSnapshot& snapshot) const;
     RuntimeResult StopAudioEndpointPreview(const std::wstring& previewId);

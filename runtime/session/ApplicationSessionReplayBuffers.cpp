@@ -6,10 +6,13 @@
 
 #include "foundation/text/Paths.h"
 #include "foundation/text/WideClasses.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/ops/CrashDumpService.h"
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/replay/ReplayBufferSession.h"
 #include "runtime/replay/ReplayMuxInputRecordings.h"
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
+#include "runtime/session/ApplicationSessionReplayPlaybackSettings.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
 #include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
@@ -66,8 +69,7 @@ RuntimeResult ApplicationSession::PushReplayMarkSettings(const ReplaySettingsSta
     {
         return RuntimeOk();
     }
-    const Replay::ReplayResult pushed =
-        replayBuffer->SetEventMarkSettings(saved.pre_roll_seconds, saved.post_roll_seconds, saved.sort_new_by_time);
+    const Replay::ReplayResult pushed = ApplyReplayPlaybackSettingsChange(*replayBuffer, saved);
     return pushed.Failed() ? ReplayResultToRuntimeStatus(pushed) : RuntimeOk();
 }
 
@@ -80,6 +82,11 @@ void ApplicationSession::StartReplayBuffers(StartupContext& context)
         config.graphics = GraphicsSession();
         config.audioGraph = AudioGraph();
         config.enablePlayback = enablePlayback;
+        config.reportFeedbackFailure = []
+        {
+            Runtime::Ops::CrashDumpService::AppendDiagnosticEvent(
+                L"Signal", L"Replay feedback could not be prepared. Refresh Signal.");
+        };
         Output::OutputCoordinator* coordinator = OutputCoordinator();
         if (coordinator != nullptr)
         {
@@ -87,6 +94,9 @@ void ApplicationSession::StartReplayBuffers(StartupContext& context)
             config.recovery.available = true;
             config.recovery.ffmpegAvailable = dependencies.ffmpegAvailable && !dependencies.ffmpegPath.empty();
             config.recovery.ffmpegFolder = dependencies.ffmpegPath;
+            // Playback decodes with the FFmpeg the coordinator finds when it is asked.
+            config.mediaRuntimeLocation = [coordinator]() -> std::optional<std::filesystem::path>
+            { return coordinator->DependencySnapshot().ffmpegPath; };
         }
         // The input recordings write through the output layer's mux sessions with the
         // FFmpeg the coordinator found; the recorders stop before the coordinator goes.
@@ -117,12 +127,29 @@ void ApplicationSession::StartReplayBuffers(StartupContext& context)
         context.Fail(StartupArea::Replay, std::wstring(kReplayStartupFailed));
         return;
     }
+    // The saved playback settings reach the replay recorder before anything plays; a
+    // first run keeps the defaults.
+    ReplaySettingsState settings;
+    RuntimeResult copied = RuntimeOk();
+    if (Core::CoreSession* core = CoreSession(); core == nullptr || !core->IsInitialSetupPending())
+    {
+        copied = CopyReplaySettings(settings);
+    }
+    if (copied.code != RuntimeCode::Success || ApplyReplayPlaybackStartupSettings(*main, settings).Failed())
+    {
+        instant->Stop();
+        main->Stop();
+        context.Fail(StartupArea::Replay, std::wstring(kReplayStartupFailed));
+        return;
+    }
     replayBuffer = std::move(main);
     instantReplayBuffer = std::move(instant);
 }
 
 void ApplicationSession::StopReplayBuffers() noexcept
 {
+    // The output worker reads the replay recorder; it goes first.
+    StopReplayOutputLifecycleWorkerNoThrow();
     std::shared_ptr<Replay::ReplayBufferSession> main;
     std::shared_ptr<Replay::ReplayBufferSession> instant;
     {

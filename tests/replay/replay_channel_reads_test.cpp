@@ -1,3 +1,4 @@
+#include "ReplayLumaRecordings.h"
 #include "ReplayPlaybackTestSession.h"
 
 #include "foundation/platform/ApplicationFolders.h"
@@ -19,35 +20,6 @@ using namespace Testing;
 
 // The recordings start 5 s into the replay timeline.
 constexpr std::int64_t kRecordingStart = 5 * kSecond;
-
-std::filesystem::path FfmpegRoot()
-{
-    return ::Orvex::Platform::Foundation::ResolveExecutablePath().parent_path() / "Tools" / "ffmpeg";
-}
-
-// Two seconds at 30 fps whose frame n has the luma `base` + 2n, with a 440 Hz tone.
-std::filesystem::path Record(const std::filesystem::path& path, int base)
-{
-    const std::string command =
-        std::string("\"") + ORVEX_TEST_FFMPEG_PROGRAM +
-        "\" -y -hide_banner -loglevel error -f lavfi -i \"color=c=black:s=320x180:r=30:d=2,format=yuv420p,geq=lum='" +
-        std::to_string(base) +
-        "+2*N':cb=128:cr=128\" -f lavfi -i \"sine=frequency=440:sample_rate=48000:d=2\" -c:v libx264 -preset "
-        "ultrafast -tune zerolatency -bf 0 -qp 0 -g 30 -keyint_min 30 -c:a pcm_f32le -ac 2 \"" +
-        path.string() + "\"";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return path;
-}
-
-int LumaOf(const ReplayDecodedVideoFrame& frame)
-{
-    if (frame.plane_count == 0 || frame.planes[0].plane_bytes.empty())
-    {
-        return -1;
-    }
-    const auto& plane = frame.planes[0];
-    return plane.plane_bytes[static_cast<std::size_t>(frame.height / 2) * plane.bytes_per_row + frame.width / 2];
-}
 
 // Frame n sits at 5 s + n / 30 s on the replay timeline.
 constexpr std::int64_t FrameTime(int n)

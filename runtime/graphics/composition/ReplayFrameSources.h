@@ -14,6 +14,11 @@ inline constexpr std::wstring_view kReplayChannelASourceId = L"__orvex_replay_ch
 inline constexpr std::wstring_view kReplayChannelBSourceId = L"__orvex_replay_channel_b";
 inline constexpr std::wstring_view kReplayQuadChannelCSourceId = L"__orvex_replay_quad_channel_c";
 inline constexpr std::wstring_view kReplayQuadChannelDSourceId = L"__orvex_replay_quad_channel_d";
+// The two sides of a transition between replays on a channel.
+inline constexpr std::wstring_view kReplayChannelATransitionFromSourceId = L"__orvex_replay_channel_a_transition_from";
+inline constexpr std::wstring_view kReplayChannelATransitionToSourceId = L"__orvex_replay_channel_a_transition_to";
+inline constexpr std::wstring_view kReplayChannelBTransitionFromSourceId = L"__orvex_replay_channel_b_transition_from";
+inline constexpr std::wstring_view kReplayChannelBTransitionToSourceId = L"__orvex_replay_channel_b_transition_to";
 inline constexpr std::wstring_view kReplayRecordedInputSourceIdPrefix = L"__orvex_replay_recorded_input_";
 
 // The prefix followed by the slot in decimal; slot 0 throws GraphicsException.

@@ -842,4 +842,431 @@ orvex_runtime_replay_import_tag_file(OrvexRuntimeHandle runtime, const OrvexRunt
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_replay_export_tag_file(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayTagFileExportArgs* args);
 
+/* ---- Playback -------------------------------------------------------------
+ * Channels are 1 (A) and 2 (B); targets add 3 (both); quad channels are 3 (C) and
+ * 4 (D). Speeds are percent, 0 to 400. */
+
+/* A one-channel control; value is read by seek only, speed_percent by set-speed only. */
+typedef struct OrvexRuntimeReplayPlaybackControlArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t channel;
+    int64_t value; /* seek: the position in nanoseconds, not negative */
+    int32_t speed_percent;
+    uint32_t restart_queue; /* flag: play restarts the channel's queue */
+    uint32_t loop_enabled;  /* flag */
+    uint32_t reverse;       /* flag */
+    uint32_t audio_enabled; /* flag */
+    uint32_t reserved;      /* 0 */
+} OrvexRuntimeReplayPlaybackControlArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayPlaybackControlArgs) == 40,
+                            "OrvexRuntimeReplayPlaybackControlArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaybackControlArgs, speed_percent) == 16,
+                            "OrvexRuntimeReplayPlaybackControlArgs.speed_percent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaybackControlArgs, reserved) == 36,
+                            "OrvexRuntimeReplayPlaybackControlArgs.reserved");
+
+/* One of the twenty control operations on one channel or both: 1 play, 2 pause,
+ * 3 stop, 4 clear, 5 seek to value, 6 speed, 7 loop, 8 direction, 9 audio, 10 move by
+ * value, 11 next item, 12 previous item, 13 seek to value after the in point, 14 step
+ * value frames, 15 toggle play, 16 toggle loop, 17 toggle direction, 18 and 19 fast
+ * forward and reverse at speed_percent, 20 normal speed. */
+typedef struct OrvexRuntimeReplayPlaybackTargetControlArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t target;
+    uint32_t operation;
+    uint32_t padding;
+    int64_t value;
+    uint32_t speed_percent;
+    uint32_t restart_queue; /* flag */
+    uint32_t loop_enabled;  /* flag */
+    uint32_t reverse;       /* flag */
+    uint32_t audio_enabled; /* flag */
+    uint32_t reserved;      /* 0 */
+} OrvexRuntimeReplayPlaybackTargetControlArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayPlaybackTargetControlArgs) == 48,
+                            "OrvexRuntimeReplayPlaybackTargetControlArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaybackTargetControlArgs, value) == 16,
+                            "OrvexRuntimeReplayPlaybackTargetControlArgs.value");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaybackTargetControlArgs, reserved) == 44,
+                            "OrvexRuntimeReplayPlaybackTargetControlArgs.reserved");
+
+/* One recorded input on a channel at a recording time. */
+typedef struct OrvexRuntimeReplayTimelinePreviewArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t channel;
+    uint32_t input_slot; /* not 0 */
+    uint32_t padding;
+    int64_t position_ns; /* not negative */
+    uint32_t reserved;   /* 0 */
+    uint32_t padding2;
+} OrvexRuntimeReplayTimelinePreviewArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayTimelinePreviewArgs) == 32,
+                            "OrvexRuntimeReplayTimelinePreviewArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayTimelinePreviewArgs, position_ns) == 16,
+                            "OrvexRuntimeReplayTimelinePreviewArgs.position_ns");
+
+typedef struct OrvexRuntimeReplayLiveModeArgs
+{
+    uint32_t size;      /* 12 */
+    uint32_t live_mode; /* flag */
+    uint32_t reserved;  /* 0 */
+} OrvexRuntimeReplayLiveModeArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayLiveModeArgs) == 12, "OrvexRuntimeReplayLiveModeArgs size");
+
+typedef struct OrvexRuntimeReplayChannelInputArgs
+{
+    uint32_t size; /* 16 */
+    uint32_t channel;
+    uint32_t input_slot; /* not 0 */
+    uint32_t reserved;   /* 0 */
+} OrvexRuntimeReplayChannelInputArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayChannelInputArgs) == 16,
+                            "OrvexRuntimeReplayChannelInputArgs size");
+
+typedef struct OrvexRuntimeReplayQuadModeArgs
+{
+    uint32_t size;     /* 12 */
+    uint32_t enabled;  /* flag */
+    uint32_t reserved; /* 0 */
+} OrvexRuntimeReplayQuadModeArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayQuadModeArgs) == 12, "OrvexRuntimeReplayQuadModeArgs size");
+
+typedef struct OrvexRuntimeReplayQuadInputArgs
+{
+    uint32_t size;         /* 16 */
+    uint32_t quad_channel; /* 3 or 4 */
+    uint32_t input_slot;   /* not 0 */
+    uint32_t reserved;     /* 0 */
+} OrvexRuntimeReplayQuadInputArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayQuadInputArgs) == 16, "OrvexRuntimeReplayQuadInputArgs size");
+
+/* The music bed plays the file and volume of the replay settings. */
+typedef struct OrvexRuntimeReplayMusicControlArgs
+{
+    uint32_t size;    /* 8 */
+    uint32_t enabled; /* flag */
+} OrvexRuntimeReplayMusicControlArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayMusicControlArgs) == 8, "OrvexRuntimeReplayMusicControlArgs size");
+
+typedef struct OrvexRuntimeReplayControlTargetArgs
+{
+    uint32_t size; /* 12 */
+    uint32_t target;
+    uint32_t reserved; /* 0 */
+} OrvexRuntimeReplayControlTargetArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayControlTargetArgs) == 12,
+                            "OrvexRuntimeReplayControlTargetArgs size");
+
+/* Cues the target channel at the source channel's position. */
+typedef struct OrvexRuntimeReplayChannelSyncArgs
+{
+    uint32_t size; /* 20 */
+    uint32_t source_channel;
+    uint32_t target_channel; /* not the source */
+    uint32_t match_input;    /* flag: the target shows the source channel's input */
+    uint32_t reserved;       /* 0 */
+} OrvexRuntimeReplayChannelSyncArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayChannelSyncArgs) == 20, "OrvexRuntimeReplayChannelSyncArgs size");
+
+/* One playback channel; its texts and tags point into the snapshot's owner. */
+typedef struct OrvexRuntimeReplayPlaybackChannelView
+{
+    uint32_t size; /* 288 */
+    uint32_t channel;
+    uint32_t state; /* 0 empty, 1 loaded, 2 playing, 3 paused, 4 stopped, 5 ended */
+    uint32_t is_loaded;
+    uint32_t is_program;
+    uint32_t is_preview;
+    uint32_t loop_enabled;
+    uint32_t reverse;
+    uint32_t audio_enabled;
+    uint32_t reserved;
+    double audio_level_percent;
+    int32_t speed_percent;
+    uint32_t input_slot;
+    uint32_t selected_input_slot;
+    uint32_t reserved2;
+    OrvexRuntimeTextView event_id;
+    OrvexRuntimeTextView clip_id;
+    OrvexRuntimeTextView playlist_id;
+    OrvexRuntimeTextView item_id;
+    OrvexRuntimeTextView session_directory;
+    int64_t in_timestamp_ns;
+    int64_t out_timestamp_ns;
+    int64_t position_ns;
+    int64_t duration_ns;
+    int64_t offset_ns;
+    uint32_t queue_position;
+    uint32_t queue_count;
+    int64_t queue_duration_ns;  /* -1 when not known */
+    int64_t queue_remaining_ns; /* -1 when not known */
+    uint32_t transition_active;
+    uint32_t reserved3;
+    double transition_progress;
+    int32_t transition_duration_ms;
+    int32_t transition_kind;
+    const OrvexRuntimeTextView* tags;
+    uint64_t tag_count;
+} OrvexRuntimeReplayPlaybackChannelView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayPlaybackChannelView) == 288,
+                            "OrvexRuntimeReplayPlaybackChannelView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaybackChannelView, event_id) == 64,
+                            "OrvexRuntimeReplayPlaybackChannelView.event_id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaybackChannelView, in_timestamp_ns) == 184,
+                            "OrvexRuntimeReplayPlaybackChannelView.in_timestamp_ns");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaybackChannelView, queue_duration_ns) == 232,
+                            "OrvexRuntimeReplayPlaybackChannelView.queue_duration_ns");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaybackChannelView, tags) == 272,
+                            "OrvexRuntimeReplayPlaybackChannelView.tags");
+
+/* The host sets size 88 and a null owner; the runtime fills the rest, and
+ * orvex_runtime_replay_playback_snapshot_dispose frees it. */
+typedef struct OrvexRuntimeReplayPlaybackSnapshot
+{
+    uint32_t size; /* 88 */
+    uint32_t control_target;
+    uint32_t preview_channel;
+    uint32_t program_channel;
+    int64_t clock_ns;
+    uint32_t music_enabled;
+    uint32_t music_active;
+    uint32_t live_mode;
+    uint32_t quad_mode_enabled;
+    uint32_t quad_input_c;
+    uint32_t quad_input_d;
+    const uint32_t* event_input_slots;
+    uint64_t event_input_slot_count;
+    const OrvexRuntimeReplayPlaybackChannelView* channels; /* A first, then B */
+    uint64_t channel_count;
+    void* owner;
+} OrvexRuntimeReplayPlaybackSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayPlaybackSnapshot) == 88,
+                            "OrvexRuntimeReplayPlaybackSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaybackSnapshot, event_input_slots) == 48,
+                            "OrvexRuntimeReplayPlaybackSnapshot.event_input_slots");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaybackSnapshot, owner) == 80,
+                            "OrvexRuntimeReplayPlaybackSnapshot.owner");
+
+/* One-channel controls. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_next_playlist_item(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_previous_playlist_item(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_play_channel(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_pause_channel(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+/* Stop and clear also return the program to the scene it showed before the replay. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_stop_channel(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_clear_channel(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_seek_channel(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_set_channel_speed(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_set_channel_loop(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_set_channel_direction(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_set_channel_audio_enabled(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_push_channel_to_program(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+/* Makes the managed "Replay Channel A" or "B" scene the preview scene first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_push_channel_to_preview(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackControlArgs* args);
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_control_channels(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaybackTargetControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_toggle_event_input(OrvexRuntimeHandle runtime,
+                                                                             uint32_t input_slot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_load_timeline_preview(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayTimelinePreviewArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_set_live_mode(OrvexRuntimeHandle runtime,
+                                                                        const OrvexRuntimeReplayLiveModeArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_set_channel_input(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayChannelInputArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_set_quad_mode(OrvexRuntimeHandle runtime,
+                                                                        const OrvexRuntimeReplayQuadModeArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_set_quad_input(OrvexRuntimeHandle runtime,
+                                                                         const OrvexRuntimeReplayQuadInputArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_set_music_enabled(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayMusicControlArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_set_control_target(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayControlTargetArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_sync_channels(OrvexRuntimeHandle runtime,
+                                                                        const OrvexRuntimeReplayChannelSyncArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_swap_program_preview(OrvexRuntimeHandle runtime);
+/* One event or clip of a session folder's catalog on a channel. */
+typedef struct OrvexRuntimeReplayPlaybackLoadArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t channel;
+    const OrvexRuntimeChar16* session_directory; /* required */
+    const OrvexRuntimeChar16* event_id;          /* at least one of the two ids */
+    const OrvexRuntimeChar16* clip_id;
+    uint32_t input_slot; /* 0: any input */
+    uint32_t reserved;   /* 0 */
+} OrvexRuntimeReplayPlaybackLoadArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayPlaybackLoadArgs) == 40,
+                            "OrvexRuntimeReplayPlaybackLoadArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaybackLoadArgs, input_slot) == 32,
+                            "OrvexRuntimeReplayPlaybackLoadArgs.input_slot");
+
+/* Events played in order on one channel. */
+typedef struct OrvexRuntimeReplayEventQueuePlaybackArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t channel;
+    const OrvexRuntimeChar16* session_directory; /* required */
+    const OrvexRuntimeChar16* const* event_ids;  /* none null or empty */
+    uint64_t event_id_count;                     /* 1 to 1024 */
+    uint32_t angle_override_slot;                /* 0: each item's own angle */
+    int32_t speed_percent;                       /* -1 (no override) to 400 */
+    uint32_t spare_flag;                         /* flag, not acted on */
+    uint32_t loop_enabled;                       /* flag */
+    uint32_t reverse;                            /* flag */
+    uint32_t audio_enabled;                      /* flag */
+    uint32_t reserved;                           /* 0 */
+    uint32_t padding;
+} OrvexRuntimeReplayEventQueuePlaybackArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayEventQueuePlaybackArgs) == 64,
+                            "OrvexRuntimeReplayEventQueuePlaybackArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayEventQueuePlaybackArgs, angle_override_slot) == 32,
+                            "OrvexRuntimeReplayEventQueuePlaybackArgs.angle_override_slot");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayEventQueuePlaybackArgs, reserved) == 56,
+                            "OrvexRuntimeReplayEventQueuePlaybackArgs.reserved");
+
+/* The newest finished event on channel A, B or both, each at its own angle. */
+typedef struct OrvexRuntimeReplayLastEventPlaybackArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t target;
+    int32_t speed_percent; /* -1 (no override) to 400 */
+    uint32_t loop_enabled; /* flag */
+    uint32_t reverse;      /* flag */
+    uint32_t reserved;     /* 0 */
+} OrvexRuntimeReplayLastEventPlaybackArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayLastEventPlaybackArgs) == 24,
+                            "OrvexRuntimeReplayLastEventPlaybackArgs size");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_load_channel(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeReplayPlaybackLoadArgs* args);
+/* Starts the queue and takes the program to the channel's managed replay scene. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_play_event_queue(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayEventQueuePlaybackArgs* args);
+/* Plays the newest finished event and takes the program over. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_play_last_event(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayLastEventPlaybackArgs* args);
+/* A playlist's enabled items on one channel, from start_item_id (null: the first). */
+typedef struct OrvexRuntimeReplayPlaylistPlaybackArgs
+{
+    uint32_t size; /* 64 */
+    uint32_t channel;
+    const OrvexRuntimeChar16* session_directory; /* required */
+    const OrvexRuntimeChar16* playlist_id;       /* required */
+    const OrvexRuntimeChar16* start_item_id;     /* optional */
+    uint32_t angle_override_slot;                /* 0: each item's primary angle */
+    int32_t speed_percent;                       /* -1 (no override) to 400 */
+    uint32_t spare_flag;                         /* flag, not acted on */
+    uint32_t loop_enabled;                       /* flag */
+    uint32_t reverse;                            /* flag */
+    uint32_t audio_enabled;                      /* flag */
+    uint32_t reserved;                           /* 0 */
+    uint32_t padding;
+} OrvexRuntimeReplayPlaylistPlaybackArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayPlaylistPlaybackArgs) == 64,
+                            "OrvexRuntimeReplayPlaylistPlaybackArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPlaylistPlaybackArgs, angle_override_slot) == 32,
+                            "OrvexRuntimeReplayPlaylistPlaybackArgs.angle_override_slot");
+
+/* One playlist on both channels at once, each at its own angle. */
+typedef struct OrvexRuntimeReplayLinkedPlaylistPlaybackArgs
+{
+    uint32_t size; /* 72 */
+    uint32_t unused;
+    const OrvexRuntimeChar16* session_directory; /* required */
+    const OrvexRuntimeChar16* playlist_id;       /* required */
+    const OrvexRuntimeChar16* start_item_id;     /* optional */
+    uint32_t angle_a;
+    uint32_t angle_b;
+    int32_t speed_percent;    /* -1 (no override) to 400 */
+    uint32_t spare_flag;      /* flag, not acted on */
+    uint32_t loop_enabled;    /* flag */
+    uint32_t reverse;         /* flag */
+    uint32_t audio_enabled_a; /* flag */
+    uint32_t audio_enabled_b; /* flag */
+    uint32_t reserved;        /* 0 */
+    uint32_t padding;
+} OrvexRuntimeReplayLinkedPlaylistPlaybackArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayLinkedPlaylistPlaybackArgs) == 72,
+                            "OrvexRuntimeReplayLinkedPlaylistPlaybackArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayLinkedPlaylistPlaybackArgs, speed_percent) == 40,
+                            "OrvexRuntimeReplayLinkedPlaylistPlaybackArgs.speed_percent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayLinkedPlaylistPlaybackArgs, reserved) == 64,
+                            "OrvexRuntimeReplayLinkedPlaylistPlaybackArgs.reserved");
+
+/* Two event queues, one per channel, started together. */
+typedef struct OrvexRuntimeReplayLinkedEventQueuePlaybackArgs
+{
+    uint32_t size; /* 88 */
+    uint32_t unused;
+    const OrvexRuntimeChar16* session_directory;  /* required */
+    const OrvexRuntimeChar16* const* event_ids_a; /* none null or empty */
+    uint64_t event_id_count_a;                    /* 1 to 1024 */
+    const OrvexRuntimeChar16* const* event_ids_b; /* none null or empty */
+    uint64_t event_id_count_b;                    /* 1 to 1024 */
+    uint32_t angle_a;
+    uint32_t angle_b;
+    int32_t speed_percent;    /* -1 (no override) to 400 */
+    uint32_t spare_flag;      /* flag, not acted on */
+    uint32_t loop_enabled;    /* flag */
+    uint32_t reverse;         /* flag */
+    uint32_t audio_enabled_a; /* flag */
+    uint32_t audio_enabled_b; /* flag */
+    uint32_t reserved;        /* 0 */
+    uint32_t padding;
+} OrvexRuntimeReplayLinkedEventQueuePlaybackArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayLinkedEventQueuePlaybackArgs) == 88,
+                            "OrvexRuntimeReplayLinkedEventQueuePlaybackArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayLinkedEventQueuePlaybackArgs, angle_a) == 48,
+                            "OrvexRuntimeReplayLinkedEventQueuePlaybackArgs.angle_a");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayLinkedEventQueuePlaybackArgs, audio_enabled_a) == 72,
+                            "OrvexRuntimeReplayLinkedEventQueuePlaybackArgs.audio_enabled_a");
+
+/* Each starts the playback and takes the program to the channel's managed replay scene. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_play_playlist(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayPlaylistPlaybackArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_play_linked_playlist(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayLinkedPlaylistPlaybackArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_play_linked_event_queues(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeReplayLinkedEventQueuePlaybackArgs* args);
+/* Fills the playback state; without replay: target 3, Preview 2, Program 1, no channels. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_get_playback_snapshot(OrvexRuntimeHandle runtime, OrvexRuntimeReplayPlaybackSnapshot* snapshot);
+/* Null is ignored; leaves size 88 and every other field zero. */
+ORVEX_RUNTIME_API void orvex_runtime_replay_playback_snapshot_dispose(OrvexRuntimeReplayPlaybackSnapshot* snapshot);
+
 #endif
