@@ -269,6 +269,8 @@ namespace Orvex::Native::Runtime
 {
 
 class VisibilityStingerClipCache;
+class CommittedStateObserver;
+struct StateObserverRegistration;
 namespace SoundEffects
 {
 class Session;
@@ -463,6 +465,9 @@ void AppendAudioEndpointPreviewSessionRows(ApplicationSessionTables& tables);
 
 // The workspace job queue's row: its workers stopped before the drain (order 4).
 void AppendWorkspaceJobSessionRows(ApplicationSessionTables& tables);
+// The committed-state observer closed first thing in shutdown (order 2) and the
+// trigger scheduler stopped after the job workers (order 5), both before the drain.
+void AppendStateObserverSessionRows(ApplicationSessionTables& tables);
 
 // The core session's rows: its start-up stage (order 5) with the timing mark after it
 // (order 6), and its clean close after the drain (order 30).
@@ -1890,6 +1895,26 @@ private:
     // workspace before `edit` runs, then the owner's chain rebuilt.
     template <typename Edit>
     RuntimeResult EditExistingFilterNode(const std::wstring& nodeId, const wchar_t* unknownKindKey, Edit&& edit);
+
+public:
+    // ---- Committed-state observer ---------------------------------------------------------
+    // The host's state observer: registered, then every domain fact and the current
+    // studio mode, source view and virtual camera states published to it with initial
+    // set; a failing publication removes the registration again.
+    RuntimeResult RegisterStateObserver(StateObserverRegistration registration);
+    // The shared observer every publisher reports into; never null.
+    const std::shared_ptr<CommittedStateObserver>& StateObserver() const noexcept { return committedStateObserver; }
+    // Connects the core session's domain and studio mode reports to the observer (and
+    // the trigger scheduler); started by a registered external command executor.
+    void StartTriggerScheduler();
+    // Disconnects them again; reports nothing and throws nothing.
+    void StopTriggerScheduler() noexcept;
+    // One committed workspace change, on the committing thread.
+    void ObserveCommittedDomain(const Core::DomainSnapshot& previous, const Core::DomainSnapshot& current);
+
+private:
+    static std::shared_ptr<CommittedStateObserver> MakeCommittedStateObserver();
+    std::shared_ptr<CommittedStateObserver> committedStateObserver = MakeCommittedStateObserver();
 
 public:
     // ---- Virtual cameras -----------------------------------------------------------------

@@ -267,4 +267,80 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerScopeMutationArgs, r
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_replace_triggers_for_scope(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerScopeMutationArgs* args);
 
+/* ---- Committed state -------------------------------------------------------------
+ *
+ * One host registration receives every committed fact as (kind, key, scope) with its
+ * new value text, in batches, synchronously on the thread that made the change and
+ * with that thread's trigger context text. A fact about a layout comes once with the
+ * scope "Global" and once per layout as "Layout:<layout id>"; Boolean values are
+ * "true" and "false". */
+
+#define ORVEX_RUNTIME_STATE_PROGRAM_SCENE 1
+#define ORVEX_RUNTIME_STATE_PREVIEW_SCENE 2
+#define ORVEX_RUNTIME_STATE_SCENE_ITEM_SHOWN 3
+#define ORVEX_RUNTIME_STATE_SCENE_ITEM_LOCKED 4
+#define ORVEX_RUNTIME_STATE_OVERLAY_CHANNEL_ON 5
+#define ORVEX_RUNTIME_STATE_UNDERLAY_CHANNEL_ON 6
+#define ORVEX_RUNTIME_STATE_AUDIO_MUTED 7
+#define ORVEX_RUNTIME_STATE_AUDIO_VOLUME 8
+#define ORVEX_RUNTIME_STATE_STUDIO_MODE 9
+#define ORVEX_RUNTIME_STATE_RECORDING_RUNNING 10
+#define ORVEX_RUNTIME_STATE_STREAMING_RUNNING 11
+#define ORVEX_RUNTIME_STATE_OTHER_OUTPUT_RUNNING 12
+#define ORVEX_RUNTIME_STATE_REPLAY_RECORDING 13
+#define ORVEX_RUNTIME_STATE_REPLAY_LIVE 14
+#define ORVEX_RUNTIME_STATE_REPLAY_CHANNEL_ON_PROGRAM 15
+#define ORVEX_RUNTIME_STATE_REPLAY_CHANNEL_PLAYBACK 16
+#define ORVEX_RUNTIME_STATE_REPLAY_CHANNEL_SPEED 17
+#define ORVEX_RUNTIME_STATE_SOURCE_PLAYBACK 18
+#define ORVEX_RUNTIME_STATE_SOURCE_VIEW_PROGRAM 19
+#define ORVEX_RUNTIME_STATE_SOURCE_VIEW_PREVIEW 20
+typedef uint32_t OrvexRuntimeStateChangeKind;
+
+/* The texts are valid during the callback only. */
+typedef struct OrvexRuntimeStateChange
+{
+    uint32_t size; /* 40 */
+    OrvexRuntimeStateChangeKind kind;
+    const OrvexRuntimeChar16* key;
+    const OrvexRuntimeChar16* value;
+    const OrvexRuntimeChar16* scope;
+    uint32_t initial; /* 1 in the publication that follows a registration */
+    uint32_t reserved;
+} OrvexRuntimeStateChange;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeStateChange) == 40, "OrvexRuntimeStateChange size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateChange, key) == 8, "OrvexRuntimeStateChange.key");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateChange, value) == 16, "OrvexRuntimeStateChange.value");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateChange, scope) == 24, "OrvexRuntimeStateChange.scope");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateChange, initial) == 32, "OrvexRuntimeStateChange.initial");
+
+/* Called with the runtime's observer lock held: it must copy what it needs and return
+ * (changes it makes from inside on the same thread arrive after it returns). Returns
+ * non-zero when it accepted the batch. */
+typedef int32_t (*OrvexRuntimeStateObserverCallback)(void* user, const OrvexRuntimeStateChange* changes,
+                                                     uint64_t count, const OrvexRuntimeChar16* context);
+
+typedef struct OrvexRuntimeStateObserverRegistration
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved;
+    OrvexRuntimeStateObserverCallback callback; /* null frees the registration */
+    void* user;                                 /* identifies the registration; not null */
+} OrvexRuntimeStateObserverRegistration;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeStateObserverRegistration) == 24,
+                            "OrvexRuntimeStateObserverRegistration size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateObserverRegistration, callback) == 8,
+                            "OrvexRuntimeStateObserverRegistration.callback");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateObserverRegistration, user) == 16,
+                            "OrvexRuntimeStateObserverRegistration.user");
+
+/* Registers the host's observer; with a callback, every fact of the workspace and the
+ * current live states follow at once with initial 1. Code 1 for a missing record, a
+ * size other than 24 or a null user; code 3 while another user holds a callback; code
+ * 7 once the runtime is closing. The same user with a null callback detaches. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_register_state_observer(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeStateObserverRegistration* registration);
+
 #endif
