@@ -25,6 +25,7 @@
 #include "runtime/session/SourceRenderContexts.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
+#include "runtime/session/triggers/TriggerCommandRequest.h"
 #include "runtime/session/SpeechLiveCaptionDemand.h"
 
 #include <atomic>
@@ -258,6 +259,7 @@ namespace Orvex::Native::Core
 struct SavedSceneTransitionRecord;
 struct TransitionBoardRuleRecord;
 struct TriggerRecord;
+struct TriggerActionRecord;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -271,6 +273,10 @@ namespace Orvex::Native::Runtime
 class VisibilityStingerClipCache;
 class CommittedStateObserver;
 struct StateObserverRegistration;
+namespace Triggers
+{
+class TriggerScheduler;
+}
 namespace SoundEffects
 {
 class Session;
@@ -619,6 +625,9 @@ public:
     {
         ExternalCommandExecutorCallback callback = nullptr;
         void* context = nullptr;
+        // Lays a trigger command out as the callback's records and calls it; installed by
+        // the boundary beside the callback.
+        TriggerCommandBridge bridge;
     };
     // A null callback removes the executor.
     RuntimeResult RegisterExternalCommandExecutor(const ExternalCommandExecutor& executor);
@@ -1911,10 +1920,24 @@ public:
     void StopTriggerScheduler() noexcept;
     // One committed workspace change, on the committing thread.
     void ObserveCommittedDomain(const Core::DomainSnapshot& previous, const Core::DomainSnapshot& current);
+    // Null until an executor has started it once.
+    std::shared_ptr<Triggers::TriggerScheduler> TriggerSchedulerInstance() const;
+    // Turns one trigger action into its command and hands it to the external command
+    // executor; the executor's answer is the status.
+    RuntimeResult ExecuteTriggerAction(const Core::TriggerActionRecord& action);
+    // Calls the registered executor once with the request.
+    RuntimeResult ExecuteExternalCommand(const TriggerCommandRequest& request);
+    // Queues one rule by id, or else by name; code 0 "Trigger queued." or why not.
+    RuntimeResult ExecuteTrigger(const std::wstring& ruleId, const std::wstring& ruleName);
+    // Samples the playback of the sources the scheduler watches.
+    void PollTriggerSources();
 
 private:
     static std::shared_ptr<CommittedStateObserver> MakeCommittedStateObserver();
     std::shared_ptr<CommittedStateObserver> committedStateObserver = MakeCommittedStateObserver();
+    // A leaf lock: only the pointer is read and set under it.
+    mutable std::mutex triggerSchedulerMutex;
+    std::shared_ptr<Triggers::TriggerScheduler> triggerScheduler;
 
 public:
     // ---- Virtual cameras -----------------------------------------------------------------

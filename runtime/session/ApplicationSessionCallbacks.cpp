@@ -75,6 +75,7 @@ RuntimeResult ApplicationSession::RegisterExternalCommandExecutor(const External
         }
         executor.callback = registration.callback;
         executor.context = registration.callback != nullptr ? registration.context : nullptr;
+        executor.bridge = registration.callback != nullptr ? registration.bridge : TriggerCommandBridge{};
     }
     if (registration.callback != nullptr)
     {

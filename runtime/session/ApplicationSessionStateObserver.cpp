@@ -84,45 +84,6 @@ RuntimeResult ApplicationSession::RegisterStateObserver(StateObserverRegistratio
     return RuntimeOk();
 }
 
-void ApplicationSession::StartTriggerScheduler()
-{
-    if (!coreSession)
-    {
-        return;
-    }
-    coreSession->SetStudioModeObserver([observer = committedStateObserver](bool enabled, bool initial)
-                                       { observer->ObserveStudioMode(enabled, initial); });
-    coreSession->SetDomainObserver([this](const Core::DomainSnapshot& previous, const Core::DomainSnapshot& current)
-                                   { ObserveCommittedDomain(previous, current); });
-}
-
-void ApplicationSession::StopTriggerScheduler() noexcept
-{
-    try
-    {
-        committedStateObserver->SetTriggerScheduler({});
-        if (coreSession)
-        {
-            coreSession->SetDomainObserver({});
-            coreSession->SetStudioModeObserver({});
-        }
-    }
-    catch (...)
-    {
-    }
-}
-
-void ApplicationSession::ObserveCommittedDomain(const Core::DomainSnapshot& previous,
-                                                const Core::DomainSnapshot& current)
-{
-    std::vector<Providers::SourceProviderCatalogEntry> providers;
-    if (sourceProviderCatalog)
-    {
-        providers = sourceProviderCatalog->RegisteredProviders();
-    }
-    committedStateObserver->ObserveDomain(previous, current, providers);
-}
-
 void AppendStateObserverSessionRows(ApplicationSessionTables& tables)
 {
     ShutdownStep close;

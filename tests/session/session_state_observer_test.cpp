@@ -71,7 +71,10 @@ protected:
                 &user_};
     }
 
-    void RunTriggers() { ASSERT_TRUE(session_->RegisterExternalCommandExecutor({IgnoreCommand, &user_}).Succeeded()); }
+    void RunTriggers()
+    {
+        ASSERT_TRUE(session_->RegisterExternalCommandExecutor({IgnoreCommand, &user_, {}}).Succeeded());
+    }
 
     bool Received(const std::wstring& fact) const
     {
@@ -143,7 +146,7 @@ TEST_F(SessionStateObserver, CommittedChangesReachTheHostWhileTriggersRun)
     EXPECT_LT(oldOff, newOn);
 
     // Removing the executor disconnects the core again.
-    ASSERT_TRUE(session_->RegisterExternalCommandExecutor({nullptr, nullptr}).Succeeded());
+    ASSERT_TRUE(session_->RegisterExternalCommandExecutor({nullptr, nullptr, {}}).Succeeded());
     batches_.clear();
     ASSERT_TRUE(session_->DisableStudioMode().Succeeded());
     EXPECT_TRUE(batches_.empty());

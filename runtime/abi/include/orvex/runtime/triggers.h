@@ -8,6 +8,7 @@
  * whole rule list of the rule's scope and saves it as one change, announced with
  * event 3 (state changed). */
 
+#include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/types.h"
 
 /* What a rule is attached to. */
@@ -342,5 +343,109 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateObserverRegistration, user
  * 7 once the runtime is closing. The same user with a null callback detaches. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_register_state_observer(
     OrvexRuntimeHandle runtime, const OrvexRuntimeStateObserverRegistration* registration);
+
+/* ---- Trigger actions through the external command executor ------------------------
+ *
+ * Every trigger action reaches the executor registered with
+ * orvex_runtime_register_external_command_executor as a command id and a payload; the
+ * executor runs the command on the calling thread and fills the result. */
+
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_NONE 0
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_SCENE 1
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_SOURCE_STATE 2
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_TRANSITION_CHECK 3
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_AUTO_SWITCHER 4
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_AUDIO 5
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_COMMAND 6
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_TRANSITION 7
+
+/* 144 bytes. `dataSize` counts the kind's data from offset 16; kind 6 keeps the
+ * parameters' JSON text pointer at offset 16 instead. Texts are NUL-terminated UTF-16
+ * valid during the call. Kind 1: scene id at 24. Kind 2: scene id at 24, layout id (or
+ * null) at 32, scene item id at 40, state at 48 (1 show or lock, 0 hide or unlock).
+ * Kind 4: auto switcher id at 24. Kind 5: 2 at 20, source id at 24, 1 or 0 at 56 and 60
+ * (mute, unmute), 1 at 64. Kind 7: transition kind at 20, duration ms at 24, position
+ * (double) at 32, transition id (or null) at 40, collection id at 56, action id at 64,
+ * transition sound id (or null) at 72. */
+typedef struct OrvexRuntimeExternalCommandPayload
+{
+    uint32_t size; /* 144 */
+    uint32_t kind;
+    uint32_t validateOnly;
+    uint32_t reserved;
+    uint8_t data[128];
+} OrvexRuntimeExternalCommandPayload;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeExternalCommandPayload) == 144, "OrvexRuntimeExternalCommandPayload size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalCommandPayload, data) == 16,
+                            "OrvexRuntimeExternalCommandPayload.data");
+
+struct OrvexRuntimeExternalCommandExecuteArgs
+{
+    uint32_t size; /* 184 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* commandId;
+    uint32_t origin; /* 2: a trigger */
+    uint32_t reserved1;
+    uint64_t reserved2;
+    OrvexRuntimeExternalCommandPayload payload;
+    uint32_t reserved3;
+    uint32_t reserved4;
+};
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeExternalCommandExecuteArgs) == 184,
+                            "OrvexRuntimeExternalCommandExecuteArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalCommandExecuteArgs, commandId) == 8,
+                            "OrvexRuntimeExternalCommandExecuteArgs.commandId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalCommandExecuteArgs, payload) == 32,
+                            "OrvexRuntimeExternalCommandExecuteArgs.payload");
+
+/* Prepared with size 2060, code 8 and a message saying no result came; the executor
+ * writes its status code, detail number and texts (at most 511 code units, then NUL)
+ * and leaves the size alone. */
+struct OrvexRuntimeExternalCommandExecuteResult
+{
+    uint32_t size; /* 2060 */
+    uint32_t code;
+    uint32_t detailNumber;
+    OrvexRuntimeChar16 message[512];
+    OrvexRuntimeChar16 detail[512];
+};
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeExternalCommandExecuteResult) == 2060,
+                            "OrvexRuntimeExternalCommandExecuteResult size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalCommandExecuteResult, message) == 12,
+                            "OrvexRuntimeExternalCommandExecuteResult.message");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalCommandExecuteResult, detail) == 1036,
+                            "OrvexRuntimeExternalCommandExecuteResult.detail");
+
+typedef struct OrvexRuntimeTriggerExecuteArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* ruleId;   /* may be null */
+    const OrvexRuntimeChar16* ruleName; /* may be null; used when the id is empty */
+    uint64_t reserved1;
+} OrvexRuntimeTriggerExecuteArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeTriggerExecuteArgs) == 32, "OrvexRuntimeTriggerExecuteArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTriggerExecuteArgs, ruleName) == 16,
+                            "OrvexRuntimeTriggerExecuteArgs.ruleName");
+
+/* Queues one rule of the active collection by id, or by name (A-Z in any case): code 0
+ * "Trigger queued.", code 1 with the reason (disabled, cooling down, no such rule),
+ * code 4 "Trigger service is not ready." while no executor runs triggers. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_trigger_execute(OrvexRuntimeHandle runtime,
+                                                                   const OrvexRuntimeTriggerExecuteArgs* args);
+
+/* The calling thread's trigger chain as a JSON array of rule ids ("[]" outside trigger
+ * work), to carry it over to work done later or elsewhere. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_trigger_context_capture(OrvexRuntimeOwnedString* out);
+
+/* Calls `callback(user)` once on the calling thread with the chain of `context` (a text
+ * from the capture: at most 65,536 bytes of UTF-8, at most 64 strings of at most 1,024
+ * bytes) made current, and puts the previous chain back. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_trigger_context_invoke(const OrvexRuntimeChar16* context,
+                                                                          void (*callback)(void*), void* user);
 
 #endif
