@@ -336,4 +336,46 @@ TEST_F(TriggerExecution, WithoutAnExecutorTheSchedulerStopsAndRequestsAreRefused
     EXPECT_TRUE(session_->TriggerSchedulerInstance()->Running());
 }
 
+TEST_F(TriggerExecution, SelectingAnItemInTheSceneEditRunsItsSelectionRules)
+{
+    Core::CoreSession& core = *session_->CoreSession();
+    const Core::DomainSnapshot domain = core.DomainState();
+    const std::wstring sceneId = domain.collections.front().program_scene_id;
+    std::wstring layoutId;
+    for (const Core::LayoutRecord& layout : domain.layouts)
+    {
+        if (layout.collection_id == collectionId_)
+        {
+            layoutId = layout.id;
+        }
+    }
+    Core::SourceDefinitionRecord source;
+    ASSERT_TRUE(core.CreateSourceDefinition(L"Solid", L"Block", source).Succeeded());
+    Core::SceneItemRecord item;
+    ASSERT_TRUE(core.AddSourceToScene(sceneId, layoutId, source.id, item).Succeeded());
+
+    Core::TriggerRecord rule;
+    rule.collection_id = collectionId_;
+    rule.name = L"Picked";
+    rule.scope_kind = static_cast<std::int32_t>(Core::TriggerScopeKind::SourceCard);
+    rule.scope_id = item.id;
+    rule.scope_scene_id = sceneId;
+    rule.scope_source_definition_id = source.id;
+    rule.event_kind = 100;
+    rule.cooldown_ms = 0;
+    rule.stop_when_scope_inactive = false;
+    Core::TriggerActionRecord action = OfKind(900);
+    action.id.clear();
+    action.command_id = L"source.picked";
+    rule.actions.push_back(action);
+    const RuntimeResult stored =
+        session_->ReplaceCoreTriggersForScope(collectionId_, 1, item.id, {rule}, nullptr, nullptr);
+    ASSERT_TRUE(stored.Succeeded()) << std::string(stored.message.begin(), stored.message.end());
+
+    ASSERT_TRUE(session_->SetSceneEditSelection(sceneId, layoutId, {item.id}, 1).Succeeded());
+    ASSERT_TRUE(executor_.WaitFor(1));
+    std::lock_guard lock(executor_.mutex);
+    EXPECT_EQ(executor_.sent[0].command, u"source.picked");
+}
+
 } // namespace
