@@ -18,6 +18,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Runtime
 {
@@ -207,6 +208,53 @@ OrvexRuntimeStatus InvokeContext(const OrvexRuntimeChar16* context, void (*callb
     return OkStatus();
 }
 
+OrvexRuntimeStatus EditorOptions(OrvexRuntimeHandle runtime, const OrvexRuntimeTriggerEditorArgs* args,
+                                 OrvexRuntimeOwnedString* out)
+{
+    if (args == nullptr || out == nullptr || args->size != sizeof(OrvexRuntimeTriggerEditorArgs) ||
+        args->collectionId == nullptr || args->scopeId == nullptr || args->scopeKind >= 3)
+    {
+        return ToStatus(MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.95d0338ca7fb227c")));
+    }
+    *out = EmptyOwnedString();
+    return WithResolvedRuntime(
+        runtime,
+        [&](const std::shared_ptr<ApplicationSession>& session)
+        {
+            if (args->nameCount > 4096 || (args->nameCount != 0 && args->names == nullptr))
+            {
+                return ToStatus(MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.7ae86e6eec837e32")));
+            }
+            const auto wide = [](const OrvexRuntimeChar16* text)
+            {
+                std::wstring converted;
+                if (text != nullptr && !Core::Text::TryUtf16ToWide(reinterpret_cast<const char16_t*>(text), converted))
+                {
+                    throw std::invalid_argument("Trigger editor text is not Unicode.");
+                }
+                return converted;
+            };
+            std::vector<std::wstring> names;
+            names.reserve(args->nameCount);
+            for (std::uint32_t index = 0; index < args->nameCount; ++index)
+            {
+                names.push_back(wide(args->names[index]));
+                if (names.back().size() > 256)
+                {
+                    return ToStatus(MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.0a4ffc717e22623c")));
+                }
+            }
+            std::wstring json;
+            const RuntimeResult result = session->GetTriggerEditorOptions(wide(args->collectionId), args->scopeKind,
+                                                                          wide(args->scopeId), names, json);
+            if (result.Succeeded())
+            {
+                *out = MakeOwnedString(json);
+            }
+            return ToStatus(result);
+        });
+}
+
 } // namespace
 
 TriggerCommandBridge MakeExternalCommandBridge(OrvexRuntimeExternalCommandExecutorCallback callback, void* context)
@@ -262,4 +310,10 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_trigger_context_invoke(
                                                                                 void (*callback)(void*), void* user)
 {
     return GuardStatusExport([&] { return InvokeContext(context, callback, user); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_trigger_editor_options_get(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeTriggerEditorArgs* args, OrvexRuntimeOwnedString* out)
+{
+    return GuardStatusExport([&] { return EditorOptions(runtime, args, out); });
 }

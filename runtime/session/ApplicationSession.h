@@ -1931,6 +1931,11 @@ public:
     RuntimeResult ExecuteTrigger(const std::wstring& ruleId, const std::wstring& ruleName);
     // Samples the playback of the sources the scheduler watches.
     void PollTriggerSources();
+    // The trigger editor's options for one scope as JSON; `names` are the editor's
+    // unsaved rule names, which the suggested name avoids too.
+    RuntimeResult GetTriggerEditorOptions(const std::wstring& collectionId, std::uint32_t scopeKind,
+                                          const std::wstring& scopeId, const std::vector<std::wstring>& names,
+                                          std::wstring& out) const;
 
 private:
     static std::shared_ptr<CommittedStateObserver> MakeCommittedStateObserver();

@@ -142,4 +142,41 @@ TEST_F(TriggerExecuteExports, ARecordOutOfContractIsRefusedAndNoSchedulerRunsWit
     EXPECT_EQ(notReady.message, u"Trigger service is not ready.");
 }
 
+TEST_F(TriggerExecuteExports, EditorOptionRecordsOutOfContractAreRefused)
+{
+    OrvexRuntimeTriggerEditorArgs args{};
+    args.size = sizeof(args);
+    args.collectionId = u"";
+    args.scopeId = u"";
+    args.scopeKind = 2;
+    OrvexRuntimeOwnedString out{};
+    OrvexRuntimeTriggerEditorArgs small = args;
+    small.size = 47;
+    OrvexRuntimeTriggerEditorArgs kind = args;
+    kind.scopeKind = 3;
+    OrvexRuntimeTriggerEditorArgs noCollection = args;
+    noCollection.collectionId = nullptr;
+    for (const OrvexRuntimeTriggerEditorArgs* record : {&small, &kind, &noCollection})
+    {
+        EXPECT_EQ(Take(orvex_runtime_trigger_editor_options_get(runtime, record, &out)).message,
+                  u"Trigger settings are unavailable.");
+    }
+    EXPECT_EQ(Take(orvex_runtime_trigger_editor_options_get(runtime, &args, nullptr)).message,
+              u"Trigger settings are unavailable.");
+    OrvexRuntimeTriggerEditorArgs many = args;
+    many.nameCount = 4097;
+    std::vector<const OrvexRuntimeChar16*> names(4097, reinterpret_cast<const OrvexRuntimeChar16*>(u"x"));
+    many.names = names.data();
+    EXPECT_EQ(Take(orvex_runtime_trigger_editor_options_get(runtime, &many, &out)).message,
+              u"Trigger names could not be read.");
+    const std::u16string tooLong(257, u'n');
+    const OrvexRuntimeChar16* longName = reinterpret_cast<const OrvexRuntimeChar16*>(tooLong.c_str());
+    OrvexRuntimeTriggerEditorArgs named = args;
+    named.nameCount = 1;
+    named.names = &longName;
+    EXPECT_EQ(Take(orvex_runtime_trigger_editor_options_get(runtime, &named, &out)).message,
+              u"Shorten the trigger name and try again.");
+    EXPECT_EQ(out.length, 0u);
+}
+
 } // namespace

@@ -448,4 +448,33 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_trigger_context_capture(Orvex
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_trigger_context_invoke(const OrvexRuntimeChar16* context,
                                                                           void (*callback)(void*), void* user);
 
+/* ---- Trigger editor options -------------------------------------------------------- */
+
+typedef struct OrvexRuntimeTriggerEditorArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required, may be empty */
+    uint32_t scopeKind;                     /* below 3 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* scopeId;             /* required, may be empty */
+    const OrvexRuntimeChar16* const* names;        /* the editor's unsaved rule names; null when none */
+    uint32_t nameCount;                            /* at most 4,096 */
+    uint32_t reserved2;
+} OrvexRuntimeTriggerEditorArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeTriggerEditorArgs) == 48, "OrvexRuntimeTriggerEditorArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTriggerEditorArgs, scopeId) == 24,
+                            "OrvexRuntimeTriggerEditorArgs.scopeId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTriggerEditorArgs, nameCount) == 40,
+                            "OrvexRuntimeTriggerEditorArgs.nameCount");
+
+/* What the trigger editor may offer for one scope, as JSON: "suggestedName",
+ * "defaultSceneId", "defaultSceneItemId", "defaultSourceDefinitionId", "events",
+ * "audioSourceIds", "applicationEvents" and the scheduler's "status" ({} without one).
+ * `out` is freed with orvex_runtime_owned_string_dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_trigger_editor_options_get(OrvexRuntimeHandle runtime,
+                                                                              const OrvexRuntimeTriggerEditorArgs* args,
+                                                                              OrvexRuntimeOwnedString* out);
+
 #endif
