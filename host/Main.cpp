@@ -28,6 +28,7 @@
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/speech.h"
 #include "orvex/runtime/transitions.h"
+#include "orvex/runtime/triggers.h"
 #include "orvex/runtime/virtual_camera.h"
 #include "orvex/runtime/window_state.h"
 #include "orvex/runtime/workspace_jobs.h"
@@ -2185,7 +2186,288 @@ void PrintLiveCaptionDemand(OrvexRuntimeHandle runtime)
     orvex_runtime_speech_live_caption_demand_descriptor_dispose(&demand);
 }
 
+// ---- Triggers and committed state -----------------------------------------------------
+
+// Commands the runtime's triggers hand to the host: counted so that trigger-run can wait
+// for the one it started.
+struct HostCommandLog
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::uint64_t received = 0;
+};
+
+HostCommandLog& CommandLog()
+{
+    static HostCommandLog log;
+    return log;
+}
+
+std::string PayloadPointerText(const OrvexRuntimeExternalCommandPayload& payload, std::size_t offset)
+{
+    const OrvexRuntimeChar16* text = nullptr;
+    std::memcpy(&text, reinterpret_cast<const std::uint8_t*>(&payload) + offset, sizeof(text));
+    if (text == nullptr)
+    {
+        return "(none)";
+    }
+    std::uint64_t length = 0;
+    while (text[length] != 0)
+    {
+        ++length;
+    }
+    return Utf16ToUtf8(text, length);
+}
+
+// The host's external command executor: prints the command and its payload and answers
+// success.
+void ExecuteHostCommand(void*, const OrvexRuntimeExternalCommandExecuteArgs* request,
+                        OrvexRuntimeExternalCommandExecuteResult* result)
+{
+    std::uint64_t length = 0;
+    while (request->commandId[length] != 0)
+    {
+        ++length;
+    }
+    std::string line = "executor: command " + Utf16ToUtf8(request->commandId, length) + ", payload kind " +
+                       std::to_string(request->payload.kind);
+    switch (request->payload.kind)
+    {
+    case ORVEX_RUNTIME_TRIGGER_PAYLOAD_COMMAND:
+        line += ", parameters " + PayloadPointerText(request->payload, 16);
+        break;
+    case ORVEX_RUNTIME_TRIGGER_PAYLOAD_SCENE:
+    case ORVEX_RUNTIME_TRIGGER_PAYLOAD_SOURCE_STATE:
+        line += ", scene " + PayloadPointerText(request->payload, 24);
+        break;
+    default:
+        break;
+    }
+    if (request->payload.validateOnly != 0)
+    {
+        line += " (validate only)";
+    }
+    Print(line);
+    result->code = ORVEX_RUNTIME_STATUS_SUCCESS;
+    result->message[0] = 0;
+    {
+        std::lock_guard lock(CommandLog().mutex);
+        ++CommandLog().received;
+    }
+    CommandLog().changed.notify_all();
+}
+
+std::string NullTerminated(const OrvexRuntimeChar16* text)
+{
+    std::uint64_t length = 0;
+    while (text != nullptr && text[length] != 0)
+    {
+        ++length;
+    }
+    return text == nullptr ? std::string() : Utf16ToUtf8(text, length);
+}
+
+std::int32_t PrintStateBatch(void*, const OrvexRuntimeStateChange* changes, std::uint64_t count,
+                             const OrvexRuntimeChar16* context)
+{
+    Print("state: " + std::to_string(count) + " facts, context " + NullTerminated(context));
+    for (std::uint64_t index = 0; index < count; ++index)
+    {
+        const OrvexRuntimeStateChange& change = changes[index];
+        Print("  kind " + std::to_string(change.kind) + " " + NullTerminated(change.key) + " " +
+              NullTerminated(change.scope) + " = " + NullTerminated(change.value) +
+              (change.initial != 0 ? " (initial)" : ""));
+    }
+    return 1;
+}
+
+void ObserveState(OrvexRuntimeHandle runtime)
+{
+    static int observer = 0;
+    OrvexRuntimeStateObserverRegistration registration{};
+    registration.size = sizeof(registration);
+    registration.callback = PrintStateBatch;
+    registration.user = &observer;
+    Report("observe", orvex_runtime_register_state_observer(runtime, &registration));
+}
+
+struct NamedKind
+{
+    const char* name;
+    std::uint32_t kind;
+};
+
+constexpr NamedKind kHostTriggerEvents[] = {
+    {"activated", ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_ACTIVATED},
+    {"deactivated", ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_DEACTIVATED},
+    {"preview-activated", ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_PREVIEW_ACTIVATED},
+    {"preview-deactivated", ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_PREVIEW_DEACTIVATED},
+    {"overlay-activated", ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_OVERLAY_ACTIVATED},
+    {"overlay-deactivated", ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_OVERLAY_DEACTIVATED},
+    {"underlay-activated", ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_UNDERLAY_ACTIVATED},
+    {"underlay-deactivated", ORVEX_RUNTIME_TRIGGER_EVENT_SCENE_UNDERLAY_DEACTIVATED},
+};
+
+constexpr NamedKind kHostTriggerActions[] = {
+    {"SwitchScene", ORVEX_RUNTIME_TRIGGER_ACTION_SWITCH_SCENE},
+    {"SetPreviewScene", ORVEX_RUNTIME_TRIGGER_ACTION_SET_PREVIEW_SCENE},
+    {"StopAutoSwitcher", ORVEX_RUNTIME_TRIGGER_ACTION_STOP_AUTO_SWITCHER},
+    {"CutTransition", ORVEX_RUNTIME_TRIGGER_ACTION_CUT_TRANSITION},
+    {"FadeTransition", ORVEX_RUNTIME_TRIGGER_ACTION_FADE_TRANSITION},
+    {"RunCommand", ORVEX_RUNTIME_TRIGGER_ACTION_RUN_COMMAND},
+};
+
+template <std::size_t N> const NamedKind* FindNamedKind(const NamedKind (&table)[N], const std::u16string& name)
+{
+    for (const NamedKind& row : table)
+    {
+        std::u16string wide;
+        Utf8ToUtf16(row.name, wide);
+        if (wide == name)
+        {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// add-trigger:SCENE:EVENT:ACTION[:COMMAND]: a rule "Trigger<n>" on SCENE with one action;
+// a scene action targets SCENE, a run-command action runs COMMAND.
+void AddTrigger(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    const NamedKind* event = FindNamedKind(kHostTriggerEvents, arguments[1]);
+    const NamedKind* action = FindNamedKind(kHostTriggerActions, arguments[2]);
+    if (event == nullptr || action == nullptr)
+    {
+        Print("add trigger: the event is one of activated, deactivated, preview-activated, preview-deactivated, "
+              "overlay-activated, overlay-deactivated, underlay-activated, underlay-deactivated; the action one of "
+              "SwitchScene, SetPreviewScene, StopAutoSwitcher, CutTransition, FadeTransition, RunCommand");
+        return;
+    }
+    if (action->kind == ORVEX_RUNTIME_TRIGGER_ACTION_RUN_COMMAND && arguments.size() < 4)
+    {
+        Print("add trigger: RunCommand needs :COMMAND");
+        return;
+    }
+    const std::u16string collectionId = ActiveCollectionId(runtime);
+    const std::u16string sceneId = SceneIdFor(runtime, "add trigger", arguments[0]);
+    if (collectionId.empty() || sceneId.empty())
+    {
+        return;
+    }
+    std::uint64_t existing = 0;
+    WithWorkspace(runtime, [&](const OrvexRuntimeCoreDomainSnapshot& workspace) { existing = workspace.triggerCount; });
+    std::u16string name;
+    Utf8ToUtf16("Trigger" + std::to_string(existing + 1), name);
+
+    OrvexRuntimeCoreTriggerRuleEditArgs rule{};
+    rule.size = sizeof(rule);
+    rule.operation = ORVEX_RUNTIME_TRIGGER_RULE_CREATE;
+    rule.collectionId = collectionId.c_str();
+    rule.scopeId = sceneId.c_str();
+    rule.scopeKind = ORVEX_RUNTIME_TRIGGER_SCOPE_SCENE;
+    rule.name = name.c_str();
+    rule.eventKind = event->kind;
+    rule.flags = ORVEX_RUNTIME_TRIGGER_RULE_NAME | ORVEX_RUNTIME_TRIGGER_RULE_EVENT_KIND;
+    OrvexRuntimeOwnedString ruleId{};
+    if (Report("add trigger", orvex_runtime_core_edit_trigger_rule(runtime, &rule, &ruleId)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        orvex_runtime_owned_string_dispose(&ruleId);
+        return;
+    }
+    const std::u16string newRuleId(ruleId.data, ruleId.length);
+    orvex_runtime_owned_string_dispose(&ruleId);
+
+    OrvexRuntimeCoreTriggerActionEditArgs edit{};
+    edit.size = sizeof(edit);
+    edit.operation = ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_CREATE;
+    edit.collectionId = collectionId.c_str();
+    edit.ruleId = newRuleId.c_str();
+    edit.actionKind = action->kind;
+    edit.flags = ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_KIND;
+    const std::u16string command = arguments.size() > 3 ? arguments[3] : std::u16string();
+    if (action->kind == ORVEX_RUNTIME_TRIGGER_ACTION_RUN_COMMAND)
+    {
+        edit.flags |= ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_COMMAND;
+        edit.commandId = command.c_str();
+    }
+    else if (action->kind <= ORVEX_RUNTIME_TRIGGER_ACTION_SET_PREVIEW_SCENE)
+    {
+        edit.targetId = sceneId.c_str();
+    }
+    OrvexRuntimeOwnedString actionId{};
+    if (Report("add trigger action", orvex_runtime_core_edit_trigger_action(runtime, &edit, &actionId)) ==
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Print("  trigger " + Utf16ToUtf8(reinterpret_cast<const OrvexRuntimeChar16*>(name.c_str()), name.size()) + " " +
+              Utf16ToUtf8(reinterpret_cast<const OrvexRuntimeChar16*>(newRuleId.c_str()), newRuleId.size()));
+    }
+    orvex_runtime_owned_string_dispose(&actionId);
+}
+
+std::string ViewUtf8(const OrvexRuntimeTextView& view)
+{
+    return view.data == nullptr ? std::string() : Utf16ToUtf8(view.data, view.length);
+}
+
+void PrintTriggers(OrvexRuntimeHandle runtime)
+{
+    WithWorkspace(runtime,
+                  [](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      Print("triggers " + std::to_string(workspace.triggerCount));
+                      for (std::uint64_t index = 0; index < workspace.triggerCount; ++index)
+                      {
+                          const OrvexRuntimeCoreTriggerView& rule = workspace.triggers[index];
+                          Print("  " + ViewUtf8(rule.name) + " " + ViewUtf8(rule.id) + ": scope " +
+                                std::to_string(rule.scopeKind) + " " + ViewUtf8(rule.scopeId) + ", event " +
+                                std::to_string(rule.eventKind) + (rule.enabled != 0 ? "" : " (disabled)") +
+                                ", cooldown " + std::to_string(rule.cooldownMilliseconds) + " ms, actions " +
+                                std::to_string(rule.actionCount));
+                          for (std::uint64_t action = 0; action < rule.actionCount; ++action)
+                          {
+                              const OrvexRuntimeCoreTriggerActionView& view = rule.actions[action];
+                              Print("    action " + std::to_string(view.actionKind) + " " + ViewUtf8(view.commandId) +
+                                    " " + ViewUtf8(view.commandParametersJson));
+                          }
+                      }
+                  });
+}
+
+// Starts the rule NAME (id or name) and waits up to five seconds for the command it runs.
+void RunTrigger(OrvexRuntimeHandle runtime, const std::u16string& name)
+{
+    std::uint64_t before = 0;
+    {
+        std::lock_guard lock(CommandLog().mutex);
+        before = CommandLog().received;
+    }
+    OrvexRuntimeTriggerExecuteArgs args{};
+    args.size = sizeof(args);
+    args.ruleName = name.c_str();
+    if (Report("trigger run", orvex_runtime_trigger_execute(runtime, &args)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    std::unique_lock lock(CommandLog().mutex);
+    if (!CommandLog().changed.wait_for(lock, std::chrono::seconds(5), [&] { return CommandLog().received > before; }))
+    {
+        Print("trigger run: no command reached the executor within 5 s");
+    }
+}
+
 const HostCommand HostCommands[] = {
+    {"observe", "", "register the state observer; print every batch of committed facts it receives", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { ObserveState(runtime); }},
+    {"add-trigger", ":SCENE:EVENT:ACTION[:COMMAND]",
+     "add a rule Trigger<n> on SCENE firing on EVENT (activated, deactivated, preview-activated, ...) with one ACTION "
+     "(SwitchScene, SetPreviewScene, StopAutoSwitcher, CutTransition, FadeTransition, RunCommand with its COMMAND)",
+     3, 4, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { AddTrigger(runtime, arguments); }},
+    {"triggers", "", "list the trigger rules of the workspace with their actions", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintTriggers(runtime); }},
+    {"trigger-run", ":NAME", "start the rule NAME (id or name); print the command the executor receives", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { RunTrigger(runtime, arguments[0]); }},
     {"add-output", ":KIND:NAME",
      "add an output profile of KIND (recording, stream or srt) to the active collection, fed by the active layout", 2,
      2,
@@ -2654,6 +2936,10 @@ int main(int argc, char** argv)
     dispatcher.size = sizeof(dispatcher);
     dispatcher.callback = OnEvent;
     Report("register dispatcher", orvex_runtime_register_dispatcher(runtime, &dispatcher));
+    OrvexRuntimeExternalCommandExecutorRegistration executor{};
+    executor.size = sizeof(executor);
+    executor.callback = ExecuteHostCommand;
+    Report("register executor", orvex_runtime_register_external_command_executor(runtime, &executor));
 
     for (const GivenCommand& given : commands)
     {

@@ -7,6 +7,7 @@
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
+#include "runtime/abi/TriggerCommandBridge.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -184,7 +185,9 @@ OrvexRuntimeStatus orvex_runtime_register_external_command_executor_implementati
     return WithResolvedRuntime(
         runtime,
         [&](const std::shared_ptr<ApplicationSession>& session) {
-            return ToStatus(session->RegisterExternalCommandExecutor({registration->callback, registration->context}));
+            return ToStatus(session->RegisterExternalCommandExecutor(
+                {registration->callback, registration->context,
+                 MakeExternalCommandBridge(registration->callback, registration->context)}));
         });
 }
 

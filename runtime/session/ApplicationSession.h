@@ -31,6 +31,7 @@
 #include "runtime/session/RuntimeResult.h"
 #include "runtime/session/SourceRenderContexts.h"
 #include "runtime/session/SpeechLiveCaptionDemand.h"
+#include "runtime/session/triggers/TriggerCommandRequest.h"
 
 #include <atomic>
 #include <chrono>
@@ -276,6 +277,7 @@ namespace Orvex::Native::Core
 struct SavedSceneTransitionRecord;
 struct TransitionBoardRuleRecord;
 struct TriggerRecord;
+struct TriggerActionRecord;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -289,6 +291,12 @@ namespace Orvex::Native::Runtime
 class VisibilityStingerClipCache;
 struct ResolvedTransitionCommand;
 struct AutoSwitcherRuntimePlan;
+class CommittedStateObserver;
+struct StateObserverRegistration;
+namespace Triggers
+{
+class TriggerScheduler;
+}
 namespace SoundEffects
 {
 class Session;
@@ -483,6 +491,9 @@ void AppendAudioEndpointPreviewSessionRows(ApplicationSessionTables& tables);
 
 // The workspace job queue's row: its workers stopped before the drain (order 4).
 void AppendWorkspaceJobSessionRows(ApplicationSessionTables& tables);
+// The committed-state observer closed first thing in shutdown (order 2) and the
+// trigger scheduler stopped after the job workers (order 5), both before the drain.
+void AppendStateObserverSessionRows(ApplicationSessionTables& tables);
 
 // The core session's rows: its start-up stage (order 5) with the timing mark after it
 // (order 6), and its clean close after the drain (order 30).
@@ -634,6 +645,9 @@ public:
     {
         ExternalCommandExecutorCallback callback = nullptr;
         void* context = nullptr;
+        // Lays a trigger command out as the callback's records and calls it; installed by
+        // the boundary beside the callback.
+        TriggerCommandBridge bridge;
     };
     // A null callback removes the executor.
     RuntimeResult RegisterExternalCommandExecutor(const ExternalCommandExecutor& executor);
@@ -2079,6 +2093,45 @@ private:
     // workspace before `edit` runs, then the owner's chain rebuilt.
     template <typename Edit>
     RuntimeResult EditExistingFilterNode(const std::wstring& nodeId, const wchar_t* unknownKindKey, Edit&& edit);
+
+public:
+    // ---- Committed-state observer ---------------------------------------------------------
+    // The host's state observer: registered, then every domain fact and the current
+    // studio mode, source view and virtual camera states published to it with initial
+    // set; a failing publication removes the registration again.
+    RuntimeResult RegisterStateObserver(StateObserverRegistration registration);
+    // The shared observer every publisher reports into; never null.
+    const std::shared_ptr<CommittedStateObserver>& StateObserver() const noexcept { return committedStateObserver; }
+    // Connects the core session's domain and studio mode reports to the observer (and
+    // the trigger scheduler); started by a registered external command executor.
+    void StartTriggerScheduler();
+    // Disconnects them again; reports nothing and throws nothing.
+    void StopTriggerScheduler() noexcept;
+    // One committed workspace change, on the committing thread.
+    void ObserveCommittedDomain(const Core::DomainSnapshot& previous, const Core::DomainSnapshot& current);
+    // Null until an executor has started it once.
+    std::shared_ptr<Triggers::TriggerScheduler> TriggerSchedulerInstance() const;
+    // Turns one trigger action into its command and hands it to the external command
+    // executor; the executor's answer is the status.
+    RuntimeResult ExecuteTriggerAction(const Core::TriggerActionRecord& action);
+    // Calls the registered executor once with the request.
+    RuntimeResult ExecuteExternalCommand(const TriggerCommandRequest& request);
+    // Queues one rule by id, or else by name; code 0 "Trigger queued." or why not.
+    RuntimeResult ExecuteTrigger(const std::wstring& ruleId, const std::wstring& ruleName);
+    // Samples the playback of the sources the scheduler watches.
+    void PollTriggerSources();
+    // The trigger editor's options for one scope as JSON; `names` are the editor's
+    // unsaved rule names, which the suggested name avoids too.
+    RuntimeResult GetTriggerEditorOptions(const std::wstring& collectionId, std::uint32_t scopeKind,
+                                          const std::wstring& scopeId, const std::vector<std::wstring>& names,
+                                          std::wstring& out) const;
+
+private:
+    static std::shared_ptr<CommittedStateObserver> MakeCommittedStateObserver();
+    std::shared_ptr<CommittedStateObserver> committedStateObserver = MakeCommittedStateObserver();
+    // A leaf lock: only the pointer is read and set under it.
+    mutable std::mutex triggerSchedulerMutex;
+    std::shared_ptr<Triggers::TriggerScheduler> triggerScheduler;
 
 public:
     // ---- Virtual cameras -----------------------------------------------------------------

@@ -61,13 +61,26 @@ RuntimeResult ApplicationSession::RegisterDispatcher(const HostDispatcher& recor
 
 RuntimeResult ApplicationSession::RegisterExternalCommandExecutor(const ExternalCommandExecutor& registration)
 {
-    std::lock_guard lock(lifecycleMutex);
-    if (destroying)
+    // Trigger actions run through the executor: the scheduler stops before it goes and
+    // starts once one is there.
+    if (registration.callback == nullptr)
     {
-        return Failure(RuntimeCode::Closing, UiMessage(L"native.581cd6d0165ecaba"));
+        StopTriggerScheduler();
     }
-    executor.callback = registration.callback;
-    executor.context = registration.callback != nullptr ? registration.context : nullptr;
+    {
+        std::lock_guard lock(lifecycleMutex);
+        if (destroying)
+        {
+            return Failure(RuntimeCode::Closing, UiMessage(L"native.581cd6d0165ecaba"));
+        }
+        executor.callback = registration.callback;
+        executor.context = registration.callback != nullptr ? registration.context : nullptr;
+        executor.bridge = registration.callback != nullptr ? registration.bridge : TriggerCommandBridge{};
+    }
+    if (registration.callback != nullptr)
+    {
+        StartTriggerScheduler();
+    }
     return RuntimeOk();
 }
 

@@ -1,15 +1,16 @@
 // The scene edit state of a running session in the graphics session.
 
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/triggers/TriggerScheduler.h"
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/filters/ProviderText.h"
 #include "runtime/core/scenes/NormalAssetEdit.h"
 #include "runtime/graphics/GraphicsContracts.h"
-#include "runtime/session/RenderStateDynamicMediaTemplates.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/session/RenderStateDynamicMediaTemplates.h"
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/SceneEditRenderDelta.h"
 #include "runtime/session/UiLocalization.h"
@@ -33,7 +34,17 @@ Core::SceneEditSnapshot TakeSceneEditSnapshot(Core::CoreSession& core)
 
 RuntimeResult ApplicationSession::RefreshGraphicsSceneEditState()
 {
-    if (!coreSession || !graphicsSession)
+    if (!coreSession)
+    {
+        return RuntimeOk();
+    }
+    // Selection rules fire for the items the edit newly selected, with or without a
+    // renderer.
+    if (const std::shared_ptr<Triggers::TriggerScheduler> scheduler = TriggerSchedulerInstance())
+    {
+        scheduler->ObserveSelection(TakeSceneEditSnapshot(*coreSession).selectedItemIds);
+    }
+    if (!graphicsSession)
     {
         return RuntimeOk();
     }

@@ -2,6 +2,7 @@
 // then the reconciliation of provider sessions with it through the catalog.
 
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/CommittedStateObserver.h"
 
 #include "runtime/audio/AudioException.h"
 #include "runtime/audio/AudioGraphSession.h"
@@ -29,6 +30,7 @@
 #include "runtime/virtualcamera/VirtualCameraPublisherSession.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 namespace Orvex::Native::Runtime
@@ -318,6 +320,7 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
         }
     }
 
+    std::optional<std::pair<SourceViewActivityMap, SourceViewActivityMap>> changedViews;
     {
         std::lock_guard lock(bindingsMutex);
         sourceVisibleDemandCounts = demand.visibleDemandCounts;
@@ -327,11 +330,15 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
             sourceViewGeneration = inputs.syncGeneration;
             if (demand.viewActivity != publishedSourceViews)
             {
-                // The committed-state observer hears of the changed views here once it
-                // runs in this process.
+                changedViews.emplace(publishedSourceViews, demand.viewActivity);
                 publishedSourceViews = std::move(demand.viewActivity);
             }
         }
+    }
+    if (changedViews)
+    {
+        // Outside the bindings lock: the observer calls the host.
+        StateObserver()->ObserveSourceViews(changedViews->first, changedViews->second, false);
     }
     // Guest audio and guest host video follow the same demand here once those areas run
     // in this process.

@@ -22,6 +22,7 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendMotionSessionRows(tables);
     AppendRenderStateRows(tables);
     AppendWorkspaceJobSessionRows(tables);
+    AppendStateObserverSessionRows(tables);
     return tables;
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/VirtualCameraSlotSettings.h"
 #include "runtime/session/VirtualCameraSlots.h"
+#include "runtime/session/triggers/TriggerContext.h"
 #include "runtime/virtualcamera/VirtualCameraNames.h"
 
 #include <algorithm>
@@ -250,7 +251,8 @@ RuntimeResult ApplicationSession::StartVirtualCamera(const std::wstring& request
     graphics->WaitForPublishedFrame(graphics->RenderedFrames() + 2, kRenderStateWaitMs);
 
     VirtualCamera::VirtualCameraPublisherConfig config;
-    config.stateCallback = MakeVirtualCameraStateFeedback(SourceDemand());
+    config.stateCallback =
+        MakeVirtualCameraStateFeedback(SourceDemand(), StateObserver(), Triggers::CaptureTriggerChain());
     config.layoutId = layoutId;
     config.layoutName = layout->name;
     config.slot = slot;

@@ -1,5 +1,8 @@
 #include "runtime/session/VirtualCameraSlots.h"
 
+#include "runtime/session/CommittedStateObserver.h"
+#include "runtime/session/triggers/TriggerContext.h"
+
 #include "foundation/core/ScalarText.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/GraphicsSession.h"
@@ -95,17 +98,24 @@ std::uint32_t VirtualCameraDisplayKind(std::uint32_t outputType) noexcept
 }
 
 std::function<void(const VirtualCamera::VirtualCameraPublisherSnapshot&, bool)>
-MakeVirtualCameraStateFeedback(std::shared_ptr<SourceDemandRefresh> demand)
+MakeVirtualCameraStateFeedback(std::shared_ptr<SourceDemandRefresh> demand,
+                               std::shared_ptr<CommittedStateObserver> observer, std::vector<std::wstring> startChain)
 {
-    return [demand = std::move(demand)](const VirtualCamera::VirtualCameraPublisherSnapshot&, bool republished)
+    return [demand = std::move(demand), observer = std::move(observer), startChain = std::move(startChain)](
+               const VirtualCamera::VirtualCameraPublisherSnapshot& snapshot, bool republished)
     {
-        if (republished || !demand)
-        {
-            return;
-        }
         try
         {
-            demand->Request();
+            Triggers::TriggerChain chain = Triggers::CaptureTriggerChain();
+            Triggers::TriggerChainScope scope(chain.empty() ? startChain : std::move(chain));
+            if (observer)
+            {
+                observer->ObserveVirtualCamera(snapshot, republished);
+            }
+            if (!republished && demand)
+            {
+                demand->Request();
+            }
         }
         catch (...)
         {

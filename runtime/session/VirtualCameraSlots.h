@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Orvex::Native::Graphics
 {
@@ -65,12 +66,18 @@ std::uint32_t VirtualCameraDisplayKind(std::uint32_t outputType) noexcept;
 
 class SourceDemandRefresh;
 
-// A started slot's state feedback: a change the publisher made itself (the flag false)
-// asks for one source demand refresh, so that the sources its feed needs start or stop;
-// a republished state (true) asks for none. A failure inside is recorded as a diagnostic
+class CommittedStateObserver;
+
+// A started slot's state feedback: every state goes to the committed-state observer,
+// under the reporting thread's trigger chain or, when it has none, the chain of the
+// start (`startChain`); a change the publisher made itself (the flag false) also asks
+// for one source demand refresh, so that the sources its feed needs start or stop; a
+// republished state (true) asks for none. A failure inside is recorded as a diagnostic
 // event and never reaches the publisher.
 std::function<void(const VirtualCamera::VirtualCameraPublisherSnapshot&, bool)>
-MakeVirtualCameraStateFeedback(std::shared_ptr<SourceDemandRefresh> demand);
+MakeVirtualCameraStateFeedback(std::shared_ptr<SourceDemandRefresh> demand,
+                               std::shared_ptr<CommittedStateObserver> observer = {},
+                               std::vector<std::wstring> startChain = {});
 
 // The refusal of a start on a layout without a size or a positive frame rate (code 1,
 // "Virtual camera video settings are not available for this layout."); none for a

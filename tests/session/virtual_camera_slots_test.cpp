@@ -5,9 +5,11 @@
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
+#include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/RuntimeHandleRegistry.h"
 #include "runtime/session/VirtualCameraSlotSettings.h"
 #include "runtime/session/VirtualCameraSlots.h"
+#include "runtime/session/triggers/TriggerContext.h"
 #include "runtime/virtualcamera/VirtualCameraNames.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -99,6 +101,41 @@ TEST(VirtualCameraSlots, OnlyStateChangesOfThePublisherItselfAskForASourceDemand
     EXPECT_TRUE(demand->Take());
     // Without a refresh to ask, the feedback does nothing and does not fail.
     MakeVirtualCameraStateFeedback(nullptr)(snapshot, false);
+}
+
+TEST(VirtualCameraSlots, EveryStateReachesTheStateObserverUnderTheChainOfItsStart)
+{
+    auto observer = std::make_shared<CommittedStateObserver>();
+    std::vector<std::wstring> facts;
+    std::vector<std::wstring> contexts;
+    int user = 0;
+    ASSERT_TRUE(observer
+                    ->Register({[&](std::span<const StateFact> batch, const std::wstring& context)
+                                {
+                                    for (const StateFact& fact : batch)
+                                    {
+                                        facts.push_back(fact.key + L"|" + fact.scope + L"|" + fact.value);
+                                    }
+                                    contexts.push_back(context);
+                                    return true;
+                                },
+                                &user},
+                               nullptr, {})
+                    .Succeeded());
+    auto demand = std::make_shared<SourceDemandRefresh>();
+    const auto feedback = MakeVirtualCameraStateFeedback(demand, observer, {L"started-by"});
+    VirtualCamera::VirtualCameraPublisherSnapshot snapshot;
+    snapshot.slot = 2;
+    snapshot.state = VirtualCamera::kVirtualCameraPublishing;
+    feedback(snapshot, false);
+    {
+        Triggers::TriggerChainScope scope({L"worker-rule"});
+        feedback(snapshot, true);
+    }
+    EXPECT_EQ(facts, (std::vector<std::wstring>{L"VirtualCamera:2|Global|true", L"VirtualCamera:2|Global|true"}));
+    EXPECT_EQ(contexts, (std::vector<std::wstring>{L"[\"started-by\"]", L"[\"worker-rule\"]"}));
+    EXPECT_EQ(demand->RequestCount(), 1u);
+    EXPECT_EQ(Triggers::CaptureTriggerChain(), Triggers::TriggerChain{});
 }
 
 // The workspace refuses such layouts when it is edited or opened, so a start meets one

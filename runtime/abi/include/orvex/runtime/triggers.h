@@ -8,6 +8,7 @@
  * whole rule list of the rule's scope and saves it as one change, announced with
  * event 3 (state changed). */
 
+#include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/types.h"
 
 /* What a rule is attached to. */
@@ -266,5 +267,214 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreTriggerScopeMutationArgs, r
  * refused record is code 1 "Trigger settings could not be saved.". */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_replace_triggers_for_scope(
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTriggerScopeMutationArgs* args);
+
+/* ---- Committed state -------------------------------------------------------------
+ *
+ * One host registration receives every committed fact as (kind, key, scope) with its
+ * new value text, in batches, synchronously on the thread that made the change and
+ * with that thread's trigger context text. A fact about a layout comes once with the
+ * scope "Global" and once per layout as "Layout:<layout id>"; Boolean values are
+ * "true" and "false". */
+
+#define ORVEX_RUNTIME_STATE_PROGRAM_SCENE 1
+#define ORVEX_RUNTIME_STATE_PREVIEW_SCENE 2
+#define ORVEX_RUNTIME_STATE_SCENE_ITEM_SHOWN 3
+#define ORVEX_RUNTIME_STATE_SCENE_ITEM_LOCKED 4
+#define ORVEX_RUNTIME_STATE_OVERLAY_CHANNEL_ON 5
+#define ORVEX_RUNTIME_STATE_UNDERLAY_CHANNEL_ON 6
+#define ORVEX_RUNTIME_STATE_AUDIO_MUTED 7
+#define ORVEX_RUNTIME_STATE_AUDIO_VOLUME 8
+#define ORVEX_RUNTIME_STATE_STUDIO_MODE 9
+#define ORVEX_RUNTIME_STATE_RECORDING_RUNNING 10
+#define ORVEX_RUNTIME_STATE_STREAMING_RUNNING 11
+#define ORVEX_RUNTIME_STATE_OTHER_OUTPUT_RUNNING 12
+#define ORVEX_RUNTIME_STATE_REPLAY_RECORDING 13
+#define ORVEX_RUNTIME_STATE_REPLAY_LIVE 14
+#define ORVEX_RUNTIME_STATE_REPLAY_CHANNEL_ON_PROGRAM 15
+#define ORVEX_RUNTIME_STATE_REPLAY_CHANNEL_PLAYBACK 16
+#define ORVEX_RUNTIME_STATE_REPLAY_CHANNEL_SPEED 17
+#define ORVEX_RUNTIME_STATE_SOURCE_PLAYBACK 18
+#define ORVEX_RUNTIME_STATE_SOURCE_VIEW_PROGRAM 19
+#define ORVEX_RUNTIME_STATE_SOURCE_VIEW_PREVIEW 20
+typedef uint32_t OrvexRuntimeStateChangeKind;
+
+/* The texts are valid during the callback only. */
+typedef struct OrvexRuntimeStateChange
+{
+    uint32_t size; /* 40 */
+    OrvexRuntimeStateChangeKind kind;
+    const OrvexRuntimeChar16* key;
+    const OrvexRuntimeChar16* value;
+    const OrvexRuntimeChar16* scope;
+    uint32_t initial; /* 1 in the publication that follows a registration */
+    uint32_t reserved;
+} OrvexRuntimeStateChange;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeStateChange) == 40, "OrvexRuntimeStateChange size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateChange, key) == 8, "OrvexRuntimeStateChange.key");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateChange, value) == 16, "OrvexRuntimeStateChange.value");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateChange, scope) == 24, "OrvexRuntimeStateChange.scope");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateChange, initial) == 32, "OrvexRuntimeStateChange.initial");
+
+/* Called with the runtime's observer lock held: it must copy what it needs and return
+ * (changes it makes from inside on the same thread arrive after it returns). Returns
+ * non-zero when it accepted the batch. */
+typedef int32_t (*OrvexRuntimeStateObserverCallback)(void* user, const OrvexRuntimeStateChange* changes,
+                                                     uint64_t count, const OrvexRuntimeChar16* context);
+
+typedef struct OrvexRuntimeStateObserverRegistration
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved;
+    OrvexRuntimeStateObserverCallback callback; /* null frees the registration */
+    void* user;                                 /* identifies the registration; not null */
+} OrvexRuntimeStateObserverRegistration;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeStateObserverRegistration) == 24,
+                            "OrvexRuntimeStateObserverRegistration size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateObserverRegistration, callback) == 8,
+                            "OrvexRuntimeStateObserverRegistration.callback");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeStateObserverRegistration, user) == 16,
+                            "OrvexRuntimeStateObserverRegistration.user");
+
+/* Registers the host's observer; with a callback, every fact of the workspace and the
+ * current live states follow at once with initial 1. Code 1 for a missing record, a
+ * size other than 24 or a null user; code 3 while another user holds a callback; code
+ * 7 once the runtime is closing. The same user with a null callback detaches. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_register_state_observer(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeStateObserverRegistration* registration);
+
+/* ---- Trigger actions through the external command executor ------------------------
+ *
+ * Every trigger action reaches the executor registered with
+ * orvex_runtime_register_external_command_executor as a command id and a payload; the
+ * executor runs the command on the calling thread and fills the result. */
+
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_NONE 0
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_SCENE 1
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_SOURCE_STATE 2
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_TRANSITION_CHECK 3
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_AUTO_SWITCHER 4
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_AUDIO 5
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_COMMAND 6
+#define ORVEX_RUNTIME_TRIGGER_PAYLOAD_TRANSITION 7
+
+/* 144 bytes. `dataSize` counts the kind's data from offset 16; kind 6 keeps the
+ * parameters' JSON text pointer at offset 16 instead. Texts are NUL-terminated UTF-16
+ * valid during the call. Kind 1: scene id at 24. Kind 2: scene id at 24, layout id (or
+ * null) at 32, scene item id at 40, state at 48 (1 show or lock, 0 hide or unlock).
+ * Kind 4: auto switcher id at 24. Kind 5: 2 at 20, source id at 24, 1 or 0 at 56 and 60
+ * (mute, unmute), 1 at 64. Kind 7: transition kind at 20, duration ms at 24, position
+ * (double) at 32, transition id (or null) at 40, collection id at 56, action id at 64,
+ * transition sound id (or null) at 72. */
+typedef struct OrvexRuntimeExternalCommandPayload
+{
+    uint32_t size; /* 144 */
+    uint32_t kind;
+    uint32_t validateOnly;
+    uint32_t reserved;
+    uint8_t data[128];
+} OrvexRuntimeExternalCommandPayload;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeExternalCommandPayload) == 144, "OrvexRuntimeExternalCommandPayload size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalCommandPayload, data) == 16,
+                            "OrvexRuntimeExternalCommandPayload.data");
+
+struct OrvexRuntimeExternalCommandExecuteArgs
+{
+    uint32_t size; /* 184 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* commandId;
+    uint32_t origin; /* 2: a trigger */
+    uint32_t reserved1;
+    uint64_t reserved2;
+    OrvexRuntimeExternalCommandPayload payload;
+    uint32_t reserved3;
+    uint32_t reserved4;
+};
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeExternalCommandExecuteArgs) == 184,
+                            "OrvexRuntimeExternalCommandExecuteArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalCommandExecuteArgs, commandId) == 8,
+                            "OrvexRuntimeExternalCommandExecuteArgs.commandId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalCommandExecuteArgs, payload) == 32,
+                            "OrvexRuntimeExternalCommandExecuteArgs.payload");
+
+/* Prepared with size 2060, code 8 and a message saying no result came; the executor
+ * writes its status code, detail number and texts (at most 511 code units, then NUL)
+ * and leaves the size alone. */
+struct OrvexRuntimeExternalCommandExecuteResult
+{
+    uint32_t size; /* 2060 */
+    uint32_t code;
+    uint32_t detailNumber;
+    OrvexRuntimeChar16 message[512];
+    OrvexRuntimeChar16 detail[512];
+};
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeExternalCommandExecuteResult) == 2060,
+                            "OrvexRuntimeExternalCommandExecuteResult size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalCommandExecuteResult, message) == 12,
+                            "OrvexRuntimeExternalCommandExecuteResult.message");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeExternalCommandExecuteResult, detail) == 1036,
+                            "OrvexRuntimeExternalCommandExecuteResult.detail");
+
+typedef struct OrvexRuntimeTriggerExecuteArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* ruleId;   /* may be null */
+    const OrvexRuntimeChar16* ruleName; /* may be null; used when the id is empty */
+    uint64_t reserved1;
+} OrvexRuntimeTriggerExecuteArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeTriggerExecuteArgs) == 32, "OrvexRuntimeTriggerExecuteArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTriggerExecuteArgs, ruleName) == 16,
+                            "OrvexRuntimeTriggerExecuteArgs.ruleName");
+
+/* Queues one rule of the active collection by id, or by name (A-Z in any case): code 0
+ * "Trigger queued.", code 1 with the reason (disabled, cooling down, no such rule),
+ * code 4 "Trigger service is not ready." while no executor runs triggers. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_trigger_execute(OrvexRuntimeHandle runtime,
+                                                                   const OrvexRuntimeTriggerExecuteArgs* args);
+
+/* The calling thread's trigger chain as a JSON array of rule ids ("[]" outside trigger
+ * work), to carry it over to work done later or elsewhere. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_trigger_context_capture(OrvexRuntimeOwnedString* out);
+
+/* Calls `callback(user)` once on the calling thread with the chain of `context` (a text
+ * from the capture: at most 65,536 bytes of UTF-8, at most 64 strings of at most 1,024
+ * bytes) made current, and puts the previous chain back. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_trigger_context_invoke(const OrvexRuntimeChar16* context,
+                                                                          void (*callback)(void*), void* user);
+
+/* ---- Trigger editor options -------------------------------------------------------- */
+
+typedef struct OrvexRuntimeTriggerEditorArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* collectionId; /* required, may be empty */
+    uint32_t scopeKind;                     /* below 3 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* scopeId;             /* required, may be empty */
+    const OrvexRuntimeChar16* const* names;        /* the editor's unsaved rule names; null when none */
+    uint32_t nameCount;                            /* at most 4,096 */
+    uint32_t reserved2;
+} OrvexRuntimeTriggerEditorArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeTriggerEditorArgs) == 48, "OrvexRuntimeTriggerEditorArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTriggerEditorArgs, scopeId) == 24,
+                            "OrvexRuntimeTriggerEditorArgs.scopeId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeTriggerEditorArgs, nameCount) == 40,
+                            "OrvexRuntimeTriggerEditorArgs.nameCount");
+
+/* What the trigger editor may offer for one scope, as JSON: "suggestedName",
+ * "defaultSceneId", "defaultSceneItemId", "defaultSourceDefinitionId", "events",
+ * "audioSourceIds", "applicationEvents" and the scheduler's "status" ({} without one).
+ * `out` is freed with orvex_runtime_owned_string_dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_trigger_editor_options_get(OrvexRuntimeHandle runtime,
+                                                                              const OrvexRuntimeTriggerEditorArgs* args,
+                                                                              OrvexRuntimeOwnedString* out);
 
 #endif

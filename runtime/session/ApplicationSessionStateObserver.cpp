@@ -1,0 +1,104 @@
+// The committed-state observer inside the session: the host's registration with its
+// initial publication, the core session's reports connected while the trigger scheduler
+// runs, and the shutdown rows that close the observer first and disconnect the core.
+
+#include "runtime/core/CoreSession.h"
+#include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/media/providers/SourceViewActivity.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/CommittedStateObserver.h"
+#include "runtime/virtualcamera/VirtualCameraPublisherSession.h"
+
+#include <utility>
+
+namespace Orvex::Native::Runtime
+{
+namespace
+{
+
+constexpr std::uint32_t kStateObserverCloseOrder = 2;
+constexpr std::uint32_t kTriggerSchedulerStopOrder = 5;
+
+} // namespace
+
+std::shared_ptr<CommittedStateObserver> ApplicationSession::MakeCommittedStateObserver()
+{
+    return std::make_shared<CommittedStateObserver>();
+}
+
+RuntimeResult ApplicationSession::RegisterStateObserver(StateObserverRegistration registration)
+{
+    const void* user = registration.user;
+    const bool withCallback = static_cast<bool>(registration.deliver);
+    const std::shared_ptr<const Core::DomainSnapshot> domain =
+        coreSession ? coreSession->AcquireDomainState() : nullptr;
+    const std::vector<Providers::SourceProviderCatalogEntry> providers =
+        sourceProviderCatalog ? sourceProviderCatalog->RegisteredProviders()
+                              : std::vector<Providers::SourceProviderCatalogEntry>{};
+    RuntimeResult registered = committedStateObserver->Register(std::move(registration), domain.get(), providers);
+    if (registered.Failed() || !withCallback)
+    {
+        return registered;
+    }
+    try
+    {
+        if (coreSession)
+        {
+            committedStateObserver->ObserveStudioMode(coreSession->StudioTransitionState().enabled, true);
+        }
+        // Every view the workspace can have, with the flags of those that are seen now.
+        SourceViewActivityMap views;
+        if (domain)
+        {
+            views = SourceViewActivityCatalog(*domain);
+        }
+        {
+            std::lock_guard lock(bindingsMutex);
+            for (const auto& [key, flags] : publishedSourceViews)
+            {
+                views[key] = static_cast<std::uint8_t>(views[key] | flags);
+            }
+        }
+        committedStateObserver->ObserveSourceViews({}, views, true);
+        std::vector<std::shared_ptr<VirtualCamera::VirtualCameraPublisherSession>> cameras;
+        {
+            std::lock_guard lock(lifecycleMutex);
+            for (const auto& [slot, publisher] : virtualCameraPublishers)
+            {
+                if (publisher)
+                {
+                    cameras.push_back(publisher);
+                }
+            }
+        }
+        for (const auto& publisher : cameras)
+        {
+            publisher->PublishState();
+        }
+    }
+    catch (...)
+    {
+        committedStateObserver->Unregister(user);
+        throw;
+    }
+    return RuntimeOk();
+}
+
+void AppendStateObserverSessionRows(ApplicationSessionTables& tables)
+{
+    ShutdownStep close;
+    close.order = kStateObserverCloseOrder;
+    close.name = L"Committed-state observer";
+    close.phase = ShutdownPhase::BeforeDrain;
+    close.run = [](ApplicationSession& session) { session.StateObserver()->Close(); };
+    tables.shutdown.push_back(std::move(close));
+
+    ShutdownStep stop;
+    stop.order = kTriggerSchedulerStopOrder;
+    stop.name = L"Trigger scheduler";
+    stop.phase = ShutdownPhase::BeforeDrain;
+    stop.run = [](ApplicationSession& session) { session.StopTriggerScheduler(); };
+    tables.shutdown.push_back(std::move(stop));
+}
+
+} // namespace Orvex::Native::Runtime
