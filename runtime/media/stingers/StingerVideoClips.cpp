@@ -445,15 +445,15 @@ MediaResult BuildStingerVideoClip(const StingerPreviewClipRequest& request, std:
         return MakeMediaResult(MediaErrorCode::InvalidArgument,
                                L"This Stinger media cannot run with the available graphics capability.");
     }
-    OpenedStingerMedia opened;
-    if (MediaResult result = OpenStingerMedia(request, L"native.StingerPreviewClip.1c74ba57e8c0", opened);
+    OpenedStingerMedia media;
+    if (MediaResult result = OpenStingerMedia(request, L"native.StingerPreviewClip.1c74ba57e8c0", media);
         result.Failed())
     {
         return result;
     }
-    FfmpegRuntime& runtime = *opened.runtime;
-    const std::filesystem::path& path = opened.path;
-    const MediaProbeResult& probe = opened.probe;
+    FfmpegRuntime& runtime = *media.runtime;
+    const std::filesystem::path& path = media.path;
+    const MediaProbeResult& probe = media.probe;
     const auto video = std::find_if(probe.streams.begin(), probe.streams.end(),
                                     [](const CodecStreamDescriptor& stream) { return stream.streamKind == 1; });
     if (video == probe.streams.end())
@@ -530,7 +530,7 @@ MediaResult BuildStingerVideoClip(const StingerPreviewClipRequest& request, std:
     // A matte region beside or below the picture is grey; a mask frame carries it in alpha.
     built->LumaMatte = matte && request.matteLayout != kStingerMatteMask;
     built->MatteLayout = MatteKind(request.matteLayout);
-    built->Source = std::make_shared<StreamingStingerVideoSource>(std::move(toolsRoot), request, std::move(first),
+    built->Source = std::make_shared<StreamingStingerVideoSource>(runtime.Root(), request, std::move(first),
                                                                   startOffset, duration, frameCount);
     clip = std::move(built);
     return OkMediaResult();
