@@ -25,5 +25,7 @@ std::optional<std::string> ColourToneBody(const ShaderFilterDefinition& definiti
 std::optional<std::string> GeometryBody(const ShaderFilterDefinition& definition);
 // Outline, glow, shadow and blur effects.
 std::optional<std::string> OutlineGlowBody(const ShaderFilterDefinition& definition);
+// Warps, pins, shape masks and borders, pixel repair and colour fills.
+std::optional<std::string> ShapeFillBody(const ShaderFilterDefinition& definition);
 
 } // namespace Orvex::ShaderFilters
