@@ -27,5 +27,7 @@ std::optional<std::string> GeometryBody(const ShaderFilterDefinition& definition
 std::optional<std::string> OutlineGlowBody(const ShaderFilterDefinition& definition);
 // Warps, pins, shape masks and borders, pixel repair and colour fills.
 std::optional<std::string> ShapeFillBody(const ShaderFilterDefinition& definition);
+// Blur, edge, relief, sketch, colour and retro pattern effects.
+std::optional<std::string> StylizeBody(const ShaderFilterDefinition& definition);
 
 } // namespace Orvex::ShaderFilters
