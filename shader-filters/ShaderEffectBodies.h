@@ -29,5 +29,7 @@ std::optional<std::string> OutlineGlowBody(const ShaderFilterDefinition& definit
 std::optional<std::string> ShapeFillBody(const ShaderFilterDefinition& definition);
 // Blur, edge, relief, sketch, colour and retro pattern effects.
 std::optional<std::string> StylizeBody(const ShaderFilterDefinition& definition);
+// Effects that combine the input with auxiliary images.
+std::optional<std::string> AuxiliaryImageBody(const ShaderFilterDefinition& definition);
 
 } // namespace Orvex::ShaderFilters
