@@ -31,5 +31,7 @@ std::optional<std::string> ShapeFillBody(const ShaderFilterDefinition& definitio
 std::optional<std::string> StylizeBody(const ShaderFilterDefinition& definition);
 // Effects that combine the input with auxiliary images.
 std::optional<std::string> AuxiliaryImageBody(const ShaderFilterDefinition& definition);
+// Displacement maps, the page peel and the kernel blurs.
+std::optional<std::string> DisplacementWarpBody(const ShaderFilterDefinition& definition);
 
 } // namespace Orvex::ShaderFilters

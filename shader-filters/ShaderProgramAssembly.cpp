@@ -567,7 +567,7 @@ std::optional<std::string> EffectBody(const ShaderFilterDefinition& definition)
     {
         return std::string(SelfieSegmentation::EffectBodyText());
     }
-    for (const auto family : {OutlineGlowBody, ColourToneBody, GeometryBody, ShapeFillBody, StylizeBody, AuxiliaryImageBody})
+    for (const auto family : {OutlineGlowBody, ColourToneBody, GeometryBody, ShapeFillBody, StylizeBody, AuxiliaryImageBody, DisplacementWarpBody})
     {
         if (std::optional<std::string> body = family(definition))
         {
