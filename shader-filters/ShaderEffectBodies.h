@@ -33,5 +33,7 @@ std::optional<std::string> StylizeBody(const ShaderFilterDefinition& definition)
 std::optional<std::string> AuxiliaryImageBody(const ShaderFilterDefinition& definition);
 // Displacement maps, the page peel and the kernel blurs.
 std::optional<std::string> DisplacementWarpBody(const ShaderFilterDefinition& definition);
+// Procedural scenes that draw their own picture, and the clocks.
+std::optional<std::string> ProceduralClockBody(const ShaderFilterDefinition& definition);
 
 } // namespace Orvex::ShaderFilters
