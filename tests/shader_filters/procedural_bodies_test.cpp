@@ -205,6 +205,8 @@ TEST_F(ShaderProceduralBodiesRendering, ThePieChartsSlicesFollowTheirShares)
     // Inside the inner radius and beyond the outer one nothing is drawn.
     EXPECT_TRUE(NearPixel(chart.At(80, 45), kClear));
     EXPECT_TRUE(NearPixel(at(chart, 0.1, 96), kClear));
+    EXPECT_TRUE(NearPixel(at(chart, 0.0, 93), kClear));
+    EXPECT_TRUE(NearPixel(at(chart, 0.0, 86), red));
     EXPECT_TRUE(NearPixel(chart.At(2, 2), kClear));
     // A start angle of 90 degrees turns the chart by a quarter.
     values.push_back({u"start_angle", 90});

@@ -198,6 +198,10 @@ TEST_F(ShaderWarpBodiesRendering, ThePagePeelFoldsAlongTheDiagonal)
     const double light = 0.35 + 0.65 * std::cos(fold / 0.18 * 3.14159265);
     EXPECT_TRUE(NearPixel(start.At(0, 0), {UnitByte(40 / 255.0 * light), UnitByte(90 / 255.0 * light),
                                            UnitByte(200 / 255.0 * light), 255}));
+    // The curl ends 0.18 along the diagonal: its far edge is lit below zero, beyond it is clear.
+    const Picture fine = Draw("orvex_shader_page_peel", {}, SolidPicture(100, 100, {40, 90, 200, 255}));
+    EXPECT_TRUE(NearPixel(fine.At(8, 8), {0, 0, 0, 255}));
+    EXPECT_TRUE(NearPixel(fine.At(9, 9), kClear));
     // Just below 1 nearly everything shows.
     const Picture late = Draw("orvex_shader_page_peel", {{u"Position", 99.5}}, input);
     EXPECT_TRUE(NearPixel(late.At(20, 20), input.At(20, 20)));
