@@ -235,27 +235,41 @@ TEST_F(ShaderProceduralBodiesRendering, TheAnalogueClocksHandsPointAtTheTimeOfDa
     const double hourAngle = std::fmod(seconds / 3600.0, 12.0) / 12.0 * turn - turn / 4;
     const double minuteAngle = std::fmod(seconds / 60.0, 60.0) / 60.0 * turn - turn / 4;
     const double secondAngle = std::fmod(seconds, 60.0) / 60.0 * turn - turn / 4;
-    const auto along = [&](double angle, double radius)
+    // The hands are a pixel wide or less at this size: sum how far one channel rises above
+    // the background over the 5 x 5 pixels around a point of the dial.
+    const auto ink = [&](double angle, double radius, std::size_t channel)
     {
-        return clock.At(static_cast<std::uint32_t>(80 + std::cos(angle) * radius * 90),
-                        static_cast<std::uint32_t>(45 + std::sin(angle) * radius * 90));
+        const int cx = static_cast<int>(80 + std::cos(angle) * radius * 90);
+        const int cy = static_cast<int>(45 + std::sin(angle) * radius * 90);
+        int sum = 0;
+        for (int y = cy - 2; y <= cy + 2; ++y)
+        {
+            for (int x = cx - 2; x <= cx + 2; ++x)
+            {
+                sum += std::max(0, int(clock.At(std::uint32_t(x), std::uint32_t(y))[channel]) - 51);
+            }
+        }
+        return sum;
     };
+    constexpr std::size_t kBlue = 0, kGreen = 1, kRed = 2;
     const auto apart = [](double a, double b) { return std::abs(std::remainder(a - b, 6.28318530718)) > 0.35; };
     SCOPED_TRACE(testing::Message() << "local seconds " << seconds);
-    // The second hand alone reaches 0.36; the minute hand 0.3 unless the second hand covers it.
-    EXPECT_TRUE(NearPixel(along(secondAngle, 0.36), {0, 0, 255, 255}, 40));
+    // The second hand alone reaches 0.365; the minute hand 0.3 and the hour hand 0.17
+    // unless a longer hand covers them.
+    EXPECT_GT(ink(secondAngle, 0.365, kRed), 150);
     if (apart(minuteAngle, secondAngle))
     {
-        EXPECT_TRUE(NearPixel(along(minuteAngle, 0.3), {0, 255, 0, 255}, 40));
+        EXPECT_GT(ink(minuteAngle, 0.3, kGreen), 150);
     }
     if (apart(hourAngle, secondAngle) && apart(hourAngle, minuteAngle))
     {
-        EXPECT_TRUE(NearPixel(along(hourAngle, 0.17), {255, 0, 0, 255}, 40));
+        EXPECT_GT(ink(hourAngle, 0.17, kBlue), 150);
     }
     // Half a turn away from the second hand is the background; beyond the dial no alpha.
-    if (apart(secondAngle + 3.14159265, minuteAngle) && apart(secondAngle + 3.14159265, hourAngle))
+    const double away = secondAngle + 3.14159265;
+    if (apart(away, minuteAngle) && apart(away, hourAngle))
     {
-        EXPECT_TRUE(NearPixel(along(secondAngle + 3.14159265, 0.36), {51, 51, 51, 255}, 2));
+        EXPECT_EQ(ink(away, 0.365, kRed) + ink(away, 0.365, kGreen) + ink(away, 0.365, kBlue), 0);
     }
     EXPECT_EQ(clock.At(3, 45)[3], 0);
     EXPECT_EQ(clock.At(150, 80)[3], 0);
