@@ -568,7 +568,7 @@ std::optional<std::string> EffectBody(const ShaderFilterDefinition& definition)
         return std::string(SelfieSegmentation::EffectBodyText());
     }
     for (const auto family : {OutlineGlowBody, ColourToneBody, GeometryBody, ShapeFillBody, StylizeBody,
-                              AuxiliaryImageBody, DisplacementWarpBody, ProceduralClockBody})
+                              AuxiliaryImageBody, DisplacementWarpBody, ProceduralClockBody, AnimatedPatternBody})
     {
         if (std::optional<std::string> body = family(definition))
         {
