@@ -5,7 +5,9 @@
 // default filter threads. Counter ffmpeg_ratio: our time per frame over ffmpeg's (goal
 // at most 3). The same program reports the person segmentation model's inference time on
 // one thread (inference_ms, goal under 15) and the GPU cost per frame of AI background
-// removal on the same frame once masks arrive (removal_ms_per_frame).
+// removal on the same frame once masks arrive (removal_ms_per_frame), and for each family
+// of effect bodies its heaviest body on the same frame (ms_per_frame, no goal yet: the
+// effects' own definitions are not in the catalogue yet).
 #include "foundation/process/ChildProcess.h"
 #include "orvex/filter_provider/filter_provider.h"
 #include "platform-linux/gpu/GpuLayer.h"
@@ -25,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -290,8 +293,116 @@ void BM_SelfieRemovalFrame(benchmark::State& state)
     state.counters["removal_ms_per_frame"] = frames > 0 ? total / static_cast<double>(frames) : 0.0;
 }
 
+// A body's test definition: every parameter it reads, each a number set to its value.
+struct BodyCase
+{
+    const char* id;
+    std::vector<std::pair<const char*, double>> values;
+};
+
+void BM_EffectBody(benchmark::State& state, const BodyCase& body)
+{
+    std::vector<Sf::ShaderFilterParameter> parameters;
+    std::vector<std::u16string> ids;
+    for (const auto& [id, value] : body.values)
+    {
+        parameters.push_back(Sf::Number(id, id, "0", -1.0e9, 1.0e9, 0.01));
+        ids.push_back(Sf::A(id));
+    }
+    Sf::ShaderFilterDefinition definition = Sf::Effect(body.id, body.id, "", 901, {});
+    definition.parameters = std::move(parameters);
+    definition.expansionEnabled = false;
+    std::vector<OrvexFilterProviderParameterValue> values;
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+        values.push_back(NumberValue(ids[i].c_str(), body.values[i].second));
+    }
+    EffectBench bench(definition, values);
+    for (std::uint64_t i = 0; i < 3; ++i)
+    {
+        bench.Render(i + 1);
+    }
+    std::uint64_t index = 4;
+    double total = 0.0;
+    std::int64_t frames = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        bench.Render(index++);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    state.counters["ms_per_frame"] = frames > 0 ? total / static_cast<double>(frames) : 0.0;
+}
+
+// The heaviest body of each family: the perspective pin's inverse and edge distances, the
+// drawing's 625 taps, the burn's two 20-octave noises, the advanced displacement's 16
+// blur samples of three aberrated taps each, the seascape's four six-octave samples.
+const BodyCase kCornerPin{"orvex_shader_corner_pin_perspective",
+                          {{"Top_Left_X", -80},
+                           {"Top_Left_Y", -90},
+                           {"Top_Right_X", 95},
+                           {"Top_Right_Y", -70},
+                           {"Bottom_Left_X", -100},
+                           {"Bottom_Left_Y", 100},
+                           {"Bottom_Right_X", 85},
+                           {"Bottom_Right_Y", 90},
+                           {"Antialias_Edges", 1}}};
+const BodyCase kDrawings{"orvex_shader_drawings", {{"AngleNum", 25}, {"SampNum", 25}}};
+const BodyCase kBurn{"orvex_shader_burn",
+                     {{"Speed", 1},
+                      {"Iterations", 20},
+                      {"Smoke_Horizonal_Speed", 1},
+                      {"Smoke_Vertical_Speed", 1},
+                      {"Animated", 1},
+                      {"Dissolve_Value", 1},
+                      {"Gradient_Adjust", 1},
+                      {"Apply_to_Channel", 1},
+                      {"Apply_Smoke", 1}}};
+const BodyCase kDisplacement{"orvex_shader_displacement_map_advanced_invert",
+                             {{"displacement_x", 8},
+                              {"displacement_y", 8},
+                              {"displacement_curve", 3},
+                              {"blue_affects_strength", 0},
+                              {"alpha_affects_strength", 0},
+                              {"chromatic_aberration", 0.5},
+                              {"blur_size", 6},
+                              {"blur_quality", 16},
+                              {"blur_directions", 3},
+                              {"blur_angle", 10},
+                              {"blue_affects_blur", 0},
+                              {"colorize_color_x", 1},
+                              {"colorize_color_y", 0.5},
+                              {"colorize_color_z", 0},
+                              {"colorize_color_w", 0.3},
+                              {"blue_affects_colorize", 0},
+                              {"apply_alpha", 1}}};
+const BodyCase kSeascape{"orvex_shader_seascape",
+                         {{"SEA_HEIGHT", 0.6},
+                          {"SEA_FREQ", 0.16},
+                          {"SEA_CHOPPY", 4},
+                          {"SEA_SPEED", 0.8},
+                          {"CAMERA_SPEED", 1},
+                          {"CAMERA_TURN_SPEED", 1},
+                          {"SEA_BASE_x", 0},
+                          {"SEA_BASE_y", 0.09},
+                          {"SEA_BASE_z", 0.18},
+                          {"SEA_BASE_w", 1},
+                          {"SEA_WATER_COLOR_x", 0.48},
+                          {"SEA_WATER_COLOR_y", 0.54},
+                          {"SEA_WATER_COLOR_z", 0.36},
+                          {"SEA_WATER_COLOR_w", 1},
+                          {"AA", 1}}};
+
 } // namespace
 
 BENCHMARK(BM_ShaderFilterBlur)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SelfieInference)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_SelfieRemovalFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(BM_EffectBody, ShapeCornerPinPerspective, kCornerPin)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_EffectBody, StylizeDrawings, kDrawings)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_EffectBody, AuxiliaryBurn, kBurn)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_EffectBody, ProceduralSeascape, kSeascape)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_EffectBody, WarpAdvancedDisplacement, kDisplacement)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);

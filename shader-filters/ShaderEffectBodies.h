@@ -25,5 +25,17 @@ std::optional<std::string> ColourToneBody(const ShaderFilterDefinition& definiti
 std::optional<std::string> GeometryBody(const ShaderFilterDefinition& definition);
 // Outline, glow, shadow and blur effects.
 std::optional<std::string> OutlineGlowBody(const ShaderFilterDefinition& definition);
+// Warps, pins, shape masks and borders, pixel repair and colour fills.
+std::optional<std::string> ShapeFillBody(const ShaderFilterDefinition& definition);
+// Blur, edge, relief, sketch, colour and retro pattern effects.
+std::optional<std::string> StylizeBody(const ShaderFilterDefinition& definition);
+// Effects that combine the input with auxiliary images.
+std::optional<std::string> AuxiliaryImageBody(const ShaderFilterDefinition& definition);
+// Displacement maps, the page peel and the kernel blurs.
+std::optional<std::string> DisplacementWarpBody(const ShaderFilterDefinition& definition);
+// Procedural scenes that draw their own picture, and the clocks.
+std::optional<std::string> ProceduralClockBody(const ShaderFilterDefinition& definition);
+// Light, colour and gradient effects laid over the picture.
+std::optional<std::string> AnimatedPatternBody(const ShaderFilterDefinition& definition);
 
 } // namespace Orvex::ShaderFilters

@@ -567,7 +567,8 @@ std::optional<std::string> EffectBody(const ShaderFilterDefinition& definition)
     {
         return std::string(SelfieSegmentation::EffectBodyText());
     }
-    for (const auto family : {OutlineGlowBody, ColourToneBody, GeometryBody})
+    for (const auto family : {OutlineGlowBody, ColourToneBody, GeometryBody, ShapeFillBody, StylizeBody,
+                              AuxiliaryImageBody, DisplacementWarpBody, ProceduralClockBody, AnimatedPatternBody})
     {
         if (std::optional<std::string> body = family(definition))
         {

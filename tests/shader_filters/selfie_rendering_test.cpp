@@ -174,3 +174,39 @@ TEST_F(SelfieSegmentationRendering, ControlsThatCannotApplyLeaveTheFirstMaskedFr
     EXPECT_GT(WorstDifference(p100, b100), 1);
     EXPECT_GT(WorstDifference(b100, h100), 1);
 }
+
+TEST_F(SelfieSegmentationRendering, FeatherZeroKeepsTheMaskEdgeUnsoftened)
+{
+    const SegmentationAssets assets;
+    const Picture input = Portrait();
+    ASSERT_EQ(input.width, 256U);
+    const auto firstMasked = [&](double feather)
+    {
+        ConfigBuilder config = ConfigFor(Removal(), input.width, input.height);
+        config.Text(u"quality", u"3");
+        config.Number(u"refinement", 100);
+        config.Number(u"feather", feather);
+        Create(Removal(), config);
+        int frameIndex = 0;
+        Picture masked = RenderUntilMasked(input, frameIndex).second;
+        runtime_.reset();
+        return masked;
+    };
+    // The pixels whose alpha is neither the person's nor the background's.
+    const auto partial = [](const Picture& picture)
+    {
+        int count = 0;
+        for (std::uint32_t y = 0; y < picture.height; ++y)
+            for (std::uint32_t x = 0; x < picture.width; ++x)
+                count += picture.At(x, y)[3] > 12 && picture.At(x, y)[3] < 243 ? 1 : 0;
+        return count;
+    };
+    const Picture sharp = firstMasked(0);
+    const Picture barely = firstMasked(0.5); // well under a twentieth of a pixel
+    const Picture soft = firstMasked(100);
+    ASSERT_FALSE(sharp.bgra.empty());
+    ASSERT_FALSE(soft.bgra.empty());
+    EXPECT_LE(WorstDifference(sharp, barely), 1);
+    EXPECT_GT(WorstDifference(sharp, soft), 1);
+    EXPECT_LT(partial(sharp), partial(soft));
+}

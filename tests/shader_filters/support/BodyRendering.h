@@ -20,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Orvex::Tests::ShaderFilters
@@ -140,8 +141,10 @@ protected:
         Create(definition, config);
     }
 
-    // Draws one frame of the instance from `input` and reads the output back.
-    Picture Frame(const Picture& input, FrameTiming timing = {})
+    // Draws one frame of the instance from `input` and reads the output back; each
+    // auxiliary picture is bound under its id (the id of the image parameter it feeds).
+    Picture Frame(const Picture& input, FrameTiming timing = {},
+                  const std::vector<std::pair<std::u16string, Picture>>& auxiliary = {})
     {
         namespace Gpu = Platform::Gpu;
         auto in = Gpu::Texture::Create(device->Device(), Gpu::kPixelFormatBGRA8Unorm, input.width, input.height,
@@ -168,11 +171,36 @@ protected:
         frame.resourceGeneration = 1;
         frame.frameIndex = timing.frameIndex;
         frame.timeSeconds = timing.timeSeconds;
-        const std::shared_ptr<Gpu::Texture> reads[] = {in};
+        std::vector<std::shared_ptr<Gpu::Texture>> reads = {in};
+        std::vector<OrvexFilterProviderVisualTextureBinding> bindings;
+        for (const auto& [id, picture] : auxiliary)
+        {
+            auto texture =
+                Gpu::Texture::Create(device->Device(), Gpu::kPixelFormatBGRA8Unorm, picture.width, picture.height,
+                                     Gpu::kTextureUsageShaderRead, Gpu::StorageMode::Private);
+            EXPECT_TRUE(texture && texture->Replace(picture.bgra, picture.width * 4));
+            OrvexFilterProviderVisualTextureBinding binding{};
+            binding.size = sizeof(binding);
+            binding.bindingId = id.c_str();
+            binding.texture = texture->NativeImage();
+            binding.textureView = texture->NativeView();
+            binding.width = picture.width;
+            binding.height = picture.height;
+            binding.pixelFormat = 1;
+            binding.sequence = 1;
+            bindings.push_back(binding);
+            reads.push_back(std::move(texture));
+        }
+        frame.auxiliaryTextures = bindings.empty() ? nullptr : bindings.data();
+        frame.auxiliaryTextureCount = bindings.size();
         commands->BeginLending(reads, out);
         try
         {
-            runtime_->Process(frame, state_);
+            // As the provider does: bindings move into their parameters' slots.
+            OrvexFilterProviderVisualTextureBinding slots[3];
+            OrvexFilterProviderVisualFrame normalized{};
+            Orvex::ShaderFilters::NormalizeAuxiliaryTextureSlots(frame, state_, slots, normalized);
+            runtime_->Process(normalized, state_);
         }
         catch (const std::exception& error)
         {
@@ -187,10 +215,11 @@ protected:
 
     // Creates the instance and draws one frame.
     Picture Render(const Orvex::ShaderFilters::ShaderFilterDefinition& definition, ConfigBuilder config,
-                   const Picture& input, FrameTiming timing = {})
+                   const Picture& input, FrameTiming timing = {},
+                   const std::vector<std::pair<std::u16string, Picture>>& auxiliary = {})
     {
         Create(definition, config);
-        return Frame(input, timing);
+        return Frame(input, timing, auxiliary);
     }
 
     Native::Core::GpuContextLease lease_;
