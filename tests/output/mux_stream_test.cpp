@@ -1,3 +1,4 @@
+#include "runtime/output/OutputSessionFrameCapture.h"
 #include "tests/output/MuxSessionHarness.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/TemporaryFolder.h"
@@ -573,3 +574,113 @@ TEST(MuxStream, AStalledServerMakesTheWriterDropQueuedNonKeyVideoInsteadOfFallin
 }
 
 } // namespace
+
+#ifdef ORVEX_TEST_FFPROBE_PROGRAM
+// The start and end of the last audio packet of a file, in seconds.
+std::pair<double, double> LastAudioPacket(const fs::path& file)
+{
+    Process::ProcessRunRequest request;
+    request.executable = ORVEX_TEST_FFPROBE_PROGRAM;
+    request.workingDirectory = file.parent_path();
+    request.arguments = {L"-v",  L"error",         L"-select_streams",
+                         L"a:0", L"-show_entries", L"packet=pts_time,duration_time",
+                         L"-of", L"csv=p=0",       file.wstring()};
+    std::string output;
+    request.standardOutput = [&output](std::span<const std::uint8_t> chunk)
+    { output.append(reinterpret_cast<const char*>(chunk.data()), chunk.size()); };
+    request.timeoutMilliseconds = 120'000;
+    Process::Run(request);
+    std::pair<double, double> last{-1, -1};
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const std::size_t comma = line.find(',');
+        if (comma != std::string::npos && line.compare(0, 3, "N/A") != 0 && line.compare(comma + 1, 3, "N/A") != 0)
+        {
+            const double start = std::stod(line.substr(0, comma));
+            if (start > last.first)
+            {
+                last = {start, start + std::stod(line.substr(comma + 1))};
+            }
+        }
+    }
+    return last;
+}
+#endif
+
+// A render thread whose picture reaches the output late: the frame on screen at the
+// cutoff is published before it but its capture returns after it. The broadcast keeps
+// that frame, since its content belongs to the moment before the cutoff, and ends
+// complete; judging it by when the capture returned would miss the last frame.
+TEST(MuxStream, ABroadcastCutoffJudgesAFrameByTheInstantItWasPublished)
+{
+    constexpr std::int64_t Period = 200'000'000; // 5 frames per second
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeLoopbackTcpPort();
+    const fs::path file = folder.Path() / "received.flv";
+    Process::ChildProcess listener = StartRtmpListener(port, file);
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
+
+    Harness harness;
+    OutputSessionSnapshot snapshot = RtmpSnapshot(port);
+    snapshot.frameRateNumerator = 5;
+    FfmpegMuxSessionStartConfig config = StartConfig(snapshot, harness, false);
+    std::atomic<std::int64_t> startedAt{0};
+    // The instant from which the next capture is the late one, and the cutoff.
+    std::atomic<std::int64_t> lateFrom{0};
+    std::atomic<std::int64_t> cutoff{0};
+    std::atomic<bool> lateDone{false};
+    std::atomic<std::uint64_t> index{0};
+    config.captureVideoFrame = [&](std::vector<std::byte>&)
+    {
+        const std::int64_t began = MonotonicNow();
+        const std::uint64_t i = index++;
+        // Every second frame of a render thread at twice the output rate.
+        OutputVideoFrameCapture capture = Orvex::Tests::Output::SurfaceFrame(Width, Height, i, true, L"live1");
+        capture.presentationTime.value = static_cast<std::int64_t>(2 * i);
+        capture.graphicsFrameFigures[CaptureFigurePublishedMonotonicNs] = static_cast<std::uint64_t>(began);
+        if (lateFrom != 0 && began >= lateFrom && !lateDone.exchange(true))
+        {
+            while (MonotonicNow() < cutoff + 3 * Period / 2)
+            {
+                std::this_thread::sleep_for(2ms);
+            }
+        }
+        if (i == 0)
+        {
+            startedAt = MonotonicNow();
+        }
+        return capture;
+    };
+    FfmpegMuxSession session(std::move(config));
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().connected && session.Snapshot().videoFramesSubmitted >= 5; }));
+
+    // Frame k starts k periods after the start; the cutoff lies in its middle, and the
+    // capture that begins for it returns a period and a half after the cutoff.
+    const std::int64_t k = (MonotonicNow() - startedAt) / Period + 3;
+    cutoff = startedAt + k * Period + Period / 2;
+    lateFrom = startedAt + k * Period - Period / 2;
+    while (MonotonicNow() < cutoff)
+    {
+        std::this_thread::sleep_for(2ms);
+    }
+    const OutputResult stopped = session.Stop(30s, static_cast<std::uint64_t>(cutoff.load()));
+    EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
+    EXPECT_TRUE(lateDone);
+    EXPECT_EQ(session.Snapshot().state, OutputSessionState::Stopped);
+    ASSERT_EQ(listener.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+
+    // The destination holds the frames up to frame k and the audio up to the cutoff: its
+    // last AAC frame of 1024 samples starts before the cutoff and reaches it. The sender's
+    // muxer moves every time stamp up by the AAC encoder's priming of 1024 samples.
+    constexpr double Priming = 0.021;
+    const std::vector<double> times = VideoPacketTimes(file);
+    ASSERT_FALSE(times.empty());
+    EXPECT_NEAR(*std::max_element(times.begin(), times.end()) - Priming, static_cast<double>(k * Period) / 1e9, 0.002);
+    const auto [audioStart, audioEnd] = LastAudioPacket(file);
+    const double cutoffSeconds = static_cast<double>(k * Period + Period / 2) / 1e9;
+    EXPECT_LT(audioStart - Priming, cutoffSeconds);
+    EXPECT_GE(audioEnd - Priming, cutoffSeconds - 0.002);
+}
