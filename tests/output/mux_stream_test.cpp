@@ -278,6 +278,18 @@ TEST(MuxStream, ARistStreamReachesItsListenerAndStopsCleanly)
     EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
     FinishReceiver(receiver);
     ExpectVideoAndAudio(file);
+
+    // A later RIST stream of the process opens and runs too: librist's logging must not
+    // reach back to the first stream's ended protocol context (the address sanitizer
+    // reports that read).
+    Harness laterHarness;
+    FfmpegMuxSession later(
+        StartConfig(NetworkSnapshot(OutputDestinationKind::Rist, OutputStreamingProtocol::Rtmp,
+                                    "rist://127.0.0.1:" + std::to_string(port) + "?rist_profile=1&buffer_size=1000"),
+                    laterHarness, false));
+    ASSERT_TRUE(later.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return later.Snapshot().videoFramesSubmitted >= Fps; }));
+    later.Stop(30s);
 }
 
 TEST(MuxStream, AStreamDelayHoldsMediaUntilThatMuchNewerMediaIsQueuedAndDeliversAllOfItAtTheStop)
