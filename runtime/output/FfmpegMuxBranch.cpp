@@ -342,11 +342,13 @@ void Branch::WorkerMain()
             state.connected = true;
             if (reconnectAttemptsUsed > 0)
             {
-                state.reconnectRecoveries += 1;
                 state.degraded = false;
                 state.reconnecting = false;
                 reconnectAttemptsUsed = 0;
                 const std::lock_guard lock(state.mutex);
+                // Counted together with the state, so that no snapshot shows a recovery
+                // while it still reads Reconnecting.
+                state.reconnectRecoveries += 1;
                 if (state.snapshot.state == OutputSessionState::Reconnecting)
                 {
                     state.SetStateLocked(OutputSessionState::Running);

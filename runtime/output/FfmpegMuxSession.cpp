@@ -1260,6 +1260,7 @@ OutputSessionSnapshot State::MakeSnapshot() const
     {
         const std::lock_guard lock(mutex);
         copy = snapshot;
+        copy.reconnectRecoveries = reconnectRecoveries;
     }
     copy.videoFramesSubmitted = videoFramesSubmitted;
     copy.mediaDurationNs = mediaDurationNs;
@@ -1279,7 +1280,6 @@ OutputSessionSnapshot State::MakeSnapshot() const
     copy.connected = connected;
     copy.connectedAtNs = connectedAtNs;
     copy.reconnectCount = reconnectCount;
-    copy.reconnectRecoveries = reconnectRecoveries;
     copy.reconnectAttemptTotal = reconnectAttemptTotal;
     copy.delayBufferOverflows = delayBufferOverflows;
     copy.delayBufferResets = delayBufferResets;

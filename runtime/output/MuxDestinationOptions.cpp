@@ -217,6 +217,11 @@ void AppendNetworkOptions(const OutputSessionSnapshot& snapshot, const MuxBranch
     if (snapshot.kind == OutputDestinationKind::Rist)
     {
         MoveRistQueryToOptions(config.target, io);
+        // librist keeps the logging settings of the first sender of the process and goes
+        // on logging through them, to the protocol context of a stream that has ended:
+        // a later RIST stream crashes in the log call. With librist's logging off no
+        // such call is made; FFmpeg's own log says what failed.
+        AddOption(io, L"log_level", L"-1");
     }
 }
 

@@ -201,6 +201,10 @@ public:
     OutputResult ResumeRecordingSession(const std::wstring& sessionId);
     // Switches a connected broadcast's backup recording on or off.
     OutputResult SetBroadcastBackupRecording(const std::wstring& sessionId, bool enabled);
+    // Moves the recorded area of a built-in browser page recording to `left`, `top`
+    // (fractions of the page), keeping its size; a recording that is not running keeps
+    // the moved area for its next start.
+    OutputResult MoveOBrowserRecording(const std::wstring& sessionId, double left, double top);
 
     // The current picture of a session, as its stored snapshot asks for it; the
     // buffer is accepted for callers that keep one and is not written.

@@ -7,6 +7,7 @@
 #include "runtime/output/RecordingPaths.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -408,6 +409,58 @@ OutputResult OutputCoordinator::SetBroadcastBackupRecording(const std::wstring& 
         }
     }
     return result;
+}
+
+OutputResult OutputCoordinator::MoveOBrowserRecording(const std::wstring& sessionId, double left, double top)
+{
+    const std::lock_guard lock(mutex_);
+    const auto entry = sessionTable_.find(sessionId);
+    if (!started_ || entry == sessionTable_.end())
+    {
+        return MakeLocalizedOutputResult(OutputErrorCode::InvalidState,
+                                         L"oBrowser.capture.outputMoveSessionUnavailable");
+    }
+    OutputSessionSnapshot& snapshot = entry->second;
+    OutputRenderProfileConfig& profile = snapshot.renderProfile;
+    const double width = 1.0 - profile.cropLeft - profile.cropRight;
+    const double height = 1.0 - profile.cropTop - profile.cropBottom;
+    // The small allowance keeps an area that ends exactly at the page's edge movable
+    // there despite rounding in the stored fractions.
+    const bool within = snapshot.kind == OutputDestinationKind::Recording && snapshot.feed.kind == 9 &&
+                        std::isfinite(left) && std::isfinite(top) && left >= 0.0 && top >= 0.0 &&
+                        left + width <= 1.000000001 && top + height <= 1.000000001;
+    if (!within)
+    {
+        return MakeLocalizedOutputResult(OutputErrorCode::InvalidArgument,
+                                         L"oBrowser.capture.outputMoveSessionInvalid");
+    }
+    const auto session = muxSessions_.find(sessionId);
+    if (session != muxSessions_.end() && session->second)
+    {
+        if (OutputResult moved = session->second->MoveOBrowserCapture(left, top); moved.Failed())
+        {
+            return moved;
+        }
+        snapshot = session->second->Snapshot();
+    }
+    else
+    {
+        if (snapshot.state != OutputSessionState::Configured)
+        {
+            return MakeLocalizedOutputResult(OutputErrorCode::InvalidState,
+                                             L"oBrowser.capture.outputMoveSessionInactive");
+        }
+        profile.cropLeft = left;
+        profile.cropTop = top;
+        profile.cropRight = std::max(1.0 - left - width, 0.0);
+        profile.cropBottom = std::max(1.0 - top - height, 0.0);
+    }
+    // The next start records the moved area.
+    if (const auto configured = configuredSessions_.find(sessionId); configured != configuredSessions_.end())
+    {
+        configured->second.renderProfile = snapshot.renderProfile;
+    }
+    return OkOutputResult();
 }
 
 OutputVideoFrameCapture OutputCoordinator::CaptureSessionFrameInto(const std::wstring& sessionId,

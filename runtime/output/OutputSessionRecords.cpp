@@ -105,7 +105,11 @@ OutputSessionSnapshot SnapshotFromStreamingConfig(const StreamingSessionConfig& 
         snapshot.streamKey = config.streamKey;
     }
     CopyNetworkSenderMedia(config, snapshot);
-    snapshot.reconnectEnabled = config.reconnectPolicy.maximumRetries != 0;
+    // A configured stream reconnects on its own only where a gap would lose something the viewer cannot get
+    // back: delayed media already queued, or a backup recording beside it. The LAN server has no remote peer
+    // to reconnect to. The mux session decides for itself once it runs.
+    snapshot.reconnectEnabled = snapshot.streamingProtocol != OutputStreamingProtocol::ZadoRud &&
+                                (config.streamDelayEnabled || config.backupRecordingEnabled);
     snapshot.streamDelayEnabled = config.streamDelayEnabled;
     snapshot.streamDelayMs = config.streamDelayEnabled ? config.streamDelayMs : 0;
     snapshot.preserveStreamDelayOnReconnect = config.preserveStreamDelayOnReconnect;

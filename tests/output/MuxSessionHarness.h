@@ -219,7 +219,8 @@ inline std::map<std::string, std::string> Probe(const fs::path& file, const std:
 {
     Process::ProcessRunRequest request;
     request.executable = ORVEX_TEST_FFPROBE_PROGRAM;
-    request.workingDirectory = file.parent_path();
+    // A URL has no folder of its own to run in.
+    request.workingDirectory = fs::is_directory(file.parent_path()) ? file.parent_path() : fs::temp_directory_path();
     request.arguments = {L"-v",
                          L"error",
                          L"-count_frames",

@@ -1,14 +1,6 @@
-#include "platform-linux/gpu/GpuDisplayLayer.h"
-#include "runtime/audio/AudioGraphSession.h"
-#include "runtime/graphics/GraphicsSession.h"
-#include "runtime/output/OutputCoordinator.h"
-#include "tests/graphics/support/SceneItemBuilders.h"
-#include "tests/graphics/support/SceneStateBuilders.h"
-#include "tests/graphics/support/SourceSettingBuilders.h"
-#include "tests/output/MuxSessionHarness.h"
-#include "tests/output/support/NetworkOutputConfigFixture.h"
+#include "tests/output/CoordinatorHarness.h"
+#include "tests/output/support/StreamPeers.h"
 #include "tests/support/LoopbackPort.h"
-#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,119 +13,7 @@ namespace
 {
 
 using namespace Orvex::Tests::Output::Mux;
-namespace Audio = Orvex::Native::Audio;
-namespace Graphics = Orvex::Native::Graphics;
-namespace Builders = Orvex::Tests::Graphics;
-
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-// The program: one solid source filling a Width x Height canvas.
-Graphics::SceneRenderState SolidProgram()
-{
-    Graphics::SceneRenderSource solid = Builders::Source(L"solid", 12);
-    solid.settings = {Builders::Int(L"width", Width), Builders::Int(L"height", Height),
-                      Builders::Text(L"color", L"#336699")};
-    Graphics::SceneRenderScene scene =
-        Builders::Scene(L"main", {Builders::PlacedItem(L"a", L"solid", 0, 0, 0, Width, Height)});
-    scene.colorProfile = {ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 1, 2, 2};
-    Graphics::SceneRenderState state = Builders::StateWith({solid}, {scene});
-    state.generation = 1;
-    state.generationSet = true;
-    state.canvasWidth = Width;
-    state.canvasHeight = Height;
-    state.colorProfile = scene.colorProfile;
-    return state;
-}
-
-template <typename Config> void FillSmallPicture(Config& config)
-{
-    TestSupport::FillValidNetworkDelivery(config);
-    config.width = Width;
-    config.height = Height;
-    config.frameRateNumerator = Fps;
-    OutputRenderProfileConfig& profile = config.renderProfile;
-    profile.captureWidth = Width;
-    profile.captureHeight = Height;
-    profile.captureFrameRateNumerator = Fps;
-    profile.videoEncoderPreset = L"veryfast";
-    profile.videoBitrateKbps = 1000;
-    profile.keyframeIntervalSeconds = 1;
-    profile.audioSampleRate = SampleRate;
-    profile.audioChannels = Channels;
-    profile.audioBitrateKbps = 128;
-}
-
 using Orvex::Tests::FreeLoopbackTcpPort;
-
-// A coordinator with the real picture (lavapipe) and the mix graph mixing silence.
-class CoordinatorStart : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Graphics::GraphicsSessionConfig graphicsConfig;
-        graphicsConfig.frameRateNumerator = Fps;
-        graphicsConfig.frameRateDenominator = 1;
-        graphics.Start(graphicsConfig);
-        ASSERT_TRUE(graphics.WaitForPublishedFrame(1, 20'000));
-        graphics.UpdateSceneRenderState(SolidProgram());
-        audio.Start(Audio::AudioGraphConfig{});
-        OutputCoordinatorConfig config;
-        config.graphicsSession = &graphics;
-        config.audioGraphSession = &audio;
-        config.applicationDataRoot = folder.Path() / "data";
-        ASSERT_TRUE(coordinator.Start(config).Succeeded());
-    }
-
-    void TearDown() override
-    {
-        coordinator.Stop();
-        audio.Stop();
-        graphics.Stop();
-        // What the session's frames left on the main queue runs before the next test.
-        Orvex::Platform::Gpu::WaitForQueuedBlocks();
-    }
-
-    RecordingSessionConfig Recording(const std::wstring& id, const fs::path& path)
-    {
-        RecordingSessionConfig config;
-        config.sessionId = id;
-        config.outputPath = path;
-        config.alphaChannelMode = L"None";
-        FillSmallPicture(config);
-        return config;
-    }
-
-    OutputSessionSnapshot State(const std::wstring& id)
-    {
-        for (const OutputSessionSnapshot& state : coordinator.Snapshot())
-        {
-            if (state.sessionId == id)
-            {
-                return state;
-            }
-        }
-        return {};
-    }
-
-    // Waits for that much recorded media, then stops and waits for the end.
-    void RecordFor(const std::wstring& id, std::uint64_t mediaNs)
-    {
-        ASSERT_TRUE(WaitFor([&] { return State(id).mediaDurationNs >= mediaNs; }))
-            << "state " << static_cast<int>(State(id).state) << " " << Narrow(State(id).errorMessage);
-        ASSERT_TRUE(coordinator.StopSession(id, 10'000ms, 0).Succeeded());
-        ASSERT_TRUE(WaitFor([&] { return !IsActiveOutputSessionState(State(id).state); }));
-        EXPECT_EQ(State(id).state, OutputSessionState::Stopped) << Narrow(State(id).errorMessage);
-    }
-
-    Orvex::Tests::TemporaryFolder folder;
-    Graphics::GraphicsSession graphics;
-    Audio::AudioGraphSession audio;
-    OutputCoordinator coordinator;
-};
 
 TEST_F(CoordinatorStart, ARecordingWritesAFileWithThePictureAndTheMixedAudio)
 {
@@ -397,71 +277,6 @@ TEST_F(CoordinatorStart, AStartRefusedForResourcesStopsOneLowerPrioritySessionAn
 
 namespace
 {
-
-// nginx with its RTMP module from a private prefix: one live application that records
-// every stream into `folder`/rec, started and stopped by its process.
-class NginxRtmpServer
-{
-public:
-    NginxRtmpServer(const fs::path& folder, std::uint16_t port) : folder_(folder), port_(port)
-    {
-        fs::create_directories(folder_ / "rec");
-        fs::create_directories(folder_ / "logs");
-        std::ofstream(folder_ / "nginx.conf")
-            << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-            << "daemon off;\nmaster_process off;\n"
-            << "error_log " << (folder_ / "logs" / "error.log").string() << ";\n"
-            << "pid " << (folder_ / "logs" / "nginx.pid").string() << ";\n"
-            << "events { worker_connections 64; }\n"
-            << "rtmp { server { listen 127.0.0.1:" << port_ << "; application app { live on; record all; "
-            << "record_path " << (folder_ / "rec").string() << "; record_unique on; } } }\n";
-    }
-
-    bool Start()
-    {
-        Process::ChildProcessStartRequest request;
-        request.executable = "/usr/sbin/nginx";
-        request.workingDirectory = folder_;
-        request.arguments = {L"-p", folder_.wstring(),
-                             L"-c", (folder_ / "nginx.conf").wstring(),
-                             L"-e", (folder_ / "logs" / "error.log").wstring()};
-        std::uint32_t error = 0;
-        process_ = Process::ChildProcess::Start(request, error);
-        return error == 0 && WaitFor([this] { return Accepts(); }, 20s);
-    }
-
-    void Kill() { process_.TerminateAndWait(0, 20'000); }
-
-    // The recorded files, oldest first.
-    std::vector<fs::path> Recordings() const
-    {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(folder_ / "rec"))
-        {
-            files.push_back(entry.path());
-        }
-        std::sort(files.begin(), files.end(),
-                  [](const fs::path& a, const fs::path& b) { return fs::last_write_time(a) < fs::last_write_time(b); });
-        return files;
-    }
-
-private:
-    bool Accepts() const
-    {
-        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port_);
-        const bool connected = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        ::close(probe);
-        return connected;
-    }
-
-    fs::path folder_;
-    std::uint16_t port_;
-    Process::ChildProcess process_;
-};
 
 TEST_F(CoordinatorStart, AnRtmpStreamIsRecordedByNginxAndGoesOnInANewFileAfterARestart)
 {

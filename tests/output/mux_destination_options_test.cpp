@@ -176,7 +176,8 @@ TEST(MuxDestinationOptions, NetworkOptionsPerDestination)
           {L"fifo_size", L"512"},
           {L"pkt_size", L"1316"},
           {L"secret", L"p\u00e4ss w"},
-          {L"encryption", L"128"}},
+          {L"encryption", L"128"},
+          {L"log_level", L"-1"}},
          L"rist://127.0.0.1:9000"},
         {"srt adds its extra arguments",
          OutputDestinationKind::Srt,
@@ -230,7 +231,8 @@ TEST(MuxDestinationOptions, ARistSecretSurvivesTheTripThroughTheUrl)
                                                         {L"fifo_size", L"8192"},
                                                         {L"pkt_size", L"1316"},
                                                         {L"secret", L"a&b=c%41 d?"},
-                                                        {L"encryption", L"128"}}));
+                                                        {L"encryption", L"128"},
+                                                        {L"log_level", L"-1"}}));
 }
 
 TEST(MuxDestinationOptions, BindAddressIsPassedOnlyWhereTcpKnowsIt)

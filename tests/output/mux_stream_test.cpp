@@ -1,4 +1,6 @@
+#include "runtime/output/OutputSessionFrameCapture.h"
 #include "tests/output/MuxSessionHarness.h"
+#include "tests/output/support/StreamPeers.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -155,49 +157,6 @@ TEST(MuxStream, APrimaryThatGivesUpWhileTheBackupRecordsLeavesTheBroadcastRunnin
     EXPECT_GE(Number(facts, "video.frames"), static_cast<double>(end.videoFramesSubmitted) - 2);
 }
 
-// Whether a loopback socket is bound to `port` ("tcp": listening, "udp": bound), from
-// the kernel's table.
-bool PortIsBound(const char* protocol, std::uint16_t port)
-{
-    std::ifstream table(std::string("/proc/net/") + protocol);
-    std::string line;
-    std::getline(table, line);
-    char wanted[8];
-    std::snprintf(wanted, sizeof(wanted), ":%04X", port);
-    while (std::getline(table, line))
-    {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        if (local.size() >= 5 && local.compare(local.size() - 5, 5, wanted) == 0 &&
-            (std::strcmp(protocol, "udp") == 0 || state == "0A"))
-        {
-            return true;
-        }
-    }
-    return false;
-}
-
-Process::ChildProcess StartFfmpeg(const fs::path& folder, std::vector<std::wstring> arguments)
-{
-    Process::ChildProcessStartRequest request;
-    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
-    request.workingDirectory = folder;
-    request.arguments = {L"-v", L"error", L"-y"};
-    request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
-    std::uint32_t error = 0;
-    Process::ChildProcess child = Process::ChildProcess::Start(request, error);
-    EXPECT_EQ(error, 0u);
-    return child;
-}
-
-// Ends an ffmpeg receiver so that it closes its file.
-void FinishReceiver(Process::ChildProcess& receiver)
-{
-    ::kill(static_cast<pid_t>(receiver.Snapshot().processId), SIGTERM);
-    EXPECT_EQ(receiver.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
-}
-
 // Three seconds of the program to the destination, then the stop.
 void StreamFor3Seconds(FfmpegMuxSession& session)
 {
@@ -205,15 +164,6 @@ void StreamFor3Seconds(FfmpegMuxSession& session)
     ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= 3 * Fps; }));
     const OutputResult stopped = session.Stop(30s);
     EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
-}
-
-void ExpectVideoAndAudio(const fs::path& file)
-{
-    const auto facts = Probe(file);
-    ASSERT_EQ(facts.count("video.codec"), 1u) << file;
-    EXPECT_EQ(facts.at("video.codec"), "h264");
-    EXPECT_GT(Number(facts, "video.frames"), 30) << file;
-    EXPECT_EQ(facts.count("audio.codec"), 1u) << file;
 }
 
 OutputSessionSnapshot NetworkSnapshot(OutputDestinationKind kind, OutputStreamingProtocol protocol, std::string url)
@@ -224,60 +174,6 @@ OutputSessionSnapshot NetworkSnapshot(OutputDestinationKind kind, OutputStreamin
     snapshot.targetUrl = Wide(url);
     return snapshot;
 }
-
-// A datagram receiver of the test kit: writes every datagram on a loopback port into a
-// file, without the first `headerBytes` of each (12 strips the RTP header).
-class DatagramReceiver
-{
-public:
-    DatagramReceiver(std::uint16_t port, fs::path file, std::size_t headerBytes)
-        : socket_(::socket(AF_INET, SOCK_DGRAM, 0)), out_(file, std::ios::binary), headerBytes_(headerBytes)
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        const int size = 8 << 20;
-        ::setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
-        bound_ = ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        timeval wait{0, 50'000};
-        ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
-        thread_ = std::thread(
-            [this]
-            {
-                std::vector<char> datagram(65536);
-                while (!stop_)
-                {
-                    const ssize_t got = ::recv(socket_, datagram.data(), datagram.size(), 0);
-                    if (got > static_cast<ssize_t>(headerBytes_))
-                    {
-                        out_.write(datagram.data() + headerBytes_, got - static_cast<ssize_t>(headerBytes_));
-                    }
-                }
-            });
-    }
-    ~DatagramReceiver() { Finish(); }
-
-    bool Bound() const { return bound_; }
-    void Finish()
-    {
-        stop_ = true;
-        if (thread_.joinable())
-        {
-            thread_.join();
-            out_.close();
-            ::close(socket_);
-        }
-    }
-
-private:
-    int socket_;
-    std::ofstream out_;
-    std::size_t headerBytes_;
-    bool bound_ = false;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 TEST(MuxStream, MpegTsReachesUdpAndRtpReceivers)
 {
@@ -382,6 +278,18 @@ TEST(MuxStream, ARistStreamReachesItsListenerAndStopsCleanly)
     EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
     FinishReceiver(receiver);
     ExpectVideoAndAudio(file);
+
+    // A later RIST stream of the process opens and runs too: librist's logging must not
+    // reach back to the first stream's ended protocol context (the address sanitizer
+    // reports that read).
+    Harness laterHarness;
+    FfmpegMuxSession later(
+        StartConfig(NetworkSnapshot(OutputDestinationKind::Rist, OutputStreamingProtocol::Rtmp,
+                                    "rist://127.0.0.1:" + std::to_string(port) + "?rist_profile=1&buffer_size=1000"),
+                    laterHarness, false));
+    ASSERT_TRUE(later.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return later.Snapshot().videoFramesSubmitted >= Fps; }));
+    later.Stop(30s);
 }
 
 TEST(MuxStream, AStreamDelayHoldsMediaUntilThatMuchNewerMediaIsQueuedAndDeliversAllOfItAtTheStop)
@@ -436,49 +344,6 @@ TEST(MuxStream, AnSrtListenerStreamsToTheCallerThatConnects)
     EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
     EXPECT_EQ(caller.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
     ExpectVideoAndAudio(file);
-}
-
-// An upload endpoint for HLS: every PUT lands as a file below `folder`.
-Process::ChildProcess StartPutSink(const fs::path& folder, std::uint16_t port)
-{
-    static const char* script = R"(
-import http.server, os, sys
-root = sys.argv[1]
-class Sink(http.server.BaseHTTPRequestHandler):
-    protocol_version = 'HTTP/1.1'
-    def do_PUT(self):
-        path = os.path.join(root, self.path.lstrip('/'))
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        body = b''
-        if self.headers.get('Transfer-Encoding', '').lower() == 'chunked':
-            while True:
-                size = int(self.rfile.readline().strip(), 16)
-                if size == 0:
-                    self.rfile.readline()
-                    break
-                body += self.rfile.read(size)
-                self.rfile.readline()
-        else:
-            body = self.rfile.read(int(self.headers.get('Content-Length', '0')))
-        with open(path + '.part', 'wb') as out:
-            out.write(body)
-        os.replace(path + '.part', path)
-        self.send_response(201)
-        self.send_header('Content-Length', '0')
-        self.end_headers()
-    do_POST = do_PUT
-    def log_message(self, *args):
-        pass
-http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[2])), Sink).serve_forever()
-)";
-    Process::ChildProcessStartRequest request;
-    request.executable = "/usr/bin/python3";
-    request.workingDirectory = folder;
-    request.arguments = {L"-c", Wide(script), folder.wstring(), std::to_wstring(port)};
-    std::uint32_t error = 0;
-    Process::ChildProcess child = Process::ChildProcess::Start(request, error);
-    EXPECT_EQ(error, 0u);
-    return child;
 }
 
 TEST(MuxStream, AnHlsUploadPutsItsPlaylistAndSegmentsOnTheServer)
@@ -570,6 +435,116 @@ TEST(MuxStream, AStalledServerMakesTheWriterDropQueuedNonKeyVideoInsteadOfFallin
     EXPECT_NE(stalled.state, OutputSessionState::Failed);
     ::kill(pid, SIGCONT);
     session.Stop(30s);
+}
+
+#ifdef ORVEX_TEST_FFPROBE_PROGRAM
+// The start and end of the last audio packet of a file, in seconds.
+std::pair<double, double> LastAudioPacket(const fs::path& file)
+{
+    Process::ProcessRunRequest request;
+    request.executable = ORVEX_TEST_FFPROBE_PROGRAM;
+    request.workingDirectory = file.parent_path();
+    request.arguments = {L"-v",  L"error",         L"-select_streams",
+                         L"a:0", L"-show_entries", L"packet=pts_time,duration_time",
+                         L"-of", L"csv=p=0",       file.wstring()};
+    std::string output;
+    request.standardOutput = [&output](std::span<const std::uint8_t> chunk)
+    { output.append(reinterpret_cast<const char*>(chunk.data()), chunk.size()); };
+    request.timeoutMilliseconds = 120'000;
+    Process::Run(request);
+    std::pair<double, double> last{-1, -1};
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const std::size_t comma = line.find(',');
+        if (comma != std::string::npos && line.compare(0, 3, "N/A") != 0 && line.compare(comma + 1, 3, "N/A") != 0)
+        {
+            const double start = std::stod(line.substr(0, comma));
+            if (start > last.first)
+            {
+                last = {start, start + std::stod(line.substr(comma + 1))};
+            }
+        }
+    }
+    return last;
+}
+#endif
+
+// A render thread whose picture reaches the output late: the frame on screen at the
+// cutoff is published before it but its capture returns after it. The broadcast keeps
+// that frame, since its content belongs to the moment before the cutoff, and ends
+// complete; judging it by when the capture returned would miss the last frame.
+TEST(MuxStream, ABroadcastCutoffJudgesAFrameByTheInstantItWasPublished)
+{
+    constexpr std::int64_t Period = 200'000'000; // 5 frames per second
+    const Orvex::Tests::TemporaryFolder folder;
+    const std::uint16_t port = FreeLoopbackTcpPort();
+    const fs::path file = folder.Path() / "received.flv";
+    Process::ChildProcess listener = StartRtmpListener(port, file);
+    ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
+
+    Harness harness;
+    OutputSessionSnapshot snapshot = RtmpSnapshot(port);
+    snapshot.frameRateNumerator = 5;
+    FfmpegMuxSessionStartConfig config = StartConfig(snapshot, harness, false);
+    std::atomic<std::int64_t> startedAt{0};
+    // The instant from which the next capture is the late one, and the cutoff.
+    std::atomic<std::int64_t> lateFrom{0};
+    std::atomic<std::int64_t> cutoff{0};
+    std::atomic<bool> lateDone{false};
+    std::atomic<std::uint64_t> index{0};
+    config.captureVideoFrame = [&](std::vector<std::byte>&)
+    {
+        const std::int64_t began = MonotonicNow();
+        const std::uint64_t i = index++;
+        // Every second frame of a render thread at twice the output rate.
+        OutputVideoFrameCapture capture = Orvex::Tests::Output::SurfaceFrame(Width, Height, i, true, L"live1");
+        capture.presentationTime.value = static_cast<std::int64_t>(2 * i);
+        capture.graphicsFrameFigures[CaptureFigurePublishedMonotonicNs] = static_cast<std::uint64_t>(began);
+        if (lateFrom != 0 && began >= lateFrom && !lateDone.exchange(true))
+        {
+            while (MonotonicNow() < cutoff + 3 * Period / 2)
+            {
+                std::this_thread::sleep_for(2ms);
+            }
+        }
+        if (i == 0)
+        {
+            startedAt = MonotonicNow();
+        }
+        return capture;
+    };
+    FfmpegMuxSession session(std::move(config));
+    ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().connected && session.Snapshot().videoFramesSubmitted >= 5; }));
+
+    // Frame k starts k periods after the start; the cutoff lies in its middle, and the
+    // capture that begins for it returns a period and a half after the cutoff.
+    const std::int64_t k = (MonotonicNow() - startedAt) / Period + 3;
+    cutoff = startedAt + k * Period + Period / 2;
+    lateFrom = startedAt + k * Period - Period / 2;
+    while (MonotonicNow() < cutoff)
+    {
+        std::this_thread::sleep_for(2ms);
+    }
+    const OutputResult stopped = session.Stop(30s, static_cast<std::uint64_t>(cutoff.load()));
+    EXPECT_TRUE(stopped.Succeeded()) << std::string(stopped.message.begin(), stopped.message.end());
+    EXPECT_TRUE(lateDone);
+    EXPECT_EQ(session.Snapshot().state, OutputSessionState::Stopped);
+    ASSERT_EQ(listener.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
+
+    // The destination holds the frames up to frame k and the audio up to the cutoff: its
+    // last AAC frame of 1024 samples starts before the cutoff and reaches it. The sender's
+    // muxer moves every time stamp up by the AAC encoder's priming of 1024 samples.
+    constexpr double Priming = 0.021;
+    const std::vector<double> times = VideoPacketTimes(file);
+    ASSERT_FALSE(times.empty());
+    EXPECT_NEAR(*std::max_element(times.begin(), times.end()) - Priming, static_cast<double>(k * Period) / 1e9, 0.002);
+    const auto [audioStart, audioEnd] = LastAudioPacket(file);
+    const double cutoffSeconds = static_cast<double>(k * Period + Period / 2) / 1e9;
+    EXPECT_LT(audioStart - Priming, cutoffSeconds);
+    EXPECT_GE(audioEnd - Priming, cutoffSeconds - 0.002);
 }
 
 } // namespace

@@ -118,6 +118,7 @@ TEST(RecordingPaths, ChunkPatternsAndNumbers)
     EXPECT_EQ(pattern, fs::path("/rec/Show-{chunk}.mkv"));
     EXPECT_EQ(RecordingChunkPathAt(pattern, 1), fs::path("/rec/Show-00001.mkv"));
     EXPECT_EQ(RecordingChunkPathAt(pattern, 1234567), fs::path("/rec/Show-1234567.mkv"));
+    EXPECT_EQ(RecordingChunkPathAt("rec_{chunk}.mp4", 7), fs::path("rec_00007.mp4"));
 }
 
 TEST(RecordingPaths, BackupFormats)

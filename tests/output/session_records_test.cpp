@@ -140,6 +140,30 @@ TEST(OutputSessionRecords, StoredStreamingSnapshots)
     EXPECT_EQ(SnapshotFromStreamingConfig(config).streamDelayMs, 0u);
 }
 
+TEST(OutputSessionRecords, ConfiguredStreamsReconnectWithDelayOrBackupButNeverOnTheLanServer)
+{
+    struct Case
+    {
+        std::uint32_t protocol;
+        bool delay;
+        bool backup;
+        bool reconnect;
+    };
+    for (const Case c : {Case{1, false, false, false}, Case{1, true, false, true}, Case{2, false, true, true},
+                         Case{7, false, true, true}, Case{5, true, true, false}, Case{5, false, false, false}})
+    {
+        StreamingSessionConfig config;
+        config.streamingProtocol = c.protocol;
+        config.streamDelayEnabled = c.delay;
+        config.backupRecordingEnabled = c.backup;
+        // The reconnect policy's attempts do not decide it: a policy of 20 attempts is the default.
+        EXPECT_EQ(SnapshotFromStreamingConfig(config).reconnectEnabled, c.reconnect)
+            << c.protocol << " delay " << c.delay << " backup " << c.backup;
+        config.reconnectPolicy.maximumRetries = 0;
+        EXPECT_EQ(SnapshotFromStreamingConfig(config).reconnectEnabled, c.reconnect) << c.protocol;
+    }
+}
+
 TEST(OutputSessionRecords, RenderProfilesCompareWithoutTheCrop)
 {
     OutputRenderProfileConfig a;
