@@ -17,6 +17,7 @@
 #include "runtime/media/providers/SourceIdentityTexts.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/output/OutputCoordinator.h"
+#include "runtime/replay/ReplayBufferSession.h"
 #include "runtime/session/AudioFailureCode.h"
 #include "runtime/session/PersistedAudioControls.h"
 #include "runtime/session/RenderStateDynamicMediaTemplates.h"
@@ -243,8 +244,18 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
             }
         }
     }
-    // Replay buffers add their pictures here, and the guest session its snapshot and
-    // individual recordings, as those areas come to run in this process.
+    // A buffer that is both the replay suite's and the instant replay's counts once, as
+    // the suite's.
+    if (replayBuffer)
+    {
+        AppendReplayDemandFeeds(feeds, replayBuffer->CaptureDemand(), L"replay-suite");
+    }
+    if (instantReplayBuffer && instantReplayBuffer != replayBuffer)
+    {
+        AppendReplayDemandFeeds(feeds, instantReplayBuffer->CaptureDemand(), L"instant-replay");
+    }
+    // The guest session adds its snapshot and individual recordings here once it runs in
+    // this process.
     const std::vector<GuestIndividualRecordingDemand> recordings;
     static const std::unordered_map<std::wstring, Core::SourcePresentationFlags> kNoFlags;
     static const std::vector<GuestGridSpotlightRoute> kNoRoutes;
