@@ -435,7 +435,13 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
         {
             continue;
         }
+        // The context is pure, so it is built first: an unchanged source then costs one
+        // lock, two comparisons and no copy.
+        const Providers::SourceProviderRuntimeRenderContext context =
+            BuildSourceProviderRenderContext(contextInputs, *source);
+
         std::optional<SourceProviderRuntimeBinding> retiring;
+        std::optional<SourceProviderRuntimeBinding> existing;
         {
             std::lock_guard lock(bindingsMutex);
             if (const auto found = retiringSourceProviderBindings.find(id);
@@ -444,33 +450,32 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
                 retiring = std::move(found->second);
                 retiringSourceProviderBindings.erase(found);
             }
-        }
-        if (retiring && !TryDestroySourceProviderRuntimeBinding(*retiring))
-        {
-            std::lock_guard lock(bindingsMutex);
-            retiringSourceProviderBindings.insert_or_assign(id, std::move(*retiring));
-            return Failure(RuntimeCode::Failed, UiMessage(L"native.a98eb93b814f29f5"));
-        }
-        retiring.reset();
-
-        const Providers::SourceProviderRuntimeRenderContext context =
-            BuildSourceProviderRenderContext(contextInputs, *source);
-
-        std::optional<SourceProviderRuntimeBinding> existing;
-        {
-            std::lock_guard lock(bindingsMutex);
-            if (const auto found = sourceProviderBindings.find(id); found != sourceProviderBindings.end())
+            else if (const auto running = sourceProviderBindings.find(id); running != sourceProviderBindings.end())
             {
-                // An unchanged source without audio costs two comparisons and no copy.
-                const SourceProviderRuntimeBinding& running = found->second;
-                if (!running.audioSink && running.providerKey == source->provider_key &&
-                    running.sourceType == source->source_type_value &&
-                    SourceSettingsEqual(running.settings, source->settings) &&
-                    Providers::SourceProviderRenderContextEqual(running.renderContext, context))
+                const SourceProviderRuntimeBinding& binding = running->second;
+                if (!binding.audioSink && binding.providerKey == source->provider_key &&
+                    binding.sourceType == source->source_type_value &&
+                    SourceSettingsEqual(binding.settings, source->settings) &&
+                    Providers::SourceProviderRenderContextEqual(binding.renderContext, context))
                 {
                     continue;
                 }
-                existing = running;
+                existing = binding;
+            }
+        }
+        if (retiring)
+        {
+            if (!TryDestroySourceProviderRuntimeBinding(*retiring))
+            {
+                std::lock_guard lock(bindingsMutex);
+                retiringSourceProviderBindings.insert_or_assign(id, std::move(*retiring));
+                return Failure(RuntimeCode::Failed, UiMessage(L"native.a98eb93b814f29f5"));
+            }
+            retiring.reset();
+            std::lock_guard lock(bindingsMutex);
+            if (const auto running = sourceProviderBindings.find(id); running != sourceProviderBindings.end())
+            {
+                existing = running->second;
             }
         }
         if (existing)
