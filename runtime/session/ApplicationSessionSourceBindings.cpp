@@ -298,10 +298,11 @@ void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
         }
         // Guest audio and media previews shut their bindings down here too once they
         // run in this process.
+        // Previews go before the program's sources, audio previews first.
         ShutdownGlobalAudioRuntimeBindings();
+        ShutdownAudioSourcePreviewRuntimeBindings();
         ShutdownSourceProviderPreviewRuntimeBindings();
         ShutdownSourceProviderRuntimeBindings();
-        ShutdownAudioSourcePreviewRuntimeBindings();
 
         sourceProviderCatalog->ShutdownAll(kBindingDestroyTimeout);
 

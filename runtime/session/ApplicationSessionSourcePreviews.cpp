@@ -10,6 +10,7 @@
 #include "runtime/media/providers/RuntimeAudioGraphSink.h"
 #include "runtime/media/providers/SceneItemVisibility.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/session/AudioSourcePreviewMeterSink.h"
 #include "runtime/session/PersistedAudioControls.h"
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/SourceProviderRuntimeResult.h"
@@ -230,8 +231,14 @@ RuntimeResult ApplicationSession::EnsureSourceProviderPreviewRuntimeBindingNoRef
                 sink->ConfigureSourceAudioInput(false, [] {});
                 binding.audioSink = std::move(sink);
             }
-            // Any other audio source gets the preview meter sink here, reporting that its
-            // audio preview is starting, once audio previews run in this process.
+            else
+            {
+                // Any other audio source is only measured for the host's preview meter,
+                // which shows that it is starting until the first block arrives.
+                auto sink = std::make_shared<AudioSourcePreviewMeterSink>(id);
+                sink->ReportStarting();
+                binding.audioSink = std::move(sink);
+            }
         }
         binding.videoSinkFactory = std::make_shared<SourceProviderVideoSinkFactory>(graphicsSession.get());
         binding.videoFrameSource = std::make_shared<SourceProviderVideoFrameSource>(graphicsSession.get());

@@ -18,6 +18,7 @@
 #include "runtime/media/providers/SourceIdentityTexts.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/output/OutputCoordinator.h"
+#include "runtime/replay/ReplayBufferSession.h"
 #include "runtime/session/AudioFailureCode.h"
 #include "runtime/session/PersistedAudioControls.h"
 #include "runtime/session/RenderStateDynamicMediaTemplates.h"
@@ -245,8 +246,18 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
             }
         }
     }
-    // Replay buffers add their pictures here, and the guest session its snapshot and
-    // individual recordings, as those areas come to run in this process.
+    // A buffer that is both the replay suite's and the instant replay's counts once, as
+    // the suite's.
+    if (replayBuffer)
+    {
+        AppendReplayDemandFeeds(feeds, replayBuffer->CaptureDemand(), L"replay-suite");
+    }
+    if (instantReplayBuffer && instantReplayBuffer != replayBuffer)
+    {
+        AppendReplayDemandFeeds(feeds, instantReplayBuffer->CaptureDemand(), L"instant-replay");
+    }
+    // The guest session adds its snapshot and individual recordings here once it runs in
+    // this process.
     const std::vector<GuestIndividualRecordingDemand> recordings;
     static const std::unordered_map<std::wstring, Core::SourcePresentationFlags> kNoFlags;
     static const std::vector<GuestGridSpotlightRoute> kNoRoutes;
@@ -431,7 +442,13 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
         {
             continue;
         }
+        // The context is pure, so it is built first: an unchanged source then costs one
+        // lock, two comparisons and no copy.
+        const Providers::SourceProviderRuntimeRenderContext context =
+            BuildSourceProviderRenderContext(contextInputs, *source);
+
         std::optional<SourceProviderRuntimeBinding> retiring;
+        std::optional<SourceProviderRuntimeBinding> existing;
         {
             std::lock_guard lock(bindingsMutex);
             if (const auto found = retiringSourceProviderBindings.find(id);
@@ -440,33 +457,32 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
                 retiring = std::move(found->second);
                 retiringSourceProviderBindings.erase(found);
             }
-        }
-        if (retiring && !TryDestroySourceProviderRuntimeBinding(*retiring))
-        {
-            std::lock_guard lock(bindingsMutex);
-            retiringSourceProviderBindings.insert_or_assign(id, std::move(*retiring));
-            return Failure(RuntimeCode::Failed, UiMessage(L"native.a98eb93b814f29f5"));
-        }
-        retiring.reset();
-
-        const Providers::SourceProviderRuntimeRenderContext context =
-            BuildSourceProviderRenderContext(contextInputs, *source);
-
-        std::optional<SourceProviderRuntimeBinding> existing;
-        {
-            std::lock_guard lock(bindingsMutex);
-            if (const auto found = sourceProviderBindings.find(id); found != sourceProviderBindings.end())
+            else if (const auto running = sourceProviderBindings.find(id); running != sourceProviderBindings.end())
             {
-                // An unchanged source without audio costs two comparisons and no copy.
-                const SourceProviderRuntimeBinding& running = found->second;
-                if (!running.audioSink && running.providerKey == source->provider_key &&
-                    running.sourceType == source->source_type_value &&
-                    SourceSettingsEqual(running.settings, source->settings) &&
-                    Providers::SourceProviderRenderContextEqual(running.renderContext, context))
+                const SourceProviderRuntimeBinding& binding = running->second;
+                if (!binding.audioSink && binding.providerKey == source->provider_key &&
+                    binding.sourceType == source->source_type_value &&
+                    SourceSettingsEqual(binding.settings, source->settings) &&
+                    Providers::SourceProviderRenderContextEqual(binding.renderContext, context))
                 {
                     continue;
                 }
-                existing = running;
+                existing = binding;
+            }
+        }
+        if (retiring)
+        {
+            if (!TryDestroySourceProviderRuntimeBinding(*retiring))
+            {
+                std::lock_guard lock(bindingsMutex);
+                retiringSourceProviderBindings.insert_or_assign(id, std::move(*retiring));
+                return Failure(RuntimeCode::Failed, UiMessage(L"native.a98eb93b814f29f5"));
+            }
+            retiring.reset();
+            std::lock_guard lock(bindingsMutex);
+            if (const auto running = sourceProviderBindings.find(id); running != sourceProviderBindings.end())
+            {
+                existing = running->second;
             }
         }
         if (existing)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -121,15 +122,16 @@ private:
     const Core::SceneEditSnapshot* sceneEdit_;
     const std::vector<GuestGridSpotlightRoute>& routes_;
 
+    // Every index is keyed by views of the domain's own ids.
     SceneItemsById itemsById_;
     SourcesById sourcesById_;
-    std::unordered_map<std::wstring, SceneItemLayoutStatesById> layoutStates_;
-    std::unordered_map<std::wstring, const Core::LayoutRecord*> layoutsById_;
-    std::unordered_map<std::wstring, const Core::CollectionRecord*> collectionsById_;
-    std::unordered_map<std::wstring, std::vector<const Core::SceneRecord*>> scenesById_;
-    std::unordered_map<std::wstring, std::vector<const Core::SceneItemRecord*>> itemsByScene_;
-    std::unordered_map<std::wstring, const Core::SceneItemRecord*> firstItemBySource_;
-    std::unordered_map<std::wstring, std::vector<const Core::OutputProfileRecord*>> outputProfilesById_;
+    std::unordered_map<std::wstring_view, SceneItemLayoutStatesById> layoutStates_;
+    std::unordered_map<std::wstring_view, const Core::LayoutRecord*> layoutsById_;
+    std::unordered_map<std::wstring_view, const Core::CollectionRecord*> collectionsById_;
+    std::unordered_map<std::wstring_view, std::vector<const Core::SceneRecord*>> scenesById_;
+    std::unordered_map<std::wstring_view, std::vector<const Core::SceneItemRecord*>> itemsByScene_;
+    std::unordered_map<std::wstring_view, const Core::SceneItemRecord*> firstItemBySource_;
+    std::unordered_map<std::wstring_view, std::vector<const Core::OutputProfileRecord*>> outputProfilesById_;
     const Core::LayoutRecord* activeLayout_ = nullptr;
     // Without grid sources no allocation is ever read, so none is made.
     bool hasGridSources_ = false;

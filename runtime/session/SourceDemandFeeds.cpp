@@ -3,6 +3,7 @@
 #include "runtime/graphics/composition/ReplayFrameSources.h"
 #include "runtime/output/OutputDisplayFeed.h"
 #include "runtime/output/OutputSessionRecords.h"
+#include "runtime/replay/ReplayBufferSession.h"
 #include "runtime/session/VirtualCameraSlotSettings.h"
 
 namespace Orvex::Native::Runtime
@@ -85,6 +86,24 @@ std::optional<SourceDemandFeed> OutputDemandFeed(const Output::OutputSessionSnap
     feed.viewKind = static_cast<std::uint8_t>(live ? kLiveView : 0);
     CountEverywhere(feed);
     return feed;
+}
+
+void AppendReplayDemandFeeds(std::vector<SourceDemandFeed>& feeds, const Replay::ReplayCaptureDemandSnapshot& demand,
+                             const std::wstring& reason)
+{
+    std::uint32_t state = demand.recorderState;
+    if (state == Replay::kReplayRecorderStarting || state == Replay::kReplayRecorderStopping)
+    {
+        state = demand.lastSettledState;
+    }
+    for (const Graphics::DisplayFeedDescriptor& descriptor : demand.feeds)
+    {
+        SourceDemandFeed& feed = feeds.emplace_back();
+        feed.descriptor = descriptor;
+        feed.reason = reason;
+        feed.viewKind = static_cast<std::uint8_t>(state == Replay::kReplayRecorderRecording ? kLiveView : 0);
+        CountEverywhere(feed);
+    }
 }
 
 } // namespace Orvex::Native::Runtime

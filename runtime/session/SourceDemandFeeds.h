@@ -8,11 +8,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Output
 {
 struct OutputSessionSnapshot;
 } // namespace Orvex::Native::Output
+
+namespace Orvex::Native::Replay
+{
+struct ReplayCaptureDemandSnapshot;
+} // namespace Orvex::Native::Replay
 
 namespace Orvex::Native::Runtime
 {
@@ -30,5 +36,10 @@ SourceDemandFeed VirtualCameraDemandFeed(std::uint32_t slot, const std::wstring&
 // settled in before; none for any other state. Reason "output:" and the session id;
 // seen live while the state is an active one.
 std::optional<SourceDemandFeed> OutputDemandFeed(const Output::OutputSessionSnapshot& snapshot);
+
+// One feed per picture a replay buffer records, with `reason`; seen live while the
+// buffer records (starting and stopping buffers by the state they settled in before).
+void AppendReplayDemandFeeds(std::vector<SourceDemandFeed>& feeds, const Replay::ReplayCaptureDemandSnapshot& demand,
+                             const std::wstring& reason);
 
 } // namespace Orvex::Native::Runtime

@@ -22,12 +22,12 @@ protected:
         item.source_id = L"src-" + id;
         item.parent_group_item_id = std::move(parent);
         item.is_enabled = enabled;
-        itemsById[id] = &item;
+        itemsById[item.id] = &item;
         if (withLayoutState)
         {
             Core::SceneItemLayoutStateRecord& state = states.emplace_back();
             state.scene_item_id = id;
-            statesById[id] = &state;
+            statesById[state.scene_item_id] = &state;
         }
         return item;
     }

@@ -1,8 +1,10 @@
-// The pictures of running virtual camera slots and output sessions as demand feeds.
+// The pictures of running virtual camera slots, output sessions and replay buffers as
+// demand feeds.
 
 #include "support/source_sync_fixtures.h"
 
 #include "runtime/output/OutputSessionRecords.h"
+#include "runtime/replay/ReplayBufferSession.h"
 #include "runtime/session/SourceDemandFeeds.h"
 #include "runtime/session/VirtualCameraSlotSettings.h"
 
@@ -106,6 +108,48 @@ TEST(SourceSyncFeeds, AnOutputAddsAFeedOnlyWhileItsPictureIsProduced)
         EXPECT_EQ(feed->reason, L"output:rec 1") << label;
         EXPECT_EQ(feed->viewKind, std::optional<std::uint8_t>(row.viewKind)) << label;
         ExpectCountsEverywhere(*feed);
+    }
+}
+
+TEST(SourceSyncFeeds, AReplayBufferAddsAFeedPerRecordedPicture)
+{
+    const struct
+    {
+        std::uint32_t state;
+        std::uint32_t settled;
+        std::uint8_t viewKind;
+    } cases[] = {
+        {Replay::kReplayRecorderRecording, Replay::kReplayRecorderStopped, 2},
+        // Starting and stopping buffers are seen as the state they settled in.
+        {Replay::kReplayRecorderStarting, Replay::kReplayRecorderStopped, 0},
+        {Replay::kReplayRecorderStopping, Replay::kReplayRecorderRecording, 2},
+        {Replay::kReplayRecorderStopped, Replay::kReplayRecorderRecording, 0},
+        {Replay::kReplayRecorderFailed, Replay::kReplayRecorderRecording, 0},
+    };
+    for (const auto& row : cases)
+    {
+        Replay::ReplayCaptureDemandSnapshot capture;
+        capture.recorderState = row.state;
+        capture.lastSettledState = row.settled;
+        capture.feeds.resize(2);
+        capture.feeds[0].kind = 2;
+        capture.feeds[0].layoutId = L"L1";
+        capture.feeds[1].kind = 4;
+        capture.feeds[1].sourceId = L"cam";
+        std::vector<Runtime::SourceDemandFeed> feeds(1);
+        Runtime::AppendReplayDemandFeeds(feeds, capture, L"instant-replay");
+        const auto label = testing::Message() << row.state << "/" << row.settled;
+        ASSERT_EQ(feeds.size(), 3u) << label;
+        EXPECT_EQ(feeds[1].descriptor.kind, 2u) << label;
+        EXPECT_EQ(feeds[1].descriptor.layoutId, L"L1") << label;
+        EXPECT_EQ(feeds[2].descriptor.kind, 4u) << label;
+        EXPECT_EQ(feeds[2].descriptor.sourceId, L"cam") << label;
+        for (std::size_t index = 1; index < feeds.size(); ++index)
+        {
+            EXPECT_EQ(feeds[index].reason, L"instant-replay") << label;
+            EXPECT_EQ(feeds[index].viewKind, std::optional<std::uint8_t>(row.viewKind)) << label;
+            ExpectCountsEverywhere(feeds[index]);
+        }
     }
 }
 

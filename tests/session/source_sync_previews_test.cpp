@@ -3,8 +3,12 @@
 #include "support/source_sync_fixtures.h"
 #include "support/source_sync_providers.h"
 
+#include "runtime/media/providers/RuntimeAudioGraphSink.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/AudioSourcePreviewMeterSink.h"
+
+#include "runtime/audio/AudioGraphSession.h"
 
 #include "runtime/graphics/GraphicsSession.h"
 
@@ -111,6 +115,46 @@ TEST_F(SourceSyncPreviews, RefusalsCarryTheirCodesAndMessages)
         EXPECT_EQ(result.message, c.message);
     }
     EXPECT_TRUE(session.SourceProviderBindingTablesSnapshot().previews.empty());
+}
+
+TEST_F(SourceSyncPreviews, AnAudioSourceIsMeteredAndRegistersNoGraphInput)
+{
+    Register(L"TestSound", 12, 3);
+    ASSERT_TRUE(Ensure(Definition(L"sound", L"TestSound"), Context()).Succeeded());
+    const auto meter = std::dynamic_pointer_cast<Runtime::AudioSourcePreviewMeterSink>(
+        session.SourceProviderBindingTablesSnapshot().previews.at(L"sound").audioSink);
+    ASSERT_NE(meter, nullptr);
+    const Runtime::AudioSourcePreviewSnapshot starting = meter->Snapshot();
+    EXPECT_EQ(starting.statusText, L"Starting audio preview.");
+    EXPECT_FALSE(starting.degraded);
+    EXPECT_EQ(starting.meter.identity, L"sound");
+    EXPECT_EQ(starting.meter.clock.clockDomain, 3u);
+    EXPECT_EQ(starting.meter.clock.position.timebaseDenominator, 1'000'000'000u);
+    ASSERT_EQ(starting.meter.channels.size(), 2u);
+    for (std::uint32_t channel = 0; channel < 2; ++channel)
+    {
+        const Audio::AudioMeterChannelSnapshot& level = starting.meter.channels[channel];
+        EXPECT_EQ(level.channel, channel);
+        EXPECT_EQ(level.rmsDb, -120.0f);
+        EXPECT_EQ(level.peakDb, -120.0f);
+        EXPECT_EQ(level.peakHoldDb, -120.0f);
+        EXPECT_EQ(level.inputPeakDb, -120.0f);
+    }
+
+    // A network stream keeps the graph's sink, yet its preview adds no graph input.
+    ASSERT_NE(session.AudioGraph(), nullptr);
+    const std::size_t inputsBefore = session.AudioGraph()->Snapshot().inputs.size();
+    const Core::SourceDefinitionRecord network =
+        Definition(L"stream", L"RistInput", static_cast<std::uint32_t>(Core::SourceType::RistInput));
+    const auto rist = std::make_shared<CountingFactory>(L"RistInput", network.source_type_value, 3);
+    // The counting provider stands in for the stream provider registered at start-up.
+    session.SourceProviders()->UnregisterProvider(L"RistInput");
+    ASSERT_TRUE(session.SourceProviders()->RegisterProvider(rist).Succeeded());
+    ASSERT_TRUE(Ensure(network, Context()).Succeeded());
+    const auto graphSink = std::dynamic_pointer_cast<Providers::RuntimeAudioGraphSink>(
+        session.SourceProviderBindingTablesSnapshot().previews.at(L"stream").audioSink);
+    EXPECT_NE(graphSink, nullptr);
+    EXPECT_EQ(session.AudioGraph()->Snapshot().inputs.size(), inputsBefore);
 }
 
 TEST_F(SourceSyncPreviews, ASourceThePassRunsCannotBePreviewed)

@@ -113,11 +113,16 @@ bool SceneItemVisible(const Core::SceneItemRecord& item, const SceneItemsById& i
     {
         return false;
     }
-    std::unordered_set<std::wstring> seen{item.id};
+    // Most items sit at the top of their scene: the loop guard is made only for a chain.
+    std::unordered_set<std::wstring_view> seen;
     const Core::SceneItemRecord* current = &item;
     while (!current->parent_group_item_id.empty())
     {
         const std::wstring& parentId = current->parent_group_item_id;
+        if (seen.empty())
+        {
+            seen.insert(item.id);
+        }
         if (!seen.insert(parentId).second)
         {
             return false;

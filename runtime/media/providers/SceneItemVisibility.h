@@ -16,9 +16,10 @@
 namespace Orvex::Native::Runtime
 {
 
-using SceneItemsById = std::unordered_map<std::wstring, const Core::SceneItemRecord*>;
-using SceneItemLayoutStatesById = std::unordered_map<std::wstring, const Core::SceneItemLayoutStateRecord*>;
-using SourcesById = std::unordered_map<std::wstring, const Core::SourceDefinitionRecord*>;
+// Keyed by views of the records' own ids: the records outlive the index.
+using SceneItemsById = std::unordered_map<std::wstring_view, const Core::SceneItemRecord*>;
+using SceneItemLayoutStatesById = std::unordered_map<std::wstring_view, const Core::SceneItemLayoutStateRecord*>;
+using SourcesById = std::unordered_map<std::wstring_view, const Core::SourceDefinitionRecord*>;
 using PresentationFlagsByItemId = std::unordered_map<std::wstring, Core::SourcePresentationFlags>;
 
 // An item is shown when it has a layout state and is spotlighted, or when it and every

@@ -3,6 +3,7 @@
 #include "foundation/text/TextEncoding.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -76,7 +77,8 @@ SourceProviderCatalog::SourceProviderCatalog(bool observeHealth)
     {
         return;
     }
-    healthThread_ = Core::Threading::JoiningThread([this](Core::Threading::StopToken stop) { ObserveProviderHealth(stop); });
+    healthThread_ =
+        Core::Threading::JoiningThread([this](Core::Threading::StopToken stop) { ObserveProviderHealth(stop); });
 }
 
 SourceProviderCatalog::~SourceProviderCatalog()
@@ -152,10 +154,12 @@ SourceProviderResult SourceProviderCatalog::RegisterProvider(std::shared_ptr<ISo
         return MakeLocalizedProviderResult(1, L"native.7a6098714ded9c11");
     }
     SourceProviderCatalogEntry entry;
-    SourceProviderResult described = GuardProviderCall("registration", [&] {
-        entry = factory->DescribeProvider();
-        return OkProviderResult();
-    });
+    SourceProviderResult described = GuardProviderCall("registration",
+                                                       [&]
+                                                       {
+                                                           entry = factory->DescribeProvider();
+                                                           return OkProviderResult();
+                                                       });
     if (described.Failed())
     {
         return described;
@@ -210,12 +214,13 @@ std::vector<SourceProviderCatalogEntry> SourceProviderCatalog::RegisteredProvide
     return entries;
 }
 
-std::function<void(std::wstring_view)> SourceProviderCatalog::MakeDiagnosticChannel(const std::wstring& sourceId,
-                                                                                      const std::wstring& providerKey) const
+std::function<void(std::wstring_view)>
+SourceProviderCatalog::MakeDiagnosticChannel(const std::wstring& sourceId, const std::wstring& providerKey) const
 {
     std::weak_ptr<DiagnosticQueue> weak = diagnostics_;
     std::wstring prefix = L"source=" + sourceId + L" provider=" + providerKey + L" ";
-    return [weak, prefix = std::move(prefix)](std::wstring_view text) {
+    return [weak, prefix = std::move(prefix)](std::wstring_view text)
+    {
         const std::shared_ptr<DiagnosticQueue> queue = weak.lock();
         if (!queue)
         {
@@ -318,46 +323,52 @@ SourceProviderResult SourceProviderCatalog::CreateSession(
     }
 
     std::unique_ptr<ISourceProviderInstance> instance;
-    SourceProviderResult created = GuardProviderCall("creation", [&] {
-        SourceProviderResult validated = factory->ValidateSettings(context);
-        if (validated.Failed())
+    SourceProviderResult created = GuardProviderCall(
+        "creation",
+        [&]
         {
-            context.diagnostic(L"settings-rejected code=" + std::to_wstring(validated.nativeCode));
-            return validated;
-        }
-        instance = factory->CreateProvider(context);
-        if (!instance)
-        {
-            return MakeLocalizedProviderResult(8, L"native.24c7ba40500aeacf");
-        }
-        const SourceProviderDescriptor descriptor = instance->DescribeSourceProvider();
-        if (descriptor.structSize != kSourceProviderDescriptorSize)
-        {
-            return MakeLocalizedProviderResult(1, L"native.bfe241f328a7e0ef");
-        }
-        if (ViewText(descriptor.sourceId) != source.id || ViewText(descriptor.providerKey) != source.provider_key)
-        {
-            return MakeLocalizedProviderResult(1, L"native.cd3fb326710c62fb");
-        }
-        return OkProviderResult();
-    });
+            SourceProviderResult validated = factory->ValidateSettings(context);
+            if (validated.Failed())
+            {
+                context.diagnostic(L"settings-rejected code=" + std::to_wstring(validated.nativeCode));
+                return validated;
+            }
+            instance = factory->CreateProvider(context);
+            if (!instance)
+            {
+                return MakeLocalizedProviderResult(8, L"native.24c7ba40500aeacf");
+            }
+            const SourceProviderDescriptor descriptor = instance->DescribeSourceProvider();
+            if (descriptor.structSize != kSourceProviderDescriptorSize)
+            {
+                return MakeLocalizedProviderResult(1, L"native.bfe241f328a7e0ef");
+            }
+            if (ViewText(descriptor.sourceId) != source.id || ViewText(descriptor.providerKey) != source.provider_key)
+            {
+                return MakeLocalizedProviderResult(1, L"native.cd3fb326710c62fb");
+            }
+            return OkProviderResult();
+        });
     if (created.Failed())
     {
         instance.reset();
         return created;
     }
 
-    SourceProviderResult attached = GuardProviderCall("sink attachment", [&] {
-        if (videoSink != nullptr && (entry.capabilities & kSourceProviderProducesVideo) != 0)
-        {
-            instance->AttachVideoSink(*videoSink);
-        }
-        if (audioSink != nullptr && (entry.capabilities & kSourceProviderProducesAudio) != 0)
-        {
-            instance->AttachAudioSink(*audioSink);
-        }
-        return OkProviderResult();
-    });
+    SourceProviderResult attached =
+        GuardProviderCall("sink attachment",
+                          [&]
+                          {
+                              if (videoSink != nullptr && (entry.capabilities & kSourceProviderProducesVideo) != 0)
+                              {
+                                  instance->AttachVideoSink(*videoSink);
+                              }
+                              if (audioSink != nullptr && (entry.capabilities & kSourceProviderProducesAudio) != 0)
+                              {
+                                  instance->AttachAudioSink(*audioSink);
+                              }
+                              return OkProviderResult();
+                          });
     if (attached.Failed())
     {
         instance->DetachSinks();
@@ -540,9 +551,11 @@ void SourceProviderCatalog::PruneCaptureConsents(const std::vector<Core::SourceD
         }
     }
     std::lock_guard lock(mutex_);
-    std::erase_if(captureConsents_, [&](const auto& consent) {
-        return std::find(keep.begin(), keep.end(), consent.first) == keep.end() && !sessions_.contains(consent.first);
-    });
+    std::erase_if(captureConsents_,
+                  [&](const auto& consent) {
+                      return std::find(keep.begin(), keep.end(), consent.first) == keep.end() &&
+                             !sessions_.contains(consent.first);
+                  });
 }
 
 void SourceProviderCatalog::PublishPlaybackStates() const
@@ -611,16 +624,18 @@ void SourceProviderCatalog::RefreshHealthPass(const Core::Threading::StopToken& 
         }
         const std::size_t start = static_cast<std::size_t>(healthCursor_ % count);
         const std::size_t take = std::min(count, kHealthSessionsPerPass);
-        std::vector<std::shared_ptr<SourceProviderSession>> ordered;
-        ordered.reserve(count);
-        for (const auto& [id, session] : sessions_)
-        {
-            ordered.push_back(session);
-        }
+        // Only the sessions of this pass are shared out: the walk to the cursor touches
+        // no owner count, so a large catalog holds its lock for a short walk only.
         taken.reserve(take);
+        auto next = std::next(sessions_.begin(), static_cast<std::ptrdiff_t>(start));
         for (std::size_t index = 0; index < take; ++index)
         {
-            taken.push_back(ordered[(start + index) % count]);
+            if (next == sessions_.end())
+            {
+                next = sessions_.begin();
+            }
+            taken.push_back(next->second);
+            ++next;
         }
         healthCursor_ = (start + take) % count;
     }
