@@ -8,10 +8,12 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/sound/SoundEffectsSession.h"
 #include "runtime/session/transitions/ResolvedTransitionCommand.h"
 #include "runtime/session/transitions/TransitionAudio.h"
 #include "runtime/session/transitions/TransitionJobs.h"
 #include "tests/session/support/session_test_support.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +207,7 @@ protected:
     }
 
     Orvex::Tests::TemporaryFolder folder_;
+    Orvex::Tests::ScopedEnvironment environment_;
     ScopedCapture capture_;
     std::unique_ptr<ApplicationSession> session_;
     EventLatch events_;
@@ -355,6 +358,56 @@ TEST_F(TransitionRun, AStingerPlaysItsClipAndItsSoundThroughItsOwnInput)
     EXPECT_EQ(session_->AudioGraph()->Snapshot().registeredInputCount, inputs + 1) << "the stinger's sound input";
     EXPECT_TRUE(WaitForProgram(two_));
     EXPECT_EQ(session_->AudioGraph()->Snapshot().registeredInputCount, inputs) << "removed with the completion";
+}
+
+TEST_F(TransitionRun, ASoundThatCannotPlayStillLetsTheTransitionStart)
+{
+    // The sound library lives in this test's own data folder.
+    environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
+    StartInStudioModeWithTwoInPreview();
+    namespace Sfx = Orvex::Native::Runtime::SoundEffects;
+    ASSERT_TRUE(session_->CoreSession()
+                    ->SetSettingValue(Sfx::kTransitionEnabledSetting, Core::SettingValue::Boolean(true))
+                    .Succeeded());
+    Sfx::SoundEffectsRequest bind;
+    bind.command = 12;
+    bind.targetId = L"transition:cut";
+    bind.soundId = L"bundled_tick";
+    std::wstring result;
+    const RuntimeResult bound = session_->ExecuteSoundEffectsCommand(bind, result);
+    ASSERT_TRUE(bound.Succeeded()) << Narrow(bound.message);
+    ASSERT_TRUE(session_->HasTransitionSound(L"transition:cut"));
+    // The sound is there but has no voice to play on: all 32 loop another sound on an
+    // input of their own.
+    Audio::AudioGraphSession& graph = *session_->AudioGraph();
+    Audio::AudioInputDescriptor input;
+    input.id = L"test.busy";
+    input.displayName = L"Busy";
+    input.originKind = 7;
+    input.format = Audio::MakeAudioFormatDescriptor(graph.Snapshot().config);
+    graph.RegisterInput(input);
+    auto busy = std::make_shared<Audio::AudioClip>();
+    busy->sampleRate = graph.Snapshot().config.sampleRate;
+    busy->channelCount = graph.Snapshot().config.channelCount;
+    busy->samples.assign(std::size_t{busy->channelCount} * 480u, 0.0f);
+    for (int voice = 0; voice < 32; ++voice)
+    {
+        graph.PlaySoundClip(L"test.busy", L"busy-" + std::to_wstring(voice), L"busy", busy, true, 1.0f);
+    }
+
+    ResolvedTransitionCommand command;
+    command.kind = kFade;
+    command.durationMilliseconds = 300;
+    command.scope = L"transition:cut";
+    const RuntimeResult started = session_->ExecuteResolvedTransition(command, false, 0.0, {});
+    ASSERT_TRUE(started.Succeeded()) << Narrow(started.message);
+    EXPECT_TRUE(Studio().active);
+    EXPECT_TRUE(session_->HasTransitionCompletionWorker());
+    for (const Audio::AudioClipPlayback& voice : graph.SoundClipSnapshot())
+    {
+        EXPECT_EQ(voice.soundId, L"busy") << "the transition sound found no voice";
+    }
+    EXPECT_TRUE(WaitForProgram(two_));
 }
 
 TEST_F(TransitionRun, AStaleWorkerCompletesNothing)
