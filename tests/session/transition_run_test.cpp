@@ -12,6 +12,7 @@
 #include "runtime/session/transitions/ResolvedTransitionCommand.h"
 #include "runtime/session/transitions/TransitionAudio.h"
 #include "runtime/session/transitions/TransitionJobs.h"
+#include "runtime/session/transitions/VisibilityStingerClips.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -292,6 +293,45 @@ TEST_F(TransitionRun, AShortFadeLastsOneFrameAndAManualOneRunsWithoutAWorker)
     EXPECT_TRUE(renderer.active);
     EXPECT_TRUE(renderer.manual);
     EXPECT_EQ(renderer.durationFrames, 1u);
+}
+
+TEST(TransitionFrameCount, TenMillisecondsAt25FramesPerSecondIsOneFrame)
+{
+    EXPECT_EQ(StingerRenderFrameCount(10, 25, 1), 1u);
+    EXPECT_EQ(StingerRenderFrameCount(41, 25, 1), 2u);
+    EXPECT_EQ(StingerRenderFrameCount(0, 25, 1), 0u) << "a zero duration runs as a cut";
+}
+
+TEST_F(TransitionRun, AFadeLastsItsDurationInFramesOfTheLayoutRoundedUp)
+{
+    StartInStudioModeWithTwoInPreview();
+    Core::LayoutRecord layout;
+    for (const Core::LayoutRecord& candidate : Domain().layouts)
+    {
+        if (candidate.is_active)
+        {
+            layout = candidate;
+        }
+    }
+    layout.video_preset_id = L"video-layout-hd60";
+    layout.frame_rate_num = 60;
+    layout.frame_rate_den = 1;
+    const Core::CoreResult updated = session_->CoreSession()->UpdateLayout(layout);
+    ASSERT_TRUE(updated.Succeeded()) << Narrow(updated.message);
+    struct Case
+    {
+        std::uint32_t milliseconds;
+        std::uint64_t frames;
+    };
+    for (const Case& row : {Case{10, 1}, Case{16, 1}, Case{17, 2}, Case{1000, 60}})
+    {
+        SCOPED_TRACE(row.milliseconds);
+        // Manual, so that the transition stays to be measured.
+        const RuntimeResult started = session_->StartTransition(kFade, row.milliseconds, true, 0.3, {}, false, {});
+        ASSERT_TRUE(started.Succeeded()) << Narrow(started.message);
+        EXPECT_EQ(Renderer().durationFrames, row.frames);
+        ASSERT_TRUE(session_->CancelTransitionTBar().Succeeded());
+    }
 }
 
 TEST_F(TransitionRun, ARequestDuringAVisibleTransitionChangesNothing)
