@@ -341,6 +341,40 @@ TEST_F(SwitcherMediaRun, AMediaItemWaitsForItsMediaInsteadOfItsHold)
     EXPECT_EQ(Number(done, L"itemIndex"), 0u);
 }
 
+TEST_F(SwitcherRun, AFiveSecondItemReportsItsGrowingElapsedTimeAgainstItsFixedLength)
+{
+    const std::wstring id = Create(L"Long", 0, 5000, false);
+    ASSERT_TRUE(session_->StartAutoSwitcher(id, {}, {}).Succeeded());
+    std::wstring first;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until && (first = Status()).find(L"Playing scene.") == std::wstring::npos)
+    {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_NE(first.find(L"Playing scene."), std::wstring::npos) << std::string(first.begin(), first.end());
+    std::this_thread::sleep_for(200ms);
+    const std::wstring second = Status();
+    EXPECT_EQ(Number(first, L"durationMilliseconds"), 5000u);
+    EXPECT_EQ(Number(second, L"durationMilliseconds"), 5000u);
+    EXPECT_GE(Number(second, L"elapsedMilliseconds"), Number(first, L"elapsedMilliseconds") + 150u);
+    EXPECT_LE(Number(second, L"elapsedMilliseconds"), 5000u);
+    ASSERT_TRUE(session_->StopAutoSwitcher(false).Succeeded());
+    const std::wstring stopped = Status();
+    EXPECT_EQ(Number(stopped, L"durationMilliseconds"), 0u);
+    EXPECT_EQ(Number(stopped, L"elapsedMilliseconds"), 0u);
+}
+
+TEST_F(SwitcherRun, ANeverStartedSwitcherReportsNothingRunning)
+{
+    const std::wstring status = Status();
+    EXPECT_NE(status.find(L"\"state\":0,\"running\":false"), std::wstring::npos)
+        << std::string(status.begin(), status.end());
+    EXPECT_EQ(Number(status, L"itemIndex"), 0u);
+    EXPECT_EQ(Number(status, L"itemCount"), 0u);
+    EXPECT_EQ(Number(status, L"durationMilliseconds"), 0u);
+    EXPECT_EQ(Number(status, L"elapsedMilliseconds"), 0u);
+}
+
 TEST_F(SwitcherRun, PreviewItemsNeedStudioModeAndANewStartStopsTheRunningOne)
 {
     const std::wstring preview = Create(L"Preview", 1, 5000, true);
