@@ -1,6 +1,8 @@
 // The automatic switcher: its run plan from a workspace, and runs played by a real
 // session's worker.
 
+#include "foundation/process/ChildProcess.h"
+#include "foundation/text/Paths.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/transitions/AutoSwitcherRuntime.h"
@@ -9,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -29,6 +34,39 @@ Core::AutoSwitcherItemRecord Item(const std::wstring& id, std::int64_t order, co
     item.scene_id = scene;
     item.display_order = order;
     return item;
+}
+
+// A 1 s clip made by the ffmpeg program.
+std::filesystem::path MakeClip(const std::filesystem::path& folder)
+{
+    namespace Process = Orvex::Platform::Process;
+    const std::filesystem::path target = folder / "clip.mp4";
+    Process::ProcessRunRequest request;
+    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+    request.workingDirectory = folder;
+    request.arguments = {L"-y",
+                         L"-nostdin",
+                         L"-loglevel",
+                         L"error",
+                         L"-f",
+                         L"lavfi",
+                         L"-i",
+                         L"testsrc=size=64x36:rate=10:duration=1",
+                         L"-c:v",
+                         L"libx264",
+                         L"-preset",
+                         L"ultrafast",
+                         L"-pix_fmt",
+                         L"yuv420p",
+                         L"-f",
+                         L"mp4",
+                         Orvex::Native::Core::Paths::ToWideText(target)};
+    const Process::ProcessRunResult run = Process::Run(request);
+    if (run.status != Process::ProcessRunStatus::Completed || run.exitCode != 0)
+    {
+        throw std::runtime_error("ffmpeg could not make the clip");
+    }
+    return target;
 }
 
 class SwitcherPlan : public ::testing::Test
@@ -97,6 +135,49 @@ TEST_F(SwitcherPlan, WhatCannotPlayIsRefusedWithItsReason)
     domain.auto_switchers[1].items[0].display_type = 0;
     domain.auto_switchers[1].collection_id = L"other";
     EXPECT_EQ(Build(L"second").message, L"Auto Switcher is not available in the active collection.");
+}
+
+TEST_F(SwitcherPlan, AManagedSingleSourceSceneFollowsItsFirstEnabledMediaSource)
+{
+    Core::SceneRecord& scene = domain.scenes[0];
+    const auto source = [&](const std::wstring& id, const std::wstring& provider)
+    {
+        Core::SourceDefinitionRecord record;
+        record.id = id;
+        record.collection_id = L"c";
+        record.provider_key = provider;
+        domain.source_definitions.push_back(record);
+        Core::SceneItemRecord item;
+        item.id = L"item-" + id;
+        item.scene_id = L"s";
+        item.source_id = id;
+        domain.scene_items.push_back(item);
+    };
+    source(L"image", L"Image");
+    source(L"off", L"Video");
+    domain.scene_items.back().is_enabled = false;
+    source(L"tune", L"Audio");
+    source(L"film", L"Video");
+    struct Case
+    {
+        const char* name;
+        bool managed;
+        std::int32_t type;
+        const wchar_t* media;
+    };
+    for (const Case& row : {Case{"managed single source", true, Core::kSceneTypeSingleSource, L"tune"},
+                            Case{"a user's scene", false, Core::kSceneTypeSingleSource, L""},
+                            Case{"an ordinary managed scene", true, Core::kSceneTypeOrdinary, L""}})
+    {
+        SCOPED_TRACE(row.name);
+        scene.managed_by_system = row.managed;
+        scene.scene_type = row.type;
+        ASSERT_TRUE(Build(L"first").Succeeded());
+        for (const AutoSwitcherRuntimeItem& step : plan.steps)
+        {
+            EXPECT_EQ(step.mediaSourceId, row.media);
+        }
+    }
 }
 
 class SwitcherRun : public ::testing::Test
@@ -203,6 +284,95 @@ TEST_F(SwitcherRun, ATimedItemPlaysItsHoldAndTheRunCompletes)
             EXPECT_EQ(collection.program_scene_id, two_);
         }
     }
+}
+
+// A workspace of the normal level, whose underlay assets scene gives each video
+// dropped on it a system-managed scene of its own.
+class SwitcherMediaRun : public SwitcherRun
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationSessionTables tables = CoreAndGraphicsRows();
+        AppendSourceProviderSessionRows(tables);
+        AppendAudioSessionRows(tables);
+        session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
+                                                        std::move(tables));
+        ASSERT_NE(session_->AudioGraph(), nullptr);
+        Core::CollectionRecord collection;
+        collection.name = L"Show";
+        collection.functionality_level = Core::kNormalFunctionalityLevel;
+        Core::LayoutRecord layout;
+        layout.name = L"Main";
+        ASSERT_TRUE(session_->CoreSession()->CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
+    }
+};
+
+TEST_F(SwitcherMediaRun, AMediaItemWaitsForItsMediaInsteadOfItsHold)
+{
+    std::wstring layout;
+    session_->ReadActiveWorkspaceIds(collection_, &layout);
+    // The intro scene the system keeps shows one video.
+    std::wstring mediaScene;
+    for (const Core::SceneRecord& scene : session_->CoreSession()->DomainState().scenes)
+    {
+        if (scene.collection_id == collection_ && scene.managed_by_system &&
+            scene.scene_type == Core::kSceneTypeSingleSource && scene.name == L"intro_master")
+        {
+            mediaScene = scene.id;
+        }
+    }
+    ASSERT_FALSE(mediaScene.empty());
+    const std::wstring clip = Orvex::Native::Core::Paths::ToWideText(MakeClip(folder_.Path()));
+    const RuntimeResult created = session_->CreateCoreSourceInSceneWithSettings(
+        mediaScene, layout, L"Video", L"Clip", true, {{L"filePath", Core::SettingValue::Text(clip)}});
+    ASSERT_TRUE(created.Succeeded()) << std::string(created.message.begin(), created.message.end());
+    two_ = mediaScene;
+    // The item's own hold is short; the media decides, and this source never opens
+    // (nothing demands the program here), so the run waits for it and then gives up.
+    const std::wstring id = Create(L"Media", 0, 300, false);
+    ASSERT_TRUE(session_->StartAutoSwitcher(id, {}, {}).Succeeded());
+    const auto started = std::chrono::steady_clock::now();
+    const bool ended = WaitForState(3);
+    const std::wstring done = Status();
+    ASSERT_TRUE(ended) << std::string(done.begin(), done.end());
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 9s) << "ten seconds without a report from the media";
+    EXPECT_NE(done.find(L"\"statusText\":\"The selected source is unavailable.\""), std::wstring::npos);
+    EXPECT_EQ(Number(done, L"itemIndex"), 0u);
+}
+
+TEST_F(SwitcherRun, AFiveSecondItemReportsItsGrowingElapsedTimeAgainstItsFixedLength)
+{
+    const std::wstring id = Create(L"Long", 0, 5000, false);
+    ASSERT_TRUE(session_->StartAutoSwitcher(id, {}, {}).Succeeded());
+    std::wstring first;
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until && (first = Status()).find(L"Playing scene.") == std::wstring::npos)
+    {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_NE(first.find(L"Playing scene."), std::wstring::npos) << std::string(first.begin(), first.end());
+    std::this_thread::sleep_for(200ms);
+    const std::wstring second = Status();
+    EXPECT_EQ(Number(first, L"durationMilliseconds"), 5000u);
+    EXPECT_EQ(Number(second, L"durationMilliseconds"), 5000u);
+    EXPECT_GE(Number(second, L"elapsedMilliseconds"), Number(first, L"elapsedMilliseconds") + 150u);
+    EXPECT_LE(Number(second, L"elapsedMilliseconds"), 5000u);
+    ASSERT_TRUE(session_->StopAutoSwitcher(false).Succeeded());
+    const std::wstring stopped = Status();
+    EXPECT_EQ(Number(stopped, L"durationMilliseconds"), 0u);
+    EXPECT_EQ(Number(stopped, L"elapsedMilliseconds"), 0u);
+}
+
+TEST_F(SwitcherRun, ANeverStartedSwitcherReportsNothingRunning)
+{
+    const std::wstring status = Status();
+    EXPECT_NE(status.find(L"\"state\":0,\"running\":false"), std::wstring::npos)
+        << std::string(status.begin(), status.end());
+    EXPECT_EQ(Number(status, L"itemIndex"), 0u);
+    EXPECT_EQ(Number(status, L"itemCount"), 0u);
+    EXPECT_EQ(Number(status, L"durationMilliseconds"), 0u);
+    EXPECT_EQ(Number(status, L"elapsedMilliseconds"), 0u);
 }
 
 TEST_F(SwitcherRun, PreviewItemsNeedStudioModeAndANewStartStopsTheRunningOne)

@@ -8,10 +8,13 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/sound/SoundEffectsSession.h"
 #include "runtime/session/transitions/ResolvedTransitionCommand.h"
 #include "runtime/session/transitions/TransitionAudio.h"
 #include "runtime/session/transitions/TransitionJobs.h"
+#include "runtime/session/transitions/VisibilityStingerClips.h"
 #include "tests/session/support/session_test_support.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +208,7 @@ protected:
     }
 
     Orvex::Tests::TemporaryFolder folder_;
+    Orvex::Tests::ScopedEnvironment environment_;
     ScopedCapture capture_;
     std::unique_ptr<ApplicationSession> session_;
     EventLatch events_;
@@ -291,6 +295,45 @@ TEST_F(TransitionRun, AShortFadeLastsOneFrameAndAManualOneRunsWithoutAWorker)
     EXPECT_EQ(renderer.durationFrames, 1u);
 }
 
+TEST(TransitionFrameCount, TenMillisecondsAt25FramesPerSecondIsOneFrame)
+{
+    EXPECT_EQ(StingerRenderFrameCount(10, 25, 1), 1u);
+    EXPECT_EQ(StingerRenderFrameCount(41, 25, 1), 2u);
+    EXPECT_EQ(StingerRenderFrameCount(0, 25, 1), 0u) << "a zero duration runs as a cut";
+}
+
+TEST_F(TransitionRun, AFadeLastsItsDurationInFramesOfTheLayoutRoundedUp)
+{
+    StartInStudioModeWithTwoInPreview();
+    Core::LayoutRecord layout;
+    for (const Core::LayoutRecord& candidate : Domain().layouts)
+    {
+        if (candidate.is_active)
+        {
+            layout = candidate;
+        }
+    }
+    layout.video_preset_id = L"video-layout-hd60";
+    layout.frame_rate_num = 60;
+    layout.frame_rate_den = 1;
+    const Core::CoreResult updated = session_->CoreSession()->UpdateLayout(layout);
+    ASSERT_TRUE(updated.Succeeded()) << Narrow(updated.message);
+    struct Case
+    {
+        std::uint32_t milliseconds;
+        std::uint64_t frames;
+    };
+    for (const Case& row : {Case{10, 1}, Case{16, 1}, Case{17, 2}, Case{1000, 60}})
+    {
+        SCOPED_TRACE(row.milliseconds);
+        // Manual, so that the transition stays to be measured.
+        const RuntimeResult started = session_->StartTransition(kFade, row.milliseconds, true, 0.3, {}, false, {});
+        ASSERT_TRUE(started.Succeeded()) << Narrow(started.message);
+        EXPECT_EQ(Renderer().durationFrames, row.frames);
+        ASSERT_TRUE(session_->CancelTransitionTBar().Succeeded());
+    }
+}
+
 TEST_F(TransitionRun, ARequestDuringAVisibleTransitionChangesNothing)
 {
     StartInStudioModeWithTwoInPreview();
@@ -355,6 +398,56 @@ TEST_F(TransitionRun, AStingerPlaysItsClipAndItsSoundThroughItsOwnInput)
     EXPECT_EQ(session_->AudioGraph()->Snapshot().registeredInputCount, inputs + 1) << "the stinger's sound input";
     EXPECT_TRUE(WaitForProgram(two_));
     EXPECT_EQ(session_->AudioGraph()->Snapshot().registeredInputCount, inputs) << "removed with the completion";
+}
+
+TEST_F(TransitionRun, ASoundThatCannotPlayStillLetsTheTransitionStart)
+{
+    // The sound library lives in this test's own data folder.
+    environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
+    StartInStudioModeWithTwoInPreview();
+    namespace Sfx = Orvex::Native::Runtime::SoundEffects;
+    ASSERT_TRUE(session_->CoreSession()
+                    ->SetSettingValue(Sfx::kTransitionEnabledSetting, Core::SettingValue::Boolean(true))
+                    .Succeeded());
+    Sfx::SoundEffectsRequest bind;
+    bind.command = 12;
+    bind.targetId = L"transition:cut";
+    bind.soundId = L"bundled_tick";
+    std::wstring result;
+    const RuntimeResult bound = session_->ExecuteSoundEffectsCommand(bind, result);
+    ASSERT_TRUE(bound.Succeeded()) << Narrow(bound.message);
+    ASSERT_TRUE(session_->HasTransitionSound(L"transition:cut"));
+    // The sound is there but has no voice to play on: all 32 loop another sound on an
+    // input of their own.
+    Audio::AudioGraphSession& graph = *session_->AudioGraph();
+    Audio::AudioInputDescriptor input;
+    input.id = L"test.busy";
+    input.displayName = L"Busy";
+    input.originKind = 7;
+    input.format = Audio::MakeAudioFormatDescriptor(graph.Snapshot().config);
+    graph.RegisterInput(input);
+    auto busy = std::make_shared<Audio::AudioClip>();
+    busy->sampleRate = graph.Snapshot().config.sampleRate;
+    busy->channelCount = graph.Snapshot().config.channelCount;
+    busy->samples.assign(std::size_t{busy->channelCount} * 480u, 0.0f);
+    for (int voice = 0; voice < 32; ++voice)
+    {
+        graph.PlaySoundClip(L"test.busy", L"busy-" + std::to_wstring(voice), L"busy", busy, true, 1.0f);
+    }
+
+    ResolvedTransitionCommand command;
+    command.kind = kFade;
+    command.durationMilliseconds = 300;
+    command.scope = L"transition:cut";
+    const RuntimeResult started = session_->ExecuteResolvedTransition(command, false, 0.0, {});
+    ASSERT_TRUE(started.Succeeded()) << Narrow(started.message);
+    EXPECT_TRUE(Studio().active);
+    EXPECT_TRUE(session_->HasTransitionCompletionWorker());
+    for (const Audio::AudioClipPlayback& voice : graph.SoundClipSnapshot())
+    {
+        EXPECT_EQ(voice.soundId, L"busy") << "the transition sound found no voice";
+    }
+    EXPECT_TRUE(WaitForProgram(two_));
 }
 
 TEST_F(TransitionRun, AStaleWorkerCompletesNothing)

@@ -6,6 +6,9 @@
 #include "foundation/text/TextEncoding.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/media/providers/SourceProviderSession.h"
+#include "runtime/media/sources/playback/PlaybackSourceSettings.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplaysWindowState.h"
 #include "runtime/session/UiLocalization.h"
@@ -42,6 +45,33 @@ const Channel* FirstChannel(const std::vector<Channel>& channels, const std::wst
         }
     }
     return first;
+}
+
+// A system-managed single-source scene plays out as long as its media: the first
+// enabled item whose source is a video or audio file decides the step's length.
+std::wstring MediaSourceOfScene(const Core::DomainSnapshot& domain, const Core::SceneRecord& scene)
+{
+    if (!scene.managed_by_system || scene.scene_type != Core::kSceneTypeSingleSource)
+    {
+        return {};
+    }
+    for (const Core::SceneItemRecord& item : domain.scene_items)
+    {
+        if (item.scene_id != scene.id || !item.is_enabled)
+        {
+            continue;
+        }
+        const auto source =
+            std::find_if(domain.source_definitions.begin(), domain.source_definitions.end(),
+                         [&](const Core::SourceDefinitionRecord& record) { return record.id == item.source_id; });
+        if (source != domain.source_definitions.end() &&
+            (source->provider_key == Media::Sources::Playback::kFilePlaybackSourceProviderKey ||
+             source->provider_key == Media::Sources::Playback::kAudioPlaybackSourceProviderKey))
+        {
+            return source->id;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -120,6 +150,7 @@ RuntimeResult BuildAutoSwitcherRuntimePlan(const Core::DomainSnapshot& domain, c
             item.starting_position_enabled ? static_cast<std::uint32_t>(std::max(item.starting_position_ms, 0)) : 0u;
         step.holdMilliseconds = static_cast<std::uint32_t>(std::max(item.duration_ms, 0));
         step.displayType = item.display_type;
+        step.mediaSourceId = MediaSourceOfScene(domain, *scene);
         if (item.display_type == 3)
         {
             const auto assigned = std::find_if(
@@ -352,6 +383,61 @@ void ApplicationSession::RunAutoSwitcherWorker(std::shared_ptr<const AutoSwitche
         return finishRequested();
     };
 
+    // The media's length and position stand in for the hold while it plays; a source
+    // that reports nothing usable for 10 s is given up.
+    const auto followMedia = [&](const std::wstring& sourceId)
+    {
+        constexpr auto kPatience = std::chrono::seconds(10);
+        Clock::time_point deadline = Clock::now() + kPatience;
+        bool seenActive = false;
+        while (wait(0))
+        {
+            Providers::SourceProviderCatalog* catalog = SourceProviders();
+            const std::shared_ptr<Providers::SourceProviderSession> provider =
+                catalog != nullptr ? catalog->FindSession(sourceId) : nullptr;
+            Providers::SourceProviderPlaybackSnapshot playback;
+            if (provider != nullptr && provider->TryGetPlaybackSnapshot(playback) && playback.available)
+            {
+                if (playback.state == Providers::kPlaybackFailed)
+                {
+                    finish(3, UiMessage(L"native.027f3239a5c96823.ApplicationSession.context1"));
+                    return;
+                }
+                if (playback.durationNanoseconds > 0)
+                {
+                    deadline = Clock::now() + kPatience;
+                    const std::int64_t durationMs = playback.durationNanoseconds / 1000000;
+                    const auto duration = static_cast<std::uint32_t>(std::min<std::int64_t>(durationMs, 0xFFFFFFFFll));
+                    const auto position = static_cast<std::uint32_t>(
+                        std::clamp<std::int64_t>(playback.positionNanoseconds / 1000000, 0, duration));
+                    {
+                        std::lock_guard lock(sessionStateMutex);
+                        autoSwitcherRun.followingMedia = true;
+                        autoSwitcherRun.durationMilliseconds = duration;
+                        autoSwitcherRun.frozenElapsedMilliseconds = position;
+                    }
+                    if (playback.state == Providers::kPlaybackEnded ||
+                        (playback.state == Providers::kPlaybackStopped && seenActive) ||
+                        playback.positionNanoseconds >= playback.durationNanoseconds)
+                    {
+                        return;
+                    }
+                }
+                seenActive = seenActive || playback.state == Providers::kPlaybackPlaying ||
+                             playback.state == Providers::kPlaybackPaused;
+            }
+            if (Clock::now() >= deadline)
+            {
+                finish(3, UiMessage(L"native.027f3239a5c96823.ApplicationSession.context2"));
+                return;
+            }
+            if (!wait(25))
+            {
+                return;
+            }
+        }
+    };
+
     const std::uint64_t count = plan->steps.size();
     std::uint64_t position = plan->startIndex;
     while (true)
@@ -517,15 +603,32 @@ void ApplicationSession::RunAutoSwitcherWorker(std::shared_ptr<const AutoSwitche
             autoSwitcherRun.phaseStart = Clock::now();
             autoSwitcher.statusText = L"Playing scene.";
         }
-        if (wait(step.holdMilliseconds))
+        if (step.mediaSourceId.empty())
         {
-            ++position;
+            if (wait(step.holdMilliseconds))
+            {
+                ++position;
+                continue;
+            }
+            if (!resume())
+            {
+                return;
+            }
             continue;
         }
-        if (!resume())
+        followMedia(step.mediaSourceId);
+        {
+            std::lock_guard lock(sessionStateMutex);
+            if (finishRequested())
+            {
+                continue;
+            }
+        }
+        if (!wait(0))
         {
             return;
         }
+        ++position;
     }
 }
 

@@ -416,10 +416,18 @@ RuntimeResult ApplicationSession::ExecuteResolvedTransition(ResolvedTransitionCo
         return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.382b715f0e64"));
     }
 
-    // A sound that does not play never holds the pictures back.
-    if (RuntimeResult sound = PlayTransitionSound(command.scope, {}); sound.Failed())
+    // A sound that does not play never holds the pictures back; the mixer refuses a
+    // sound it cannot play by throwing, and the halves started above must go on.
+    try
     {
-        RecordTransitionRuntimeFailure(L"Transition sound", sound);
+        if (RuntimeResult sound = PlayTransitionSound(command.scope, {}); sound.Failed())
+        {
+            RecordTransitionRuntimeFailure(L"Transition sound", sound);
+        }
+    }
+    catch (const Audio::AudioException& failure)
+    {
+        RecordTransitionRuntimeFailure(L"Transition sound", TransitionAudioFailureStatus(failure));
     }
 
     if (command.kind == kCut)
