@@ -67,6 +67,13 @@ double NumberMember(const Json::JsonValue* value, std::string_view name)
     return 0.0;
 }
 
+// The first history entry the page may go back to: the one after the blank page a
+// session starts from.
+std::int64_t FirstHistoryIndex(const Json::JsonValue::Array& entries, std::int64_t blankEntryId)
+{
+    return !entries.empty() && blankEntryId >= 0 && IntegerMember(&entries.front(), "id", -1) == blankEntryId ? 1 : 0;
+}
+
 // Every byte outside the unreserved set of RFC 3986 as %XX, spaces included.
 std::string PercentEncode(std::string_view utf8)
 {
@@ -91,6 +98,89 @@ std::string PercentEncode(std::string_view utf8)
 }
 
 } // namespace
+
+std::int32_t BrowserNetErrorCode(std::string_view errorText) noexcept
+{
+    struct NetError
+    {
+        std::string_view name;
+        std::int32_t code;
+    };
+    static constexpr NetError kErrors[] = {
+        {"FAILED", -2},
+        {"ABORTED", -3},
+        {"INVALID_ARGUMENT", -4},
+        {"FILE_NOT_FOUND", -6},
+        {"TIMED_OUT", -7},
+        {"ACCESS_DENIED", -10},
+        {"BLOCKED_BY_CLIENT", -20},
+        {"BLOCKED_BY_RESPONSE", -27},
+        {"CONNECTION_CLOSED", -100},
+        {"CONNECTION_RESET", -101},
+        {"CONNECTION_REFUSED", -102},
+        {"CONNECTION_ABORTED", -103},
+        {"CONNECTION_FAILED", -104},
+        {"NAME_NOT_RESOLVED", -105},
+        {"INTERNET_DISCONNECTED", -106},
+        {"SSL_PROTOCOL_ERROR", -107},
+        {"ADDRESS_UNREACHABLE", -109},
+        {"CERT_COMMON_NAME_INVALID", -200},
+        {"CERT_DATE_INVALID", -201},
+        {"CERT_AUTHORITY_INVALID", -202},
+        {"INVALID_URL", -300},
+        {"DISALLOWED_URL_SCHEME", -301},
+        {"UNKNOWN_URL_SCHEME", -302},
+        {"EMPTY_RESPONSE", -324},
+    };
+    constexpr std::string_view kPrefix = "net::ERR_";
+    if (!errorText.starts_with(kPrefix))
+    {
+        return -2;
+    }
+    const std::string_view name = errorText.substr(kPrefix.size());
+    for (const NetError& error : kErrors)
+    {
+        if (error.name == name)
+        {
+            return error.code;
+        }
+    }
+    return -2;
+}
+
+std::string ConsoleMessageText(const Json::JsonValue& params)
+{
+    std::string text;
+    const auto* arguments = Json::JsonArrayValue(Json::JsonFind(&params, "args"));
+    if (arguments == nullptr)
+    {
+        return text;
+    }
+    for (std::size_t i = 0; i < arguments->size(); ++i)
+    {
+        const Json::JsonValue& argument = (*arguments)[i];
+        if (i != 0)
+        {
+            text += ' ';
+        }
+        const std::string* type = StringMember(&argument, "type");
+        const std::string* value = StringMember(&argument, "value");
+        const std::string* description = StringMember(&argument, "description");
+        if (type != nullptr && *type == "string" && value != nullptr)
+        {
+            text += *value;
+        }
+        else if (description != nullptr)
+        {
+            text += *description;
+        }
+        else if (type != nullptr)
+        {
+            text += *type;
+        }
+    }
+    return text;
+}
 
 // The page script that puts the style sheet in one style element of its own; running
 // it again replaces that element's text.
@@ -187,6 +277,11 @@ bool OrvexBrowserHostClient::CreatePage()
     engine.Call("Page.enable", {}, engineSession_, kEngineCallMilliseconds);
     engine.Call("Inspector.enable", {}, engineSession_, kEngineCallMilliseconds);
     engine.Call("Network.enable", {}, engineSession_, kEngineCallMilliseconds);
+    // Only a presentation listens to its page's console (for its readiness text).
+    if (ipc_->Config().presentation)
+    {
+        engine.Call("Runtime.enable", {}, engineSession_, kEngineCallMilliseconds);
+    }
     AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
 
     if (!ipc_->SendReady())
@@ -244,6 +339,16 @@ bool OrvexBrowserHostClient::CreatePage()
         }
     }
     sender_ = std::thread([this] { SenderLoop(); });
+    // The page was made blank to be set up before its first address: that blank entry
+    // is no step back.
+    if (const auto history = engine.Call("Page.getNavigationHistory", {}, engineSession_, kEngineCallMilliseconds))
+    {
+        const auto* entries = Json::JsonArrayValue(Json::JsonFind(&*history, "entries"));
+        if (entries != nullptr && !entries->empty())
+        {
+            blankEntryId_ = IntegerMember(&entries->front(), "id", -1);
+        }
+    }
     engine.Call("Page.navigate",
                 ObjectJson([&](Json::JsonWriter& w) { w.Key("url").String(Utf8(ipc_->Config().url)); }), engineSession_,
                 kEngineCallMilliseconds);
@@ -318,7 +423,33 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         if (frame != nullptr && Json::JsonFind(frame, "parentId") == nullptr)
         {
             StartScreencast();
+            PublishNavigationState(false);
         }
+    }
+    else if (method == "Page.navigatedWithinDocument")
+    {
+        const std::string* frame = StringMember(&params, "frameId");
+        if (frame != nullptr && *frame == targetId_)
+        {
+            PublishNavigationState(false);
+        }
+    }
+    else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading")
+    {
+        const std::string* frame = StringMember(&params, "frameId");
+        if (frame != nullptr && *frame == targetId_)
+        {
+            loading_ = method == "Page.frameStartedLoading";
+            PublishNavigationState(false);
+        }
+    }
+    else if (method == "Page.loadEventFired")
+    {
+        OnLoadFinished();
+    }
+    else if (method == "Runtime.consoleAPICalled")
+    {
+        OnConsoleMessage(params);
     }
     else if (method == "Network.requestWillBeSent")
     {
@@ -344,6 +475,10 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         if (request != nullptr && mainDocumentRequests_.erase(*request) != 0 && !shuttingDown_)
         {
             // Every failed main-frame load of a page source, an aborted one included.
+            const std::string* errorText = StringMember(&params, "errorText");
+            const std::int32_t code = BrowserNetErrorCode(errorText != nullptr ? *errorText : std::string_view{});
+            AppendBrowserHostEvent(kClientArea,
+                                   L"Browser source page load failed with error " + std::to_wstring(code) + L".");
             ipc_->SendStatus(-1, L"Browser source page load failed.", {}, 0);
         }
     }
@@ -352,6 +487,75 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         AppendBrowserHostEvent(kClientArea, L"Browser source renderer crashed.");
         ClosePage();
     }
+}
+
+void OrvexBrowserHostClient::OnLoadFinished()
+{
+    AppendBrowserHostEvent(kClientArea, L"Browser source page load completed.");
+    loading_ = false;
+    // A presentation is ready when its page says so on its console.
+    if (!ipc_->Config().presentation)
+    {
+        PublishNavigationState(true);
+    }
+    // A new document has lost the style sheet of the last one.
+    const std::wstring& css = ipc_->Config().customCss;
+    if (!css.empty() && !shuttingDown_)
+    {
+        Evaluate(BuildCssInjectionScript(css));
+    }
+}
+
+void OrvexBrowserHostClient::OnConsoleMessage(const Json::JsonValue& params)
+{
+    if (!ipc_->Config().presentation || shuttingDown_)
+    {
+        return;
+    }
+    const std::string text = ConsoleMessageText(params);
+    if (text == "OrvexPresentationReady")
+    {
+        ipc_->SendStatus(0, L"Presentation slide ready.", {}, 0);
+    }
+    else if (text == "OrvexPresentationFailed")
+    {
+        ipc_->SendStatus(-1, L"Presentation could not be displayed.", {}, 0);
+    }
+}
+
+void OrvexBrowserHostClient::PublishNavigationState(bool loadCompleted)
+{
+    if (!pageOpen_ || shuttingDown_)
+    {
+        return;
+    }
+    // The history answer arrives on the engine's reader thread; the report is written
+    // from there (the IPC client writes whole messages under its own lock), in the
+    // order the engine answers.
+    const std::shared_ptr<BrowserHostIpcClient> ipc = ipc_;
+    const bool loading = loading_;
+    const std::int32_t zoom = zoomPercent_;
+    app_.Engine().Send(
+        "Page.getNavigationHistory", {}, engineSession_,
+        [ipc, loading, zoom, loadCompleted, blank = blankEntryId_](const Json::JsonValue* result)
+        {
+            const std::int64_t current = result ? IntegerMember(result, "currentIndex", -1) : -1;
+            const auto* entries = result ? Json::JsonArrayValue(Json::JsonFind(result, "entries")) : nullptr;
+            if (entries == nullptr || current < 0 || current >= static_cast<std::int64_t>(entries->size()))
+            {
+                return;
+            }
+            const std::int64_t first = FirstHistoryIndex(*entries, blank);
+            const Json::JsonValue& entry = (*entries)[static_cast<std::size_t>(current)];
+            const std::string* url = StringMember(&entry, "url");
+            std::wstring address;
+            if (url != nullptr && !Orvex::Native::Core::Text::TryUtf8ToWide(*url, address))
+            {
+                address.clear();
+            }
+            ipc->SendNavigationState(address, current > first, current + 1 < static_cast<std::int64_t>(entries->size()),
+                                     loading, zoom, loadCompleted);
+        });
 }
 
 void OrvexBrowserHostClient::OnScreencastFrame(const Json::JsonValue& params)
@@ -889,6 +1093,7 @@ void OrvexBrowserHostClient::Navigation(std::uint64_t sequence, const BrowserIpc
         {
             return Answer(sequence, -1, L"Browser zoom is outside the supported range.");
         }
+        zoomPercent_ = percent;
         // A zoomed page lays out in a viewport of the view's size over the scale.
         const double scale = percent / 100.0;
         const auto width = static_cast<std::int64_t>(std::lround(ipc_->Config().width / scale));
@@ -913,7 +1118,8 @@ void OrvexBrowserHostClient::Navigation(std::uint64_t sequence, const BrowserIpc
         const std::int64_t current = history ? IntegerMember(&*history, "currentIndex", -1) : -1;
         const auto* entries = history ? Json::JsonArrayValue(Json::JsonFind(&*history, "entries")) : nullptr;
         const std::int64_t wanted = current + (kind == BrowserIpcControlKind::GoBack ? -1 : 1);
-        if (entries != nullptr && current >= 0 && wanted >= 0 && wanted < static_cast<std::int64_t>(entries->size()))
+        if (entries != nullptr && current >= 0 && wanted >= FirstHistoryIndex(*entries, blankEntryId_) &&
+            wanted < static_cast<std::int64_t>(entries->size()))
         {
             const std::int64_t entryId = IntegerMember(&(*entries)[static_cast<std::size_t>(wanted)], "id", -1);
             engine.Send("Page.navigateToHistoryEntry",

@@ -21,6 +21,13 @@ namespace Orvex::BrowserHost
 
 class OrvexBrowserHostApp;
 
+// The engine's numeric code of a failed load from its error text ("net::ERR_ABORTED"
+// gives -3); a text it does not know is the generic failure -2.
+std::int32_t BrowserNetErrorCode(std::string_view errorText) noexcept;
+// The text a page wrote to its console: its arguments joined by spaces, strings as
+// they are and other values as the engine describes them.
+std::string ConsoleMessageText(const ::Orvex::Native::Core::Security::JsonValue& params);
+
 inline constexpr std::size_t kScreencastSurfaceCount = 4;
 inline constexpr std::size_t kMaxAttachArguments = 64;
 inline constexpr std::int64_t kAttachConnectMilliseconds = 5000;
@@ -51,6 +58,8 @@ public:
     void OnPageClosed();
 
     void RequestShutdownOnUiThread();
+    // Reports the page's address, history, loading state and zoom to the runtime.
+    void PublishNavigationState(bool loadCompleted);
 
 private:
     struct PendingFrame
@@ -80,6 +89,8 @@ private:
     void StartScreencast();
     void RestartScreencastLater();
     void OnScreencastFrame(const ::Orvex::Native::Core::Security::JsonValue& params);
+    void OnLoadFinished();
+    void OnConsoleMessage(const ::Orvex::Native::Core::Security::JsonValue& params);
     void SenderLoop();
     bool SendFrame(const PendingFrame& frame);
     std::shared_ptr<::Orvex::Platform::Gpu::Surface> FreeSurface(std::uint32_t width, std::uint32_t height);
@@ -92,6 +103,11 @@ private:
     bool pageOpen_ = false;
     bool readerStarted_ = false;
     bool restartPending_ = false;
+    // The main frame is loading (between its started and stopped loading events).
+    bool loading_ = false;
+    // The history entry of the blank page the session set up before its address.
+    std::int64_t blankEntryId_ = -1;
+    std::int32_t zoomPercent_ = 100;
     // Main-frame document loads in flight, by the engine's request id.
     std::set<std::string> mainDocumentRequests_;
     // Held input, released when the page loses focus.
