@@ -11,8 +11,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace Orvex::BrowserHost
 {
@@ -182,6 +184,68 @@ std::string ConsoleMessageText(const Json::JsonValue& params)
     return text;
 }
 
+constexpr std::string_view kAudioWorldName = "orvex-page-audio";
+constexpr std::string_view kAudioBindingName = "orvexPageAudioBlock";
+
+// The tab's audio track without the tab playing it itself, and without the processing
+// meant for microphones (it would level and fade the page's sound); the video track is
+// not needed. An audio worklet hands over 128-frame quanta that are gathered into
+// blocks; its module is a data address, which a page of any origin (a file page's is
+// opaque) may load.
+std::string BuildAudioCaptureScript(std::string_view bindingName)
+{
+    std::string script = R"script((async () => {
+const send = globalThis[BINDING];
+try {
+  const stream = await navigator.mediaDevices.getDisplayMedia({
+    video: true, preferCurrentTab: true,
+    audio: { suppressLocalAudioPlayback: true, autoGainControl: false, echoCancellation: false, noiseSuppression: false } });
+  stream.getVideoTracks().forEach(track => track.stop());
+  if (stream.getAudioTracks().length === 0) { throw new Error('no audio track'); }
+  const context = new AudioContext({ sampleRate: RATE });
+  const module = 'class OrvexCapture extends AudioWorkletProcessor {' +
+    ' process(inputs) { const input = inputs[0];' +
+    ' if (input && input.length > 0) { this.port.postMessage([input[0].slice(), (input[1] || input[0]).slice()]); }' +
+    ' return true; } }' +
+    ' registerProcessor("orvex-capture", OrvexCapture);';
+  await context.audioWorklet.addModule('data:text/javascript,' + encodeURIComponent(module));
+  const node = new AudioWorkletNode(context, 'orvex-capture',
+    { numberOfInputs: 1, numberOfOutputs: 0, channelCount: 2, channelCountMode: 'explicit' });
+  context.createMediaStreamSource(stream).connect(node);
+  if (context.state !== 'running') { await context.resume(); }
+  const block = new Float32Array(FRAMES * 2);
+  const bytes = new Uint8Array(block.buffer);
+  let filled = 0;
+  node.port.onmessage = event => {
+    const [left, right] = event.data;
+    for (let i = 0; i < left.length; ++i) {
+      block[filled * 2] = left[i];
+      block[filled * 2 + 1] = right[i];
+      if (++filled === FRAMES) {
+        let text = '';
+        for (let j = 0; j < bytes.length; j += 0x8000) { text += String.fromCharCode.apply(null, bytes.subarray(j, j + 0x8000)); }
+        send(btoa(text));
+        filled = 0;
+      }
+    }
+  };
+} catch (error) {
+  send('error:' + String(error && error.message));
+}
+})();)script";
+    const auto replace = [&](std::string_view name, const std::string& value)
+    {
+        for (std::size_t at = script.find(name); at != std::string::npos; at = script.find(name, at + value.size()))
+        {
+            script.replace(at, name.size(), value);
+        }
+    };
+    replace("BINDING", "\"" + std::string(bindingName) + "\"");
+    replace("RATE", std::to_string(kPageAudioSampleRate));
+    replace("FRAMES", std::to_string(kPageAudioBlockFrames));
+    return script;
+}
+
 // The page script that puts the style sheet in one style element of its own; running
 // it again replaces that element's text.
 std::string BuildCssInjectionScript(std::wstring_view css)
@@ -277,10 +341,20 @@ bool OrvexBrowserHostClient::CreatePage()
     engine.Call("Page.enable", {}, engineSession_, kEngineCallMilliseconds);
     engine.Call("Inspector.enable", {}, engineSession_, kEngineCallMilliseconds);
     engine.Call("Network.enable", {}, engineSession_, kEngineCallMilliseconds);
-    // Only a presentation listens to its page's console (for its readiness text).
-    if (ipc_->Config().presentation)
+    // Only a presentation listens to its page's console (for its readiness text), and
+    // only a page whose audio is rerouted has its capture binding.
+    if (ipc_->Config().presentation || ipc_->Config().rerouteAudio)
     {
         engine.Call("Runtime.enable", {}, engineSession_, kEngineCallMilliseconds);
+    }
+    if (ipc_->Config().rerouteAudio)
+    {
+        engine.Call("Runtime.addBinding",
+                    ObjectJson(
+                        [&](Json::JsonWriter& w) {
+                            w.Key("name").String(kAudioBindingName).Key("executionContextName").String(kAudioWorldName);
+                        }),
+                    engineSession_, kEngineCallMilliseconds);
     }
     AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
 
@@ -423,6 +497,7 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         if (frame != nullptr && Json::JsonFind(frame, "parentId") == nullptr)
         {
             StartScreencast();
+            StartAudioCapture();
             PublishNavigationState(false);
         }
     }
@@ -450,6 +525,10 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
     else if (method == "Runtime.consoleAPICalled")
     {
         OnConsoleMessage(params);
+    }
+    else if (method == "Runtime.bindingCalled")
+    {
+        OnAudioBinding(params);
     }
     else if (method == "Network.requestWillBeSent")
     {
@@ -503,6 +582,93 @@ void OrvexBrowserHostClient::OnLoadFinished()
     if (!css.empty() && !shuttingDown_)
     {
         Evaluate(BuildCssInjectionScript(css));
+    }
+}
+
+void OrvexBrowserHostClient::StartAudioCapture()
+{
+    if (!ipc_->Config().rerouteAudio || !pageOpen_ || shuttingDown_)
+    {
+        return;
+    }
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    app_.Engine().Send("Page.createIsolatedWorld",
+                       ObjectJson([&](Json::JsonWriter& w)
+                                  { w.Key("frameId").String(targetId_).Key("worldName").String(kAudioWorldName); }),
+                       engineSession_,
+                       [weak, &loop](const Json::JsonValue* result)
+                       {
+                           const std::int64_t context =
+                               result != nullptr ? IntegerMember(result, "executionContextId", 0) : 0;
+                           if (context == 0)
+                           {
+                               AppendBrowserHostEvent(kClientArea, L"Browser source audio failed.");
+                               return;
+                           }
+                           loop.Post(
+                               [weak, context]
+                               {
+                                   auto self = weak.lock();
+                                   if (!self || !self->pageOpen_ || self->shuttingDown_)
+                                   {
+                                       return;
+                                   }
+                                   // The capture asks for the tab as a user gesture would.
+                                   self->app_.Engine().Send(
+                                       "Runtime.evaluate",
+                                       ObjectJson(
+                                           [&](Json::JsonWriter& w)
+                                           {
+                                               w.Key("expression").String(BuildAudioCaptureScript(kAudioBindingName));
+                                               w.Key("contextId").Integer(context).Key("userGesture").Boolean(true);
+                                           }),
+                                       self->engineSession_, {});
+                               });
+                       });
+}
+
+void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params)
+{
+    const std::string* name = StringMember(&params, "name");
+    const std::string* payload = StringMember(&params, "payload");
+    if (name == nullptr || *name != kAudioBindingName || payload == nullptr || !ipc_->Config().rerouteAudio ||
+        shuttingDown_)
+    {
+        return;
+    }
+    std::vector<std::byte> bytes;
+    constexpr std::size_t kBlockBytes = std::size_t{kPageAudioBlockFrames} * kPageAudioChannels * sizeof(float);
+    if (payload->starts_with("error:") || !Json::Base64UrlDecode(*payload, bytes) || bytes.size() != kBlockBytes)
+    {
+        // The picture goes on without sound: a failed capture is no failure of the page.
+        AppendBrowserHostEvent(kClientArea, L"Browser source audio failed.");
+        return;
+    }
+    std::array<std::vector<float>, kPageAudioChannels> planes;
+    for (auto& plane : planes)
+    {
+        plane.resize(kPageAudioBlockFrames);
+    }
+    for (std::size_t frame = 0; frame < kPageAudioBlockFrames; ++frame)
+    {
+        for (std::size_t channel = 0; channel < kPageAudioChannels; ++channel)
+        {
+            std::memcpy(&planes[channel][frame], bytes.data() + (frame * kPageAudioChannels + channel) * sizeof(float),
+                        sizeof(float));
+        }
+    }
+    const std::array<const float*, kPageAudioChannels> views = {planes[0].data(), planes[1].data()};
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    // Stamped on receipt (steady clock); the nominal block is 20 ms.
+    const bool sent = ipc_->SendAudioBlock(views, kPageAudioBlockFrames, kPageAudioChannels, kPageAudioSampleRate,
+                                           ORVEX_RUNTIME_SPEAKER_LAYOUT_STEREO, ++audioSequence_, now, 8,
+                                           (kPageAudioSampleRate + 49) / 50, 2, 0, true);
+    if (!sent)
+    {
+        RequestShutdownOnUiThread();
     }
 }
 

@@ -32,6 +32,15 @@ inline constexpr std::size_t kScreencastSurfaceCount = 4;
 inline constexpr std::size_t kMaxAttachArguments = 64;
 inline constexpr std::int64_t kAttachConnectMilliseconds = 5000;
 inline constexpr std::chrono::milliseconds kScreencastRestartDelay{33};
+inline constexpr std::uint32_t kPageAudioSampleRate = 48000;
+inline constexpr std::uint32_t kPageAudioChannels = 2;
+// The frames of one block the page script sends: 10 ms.
+inline constexpr std::uint32_t kPageAudioBlockFrames = 480;
+
+// The page script that captures the page's own audio and hands it to `bindingName` in
+// blocks of kPageAudioBlockFrames interleaved 32-bit float frames, base64 encoded; a
+// failure is handed over as a text that begins with "error:".
+std::string BuildAudioCaptureScript(std::string_view bindingName);
 
 // One page session of the host: one IPC connection and the engine page it shows. The
 // session's state changes only on the UI thread; the control reader only posts there.
@@ -90,6 +99,10 @@ private:
     void RestartScreencastLater();
     void OnScreencastFrame(const ::Orvex::Native::Core::Security::JsonValue& params);
     void OnLoadFinished();
+    // Page audio: a capture of the page's own tab in a world of its own, redone for
+    // every new main-frame document; its blocks arrive through a binding.
+    void StartAudioCapture();
+    void OnAudioBinding(const ::Orvex::Native::Core::Security::JsonValue& params);
     void OnConsoleMessage(const ::Orvex::Native::Core::Security::JsonValue& params);
     void SenderLoop();
     bool SendFrame(const PendingFrame& frame);
@@ -107,6 +120,7 @@ private:
     bool loading_ = false;
     // The history entry of the blank page the session set up before its address.
     std::int64_t blankEntryId_ = -1;
+    std::uint64_t audioSequence_ = 0;
     std::int32_t zoomPercent_ = 100;
     // Main-frame document loads in flight, by the engine's request id.
     std::set<std::string> mainDocumentRequests_;
