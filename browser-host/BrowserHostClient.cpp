@@ -309,11 +309,33 @@ bool OrvexBrowserHostClient::Evaluate(const std::string& script)
 bool OrvexBrowserHostClient::CreatePage()
 {
     BrowserEngine& engine = app_.Engine();
-    const auto target =
-        engine.Call("Target.createTarget", R"({"url":"about:blank","newWindow":true})", {}, kEngineCallMilliseconds);
+    // A page that keeps its cookies to itself gets a browser context of its own (its
+    // storage lives only as long as the page).
+    if (!ipc_->Config().shareCookies)
+    {
+        const auto context = engine.Call("Target.createBrowserContext", {}, {}, kEngineCallMilliseconds);
+        const std::string* contextId = context ? StringMember(&*context, "browserContextId") : nullptr;
+        if (contextId == nullptr)
+        {
+            return false;
+        }
+        browserContextId_ = *contextId;
+    }
+    const auto target = engine.Call("Target.createTarget",
+                                    ObjectJson(
+                                        [&](Json::JsonWriter& w)
+                                        {
+                                            w.Key("url").String("about:blank").Key("newWindow").Boolean(true);
+                                            if (!browserContextId_.empty())
+                                            {
+                                                w.Key("browserContextId").String(browserContextId_);
+                                            }
+                                        }),
+                                    {}, kEngineCallMilliseconds);
     const std::string* targetId = target ? StringMember(&*target, "targetId") : nullptr;
     if (targetId == nullptr)
     {
+        DisposeBrowserContext();
         return false;
     }
     targetId_ = *targetId;
@@ -327,6 +349,7 @@ bool OrvexBrowserHostClient::CreatePage()
     if (session == nullptr || !window)
     {
         engine.Send("Target.closeTarget", targetParams, {}, {});
+        DisposeBrowserContext();
         return false;
     }
     engineSession_ = *session;
@@ -1334,6 +1357,18 @@ void OrvexBrowserHostClient::ClosePage()
         [&app, targetId](const Json::JsonValue*) { app.Loop().Post([&app, targetId] { app.PageGone(targetId); }); });
 }
 
+void OrvexBrowserHostClient::DisposeBrowserContext()
+{
+    if (browserContextId_.empty())
+    {
+        return;
+    }
+    app_.Engine().Send("Target.disposeBrowserContext",
+                       ObjectJson([&](Json::JsonWriter& w) { w.Key("browserContextId").String(browserContextId_); }),
+                       {}, {});
+    browserContextId_.clear();
+}
+
 void OrvexBrowserHostClient::PopupBlocked()
 {
     ipc_->SendStatus(0, L"Browser popup was blocked.", {}, 0);
@@ -1352,6 +1387,7 @@ void OrvexBrowserHostClient::OnPageClosed()
         senderStopping_ = true;
     }
     frameSignal_.notify_all();
+    DisposeBrowserContext();
     app_.BrowserPageFinished();
 }
 

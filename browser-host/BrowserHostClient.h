@@ -94,6 +94,8 @@ private:
     void Navigation(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
     bool SetContentsSize(std::uint32_t width, std::uint32_t height);
     void ClosePage();
+    // Ends the page's own browser context, when it has one.
+    void DisposeBrowserContext();
     bool Evaluate(const std::string& script);
     void StartScreencast();
     void RestartScreencastLater();
@@ -112,6 +114,7 @@ private:
     std::shared_ptr<BrowserHostIpcClient> ipc_;
     std::string targetId_;
     std::string engineSession_;
+    std::string browserContextId_;
     std::int64_t windowId_ = 0;
     bool pageOpen_ = false;
     bool readerStarted_ = false;

@@ -528,6 +528,56 @@ TEST_F(BrowserHostPages, APresentationReportsTheExactReadinessAndFailureTextsOfI
     broker.Stop(kGenerousMilliseconds);
 }
 
+// Green when the page's storage is new to it, red when an earlier page wrote it.
+constexpr const char* kStoragePage = R"page(<!doctype html>
+<html><head><style>html, body { margin: 0; }</style></head><body><script>
+const seen = localStorage.getItem('orvex-shared');
+localStorage.setItem('orvex-shared', '1');
+document.body.style.background = seen === null ? 'rgb(0, 255, 0)' : 'rgb(255, 0, 0)';
+</script></body></html>
+)page";
+
+TEST_F(BrowserHostPages, APageThatIsolatesItsCookiesSharesNoStorageWithTheOthers)
+{
+    RecordingSink firstSink({{10, 10}});
+    RecordingSink isolatedSink({{10, 10}});
+    RecordingSink sharedSink({{10, 10}});
+    BrowserProcessBroker first;
+    BrowserProcessBroker isolated;
+    BrowserProcessBroker shared;
+    ASSERT_TRUE(first.Start(Request(firstSink, 320, 240, kStoragePage)).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return !firstSink.Frames().empty(); }));
+
+    const auto attach = [&](BrowserProcessBroker& broker, RecordingSink& sink, const wchar_t* id, bool isolate)
+    {
+        BrowserProcessStartRequest request = Request(sink, 320, 240, kStoragePage);
+        request.sourceId = id;
+        if (isolate)
+        {
+            request.launchPlan.arguments.push_back(L"--orvex-isolate-browser-cookies");
+        }
+        return broker.Start(std::move(request));
+    };
+    const auto shows = [](RecordingSink& sink, const Pixel& colour)
+    {
+        return Eventually(
+            [&]
+            {
+                const auto frames = sink.Frames();
+                return !frames.empty() && frames.back().probes.front() == colour;
+            });
+    };
+    ASSERT_TRUE(attach(isolated, isolatedSink, L"pages-isolated", true).Succeeded());
+    EXPECT_TRUE(shows(isolatedSink, kGreen));
+    ASSERT_TRUE(attach(shared, sharedSink, L"pages-shared", false).Succeeded());
+    EXPECT_TRUE(shows(sharedSink, kRed));
+    EXPECT_EQ(first.Snapshot().processId, isolated.Snapshot().processId);
+
+    EXPECT_TRUE(isolated.Stop(kGenerousMilliseconds).Succeeded());
+    EXPECT_TRUE(shared.Stop(kGenerousMilliseconds).Succeeded());
+    EXPECT_TRUE(first.Stop(kGenerousMilliseconds).Succeeded());
+}
+
 TEST(BrowserHostPageEvents, NetErrorTextsMapToTheEngineCodes)
 {
     const std::vector<std::pair<std::string_view, std::int32_t>> cases = {
