@@ -718,15 +718,16 @@ void OrvexBrowserHostClient::PublishNavigationState(bool loadCompleted)
     {
         return;
     }
-    // The history answer arrives on the engine's reader thread; the report is written
-    // from there (the IPC client writes whole messages under its own lock), in the
-    // order the engine answers.
+    // The history answer arrives on the engine's reader thread, which must never wait
+    // for the runtime: the report is written on the UI thread, in the order the engine
+    // answers.
     const std::shared_ptr<BrowserHostIpcClient> ipc = ipc_;
+    BrowserHostUiLoop& loop = app_.Loop();
     const bool loading = loading_;
     const std::int32_t zoom = zoomPercent_;
     app_.Engine().Send(
         "Page.getNavigationHistory", {}, engineSession_,
-        [ipc, loading, zoom, loadCompleted, blank = blankEntryId_](const Json::JsonValue* result)
+        [ipc, &loop, loading, zoom, loadCompleted, blank = blankEntryId_](const Json::JsonValue* result)
         {
             const std::int64_t current = result ? IntegerMember(result, "currentIndex", -1) : -1;
             const auto* entries = result ? Json::JsonArrayValue(Json::JsonFind(result, "entries")) : nullptr;
@@ -742,8 +743,10 @@ void OrvexBrowserHostClient::PublishNavigationState(bool loadCompleted)
             {
                 address.clear();
             }
-            ipc->SendNavigationState(address, current > first, current + 1 < static_cast<std::int64_t>(entries->size()),
-                                     loading, zoom, loadCompleted);
+            const bool canGoBack = current > first;
+            const bool canGoForward = current + 1 < static_cast<std::int64_t>(entries->size());
+            loop.Post([ipc, address = std::move(address), canGoBack, canGoForward, loading, zoom, loadCompleted]
+                      { ipc->SendNavigationState(address, canGoBack, canGoForward, loading, zoom, loadCompleted); });
         });
 }
 

@@ -528,12 +528,19 @@ TEST_F(BrowserHostPages, APresentationReportsTheExactReadinessAndFailureTextsOfI
     broker.Stop(kGenerousMilliseconds);
 }
 
-// Green when the page's storage is new to it, red when an earlier page wrote it.
-constexpr const char* kStoragePage = R"page(<!doctype html>
+// The writer stores a value; a reader shows green while it cannot see it and red once
+// it can (the engine hands stored values to other pages a moment later).
+constexpr const char* kStorageWriterPage = R"page(<!doctype html>
+<html><body><script>localStorage.setItem('orvex-shared', '1');</script></body></html>
+)page";
+constexpr const char* kStorageReaderPage = R"page(<!doctype html>
 <html><head><style>html, body { margin: 0; }</style></head><body><script>
-const seen = localStorage.getItem('orvex-shared');
-localStorage.setItem('orvex-shared', '1');
-document.body.style.background = seen === null ? 'rgb(0, 255, 0)' : 'rgb(255, 0, 0)';
+const show = () => {
+  document.body.style.background = localStorage.getItem('orvex-shared') === null ? 'rgb(0, 255, 0)' : 'rgb(255, 0, 0)';
+};
+show();
+addEventListener('storage', show);
+setInterval(show, 50);
 </script></body></html>
 )page";
 
@@ -545,12 +552,12 @@ TEST_F(BrowserHostPages, APageThatIsolatesItsCookiesSharesNoStorageWithTheOthers
     BrowserProcessBroker first;
     BrowserProcessBroker isolated;
     BrowserProcessBroker shared;
-    ASSERT_TRUE(first.Start(Request(firstSink, 320, 240, kStoragePage)).Succeeded());
+    ASSERT_TRUE(first.Start(Request(firstSink, 320, 240, kStorageWriterPage)).Succeeded());
     ASSERT_TRUE(Eventually([&] { return !firstSink.Frames().empty(); }));
 
     const auto attach = [&](BrowserProcessBroker& broker, RecordingSink& sink, const wchar_t* id, bool isolate)
     {
-        BrowserProcessStartRequest request = Request(sink, 320, 240, kStoragePage);
+        BrowserProcessStartRequest request = Request(sink, 320, 240, kStorageReaderPage);
         request.sourceId = id;
         if (isolate)
         {
@@ -568,9 +575,12 @@ TEST_F(BrowserHostPages, APageThatIsolatesItsCookiesSharesNoStorageWithTheOthers
             });
     };
     ASSERT_TRUE(attach(isolated, isolatedSink, L"pages-isolated", true).Succeeded());
-    EXPECT_TRUE(shows(isolatedSink, kGreen));
     ASSERT_TRUE(attach(shared, sharedSink, L"pages-shared", false).Succeeded());
     EXPECT_TRUE(shows(sharedSink, kRed));
+    // The value has reached the other pages by now, and still the isolated one sees none.
+    EXPECT_TRUE(shows(isolatedSink, kGreen));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(isolatedSink.Frames().back().probes.front(), kGreen);
     EXPECT_EQ(first.Snapshot().processId, isolated.Snapshot().processId);
 
     EXPECT_TRUE(isolated.Stop(kGenerousMilliseconds).Succeeded());
