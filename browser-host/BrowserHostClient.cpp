@@ -11,8 +11,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace Orvex::BrowserHost
 {
@@ -67,6 +69,13 @@ double NumberMember(const Json::JsonValue* value, std::string_view name)
     return 0.0;
 }
 
+// The first history entry the page may go back to: the one after the blank page a
+// session starts from.
+std::int64_t FirstHistoryIndex(const Json::JsonValue::Array& entries, std::int64_t blankEntryId)
+{
+    return !entries.empty() && blankEntryId >= 0 && IntegerMember(&entries.front(), "id", -1) == blankEntryId ? 1 : 0;
+}
+
 // Every byte outside the unreserved set of RFC 3986 as %XX, spaces included.
 std::string PercentEncode(std::string_view utf8)
 {
@@ -91,6 +100,151 @@ std::string PercentEncode(std::string_view utf8)
 }
 
 } // namespace
+
+std::int32_t BrowserNetErrorCode(std::string_view errorText) noexcept
+{
+    struct NetError
+    {
+        std::string_view name;
+        std::int32_t code;
+    };
+    static constexpr NetError kErrors[] = {
+        {"FAILED", -2},
+        {"ABORTED", -3},
+        {"INVALID_ARGUMENT", -4},
+        {"FILE_NOT_FOUND", -6},
+        {"TIMED_OUT", -7},
+        {"ACCESS_DENIED", -10},
+        {"BLOCKED_BY_CLIENT", -20},
+        {"BLOCKED_BY_RESPONSE", -27},
+        {"CONNECTION_CLOSED", -100},
+        {"CONNECTION_RESET", -101},
+        {"CONNECTION_REFUSED", -102},
+        {"CONNECTION_ABORTED", -103},
+        {"CONNECTION_FAILED", -104},
+        {"NAME_NOT_RESOLVED", -105},
+        {"INTERNET_DISCONNECTED", -106},
+        {"SSL_PROTOCOL_ERROR", -107},
+        {"ADDRESS_UNREACHABLE", -109},
+        {"CERT_COMMON_NAME_INVALID", -200},
+        {"CERT_DATE_INVALID", -201},
+        {"CERT_AUTHORITY_INVALID", -202},
+        {"INVALID_URL", -300},
+        {"DISALLOWED_URL_SCHEME", -301},
+        {"UNKNOWN_URL_SCHEME", -302},
+        {"EMPTY_RESPONSE", -324},
+    };
+    constexpr std::string_view kPrefix = "net::ERR_";
+    if (!errorText.starts_with(kPrefix))
+    {
+        return -2;
+    }
+    const std::string_view name = errorText.substr(kPrefix.size());
+    for (const NetError& error : kErrors)
+    {
+        if (error.name == name)
+        {
+            return error.code;
+        }
+    }
+    return -2;
+}
+
+std::string ConsoleMessageText(const Json::JsonValue& params)
+{
+    std::string text;
+    const auto* arguments = Json::JsonArrayValue(Json::JsonFind(&params, "args"));
+    if (arguments == nullptr)
+    {
+        return text;
+    }
+    for (std::size_t i = 0; i < arguments->size(); ++i)
+    {
+        const Json::JsonValue& argument = (*arguments)[i];
+        if (i != 0)
+        {
+            text += ' ';
+        }
+        const std::string* type = StringMember(&argument, "type");
+        const std::string* value = StringMember(&argument, "value");
+        const std::string* description = StringMember(&argument, "description");
+        if (type != nullptr && *type == "string" && value != nullptr)
+        {
+            text += *value;
+        }
+        else if (description != nullptr)
+        {
+            text += *description;
+        }
+        else if (type != nullptr)
+        {
+            text += *type;
+        }
+    }
+    return text;
+}
+
+constexpr std::string_view kAudioWorldName = "orvex-page-audio";
+constexpr std::string_view kAudioBindingName = "orvexPageAudioBlock";
+
+// The tab's audio track without the tab playing it itself, and without the processing
+// meant for microphones (it would level and fade the page's sound); the video track is
+// not needed. An audio worklet hands over 128-frame quanta that are gathered into
+// blocks; its module is a data address, which a page of any origin (a file page's is
+// opaque) may load.
+std::string BuildAudioCaptureScript(std::string_view bindingName)
+{
+    std::string script = R"script((async () => {
+const send = globalThis[BINDING];
+try {
+  const stream = await navigator.mediaDevices.getDisplayMedia({
+    video: true, preferCurrentTab: true,
+    audio: { suppressLocalAudioPlayback: true, autoGainControl: false, echoCancellation: false, noiseSuppression: false } });
+  stream.getVideoTracks().forEach(track => track.stop());
+  if (stream.getAudioTracks().length === 0) { throw new Error('no audio track'); }
+  const context = new AudioContext({ sampleRate: RATE });
+  const module = 'class OrvexCapture extends AudioWorkletProcessor {' +
+    ' process(inputs) { const input = inputs[0];' +
+    ' if (input && input.length > 0) { this.port.postMessage([input[0].slice(), (input[1] || input[0]).slice()]); }' +
+    ' return true; } }' +
+    ' registerProcessor("orvex-capture", OrvexCapture);';
+  await context.audioWorklet.addModule('data:text/javascript,' + encodeURIComponent(module));
+  const node = new AudioWorkletNode(context, 'orvex-capture',
+    { numberOfInputs: 1, numberOfOutputs: 0, channelCount: 2, channelCountMode: 'explicit' });
+  context.createMediaStreamSource(stream).connect(node);
+  if (context.state !== 'running') { await context.resume(); }
+  const block = new Float32Array(FRAMES * 2);
+  const bytes = new Uint8Array(block.buffer);
+  let filled = 0;
+  node.port.onmessage = event => {
+    const [left, right] = event.data;
+    for (let i = 0; i < left.length; ++i) {
+      block[filled * 2] = left[i];
+      block[filled * 2 + 1] = right[i];
+      if (++filled === FRAMES) {
+        let text = '';
+        for (let j = 0; j < bytes.length; j += 0x8000) { text += String.fromCharCode.apply(null, bytes.subarray(j, j + 0x8000)); }
+        send(btoa(text));
+        filled = 0;
+      }
+    }
+  };
+} catch (error) {
+  send('error:' + String(error && error.message));
+}
+})();)script";
+    const auto replace = [&](std::string_view name, const std::string& value)
+    {
+        for (std::size_t at = script.find(name); at != std::string::npos; at = script.find(name, at + value.size()))
+        {
+            script.replace(at, name.size(), value);
+        }
+    };
+    replace("BINDING", "\"" + std::string(bindingName) + "\"");
+    replace("RATE", std::to_string(kPageAudioSampleRate));
+    replace("FRAMES", std::to_string(kPageAudioBlockFrames));
+    return script;
+}
 
 // The page script that puts the style sheet in one style element of its own; running
 // it again replaces that element's text.
@@ -155,11 +309,33 @@ bool OrvexBrowserHostClient::Evaluate(const std::string& script)
 bool OrvexBrowserHostClient::CreatePage()
 {
     BrowserEngine& engine = app_.Engine();
-    const auto target =
-        engine.Call("Target.createTarget", R"({"url":"about:blank","newWindow":true})", {}, kEngineCallMilliseconds);
+    // A page that keeps its cookies to itself gets a browser context of its own (its
+    // storage lives only as long as the page).
+    if (!ipc_->Config().shareCookies)
+    {
+        const auto context = engine.Call("Target.createBrowserContext", {}, {}, kEngineCallMilliseconds);
+        const std::string* contextId = context ? StringMember(&*context, "browserContextId") : nullptr;
+        if (contextId == nullptr)
+        {
+            return false;
+        }
+        browserContextId_ = *contextId;
+    }
+    const auto target = engine.Call("Target.createTarget",
+                                    ObjectJson(
+                                        [&](Json::JsonWriter& w)
+                                        {
+                                            w.Key("url").String("about:blank").Key("newWindow").Boolean(true);
+                                            if (!browserContextId_.empty())
+                                            {
+                                                w.Key("browserContextId").String(browserContextId_);
+                                            }
+                                        }),
+                                    {}, kEngineCallMilliseconds);
     const std::string* targetId = target ? StringMember(&*target, "targetId") : nullptr;
     if (targetId == nullptr)
     {
+        DisposeBrowserContext();
         return false;
     }
     targetId_ = *targetId;
@@ -173,6 +349,7 @@ bool OrvexBrowserHostClient::CreatePage()
     if (session == nullptr || !window)
     {
         engine.Send("Target.closeTarget", targetParams, {}, {});
+        DisposeBrowserContext();
         return false;
     }
     engineSession_ = *session;
@@ -187,6 +364,21 @@ bool OrvexBrowserHostClient::CreatePage()
     engine.Call("Page.enable", {}, engineSession_, kEngineCallMilliseconds);
     engine.Call("Inspector.enable", {}, engineSession_, kEngineCallMilliseconds);
     engine.Call("Network.enable", {}, engineSession_, kEngineCallMilliseconds);
+    // Only a presentation listens to its page's console (for its readiness text), and
+    // only a page whose audio is rerouted has its capture binding.
+    if (ipc_->Config().presentation || ipc_->Config().rerouteAudio)
+    {
+        engine.Call("Runtime.enable", {}, engineSession_, kEngineCallMilliseconds);
+    }
+    if (ipc_->Config().rerouteAudio)
+    {
+        engine.Call("Runtime.addBinding",
+                    ObjectJson(
+                        [&](Json::JsonWriter& w) {
+                            w.Key("name").String(kAudioBindingName).Key("executionContextName").String(kAudioWorldName);
+                        }),
+                    engineSession_, kEngineCallMilliseconds);
+    }
     AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
 
     if (!ipc_->SendReady())
@@ -244,6 +436,16 @@ bool OrvexBrowserHostClient::CreatePage()
         }
     }
     sender_ = std::thread([this] { SenderLoop(); });
+    // The page was made blank to be set up before its first address: that blank entry
+    // is no step back.
+    if (const auto history = engine.Call("Page.getNavigationHistory", {}, engineSession_, kEngineCallMilliseconds))
+    {
+        const auto* entries = Json::JsonArrayValue(Json::JsonFind(&*history, "entries"));
+        if (entries != nullptr && !entries->empty())
+        {
+            blankEntryId_ = IntegerMember(&entries->front(), "id", -1);
+        }
+    }
     engine.Call("Page.navigate",
                 ObjectJson([&](Json::JsonWriter& w) { w.Key("url").String(Utf8(ipc_->Config().url)); }), engineSession_,
                 kEngineCallMilliseconds);
@@ -318,7 +520,38 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         if (frame != nullptr && Json::JsonFind(frame, "parentId") == nullptr)
         {
             StartScreencast();
+            StartAudioCapture();
+            PublishNavigationState(false);
         }
+    }
+    else if (method == "Page.navigatedWithinDocument")
+    {
+        const std::string* frame = StringMember(&params, "frameId");
+        if (frame != nullptr && *frame == targetId_)
+        {
+            PublishNavigationState(false);
+        }
+    }
+    else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading")
+    {
+        const std::string* frame = StringMember(&params, "frameId");
+        if (frame != nullptr && *frame == targetId_)
+        {
+            loading_ = method == "Page.frameStartedLoading";
+            PublishNavigationState(false);
+        }
+    }
+    else if (method == "Page.loadEventFired")
+    {
+        OnLoadFinished();
+    }
+    else if (method == "Runtime.consoleAPICalled")
+    {
+        OnConsoleMessage(params);
+    }
+    else if (method == "Runtime.bindingCalled")
+    {
+        OnAudioBinding(params);
     }
     else if (method == "Network.requestWillBeSent")
     {
@@ -344,6 +577,10 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         if (request != nullptr && mainDocumentRequests_.erase(*request) != 0 && !shuttingDown_)
         {
             // Every failed main-frame load of a page source, an aborted one included.
+            const std::string* errorText = StringMember(&params, "errorText");
+            const std::int32_t code = BrowserNetErrorCode(errorText != nullptr ? *errorText : std::string_view{});
+            AppendBrowserHostEvent(kClientArea,
+                                   L"Browser source page load failed with error " + std::to_wstring(code) + L".");
             ipc_->SendStatus(-1, L"Browser source page load failed.", {}, 0);
         }
     }
@@ -352,6 +589,165 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         AppendBrowserHostEvent(kClientArea, L"Browser source renderer crashed.");
         ClosePage();
     }
+}
+
+void OrvexBrowserHostClient::OnLoadFinished()
+{
+    AppendBrowserHostEvent(kClientArea, L"Browser source page load completed.");
+    loading_ = false;
+    // A presentation is ready when its page says so on its console.
+    if (!ipc_->Config().presentation)
+    {
+        PublishNavigationState(true);
+    }
+    // A new document has lost the style sheet of the last one.
+    const std::wstring& css = ipc_->Config().customCss;
+    if (!css.empty() && !shuttingDown_)
+    {
+        Evaluate(BuildCssInjectionScript(css));
+    }
+}
+
+void OrvexBrowserHostClient::StartAudioCapture()
+{
+    if (!ipc_->Config().rerouteAudio || !pageOpen_ || shuttingDown_)
+    {
+        return;
+    }
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    app_.Engine().Send("Page.createIsolatedWorld",
+                       ObjectJson([&](Json::JsonWriter& w)
+                                  { w.Key("frameId").String(targetId_).Key("worldName").String(kAudioWorldName); }),
+                       engineSession_,
+                       [weak, &loop](const Json::JsonValue* result)
+                       {
+                           const std::int64_t context =
+                               result != nullptr ? IntegerMember(result, "executionContextId", 0) : 0;
+                           if (context == 0)
+                           {
+                               AppendBrowserHostEvent(kClientArea, L"Browser source audio failed.");
+                               return;
+                           }
+                           loop.Post(
+                               [weak, context]
+                               {
+                                   auto self = weak.lock();
+                                   if (!self || !self->pageOpen_ || self->shuttingDown_)
+                                   {
+                                       return;
+                                   }
+                                   // The capture asks for the tab as a user gesture would.
+                                   self->app_.Engine().Send(
+                                       "Runtime.evaluate",
+                                       ObjectJson(
+                                           [&](Json::JsonWriter& w)
+                                           {
+                                               w.Key("expression").String(BuildAudioCaptureScript(kAudioBindingName));
+                                               w.Key("contextId").Integer(context).Key("userGesture").Boolean(true);
+                                           }),
+                                       self->engineSession_, {});
+                               });
+                       });
+}
+
+void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params)
+{
+    const std::string* name = StringMember(&params, "name");
+    const std::string* payload = StringMember(&params, "payload");
+    if (name == nullptr || *name != kAudioBindingName || payload == nullptr || !ipc_->Config().rerouteAudio ||
+        shuttingDown_)
+    {
+        return;
+    }
+    std::vector<std::byte> bytes;
+    constexpr std::size_t kBlockBytes = std::size_t{kPageAudioBlockFrames} * kPageAudioChannels * sizeof(float);
+    if (payload->starts_with("error:") || !Json::Base64UrlDecode(*payload, bytes) || bytes.size() != kBlockBytes)
+    {
+        // The picture goes on without sound: a failed capture is no failure of the page.
+        AppendBrowserHostEvent(kClientArea, L"Browser source audio failed.");
+        return;
+    }
+    std::array<std::vector<float>, kPageAudioChannels> planes;
+    for (auto& plane : planes)
+    {
+        plane.resize(kPageAudioBlockFrames);
+    }
+    for (std::size_t frame = 0; frame < kPageAudioBlockFrames; ++frame)
+    {
+        for (std::size_t channel = 0; channel < kPageAudioChannels; ++channel)
+        {
+            std::memcpy(&planes[channel][frame], bytes.data() + (frame * kPageAudioChannels + channel) * sizeof(float),
+                        sizeof(float));
+        }
+    }
+    const std::array<const float*, kPageAudioChannels> views = {planes[0].data(), planes[1].data()};
+    const auto now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    // Stamped on receipt (steady clock); the nominal block is 20 ms.
+    const bool sent = ipc_->SendAudioBlock(views, kPageAudioBlockFrames, kPageAudioChannels, kPageAudioSampleRate,
+                                           ORVEX_RUNTIME_SPEAKER_LAYOUT_STEREO, ++audioSequence_, now, 8,
+                                           (kPageAudioSampleRate + 49) / 50, 2, 0, true);
+    if (!sent)
+    {
+        RequestShutdownOnUiThread();
+    }
+}
+
+void OrvexBrowserHostClient::OnConsoleMessage(const Json::JsonValue& params)
+{
+    if (!ipc_->Config().presentation || shuttingDown_)
+    {
+        return;
+    }
+    const std::string text = ConsoleMessageText(params);
+    if (text == "OrvexPresentationReady")
+    {
+        ipc_->SendStatus(0, L"Presentation slide ready.", {}, 0);
+    }
+    else if (text == "OrvexPresentationFailed")
+    {
+        ipc_->SendStatus(-1, L"Presentation could not be displayed.", {}, 0);
+    }
+}
+
+void OrvexBrowserHostClient::PublishNavigationState(bool loadCompleted)
+{
+    if (!pageOpen_ || shuttingDown_)
+    {
+        return;
+    }
+    // The history answer arrives on the engine's reader thread, which must never wait
+    // for the runtime: the report is written on the UI thread, in the order the engine
+    // answers.
+    const std::shared_ptr<BrowserHostIpcClient> ipc = ipc_;
+    BrowserHostUiLoop& loop = app_.Loop();
+    const bool loading = loading_;
+    const std::int32_t zoom = zoomPercent_;
+    app_.Engine().Send(
+        "Page.getNavigationHistory", {}, engineSession_,
+        [ipc, &loop, loading, zoom, loadCompleted, blank = blankEntryId_](const Json::JsonValue* result)
+        {
+            const std::int64_t current = result ? IntegerMember(result, "currentIndex", -1) : -1;
+            const auto* entries = result ? Json::JsonArrayValue(Json::JsonFind(result, "entries")) : nullptr;
+            if (entries == nullptr || current < 0 || current >= static_cast<std::int64_t>(entries->size()))
+            {
+                return;
+            }
+            const std::int64_t first = FirstHistoryIndex(*entries, blank);
+            const Json::JsonValue& entry = (*entries)[static_cast<std::size_t>(current)];
+            const std::string* url = StringMember(&entry, "url");
+            std::wstring address;
+            if (url != nullptr && !Orvex::Native::Core::Text::TryUtf8ToWide(*url, address))
+            {
+                address.clear();
+            }
+            const bool canGoBack = current > first;
+            const bool canGoForward = current + 1 < static_cast<std::int64_t>(entries->size());
+            loop.Post([ipc, address = std::move(address), canGoBack, canGoForward, loading, zoom, loadCompleted]
+                      { ipc->SendNavigationState(address, canGoBack, canGoForward, loading, zoom, loadCompleted); });
+        });
 }
 
 void OrvexBrowserHostClient::OnScreencastFrame(const Json::JsonValue& params)
@@ -889,6 +1285,7 @@ void OrvexBrowserHostClient::Navigation(std::uint64_t sequence, const BrowserIpc
         {
             return Answer(sequence, -1, L"Browser zoom is outside the supported range.");
         }
+        zoomPercent_ = percent;
         // A zoomed page lays out in a viewport of the view's size over the scale.
         const double scale = percent / 100.0;
         const auto width = static_cast<std::int64_t>(std::lround(ipc_->Config().width / scale));
@@ -913,7 +1310,8 @@ void OrvexBrowserHostClient::Navigation(std::uint64_t sequence, const BrowserIpc
         const std::int64_t current = history ? IntegerMember(&*history, "currentIndex", -1) : -1;
         const auto* entries = history ? Json::JsonArrayValue(Json::JsonFind(&*history, "entries")) : nullptr;
         const std::int64_t wanted = current + (kind == BrowserIpcControlKind::GoBack ? -1 : 1);
-        if (entries != nullptr && current >= 0 && wanted >= 0 && wanted < static_cast<std::int64_t>(entries->size()))
+        if (entries != nullptr && current >= 0 && wanted >= FirstHistoryIndex(*entries, blankEntryId_) &&
+            wanted < static_cast<std::int64_t>(entries->size()))
         {
             const std::int64_t entryId = IntegerMember(&(*entries)[static_cast<std::size_t>(wanted)], "id", -1);
             engine.Send("Page.navigateToHistoryEntry",
@@ -962,6 +1360,18 @@ void OrvexBrowserHostClient::ClosePage()
         [&app, targetId](const Json::JsonValue*) { app.Loop().Post([&app, targetId] { app.PageGone(targetId); }); });
 }
 
+void OrvexBrowserHostClient::DisposeBrowserContext()
+{
+    if (browserContextId_.empty())
+    {
+        return;
+    }
+    app_.Engine().Send("Target.disposeBrowserContext",
+                       ObjectJson([&](Json::JsonWriter& w) { w.Key("browserContextId").String(browserContextId_); }),
+                       {}, {});
+    browserContextId_.clear();
+}
+
 void OrvexBrowserHostClient::PopupBlocked()
 {
     ipc_->SendStatus(0, L"Browser popup was blocked.", {}, 0);
@@ -980,6 +1390,7 @@ void OrvexBrowserHostClient::OnPageClosed()
         senderStopping_ = true;
     }
     frameSignal_.notify_all();
+    DisposeBrowserContext();
     app_.BrowserPageFinished();
 }
 

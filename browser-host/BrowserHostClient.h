@@ -21,10 +21,26 @@ namespace Orvex::BrowserHost
 
 class OrvexBrowserHostApp;
 
+// The engine's numeric code of a failed load from its error text ("net::ERR_ABORTED"
+// gives -3); a text it does not know is the generic failure -2.
+std::int32_t BrowserNetErrorCode(std::string_view errorText) noexcept;
+// The text a page wrote to its console: its arguments joined by spaces, strings as
+// they are and other values as the engine describes them.
+std::string ConsoleMessageText(const ::Orvex::Native::Core::Security::JsonValue& params);
+
 inline constexpr std::size_t kScreencastSurfaceCount = 4;
 inline constexpr std::size_t kMaxAttachArguments = 64;
 inline constexpr std::int64_t kAttachConnectMilliseconds = 5000;
 inline constexpr std::chrono::milliseconds kScreencastRestartDelay{33};
+inline constexpr std::uint32_t kPageAudioSampleRate = 48000;
+inline constexpr std::uint32_t kPageAudioChannels = 2;
+// The frames of one block the page script sends: 10 ms.
+inline constexpr std::uint32_t kPageAudioBlockFrames = 480;
+
+// The page script that captures the page's own audio and hands it to `bindingName` in
+// blocks of kPageAudioBlockFrames interleaved 32-bit float frames, base64 encoded; a
+// failure is handed over as a text that begins with "error:".
+std::string BuildAudioCaptureScript(std::string_view bindingName);
 
 // One page session of the host: one IPC connection and the engine page it shows. The
 // session's state changes only on the UI thread; the control reader only posts there.
@@ -51,6 +67,8 @@ public:
     void OnPageClosed();
 
     void RequestShutdownOnUiThread();
+    // Reports the page's address, history, loading state and zoom to the runtime.
+    void PublishNavigationState(bool loadCompleted);
 
 private:
     struct PendingFrame
@@ -76,10 +94,18 @@ private:
     void Navigation(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
     bool SetContentsSize(std::uint32_t width, std::uint32_t height);
     void ClosePage();
+    // Ends the page's own browser context, when it has one.
+    void DisposeBrowserContext();
     bool Evaluate(const std::string& script);
     void StartScreencast();
     void RestartScreencastLater();
     void OnScreencastFrame(const ::Orvex::Native::Core::Security::JsonValue& params);
+    void OnLoadFinished();
+    // Page audio: a capture of the page's own tab in a world of its own, redone for
+    // every new main-frame document; its blocks arrive through a binding.
+    void StartAudioCapture();
+    void OnAudioBinding(const ::Orvex::Native::Core::Security::JsonValue& params);
+    void OnConsoleMessage(const ::Orvex::Native::Core::Security::JsonValue& params);
     void SenderLoop();
     bool SendFrame(const PendingFrame& frame);
     std::shared_ptr<::Orvex::Platform::Gpu::Surface> FreeSurface(std::uint32_t width, std::uint32_t height);
@@ -88,10 +114,17 @@ private:
     std::shared_ptr<BrowserHostIpcClient> ipc_;
     std::string targetId_;
     std::string engineSession_;
+    std::string browserContextId_;
     std::int64_t windowId_ = 0;
     bool pageOpen_ = false;
     bool readerStarted_ = false;
     bool restartPending_ = false;
+    // The main frame is loading (between its started and stopped loading events).
+    bool loading_ = false;
+    // The history entry of the blank page the session set up before its address.
+    std::int64_t blankEntryId_ = -1;
+    std::uint64_t audioSequence_ = 0;
+    std::int32_t zoomPercent_ = 100;
     // Main-frame document loads in flight, by the engine's request id.
     std::set<std::string> mainDocumentRequests_;
     // Held input, released when the page loses focus.

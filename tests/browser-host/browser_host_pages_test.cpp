@@ -1,3 +1,5 @@
+#include "browser-host/BrowserHostClient.h"
+#include "foundation/json/Json.h"
 #include "foundation/process/ChildProcess.h"
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/browser/BrowserProcessBroker.h"
@@ -406,6 +408,221 @@ TEST_F(BrowserHostPages, AttachingWithMoreThan64ArgumentsCannotOpen)
     EXPECT_EQ(Text(server.AttachSession(json).message), "Browser could not open.");
     server.Stop();
     EXPECT_EQ(host.WaitForExit(kGenerousMilliseconds).exitCode, 0);
+}
+
+// Two pages that link to each other; the second one paints nothing of its own.
+constexpr const char* kPlainPage = R"page(<!doctype html>
+<html><head><style>html, body { margin: 0; background: transparent; }</style></head><body></body></html>
+)page";
+
+TEST_F(BrowserHostPages, NavigationIsReportedWithItsAddressHistoryAndZoom)
+{
+    RecordingSink sink({});
+    BrowserProcessBroker broker;
+    BrowserProcessStartRequest request = Request(sink, 320, 240, kPlainPage);
+    const std::wstring first = L"file://" + (folder_.Path() / "page.html").wstring();
+    const std::filesystem::path second = folder_.Path() / "second.html";
+    std::ofstream(second) << kPlainPage;
+    ASSERT_TRUE(broker.Start(std::move(request)).Succeeded());
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const auto snapshot = broker.Snapshot();
+            return snapshot.navigation.present && snapshot.navigationUrl == first && !snapshot.navigation.loading;
+        }));
+    EXPECT_FALSE(broker.Snapshot().navigation.canGoBack);
+    EXPECT_FALSE(broker.Snapshot().navigation.canGoForward);
+
+    ASSERT_TRUE(broker.Navigate(L"file://" + second.wstring()).Succeeded());
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const auto snapshot = broker.Snapshot();
+            return snapshot.navigationUrl == L"file://" + second.wstring() && snapshot.navigation.canGoBack &&
+                   !snapshot.navigation.loading;
+        }));
+    EXPECT_FALSE(broker.Snapshot().navigation.canGoForward);
+
+    ASSERT_TRUE(broker.Navigation(BrowserIpcControlKind::SetZoom, 150).Succeeded());
+    ASSERT_TRUE(broker.Navigation(BrowserIpcControlKind::GoBack, 0).Succeeded());
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const auto snapshot = broker.Snapshot();
+            return snapshot.navigationUrl == first && snapshot.navigation.canGoForward &&
+                   !snapshot.navigation.canGoBack && snapshot.navigation.zoomPercent == 150;
+        }));
+    EXPECT_TRUE(broker.Stop(kGenerousMilliseconds).Succeeded());
+}
+
+// A second document, told apart by a green block at its bottom right corner.
+constexpr const char* kMarkedPage = R"page(<!doctype html>
+<html><head><style>html, body { margin: 0; background: transparent; }</style></head><body>
+<div style="position: absolute; left: 300px; top: 220px; width: 20px; height: 20px; background: rgb(0, 255, 0)"></div>
+</body></html>
+)page";
+
+TEST_F(BrowserHostPages, TheCustomStyleSheetIsAppliedAgainAfterEveryLoad)
+{
+    RecordingSink sink({{10, 10}, {310, 230}});
+    BrowserProcessBroker broker;
+    BrowserProcessStartRequest request = Request(sink, 320, 240, kPlainPage);
+    BrowserSourceSettings settings;
+    settings.useCustomFrameRate = true;
+    settings.fps = 30;
+    settings.url = L"file://" + (folder_.Path() / "page.html").wstring();
+    settings.width = 320;
+    settings.height = 240;
+    settings.customCss = L"body { background: rgb(0, 0, 255) !important; }";
+    request.launchPlan =
+        BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(), settings, L"pages");
+    const std::filesystem::path second = folder_.Path() / "second.html";
+    std::ofstream(second) << kMarkedPage;
+    ASSERT_TRUE(broker.Start(std::move(request)).Succeeded());
+    const auto shows = [&](const std::vector<Pixel>& expected)
+    {
+        return Eventually(
+            [&]
+            {
+                const auto frames = sink.Frames();
+                return !frames.empty() && frames.back().probes == expected;
+            });
+    };
+    ASSERT_TRUE(shows({kBlue, kBlue}));
+
+    // The new document starts without the sheet of the last one and gets it once loaded.
+    ASSERT_TRUE(broker.Navigate(L"file://" + second.wstring()).Succeeded());
+    EXPECT_TRUE(shows({kBlue, kGreen}));
+    EXPECT_TRUE(broker.Stop(kGenerousMilliseconds).Succeeded());
+}
+
+// The page writes its console texts in order; the failure text comes last and ends the
+// connection, so every text before it has been read by then.
+constexpr const char* kPresentationPage = R"page(<!doctype html>
+<html><body><script>
+console.log('OrvexPresentationReady ');
+console.log('Orvex', 'PresentationReady');
+console.log('OrvexPresentationReady');
+setTimeout(() => console.log('OrvexPresentationFailed'), 200);
+</script></body></html>
+)page";
+
+TEST_F(BrowserHostPages, APresentationReportsTheExactReadinessAndFailureTextsOfItsConsole)
+{
+    RecordingSink sink({});
+    BrowserProcessBroker broker;
+    BrowserProcessStartRequest request = Request(sink, 320, 240, kPresentationPage);
+    BrowserSourceSettings settings;
+    settings.presentation = true;
+    settings.useCustomFrameRate = true;
+    settings.fps = 30;
+    settings.url = L"file://" + (folder_.Path() / "page.html").wstring();
+    settings.width = 320;
+    settings.height = 240;
+    request.launchPlan =
+        BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(), settings, L"pages");
+    ASSERT_TRUE(broker.Start(std::move(request)).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return broker.Snapshot().failed; }));
+    EXPECT_EQ(Text(broker.Snapshot().failure.message), "Presentation could not be displayed.");
+    EXPECT_EQ(broker.Snapshot().slidesReady, 1u);
+    broker.Stop(kGenerousMilliseconds);
+}
+
+// The writer stores a value; a reader shows green while it cannot see it and red once
+// it can (the engine hands stored values to other pages a moment later).
+constexpr const char* kStorageWriterPage = R"page(<!doctype html>
+<html><body><script>localStorage.setItem('orvex-shared', '1');</script></body></html>
+)page";
+constexpr const char* kStorageReaderPage = R"page(<!doctype html>
+<html><head><style>html, body { margin: 0; }</style></head><body><script>
+const show = () => {
+  document.body.style.background = localStorage.getItem('orvex-shared') === null ? 'rgb(0, 255, 0)' : 'rgb(255, 0, 0)';
+};
+show();
+addEventListener('storage', show);
+setInterval(show, 50);
+</script></body></html>
+)page";
+
+TEST_F(BrowserHostPages, APageThatIsolatesItsCookiesSharesNoStorageWithTheOthers)
+{
+    RecordingSink firstSink({{10, 10}});
+    RecordingSink isolatedSink({{10, 10}});
+    RecordingSink sharedSink({{10, 10}});
+    BrowserProcessBroker first;
+    BrowserProcessBroker isolated;
+    BrowserProcessBroker shared;
+    ASSERT_TRUE(first.Start(Request(firstSink, 320, 240, kStorageWriterPage)).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return !firstSink.Frames().empty(); }));
+
+    const auto attach = [&](BrowserProcessBroker& broker, RecordingSink& sink, const wchar_t* id, bool isolate)
+    {
+        BrowserProcessStartRequest request = Request(sink, 320, 240, kStorageReaderPage);
+        request.sourceId = id;
+        if (isolate)
+        {
+            request.launchPlan.arguments.push_back(L"--orvex-isolate-browser-cookies");
+        }
+        return broker.Start(std::move(request));
+    };
+    const auto shows = [](RecordingSink& sink, const Pixel& colour)
+    {
+        return Eventually(
+            [&]
+            {
+                const auto frames = sink.Frames();
+                return !frames.empty() && frames.back().probes.front() == colour;
+            });
+    };
+    ASSERT_TRUE(attach(isolated, isolatedSink, L"pages-isolated", true).Succeeded());
+    ASSERT_TRUE(attach(shared, sharedSink, L"pages-shared", false).Succeeded());
+    EXPECT_TRUE(shows(sharedSink, kRed));
+    // The value has reached the other pages by now, and still the isolated one sees none.
+    EXPECT_TRUE(shows(isolatedSink, kGreen));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(isolatedSink.Frames().back().probes.front(), kGreen);
+    EXPECT_EQ(first.Snapshot().processId, isolated.Snapshot().processId);
+
+    EXPECT_TRUE(isolated.Stop(kGenerousMilliseconds).Succeeded());
+    EXPECT_TRUE(shared.Stop(kGenerousMilliseconds).Succeeded());
+    EXPECT_TRUE(first.Stop(kGenerousMilliseconds).Succeeded());
+}
+
+TEST(BrowserHostPageEvents, NetErrorTextsMapToTheEngineCodes)
+{
+    const std::vector<std::pair<std::string_view, std::int32_t>> cases = {
+        {"net::ERR_ABORTED", -3},
+        {"net::ERR_CERT_AUTHORITY_INVALID", -202},
+        {"net::ERR_CERT_DATE_INVALID", -201},
+        {"net::ERR_FILE_NOT_FOUND", -6},
+        {"net::ERR_NAME_NOT_RESOLVED", -105},
+        {"net::ERR_SOMETHING_NEW", -2},
+        {"ERR_ABORTED", -2},
+        {"net::ERR_ABORTED_", -2},
+        {"", -2},
+    };
+    for (const auto& [text, code] : cases)
+    {
+        EXPECT_EQ(Orvex::BrowserHost::BrowserNetErrorCode(text), code) << text;
+    }
+}
+
+TEST(BrowserHostPageEvents, ConsoleTextsJoinTheirArgumentsWithSpaces)
+{
+    const std::vector<std::pair<std::string_view, std::string>> cases = {
+        {R"({"args":[{"type":"string","value":"OrvexPresentationReady"}]})", "OrvexPresentationReady"},
+        {R"({"args":[{"type":"string","value":"a"},{"type":"number","value":2,"description":"2"}]})", "a 2"},
+        {R"({"args":[{"type":"undefined"}]})", "undefined"},
+        {R"({"args":[]})", ""},
+        {R"({})", ""},
+    };
+    for (const auto& [json, text] : cases)
+    {
+        Orvex::Native::Core::Security::JsonValue params;
+        std::wstring error;
+        ASSERT_TRUE(Orvex::Native::Core::Security::ParseJson(json, params, error, 4096)) << json;
+        EXPECT_EQ(Orvex::BrowserHost::ConsoleMessageText(params), text) << json;
+    }
 }
 
 } // namespace
