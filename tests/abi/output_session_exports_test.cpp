@@ -229,6 +229,36 @@ TEST_F(OutputSessionExports, ARecordingProfileStartsShowsRunningAndStopsWithItsF
     EXPECT_EQ(StreamKinds(file), "va");
 }
 
+// A layout whose output is running cannot be deleted; once the output has stopped it can.
+TEST_F(OutputSessionExports, ALayoutWithARunningOutputIsKeptUntilTheOutputStops)
+{
+    OrvexRuntimeCoreEntityNameArgs duplicate{};
+    duplicate.size = sizeof(duplicate);
+    duplicate.id = layoutId.c_str();
+    duplicate.name = u"Second";
+    ASSERT_EQ(Code(orvex_runtime_core_duplicate_layout(runtime, &duplicate)), 0u);
+
+    const OrvexRuntimeOutputSessionArgs start = Args();
+    const Outcome started = Take(orvex_runtime_output_start_recording(runtime, &start));
+    ASSERT_EQ(started.code, 0u) << Narrow(started.message);
+    SessionFacts running;
+    ASSERT_TRUE(WaitFor(3, running));
+
+    OrvexRuntimeCoreEntityIdArgs layout{};
+    layout.size = sizeof(layout);
+    layout.id = layoutId.c_str();
+    const Outcome refused = Take(orvex_runtime_core_delete_layout(runtime, &layout));
+    EXPECT_EQ(refused.code, 1u);
+    EXPECT_EQ(refused.message, u"Stop outputs using this layout before deleting it.");
+
+    const OrvexRuntimeOutputSessionArgs stop = Args(10000);
+    ASSERT_EQ(Code(orvex_runtime_output_stop_session(runtime, &stop)), 0u);
+    SessionFacts stopped;
+    ASSERT_TRUE(WaitFor(5, stopped));
+    const Outcome deleted = Take(orvex_runtime_core_delete_layout(runtime, &layout));
+    EXPECT_EQ(deleted.code, 0u) << Narrow(deleted.message);
+}
+
 TEST_F(OutputSessionExports, TheViewHasAnOwnerWhenEmptyAndRefusesARecordThatStillHoldsOne)
 {
     OrvexRuntimeOutputSessionSnapshot snapshot{};

@@ -47,6 +47,12 @@ using Orvex::Tests::FreeLoopbackTcpPort;
     snapshot.reconnectMaximumAttempts = 50;
     snapshot.reconnectRetryDelayMs = 200;
     snapshot.reconnectMaximumDelayMs = 400;
+    const auto logText = [&log]
+    {
+        std::fflush(stderr);
+        std::ifstream in(log);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
     Harness harness;
     {
         FfmpegMuxSession session(StartConfig(snapshot, harness, false));
@@ -56,12 +62,13 @@ using Orvex::Tests::FreeLoopbackTcpPort;
         {
             std::_Exit(3);
         }
+        // On a loaded machine the writer may not have closed its first one-second window
+        // yet when the media clock passes 2.5 s.
+        (void)WaitFor([&] { return logText().find("[broadcast-writer] branch=") != std::string::npos; });
         (void)session.Stop(30s);
     }
     listener.WaitForExit(20'000);
-    std::fflush(stderr);
-    std::ifstream in(log);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = logText();
     const bool traced = text.find("[broadcast-producer] attempt=0 elapsed_ms=") != std::string::npos &&
                         text.find("[broadcast-producer] attempt=9 ") != std::string::npos &&
                         text.find("[broadcast-producer] attempt=10 ") == std::string::npos &&
