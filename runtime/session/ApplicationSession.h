@@ -1811,6 +1811,15 @@ public:
     bool FindOutputProfileRuntimeBinding(const std::wstring& sessionId, OutputProfileRuntimeBinding& binding) const;
     // The published size of the binding map.
     std::size_t OutputProfileRuntimeBindingCount() const noexcept { return outputProfileBindingCount.load(); }
+    // ---- Output control: layout output docks -------------------------------------------------
+    // Opens (after checking that the id names a layout of the active collection other
+    // than the active one) or closes a layout's output dock; the set is kept in memory.
+    RuntimeResult SetLayoutOutputDockOpen(const std::wstring& layoutId, bool open);
+    // The open layouts of the current workspace: the active layout first, then every
+    // docked layout that still names a layout of the active collection.
+    RuntimeResult CopyOpenLayoutOutputIds(std::vector<std::wstring>& ids);
+    RuntimeResult ResolveOpenLayoutOutputIds(const Core::DomainSnapshot& snapshot,
+                                             std::vector<std::wstring>& ids) const;
     // The saved projector windows still current in the workspace (none unless
     // "workspace.projectors.saveOnExit" is on); a stored text that is not valid, or that
     // differs from the filtered list, is rewritten.
@@ -1918,6 +1927,8 @@ private:
     // Guarded by outputMutex.
     std::map<std::wstring, OutputProfileRuntimeBinding> outputProfileBindings;
     std::atomic<std::size_t> outputProfileBindingCount{0};
+    // The layouts opened in output docks, by id. Guarded by outputMutex.
+    std::set<std::wstring> openLayoutOutputDocks;
 
     // Held from admission until the projections and source synchronisation are done.
     std::mutex renderStateRefreshMutex;

@@ -469,4 +469,48 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_parse_srt_address(cons
                                                                             uint32_t current_key_length,
                                                                             OrvexRuntimeOwnedString* out);
 
+/* Layouts of the active collection opened in output docks beside the one open in the
+ * editor; their outputs start with the families. `id` is the layout id and `flags`
+ * must be 0; otherwise code 1 (the host sees "Request could not be completed.").
+ * A blank id is code 1 "Select a layout output."; opening the active layout is
+ * code 1 "The current layout is already open in the editor."; opening an id that
+ * names no layout of the active collection is code 4. Closing needs no layout, and
+ * closing an id that is not open changes nothing. */
+struct OrvexRuntimeCoreEntityIdArgs;
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_output_open_layout_dock(OrvexRuntimeHandle runtime, const struct OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_output_close_layout_dock(OrvexRuntimeHandle runtime, const struct OrvexRuntimeCoreEntityIdArgs* args);
+
+/* The host hands in a zeroed record with only size set (32) and frees it with
+ * orvex_runtime_open_layout_outputs_snapshot_dispose. */
+typedef struct OrvexRuntimeOpenLayoutOutputsSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t padding;
+    const OrvexRuntimeTextView* layout_ids; /* null when there are none */
+    uint64_t layout_id_count;
+    void* owner; /* null when handed in */
+} OrvexRuntimeOpenLayoutOutputsSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOpenLayoutOutputsSnapshot) == 32,
+                            "OrvexRuntimeOpenLayoutOutputsSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOpenLayoutOutputsSnapshot, layout_ids) == 8,
+                            "OrvexRuntimeOpenLayoutOutputsSnapshot.layout_ids");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOpenLayoutOutputsSnapshot, layout_id_count) == 16,
+                            "OrvexRuntimeOpenLayoutOutputsSnapshot.layout_id_count");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOpenLayoutOutputsSnapshot, owner) == 24,
+                            "OrvexRuntimeOpenLayoutOutputsSnapshot.owner");
+
+/* The open layouts: the active layout of the active collection first, then the docked
+ * layouts that still belong to it, in id order. Code 1 "Open layout outputs snapshot
+ * is not valid." for a null record, another size or a record that holds an owner;
+ * code 4 without an active collection or layout (the record is left as it is). */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_output_get_open_layouts(OrvexRuntimeHandle runtime, OrvexRuntimeOpenLayoutOutputsSnapshot* snapshot);
+/* Frees what the record holds, zeroes it and sets size back to 32. Null is ignored;
+ * calling it twice is harmless. */
+ORVEX_RUNTIME_API void
+orvex_runtime_open_layout_outputs_snapshot_dispose(OrvexRuntimeOpenLayoutOutputsSnapshot* snapshot);
+
 #endif
