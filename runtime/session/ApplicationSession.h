@@ -21,6 +21,7 @@
 #include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/ReleaseUpdate.h"
 #include "runtime/output/OutputSessionRecords.h"
+#include "runtime/session/OutputFamilyControls.h"
 #include "runtime/media/providers/SourceProviderLiveCaptionStore.h"
 #include "runtime/session/ApplicationSessionSourceBindings.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
@@ -1820,6 +1821,9 @@ public:
     RuntimeResult CopyOpenLayoutOutputIds(std::vector<std::wstring>& ids);
     RuntimeResult ResolveOpenLayoutOutputIds(const Core::DomainSnapshot& snapshot,
                                              std::vector<std::wstring>& ids) const;
+    // ---- Output control: family controls -----------------------------------------------------
+    // One row per family (1 broadcast, 2 recording, 3 external) in that order.
+    std::vector<OutputFamilyControlSnapshot> OutputFamilyControlSnapshots();
     // The saved projector windows still current in the workspace (none unless
     // "workspace.projectors.saveOnExit" is on); a stored text that is not valid, or that
     // differs from the filtered list, is rewritten.
@@ -1929,6 +1933,10 @@ private:
     std::atomic<std::size_t> outputProfileBindingCount{0};
     // The layouts opened in output docks, by id. Guarded by outputMutex.
     std::set<std::wstring> openLayoutOutputDocks;
+    // Taken after outputMutex.
+    std::mutex outputControlMutex;
+    // By family. Guarded by outputControlMutex.
+    std::map<std::uint32_t, OutputFamilyControlRecord> outputFamilyControls;
 
     // Held from admission until the projections and source synchronisation are done.
     std::mutex renderStateRefreshMutex;

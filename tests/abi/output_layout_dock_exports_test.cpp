@@ -1,6 +1,7 @@
-// The layout output docks through the shared library: layouts of the active collection
-// open in docks beside the active one, the open layouts list the active layout first
-// and then the docked ones that still exist, and the records are checked first.
+// The layout output docks and family controls through the shared library: layouts of
+// the active collection open in docks beside the active one, the open layouts list the
+// active layout first and then the docked ones that still exist, every family has a
+// control row, and the records are checked first.
 
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_edits.h"
@@ -271,6 +272,45 @@ TEST_F(OutputLayoutDockExports, RecordsOutsideTheContractAreRefusedFirst)
     orvex_runtime_open_layout_outputs_snapshot_dispose(&empty);
     orvex_runtime_open_layout_outputs_snapshot_dispose(&empty);
     EXPECT_EQ(empty.size, sizeof(empty));
+}
+
+// The family controls read the open layouts; a runtime with a collection and no output.
+using OutputFamilyControlExports = OutputLayoutDockExports;
+
+TEST_F(OutputFamilyControlExports, OneIdleRowPerFamilyComesBackAndTheRecordIsCheckedFirst)
+{
+    CreateCollection();
+    OrvexRuntimeOutputFamilyControlSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    const Outcome got = Take(orvex_runtime_output_get_family_controls(runtime, &snapshot));
+    ASSERT_EQ(got.code, 0u) << Narrow(got.message);
+    ASSERT_EQ(snapshot.item_count, 3u);
+    ASSERT_NE(snapshot.owner, nullptr);
+    for (std::uint32_t index = 0; index < 3; ++index)
+    {
+        const OrvexRuntimeOutputFamilyControlView& view = snapshot.items[index];
+        EXPECT_EQ(view.struct_size, sizeof(OrvexRuntimeOutputFamilyControlView));
+        EXPECT_EQ(view.family, index + 1);
+        EXPECT_EQ(view.phase, 1u);
+        EXPECT_EQ(view.control_flag, 1u);
+        EXPECT_EQ(view.live_seconds, 0u);
+        EXPECT_EQ(view.healthy_count + view.connecting_count + view.attention_count + view.failed_count, 0u);
+        EXPECT_EQ(view.worst_health, 0u);
+    }
+    // Disposing before asking again: a record that still holds an owner is refused.
+    const Outcome again = Take(orvex_runtime_output_get_family_controls(runtime, &snapshot));
+    EXPECT_EQ(again.code, 1u);
+    EXPECT_EQ(again.message, u"Output control snapshot request is not valid.");
+    orvex_runtime_output_family_control_snapshot_dispose(&snapshot);
+    EXPECT_EQ(snapshot.size, sizeof(snapshot));
+    EXPECT_EQ(snapshot.owner, nullptr);
+    orvex_runtime_output_family_control_snapshot_dispose(&snapshot);
+    orvex_runtime_output_family_control_snapshot_dispose(nullptr);
+
+    EXPECT_EQ(Code(orvex_runtime_output_get_family_controls(runtime, nullptr)), 1u);
+    OrvexRuntimeOutputFamilyControlSnapshot sized{};
+    sized.size = 24;
+    EXPECT_EQ(Code(orvex_runtime_output_get_family_controls(runtime, &sized)), 1u);
 }
 
 } // namespace
