@@ -27,6 +27,7 @@
 #include "runtime/session/AudioSourcePreviewMeterSink.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
 #include "runtime/session/GlobalAudioRuntimeBindings.h"
+#include "runtime/session/OutputFamilyControls.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
 #include "runtime/session/SourceRenderContexts.h"
@@ -1924,6 +1925,18 @@ public:
     bool FindOutputProfileRuntimeBinding(const std::wstring& sessionId, OutputProfileRuntimeBinding& binding) const;
     // The published size of the binding map.
     std::size_t OutputProfileRuntimeBindingCount() const noexcept { return outputProfileBindingCount.load(); }
+    // ---- Output control: layout output docks -------------------------------------------------
+    // Opens (after checking that the id names a layout of the active collection other
+    // than the active one) or closes a layout's output dock; the set is kept in memory.
+    RuntimeResult SetLayoutOutputDockOpen(const std::wstring& layoutId, bool open);
+    // The open layouts of the current workspace: the active layout first, then every
+    // docked layout that still names a layout of the active collection.
+    RuntimeResult CopyOpenLayoutOutputIds(std::vector<std::wstring>& ids);
+    RuntimeResult ResolveOpenLayoutOutputIds(const Core::DomainSnapshot& snapshot,
+                                             std::vector<std::wstring>& ids) const;
+    // ---- Output control: family controls -----------------------------------------------------
+    // One row per family (1 broadcast, 2 recording, 3 external) in that order.
+    std::vector<OutputFamilyControlSnapshot> OutputFamilyControlSnapshots();
     // The saved projector windows still current in the workspace (none unless
     // "workspace.projectors.saveOnExit" is on); a stored text that is not valid, or that
     // differs from the filtered list, is rewritten.
@@ -2032,6 +2045,12 @@ private:
     // Guarded by outputMutex.
     std::map<std::wstring, OutputProfileRuntimeBinding> outputProfileBindings;
     std::atomic<std::size_t> outputProfileBindingCount{0};
+    // The layouts opened in output docks, by id. Guarded by outputMutex.
+    std::set<std::wstring> openLayoutOutputDocks;
+    // Taken after outputMutex.
+    std::mutex outputControlMutex;
+    // By family. Guarded by outputControlMutex.
+    std::map<std::uint32_t, OutputFamilyControlRecord> outputFamilyControls;
 
     // Held from admission until the projections and source synchronisation are done.
     std::mutex renderStateRefreshMutex;

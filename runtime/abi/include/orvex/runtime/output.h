@@ -469,4 +469,118 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_parse_srt_address(cons
                                                                             uint32_t current_key_length,
                                                                             OrvexRuntimeOwnedString* out);
 
+/* Layouts of the active collection opened in output docks beside the one open in the
+ * editor; their outputs start with the families. `id` is the layout id and `flags`
+ * must be 0; otherwise code 1 (the host sees "Request could not be completed.").
+ * A blank id is code 1 "Select a layout output."; opening the active layout is
+ * code 1 "The current layout is already open in the editor."; opening an id that
+ * names no layout of the active collection is code 4. Closing needs no layout, and
+ * closing an id that is not open changes nothing. */
+struct OrvexRuntimeCoreEntityIdArgs;
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_output_open_layout_dock(OrvexRuntimeHandle runtime, const struct OrvexRuntimeCoreEntityIdArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_output_close_layout_dock(OrvexRuntimeHandle runtime, const struct OrvexRuntimeCoreEntityIdArgs* args);
+
+/* The host hands in a zeroed record with only size set (32) and frees it with
+ * orvex_runtime_open_layout_outputs_snapshot_dispose. */
+typedef struct OrvexRuntimeOpenLayoutOutputsSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t padding;
+    const OrvexRuntimeTextView* layout_ids; /* null when there are none */
+    uint64_t layout_id_count;
+    void* owner; /* null when handed in */
+} OrvexRuntimeOpenLayoutOutputsSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOpenLayoutOutputsSnapshot) == 32,
+                            "OrvexRuntimeOpenLayoutOutputsSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOpenLayoutOutputsSnapshot, layout_ids) == 8,
+                            "OrvexRuntimeOpenLayoutOutputsSnapshot.layout_ids");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOpenLayoutOutputsSnapshot, layout_id_count) == 16,
+                            "OrvexRuntimeOpenLayoutOutputsSnapshot.layout_id_count");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOpenLayoutOutputsSnapshot, owner) == 24,
+                            "OrvexRuntimeOpenLayoutOutputsSnapshot.owner");
+
+/* The open layouts: the active layout of the active collection first, then the docked
+ * layouts that still belong to it, in id order. Code 1 "Open layout outputs snapshot
+ * is not valid." for a null record, another size or a record that holds an owner;
+ * code 4 without an active collection or layout (the record is left as it is). */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_output_get_open_layouts(OrvexRuntimeHandle runtime, OrvexRuntimeOpenLayoutOutputsSnapshot* snapshot);
+/* Frees what the record holds, zeroes it and sets size back to 32. Null is ignored;
+ * calling it twice is harmless. */
+ORVEX_RUNTIME_API void
+orvex_runtime_open_layout_outputs_snapshot_dispose(OrvexRuntimeOpenLayoutOutputsSnapshot* snapshot);
+
+/* Output families: 1 broadcasts, 2 recordings, 3 other outputs. */
+typedef enum OrvexRuntimeOutputFamily
+{
+    ORVEX_RUNTIME_OUTPUT_FAMILY_BROADCAST = 1,
+    ORVEX_RUNTIME_OUTPUT_FAMILY_RECORDING = 2,
+    ORVEX_RUNTIME_OUTPUT_FAMILY_EXTERNAL = 3
+} OrvexRuntimeOutputFamily;
+
+/* One family's control. The counts cover the outputs of the open layouts only. */
+typedef struct OrvexRuntimeOutputFamilyControlView
+{
+    uint32_t struct_size;                 /* 96 */
+    uint32_t family;                      /* OrvexRuntimeOutputFamily */
+    uint32_t phase;                       /* 1 idle, 2 starting, 3 live, 4 stopping */
+    uint32_t countdown_remaining_seconds; /* of a scheduled start, rounded up; else 0 */
+    uint64_t live_seconds;                /* since the family went live; 0 when idle or starting */
+    uint64_t start_generation;            /* changes whenever the control changed */
+    uint32_t control_flag;                /* the outcome of the family's last control action (0 or 1) */
+    uint32_t padding;
+    OrvexRuntimeTextView status_text;
+    uint32_t startup_phase;             /* 0 none, 1 starting, 2 and 3 confirming, 4 running, 5 ended */
+    uint32_t confirmation_remaining_ms; /* while startup_phase is 2 */
+    uint32_t confirming;                /* 0 or 1 */
+    uint32_t healthy_count;
+    uint32_t connecting_count;
+    uint32_t attention_count; /* outputs with issues or degraded */
+    uint32_t failed_count;    /* failed outputs and failed starts without a session */
+    uint32_t worst_health;    /* 2 to 5; 0 when nothing was counted */
+} OrvexRuntimeOutputFamilyControlView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputFamilyControlView) == 96,
+                            "OrvexRuntimeOutputFamilyControlView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyControlView, live_seconds) == 16,
+                            "OrvexRuntimeOutputFamilyControlView.live_seconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyControlView, control_flag) == 32,
+                            "OrvexRuntimeOutputFamilyControlView.control_flag");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyControlView, status_text) == 40,
+                            "OrvexRuntimeOutputFamilyControlView.status_text");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyControlView, startup_phase) == 64,
+                            "OrvexRuntimeOutputFamilyControlView.startup_phase");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyControlView, worst_health) == 92,
+                            "OrvexRuntimeOutputFamilyControlView.worst_health");
+
+/* The host hands in a zeroed record with only size set (32) and frees it with
+ * orvex_runtime_output_family_control_snapshot_dispose. */
+typedef struct OrvexRuntimeOutputFamilyControlSnapshot
+{
+    uint32_t size; /* 32 */
+    uint32_t padding;
+    const OrvexRuntimeOutputFamilyControlView* items; /* null when there are none */
+    uint64_t item_count;
+    void* owner; /* null when handed in */
+} OrvexRuntimeOutputFamilyControlSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputFamilyControlSnapshot) == 32,
+                            "OrvexRuntimeOutputFamilyControlSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyControlSnapshot, items) == 8,
+                            "OrvexRuntimeOutputFamilyControlSnapshot.items");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyControlSnapshot, owner) == 24,
+                            "OrvexRuntimeOutputFamilyControlSnapshot.owner");
+
+/* One control per family, in family order. Code 1 "Output control snapshot request is
+ * not valid." for a null record, another size or a record that holds an owner. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_output_get_family_controls(OrvexRuntimeHandle runtime, OrvexRuntimeOutputFamilyControlSnapshot* snapshot);
+/* Frees what the record holds, zeroes it and sets size back to 32. Null is ignored;
+ * calling it twice is harmless. */
+ORVEX_RUNTIME_API void
+orvex_runtime_output_family_control_snapshot_dispose(OrvexRuntimeOutputFamilyControlSnapshot* snapshot);
+
 #endif
