@@ -11,6 +11,7 @@
 #include "runtime/session/UiLocalization.h"
 #include "runtime/virtualcamera/VirtualCameraPublisherSession.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace Orvex::Native::Runtime
@@ -34,9 +35,14 @@ bool IsActiveOutputState(Output::OutputSessionState state) noexcept
 // Whether an output session fed by one of the layout's output profiles is starting,
 // running, stopping, reconnecting or paused: deleting the layout would pull the
 // picture from under it.
-bool LayoutOutputIsActive(Output::OutputCoordinator* coordinator, const Core::LayoutRecord& layout)
+// Whether an active output session shows the layout: a session made from one of the
+// layout's output profiles carries the layout in its binding (its id joins layout and
+// profile); a session without a binding is matched by a profile id of the layout.
+template <typename Bindings>
+bool LayoutOutputIsActive(Output::OutputCoordinator* coordinator, const Bindings& bindings,
+                          const Core::LayoutRecord& layout)
 {
-    if (coordinator == nullptr || layout.id.empty() || layout.destination_profile_ids.empty())
+    if (coordinator == nullptr || layout.id.empty())
     {
         return false;
     }
@@ -46,12 +52,18 @@ bool LayoutOutputIsActive(Output::OutputCoordinator* coordinator, const Core::La
         {
             continue;
         }
-        for (const std::wstring& profileId : layout.destination_profile_ids)
+        if (const auto bound = bindings.find(session.sessionId); bound != bindings.end())
         {
-            if (profileId == session.sessionId)
+            if (bound->second.layoutId == layout.id)
             {
                 return true;
             }
+            continue;
+        }
+        if (std::find(layout.destination_profile_ids.begin(), layout.destination_profile_ids.end(),
+                      session.sessionId) != layout.destination_profile_ids.end())
+        {
+            return true;
         }
     }
     return false;
@@ -172,7 +184,7 @@ RuntimeResult ApplicationSession::DeleteCoreLayout(const std::wstring& layoutId)
     {
         // Cameras start and stop under the output control mutex as outputs do.
         std::lock_guard outputLock(outputMutex);
-        if (LayoutOutputIsActive(outputCoordinator.get(), *layout))
+        if (LayoutOutputIsActive(outputCoordinator.get(), outputProfileBindings, *layout))
         {
             return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.466bd1305e4777a6"));
         }
