@@ -329,6 +329,7 @@ MediaResult OpenStingerMedia(const StingerPreviewClipRequest& request, std::wstr
         return resolved;
     }
     FfmpegRuntime& runtime = opened.runtime.emplace(toolsRoot);
+    opened.toolsRoot = toolsRoot;
     if (const MediaResult loaded = runtime.Load(); loaded.Failed())
     {
         return MakeLocalizedMediaResult(loaded.code, loadFailureKey, {}, loaded.nativeCode);
@@ -469,16 +470,16 @@ MediaResult BuildStingerVideoClip(const StingerPreviewClipRequest& request, std:
         return Refuse(MediaErrorCode::InvalidArgument, L"native.09ef52eb5a70a24d");
     }
 
-    FfmpegVideoDecodeCursorOpenResult opened = runtime.OpenVideoDecodeCursor(path, DecodeOptions(request));
-    if (opened.result.Failed())
+    FfmpegVideoDecodeCursorOpenResult decoder = runtime.OpenVideoDecodeCursor(path, DecodeOptions(request));
+    if (decoder.result.Failed())
     {
-        return StingerMediaFailure(opened.result);
+        return StingerMediaFailure(decoder.result);
     }
-    if (opened.cursor == nullptr)
+    if (decoder.cursor == nullptr)
     {
         return Refuse(MediaErrorCode::Unavailable, L"native.12e320e8ff237567");
     }
-    FfmpegVideoCursorRead read = opened.cursor->ReadNextFrame();
+    FfmpegVideoCursorRead read = decoder.cursor->ReadNextFrame();
     if (read.result.Failed())
     {
         return StingerMediaFailure(read.result);
@@ -503,7 +504,7 @@ MediaResult BuildStingerVideoClip(const StingerPreviewClipRequest& request, std:
     {
         return filled;
     }
-    if (const MediaResult closed = opened.cursor->Close(); closed.Failed())
+    if (const MediaResult closed = decoder.cursor->Close(); closed.Failed())
     {
         return StingerMediaFailure(closed);
     }
@@ -530,7 +531,7 @@ MediaResult BuildStingerVideoClip(const StingerPreviewClipRequest& request, std:
     // A matte region beside or below the picture is grey; a mask frame carries it in alpha.
     built->LumaMatte = matte && request.matteLayout != kStingerMatteMask;
     built->MatteLayout = MatteKind(request.matteLayout);
-    built->Source = std::make_shared<StreamingStingerVideoSource>(std::move(toolsRoot), request, std::move(first),
+    built->Source = std::make_shared<StreamingStingerVideoSource>(std::move(opened.toolsRoot), request, std::move(first),
                                                                   startOffset, duration, frameCount);
     clip = std::move(built);
     return OkMediaResult();

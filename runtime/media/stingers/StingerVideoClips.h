@@ -65,6 +65,7 @@ MediaResult ResolveStingerFfmpegToolsRoot(const StingerPreviewClipRequest& reque
 struct OpenedStingerMedia
 {
     std::optional<FfmpegRuntime> runtime;
+    std::filesystem::path toolsRoot;
     std::filesystem::path path;
     MediaProbeResult probe;
 };
