@@ -2452,10 +2452,12 @@ public:
     // `newActionId` is the created action's id after a successful create, else empty.
     RuntimeResult EditCoreTriggerAction(const Core::TriggerActionEdit& edit, std::wstring& newActionId);
     // Checks every rule's event and every action's targets against the published
-    // workspace; the first fault is code 1 "Trigger <n>: <text>".
+    // workspace; the first fault is code 1 "Trigger <n>: <text>". Fade settings are
+    // checked as the fade would send them, and run-command actions are handed to the
+    // executor to check without running; their failures come back unchanged.
     RuntimeResult ValidateTriggerActions(const std::wstring& collectionId, std::int32_t scopeKind,
                                          const std::wstring& scopeId,
-                                         const std::vector<Core::TriggerRecord>& rules) const;
+                                         const std::vector<Core::TriggerRecord>& rules);
     // With `expected` the commit is refused unless that very snapshot is still the
     // published one; `newRuleId` (when given) gets the id of the list's last rule.
     RuntimeResult ReplaceCoreTriggersForScope(const std::wstring& collectionId, std::int32_t scopeKind,

@@ -2,12 +2,14 @@
 // rules are attached to the "studio.enabled" application event.
 
 #include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/triggers.h"
 #include "tests/abi/core_edit_collection_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,9 +31,50 @@ struct StoredRule
     std::uint32_t cooldownMs = 0;
 };
 
+// The host's executor: it answers success and keeps the commands it was asked with
+// whether each was to be checked only.
+struct HostExecutor
+{
+    std::mutex mutex;
+    std::vector<std::pair<std::u16string, std::uint32_t>> asked;
+
+    static void Call(void* context, const OrvexRuntimeExternalCommandExecuteArgs* args,
+                     OrvexRuntimeExternalCommandExecuteResult* result)
+    {
+        auto& self = *static_cast<HostExecutor*>(context);
+        result->code = ORVEX_RUNTIME_STATUS_SUCCESS;
+        result->message[0] = 0;
+        std::lock_guard lock(self.mutex);
+        self.asked.emplace_back(reinterpret_cast<const char16_t*>(args->commandId), args->payload.validateOnly);
+    }
+
+    std::vector<std::pair<std::u16string, std::uint32_t>> Asked()
+    {
+        std::lock_guard lock(mutex);
+        return asked;
+    }
+};
+
 class TriggerExports : public OrvexCoreEditTest::CollectionRuntime
 {
 protected:
+    // Run-command actions are saved only once the host's executor has checked them.
+    void SetUp() override
+    {
+        CollectionRuntime::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        OrvexRuntimeExternalCommandExecutorRegistration registration{};
+        registration.size = sizeof(registration);
+        registration.callback = HostExecutor::Call;
+        registration.context = &executor;
+        ASSERT_EQ(Code(orvex_runtime_register_external_command_executor(runtime, &registration)),
+                  ORVEX_RUNTIME_STATUS_SUCCESS);
+    }
+
+    HostExecutor executor;
     OrvexRuntimeCoreTriggerRuleEditArgs Create(const char16_t* name)
     {
         OrvexRuntimeCoreTriggerRuleEditArgs args{};
@@ -440,6 +483,8 @@ TEST_F(TriggerScopeExports, AListReplacesTheScopeAndARefusedOneKeepsIt)
     const OrvexLifecycleTest::Outcome stored = Take(orvex_runtime_core_replace_triggers_for_scope(runtime, &args));
     ASSERT_EQ(stored.code, ORVEX_RUNTIME_STATUS_SUCCESS) << OrvexCoreEditTest::Narrow(stored.message);
     ASSERT_EQ(Rules().size(), 2u);
+    const std::vector<std::pair<std::u16string, std::uint32_t>> checked = {{u"scene.next", 1u}};
+    EXPECT_EQ(executor.Asked(), checked) << "checked by the host without running";
 
     const OrvexRuntimeCoreTriggerActionMutationArgs badJson = RunCommand(u"{\"a\":{}}");
     OrvexRuntimeCoreTriggerActionMutationArgs badKind = RunCommand(nullptr);

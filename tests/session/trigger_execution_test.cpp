@@ -63,6 +63,12 @@ struct Executor
                      OrvexRuntimeExternalCommandExecuteResult* result)
     {
         Executor& self = *static_cast<Executor*>(context);
+        // A saved run-command rule is checked first; only what runs is kept.
+        if (args->payload.validateOnly != 0)
+        {
+            self.answer(*result);
+            return;
+        }
         const auto* payload = reinterpret_cast<const std::uint8_t*>(&args->payload);
         Sent sent;
         sent.command = reinterpret_cast<const char16_t*>(args->commandId);

@@ -4,15 +4,19 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/sound/SoundEffectsSession.h"
+#include "runtime/session/triggers/TriggerCommandRequest.h"
 #include "runtime/session/triggers/TriggerParameters.h"
 #include "runtime/session/triggers/TriggerRuleEditing.h"
 #include "tests/session/support/session_test_support.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,8 +40,37 @@ ApplicationSessionTables CoreRows()
 {
     ApplicationSessionTables tables;
     AppendCoreSessionRows(tables);
+    AppendStateObserverSessionRows(tables);
     return tables;
 }
+
+void NoHostCall(void*, const OrvexRuntimeExternalCommandExecuteArgs*, OrvexRuntimeExternalCommandExecuteResult*) {}
+
+// The host's command executor as the session sees it: it keeps every command it is
+// asked and answers with `code` and `message`.
+struct CommandChecker
+{
+    std::mutex mutex;
+    std::vector<TriggerCommandRequest> asked;
+    std::uint32_t code = 0;
+    std::wstring message;
+
+    TriggerCommandResponse operator()(const TriggerCommandRequest& request)
+    {
+        std::lock_guard lock(mutex);
+        asked.push_back(request);
+        TriggerCommandResponse response;
+        response.code = code;
+        response.message = message;
+        return response;
+    }
+
+    std::vector<TriggerCommandRequest> Asked()
+    {
+        std::lock_guard lock(mutex);
+        return asked;
+    }
+};
 
 Core::TriggerRecord Rule(const std::wstring& name, std::size_t actions = 1)
 {
@@ -65,6 +98,12 @@ protected:
         Core::SceneRecord scene;
         ASSERT_TRUE(session_->CoreSession()->CreateScene(collectionId_, L"Intro", scene).Succeeded());
         sceneId_ = scene.id;
+        // Run-command actions are saved only once the executor has checked them.
+        ASSERT_TRUE(
+            session_
+                ->RegisterExternalCommandExecutor(
+                    {NoHostCall, nullptr, [this](const TriggerCommandRequest& request) { return checker_(request); }})
+                .Succeeded());
     }
     void TearDown() override
     {
@@ -109,6 +148,7 @@ protected:
     }
 
     Orvex::Tests::TemporaryFolder folder_;
+    CommandChecker checker_;
     std::unique_ptr<ApplicationSession> session_;
     std::wstring collectionId_;
     std::wstring sceneId_;
@@ -409,6 +449,17 @@ protected:
         return id;
     }
 
+    // An active saved fade of the collection; its id.
+    std::wstring SavedFade()
+    {
+        Core::SavedSceneTransitionRecord record;
+        record.collection_id = collectionId_;
+        record.name = L"Soft";
+        Core::SavedSceneTransitionRecord created;
+        EXPECT_TRUE(session_->CoreSession()->CreateSavedSceneTransition(record, created, false).Succeeded());
+        return created.id;
+    }
+
     Core::TriggerActionRecord OnlyAction()
     {
         const std::vector<Core::TriggerRecord> rules = Rules();
@@ -507,7 +558,7 @@ TEST_F(TriggerActionEditing, CommandsBelongToRunCommandAndFadeSettingsToFade)
     Core::TriggerActionEdit toFade = Action(ActionOperation::Update, ruleId, id);
     toFade.action_kind = 301;
     toFade.fade_duration_ms = 30000;
-    toFade.fade_transition_id = L"transition";
+    toFade.fade_transition_id = SavedFade();
     ASSERT_EQ(EditAction(toFade).code, 0u);
     Core::TriggerActionRecord stored = OnlyAction();
     EXPECT_TRUE(stored.command_id.empty());
@@ -649,6 +700,148 @@ TEST_F(TriggerActionValidation, SourceEventsNeedTheControlsOfTheScopeSource)
     const Outcome stored =
         Take(session_->ReplaceCoreTriggersForScope(collectionId_, 1, item.id, {shown}, nullptr, nullptr));
     EXPECT_EQ(stored.code, 0u) << stored.message;
+}
+
+TEST_F(TriggerActionValidation, RunCommandsAreCheckedByTheExecutorWithoutRunning)
+{
+    Core::TriggerActionRecord next = Command(L"scene.next", L"note", L"two");
+    Store({With(next)});
+    std::vector<TriggerCommandRequest> asked = checker_.Asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].validateOnly);
+    EXPECT_EQ(asked[0].kind, TriggerPayloadKind::Command);
+    EXPECT_EQ(asked[0].commandId, L"scene.next");
+    EXPECT_EQ(asked[0].parametersJson, L"{\"note\":\"two\"}");
+
+    // The executor's refusal comes back as it stands and nothing is saved; a reference
+    // fault is found before the executor is asked.
+    checker_.code = 4;
+    checker_.message = L"This command cannot run from a trigger.";
+    const Outcome refused = Take(session_->ReplaceCoreTriggersForScope(collectionId_, 0, sceneId_,
+                                                                       {Rule(L"First"), With(next)}, nullptr, nullptr));
+    EXPECT_EQ(refused.code, 4u);
+    EXPECT_EQ(refused.message, L"This command cannot run from a trigger.");
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Checked"});
+    const Outcome missing = Take(session_->ReplaceCoreTriggersForScope(
+        collectionId_, 0, sceneId_, {With(Command(L"layout.switch", L"layoutId", L"elsewhere"))}, nullptr, nullptr));
+    EXPECT_EQ(missing.message, L"Trigger 1: Select a layout in this collection.");
+    EXPECT_EQ(checker_.Asked().size(), 2u);
+
+    // Without an executor no run-command list can be saved.
+    ASSERT_TRUE(session_->RegisterExternalCommandExecutor({}).Succeeded());
+    const Outcome unavailable =
+        Take(session_->ReplaceCoreTriggersForScope(collectionId_, 0, sceneId_, {With(next)}, nullptr, nullptr));
+    EXPECT_EQ(unavailable.code, 1u);
+    EXPECT_EQ(unavailable.message, L"Trigger command action is unavailable.");
+    Store({Rule(L"Cut only")});
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Cut only"});
+}
+
+TEST_F(TriggerActionValidation, FadeSettingsAreCheckedAsTheFadeWouldSendThem)
+{
+    const auto fade = [](std::vector<std::pair<std::wstring, Core::SettingValue>> values)
+    {
+        Core::TriggerActionRecord action;
+        action.action_kind = 301;
+        for (auto& [key, value] : values)
+        {
+            std::uint32_t kind = kTriggerParameterTextKind;
+            if (value.kind == Core::SettingValueKind::Int64)
+            {
+                kind = kTriggerParameterIntegerKind;
+            }
+            else if (value.kind == Core::SettingValueKind::Double)
+            {
+                kind = kTriggerParameterDoubleKind;
+            }
+            value.kind = static_cast<Core::SettingValueKind>(kind);
+            action.command_parameters.push_back({key, value});
+        }
+        return action;
+    };
+    constexpr wchar_t kSettings[] =
+        L"Trigger 1: Transition duration must be between 0 and 30000 ms, with a position between 0 and 1.";
+    struct Case
+    {
+        const char* what;
+        Core::TriggerActionRecord action;
+        std::uint32_t code;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"position 1.5", fade({{L"tbarPosition", Core::SettingValue::Double(1.5)}}), 1, kSettings},
+        {"position below 0", fade({{L"tbarPosition", Core::SettingValue::Double(-0.25)}}), 1, kSettings},
+        {"30001 ms", fade({{L"durationMilliseconds", Core::SettingValue::Int64(30001)}}), 1, kSettings},
+        {"flags", fade({{L"flags", Core::SettingValue::Int64(1)}}), 1, kSettings},
+        {"kind 0", fade({{L"kind", Core::SettingValue::Int64(0)}}), 1, L"Trigger 1: Choose a supported transition."},
+        {"kind 11", fade({{L"kind", Core::SettingValue::Int64(11)}}), 1, L"Trigger 1: Choose a supported transition."},
+        {"missing saved transition", fade({{L"transitionId", Core::SettingValue::Text(L"gone")}}), 4,
+         L"Choose an available transition from this collection."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Outcome refused =
+            Take(session_->ReplaceCoreTriggersForScope(collectionId_, 0, sceneId_, {With(c.action)}, nullptr, nullptr));
+        EXPECT_EQ(refused.code, c.code);
+        EXPECT_EQ(refused.message, c.message);
+        EXPECT_TRUE(Rules().empty());
+    }
+
+    // The limits themselves pass, and a fade is never handed to the executor.
+    Store({With(fade({{L"durationMilliseconds", Core::SettingValue::Int64(30000)},
+                      {L"tbarPosition", Core::SettingValue::Double(1.0)},
+                      {L"kind", Core::SettingValue::Int64(10)}}))});
+    Store({With(fade(
+        {{L"durationMilliseconds", Core::SettingValue::Int64(0)}, {L"tbarPosition", Core::SettingValue::Int64(0)}}))});
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Checked"});
+    EXPECT_TRUE(checker_.Asked().empty());
+}
+
+// A fade's sound is looked up in the library of the session's sound effects player.
+TEST(FadeSoundChoice, TheSoundMustBeInTheLibraryOfThePlayer)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    Orvex::Tests::ScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
+    ApplicationSession session(std::vector<std::wstring>{DatabaseArgument(folder)});
+    ASSERT_NE(session.CoreSession(), nullptr);
+    ASSERT_NE(session.AudioGraph(), nullptr);
+    ASSERT_TRUE(CreateStudioCollection(session).Succeeded());
+    ASSERT_TRUE(session.CoreSession()
+                    ->SetSettingValue(SoundEffects::kSfxEnabledSetting, Core::SettingValue::Boolean(true))
+                    .Succeeded());
+    std::wstring collectionId;
+    session.ReadActiveWorkspaceIds(collectionId, nullptr);
+    Core::SceneRecord scene;
+    ASSERT_TRUE(session.CoreSession()->CreateScene(collectionId, L"Intro", scene).Succeeded());
+    ASSERT_EQ(
+        Take(session.ReplaceCoreTriggersForScope(collectionId, 0, scene.id, {Rule(L"Rule", 0)}, nullptr, nullptr)).code,
+        0u);
+    const std::wstring ruleId =
+        CopyTriggerScopeRules(*session.CoreSession()->AcquireDomainState(), collectionId, 0, scene.id).front().id;
+
+    Core::TriggerActionEdit create;
+    create.operation = Core::TriggerActionOperation::Create;
+    create.collection_id = collectionId;
+    create.rule_id = ruleId;
+    create.action_kind = 301;
+    create.fade_sound_id = L"sound_gone";
+    std::wstring id;
+    const Outcome gone = Take(session.EditCoreTriggerAction(create, id));
+    EXPECT_EQ(gone.code, 4u);
+    EXPECT_EQ(gone.message, L"Choose a sound effect that is still in the library.");
+
+    create.fade_sound_id = L"bundled_click";
+    const Outcome kept = Take(session.EditCoreTriggerAction(create, id));
+    ASSERT_EQ(kept.code, 0u) << kept.message;
+    const std::vector<Core::TriggerRecord> rules =
+        CopyTriggerScopeRules(*session.CoreSession()->AcquireDomainState(), collectionId, 0, scene.id);
+    ASSERT_EQ(rules.front().actions.size(), 1u);
+    ASSERT_EQ(rules.front().actions.front().command_parameters.size(), 1u);
+    EXPECT_EQ(rules.front().actions.front().command_parameters.front().parameter_key, L"transitionSoundId");
+    EXPECT_EQ(rules.front().actions.front().command_parameters.front().value.textValue, L"bundled_click");
+    session.BeginDestroy();
 }
 
 } // namespace

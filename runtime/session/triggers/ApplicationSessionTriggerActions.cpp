@@ -3,11 +3,13 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainIds.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/session/sound/SoundEffectsSession.h"
 #include "runtime/session/triggers/TriggerParameters.h"
 #include "runtime/session/triggers/TriggerRuleEditing.h"
 #include "runtime/session/triggers/TriggerVocabulary.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace Orvex::Native::Runtime
 {
@@ -66,7 +68,10 @@ Core::TriggerCommandParameterRecord Text(std::wstring key, std::wstring value)
     return parameter;
 }
 
-RuntimeResult ApplyActionEdit(const Core::TriggerActionEdit& edit, Core::TriggerActionRecord& action)
+using SoundCheck = std::function<RuntimeResult(const std::wstring&)>;
+
+RuntimeResult ApplyActionEdit(const Core::TriggerActionEdit& edit, Core::TriggerActionRecord& action,
+                              const SoundCheck& checkSound)
 {
     if (edit.action_kind && *edit.action_kind != action.action_kind)
     {
@@ -129,11 +134,12 @@ RuntimeResult ApplyActionEdit(const Core::TriggerActionEdit& edit, Core::Trigger
         {
             return ActionRefused(L"automation.triggers.action.fadeOnly");
         }
-        // No sound effect library runs in this engine, so no chosen sound can be
-        // confirmed to be in it.
         if (edit.fade_sound_id && !edit.fade_sound_id->empty())
         {
-            return MakeResult(RuntimeCode::NotFound, UiMessage(L"automation.triggers.action.fadeSoundUnavailable"));
+            if (RuntimeResult checked = checkSound(*edit.fade_sound_id); checked.Failed())
+            {
+                return checked;
+            }
         }
         if (edit.fade_duration_ms)
         {
@@ -196,12 +202,21 @@ RuntimeResult ApplicationSession::EditCoreTriggerAction(const Core::TriggerActio
                      [](const Core::TriggerActionRecord& left, const Core::TriggerActionRecord& right)
                      { return left.display_order < right.display_order; });
 
+    // A fade's sound must be in the sound effects library; without a player none can be
+    // confirmed to be there.
+    const SoundCheck checkSound = [this](const std::wstring& soundId)
+    {
+        const std::shared_ptr<SoundEffects::Session> player = AcquireSoundEffects();
+        return player
+                   ? player->ValidateSoundChoice(soundId)
+                   : MakeResult(RuntimeCode::NotFound, UiMessage(L"automation.triggers.action.fadeSoundUnavailable"));
+    };
     std::wstring createdId;
     if (edit.operation == Core::TriggerActionOperation::Create)
     {
         Core::TriggerActionRecord action;
         action.is_enabled = true;
-        if (RuntimeResult applied = ApplyActionEdit(edit, action); applied.Failed())
+        if (RuntimeResult applied = ApplyActionEdit(edit, action, checkSound); applied.Failed())
         {
             return applied;
         }
@@ -226,7 +241,7 @@ RuntimeResult ApplicationSession::EditCoreTriggerAction(const Core::TriggerActio
         switch (edit.operation)
         {
         case Core::TriggerActionOperation::Update:
-            if (RuntimeResult applied = ApplyActionEdit(edit, *found); applied.Failed())
+            if (RuntimeResult applied = ApplyActionEdit(edit, *found, checkSound); applied.Failed())
             {
                 return applied;
             }

@@ -3,11 +3,13 @@
 #include "foundation/format/TextFormattingDetail.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/session/triggers/TriggerExecution.h"
 #include "runtime/session/triggers/TriggerParameters.h"
 #include "runtime/session/triggers/TriggerVocabulary.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace Orvex::Native::Runtime
@@ -231,19 +233,41 @@ const wchar_t* ActionFault(const Workspace& workspace, std::int32_t scopeKind, s
         }
         return nullptr;
     }
-    case TriggerActionKind::RunCommand:
-    case TriggerActionKind::FadeTransition:
-        return ParameterFault(workspace, action);
     default:
         return nullptr;
     }
+}
+
+// The transition a fade would send: a supported kind, then a duration, position and
+// flags the transition can run with.
+const wchar_t* TransitionSettingsFault(const TriggerCommandRequest& request)
+{
+    if (request.transitionKind < 1 || request.transitionKind > 10)
+    {
+        return L"Choose a supported transition.";
+    }
+    if (request.durationMs > 30000 || !std::isfinite(request.position) || request.position < 0.0 ||
+        request.position > 1.0 || request.flags != 0)
+    {
+        return L"Transition duration must be between 0 and 30000 ms, with a position between 0 and 1.";
+    }
+    return nullptr;
+}
+
+RuntimeResult RuleFault(std::size_t index, const wchar_t* fault)
+{
+    std::wstring message = L"Trigger ";
+    Core::Text::Formatting::AppendInteger(message, index + 1);
+    message += L": ";
+    message += fault;
+    return MakeResult(RuntimeCode::InvalidArgument, std::move(message));
 }
 
 } // namespace
 
 RuntimeResult ApplicationSession::ValidateTriggerActions(const std::wstring& collectionId, std::int32_t scopeKind,
                                                          const std::wstring& scopeId,
-                                                         const std::vector<Core::TriggerRecord>& rules) const
+                                                         const std::vector<Core::TriggerRecord>& rules)
 {
     if (rules.empty())
     {
@@ -271,27 +295,60 @@ RuntimeResult ApplicationSession::ValidateTriggerActions(const std::wstring& col
     for (std::size_t index = 0; index < rules.size(); ++index)
     {
         const Core::TriggerRecord& rule = rules[index];
-        const wchar_t* fault = nullptr;
         if ((rule.event_kind == 105 || rule.event_kind == 106) && (scopeFlags & kTriggerAudioControlsCapability) == 0)
         {
-            fault = L"Choose an event supported by this source. It has no audio controls.";
+            return RuleFault(index, L"Choose an event supported by this source. It has no audio controls.");
         }
-        else if (rule.event_kind >= 107 && rule.event_kind <= 112 &&
-                 (scopeFlags & kTriggerPlaybackControlsCapability) == 0)
+        if (rule.event_kind >= 107 && rule.event_kind <= 112 && (scopeFlags & kTriggerPlaybackControlsCapability) == 0)
         {
-            fault = L"Choose an event supported by this source. It has no playback controls.";
+            return RuleFault(index, L"Choose an event supported by this source. It has no playback controls.");
         }
-        for (auto action = rule.actions.begin(); fault == nullptr && action != rule.actions.end(); ++action)
+        for (const Core::TriggerActionRecord& action : rule.actions)
         {
-            fault = ActionFault(workspace, scopeKind, scopeId, *action);
-        }
-        if (fault != nullptr)
-        {
-            std::wstring message = L"Trigger ";
-            Core::Text::Formatting::AppendInteger(message, index + 1);
-            message += L": ";
-            message += fault;
-            return MakeResult(RuntimeCode::InvalidArgument, std::move(message));
+            if (const wchar_t* fault = ActionFault(workspace, scopeKind, scopeId, action))
+            {
+                return RuleFault(index, fault);
+            }
+            const auto kind = static_cast<TriggerActionKind>(action.action_kind);
+            if (kind != TriggerActionKind::RunCommand && kind != TriggerActionKind::FadeTransition)
+            {
+                continue;
+            }
+            // The payload the action would send, built as its execution builds it.
+            TriggerCommandRequest request;
+            if (kind == TriggerActionKind::RunCommand)
+            {
+                request.commandId = action.command_id;
+                request.kind = TriggerPayloadKind::Command;
+                request.parametersJson = TriggerParameterJson(action.command_parameters);
+            }
+            else
+            {
+                request.commandId = L"transition.fade";
+                if (RuntimeResult built = BuildTriggerTransitionRequest(request.commandId, action.command_parameters,
+                                                                        &domain, collectionId, request);
+                    built.Failed())
+                {
+                    return built;
+                }
+            }
+            if (const wchar_t* fault = ParameterFault(workspace, action))
+            {
+                return RuleFault(index, fault);
+            }
+            if (kind == TriggerActionKind::FadeTransition)
+            {
+                if (const wchar_t* fault = TransitionSettingsFault(request))
+                {
+                    return RuleFault(index, fault);
+                }
+                continue;
+            }
+            request.validateOnly = true;
+            if (RuntimeResult checked = ExecuteExternalCommand(request); checked.Failed())
+            {
+                return checked;
+            }
         }
     }
     return RuntimeOk();
