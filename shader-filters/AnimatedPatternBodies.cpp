@@ -10,13 +10,6 @@ namespace Orvex::ShaderFilters
 namespace
 {
 
-struct PatternEntry
-{
-    std::u16string_view id;
-    std::vector<const char*> parameters;
-    const char* text;
-};
-
 #define ORVEX_APPLY "float4 ApplyEffect(float2 uv)\n{\n"
 #define ORVEX_SELECTION_IDS                                                                                            \
     "Apply_To_Specific_Color", "Color_To_Replace_x", "Color_To_Replace_y", "Color_To_Replace_z", "Color_To_Replace_w"
@@ -32,7 +25,7 @@ struct PatternEntry
     "    float3 effected = p_Replace_Image_Color > 0.5 ? effect : cIn * effect;\n"                                     \
     "    float3 rgb = p_Apply_To_Image > 0.5 ? lerp(cIn, effected, selection) : effect;\n"
 
-const PatternEntry kBodies[] = {
+const EffectBodyEntry kBodies[] = {
     {u"orvex_shader_spotlight",
      {"Speed_Percent", "Horizontal_Offset", "Vertical_Offset", "Glitch", "Focus_Percent", "Spotlight_Color_x",
       "Spotlight_Color_y", "Spotlight_Color_z", "Spotlight_Color_w"},
@@ -181,17 +174,9 @@ const PatternEntry kBodies[] = {
 
 std::optional<std::string> AnimatedPatternBody(const ShaderFilterDefinition& definition)
 {
-    for (const PatternEntry& body : kBodies)
+    if (const EffectBodyEntry* body = FindEffectBody(kBodies, definition))
     {
-        if (definition.id == body.id)
-        {
-            std::string text;
-            for (const char* id : body.parameters)
-            {
-                text += ParameterDefines(definition, {id});
-            }
-            return text + body.text;
-        }
+        return ParameterDefines(definition, body->parameters) + body->text;
     }
     return std::nullopt;
 }

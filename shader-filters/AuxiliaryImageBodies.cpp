@@ -10,16 +10,9 @@ namespace Orvex::ShaderFilters
 namespace
 {
 
-struct AuxiliaryEntry
-{
-    std::u16string_view id;
-    std::vector<const char*> parameters;
-    const char* text;
-};
-
 #define ORVEX_APPLY "float4 ApplyEffect(float2 uv)\n{\n"
 
-const AuxiliaryEntry kBodies[] = {
+const EffectBodyEntry kBodies[] = {
     {u"orvex_shader_add", {}, ORVEX_APPLY R"(    return saturate(SampleInput(uv) + SampleAuxiliary(0, uv));
 }
 )"},
@@ -342,17 +335,9 @@ std::optional<std::string> AuxiliaryImageBody(const ShaderFilterDefinition& defi
     {
         return DynamicMaskBody(definition);
     }
-    for (const AuxiliaryEntry& body : kBodies)
+    if (const EffectBodyEntry* body = FindEffectBody(kBodies, definition))
     {
-        if (definition.id == body.id)
-        {
-            std::string text;
-            for (const char* id : body.parameters)
-            {
-                text += ParameterDefines(definition, {id});
-            }
-            return text + body.text;
-        }
+        return ParameterDefines(definition, body->parameters) + body->text;
     }
     return std::nullopt;
 }

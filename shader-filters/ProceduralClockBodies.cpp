@@ -10,13 +10,6 @@ namespace Orvex::ShaderFilters
 namespace
 {
 
-struct ProceduralEntry
-{
-    std::u16string_view id;
-    std::vector<const char*> parameters;
-    const char* text;
-};
-
 #define ORVEX_APPLY "float4 ApplyEffect(float2 uv)\n{\n"
 // Aspect-corrected coordinates centred on the picture, p.y from -0.5 to 0.5.
 #define ORVEX_CENTRED "    float2 p = (uv - 0.5) * float2(inputSize.x / inputSize.y, 1.0);\n"
@@ -45,7 +38,7 @@ constexpr const char* kSegmentDistance = R"(float SegmentDistance(float2 p, floa
     "                : cell == 4 ? secs / 10\n"                                                                        \
     "                            : secs % 10;\n"
 
-const ProceduralEntry kBodies[] = {
+const EffectBodyEntry kBodies[] = {
     {u"orvex_shader_fireworks",
      {"show_stars", "show_flash", "use_transparancy"},
      ORVEX_APPLY R"(    float3 result = float3(0.0, 0.0, 0.0);
@@ -347,17 +340,10 @@ std::optional<std::string> ProceduralClockBody(const ShaderFilterDefinition& def
         return ParameterDefines(definition, {"inner_radius", "outer_radius", "start_angle", "total"}) +
                PieChart(definition);
     }
-    for (const ProceduralEntry& body : kBodies)
+    if (const EffectBodyEntry* body = FindEffectBody(kBodies, definition))
     {
-        if (definition.id == body.id)
-        {
-            std::string text;
-            for (const char* id : body.parameters)
-            {
-                text += ParameterDefines(definition, {id});
-            }
-            return text + (body.text != nullptr ? std::string(body.text) : AnalogClock());
-        }
+        return ParameterDefines(definition, body->parameters) +
+               (body->text != nullptr ? std::string(body->text) : AnalogClock());
     }
     return std::nullopt;
 }

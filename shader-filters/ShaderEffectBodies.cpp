@@ -19,6 +19,28 @@ std::string ParameterDefines(const ShaderFilterDefinition& definition, std::init
     return text;
 }
 
+std::string ParameterDefines(const ShaderFilterDefinition& definition, const std::vector<const char*>& ids)
+{
+    std::string text;
+    for (const char* id : ids)
+    {
+        text += ParameterDefines(definition, {id});
+    }
+    return text;
+}
+
+const EffectBodyEntry* FindEffectBody(std::span<const EffectBodyEntry> table, const ShaderFilterDefinition& definition)
+{
+    for (const EffectBodyEntry& entry : table)
+    {
+        if (definition.id == entry.id)
+        {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
 std::string ColorDefine(const ShaderFilterDefinition& definition, const char* id)
 {
     const std::u16string wide = A(id);

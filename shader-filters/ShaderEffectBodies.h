@@ -8,7 +8,10 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Orvex::ShaderFilters
 {
@@ -16,8 +19,20 @@ namespace Orvex::ShaderFilters
 // "#define p_<id> effectParameters[i].x" for each id; throws the program assembly's
 // logic error for an id the definition lacks.
 std::string ParameterDefines(const ShaderFilterDefinition& definition, std::initializer_list<const char*> ids);
+std::string ParameterDefines(const ShaderFilterDefinition& definition, const std::vector<const char*>& ids);
 // "#define p_<id> float4(effectParameters[i].x, .y, .z, .w)" for a colour read whole.
 std::string ColorDefine(const ShaderFilterDefinition& definition, const char* id);
+
+// One body of a family's table: its effect id, the parameters it reads and its text.
+struct EffectBodyEntry
+{
+    std::u16string_view id;
+    std::vector<const char*> parameters;
+    const char* text;
+};
+
+// The entry whose id is the definition's exact effect id, or null.
+const EffectBodyEntry* FindEffectBody(std::span<const EffectBodyEntry> table, const ShaderFilterDefinition& definition);
 
 // Colour, tone, opacity and noise effects.
 std::optional<std::string> ColourToneBody(const ShaderFilterDefinition& definition);

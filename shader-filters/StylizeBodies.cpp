@@ -10,13 +10,6 @@ namespace Orvex::ShaderFilters
 namespace
 {
 
-struct StylizeEntry
-{
-    std::u16string_view id;
-    std::vector<const char*> parameters;
-    const char* text;
-};
-
 #define ORVEX_APPLY "float4 ApplyEffect(float2 uv)\n{\n"
 #define ORVEX_LUMA709 "float3(0.2126, 0.7152, 0.0722)"
 #define ORVEX_LUMA601 "float3(0.299, 0.587, 0.114)"
@@ -33,7 +26,7 @@ struct StylizeEntry
     "    float b = " F "(uv + float2(0.0, o.y));\n"                                                                    \
     "    float br = " F "(uv + float2(o.x, o.y));\n"
 
-const StylizeEntry kBodies[] = {
+const EffectBodyEntry kBodies[] = {
     {u"orvex_shader_zoom_blur",
      {"samples", "magnitude", "speed_percent", "ease", "glitch"},
      ORVEX_APPLY R"(    int n = int(clamp(round(p_samples), 1.0, 100.0));
@@ -424,17 +417,9 @@ const StylizeEntry kBodies[] = {
 
 std::optional<std::string> StylizeBody(const ShaderFilterDefinition& definition)
 {
-    for (const StylizeEntry& body : kBodies)
+    if (const EffectBodyEntry* body = FindEffectBody(kBodies, definition))
     {
-        if (definition.id == body.id)
-        {
-            std::string text;
-            for (const char* id : body.parameters)
-            {
-                text += ParameterDefines(definition, {id});
-            }
-            return text + body.text;
-        }
+        return ParameterDefines(definition, body->parameters) + body->text;
     }
     return std::nullopt;
 }
