@@ -4,6 +4,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -337,8 +338,11 @@ RuntimeResult ApplicationSession::StopAutoSwitcher(bool hostRequest)
         }
     }
     SetAutoSwitcherRunning(false);
-    // The committed-state observer that hears "switcher.stopped" joins with the
-    // switcher's worker; an idle switcher reports nothing to it anyway.
+    // An idle switcher reports nothing.
+    if (wasRunning)
+    {
+        StateObserver()->ObserveApplicationEvent(L"switcher.stopped");
+    }
     autoSwitcherWake.notify_all();
     RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0);
     return MakeResult(RuntimeCode::Success, UiMessage(L"native.0a0805a020e1bf86"));

@@ -5,7 +5,9 @@
 #include "foundation/text/Paths.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/transitions/AutoSwitcherRuntime.h"
+#include "runtime/session/triggers/TriggerContext.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -15,9 +17,12 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -250,6 +255,111 @@ protected:
     std::wstring collection_;
     std::wstring two_;
 };
+
+// Stands where the trigger scheduler listens: the application events the observer
+// passes on, each with the trigger chain of the thread that reported it.
+class ApplicationEventLog : public TriggerStateListener
+{
+public:
+    using Entry = std::pair<std::wstring, Triggers::TriggerChain>;
+    void ObserveApplicationState(std::wstring_view, std::wstring_view, const std::wstring&, const std::wstring&,
+                                 bool) override
+    {
+    }
+    void ObserveApplicationEvent(const std::wstring& name) override
+    {
+        std::lock_guard lock(mutex_);
+        entries_.emplace_back(name, Triggers::CaptureTriggerChain());
+    }
+    std::vector<Entry> Entries()
+    {
+        std::lock_guard lock(mutex_);
+        return entries_;
+    }
+    std::vector<std::wstring> Names()
+    {
+        std::vector<std::wstring> names;
+        for (const Entry& entry : Entries())
+        {
+            names.push_back(entry.first);
+        }
+        return names;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+class SwitcherEvents : public SwitcherRun
+{
+protected:
+    void SetUp() override
+    {
+        SwitcherRun::SetUp();
+        session_->StateObserver()->SetTriggerScheduler(log_);
+    }
+    void TearDown() override
+    {
+        session_->StateObserver()->SetTriggerScheduler({});
+        SwitcherRun::TearDown();
+    }
+    bool WaitForPlaying()
+    {
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until)
+        {
+            if (Status().find(L"Playing scene.") != std::wstring::npos)
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    std::shared_ptr<ApplicationEventLog> log_ = std::make_shared<ApplicationEventLog>();
+};
+
+TEST_F(SwitcherEvents, ARunReportsItsStartAndCompletionUnderTheChainOfTheTriggerThatStartedIt)
+{
+    const std::wstring id = Create(L"Once", 0, 300, false);
+    {
+        const Triggers::TriggerChainScope chain({L"rule-1"});
+        ASSERT_TRUE(session_->StartAutoSwitcher(id, {}, {}).Succeeded());
+    }
+    ASSERT_TRUE(WaitForState(2));
+    const Triggers::TriggerChain starter{L"rule-1"};
+    const std::vector<ApplicationEventLog::Entry> expected{{L"switcher.started", starter},
+                                                           {L"switcher.completed", starter}};
+    EXPECT_EQ(log_->Entries(), expected);
+}
+
+TEST_F(SwitcherEvents, StoppingARunningSwitcherReportsItAndAnIdleOneReportsNothing)
+{
+    ASSERT_TRUE(session_->StopAutoSwitcher(false).Succeeded());
+    EXPECT_TRUE(log_->Entries().empty());
+
+    const std::wstring id = Create(L"Long", 0, 5000, false);
+    ASSERT_TRUE(session_->StartAutoSwitcher(id, {}, {}).Succeeded());
+    ASSERT_TRUE(WaitForPlaying());
+    ASSERT_TRUE(session_->StopAutoSwitcher(false).Succeeded());
+    EXPECT_EQ(log_->Names(), (std::vector<std::wstring>{L"switcher.started", L"switcher.stopped"}));
+    ASSERT_TRUE(session_->StopAutoSwitcher(false).Succeeded());
+    EXPECT_EQ(log_->Names().size(), 2u) << "a second stop finds nothing running";
+}
+
+TEST_F(SwitcherEvents, ARunThatFailsReportsTheFailure)
+{
+    ASSERT_TRUE(session_->EnableStudioMode().Succeeded());
+    const std::wstring id = Create(L"Preview", 1, 300, true);
+    ASSERT_TRUE(session_->StartAutoSwitcher(id, {}, {}).Succeeded());
+    ASSERT_TRUE(WaitForPlaying());
+    ASSERT_TRUE(session_->DisableStudioMode().Succeeded());
+    ASSERT_TRUE(WaitForState(3));
+    EXPECT_NE(Status().find(L"Studio Mode was turned off."), std::wstring::npos);
+    EXPECT_EQ(log_->Names(), (std::vector<std::wstring>{L"switcher.started", L"switcher.failed"}));
+}
 
 TEST_F(SwitcherRun, ATimedItemPlaysItsHoldAndTheRunCompletes)
 {

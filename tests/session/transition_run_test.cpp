@@ -13,12 +13,14 @@
 #include "runtime/session/transitions/TransitionAudio.h"
 #include "runtime/session/transitions/TransitionJobs.h"
 #include "runtime/session/transitions/VisibilityStingerClips.h"
+#include "runtime/session/triggers/TriggerContext.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -75,6 +77,7 @@ public:
                 std::lock_guard lock(latch->mutex_);
                 ++latch->count_;
                 latch->threads_.push_back(std::this_thread::get_id());
+                latch->chains_.push_back(Triggers::CaptureTriggerChain());
             }
             latch->changed_.notify_all();
         }
@@ -102,12 +105,27 @@ public:
         }
         return false;
     }
+    // The trigger chains under which other threads raised the event.
+    std::vector<Triggers::TriggerChain> ChainsFromOtherThreads()
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<Triggers::TriggerChain> chains;
+        for (std::size_t index = 0; index < threads_.size(); ++index)
+        {
+            if (threads_[index] != std::this_thread::get_id())
+            {
+                chains.push_back(chains_[index]);
+            }
+        }
+        return chains;
+    }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     int count_ = 0;
     std::vector<std::thread::id> threads_;
+    std::vector<Triggers::TriggerChain> chains_;
 };
 
 // A 1 s stinger with a tone, made by the ffmpeg program.
@@ -259,6 +277,19 @@ TEST_F(TransitionRun, AnAutomaticFadeIsCompletedByTheWorkerWhichRaisesTheEvent)
     EXPECT_FALSE(Renderer().active);
     EXPECT_EQ(Renderer().completedCount, 1u);
     EXPECT_FALSE(AudioTransition().active);
+}
+
+TEST_F(TransitionRun, TheWorkerCompletesUnderTheChainOfTheTriggerThatStartedTheFade)
+{
+    StartInStudioModeWithTwoInPreview();
+    {
+        const Triggers::TriggerChainScope chain({L"rule-7"});
+        ASSERT_TRUE(session_->StartTransition(kFade, 300, false, 0.0, {}, true, {}).Succeeded());
+    }
+    ASSERT_TRUE(WaitForProgram(two_));
+    const std::vector<Triggers::TriggerChain> chains = events_.ChainsFromOtherThreads();
+    // Other threads may raise the event too; the completion worker's carries the chain.
+    EXPECT_NE(std::find(chains.begin(), chains.end(), Triggers::TriggerChain{L"rule-7"}), chains.end());
 }
 
 TEST_F(TransitionRun, ACutAndAZeroLengthFadeCompleteAtOnceWithoutAWorker)

@@ -11,9 +11,11 @@
 #include "runtime/media/sources/playback/PlaybackSourceSettings.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplaysWindowState.h"
+#include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/transitions/TransitionRecordHelpers.h"
 #include "runtime/session/transitions/TransitionResolution.h"
+#include "runtime/session/triggers/TriggerScheduler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -291,7 +293,13 @@ RuntimeResult ApplicationSession::StartAutoSwitcher(const std::wstring& id, cons
         autoSwitcherRun.phaseStart = Clock::now();
     }
     SetAutoSwitcherRunning(true);
-    autoSwitcherWorker = std::thread([this, plan, generation, gate] { RunAutoSwitcherWorker(plan, generation, gate); });
+    // The run reports under the trigger chain of whoever started it.
+    autoSwitcherWorker = std::thread(
+        [this, plan, generation, gate, chain = Triggers::TriggerScheduler::CaptureContext()]
+        {
+            const Triggers::TriggerScheduler::ContextScope scope(chain);
+            RunAutoSwitcherWorker(plan, generation, gate);
+        });
     RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0);
     return MakeResult(RuntimeCode::Success, UiMessage(L"native.62623356c930b791"));
 }
@@ -339,6 +347,15 @@ void ApplicationSession::RunAutoSwitcherWorker(std::shared_ptr<const AutoSwitche
             autoSwitcherRun.followingMedia = false;
         }
         SetAutoSwitcherRunning(false);
+        // A graceful stop ends with state 0; the stop itself reports that.
+        if (state == 2)
+        {
+            StateObserver()->ObserveApplicationEvent(L"switcher.completed");
+        }
+        else if (state != 0)
+        {
+            StateObserver()->ObserveApplicationEvent(L"switcher.failed");
+        }
         autoSwitcherWake.notify_all();
         RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0);
     };
@@ -438,6 +455,7 @@ void ApplicationSession::RunAutoSwitcherWorker(std::shared_ptr<const AutoSwitche
         }
     };
 
+    StateObserver()->ObserveApplicationEvent(L"switcher.started");
     const std::uint64_t count = plan->steps.size();
     std::uint64_t position = plan->startIndex;
     while (true)

@@ -15,6 +15,7 @@
 #include "runtime/session/RenderStateVisibilityTransitions.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/transitions/TransitionAudio.h"
+#include "runtime/session/triggers/TriggerScheduler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -131,9 +132,15 @@ void ApplicationSession::LaunchTransitionCompletionWorker(std::uint64_t ticket, 
         if (ticket == transitionCompletionTicket && !transitionCompletionThread.joinable() && !IsDestroying())
         {
             std::stop_token token = transitionCompletionStop.get_token();
-            transitionCompletionThread =
-                std::thread([this, ticket, targetFrame, timeoutMilliseconds, token]
-                            { RunTransitionCompletionWorker(ticket, targetFrame, timeoutMilliseconds, token); });
+            // The completion reports under the chain of the trigger that started the
+            // transition, so rules that answer it are caught when they loop.
+            transitionCompletionThread = std::thread(
+                [this, ticket, targetFrame, timeoutMilliseconds, token,
+                 chain = Triggers::TriggerScheduler::CaptureContext()]
+                {
+                    const Triggers::TriggerScheduler::ContextScope scope(chain);
+                    RunTransitionCompletionWorker(ticket, targetFrame, timeoutMilliseconds, token);
+                });
             started = true;
         }
     }
