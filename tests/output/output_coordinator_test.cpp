@@ -284,11 +284,26 @@ TEST(OutputCoordinator, ARecordingThatFailsByItselfIsReapedAndKeepsItsFinalState
                    !states[0].errorMessage.empty();
         },
         90s));
-    // The id left the live and the stopping tables, so it can start again.
-    auto next = std::make_unique<FfmpegMuxSession>(
-        StartConfig(RecordingSnapshot(folder.Path() / "next.mkv"), restarted, false));
-    ASSERT_TRUE(next->Start().Succeeded());
-    ASSERT_TRUE(coordinator.AdoptStartedMuxSession(std::move(next), {}).Succeeded());
+    // Once the background stop has ended the id left the live and the stopping tables, so
+    // it can start again; on a loaded machine that stop may still run for a moment after
+    // the entry reads Failed, and until then the id is refused.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            auto next = std::make_unique<FfmpegMuxSession>(
+                StartConfig(RecordingSnapshot(folder.Path() / "next.mkv"), restarted, false));
+            if (next->Start().Failed())
+            {
+                return false;
+            }
+            if (coordinator.AdoptStartedMuxSession(std::move(next), {}).Succeeded())
+            {
+                return true;
+            }
+            std::this_thread::sleep_for(100ms);
+            return false;
+        },
+        60s));
     EXPECT_EQ(StateOf(coordinator, L"rec1"), OutputSessionState::Running);
     coordinator.Stop();
     EXPECT_EQ(coordinator.ReadStates().at(0).state, OutputSessionState::Stopped);
