@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,6 +69,27 @@ inline std::vector<double> VideoFrameTimes(const std::filesystem::path& file)
 inline std::vector<std::string> Streams(const std::filesystem::path& file)
 {
     return Lines(RunProbe(file, {L"-show_entries", L"stream=codec_type,codec_name,channels", L"-of", L"csv=p=0"}));
+}
+
+// One audio stream of a file decoded by `ffmpeg` as interleaved 32-bit floats.
+inline std::vector<float> DecodedAudio(const std::filesystem::path& ffmpeg, const std::filesystem::path& file,
+                                       int audioStream)
+{
+    namespace Process = Orvex::Platform::Process;
+    Process::ProcessRunRequest request;
+    request.executable = ffmpeg;
+    request.workingDirectory = file.parent_path();
+    request.arguments = {
+        L"-v", L"error", L"-nostdin", L"-i", file.wstring(), L"-map", L"0:a:" + std::to_wstring(audioStream),
+        L"-f", L"f32le", L"-"};
+    std::string bytes;
+    request.standardOutput = [&bytes](std::span<const std::uint8_t> chunk)
+    { bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size()); };
+    request.timeoutMilliseconds = 120'000;
+    Process::Run(request);
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    return samples;
 }
 
 // The times of a segment's video index records, in 100 ns.

@@ -1,11 +1,13 @@
 // A recording start through the runtime's export: the record checked whole before the
 // handle, then the start's own refusals in the order a host meets them.
 
+#include "orvex/runtime/audio.h"
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/replay.h"
+#include "orvex/runtime/transitions.h"
 #include "tests/abi/abi_test_support.h"
 #include "tests/abi/lifecycle_test_support.h"
 #include "tests/replay/ReplayMediaProbe.h"
@@ -13,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -380,6 +385,138 @@ TEST_F(ReplayRecordingEndToEnd, AFolderThatHoldsAnotherCollectionsSessionIsRefus
     EXPECT_EQ(Start(1), u"The selected Darara Didir session belongs to a different collection.");
     EXPECT_EQ(Read(1).state, 5u);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(database.Folder()) / "replay" / "session.oxrbmanifest"));
+}
+
+} // namespace
+
+namespace
+{
+
+// The left channel of a decoded track from where its sound begins: its frequency by
+// zero crossings over half a second, and its peak.
+struct Tone
+{
+    std::size_t frames = 0;
+    double frequency = 0.0;
+    float peak = 0.0f;
+};
+
+Tone Analyse(const std::vector<float>& interleaved)
+{
+    Tone tone;
+    tone.frames = interleaved.size() / 2;
+    std::size_t first = tone.frames;
+    for (std::size_t i = 0; i < tone.frames; ++i)
+    {
+        tone.peak = std::max(tone.peak, std::abs(interleaved[2 * i]));
+        if (first == tone.frames && std::abs(interleaved[2 * i]) > 0.01f)
+        {
+            first = i;
+        }
+    }
+    constexpr std::size_t kWindow = 24'000;
+    if (first + kWindow > tone.frames)
+    {
+        return tone;
+    }
+    std::size_t crossings = 0;
+    for (std::size_t i = first + 1; i < first + kWindow; ++i)
+    {
+        crossings += (interleaved[2 * (i - 1)] < 0.0f) != (interleaved[2 * i] < 0.0f) ? 1 : 0;
+    }
+    // Two crossings a period over half a second.
+    tone.frequency = static_cast<double>(crossings);
+    return tone;
+}
+
+// The sound a recorder writes is the graph's sound: a scene that plays a looping
+// 1 kHz sine records it on the master bus track.
+TEST_F(ReplayRecordingEndToEnd, TheMasterBusTrackHoldsTheSineTheRecordedScenePlays)
+{
+    namespace Process = Orvex::Platform::Process;
+    const std::filesystem::path sine = std::filesystem::path(database.Folder()) / "sine.wav";
+    Process::ProcessRunRequest make;
+    make.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+    make.workingDirectory = sine.parent_path();
+    make.arguments = {
+        L"-v",  L"error", L"-nostdin", L"-y", L"-f",         L"lavfi", L"-i", L"sine=frequency=1000:duration=4",
+        L"-ar", L"48000", L"-ac",      L"2",  sine.wstring()};
+    make.timeoutMilliseconds = 60'000;
+    Process::Run(make);
+    ASSERT_TRUE(std::filesystem::is_regular_file(sine));
+
+    const std::u16string scene = SceneId();
+    OrvexRuntimeOwnedString collection{};
+    OrvexRuntimeOwnedString layout{};
+    ASSERT_EQ(Code(orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string layoutId = OrvexAbiTest::Text(layout);
+    orvex_runtime_owned_string_dispose(&collection);
+    orvex_runtime_owned_string_dispose(&layout);
+    const std::u16string path = U16(sine.string());
+    std::vector<OrvexRuntimeCoreSourceSettingArg> settings(2);
+    for (OrvexRuntimeCoreSourceSettingArg& setting : settings)
+    {
+        setting.size = sizeof(setting);
+    }
+    settings[0].key = u"filePath";
+    settings[0].kind = ORVEX_RUNTIME_CORE_SETTING_TEXT;
+    settings[0].textValue = path.c_str();
+    settings[1].key = u"loop";
+    settings[1].kind = ORVEX_RUNTIME_CORE_SETTING_BOOLEAN;
+    settings[1].booleanValue = 1;
+    OrvexRuntimeCoreSourceInSceneCreateSettingsArgs source{};
+    source.size = sizeof(source);
+    source.sceneId = scene.c_str();
+    source.layoutId = layoutId.c_str();
+    source.sourceType = u"Audio";
+    source.name = u"Tone";
+    source.enabled = 1;
+    source.settings = settings.data();
+    source.settingCount = settings.size();
+    const Outcome created = Take(orvex_runtime_core_create_source_in_scene_with_settings(runtime, &source));
+    ASSERT_EQ(created.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(created.message.begin(), created.message.end());
+    const std::u16string inputs =
+        u"[{\"Slot\":1,\"SceneId\":\"" + scene + u"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    SaveSettings(RecordingFolder(), inputs, 320, 180);
+    ASSERT_EQ(Start(1), u"");
+    // Nothing else shows the scene here (no display, no output), so only the recorder's
+    // own demand starts the source; a scene change makes the runtime sync its sources
+    // with that demand.
+    OrvexRuntimeCoreSceneSelectArgs select{};
+    select.size = sizeof(select);
+    select.sceneId = scene.c_str();
+    ASSERT_EQ(Code(orvex_runtime_core_set_program_scene(runtime, &select)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const auto submitted = [this]
+    {
+        OrvexRuntimeAudioGraphSnapshot graph{};
+        graph.size = sizeof(graph);
+        std::uint64_t frames = 0;
+        if (Code(orvex_runtime_audio_get_graph_snapshot(runtime, &graph)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+        {
+            frames = graph.submittedFrames;
+        }
+        orvex_runtime_audio_graph_snapshot_dispose(&graph);
+        return frames;
+    };
+    ASSERT_TRUE(WaitFor([&] { return submitted() > 0; })) << "the source never played";
+    // Two seconds of recording past the first submitted sound: 60 frames at 30 fps.
+    const std::uint64_t from = Read(1).capturedFrames;
+    ASSERT_TRUE(WaitFor([&] { return Read(1).capturedFrames >= from + 60 || Read(1).state != 3; }));
+    ASSERT_EQ(Read(1).state, 3u);
+    ASSERT_EQ(Stop(1), u"");
+    const Recorder stopped = Read(1);
+    ASSERT_EQ(stopped.segments.size(), 1u);
+
+    // The master bus track (the input's own track is the first).
+    const Tone tone =
+        Analyse(Orvex::Tests::Replay::DecodedAudio(ORVEX_TEST_FFMPEG_PROGRAM, stopped.segments.front().path, 1));
+    EXPECT_GT(tone.frames, 48'000u);
+    EXPECT_NEAR(tone.frequency, 1000.0, 20.0);
+    // The sine is made at an eighth of full scale; the mix may pan it by up to 3 dB.
+    EXPECT_GT(tone.peak, 0.08f);
+    EXPECT_LT(tone.peak, 0.14f);
 }
 
 } // namespace
