@@ -261,7 +261,14 @@ RuntimeResult ApplicationSession::StartReplayBuffer(std::uint32_t recorderKind,
         config.segmentReleaseCheck = MakeReplaySegmentReleaseCheck(*core, replayCatalogMutex, collection->id, root);
     }
     const Replay::ReplayResult started = recorder->StartBuffer(std::move(config));
-    return started.Failed() ? ReplayResultToRuntimeStatus(started) : RuntimeOk();
+    if (started.Failed())
+    {
+        return ReplayResultToRuntimeStatus(started);
+    }
+    // The recorder's inputs count in the source demand only once it records, so the
+    // sources of the scenes it records start now rather than at some later refresh.
+    (void)RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
+    return RuntimeOk();
 }
 
 } // namespace Orvex::Native::Runtime

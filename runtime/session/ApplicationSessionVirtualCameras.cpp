@@ -301,6 +301,10 @@ RuntimeResult ApplicationSession::StartVirtualCamera(const std::wstring& request
     stale = std::move(entry);
     entry = std::move(publisher);
     lock.unlock();
+    // The slot's picture counts in the source demand only once its publisher runs, so the
+    // sources it shows start now rather than at some later refresh. The camera runs
+    // either way; a refresh that fails is the refresh's own report.
+    (void)RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
     return RuntimeOk();
 }
 
@@ -328,6 +332,8 @@ RuntimeResult ApplicationSession::StopVirtualCamera(const std::wstring& requeste
     }
     const auto stopped = publisher->Stop(timeoutMilliseconds == 0 ? kDefaultStopTimeoutMs : timeoutMilliseconds);
     publisher.reset();
+    // The sources only this slot showed are let go now.
+    (void)RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
     return VirtualCameraResultToRuntimeStatus(stopped);
 }
 

@@ -1,7 +1,6 @@
 // The sources a running virtual camera slot shows run while it publishes: a slot of a
 // layout's program, published to a private camera session, opens the program scene's
-// source through the source providers at the next refresh and lets it go once the slot
-// stops.
+// source through the source providers as it starts and lets it go as the slot stops.
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
@@ -62,15 +61,13 @@ TEST(SourceSyncVirtualCamera, ASlotRunsTheSourcesOfThePictureItPublishes)
     std::vector<VirtualCameraSlotStateSnapshot> slots;
     ASSERT_TRUE(session->CopyVirtualCameraSlots(slots).Succeeded());
     ASSERT_EQ(slots[0].state, 2u);
-    // The slot asks for a new source demand; the next refresh runs what it publishes.
-    ASSERT_TRUE(session->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+    // The start itself runs what the slot publishes.
     EXPECT_TRUE(running());
     const SourceProviderBindingTables bindings = session->SourceProviderBindingTablesSnapshot();
     ASSERT_TRUE(bindings.demandCounts.contains(solid.id));
     EXPECT_EQ(bindings.demandCounts.at(solid.id), 1u);
 
     ASSERT_TRUE(session->StopVirtualCamera(L"", 1, 0).Succeeded());
-    ASSERT_TRUE(session->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
     EXPECT_FALSE(running());
     session->BeginDestroy();
 }
