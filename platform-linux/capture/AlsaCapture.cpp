@@ -156,6 +156,14 @@ std::int64_t RawNanosecondsNow() noexcept
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+void SleepNanoseconds(std::int64_t nanoseconds) noexcept
+{
+    timespec pause{static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
+    while (::nanosleep(&pause, &pause) != 0 && errno == EINTR)
+    {
+    }
+}
+
 } // namespace
 
 std::vector<AlsaPcmEndpoint> EnumerateAlsaPcmEndpoints()
@@ -216,6 +224,11 @@ struct AlsaCaptureDevice::Impl
     std::uint32_t channels = 0;
     std::uint32_t blockFrames = 0;
     bool rawTimestamps = false;
+    // Delivery pacing: a PCM that never blocks (ALSA's "null" plugin, a file) would hand
+    // over blocks as fast as they are asked for; see HoldToRate.
+    std::int64_t windowStartNanoseconds = 0;
+    std::uint64_t windowFrames = 0;
+    bool paced = false;
     // Blocks of a device with more than two channels, read before the first two are kept.
     std::vector<float> wide;
 
@@ -324,6 +337,34 @@ std::uint32_t AlsaCaptureDevice::BlockFrames() const noexcept
     return impl_->blockFrames;
 }
 
+// A real device cannot deliver more frames than it has captured: over any stretch it runs
+// at its rate, give or take its clock's drift and the burst of a buffer that filled during
+// a stall. One that delivers half as fast again as the wall clock allows (beyond a
+// buffer's worth) is not a capture device in real time, and from then on it is held to its
+// nominal rate, at most one buffer ahead; without that a recording of it grows by hundreds
+// of megabytes a second. Real devices never meet the rule, so they are never slept on.
+void AlsaCaptureDevice::HoldToRate(Impl& impl, std::uint32_t frames) noexcept
+{
+    const std::int64_t now = RawNanosecondsNow();
+    if (impl.windowStartNanoseconds == 0 || (!impl.paced && now - impl.windowStartNanoseconds >= 1000000000))
+    {
+        impl.windowStartNanoseconds = now;
+        impl.windowFrames = 0;
+    }
+    impl.windowFrames += frames;
+    const std::int64_t delivered = static_cast<std::int64_t>(impl.windowFrames * 1000000000 / impl.rate);
+    const std::int64_t elapsed = now - impl.windowStartNanoseconds;
+    const std::int64_t buffer = static_cast<std::int64_t>(8) * impl.blockFrames * 1000000000 / impl.rate;
+    if (!impl.paced && delivered - elapsed > buffer + elapsed / 2)
+    {
+        impl.paced = true;
+    }
+    if (impl.paced && delivered - elapsed > buffer)
+    {
+        SleepNanoseconds(delivered - elapsed - buffer);
+    }
+}
+
 int AlsaCaptureDevice::Read(float* samples, Block& block) noexcept
 {
     Impl& impl = *impl_;
@@ -350,6 +391,7 @@ int AlsaCaptureDevice::Read(float* samples, Block& block) noexcept
         return static_cast<int>(read);
     }
     block.frames = static_cast<std::uint32_t>(read);
+    HoldToRate(impl, block.frames);
     if (!impl.wide.empty())
     {
         for (std::uint32_t frame = 0; frame < block.frames; ++frame)

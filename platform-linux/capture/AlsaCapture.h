@@ -66,6 +66,7 @@ public:
 
 private:
     explicit AlsaCaptureDevice(std::unique_ptr<Impl> impl);
+    static void HoldToRate(Impl& impl, std::uint32_t frames) noexcept;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,3 +1,4 @@
+#include "platform-linux/capture/AlsaCapture.h"
 #include "runtime/media/capture/CaptureCatalog.h"
 #include "runtime/media/capture/PlatformAudioCapture.h"
 #include "tests/capture/support/CaptureServers.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -323,4 +325,27 @@ TEST(AudioCaptureAlsa, TheEndpointCatalogListsTheConfiguredPcmsAndTheirDefault)
     const auto chosen = CaptureCatalog::FindAudioEndpoint(AudioCaptureEndpointKind::Input, L"default");
     ASSERT_TRUE(chosen);
     EXPECT_TRUE(chosen->isDefault);
+}
+
+// ALSA's "null" PCM never blocks: read as fast as asked it would hand over millions of
+// frames a second, and a recording of it would grow by hundreds of megabytes a second.
+// It is held to its rate, at most about one buffer ahead, and still keeps up with it.
+TEST(AudioCaptureAlsa, APcmThatNeverBlocksIsHeldToItsRate)
+{
+    namespace Alsa = Orvex::Platform::Capture;
+    std::unique_ptr<Alsa::AlsaCaptureDevice> device;
+    ASSERT_EQ(Alsa::AlsaCaptureDevice::Open("null", device), 0);
+    std::vector<float> samples(static_cast<std::size_t>(device->BlockFrames()) * device->Channels());
+    const auto start = std::chrono::steady_clock::now();
+    std::uint64_t frames = 0;
+    while (std::chrono::steady_clock::now() - start < 600ms)
+    {
+        Alsa::AlsaCaptureDevice::Block block;
+        ASSERT_EQ(device->Read(samples.data(), block), 0);
+        frames += block.frames;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double rate = device->SampleRate();
+    EXPECT_LE(static_cast<double>(frames), rate * (seconds + 0.25)) << frames << " frames in " << seconds << " s";
+    EXPECT_GE(static_cast<double>(frames), rate * seconds * 0.5) << frames << " frames in " << seconds << " s";
 }
