@@ -12,6 +12,7 @@
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/AudioSourcePreviewMeterSink.h"
+#include "runtime/session/CommittedStateObserver.h"
 
 #include <chrono>
 
@@ -288,9 +289,23 @@ void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
     BeginSourceBindingDestruction();
     try
     {
+        SourceViewActivityMap goneViews;
         {
             std::lock_guard lock(bindingsMutex);
-            publishedSourceViews.clear();
+            goneViews.swap(publishedSourceViews);
+        }
+        // The host hears that nothing is seen any more before the sources go; outside
+        // the lock, since the observer calls the host.
+        if (!goneViews.empty() && StateObserver())
+        {
+            try
+            {
+                StateObserver()->ObserveSourceViews(goneViews, {}, false);
+            }
+            catch (...)
+            {
+                // A host that cannot be told must not keep the sources running.
+            }
         }
         if (!sourceProviderCatalog)
         {

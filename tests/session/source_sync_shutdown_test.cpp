@@ -6,10 +6,15 @@
 
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/CommittedStateObserver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -72,6 +77,45 @@ TEST(SourceSyncShutdown, CallingItTwiceIsSafe)
     EXPECT_TRUE(tables.running.empty());
     EXPECT_TRUE(tables.retiring.empty());
     EXPECT_TRUE(tables.deferred.empty());
+}
+
+// The host is told that no source is seen any more before the sources go, once.
+TEST(SourceSyncShutdown, TheHostHearsThatEverySourceViewIsGone)
+{
+    ApplicationSession session({});
+    Running running(session);
+    std::vector<std::wstring> facts;
+    int user = 0;
+    ASSERT_TRUE(session
+                    .RegisterStateObserver({[&](std::span<const Runtime::StateFact> batch, const std::wstring&)
+                                            {
+                                                for (const Runtime::StateFact& fact : batch)
+                                                {
+                                                    facts.push_back(std::to_wstring(fact.kind) + L"|" + fact.key +
+                                                                    L"|" + fact.scope + L"|" + fact.value);
+                                                }
+                                                return true;
+                                            },
+                                            &user})
+                    .Succeeded());
+    // A display of the layout makes the source seen there.
+    Runtime::SourceDemandDisplayEntry display;
+    display.displayKind = 4;
+    display.demandsSources = true;
+    display.feed.kind = 2;
+    display.feed.layoutId = running.workspace.domain.layouts[0].id;
+    session.SetSourceDemandDisplay(1, display);
+    ASSERT_TRUE(running.Pass());
+    const auto received = [&](const std::wstring& fact)
+    { return std::find(facts.begin(), facts.end(), fact) != facts.end(); };
+    ASSERT_TRUE(received(L"19|held|Layout:L1|true"));
+    facts.clear();
+    session.ShutdownAndResetSourceProviderCatalog();
+    EXPECT_TRUE(received(L"19|held|Layout:L1|false"));
+    EXPECT_TRUE(session.SourceProviderBindingTablesSnapshot().publishedSourceViews.empty());
+    facts.clear();
+    session.ShutdownAndResetSourceProviderCatalog();
+    EXPECT_TRUE(facts.empty());
 }
 
 TEST(SourceSyncShutdown, ADeferredBindingThatStopsOnTheRetryIsNotQuarantined)
