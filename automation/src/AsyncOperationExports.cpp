@@ -9,10 +9,15 @@
 #include "automation/src/OwnedCopies.h"
 #include "automation/src/OwnedQueuedInvocation.h"
 #include "automation/src/QueuedCommandAdmission.h"
+#include "automation/src/RuntimeStatusConversion.h"
 #include "automation/src/handlers/TransitionEditorPreview.h"
+#include "automation/src/handlers/WorkspaceCommandAdmission.h"
 #include "automation/src/handlers/WorkspaceWindowCommands.h"
 
 #include "foundation/core/Export.h"
+
+#include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/workspace_jobs.h"
 
 #include <cstring>
 #include <deque>
@@ -292,6 +297,75 @@ OrvexAutomationStatus BeginCoreDomainMutationImplementation(OrvexAutomationHandl
                                         DefaultOperationCost);
 }
 
+// The desktop host's scene activation shape: "scene.activate" from the desktop with a
+// core domain mutation that is neither a take nor a scene position action and names
+// its layout.
+bool IsSceneActivationRequest(const OrvexAutomationCommandInvocation& invocation) noexcept
+{
+    if (invocation.size != sizeof(OrvexAutomationCommandInvocation) ||
+        invocation.payload.size != sizeof(OrvexAutomationCommandPayload) ||
+        invocation.context.size != sizeof(OrvexAutomationCommandContext) ||
+        invocation.context.origin != ORVEX_AUTOMATION_ORIGIN_DESKTOP ||
+        !IsCommand(invocation.commandId, L"scene.activate") || invocation.option != 0 ||
+        invocation.payload.kind != PayloadKind::CoreDomainMutation)
+    {
+        return false;
+    }
+    const auto* payload =
+        reinterpret_cast<const OrvexAutomationCoreDomainMutationPayload*>(invocation.payload.record.bytes);
+    return payload->value1 == 0 && payload->value4 == 0 && payload->text4 != nullptr && payload->text4[0] != u'\0';
+}
+
+OrvexAutomationStatus BeginSceneActivationImplementation(OrvexAutomationHandle handle,
+                                                         const OrvexAutomationCommandInvocation* invocation,
+                                                         std::uint64_t* jobId, void (*completion)(void*),
+                                                         void* completionContext)
+{
+    constexpr std::wstring_view invalidKey = L"automation.scene.activationAdmission.invalid";
+    if (jobId == nullptr)
+    {
+        return MakeLocalizedAutomationStatus(ORVEX_AUTOMATION_STATUS_INVALID_ARGUMENT, invalidKey);
+    }
+    *jobId = 0;
+    if (invocation == nullptr || !IsSceneActivationRequest(*invocation))
+    {
+        return MakeLocalizedAutomationStatus(ORVEX_AUTOMATION_STATUS_INVALID_ARGUMENT, invalidKey);
+    }
+    OrvexAutomationCoreDomainMutationPayload payload;
+    std::memcpy(&payload, invocation->payload.record.bytes, sizeof(payload));
+    WorkspaceJobRecord record{};
+    if (!TryBuildSceneActivationJob(payload, payload.value5, record))
+    {
+        return MakeLocalizedAutomationStatus(ORVEX_AUTOMATION_STATUS_INVALID_ARGUMENT, invalidKey);
+    }
+    OrvexRuntimeWorkspaceJobArgs jobArgs;
+    static_assert(sizeof(jobArgs) == WorkspaceJobBytes);
+    std::memcpy(&jobArgs, record.data(), sizeof(jobArgs));
+
+    std::shared_ptr<CommandRegistry> registry;
+    OrvexAutomationStatus status = ResolveRegistry(handle, registry);
+    if (status.code != ORVEX_AUTOMATION_STATUS_SUCCESS)
+    {
+        return status;
+    }
+    DisposeStatus(status);
+    OrvexAutomationCommandAvailability availability =
+        registry->QueryAvailability(invocation->commandId, invocation->context);
+    const std::uint32_t availabilityCode = availability.code;
+    DisposeAvailability(availability);
+    if (availabilityCode != ORVEX_AUTOMATION_AVAILABILITY_AVAILABLE)
+    {
+        return MakeLocalizedAutomationStatus(ORVEX_AUTOMATION_STATUS_NOT_FOUND,
+                                             L"automation.scene.activationAdmission.unavailable");
+    }
+    // The failure text is resolved before the call, so nothing can throw between the
+    // runtime's answer and its disposal.
+    const std::wstring failed = AutomationUiMessage(L"automation.scene.activationAdmission.failed");
+    OrvexRuntimeStatus begun =
+        orvex_runtime_workspace_job_begin(registry->Runtime(), &jobArgs, jobId, completion, completionContext);
+    return ConvertRuntimeStatus(begun, ORVEX_AUTOMATION_STATUS_FAILED, failed.c_str());
+}
+
 // An audio control request that owns its texts and its route, so the worker never
 // reads the host's memory.
 struct OwnedAudioControl
@@ -540,6 +614,14 @@ extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_begin_queued_comm
     OrvexAutomationHandle handle, const OrvexAutomationCommandInvocation* invocation, std::uint64_t* operationId)
 {
     return GuardStatusExport([&] { return BeginQueuedCommandImplementation(handle, invocation, operationId); });
+}
+
+extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_begin_scene_activation(
+    OrvexAutomationHandle handle, const OrvexAutomationCommandInvocation* invocation, std::uint64_t* jobId,
+    void (*completion)(void*), void* completionContext)
+{
+    return GuardStatusExport(
+        [&] { return BeginSceneActivationImplementation(handle, invocation, jobId, completion, completionContext); });
 }
 
 extern "C" ORVEX_EXPORT OrvexAutomationStatus orvex_automation_begin_core_domain_mutation(

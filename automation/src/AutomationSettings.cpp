@@ -3,9 +3,14 @@
 #include "automation/src/AutomationRecords.h"
 #include "automation/src/RuntimeStatusConversion.h"
 
+#include "foundation/security/SecureErase.h"
+#include "foundation/text/TextEncoding.h"
+
 #include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/lifecycle.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 namespace Orvex::Native::Automation
@@ -27,6 +32,17 @@ std::wstring ViewText(const std::uint8_t* entry, std::size_t pointerOffset, std:
     const auto length = ReadAt<std::uint64_t>(entry, lengthOffset);
     return data == nullptr || length == 0 ? std::wstring() : FromAbiText(data, length);
 }
+
+// Wipes a UTF-16 copy of a secret, its whole storage, however the call ends.
+struct SecretCopyWipe
+{
+    std::u16string& text;
+    ~SecretCopyWipe()
+    {
+        ::Orvex::Platform::Foundation::SecureErase(text.data(), (text.capacity() + 1) * sizeof(char16_t));
+        text.clear();
+    }
+};
 
 // Frees the runtime's owned string however the call ends.
 struct OwnedStringDisposal
@@ -127,6 +143,88 @@ const AutomationSettingValue* FindAutomationSetting(std::span<const AutomationSe
         }
     }
     return nullptr;
+}
+
+OrvexAutomationStatus LoadAutomationSettings(OrvexRuntimeHandle runtime, std::vector<AutomationSettingValue>& values)
+{
+    values.clear();
+    OrvexRuntimeCoreSettingsSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    OrvexRuntimeStatus status = orvex_runtime_core_get_settings_snapshot(runtime, &snapshot);
+    if (status.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        orvex_runtime_core_settings_snapshot_dispose(&snapshot);
+        return ConvertStatus(status, L"Saved automation settings could not be loaded.");
+    }
+    orvex_runtime_status_dispose(&status);
+    try
+    {
+        values = ReadAutomationSettingEntries(snapshot.settings, snapshot.settingCount);
+    }
+    catch (...)
+    {
+        values.clear();
+        orvex_runtime_core_settings_snapshot_dispose(&snapshot);
+        throw;
+    }
+    orvex_runtime_core_settings_snapshot_dispose(&snapshot);
+    return OkStatus();
+}
+
+OrvexAutomationStatus SaveAutomationSettings(OrvexRuntimeHandle runtime,
+                                             std::span<const AutomationSettingMutation> mutations)
+{
+    const AutomationSettingAbiBuffer buffer(mutations);
+    OrvexRuntimeCoreSettingsMutationArgs args{};
+    args.size = sizeof(args);
+    args.settings = static_cast<const OrvexRuntimeCoreSettingMutationArg*>(buffer.Entries());
+    args.settingCount = buffer.Count();
+    OrvexRuntimeStatus status = orvex_runtime_core_set_settings(runtime, &args);
+    return ConvertStatus(status, L"Automation settings could not be saved.");
+}
+
+OrvexAutomationStatus SaveProtectedAutomationSetting(OrvexRuntimeHandle runtime, std::wstring_view settingKey,
+                                                     std::wstring_view purpose, const std::wstring& secretValue,
+                                                     std::wstring& secretId,
+                                                     std::span<const AutomationSettingMutation> otherChanges)
+{
+    secretId.clear();
+    std::u16string secret;
+    const SecretCopyWipe wipe{secret};
+    // Converted straight into the wiped string: the conversion measures first and
+    // writes into storage of the final size, so no other copy is left behind.
+    if (!Core::Text::TryWideToUtf16(secretValue, secret))
+    {
+        throw std::invalid_argument("Invalid Unicode text.");
+    }
+    const std::u16string key = ToAbiText(settingKey);
+    const std::u16string purposeText = ToAbiText(purpose);
+    const AutomationSettingAbiBuffer buffer(otherChanges);
+    OrvexRuntimeCoreProtectedSettingMutationArgs args{};
+    args.size = sizeof(args);
+    args.key = key.c_str();
+    args.purpose = purposeText.c_str();
+    args.value = secret.c_str();
+    args.settings = static_cast<const OrvexRuntimeCoreSettingMutationArg*>(buffer.Entries());
+    args.settingCount = buffer.Count();
+    OrvexRuntimeOwnedString id{};
+    id.size = sizeof(id);
+    const OwnedStringDisposal disposal{id};
+    OrvexRuntimeStatus status = orvex_runtime_core_set_protected_setting(runtime, &args, &id);
+    if (status.code == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        try
+        {
+            secretId = id.data == nullptr ? std::wstring() : FromAbiText(id.data, id.length);
+        }
+        catch (...)
+        {
+            secretId.clear();
+            orvex_runtime_status_dispose(&status);
+            throw;
+        }
+    }
+    return ConvertStatus(status, L"The protected automation credential could not be saved.");
 }
 
 OrvexAutomationStatus RevealAutomationSecret(OrvexRuntimeHandle runtime, std::wstring_view secretId,

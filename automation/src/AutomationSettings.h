@@ -83,6 +83,26 @@ private:
     std::vector<std::u16string> texts_;
 };
 
+// Replaces values with every row of the runtime's settings, in the runtime's order.
+// On a failure values is empty and the message is "Saved automation settings could
+// not be loaded.".
+OrvexAutomationStatus LoadAutomationSettings(OrvexRuntimeHandle runtime, std::vector<AutomationSettingValue>& values);
+
+// Writes the changes in one batch; a failure says "Automation settings could not be
+// saved.".
+OrvexAutomationStatus SaveAutomationSettings(OrvexRuntimeHandle runtime,
+                                             std::span<const AutomationSettingMutation> mutations);
+
+// Stores secretValue as a protected secret for purpose, makes settingKey refer to it
+// and applies otherChanges in the same save; an empty secretValue clears the
+// reference. secretId receives the new secret's id and stays empty on a failure
+// ("The protected automation credential could not be saved."). Every copy of the
+// secret this call makes is wiped before it returns.
+OrvexAutomationStatus SaveProtectedAutomationSetting(OrvexRuntimeHandle runtime, std::wstring_view settingKey,
+                                                     std::wstring_view purpose, const std::wstring& secretValue,
+                                                     std::wstring& secretId,
+                                                     std::span<const AutomationSettingMutation> otherChanges);
+
 // The values of the settings snapshot's 88-byte entries, in their order: a view with
 // a null pointer or no length gives an empty text.
 std::vector<AutomationSettingValue> ReadAutomationSettingEntries(const void* entries, std::uint64_t count);

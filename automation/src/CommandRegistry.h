@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 namespace Orvex::Native::Automation
@@ -70,6 +71,11 @@ public:
     // True when the command has a handler that is not the host's and the registry is
     // not shutting down.
     bool CanExecuteWithoutPresentation(std::uint32_t commandId);
+
+    // The body of "replay.buffer.status.get" or "replay.hardware.status.get" from the
+    // runtime's replay snapshots. False, with json untouched, for any other command,
+    // without a runtime, or when the snapshot the body needs cannot be read.
+    bool ReadReplayStatusResponse(std::uint32_t commandId, std::string& json);
 
 private:
     struct RegisteredCommand

@@ -1,9 +1,13 @@
 #include "automation/src/ReplayStatusResponse.h"
 
 #include "automation/src/AutomationRecords.h"
+#include "automation/src/CommandCatalog.h"
+#include "automation/src/CommandRegistry.h"
 #include "automation/src/JsonBody.h"
 
 #include "foundation/text/TextEncoding.h"
+
+#include "orvex/runtime/lifecycle.h"
 
 #include <algorithm>
 #include <string_view>
@@ -14,21 +18,17 @@ namespace Orvex::Native::Automation
 namespace
 {
 
-constexpr std::size_t ChannelViewBytes = 288;
 constexpr std::uint32_t ChannelA = 1;
 constexpr std::uint32_t ChannelB = 2;
 constexpr std::uint32_t Playing = 2;
 constexpr std::uint32_t Paused = 3;
 
-// The text of a view given as a UTF-16 pointer and a length at two offsets; a null
-// pointer, a zero length or text that cannot be converted is empty.
-std::wstring ViewTextAt(const std::uint8_t* record, std::size_t pointerOffset, std::size_t lengthOffset)
+// A null pointer, a zero length or text that cannot be converted is empty.
+std::wstring ViewText(const OrvexRuntimeTextView& view)
 {
-    const auto* data = ReadAt<const char16_t*>(record, pointerOffset);
-    const auto length = ReadAt<std::uint64_t>(record, lengthOffset);
     std::wstring wide;
-    if (data == nullptr || length == 0 ||
-        !Core::Text::TryUtf16ToWide(std::u16string_view(data, static_cast<std::size_t>(length)), wide))
+    if (view.data == nullptr || view.length == 0 ||
+        !Core::Text::TryUtf16ToWide(std::u16string_view(view.data, static_cast<std::size_t>(view.length)), wide))
     {
         return {};
     }
@@ -53,36 +53,33 @@ const char* ChannelLetter(std::uint32_t channelId) noexcept
 // What one playback channel view tells; absent when no view has the channel id.
 struct ChannelView
 {
-    const std::uint8_t* view = nullptr;
+    const OrvexRuntimeReplayPlaybackChannelView* view = nullptr;
 
     explicit operator bool() const noexcept { return view != nullptr; }
-    std::uint32_t Id() const noexcept { return ReadAt<std::uint32_t>(view, 4); }
-    std::uint32_t State() const noexcept { return view ? ReadAt<std::uint32_t>(view, 8) : 0; }
-    bool Loaded() const noexcept { return view && ReadAt<std::uint32_t>(view, 12) != 0; }
-    bool Loop() const noexcept { return view && ReadAt<std::uint32_t>(view, 24) != 0; }
-    bool Reverse() const noexcept { return view && ReadAt<std::uint32_t>(view, 28) != 0; }
-    std::int32_t SpeedPercent() const noexcept { return view ? ReadAt<std::int32_t>(view, 48) : 100; }
-    std::uint32_t InputSlot() const noexcept { return view ? ReadAt<std::uint32_t>(view, 52) : 0; }
-    std::wstring EventId() const { return view ? ViewTextAt(view, 72, 80) : std::wstring(); }
-    std::wstring ClipId() const { return view ? ViewTextAt(view, 96, 104) : std::wstring(); }
-    double DurationSeconds() const noexcept { return view ? Seconds(ReadAt<std::int64_t>(view, 208)) : 0.0; }
-    double PositionSeconds() const noexcept { return view ? Seconds(ReadAt<std::int64_t>(view, 216)) : 0.0; }
-    std::uint32_t QueueIndex() const noexcept { return view ? ReadAt<std::uint32_t>(view, 224) : 0; }
-    std::uint32_t QueueCount() const noexcept { return view ? ReadAt<std::uint32_t>(view, 228) : 0; }
+    std::uint32_t Id() const noexcept { return view->channel; }
+    std::uint32_t State() const noexcept { return view ? view->state : 0; }
+    bool Loaded() const noexcept { return view && view->is_loaded != 0; }
+    bool Loop() const noexcept { return view && view->loop_enabled != 0; }
+    bool Reverse() const noexcept { return view && view->reverse != 0; }
+    std::int32_t SpeedPercent() const noexcept { return view ? view->speed_percent : 100; }
+    std::uint32_t InputSlot() const noexcept { return view ? view->input_slot : 0; }
+    std::wstring EventId() const { return view ? ViewText(view->event_id) : std::wstring(); }
+    std::wstring ClipId() const { return view ? ViewText(view->clip_id) : std::wstring(); }
+    double DurationSeconds() const noexcept { return view ? Seconds(view->duration_ns) : 0.0; }
+    double PositionSeconds() const noexcept { return view ? Seconds(view->position_ns) : 0.0; }
+    std::uint32_t QueueIndex() const noexcept { return view ? view->queue_position : 0; }
+    std::uint32_t QueueCount() const noexcept { return view ? view->queue_count : 0; }
     bool IsPlaying() const noexcept { return view && State() == Playing; }
     bool IsPaused() const noexcept { return view && State() == Paused; }
 };
 
-ChannelView FindChannel(const std::uint8_t* playback, std::uint32_t channelId) noexcept
+ChannelView FindChannel(const OrvexRuntimeReplayPlaybackSnapshot& playback, std::uint32_t channelId) noexcept
 {
-    const auto* views = ReadAt<const std::uint8_t*>(playback, 64);
-    const auto count = ReadAt<std::uint64_t>(playback, 72);
-    for (std::uint64_t index = 0; views != nullptr && index < count; ++index)
+    for (std::uint64_t index = 0; playback.channels != nullptr && index < playback.channel_count; ++index)
     {
-        const std::uint8_t* view = views + index * ChannelViewBytes;
-        if (ReadAt<std::uint32_t>(view, 4) == channelId)
+        if (playback.channels[index].channel == channelId)
         {
-            return ChannelView{view};
+            return ChannelView{&playback.channels[index]};
         }
     }
     return {};
@@ -137,33 +134,32 @@ std::wstring ReplayPlaybackStateText(std::uint32_t state)
     }
 }
 
-std::string ReplayBufferStatusBody(const std::uint8_t* buffer)
+std::string ReplayBufferStatusBody(const OrvexRuntimeReplayBufferSnapshot& buffer)
 {
-    const auto state = ReadAt<std::uint32_t>(buffer, 8);
-    const auto numerator = ReadAt<std::uint32_t>(buffer, 96);
-    const auto denominator = ReadAt<std::uint32_t>(buffer, 100);
-    const auto frames = ReadAt<std::uint64_t>(buffer, 176);
+    const std::uint32_t numerator = buffer.fps_numerator;
+    const std::uint32_t denominator = buffer.fps_denominator;
+    const std::uint64_t frames = buffer.captured_video_frames;
     const double duration =
         numerator == 0 ? 0.0 : static_cast<double>(frames) * static_cast<double>(denominator) / numerator;
     return JsonBody()
-        .Boolean("outputActive", IsBufferActive(state))
-        .Text("outputState", ReplayBufferStateText(state))
-        .Text("outputStatus", ReplayBufferStateText(state))
+        .Boolean("outputActive", IsBufferActive(buffer.state))
+        .Text("outputState", ReplayBufferStateText(buffer.state))
+        .Text("outputStatus", ReplayBufferStateText(buffer.state))
         .Number("outputDurationSeconds", duration)
-        .Text("bufferId", ViewTextAt(buffer, 24, 32))
-        .Unsigned("width", ReadAt<std::uint32_t>(buffer, 88))
-        .Unsigned("height", ReadAt<std::uint32_t>(buffer, 92))
+        .Text("bufferId", ViewText(buffer.buffer_id))
+        .Unsigned("width", buffer.width)
+        .Unsigned("height", buffer.height)
         .Unsigned("fpsNumerator", numerator)
         .Unsigned("fpsDenominator", denominator)
-        .Boolean("includeAudio", ReadAt<std::uint32_t>(buffer, 104) != 0)
-        .Unsigned("segmentCount", ReadAt<std::uint64_t>(buffer, 160))
-        .Unsigned("totalBytes", ReadAt<std::uint64_t>(buffer, 168))
+        .Boolean("includeAudio", buffer.include_audio != 0)
+        .Unsigned("segmentCount", buffer.segment_count)
+        .Unsigned("totalBytes", buffer.total_bytes)
         .Unsigned("capturedVideoFrames", frames)
-        .Unsigned("capturedAudioBlocks", ReadAt<std::uint64_t>(buffer, 184))
+        .Unsigned("capturedAudioBlocks", buffer.captured_audio_blocks)
         .Finish();
 }
 
-std::string ReplayChannelHardwareJson(const char* name, const std::uint8_t* view)
+std::string ReplayChannelHardwareJson(const char* name, const OrvexRuntimeReplayPlaybackChannelView* view)
 {
     const ChannelView channel{view};
     const std::string_view key(name);
@@ -183,19 +179,20 @@ std::string ReplayChannelHardwareJson(const char* name, const std::uint8_t* view
         .Finish();
 }
 
-std::string ReplayHardwareStatusBody(const std::uint8_t* playback, const std::uint8_t* buffer)
+std::string ReplayHardwareStatusBody(const OrvexRuntimeReplayPlaybackSnapshot& playback,
+                                     const OrvexRuntimeReplayBufferSnapshot* buffer)
 {
-    const auto mode = ReadAt<std::uint32_t>(playback, 4);
-    const auto previewId = ReadAt<std::uint32_t>(playback, 8);
-    const auto programId = ReadAt<std::uint32_t>(playback, 12);
-    const auto channelCSlot = ReadAt<std::uint32_t>(playback, 40);
-    const auto channelDSlot = ReadAt<std::uint32_t>(playback, 44);
+    const std::uint32_t mode = playback.control_target;
+    const std::uint32_t previewId = playback.preview_channel;
+    const std::uint32_t programId = playback.program_channel;
+    const std::uint32_t channelCSlot = playback.quad_input_c;
+    const std::uint32_t channelDSlot = playback.quad_input_d;
     const ChannelView program = FindChannel(playback, programId);
     const ChannelView preview = FindChannel(playback, previewId);
     const ChannelView selected = FindChannel(playback, mode == 2 ? ChannelB : ChannelA);
     const ChannelView channelA = FindChannel(playback, ChannelA);
     const ChannelView channelB = FindChannel(playback, ChannelB);
-    const bool bufferActive = buffer != nullptr && IsBufferActive(ReadAt<std::uint32_t>(buffer, 8));
+    const bool bufferActive = buffer != nullptr && IsBufferActive(buffer->state);
     const std::wstring programEmpty = L"Program output is empty.";
     const std::wstring previewEmpty = L"Preview output is empty.";
 
@@ -218,7 +215,7 @@ std::string ReplayHardwareStatusBody(const std::uint8_t* playback, const std::ui
         .Text("selectedEventClipId", selected.ClipId())
         .Boolean("isReplayBufferActive", bufferActive)
         .Boolean("isLoopEnabled", selected.Loop())
-        .Boolean("isReplayMusicEnabled", ReadAt<std::uint32_t>(playback, 24) != 0)
+        .Boolean("isReplayMusicEnabled", playback.music_enabled != 0)
         .Boolean("isProgramDeckPlaying", program.IsPlaying())
         .Boolean("isProgramDeckPaused", program.IsPaused())
         .Number("programDeckPositionSeconds", program.PositionSeconds())
@@ -236,7 +233,7 @@ std::string ReplayHardwareStatusBody(const std::uint8_t* playback, const std::ui
         .Number("previewPlaybackSessionPositionSeconds", preview.PositionSeconds())
         .Number("previewPlaybackSessionDurationSeconds", preview.DurationSeconds())
         .Boolean("canTakePreviewToProgram", preview.Loaded())
-        .Boolean("isLiveMode", ReadAt<std::uint32_t>(playback, 32) != 0)
+        .Boolean("isLiveMode", playback.live_mode != 0)
         .Boolean("isReplayPlaybackReverse", selected.Reverse())
         .Boolean("isReplayEventPlaybackActive", selected.QueueCount() != 0)
         .Boolean("isReplayEventPlaybackPlaying", selected.IsPlaying())
@@ -246,7 +243,7 @@ std::string ReplayHardwareStatusBody(const std::uint8_t* playback, const std::ui
         .Word("previewReplayChannel", ChannelLetter(previewId))
         .Unsigned("channelAInputSlot", channelA.InputSlot())
         .Unsigned("channelBInputSlot", channelB.InputSlot())
-        .Boolean("quadModeEnabled", ReadAt<std::uint32_t>(playback, 36) != 0)
+        .Boolean("quadModeEnabled", playback.quad_mode_enabled != 0)
         .Unsigned("channelCInputSlot", channelCSlot)
         .Unsigned("channelDInputSlot", channelDSlot)
         .Member("channelC", FixedChannelJson("C", channelCSlot))
@@ -254,6 +251,61 @@ std::string ReplayHardwareStatusBody(const std::uint8_t* playback, const std::ui
         .Member("channelA", ReplayChannelHardwareJson("channelA", channelA.view))
         .Member("channelB", ReplayChannelHardwareJson("channelB", channelB.view))
         .Finish();
+}
+
+bool CommandRegistry::ReadReplayStatusResponse(std::uint32_t commandId, std::string& json)
+{
+    const OrvexAutomationCommandDescriptor* buffer = FindCommandDescriptorByName(L"replay.buffer.status.get");
+    const OrvexAutomationCommandDescriptor* hardware = FindCommandDescriptorByName(L"replay.hardware.status.get");
+    const bool bufferCommand = buffer != nullptr && buffer->id == commandId;
+    const bool hardwareCommand = hardware != nullptr && hardware->id == commandId;
+    if ((!bufferCommand && !hardwareCommand) || runtime_.kind != ORVEX_RUNTIME_HANDLE_KIND_RUNTIME || runtime_.id == 0)
+    {
+        return false;
+    }
+    // Both snapshots are freed however the body ends; a failed request leaves nothing
+    // to free but is disposed all the same.
+    struct Snapshots
+    {
+        OrvexRuntimeReplayBufferSnapshot buffer{};
+        OrvexRuntimeReplayPlaybackSnapshot playback{};
+        ~Snapshots()
+        {
+            orvex_runtime_replay_buffer_snapshot_dispose(&buffer);
+            orvex_runtime_replay_playback_snapshot_dispose(&playback);
+        }
+    } snapshots;
+    const auto readBuffer = [&]
+    {
+        snapshots.buffer.size = sizeof(snapshots.buffer);
+        snapshots.buffer.recorder_kind = 1;
+        OrvexRuntimeStatus status = orvex_runtime_replay_get_buffer_snapshot(runtime_, &snapshots.buffer);
+        const bool read = status.code == ORVEX_RUNTIME_STATUS_SUCCESS;
+        orvex_runtime_status_dispose(&status);
+        return read;
+    };
+    if (bufferCommand)
+    {
+        if (!readBuffer())
+        {
+            return false;
+        }
+        std::string body = ReplayBufferStatusBody(snapshots.buffer);
+        json = std::move(body);
+        return true;
+    }
+    snapshots.playback.size = sizeof(snapshots.playback);
+    OrvexRuntimeStatus status = orvex_runtime_replay_get_playback_snapshot(runtime_, &snapshots.playback);
+    const bool playbackRead = status.code == ORVEX_RUNTIME_STATUS_SUCCESS;
+    orvex_runtime_status_dispose(&status);
+    if (!playbackRead)
+    {
+        return false;
+    }
+    const bool bufferRead = readBuffer();
+    std::string body = ReplayHardwareStatusBody(snapshots.playback, bufferRead ? &snapshots.buffer : nullptr);
+    json = std::move(body);
+    return true;
 }
 
 } // namespace Orvex::Native::Automation

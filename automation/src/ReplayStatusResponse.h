@@ -1,8 +1,9 @@
 #pragma once
 
 // The bodies of the two replay status commands, built from the runtime's replay
-// snapshots as byte images: the buffer snapshot (304 bytes), the playback snapshot
-// (88 bytes) and its channel views (288 bytes each).
+// snapshots: the recording buffer and the playback decks with their channel views.
+
+#include "orvex/runtime/replay.h"
 
 #include <cstdint>
 #include <string>
@@ -14,14 +15,15 @@ std::wstring ReplayBufferStateText(std::uint32_t state);
 std::wstring ReplayPlaybackStateText(std::uint32_t state);
 
 // The body of "replay.buffer.status.get".
-std::string ReplayBufferStatusBody(const std::uint8_t* bufferSnapshot);
+std::string ReplayBufferStatusBody(const OrvexRuntimeReplayBufferSnapshot& buffer);
 
 // One channel object of the hardware status; without a view the empty form, whose
 // channel letter comes from the name ("channelB" gives B).
-std::string ReplayChannelHardwareJson(const char* name, const std::uint8_t* view);
+std::string ReplayChannelHardwareJson(const char* name, const OrvexRuntimeReplayPlaybackChannelView* view);
 
-// The body of "replay.hardware.status.get"; bufferSnapshot is null when the buffer
-// could not be read, which only makes the buffer inactive.
-std::string ReplayHardwareStatusBody(const std::uint8_t* playbackSnapshot, const std::uint8_t* bufferSnapshot);
+// The body of "replay.hardware.status.get"; buffer is null when the buffer could not
+// be read, which only makes the buffer inactive.
+std::string ReplayHardwareStatusBody(const OrvexRuntimeReplayPlaybackSnapshot& playback,
+                                     const OrvexRuntimeReplayBufferSnapshot* buffer);
 
 } // namespace Orvex::Native::Automation

@@ -36,6 +36,48 @@ const char* TransitionKindText(std::uint32_t kind) noexcept
     return kind >= 1 && kind <= 10 ? names[kind - 1] : "Unknown";
 }
 
+const char* OutputKindText(std::uint32_t kind) noexcept
+{
+    static const char* const names[] = {"Recording", "Streaming", "SRT", "ExternalMonitor", "NDI", "DeckLink"};
+    return kind >= 1 && kind <= 6 ? names[kind - 1] : "Unknown";
+}
+
+const char* OutputStateText(std::uint32_t state) noexcept
+{
+    static const char* const names[] = {"Configured", "Starting", "Active",       "Stopping",
+                                        "Stopped",    "Failed",   "Reconnecting", "Paused"};
+    return state >= 1 && state <= 8 ? names[state - 1] : "Unknown";
+}
+
+// Starting, active, stopping, reconnecting and paused sessions hold their output.
+bool IsActiveOutputState(std::uint32_t state) noexcept
+{
+    return state == 2 || state == 3 || state == 4 || state == 7 || state == 8;
+}
+
+std::string OutputSessionJson(const OrvexRuntimeOutputSessionView& session)
+{
+    return JsonBody()
+        .Text("sessionId", ViewText(session.session_id))
+        .Word("state", OutputStateText(session.state))
+        .Signed("stateValue", static_cast<std::int32_t>(session.state))
+        .Boolean("active", IsActiveOutputState(session.state))
+        .Unsigned("width", session.width)
+        .Unsigned("height", session.height)
+        .Unsigned("fpsNumerator", session.frame_rate_numerator)
+        .Unsigned("fpsDenominator", session.frame_rate_denominator)
+        .Boolean("includeAudio", session.include_audio != 0)
+        .Unsigned("videoFramesSubmitted", session.video_frames_submitted)
+        .Unsigned("audioBlocksSubmitted", session.audio_blocks_submitted)
+        .Boolean("backupRecordingRequested", session.backup_recording_requested != 0)
+        .Boolean("backupRecordingActive", session.backup_recording_active != 0)
+        .Boolean("backupRecordingDegraded", session.backup_recording_degraded != 0)
+        .Unsigned("reconnectAttempts", session.reconnect_attempts)
+        .Unsigned("nextReconnectDelayMilliseconds", session.next_reconnect_delay_ms)
+        .Text("lastError", ViewText(session.last_error))
+        .Finish();
+}
+
 } // namespace
 
 std::string JsonString(const std::wstring& text)
@@ -117,6 +159,37 @@ void SetCommandResponseData(OrvexAutomationCommandResult& result, std::string_vi
     {
         // The body simply does not reach the result.
     }
+}
+
+std::string ProjectOutputStatusData(const OrvexRuntimeOutputSessionSnapshot& snapshot, std::uint32_t kind)
+{
+    std::string sessions = "[";
+    std::uint64_t matching = 0;
+    std::uint64_t active = 0;
+    for (std::uint64_t index = 0; snapshot.sessions != nullptr && index < snapshot.session_count; ++index)
+    {
+        const OrvexRuntimeOutputSessionView& session = snapshot.sessions[index];
+        if (session.kind != kind)
+        {
+            continue;
+        }
+        if (matching != 0)
+        {
+            sessions.push_back(',');
+        }
+        sessions += OutputSessionJson(session);
+        ++matching;
+        active += IsActiveOutputState(session.state) ? 1 : 0;
+    }
+    sessions.push_back(']');
+    return JsonBody()
+        .Word("outputKind", OutputKindText(kind))
+        .Signed("outputKindValue", static_cast<std::int32_t>(kind))
+        .Member("sessions", sessions)
+        .Unsigned("matchingCount", matching)
+        .Unsigned("activeCount", active)
+        .Boolean("active", active != 0)
+        .Finish();
 }
 
 std::string ProjectStudioModeStatusData(const OrvexRuntimeStudioTransitionSnapshot& snapshot)

@@ -6,6 +6,7 @@
 
 #include "orvex/automation/automation.h"
 #include "orvex/runtime/core_domain.h"
+#include "orvex/runtime/output.h"
 
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ std::string JsonGeneralNumber(double value);
 // Puts a UTF-8 body into the result as its JSON data (kind 4). An empty or invalid
 // body, or one that cannot be stored, leaves the result as it was.
 void SetCommandResponseData(OrvexAutomationCommandResult& result, std::string_view json) noexcept;
+
+// The sessions of one destination kind (1 recording, 2 streaming, 3 SRT, 4 external
+// monitor, 5 NDI, 6 DeckLink), in the snapshot's order, with their counts.
+std::string ProjectOutputStatusData(const OrvexRuntimeOutputSessionSnapshot& snapshot, std::uint32_t kind);
 
 // A running transition goes from the program scene it kept to its preview scene.
 std::string ProjectStudioModeStatusData(const OrvexRuntimeStudioTransitionSnapshot& snapshot);

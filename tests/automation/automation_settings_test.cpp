@@ -143,4 +143,128 @@ TEST_F(AutomationSecretReveal, AnUnknownSecretLeavesTheValueEmptyWithTheBridgesT
     DisposeStatus(status);
 }
 
+class AutomationSettingsBridge : public OrvexLifecycleTest::LifecycleRuntime
+{
+protected:
+    std::vector<AutomationSettingValue> Load()
+    {
+        std::vector<AutomationSettingValue> values;
+        OrvexAutomationStatus status = LoadAutomationSettings(runtime, values);
+        EXPECT_EQ(status.code, 0u);
+        DisposeStatus(status);
+        return values;
+    }
+
+    static std::u16string Message(const OrvexAutomationStatus& status)
+    {
+        return status.message.data == nullptr ? std::u16string()
+                                              : std::u16string(status.message.data, status.message.length);
+    }
+};
+
+TEST_F(AutomationSettingsBridge, ATextRowIsWrittenAndReadBackAndALoadReplacesWhatTheVectorHeld)
+{
+    const AutomationSettingMutation changes[] = {
+        AutomationSettingMutation::Text(L"automation.remote.webController.username", L"operator \u00e9"),
+        AutomationSettingMutation::Int64(L"automation.remote.webController.port", 8123),
+    };
+    OrvexAutomationStatus saved = SaveAutomationSettings(runtime, changes);
+    EXPECT_EQ(saved.code, 0u) << std::string(Message(saved).begin(), Message(saved).end());
+    DisposeStatus(saved);
+
+    std::vector<AutomationSettingValue> values(3);
+    values[0].key = L"left over";
+    OrvexAutomationStatus loaded = LoadAutomationSettings(runtime, values);
+    ASSERT_EQ(loaded.code, 0u);
+    DisposeStatus(loaded);
+    EXPECT_EQ(FindAutomationSetting(values, L"left over"), nullptr);
+    const AutomationSettingValue* username = FindAutomationSetting(values, L"automation.remote.webController.username");
+    ASSERT_NE(username, nullptr);
+    EXPECT_EQ(username->kind, 4u);
+    EXPECT_EQ(username->text, L"operator \u00e9");
+    const AutomationSettingValue* port = FindAutomationSetting(values, L"automation.remote.webController.port");
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->kind, 2u);
+    EXPECT_EQ(port->int64Value, 8123);
+    // A row that was never written still comes with its default.
+    const AutomationSettingValue* enabled = FindAutomationSetting(values, L"automation.remote.mcp.enabled");
+    ASSERT_NE(enabled, nullptr);
+    EXPECT_EQ(enabled->kind, 1u);
+}
+
+TEST_F(AutomationSettingsBridge, ARefusedSaveSaysSoWithTheBridgesTextAndChangesNothing)
+{
+    const AutomationSettingMutation changes[] = {
+        AutomationSettingMutation::Text(L"automation.remote.webController.username", L"changed"),
+        AutomationSettingMutation::Int64(L"automation.remote.webController.port", 0),
+    };
+    OrvexAutomationStatus saved = SaveAutomationSettings(runtime, changes);
+    EXPECT_NE(saved.code, 0u);
+    EXPECT_LE(saved.code, 7u);
+    EXPECT_EQ(Message(saved), u"Automation settings could not be saved.");
+    DisposeStatus(saved);
+    const std::vector<AutomationSettingValue> values = Load();
+    const AutomationSettingValue* username = FindAutomationSetting(values, L"automation.remote.webController.username");
+    ASSERT_NE(username, nullptr);
+    EXPECT_EQ(username->text, L"admin");
+}
+
+TEST_F(AutomationSettingsBridge, AProtectedCredentialIsStoredUnderItsPurposeAndRevealedOnlyForIt)
+{
+    const AutomationSettingMutation others[] = {
+        AutomationSettingMutation::Boolean(L"automation.remote.websocket.authenticationEnabled", false),
+    };
+    std::wstring secretId = L"left over";
+    OrvexAutomationStatus saved =
+        SaveProtectedAutomationSetting(runtime, L"automation.remote.websocket.passwordSecretId",
+                                       L"automation.remote.websocket.password", L"correct horse", secretId, others);
+    ASSERT_EQ(saved.code, 0u) << std::string(Message(saved).begin(), Message(saved).end());
+    DisposeStatus(saved);
+    ASSERT_FALSE(secretId.empty());
+    EXPECT_NE(secretId, L"left over");
+
+    const std::vector<AutomationSettingValue> values = Load();
+    const AutomationSettingValue* reference =
+        FindAutomationSetting(values, L"automation.remote.websocket.passwordSecretId");
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->kind, 5u);
+    EXPECT_EQ(reference->text, secretId);
+    const AutomationSettingValue* authentication =
+        FindAutomationSetting(values, L"automation.remote.websocket.authenticationEnabled");
+    ASSERT_NE(authentication, nullptr);
+    EXPECT_FALSE(authentication->booleanValue);
+
+    std::wstring revealed;
+    OrvexAutomationStatus unsealed =
+        RevealAutomationSecret(runtime, secretId, L"automation.remote.websocket.password", revealed);
+    EXPECT_EQ(unsealed.code, 0u);
+    DisposeStatus(unsealed);
+    EXPECT_EQ(revealed, L"correct horse");
+
+    OrvexAutomationStatus otherPurpose =
+        RevealAutomationSecret(runtime, secretId, L"automation.remote.mcp.token", revealed);
+    EXPECT_NE(otherPurpose.code, 0u);
+    EXPECT_EQ(Message(otherPurpose), u"The saved automation credential could not be unlocked.");
+    DisposeStatus(otherPurpose);
+    EXPECT_TRUE(revealed.empty());
+}
+
+TEST_F(AutomationSettingsBridge, AFailedProtectedSaveLeavesTheSecretIdEmpty)
+{
+    // The port is no secret reference: the runtime refuses to store a secret for it.
+    std::wstring secretId = L"sec_held_before";
+    OrvexAutomationStatus saved =
+        SaveProtectedAutomationSetting(runtime, L"automation.remote.websocket.port",
+                                       L"automation.remote.websocket.password", L"correct horse", secretId, {});
+    EXPECT_NE(saved.code, 0u);
+    EXPECT_EQ(Message(saved), u"The protected automation credential could not be saved.");
+    DisposeStatus(saved);
+    EXPECT_TRUE(secretId.empty());
+    const std::vector<AutomationSettingValue> values = Load();
+    const AutomationSettingValue* reference =
+        FindAutomationSetting(values, L"automation.remote.websocket.passwordSecretId");
+    ASSERT_NE(reference, nullptr);
+    EXPECT_TRUE(reference->text.empty());
+}
+
 } // namespace

@@ -2,10 +2,13 @@
 
 #include "automation/src/ReplayStatusResponse.h"
 
+#include "automation/src/CommandCatalog.h"
+#include "automation/src/CommandRegistry.h"
+
+#include "tests/abi/lifecycle_test_support.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,73 +17,77 @@ namespace
 
 using namespace Orvex::Native::Automation;
 
-template <typename Value> void Put(void* record, std::size_t offset, Value value)
+OrvexRuntimeTextView View(const std::u16string& text)
 {
-    std::memcpy(static_cast<std::uint8_t*>(record) + offset, &value, sizeof(Value));
+    return OrvexRuntimeTextView{sizeof(OrvexRuntimeTextView), 0, text.c_str(), text.size()};
 }
 
 struct Buffer
 {
-    std::array<std::uint8_t, 304> bytes{};
+    OrvexRuntimeReplayBufferSnapshot record{};
     std::u16string id = u"buffer-1";
 
     explicit Buffer(std::uint32_t state)
     {
-        Put(bytes.data(), 0, std::uint32_t{304});
-        Put(bytes.data(), 8, state);
-        Put(bytes.data(), 24, id.c_str());
-        Put(bytes.data(), 32, static_cast<std::uint64_t>(id.size()));
-        Put(bytes.data(), 88, std::uint32_t{1920});
-        Put(bytes.data(), 92, std::uint32_t{1080});
-        Put(bytes.data(), 96, std::uint32_t{30000});
-        Put(bytes.data(), 100, std::uint32_t{1001});
-        Put(bytes.data(), 104, std::uint32_t{1});
-        Put(bytes.data(), 160, std::uint64_t{4});
-        Put(bytes.data(), 168, std::uint64_t{123456789});
-        Put(bytes.data(), 176, std::uint64_t{300});
-        Put(bytes.data(), 184, std::uint64_t{470});
+        record.size = sizeof(record);
+        record.state = state;
+        record.buffer_id = View(id);
+        record.width = 1920;
+        record.height = 1080;
+        record.fps_numerator = 30000;
+        record.fps_denominator = 1001;
+        record.include_audio = 1;
+        record.segment_count = 4;
+        record.total_bytes = 123456789;
+        // The kept segments' figures are not the captured ones.
+        record.segment_video_frames = 11;
+        record.segment_audio_blocks = 12;
+        record.captured_video_frames = 300;
+        record.captured_audio_blocks = 470;
     }
 };
 
 struct Playback
 {
-    std::array<std::uint8_t, 88> bytes{};
-    std::vector<std::uint8_t> views;
+    OrvexRuntimeReplayPlaybackSnapshot record{};
+    std::vector<OrvexRuntimeReplayPlaybackChannelView> views;
     std::u16string eventId = u"event-9";
     std::u16string clipId = u"clip-2";
 
     Playback(std::uint32_t mode, std::uint32_t previewId, std::uint32_t programId)
     {
-        Put(bytes.data(), 0, std::uint32_t{88});
-        Put(bytes.data(), 4, mode);
-        Put(bytes.data(), 8, previewId);
-        Put(bytes.data(), 12, programId);
-        Put(bytes.data(), 40, std::uint32_t{5});
-        Put(bytes.data(), 44, std::uint32_t{6});
+        views.reserve(4);
+        record.size = sizeof(record);
+        record.control_target = mode;
+        record.preview_channel = previewId;
+        record.program_channel = programId;
+        record.quad_input_c = 5;
+        record.quad_input_d = 6;
     }
 
-    // Adds a view; the views array is pointed at again after every addition.
-    std::uint8_t* AddView(std::uint32_t channel, std::uint32_t state, std::uint32_t slot, std::int64_t position)
+    // Adds a view; the snapshot is pointed at the views again after every addition.
+    OrvexRuntimeReplayPlaybackChannelView& AddView(std::uint32_t channel, std::uint32_t state, std::uint32_t slot,
+                                                   std::int64_t position)
     {
-        views.resize(views.size() + 288);
-        std::uint8_t* view = views.data() + views.size() - 288;
-        Put(view, 0, std::uint32_t{288});
-        Put(view, 4, channel);
-        Put(view, 8, state);
-        Put(view, 12, std::uint32_t{1});
-        Put(view, 24, std::uint32_t{1});
-        Put(view, 48, std::int32_t{50});
-        Put(view, 52, slot);
-        Put(view, 72, eventId.c_str());
-        Put(view, 80, static_cast<std::uint64_t>(eventId.size()));
-        Put(view, 96, clipId.c_str());
-        Put(view, 104, static_cast<std::uint64_t>(clipId.size()));
-        Put(view, 208, std::int64_t{10'000'000'000});
-        Put(view, 216, position);
-        Put(view, 224, std::uint32_t{1});
-        Put(view, 228, std::uint32_t{3});
-        Put(bytes.data(), 64, static_cast<const void*>(views.data()));
-        Put(bytes.data(), 72, static_cast<std::uint64_t>(views.size() / 288));
+        OrvexRuntimeReplayPlaybackChannelView& view = views.emplace_back();
+        view.size = sizeof(view);
+        view.channel = channel;
+        view.state = state;
+        view.is_loaded = 1;
+        view.loop_enabled = 1;
+        view.speed_percent = 50;
+        view.input_slot = slot;
+        view.event_id = View(eventId);
+        view.clip_id = View(clipId);
+        view.position_ns = position;
+        view.duration_ns = 10'000'000'000;
+        // Neither the offset nor the media range is a position or a duration.
+        view.offset_ns = 77'000'000'000;
+        view.out_timestamp_ns = 88'000'000'000;
+        view.queue_position = 1;
+        view.queue_count = 3;
+        record.channels = views.data();
+        record.channel_count = views.size();
         return view;
     }
 };
@@ -88,15 +95,15 @@ struct Playback
 TEST(ReplayStatusResponse, TheBufferBodyWritesEveryMemberInOrder)
 {
     const Buffer active(3);
-    EXPECT_EQ(ReplayBufferStatusBody(active.bytes.data()),
+    EXPECT_EQ(ReplayBufferStatusBody(active.record),
               "{\"outputActive\":true,\"outputState\":\"active\",\"outputStatus\":\"active\","
               "\"outputDurationSeconds\":10.01,\"bufferId\":\"buffer-1\",\"width\":1920,\"height\":1080,"
               "\"fpsNumerator\":30000,\"fpsDenominator\":1001,\"includeAudio\":true,\"segmentCount\":4,"
               "\"totalBytes\":123456789,\"capturedVideoFrames\":300,\"capturedAudioBlocks\":470}");
 
     Buffer stalled(6);
-    Put(stalled.bytes.data(), 96, std::uint32_t{0});
-    const std::string body = ReplayBufferStatusBody(stalled.bytes.data());
+    stalled.record.fps_numerator = 0;
+    const std::string body = ReplayBufferStatusBody(stalled.record);
     EXPECT_NE(body.find("\"outputActive\":false,\"outputState\":\"failed\""), std::string::npos) << body;
     EXPECT_NE(body.find("\"outputDurationSeconds\":0,"), std::string::npos) << body;
 }
@@ -123,7 +130,7 @@ TEST(ReplayStatusResponse, StateTextsCoverEveryValue)
 TEST(ReplayStatusResponse, AHardwareStatusWithoutViewsStillNamesItsChannels)
 {
     const Playback playback(1, 1, 2);
-    const std::string body = ReplayHardwareStatusBody(playback.bytes.data(), nullptr);
+    const std::string body = ReplayHardwareStatusBody(playback.record, nullptr);
     EXPECT_EQ(body.rfind("{\"decks\":{\"programDeckName\":\"Program output is empty.\","
                          "\"previewDeckName\":\"Preview output is empty.\",\"programAssignmentCount\":0,"
                          "\"previewAssignmentCount\":0,\"programStatus\":\"Program output is empty.\","
@@ -156,7 +163,7 @@ TEST(ReplayStatusResponse, TheSelectedModeAndTheViewsShapeTheHardwareStatus)
     playback.AddView(1, 2, 3, -5);
     playback.AddView(2, 3, 0, 2'500'000'000);
     const Buffer buffer(2);
-    const std::string body = ReplayHardwareStatusBody(playback.bytes.data(), buffer.bytes.data());
+    const std::string body = ReplayHardwareStatusBody(playback.record, &buffer.record);
     for (const char* member : {
              "\"programDeckName\":\"A\",\"previewDeckName\":\"B\",\"programAssignmentCount\":1,",
              "\"programStatus\":\"playing\",\"previewStatus\":\"paused\"},",
@@ -181,13 +188,65 @@ TEST(ReplayStatusResponse, TheSelectedModeAndTheViewsShapeTheHardwareStatus)
     }
 
     // Mode 2 selects channel B.
-    Put(playback.bytes.data(), 4, std::uint32_t{2});
-    const std::string channelB = ReplayHardwareStatusBody(playback.bytes.data(), nullptr);
+    playback.record.control_target = 2;
+    const std::string channelB = ReplayHardwareStatusBody(playback.record, nullptr);
     EXPECT_NE(channelB.find("\"selectedReplayChannel\":\"B\",\"selectedSpeedPercent\":50,"
                             "\"timelinePositionSeconds\":2.5,"),
               std::string::npos)
         << channelB;
     EXPECT_NE(channelB.find("\"isReplayBufferActive\":false"), std::string::npos);
+}
+
+std::uint32_t CommandId(const wchar_t* name)
+{
+    const OrvexAutomationCommandDescriptor* descriptor = FindCommandDescriptorByName(name);
+    return descriptor == nullptr ? 0 : descriptor->id;
+}
+
+TEST(ReadReplayStatusResponse, AnotherCommandOrNoRuntimeLeavesTheBodyUntouched)
+{
+    CommandRegistry registry{OrvexRuntimeHandle{}};
+    std::string json = "kept";
+    EXPECT_FALSE(registry.ReadReplayStatusResponse(CommandId(L"replay.buffer.status.get"), json));
+    EXPECT_FALSE(registry.ReadReplayStatusResponse(CommandId(L"replay.hardware.status.get"), json));
+    EXPECT_EQ(json, "kept");
+}
+
+class ReplayStatusFromTheRuntime : public OrvexLifecycleTest::LifecycleRuntime
+{
+};
+
+TEST_F(ReplayStatusFromTheRuntime, BothCommandsAnswerFromTheRuntimesSnapshots)
+{
+    CommandRegistry registry{runtime};
+    std::string json = "kept";
+    EXPECT_FALSE(registry.ReadReplayStatusResponse(CommandId(L"replay.playlist.items.add"), json));
+    EXPECT_FALSE(registry.ReadReplayStatusResponse(0xFFFFFFFFu, json));
+    EXPECT_EQ(json, "kept");
+
+    // No recorder runs: the buffer reads as stopped with no figures.
+    ASSERT_TRUE(registry.ReadReplayStatusResponse(CommandId(L"replay.buffer.status.get"), json));
+    EXPECT_EQ(json.rfind("{\"outputActive\":false,\"outputState\":\"stopped\",\"outputStatus\":\"stopped\","
+                         "\"outputDurationSeconds\":0,",
+                         0),
+              0u)
+        << json;
+    EXPECT_NE(json.find("\"capturedVideoFrames\":0,\"capturedAudioBlocks\":0}"), std::string::npos) << json;
+
+    // Nothing is loaded: both channels are there and empty, and the control target
+    // is both channels.
+    ASSERT_TRUE(registry.ReadReplayStatusResponse(CommandId(L"replay.hardware.status.get"), json));
+    for (const char* member : {
+             "{\"decks\":{\"programDeckName\":\"A\",\"previewDeckName\":\"B\",\"programAssignmentCount\":0,",
+             "\"programStatus\":\"empty\",\"previewStatus\":\"empty\"},",
+             "\"selectedReplayChannel\":\"A|B\",\"selectedSpeedPercent\":100,",
+             "\"isReplayBufferActive\":false,",
+             "\"programReplayChannel\":\"A\",\"previewReplayChannel\":\"B\",",
+             "\"channelB\":{\"channel\":\"B\",\"inputSlot\":0,",
+         })
+    {
+        EXPECT_NE(json.find(member), std::string::npos) << member << "\n" << json;
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // JSON bodies of the status commands: the string encoder, numbers in the %g form
-// whatever the process locale, and the studio mode projection.
+// whatever the process locale, and the output and studio mode projections.
 
 #include "automation/src/ResponseProjections.h"
 
@@ -111,6 +111,79 @@ TEST(ProjectStudioModeStatusData, WritesEveryMemberInOrder)
               "\"activeKindValue\":8,\"selectedDurationMilliseconds\":300,\"activeDurationMilliseconds\":500,"
               "\"progress\":0.333333,\"previewSceneId\":\"preview\",\"programSceneId\":\"pro\\\"gram\","
               "\"transitionFromSceneId\":\"from\",\"transitionToSceneId\":\"to\",\"revision\":42}");
+}
+
+OrvexRuntimeOutputSessionView Session(std::uint32_t kind, std::uint32_t state, const char16_t* id)
+{
+    OrvexRuntimeOutputSessionView session{};
+    session.struct_size = sizeof(session);
+    session.kind = kind;
+    session.state = state;
+    session.session_id = View(id);
+    return session;
+}
+
+TEST(ProjectOutputStatusData, WritesTheSessionsOfOneKindInOrderWithTheirCounts)
+{
+    OrvexRuntimeOutputSessionView sessions[] = {
+        Session(2, 3, u"stream-main"),
+        Session(1, 3, u"record"),
+        Session(2, 6, u"stream-failed"),
+        Session(2, 8, u"stream-paused"),
+    };
+    OrvexRuntimeOutputSessionView& main = sessions[0];
+    main.width = 1920;
+    main.height = 1080;
+    main.frame_rate_numerator = 60000;
+    main.frame_rate_denominator = 1001;
+    main.include_audio = 7;
+    main.video_frames_submitted = 1234567890123ull;
+    main.audio_blocks_submitted = 99;
+    main.backup_recording_requested = 1;
+    main.backup_recording_degraded = 1;
+    main.reconnect_attempts = 3;
+    main.next_reconnect_delay_ms = 4000;
+    main.last_error = View(u"lost \"peer\"");
+    OrvexRuntimeOutputSessionSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    snapshot.sessions = sessions;
+    snapshot.session_count = 4;
+
+    const std::string body = ProjectOutputStatusData(snapshot, 2);
+    EXPECT_EQ(body.substr(0, body.find("\"sessions\"")), "{\"outputKind\":\"Streaming\",\"outputKindValue\":2,");
+    EXPECT_NE(body.find("\"sessions\":[{\"sessionId\":\"stream-main\",\"state\":\"Active\",\"stateValue\":3,"
+                        "\"active\":true,\"width\":1920,\"height\":1080,\"fpsNumerator\":60000,"
+                        "\"fpsDenominator\":1001,\"includeAudio\":true,\"videoFramesSubmitted\":1234567890123,"
+                        "\"audioBlocksSubmitted\":99,\"backupRecordingRequested\":true,"
+                        "\"backupRecordingActive\":false,\"backupRecordingDegraded\":true,\"reconnectAttempts\":3,"
+                        "\"nextReconnectDelayMilliseconds\":4000,\"lastError\":\"lost \\\"peer\\\"\"},"),
+              std::string::npos)
+        << body;
+    // The failed session is written but inactive; the paused one counts as active.
+    EXPECT_NE(body.find("{\"sessionId\":\"stream-failed\",\"state\":\"Failed\",\"stateValue\":6,\"active\":false,"),
+              std::string::npos);
+    EXPECT_NE(body.find("{\"sessionId\":\"stream-paused\",\"state\":\"Paused\",\"stateValue\":8,\"active\":true,"),
+              std::string::npos);
+    EXPECT_EQ(body.find("record"), std::string::npos);
+    EXPECT_EQ(body.substr(body.rfind("]")), "],\"matchingCount\":3,\"activeCount\":2,\"active\":true}");
+}
+
+TEST(ProjectOutputStatusData, NoSessionOfTheKindAndUnknownValuesStillGiveAWholeBody)
+{
+    OrvexRuntimeOutputSessionView sessions[] = {Session(1, 3, u"record"), Session(9, 42, u"rist")};
+    OrvexRuntimeOutputSessionSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    snapshot.sessions = sessions;
+    snapshot.session_count = 2;
+    EXPECT_EQ(ProjectOutputStatusData(snapshot, 5),
+              "{\"outputKind\":\"NDI\",\"outputKindValue\":5,\"sessions\":[],\"matchingCount\":0,\"activeCount\":0,"
+              "\"active\":false}");
+    const std::string rist = ProjectOutputStatusData(snapshot, 9);
+    EXPECT_EQ(rist.substr(0, rist.find(",\"width\"")),
+              "{\"outputKind\":\"Unknown\",\"outputKindValue\":9,\"sessions\":[{\"sessionId\":\"rist\","
+              "\"state\":\"Unknown\",\"stateValue\":42,\"active\":false");
+    snapshot.sessions = nullptr;
+    EXPECT_NE(ProjectOutputStatusData(snapshot, 1).find("\"sessions\":[],\"matchingCount\":0"), std::string::npos);
 }
 
 } // namespace

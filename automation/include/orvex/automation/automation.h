@@ -669,6 +669,14 @@ ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_execute_platform_per
  * orvex_automation_read_tally_operation, then release it. */
 ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_queued_command(
     OrvexAutomationHandle handle, const OrvexAutomationCommandInvocation* invocation, uint64_t* operationId);
+/* Hands a desktop "scene.activate" request (a core domain mutation with its scene,
+ * collection and layout) to the runtime as a scene activation workspace job; the job
+ * id is the runtime's, followed with its workspace job exports. completion, when
+ * given, is the runtime's to call with completionContext. Status 4 while the command
+ * is unavailable. */
+ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_scene_activation(
+    OrvexAutomationHandle handle, const OrvexAutomationCommandInvocation* invocation, uint64_t* jobId,
+    void (*completion)(void*), void* completionContext);
 /* Copies the request (its route and texts included) and runs its audio command on
  * the operation worker; poll the id as for a queued command. */
 ORVEX_AUTOMATION_API OrvexAutomationStatus orvex_automation_begin_audio_control(
