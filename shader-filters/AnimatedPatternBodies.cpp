@@ -59,7 +59,10 @@ const EffectBodyEntry kBodies[] = {
     float2 mapped = float2(uv.x + horizontal, vertical);
     float drift = p_color_drift_amount * px.x * sin(0.1 * timing.x * p_color_drift_speed);
     float4 s = SampleInput(mapped);
-    float3 effect = float3(SampleInput(mapped + float2(drift, 0.0)).r, s.g, SampleInput(mapped - float2(drift, 0.0)).b);
+    // The channels are taken unpremultiplied, as the colour they are mixed with, so a
+    // translucent pixel is not darkened by its alpha a second time.
+    float3 effect = float3(Unpremultiply(SampleInput(mapped + float2(drift, 0.0))).r, Unpremultiply(s).g,
+                           Unpremultiply(SampleInput(mapped - float2(drift, 0.0))).b);
     if (p_rotate_colors > 0.5)
     {
         effect = effect.gbr;
@@ -94,7 +97,8 @@ const EffectBodyEntry kBodies[] = {
     float2 mapped = uv + float2(wave, 0.0);
     float o = p_colorOffsetIntensity * px.x;
     float4 s = SampleInput(mapped);
-    float3 effect = float3(SampleInput(mapped + float2(o, 0.0)).r, s.g, SampleInput(mapped - float2(o, 0.0)).b);
+    float3 effect = float3(Unpremultiply(SampleInput(mapped + float2(o, 0.0))).r, Unpremultiply(s).g,
+                           Unpremultiply(SampleInput(mapped - float2(o, 0.0))).b);
 )" ORVEX_SELECTION ORVEX_REPLACEMENT R"(    return Premultiply(rgb, s.a * 0.01 * p_Alpha_Percentage);
 }
 )"},
