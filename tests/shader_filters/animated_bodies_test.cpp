@@ -666,6 +666,40 @@ TEST_F(ShaderAnimatedBodiesRendering, SteppedBodiesHoldStillWithinAStep)
     const Picture early = Draw("orvex_shader_doodle", doodle, input, {2, 1.1, 2, 1});
     EXPECT_EQ(early.bgra, Draw("orvex_shader_doodle", doodle, input, {3, 1.4, 3, 1}).bgra);
     EXPECT_GT(WorstDifference(early, Draw("orvex_shader_doodle", doodle, input, {4, 1.6, 4, 1})), 2);
+    // Each 8 x 8 cell moves as one: over a linear ramp its pixels change by one amount, and
+    // the cells do not all move alike (pixels near the border may sample outside).
+    const Picture moved = Draw(
+        "orvex_shader_doodle", {{u"Snap_Percent", 50}, {u"Doodle_Scale_Percent", 10}},
+        MakePicture(40, 24,
+                    [](std::uint32_t x, std::uint32_t y) -> Bgra {
+                        return {static_cast<std::uint8_t>(20 + 5 * x), static_cast<std::uint8_t>(20 + 8 * y), 0, 255};
+                    }),
+        {2, 1.1, 2, 1});
+    std::vector<std::array<int, 2>> shifts;
+    for (std::uint32_t cy = 0; cy < 3; ++cy)
+    {
+        for (std::uint32_t cx = 0; cx < 5; ++cx)
+        {
+            const std::uint32_t x0 = cx * 8 + 3, y0 = cy * 8 + 3;
+            const auto shift = [&](std::uint32_t x, std::uint32_t y) -> std::array<int, 2>
+            {
+                const Bgra p = moved.At(x, y);
+                return {int(p[0]) - int(20 + 5 * x), int(p[1]) - int(20 + 8 * y)};
+            };
+            const std::array<int, 2> first = shift(x0, y0);
+            shifts.push_back(first);
+            for (std::uint32_t y = y0; y < y0 + 3; ++y)
+            {
+                for (std::uint32_t x = x0; x < x0 + 3; ++x)
+                {
+                    const std::array<int, 2> here = shift(x, y);
+                    EXPECT_LE(std::abs(here[0] - first[0]), 1) << x << "," << y;
+                    EXPECT_LE(std::abs(here[1] - first[1]), 1) << x << "," << y;
+                }
+            }
+        }
+    }
+    EXPECT_NE(std::count(shifts.begin(), shifts.end(), shifts.front()), std::ptrdiff_t(shifts.size()));
     // A glitch speed at or below 0.001 advances one step every 1/0.06 seconds.
     const Values glitch = {{u"SPEED", -2}, {u"AMT", 0.8}};
     const Picture first = Draw("orvex_shader_glitch", glitch, input, {2, 1, 2, 1});
@@ -792,6 +826,28 @@ TEST_F(ShaderAnimatedBodiesRendering, FlamesEmbersAndGlyphsColourByTheirOwnValue
                     worst = std::max(worst, int(std::lround(std::abs(got[i] - want[i]) * 255)));
                 }
                 worst = std::max(worst, std::abs(int(plain.At(x, y)[3]) + int(mirrored.At(x, y)[3]) - 255));
+            }
+        }
+        EXPECT_LE(worst, 2);
+        // Over the picture, the flame weighs how much of its colour replaces the input's.
+        const Picture grey = SolidPicture(64, 36, {128, 128, 128, 255});
+        Values over = flame.values;
+        over.insert(over.end(), {{u"Apply_To_Image", 1}, {u"Replace_Image_Color", 1}});
+        const Picture blended = Draw(flame.id, over, grey, at);
+        worst = 0;
+        for (std::uint32_t y = 0; y < 36; ++y)
+        {
+            for (std::uint32_t x = 0; x < 64; ++x)
+            {
+                const double a = blended.At(x, y)[3] / 255.0;
+                const double g = 128 / 255.0;
+                const auto want =
+                    Premultiplied(Mix({g, g, g}, Mix(flame.low, flame.high, flame.squared ? a * a : a), a), a);
+                const Rgba got = UnitAt(blended, x, y);
+                for (int i = 0; i < 3; ++i)
+                {
+                    worst = std::max(worst, int(std::lround(std::abs(got[i] - want[i]) * 255)));
+                }
             }
         }
         EXPECT_LE(worst, 2);
