@@ -891,6 +891,31 @@ TEST_F(ShaderAnimatedBodiesRendering, FlamesEmbersAndGlyphsColourByTheirOwnValue
     less[0].second = 0.2;
     EXPECT_EQ(Draw("orvex_shader_embers", one, clear, at).bgra, Draw("orvex_shader_embers", less, clear, at).bgra);
 
+    // Far more layers than the loop's 32 all lie at a depth near 0 and the sum is scaled
+    // up to the count: each spark then shows at the count's strength, where its cell's
+    // hash lights it.
+    const Picture deep = Draw("orvex_shader_embers",
+                              {{u"Layers_Count", 1.0e7},
+                               {u"lumaMinSmooth", 1.0e7},
+                               {u"Alpha_Percentage", 100},
+                               {u"Apply_To_Alpha_Layer", 1}},
+                              SolidPicture(240, 144, kClear), at);
+    int bright = 0;
+    for (std::uint32_t y = 0; y < 144; ++y)
+    {
+        for (std::uint32_t x = 0; x < 240; ++x)
+        {
+            const double qx = (x + 0.5) / 240 * 6, qy = (y + 0.5) / 144 * 6;
+            const double spark =
+                std::pow(Saturate(1 - 3 * std::hypot(qx - std::floor(qx) - 0.5, qy - std::floor(qy) - 0.5)), 8);
+            const int alpha = deep.At(x, y)[3];
+            const int lit = UnitByte(SmoothStep(0, 1, spark));
+            EXPECT_TRUE(alpha <= 1 || std::abs(alpha - lit) <= 2) << x << "," << y << ": " << alpha << " vs " << lit;
+            bright += alpha > 50 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bright, 0);
+
     // The falling glyphs never take the input's colour: green tinted, whatever lies below;
     // cells below one pixel count as one pixel.
     const Values glyphs = {{u"mouse_x", -100000}, {u"mouse_y", -100000},      {u"Ratio", 3},
