@@ -1,4 +1,5 @@
 #include "foundation/image/PngWriter.h"
+#include "tests/shader_filters/support/ShaderFilterConfigs.h"
 #include "tests/shader_filters/support/ShaderFilterRendering.h"
 
 #include <gtest/gtest.h>
@@ -123,4 +124,31 @@ TEST_F(ShaderAuxiliaryBodiesThroughTheRenderer, AnImageFileAndAnotherSourceReach
     // Neither: nothing is bound and the product is transparent black.
     RenderBeside(ShaderNode(L"orvex_shader_multiply", {Text(L"image_source", L""), Text(L"image", L"")}), overlay, 5);
     EXPECT_LE(Worst([](int, int) { return 0; }), 0);
+}
+
+TEST_F(ShaderAuxiliaryBodiesThroughTheRenderer, ADefinitionWithoutABodyIsCataloguedButNotOffered)
+{
+    auto& registry = Orvex::Native::Core::FilterProviderRegistry::Instance();
+    EXPECT_TRUE(registry.IsVisualProviderFilter(L"orvex_shader_add"));
+    EXPECT_TRUE(registry.IsVisualProviderFilter(L"orvex_shader_multiply"));
+    EXPECT_FALSE(registry.IsVisualProviderFilter(L"orvex_shader_add_unwritten"));
+    // Asked for all the same, the plug-in answers that the effect is unavailable.
+    const std::string loaded =
+        (Orvex::Native::Core::FilterProviderDirectory(root_.Path()) / "Orvex.Native.ShaderFilters.so").string();
+    void* module = dlopen(loaded.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    const auto getApi = reinterpret_cast<OrvexFilterProviderGetApiFn>(dlsym(module, ORVEX_FILTER_PROVIDER_ENTRY_POINT));
+    OrvexFilterProviderApi api{};
+    api.size = sizeof(api);
+    ASSERT_NE(getApi, nullptr);
+    ASSERT_EQ(getApi(ORVEX_FILTER_PROVIDER_API_VERSION, &api).code, 0);
+    ConfigBuilder config(u"orvex_shader_add_unwritten", kWidth, kHeight);
+    config.Gpu(device->AcquireNativeGpuContext(1).context);
+    void* instance = reinterpret_cast<void*>(0x1234);
+    const OrvexFilterProviderStatus status = api.createVisual(&config.Config(), &instance);
+    EXPECT_EQ(status.code, 3);
+    ASSERT_NE(status.message, nullptr);
+    EXPECT_EQ(std::u16string(status.message), u"This Orvex shader effect is unavailable.");
+    EXPECT_EQ(instance, nullptr);
+    dlclose(module);
 }

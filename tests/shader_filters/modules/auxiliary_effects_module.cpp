@@ -2,7 +2,8 @@
 // multiplication effects, whose real definitions are not generated yet, so that a test
 // can reach their bodies through the renderer's provider pass: the addition reads an
 // image file, the multiplication another source's picture with an image file as the
-// fallback of that pair.
+// fallback of that pair. A third definition has no body, as a generated definition of
+// an effect nobody wrote a body for would.
 #include "shader-filters/ShaderFilterDefinitions.h"
 #include "shader-filters/ShaderFilterProvider.h"
 
@@ -37,6 +38,9 @@ void AppendGeneratedShaderEffects(std::vector<ShaderFilterDefinition>& definitio
     multiply.parameters.push_back(Texture("image_source", "Image Source", kKindSource));
     multiply.parameters.push_back(Texture("image", "Image", kKindImageFile));
     definitions.push_back(std::move(multiply));
+    ShaderFilterDefinition bodiless = Effect("orvex_shader_add_unwritten", "Unwritten", "Has no body.", 972, {});
+    bodiless.expansionEnabled = false;
+    definitions.push_back(std::move(bodiless));
 }
 
 } // namespace Orvex::ShaderFilters
