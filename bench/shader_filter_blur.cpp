@@ -337,7 +337,8 @@ void BM_EffectBody(benchmark::State& state, const BodyCase& body)
 
 // The heaviest body of each family: the perspective pin's inverse and edge distances, the
 // drawing's 625 taps, the burn's two 20-octave noises, the advanced displacement's 16
-// blur samples of three aberrated taps each, the seascape's four six-octave samples.
+// blur samples of three aberrated taps each, the seascape's four six-octave samples, the
+// embers' 32 layers of sparks.
 const BodyCase kCornerPin{"orvex_shader_corner_pin_perspective",
                           {{"Top_Left_X", -80},
                            {"Top_Left_Y", -90},
@@ -393,6 +394,16 @@ const BodyCase kSeascape{"orvex_shader_seascape",
                           {"SEA_WATER_COLOR_z", 0.36},
                           {"SEA_WATER_COLOR_w", 1},
                           {"AA", 1}}};
+const BodyCase kEmbers{"orvex_shader_embers",
+                       {{"Layers_Count", 32},
+                        {"Animation_Speed", 1},
+                        {"Movement_Direction_Horizontal", 1},
+                        {"Movement_Direction_Vertical", -1},
+                        {"Movement_Speed_Percent", 50},
+                        {"lumaMin", 0},
+                        {"lumaMinSmooth", 0.5},
+                        {"Alpha_Percentage", 100},
+                        {"Apply_To_Alpha_Layer", 1}}};
 
 } // namespace
 
@@ -401,6 +412,7 @@ BENCHMARK(BM_SelfieInference)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_SelfieRemovalFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(BM_EffectBody, ShapeCornerPinPerspective, kCornerPin)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_EffectBody, StylizeDrawings, kDrawings)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_EffectBody, AnimatedEmbers, kEmbers)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_EffectBody, AuxiliaryBurn, kBurn)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_EffectBody, ProceduralSeascape, kSeascape)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_EffectBody, WarpAdvancedDisplacement, kDisplacement)

@@ -50,7 +50,7 @@ std::optional<std::string> AuxiliaryImageBody(const ShaderFilterDefinition& defi
 std::optional<std::string> DisplacementWarpBody(const ShaderFilterDefinition& definition);
 // Procedural scenes that draw their own picture, and the clocks.
 std::optional<std::string> ProceduralClockBody(const ShaderFilterDefinition& definition);
-// Light, colour and gradient effects laid over the picture.
+// Time-driven distortions, light and colour laid over the picture, and generated patterns.
 std::optional<std::string> AnimatedPatternBody(const ShaderFilterDefinition& definition);
 
 } // namespace Orvex::ShaderFilters

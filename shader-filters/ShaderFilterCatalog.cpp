@@ -441,8 +441,6 @@ ShaderFilterDefinition FrameStyleFilter()
     return definition;
 }
 
-void AppendGeneratedShaderEffects(std::vector<ShaderFilterDefinition>&) {}
-
 const std::vector<ShaderFilterDefinition>& ShaderFilterCatalog()
 {
     static std::once_flag once;

@@ -255,3 +255,41 @@ TEST_F(ShaderAuxiliaryBodiesRendering, TimeDrivenBodiesRepeatAtOneTimeAndChangeA
         EXPECT_GT(WorstDifference(a, later), 2);
     }
 }
+
+TEST_F(ShaderAuxiliaryBodiesRendering, RepeatedTilesRemapTheirColourAndBlendTowardsTheProduct)
+{
+    // Four copies: two tiles across each axis, each tile pixel on one input pixel.
+    const Picture input = Ramp(40, 24);
+    const Picture tile =
+        MakePicture(20, 12,
+                    [](std::uint32_t x, std::uint32_t y) -> Bgra
+                    {
+                        return {static_cast<std::uint8_t>(250 - x * 9), static_cast<std::uint8_t>(30 + y * 17),
+                                static_cast<std::uint8_t>(40 + x * 10), 255};
+                    });
+    const Picture output = Draw("orvex_shader_repeat_texture",
+                                {{u"copies", 4},
+                                 {u"blend", 1.5},
+                                 {u"alpha_percentage", 60},
+                                 {u"color_range_min_x", 0.2},
+                                 {u"color_range_max_x", 1},
+                                 {u"color_range_max_y", 1},
+                                 {u"color_range_max_z", 0.5}},
+                                input, {{u"image", tile}});
+    const double minimum[3] = {0.2, 0, 0}, maximum[3] = {1, 1, 0.5};
+    for (std::uint32_t y = 0; y < 24; ++y)
+    {
+        for (std::uint32_t x = 0; x < 40; ++x)
+        {
+            Bgra want{0, 0, 0, 255};
+            for (int c = 0; c < 3; ++c)
+            {
+                const double b = input.At(x, y)[2 - c] / 255.0;
+                const double t = minimum[c] + (maximum[c] - minimum[c]) * (tile.At(x % 20, y % 12)[2 - c] / 255.0);
+                const double mixed = b + (t - b) * 0.6;
+                want[2 - c] = UnitByte(mixed + (mixed * b - mixed) * 0.5);
+            }
+            ASSERT_TRUE(NearPixel(output.At(x, y), want)) << x << "," << y;
+        }
+    }
+}

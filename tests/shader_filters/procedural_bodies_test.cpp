@@ -369,3 +369,42 @@ TEST_F(ShaderProceduralBodiesRendering, AnimatedScenesRepeatAtOneTimeAndChangeAt
     EXPECT_LE(WorstDifference(Draw("orvex_shader_digital_rain", {{u"base_color_w", 1}}, input, {}, {}, true), input),
               1);
 }
+
+TEST_F(ShaderProceduralBodiesRendering, TheNixieClocksRingsShowItsSixDigits)
+{
+    // Cells 200 pixels wide, and a middle row through the cells' centres, where the ring
+    // is a plateau of full core colour whose distance from the centre tells the digit.
+    const Picture input = SolidPicture(1200, 41, {0, 0, 0, 0});
+    const auto digitsShown = [](const Picture& clock)
+    {
+        std::array<int, 6> digits{};
+        for (int cell = 0; cell < 6; ++cell)
+        {
+            double sum = 0;
+            int count = 0;
+            for (std::uint32_t x = cell * 200 + 100; x < std::uint32_t(cell * 200 + 200); ++x)
+            {
+                if (clock.At(x, 20)[2] >= 254)
+                {
+                    sum += x;
+                    ++count;
+                }
+            }
+            const double radius = count > 0 ? (sum / count + 0.5 - cell * 200) / 200 - 0.5 : 0;
+            digits[cell] = int(std::lround((radius - 0.19) / 0.012));
+        }
+        return digits;
+    };
+    const Values core = {{u"timeMode", 1}, {u"corecolor_x", 1}};
+    // 12:34:56 and 07:08:09 in the duration mode show every digit.
+    EXPECT_EQ(digitsShown(Draw("orvex_shader_clock_digital_nixie", core, input, {1, 45296.25, 1, 1})),
+              (std::array<int, 6>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(digitsShown(Draw("orvex_shader_clock_digital_nixie", core, input, {1, 25689.5, 1, 1})),
+              (std::array<int, 6>{0, 7, 0, 8, 0, 9}));
+    // The time of day mode shows the time of day read around the frame.
+    const auto [clock, seconds] = DrawAtTimeOfDay("orvex_shader_clock_digital_nixie", {{u"corecolor_x", 1}}, input);
+    ASSERT_FALSE(clock.bgra.empty());
+    EXPECT_EQ(digitsShown(clock), (std::array<int, 6>{seconds / 36000, seconds / 3600 % 10, seconds / 600 % 6,
+                                                      seconds / 60 % 10, seconds % 60 / 10, seconds % 10}))
+        << seconds;
+}

@@ -542,3 +542,28 @@ TEST_F(ShaderShapeBodiesRendering, RadialFillsCoverTheWholeDiscAtAFullTurn)
         Draw("orvex_shader_fill_color_radial_degrees", Values{{u"Fill", 360}} + green, SolidPicture(20, 20, kClear));
     EXPECT_LE(WorstDifference(clear, SolidPicture(20, 20, kClear)), 0);
 }
+
+TEST_F(ShaderShapeBodiesRendering, TimedShapesRepeatAtOneTimeAndChangeAtAnother)
+{
+    const Picture input = Ramp(40, 24);
+    const std::vector<std::pair<const char*, Values>> cases = {
+        {"orvex_shader_3d_panel", {{u"wiggle", 1}, {u"wiggle_rot", 2}, {u"scale", 0.8}, {u"brightness", 1}}},
+        {"orvex_shader_rounded_stroke_gradient", Values{{u"corner_radius", 5},
+                                                        {u"border_thickness", 4},
+                                                        {u"center_width", 50},
+                                                        {u"center_height", 50},
+                                                        {u"rotation_speed", 10}} +
+                                                     ColourValues(u"border_colorL", 1, 0, 0, 1) +
+                                                     ColourValues(u"border_colorR", 0, 0, 1, 1)},
+    };
+    for (const auto& [id, values] : cases)
+    {
+        SCOPED_TRACE(id);
+        const Picture a = Draw(id, values, input, {3, 1.3, 3, 1});
+        EXPECT_EQ(a.bgra, Draw(id, values, input, {3, 1.3, 3, 1}).bgra);
+        EXPECT_GT(WorstDifference(a, Draw(id, values, input, {11, 3.8, 11, 1})), 2);
+    }
+    // The gradient's colour sweep turns once every 100 / rotation_speed seconds.
+    const auto& [id, values] = cases[1];
+    EXPECT_LE(WorstDifference(Draw(id, values, input, {3, 1.3, 3, 1}), Draw(id, values, input, {4, 11.3, 4, 1})), 1);
+}

@@ -170,6 +170,8 @@ TEST_F(ShaderStylizeBodiesRendering, TheColourEffectsKeepTransparentPixelsTransp
         {"orvex_shader_tetra", {{u"redR", 1}, {u"bluG", 1}}},
         {"orvex_shader_intensity_scope", {{u"blend", 1}, {u"gain", 2}}},
         {"orvex_shader_tv_crt_subpixel", {}},
+        {"orvex_shader_ascii",
+         {{u"scale", 1}, {u"base_color_x", 1}, {u"base_color_y", 1}, {u"base_color_z", 1}, {u"base_color_w", 1}}},
     };
     for (const auto& [id, values] : cases)
     {
@@ -183,6 +185,11 @@ TEST_F(ShaderStylizeBodiesRendering, TheColourEffectsKeepTransparentPixelsTransp
             }
         }
     }
+    // A character cell of 6 x 10 pixels at luma level 3 of 8: its centre lies on the bars
+    // and keeps the input's colour, its corner lies off the bars and the dot and is clear.
+    const Picture glyphs = Draw("orvex_shader_ascii", cases.back().second, input);
+    EXPECT_TRUE(NearPixel(glyphs.At(9, 5), {50, 100, 150, 255}));
+    EXPECT_TRUE(NearPixel(glyphs.At(6, 0), kClear, 0));
 }
 
 TEST_F(ShaderStylizeBodiesRendering, RetroPatternsAndCountsFollowTheirRules)

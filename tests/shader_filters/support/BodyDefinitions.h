@@ -226,7 +226,16 @@ inline void ExpectFamilyCompiles(const std::vector<BodyParameters>& family)
         {
             BodyParameters without = effect;
             without.parameters.erase(without.parameters.begin() + static_cast<std::ptrdiff_t>(missing));
-            EXPECT_THROW(Sf::EffectBody(BodyDefinition(without)), std::logic_error) << effect.parameters[missing];
+            try
+            {
+                Sf::EffectBody(BodyDefinition(without));
+                ADD_FAILURE() << "assembled without " << effect.parameters[missing];
+            }
+            catch (const std::logic_error& error)
+            {
+                EXPECT_STREQ(error.what(), "Shader effect implementation is missing a required parameter.")
+                    << effect.parameters[missing];
+            }
         }
     }
 }

@@ -54,7 +54,7 @@ protected:
         SourceFilterChainTest::SetUp();
         const std::filesystem::path folder = Native::Core::FilterProviderDirectory(root_.Path());
         std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(ORVEX_TEST_SHADER_FILTERS_MODULE, folder / "Orvex.Native.ShaderFilters.so");
+        std::filesystem::copy_file(ModulePath(), folder / "Orvex.Native.ShaderFilters.so");
         Native::Core::FilterProviderBackendContext context;
         context.payloadRoot = root_.Path();
         context.providerDirectory = folder;
@@ -67,6 +67,9 @@ protected:
         const std::string loaded = (folder / "Orvex.Native.ShaderFilters.so").string();
         ASSERT_NE(dlopen(loaded.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
     }
+
+    // The plug-in build the test loads.
+    virtual std::filesystem::path ModulePath() const { return ORVEX_TEST_SHADER_FILTERS_MODULE; }
 
     void TearDown() override
     {
