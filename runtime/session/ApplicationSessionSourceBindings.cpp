@@ -269,6 +269,7 @@ void ApplicationSession::ShutdownSourceProviderPreviewRuntimeBindings() noexcept
             {
                 NextPreviewBindingSequence(id);
             }
+            openSourceProviderPreviews.clear();
         }
         for (auto& [id, binding] : previews)
         {
