@@ -39,9 +39,10 @@ ApplicationSession::OpenSourceProviderPreviewSource(const std::wstring& previewI
     {
         return Refused(RuntimeCode::InvalidArgument, L"native.ApplicationSession.791a54790330");
     }
+    const bool destroying = IsDestroying();
     {
         std::lock_guard lock(bindingsMutex);
-        if (sourceBindingDestroyStarted)
+        if (destroying || sourceBindingDestroyStarted)
         {
             return Refused(RuntimeCode::Closing, L"native.ApplicationSession.242c444ee5d3");
         }
@@ -100,9 +101,10 @@ ApplicationSession::OpenSourceProviderPreviewSource(const std::wstring& previewI
     {
         return bound;
     }
+    const bool destroyingNow = IsDestroying();
     {
         std::lock_guard lock(bindingsMutex);
-        if (sourceBindingDestroyStarted)
+        if (destroyingNow || sourceBindingDestroyStarted)
         {
             return Refused(RuntimeCode::Closing, L"native.ApplicationSession.964df4b9ba34");
         }

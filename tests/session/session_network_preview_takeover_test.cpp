@@ -305,6 +305,12 @@ TEST_F(NetworkPreviewTakeOver, OpeningRefusesIncompleteOrUnfitPreviews)
     }
     EXPECT_TRUE(session_->SourceProviderPreviewMarksSnapshot().open.empty());
     EXPECT_TRUE(session_->SourceProviderBindingTablesSnapshot().previews.empty());
+
+    session_->BeginDestroy();
+    const Outcome closing = OpenRist(L"late");
+    EXPECT_EQ(closing.code, 7u);
+    EXPECT_EQ(closing.message, L"Source preview is shutting down.");
+    EXPECT_EQ(rist_->counts->creates, 0);
 }
 
 } // namespace
