@@ -1,7 +1,8 @@
 // New sources placed in scenes with their first settings and a transform, and a
 // source's settings changed together with one item's transform: the provider judges the
 // settings in the render context of the layout the item is shown in before the core
-// commits anything.
+// commits anything. A network source created under the id of its open settings preview
+// takes the preview's running provider session over.
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
