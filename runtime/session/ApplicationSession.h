@@ -2292,6 +2292,33 @@ private:
     // Under lifecycleMutex: bindings whose session could not be destroyed yet.
     std::map<std::wstring, SourceProviderRuntimeBinding> deferredBindingDestructions;
 
+    // ---- Provider previews (ApplicationSessionProviderPreviews.cpp) ---------------------
+    // A source being configured runs under a preview id, outside the workspace: one
+    // provider session per preview id, drawn under that id until it is closed. Opening an
+    // open id again updates it. A network source created under the id of its open
+    // preview takes the preview's running binding over (CreateCoreSourceInScene...).
+public:
+    RuntimeResult OpenSourceProviderPreviewSource(const std::wstring& previewId, const std::wstring& providerKey,
+                                                  std::uint32_t sourceType, const std::wstring& displayName,
+                                                  const std::vector<Core::SourceSettingRecord>& settings);
+    RuntimeResult UpdateSourceProviderPreviewSource(const std::wstring& previewId, const std::wstring& providerKey,
+                                                    std::uint32_t sourceType, const std::wstring& displayName,
+                                                    const std::vector<Core::SourceSettingRecord>& settings);
+    // Success when the id is neither open nor bound: a preview taken over by its source
+    // is that source's now and is not closed.
+    RuntimeResult CloseSourceProviderPreviewSource(const std::wstring& previewId);
+    struct SourceProviderPreviewMarks
+    {
+        std::set<std::wstring> open;
+        // Ids with a generation stamp of their last open, update or close.
+        std::set<std::wstring> stamped;
+    };
+    SourceProviderPreviewMarks SourceProviderPreviewMarksSnapshot() const;
+
+private:
+    // Ids of the open provider previews, under bindingsMutex.
+    std::set<std::wstring> openSourceProviderPreviews;
+
     // ---- Transitions and studio mode (runtime/session/transitions/) ----------------------
 public:
     // The stinger clip a scene item or channel layer plays when shown or hidden, from

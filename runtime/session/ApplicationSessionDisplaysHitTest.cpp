@@ -19,6 +19,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplaysSceneEdit.h"
 #include "runtime/session/ApplicationSessionDisplaysState.h"
+#include "runtime/session/ApplicationSessionEditsSourceChecks.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/RenderStateSceneEditProjections.h"
@@ -113,9 +114,19 @@ bool AcceptsDrop(const Core::DomainSnapshot& domain, const SourceIndex& sources,
     switch (static_cast<SourceType>(typed->source_type_value))
     {
     case SourceType::Scene:
-        // Which source types a nested scene takes is the scene's own rule; every type
-        // passes it until scenes restrict their content.
-        return DropReceivingScene(domain, edited, *typed) != nullptr;
+    {
+        const Core::SceneRecord* nested = DropReceivingScene(domain, edited, *typed);
+        if (nested == nullptr)
+        {
+            return false;
+        }
+        // A single-source scene shows one of the dropped files, the first.
+        const std::size_t judged = nested->scene_type == Core::kSceneTypeSingleSource
+                                       ? std::min<std::size_t>(drop.droppedTypes->size(), 1)
+                                       : drop.droppedTypes->size();
+        return std::all_of(drop.droppedTypes->begin(), drop.droppedTypes->begin() + judged,
+                           [&](std::uint32_t type) { return SceneAcceptsDroppedSourceType(*nested, type); });
+    }
     case SourceType::DynamicMedia:
         return drop.allowDynamicMedia && edited.accept_drop &&
                std::all_of(drop.droppedTypes->begin(), drop.droppedTypes->end(),

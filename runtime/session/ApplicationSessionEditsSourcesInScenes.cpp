@@ -1,7 +1,8 @@
 // New sources placed in scenes with their first settings and a transform, and a
 // source's settings changed together with one item's transform: the provider judges the
 // settings in the render context of the layout the item is shown in before the core
-// commits anything.
+// commits anything. A network source created under the id of its open settings preview
+// takes the preview's running provider session over.
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
@@ -76,26 +77,73 @@ RuntimeResult ApplicationSession::CreateCoreSourceInSceneWithSettingsAndTransfor
     {
         return judged;
     }
-    if (!previewIdentity.empty())
+    if (previewIdentity.empty())
     {
-        // Only a network source takes over the id of a running preview; the judged type
-        // is in the registry.
-        const Core::SourceTypeMetadataRecord* type = Core::SourceTypeRegistry::FindByName(sourceType);
-        if (type == nullptr ||
-            !Lifecycle::IsNetworkSourceProvider(static_cast<std::uint32_t>(type->value), type->name) ||
-            previewIdentity.size() > kLongestPreviewIdentity)
+        Core::SourceDefinitionRecord source;
+        Core::SceneItemRecord item;
+        return CompleteCoreOperation(core->CreateSourceInScene(sceneId, layoutId, sourceType, name, enabled, settings,
+                                                               transform, source, item, previewIdentity));
+    }
+    // Only a network source takes over the id of a running preview; the judged type is
+    // in the registry.
+    const Core::SourceTypeMetadataRecord* type = Core::SourceTypeRegistry::FindByName(sourceType);
+    if (type == nullptr || !Lifecycle::IsNetworkSourceProvider(static_cast<std::uint32_t>(type->value), type->name) ||
+        previewIdentity.size() > kLongestPreviewIdentity)
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(kPreviewCommitFailed));
+    }
+    Core::CoreResult created;
+    {
+        // No refresh runs the sources and no preview opens or closes until the preview's
+        // binding, if any, is the new source's.
+        std::lock_guard refreshLock(renderStateRefreshMutex);
         {
-            return MakeResult(RuntimeCode::InvalidArgument, UiMessage(kPreviewCommitFailed));
+            // Global audio changes only in a refresh's pass, which the refresh lock holds off.
+            std::lock_guard globalLock(globalAudioMutex);
+            if (globalAudioBindings.contains(previewIdentity))
+            {
+                return MakeResult(RuntimeCode::Conflict, UiMessage(kPreviewCommitFailed));
+            }
         }
         if (IsDestroying())
         {
             return MakeResult(RuntimeCode::Conflict, UiMessage(kPreviewCommitFailed));
         }
+        std::lock_guard lifecycle(providerLifecycleMutex);
+        {
+            std::lock_guard lock(bindingsMutex);
+            if (sourceBindingDestroyStarted || sourceProviderBindings.contains(previewIdentity) ||
+                retiringSourceProviderBindings.contains(previewIdentity))
+            {
+                return MakeResult(RuntimeCode::Conflict, UiMessage(kPreviewCommitFailed));
+            }
+            // A preview's binding is adopted only from the open preview of the same kind.
+            if (const auto preview = sourceProviderPreviewBindings.find(previewIdentity);
+                preview != sourceProviderPreviewBindings.end() &&
+                (!openSourceProviderPreviews.contains(previewIdentity) || preview->second.providerKey != type->name ||
+                 preview->second.sourceType != static_cast<std::uint32_t>(type->value)))
+            {
+                return MakeResult(RuntimeCode::InvalidArgument, UiMessage(kPreviewCommitFailed));
+            }
+        }
+        Core::SourceDefinitionRecord source;
+        Core::SceneItemRecord item;
+        created = core->CreateSourceInScene(sceneId, layoutId, sourceType, name, enabled, settings, transform, source,
+                                            item, previewIdentity);
+        if (created.Succeeded())
+        {
+            // The running provider goes on as the source: the preview is no longer open
+            // and nothing closes it.
+            std::lock_guard lock(bindingsMutex);
+            if (auto preview = sourceProviderPreviewBindings.extract(previewIdentity))
+            {
+                sourceProviderBindings.insert_or_assign(previewIdentity, std::move(preview.mapped()));
+            }
+            openSourceProviderPreviews.erase(previewIdentity);
+            previewBindingSequence.erase(previewIdentity);
+        }
     }
-    Core::SourceDefinitionRecord source;
-    Core::SceneItemRecord item;
-    return CompleteCoreOperation(core->CreateSourceInScene(sceneId, layoutId, sourceType, name, enabled, settings,
-                                                           transform, source, item, previewIdentity));
+    return CompleteCoreOperation(created);
 }
 
 RuntimeResult ApplicationSession::SetCoreSourceSettingsAndSceneItemTransform(

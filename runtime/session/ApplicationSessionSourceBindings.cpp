@@ -270,6 +270,7 @@ void ApplicationSession::ShutdownSourceProviderPreviewRuntimeBindings() noexcept
             {
                 NextPreviewBindingSequence(id);
             }
+            openSourceProviderPreviews.clear();
         }
         for (auto& [id, binding] : previews)
         {

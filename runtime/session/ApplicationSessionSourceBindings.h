@@ -29,6 +29,7 @@ class IRuntimeAudioSink;
 namespace Orvex::Native::Graphics
 {
 class GraphicsSession;
+struct GraphicsAdapterInfo;
 } // namespace Orvex::Native::Graphics
 
 namespace Orvex::Native::Runtime
@@ -114,6 +115,9 @@ bool SourceAudioDemanded(const SourceDemandSnapshot& demand, const std::wstring&
 
 // One diagnostic report for a failure that carries diagnostic text; nothing otherwise.
 void ReportSourceProviderFailure(const Providers::SourceProviderResult& result) noexcept;
+
+// The renderer's device as a provider's render context names it.
+OrvexGpuDeviceIdentity GpuDeviceIdentityOf(const Graphics::GraphicsAdapterInfo& adapter);
 
 } // namespace Orvex::Native::Runtime
 

@@ -96,6 +96,16 @@ void RaiseCount(SourceCountMap& counts, const std::wstring& sourceId)
     count = std::max<std::uint32_t>(count, 1);
 }
 
+void AppendFailedSource(std::vector<std::wstring>* failedSourceIds, const std::wstring& sourceId)
+{
+    if (failedSourceIds != nullptr && failedSourceIds->size() < kFailedSourceListLimit)
+    {
+        failedSourceIds->push_back(sourceId);
+    }
+}
+
+} // namespace
+
 OrvexGpuDeviceIdentity GpuDeviceIdentityOf(const Graphics::GraphicsAdapterInfo& adapter)
 {
     OrvexGpuDeviceIdentity identity{};
@@ -106,16 +116,6 @@ OrvexGpuDeviceIdentity GpuDeviceIdentityOf(const Graphics::GraphicsAdapterInfo& 
     identity.reservedIdentity2 = adapter.reservedIdentity2;
     return identity;
 }
-
-void AppendFailedSource(std::vector<std::wstring>* failedSourceIds, const std::wstring& sourceId)
-{
-    if (failedSourceIds != nullptr && failedSourceIds->size() < kFailedSourceListLimit)
-    {
-        failedSourceIds->push_back(sourceId);
-    }
-}
-
-} // namespace
 
 RuntimeResult ApplicationSession::RefreshPreviewAppearanceTheme(const std::wstring& theme)
 {

@@ -4,7 +4,9 @@
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionDisplaysSceneEdit.h"
 #include "runtime/session/UiLocalization.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -67,6 +69,7 @@ protected:
         ASSERT_NE(session_->SourceProviders(), nullptr);
         Core::CollectionRecord collection;
         collection.name = L"Show";
+        collection.functionality_level = FunctionalityLevel();
         Core::LayoutRecord layout;
         layout.name = L"Main";
         ASSERT_TRUE(Core().CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
@@ -107,6 +110,8 @@ protected:
             WritePng(files_.back());
         }
     }
+
+    virtual std::int32_t FunctionalityLevel() const { return Core::kProFunctionalityLevel; }
 
     Core::CoreSession& Core() { return *session_->CoreSession(); }
 
@@ -276,6 +281,95 @@ TEST_F(DroppedMediaAtAPoint, ARefusedHitTestKeepsItsStatusAndChangesNothing)
     EXPECT_EQ(dropped.code, static_cast<std::uint32_t>(RuntimeCode::NotFound));
     EXPECT_TRUE(ItemsOf(nestedId_).empty());
     EXPECT_TRUE(ContentOfPlaylist().empty());
+}
+
+// The reduced level keeps a system scene that takes only videos; a view of it in the
+// scene at (1000, 100) sized 300 by 200.
+class DroppedMediaOverTheSystemVideoScene : public DroppedMediaAtAPoint
+{
+protected:
+    std::int32_t FunctionalityLevel() const override { return Core::kNormalFunctionalityLevel; }
+
+    void SetUp() override
+    {
+        DroppedMediaAtAPoint::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        const auto domain = Core().AcquireDomainState();
+        const auto video = std::find_if(domain->scenes.begin(), domain->scenes.end(),
+                                        [&](const Core::SceneRecord& scene) {
+                                            return scene.collection_id == collectionId_ && scene.managed_by_system &&
+                                                   scene.name == L"video_master";
+                                        });
+        ASSERT_NE(video, domain->scenes.end());
+        ASSERT_TRUE(video->accept_drop);
+        videoScene_ = *video;
+        Core::SourceDefinitionRecord view;
+        const Core::SourceSettingRecord sceneSetting{L"sceneId", Core::SettingValue::Text(video->id)};
+        ASSERT_TRUE(Core().CreateSourceDefinition(L"Scene", L"Videos", {sceneSetting}, view).Succeeded());
+        Place(view.id, Core::DomainTransform{1000.0, 100.0, 300.0, 200.0, 0.0});
+    }
+
+    // The scene a drop of these types at the view's centre lands in.
+    std::wstring DropTargetFor(const std::vector<std::uint32_t>& types)
+    {
+        SceneEditHitTestArguments args;
+        args.hasScene = true;
+        args.sceneIdOrName = sceneId_;
+        args.layoutId = layoutId_;
+        args.x = 1150.0;
+        args.y = 200.0;
+        args.canvasWidth = 1920.0;
+        args.canvasHeight = 1080.0;
+        args.displayScale = 1.0;
+        args.flags = kSceneEditHitDropTarget;
+        Orvex::Native::Graphics::SceneEditHitTestResult hit;
+        const Outcome tested = Take(session_->HitTestSceneEdit(args, hit, types, false));
+        EXPECT_EQ(tested.code, 0u) << Narrow(tested.message);
+        return hit.EditContextId;
+    }
+
+    Core::SceneRecord videoScene_;
+};
+
+TEST_F(DroppedMediaOverTheSystemVideoScene, ItReceivesADropOnlyOfTheTypesItTakes)
+{
+    const auto type = [](Core::SourceType value) { return static_cast<std::uint32_t>(value); };
+    const std::uint32_t video = type(Core::SourceType::Video);
+    const std::uint32_t image = type(Core::SourceType::Image);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint32_t> types;
+        bool lands;
+    };
+    // Every dropped type must be one the scene takes; a drag that names none passes.
+    const Case cases[] = {
+        {"a video", {video}, true},
+        {"nothing named", {}, true},
+        {"an image", {image}, false},
+        {"a video and an image", {video, image}, false},
+        {"an image and a video", {image, video}, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(Narrow(DropTargetFor(test.types)), Narrow(test.lands ? videoScene_.id : sceneId_));
+    }
+}
+
+TEST_F(DroppedMediaOverTheSystemVideoScene, DroppedPicturesLandBesideItInTheEditedScene)
+{
+    const std::size_t before = ItemsOf(sceneId_).size();
+    const std::size_t videosBefore = ItemsOf(videoScene_.id).size();
+    ApplicationSession::DroppedMediaImportOutcome outcome;
+    const Outcome dropped = Take(session_->ImportDroppedMediaSources(DropAt(1150.0, 200.0), outcome));
+    ASSERT_EQ(dropped.code, 0u) << Narrow(dropped.message);
+    EXPECT_EQ(outcome.imported, 2u);
+    EXPECT_EQ(ItemsOf(sceneId_).size(), before + 2);
+    EXPECT_EQ(ItemsOf(videoScene_.id).size(), videosBefore);
 }
 
 } // namespace
