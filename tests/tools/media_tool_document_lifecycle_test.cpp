@@ -289,6 +289,28 @@ TEST_F(MediaToolDocumentLifecycleTest, OnlyConversionsAndSubtitleBurnsTradeKinds
     EXPECT_EQ(Find(L"doc")->Kind, Kind::SubtitleBurn);
 }
 
+TEST_F(MediaToolDocumentLifecycleTest, ASourceRewrittenInPlaceIsProbedAgain)
+{
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->UpsertDocument(Conversion(), out).code, ToolStatusCode::Ok);
+    EXPECT_NEAR(static_cast<double>(out.SourceDurationMs), 2000.0, 100.0);
+
+    // Same path, other content: the facts kept from the first probe no longer hold.
+    const fs::path shorter = media.Path() / "shorter.mp4";
+    Orvex::Tests::MakeClip(shorter, {L"-t", L"1", L"-c:v", L"libx264", L"-pix_fmt", L"yuv420p", L"-c:a", L"aac"});
+    fs::rename(shorter, Clip());
+    ASSERT_EQ(store->UpsertDocument(Conversion(), out).code, ToolStatusCode::Ok);
+    EXPECT_NEAR(static_cast<double>(out.SourceDurationMs), 1000.0, 100.0);
+
+    // Rewritten through the same file, in place.
+    {
+        std::ofstream(Clip(), std::ios::binary | std::ios::trunc) << "not media";
+    }
+    const ToolStatus refused = store->UpsertDocument(Conversion(), out);
+    EXPECT_EQ(refused.code, ToolStatusCode::Failed);
+    EXPECT_NEAR(static_cast<double>(Find(L"doc")->SourceDurationMs), 1000.0, 100.0);
+}
+
 TEST_F(MediaToolDocumentLifecycleTest, ASubmittedConversionRunsToCompletion)
 {
     MediaToolDocumentSnapshot out;
@@ -389,6 +411,37 @@ TEST_F(MediaToolDocumentLifecycleTest, AFolderListsItsVideosIgnoringCase)
     EXPECT_EQ(file.code, ToolStatusCode::NotFound);
     EXPECT_EQ(file.message, L"Video folder was not found.");
     EXPECT_EQ(store->EnumerateVideoInputFiles(" ", files).message, L"Choose a video folder.");
+}
+
+TEST_F(MediaToolDocumentLifecycleTest, VideoFilesAreOrderedWithOnlyAsciiLettersFolded)
+{
+    // Folding every letter would put the small accented e before the capital one.
+    const struct
+    {
+        std::vector<std::string> names;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"B.mp4", "a.mp4"}, {"a.mp4", "B.mp4"}},
+        {{"\u00e9a.mp4", "\u00c9z.mp4"}, {"\u00c9z.mp4", "\u00e9a.mp4"}},
+        {{"Clip10.MKV", "clip1.mkv", "CLIP2.webm"}, {"clip1.mkv", "Clip10.MKV", "CLIP2.webm"}},
+    };
+    for (const auto& each : cases)
+    {
+        const fs::path folder = media.Path() / ("order-" + std::to_string(&each - cases));
+        fs::create_directory(folder);
+        for (const std::string& name : each.names)
+        {
+            std::ofstream(folder / name) << "x";
+        }
+        std::vector<fs::path> files;
+        ASSERT_EQ(store->EnumerateVideoInputFiles(folder, files).code, ToolStatusCode::Ok);
+        std::vector<std::string> names;
+        for (const fs::path& file : files)
+        {
+            names.push_back(file.filename().string());
+        }
+        EXPECT_EQ(names, each.expected) << each.names.front();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "orvex/runtime/types.h"
 #include "tools/plan/FfmpegToolPlan.h"
+#include "tools/plan/FfmpegToolProbe.h"
 #include "tools/plan/ToolStatus.h"
 #include "tools/src/ImageAnnotationModel.h"
 #include "tools/src/MediaToolDocuments.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -110,6 +112,13 @@ public:
     ToolStatus EnumerateVideoInputFiles(const std::filesystem::path& folder,
                                         std::vector<std::filesystem::path>& files) const;
 
+    // The probe and the encoder test of this store's FFmpeg programs. Each costs a child
+    // process, and the same source and encoder come back with every edit of a
+    // document's settings: a source's facts are kept while its file is unchanged, and
+    // an encoder that passed its test stays proven. Failures are never kept.
+    ToolStatus ProbeSource(const std::filesystem::path& input, Media::FfmpegToolProbeSnapshot& snapshot) const;
+    ToolStatus ResolveHardwareAcceleration(Media::FfmpegToolPlanRequest& request) const;
+
     // Every document not being removed, by ascending id (code units); a running one
     // with its elapsed time and rate as of now.
     std::vector<MediaToolDocumentSnapshot> Snapshot() const;
@@ -139,6 +148,20 @@ private:
     std::unordered_map<std::uint64_t, std::wstring> jobDocuments_;
     std::uint64_t nextDocumentSequence_ = 1;
     std::atomic<std::uint64_t> nextJobId_{1};
+    struct ProbedSource
+    {
+        // The file as it was probed: any rewrite changes one of these.
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::uint64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        std::int64_t changedNs = 0;
+        Media::FfmpegToolProbeSnapshot snapshot;
+    };
+    static constexpr std::size_t MaximumProbedSources = 64;
+    mutable std::mutex probeMemoMutex_;
+    mutable std::unordered_map<std::string, ProbedSource> probedSources_;
+    mutable std::set<std::wstring> provenEncoders_;
     // Made once the queue exists; keeps its own lock, apart from the documents'.
     std::unique_ptr<MediaToolOperationSlots> operationSlots_;
 };
