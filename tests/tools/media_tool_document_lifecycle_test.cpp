@@ -495,10 +495,11 @@ TEST_F(MediaToolRunningDocumentTest, ARunningConversionIsCanceledOrRemovedWithIt
     const auto removing = WaitUntilProcessing(L"gone");
     ASSERT_TRUE(removing);
     ASSERT_EQ(removing->State, State::Running) << "the conversion ended before it could be removed";
+    EXPECT_NE(ReadText(journal).find("D\t676F6E65\t"), std::string::npos);
     ASSERT_EQ(store->RemoveDocument(L"gone").code, ToolStatusCode::Ok);
     EXPECT_FALSE(Find(L"gone"));
     // "gone" in hexadecimal code units: the document left the journal at once.
-    EXPECT_EQ(ReadText(journal).find("D\t676f6e65\t"), std::string::npos);
+    EXPECT_EQ(ReadText(journal).find("D\t676F6E65\t"), std::string::npos);
     // Its record stays, refusing edits, until the job has ended; then the id is free.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     ToolStatus again = store->UpsertDocument(SlowConversion(L"gone"), out);
