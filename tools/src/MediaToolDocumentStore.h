@@ -8,11 +8,14 @@
 #include "tools/src/MediaToolDocuments.h"
 #include "tools/src/MediaToolOperationSlots.h"
 #include "tools/src/ToolOperationQueue.h"
+#include "tools/src/image/ImageAnnotationDocuments.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +40,10 @@ public:
         MediaToolDocumentSnapshot Snapshot;
         std::vector<Media::ImageAnnotationLayer> Layers;
         std::vector<Media::ImageAnnotationEffect> Effects;
+        // Oldest first, at most MaximumImageAnnotationUndoSteps.
+        std::vector<ImageAnnotationHistoryEntry> UndoStack;
+        // The most recently undone last.
+        std::vector<ImageAnnotationHistoryEntry> RedoStack;
         std::wstring SelectedLayerId;
         std::wstring SelectedEffectId;
         std::uint64_t LayerRevision = 0;
@@ -119,6 +126,44 @@ public:
     ToolStatus ProbeSource(const std::filesystem::path& input, Media::FfmpegToolProbeSnapshot& snapshot) const;
     ToolStatus ResolveHardwareAcceleration(Media::FfmpegToolPlanRequest& request) const;
 
+    static constexpr std::size_t MaximumImageAnnotationUndoSteps = 64;
+
+    // Image annotation documents. Opening from a file or from pixels makes a new
+    // document whose one layer is the whole image; the layer edits each keep one undo
+    // step. Every change is journaled.
+    ToolStatus OpenImageAnnotationDocument(const std::filesystem::path& imagePath, MediaToolDocumentSnapshot& out);
+    // The pixels become a PNG file of their own below the application data folder,
+    // which the document then edits.
+    ToolStatus OpenImageAnnotationPixels(const void* pixels, std::uint32_t width, std::uint32_t height,
+                                         std::uint32_t stride, std::uint64_t length, MediaToolDocumentSnapshot& out);
+    // An image file as a new image layer, centred and fitted into 36 percent of the picture.
+    ToolStatus ImportImageAnnotationLayer(std::wstring_view documentId, const std::filesystem::path& imagePath,
+                                          MediaToolDocumentSnapshot& out);
+    ToolStatus AddImageAnnotation(std::wstring_view documentId, Media::ImageAnnotationItem item);
+    ToolStatus UpdateImageAnnotationLayer(std::wstring_view documentId, Media::ImageAnnotationItem item);
+    ToolStatus ClearImageAnnotations(std::wstring_view documentId);
+    // A blank layer id clears the selection. Keeps no undo step and writes no journal.
+    ToolStatus SelectImageAnnotationLayer(std::wstring_view documentId, std::wstring_view layerId);
+    ToolStatus DeleteImageAnnotationLayer(std::wstring_view documentId, std::wstring_view layerId);
+    ToolStatus SnapshotImageAnnotationLayers(std::wstring_view documentId,
+                                             std::vector<ImageAnnotationLayerSnapshot>& layers,
+                                             std::wstring& selectedLayerId, std::uint64_t& revision,
+                                             std::wstring& statusText) const;
+    ToolStatus SnapshotImageAnnotationEffects(std::wstring_view documentId,
+                                              std::vector<ImageAnnotationEffectSnapshot>& effects,
+                                              std::wstring& selectedEffectId, std::uint64_t& revision,
+                                              std::wstring& statusText) const;
+
+    // The caller holds the store's mutex.
+    void PushImageAnnotationHistoryLocked(DocumentRecord& record);
+    ImageAnnotationEditorRenderState BuildImageAnnotationRenderStateLocked(const DocumentRecord& record) const;
+    ToolStatus RenderImageAnnotationSurfacesLocked(std::wstring_view documentId);
+
+    // Replaces the runtime calls of the image edits and the clock clipboard files
+    // are named by (milliseconds since the Unix epoch). Before any edit runs.
+    void SetImageAnnotationRuntimeCalls(ImageAnnotationRuntimeCalls calls);
+    void SetImageAnnotationWallClock(std::function<std::int64_t()> clock);
+
     // Every document not being removed, by ascending id (code units); a running one
     // with its elapsed time and rate as of now.
     std::vector<MediaToolDocumentSnapshot> Snapshot() const;
@@ -162,6 +207,8 @@ private:
     mutable std::mutex probeMemoMutex_;
     mutable std::unordered_map<std::string, ProbedSource> probedSources_;
     mutable std::set<std::wstring> provenEncoders_;
+    ImageAnnotationRuntimeCalls imageRuntimeCalls_;
+    std::function<std::int64_t()> imageWallClock_;
     // Made once the queue exists; keeps its own lock, apart from the documents'.
     std::unique_ptr<MediaToolOperationSlots> operationSlots_;
 };

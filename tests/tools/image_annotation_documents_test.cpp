@@ -1,0 +1,509 @@
+// Image annotation documents in the store, against a real runtime: opening image files
+// and clipboard pixels, importing and adding layers with their names, placement and
+// remembered settings, editing, selecting, deleting and clearing, and what each edit
+// leaves in the journal.
+
+#include "tools/src/MediaToolDocumentStore.h"
+
+#include "foundation/image/PngWriter.h"
+#include "foundation/text/Paths.h"
+#include "tests/abi/lifecycle_test_support.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+#include "tests/tools/tools_media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvex::Native::Tools;
+using namespace Orvex::Native::Tools::Media;
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+// A PNG of one colour (BGRA bytes).
+void WritePng(const fs::path& path, unsigned width, unsigned height, std::uint32_t bgra)
+{
+    std::vector<std::byte> pixels(static_cast<std::size_t>(width) * height * 4u);
+    for (std::size_t at = 0; at < pixels.size(); at += 4)
+    {
+        for (std::size_t channel = 0; channel < 4; ++channel)
+        {
+            pixels[at + channel] = static_cast<std::byte>((bgra >> (8 * channel)) & 0xFFu);
+        }
+    }
+    ASSERT_TRUE(Orvex::Native::Core::Image::WriteBgra8Atomically(path, pixels, width, height, width * 4).succeeded);
+}
+
+ImageAnnotationItem Pencil(const std::wstring& id)
+{
+    ImageAnnotationItem item;
+    item.Id = id;
+    item.Kind = ImageAnnotationKind::Pencil;
+    item.Points = {{10, 10}, {20, 30}};
+    item.EndX = 20;
+    item.EndY = 30;
+    return item;
+}
+
+// Settings answered by the test: every entry given is an integer setting.
+struct FakeSettings
+{
+    std::vector<std::pair<std::u16string, std::int64_t>> values;
+    std::vector<OrvexRuntimeCoreSettingView> views;
+    int disposals = 0;
+
+    ImageAnnotationRuntimeCalls Calls()
+    {
+        ImageAnnotationRuntimeCalls calls;
+        calls.getSettingsSnapshot = [this](OrvexRuntimeHandle, OrvexRuntimeCoreSettingsSnapshot* snapshot)
+        {
+            views.clear();
+            for (const auto& [key, value] : values)
+            {
+                OrvexRuntimeCoreSettingView view{};
+                view.size = sizeof(view);
+                view.key.size = sizeof(view.key);
+                view.key.data = key.data();
+                view.key.length = key.size();
+                view.int64Value = value;
+                views.push_back(view);
+            }
+            snapshot->settings = views.data();
+            snapshot->settingCount = views.size();
+            return OrvexRuntimeStatus{};
+        };
+        calls.disposeSettingsSnapshot = [this](OrvexRuntimeCoreSettingsSnapshot*) { ++disposals; };
+        return calls;
+    }
+};
+
+class ImageAnnotationDocumentsTest : public OrvexLifecycleTest::LifecycleRuntime
+{
+protected:
+    void SetUp() override
+    {
+        environment.Set("XDG_DATA_HOME", dataHome.Path().string());
+        LifecycleRuntime::SetUp();
+        journal = dataHome.Path() / "Orvex" / "Tools" / "media-tools-current.oxtools";
+        ToolStatus status;
+        store = MediaToolDocumentStore::Open(runtime, Orvex::Tests::StagedFfmpegRoot().parent_path().parent_path(),
+                                             Orvex::Tests::StagedFfmpegRoot(), journal, 4, status);
+        ASSERT_NE(store, nullptr) << status.message;
+    }
+
+    void TearDown() override
+    {
+        store.reset();
+        LifecycleRuntime::TearDown();
+    }
+
+    fs::path Picture(const std::string& name, unsigned width, unsigned height, std::uint32_t bgra = 0xFF204080u)
+    {
+        const fs::path path = media.Path() / name;
+        if (!fs::exists(path))
+        {
+            WritePng(path, width, height, bgra);
+        }
+        return path;
+    }
+
+    // A 1920 x 1080 document.
+    std::wstring Opened()
+    {
+        MediaToolDocumentSnapshot out;
+        EXPECT_EQ(store->OpenImageAnnotationDocument(Picture("base.png", 1920, 1080), out).code, ToolStatusCode::Ok);
+        return out.Id;
+    }
+
+    std::vector<ImageAnnotationLayerSnapshot> Layers(const std::wstring& id, std::wstring* selected = nullptr,
+                                                     std::uint64_t* revision = nullptr)
+    {
+        std::vector<ImageAnnotationLayerSnapshot> layers;
+        std::wstring selection;
+        std::uint64_t counter = 0;
+        std::wstring text;
+        EXPECT_EQ(store->SnapshotImageAnnotationLayers(id, layers, selection, counter, text).code, ToolStatusCode::Ok);
+        if (selected != nullptr)
+        {
+            *selected = selection;
+        }
+        if (revision != nullptr)
+        {
+            *revision = counter;
+        }
+        return layers;
+    }
+
+    MediaToolDocumentSnapshot Document(const std::wstring& id)
+    {
+        for (MediaToolDocumentSnapshot& document : store->Snapshot())
+        {
+            if (document.Id == id)
+            {
+                return document;
+            }
+        }
+        ADD_FAILURE() << "no document";
+        return {};
+    }
+
+    Orvex::Tests::TemporaryFolder dataHome;
+    Orvex::Tests::TemporaryFolder media;
+    Orvex::Tests::ScopedEnvironment environment;
+    fs::path journal;
+    std::unique_ptr<MediaToolDocumentStore> store;
+};
+
+TEST_F(ImageAnnotationDocumentsTest, AnOpenedImageIsOneSelectedBaseLayerAndIsJournaled)
+{
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->OpenImageAnnotationDocument(Picture("base.png", 1920, 1080), out).code, ToolStatusCode::Ok);
+    EXPECT_EQ(out.Id, L"media-tool-document-1");
+    EXPECT_EQ(out.Name, L"base.png");
+    EXPECT_EQ(out.Kind, MediaToolDocumentKind::ImageAnnotation);
+    EXPECT_EQ(out.State, MediaToolDocumentState::Ready);
+    EXPECT_EQ(out.ScaleWidth, 1920u);
+    EXPECT_EQ(out.ScaleHeight, 1080u);
+    EXPECT_EQ(out.StatusMessage, L"Image loaded.");
+    EXPECT_EQ(out.StatusDetail, L"Image is ready for editing.");
+
+    std::wstring selected;
+    std::uint64_t revision = 0;
+    const auto layers = Layers(out.Id, &selected, &revision);
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].Id, L"base-image");
+    EXPECT_EQ(layers[0].Name, L"Base Image");
+    EXPECT_EQ(layers[0].Kind, ImageAnnotationKind::Image);
+    EXPECT_EQ(layers[0].Color, 0xFFFFFFFFu);
+    EXPECT_EQ(layers[0].EndX, 1920.0);
+    EXPECT_EQ(layers[0].EndY, 1080.0);
+    EXPECT_EQ(layers[0].Text, L"base.png");
+    EXPECT_EQ(layers[0].ImagePath, (media.Path() / "base.png").string());
+    EXPECT_TRUE(layers[0].Selected);
+    EXPECT_EQ(selected, L"base-image");
+    EXPECT_EQ(revision, 1u);
+    // The document and its layer reached the journal.
+    const std::string written = ReadText(journal);
+    EXPECT_NE(written.find("D\t6D656469612D746F6F6C2D646F63756D656E742D31\t"), std::string::npos);
+    EXPECT_NE(written.find("L\t"), std::string::npos);
+
+    // A file that is no image opens nothing and uses no document number.
+    std::ofstream(media.Path() / "notes.png") << "not an image";
+    const ToolStatus refused = store->OpenImageAnnotationDocument(media.Path() / "notes.png", out);
+    EXPECT_EQ(refused.code, ToolStatusCode::Failed);
+    EXPECT_EQ(refused.message, L"The selected image could not be opened.");
+    EXPECT_EQ(store->Snapshot().size(), 1u);
+    ASSERT_EQ(store->OpenImageAnnotationDocument(Picture("base.png", 1920, 1080), out).code, ToolStatusCode::Ok);
+    EXPECT_EQ(out.Id, L"media-tool-document-2");
+}
+
+TEST_F(ImageAnnotationDocumentsTest, AnImportedImageIsCentredAndFittedAndNamedAmongImageLayers)
+{
+    const std::wstring id = Opened();
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->ImportImageAnnotationLayer(id, Picture("wide.png", 4000, 1000), out).code, ToolStatusCode::Ok);
+    EXPECT_EQ(out.StatusMessage, L"Layer added.");
+    EXPECT_EQ(out.StatusDetail, L"2 layers.");
+    const auto layers = Layers(id);
+    ASSERT_EQ(layers.size(), 2u);
+    const ImageAnnotationLayerSnapshot& imported = layers[1];
+    // The base image is an image too, but the first imported one is "Image 1".
+    EXPECT_EQ(imported.Name, L"Image 1");
+    EXPECT_EQ(imported.Id, L"media-tool-document-2");
+    EXPECT_TRUE(imported.Selected);
+    EXPECT_EQ(imported.Index, 1u);
+    EXPECT_NEAR(imported.StartX, 614.4, 1e-9);
+    EXPECT_NEAR(imported.StartY, 453.6, 1e-9);
+    EXPECT_NEAR(imported.EndX - imported.StartX, 691.2, 1e-9);
+    EXPECT_NEAR(imported.EndY - imported.StartY, 172.8, 1e-9);
+    EXPECT_EQ(imported.Color, 0xFFFFFFFFu);
+
+    const ToolStatus missing = store->ImportImageAnnotationLayer(L"nothing", Picture("wide.png", 4000, 1000), out);
+    EXPECT_EQ(missing.code, ToolStatusCode::NotFound);
+    EXPECT_EQ(missing.message, L"Open an image before adding a layer.");
+}
+
+TEST_F(ImageAnnotationDocumentsTest, AddedLayersAreCheckedInOrderNamedByKindAndTheirOpacityClamped)
+{
+    const std::wstring id = Opened();
+    ImageAnnotationItem image = Pencil(L"img");
+    image.Kind = ImageAnnotationKind::Image;
+    ImageAnnotationItem badWeight = Pencil(L"p");
+    badWeight.FontWeight = 50;
+    ImageAnnotationItem badKind = Pencil(L"p");
+    badKind.Kind = static_cast<ImageAnnotationKind>(6);
+    const struct
+    {
+        std::wstring document;
+        ImageAnnotationItem item;
+        ToolStatusCode code;
+        std::wstring_view message;
+    } refusals[] = {
+        // A blank document is reported before the missing layer id.
+        {L" ", Pencil(L""), ToolStatusCode::InvalidArgument, L"Image annotation add requires a document ID."},
+        {id, Pencil(L"\t"), ToolStatusCode::InvalidArgument, L"Image annotation add requires an annotation ID."},
+        {id, badKind, ToolStatusCode::InvalidArgument, L"Unsupported image annotation kind."},
+        {id, badWeight, ToolStatusCode::InvalidArgument, L"The layer has an invalid size or position."},
+        {id, image, ToolStatusCode::InvalidArgument, L"Choose an existing image file for the image layer."},
+        {L"nothing", Pencil(L"p"), ToolStatusCode::NotFound, L"Image annotation document was not found."},
+    };
+    const std::string before = ReadText(journal);
+    std::uint64_t revision = 0;
+    Layers(id, nullptr, &revision);
+    for (const auto& refusal : refusals)
+    {
+        const ToolStatus status = store->AddImageAnnotation(refusal.document, refusal.item);
+        EXPECT_EQ(status.code, refusal.code) << std::string(refusal.message.begin(), refusal.message.end());
+        EXPECT_EQ(status.message, refusal.message);
+    }
+    std::uint64_t after = 0;
+    EXPECT_EQ(Layers(id, nullptr, &after).size(), 1u);
+    EXPECT_EQ(after, revision);
+    EXPECT_EQ(ReadText(journal), before);
+
+    ImageAnnotationItem bright = Pencil(L"p1");
+    bright.Opacity = 1.7;
+    ImageAnnotationItem faint = Pencil(L"p2");
+    faint.Opacity = -0.2;
+    ASSERT_EQ(store->AddImageAnnotation(id, bright).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->AddImageAnnotation(id, faint).code, ToolStatusCode::Ok);
+    ImageAnnotationItem arrow = Pencil(L"a1");
+    arrow.Kind = ImageAnnotationKind::Arrow;
+    ASSERT_EQ(store->AddImageAnnotation(id, arrow).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->AddImageAnnotation(id, Pencil(L"p3")).code, ToolStatusCode::Ok);
+    std::wstring selected;
+    const auto layers = Layers(id, &selected, &after);
+    ASSERT_EQ(layers.size(), 5u);
+    EXPECT_EQ(layers[1].Opacity, 1.0);
+    EXPECT_EQ(layers[2].Opacity, 0.0);
+    EXPECT_EQ(layers[1].Name, L"Pencil 1");
+    EXPECT_EQ(layers[3].Name, L"Arrow 1");
+    EXPECT_EQ(layers[4].Name, L"Pencil 3");
+    // The remembered layer opacity of the runtime's defaults.
+    EXPECT_EQ(layers[4].LayerOpacity, 1.0);
+    EXPECT_EQ(selected, L"p3");
+    EXPECT_EQ(after, revision + 4);
+    EXPECT_EQ(Document(id).StatusDetail, L"5 layers.");
+}
+
+TEST_F(ImageAnnotationDocumentsTest, RememberedLayerSettingsApplyAndAMissingOneRefusesTheLayer)
+{
+    const std::wstring id = Opened();
+    FakeSettings settings;
+    settings.values = {{u"imageEditor.image.layerOpacityPercent", 40},
+                       {u"imageEditor.image.borderColorArgb", 0x1FFAABBCCll},
+                       {u"imageEditor.image.opacityPercent", 75},
+                       {u"imageEditor.pencil.layerOpacityPercent", 60}};
+    store->SetImageAnnotationRuntimeCalls(settings.Calls());
+    ImageAnnotationItem image = Pencil(L"img");
+    image.Kind = ImageAnnotationKind::Image;
+    image.ImagePath = Picture("wide.png", 4000, 1000).string();
+    const ToolStatus refused = store->AddImageAnnotation(id, image);
+    EXPECT_EQ(refused.code, ToolStatusCode::Failed);
+    EXPECT_EQ(refused.message, L"The layer preferences could not be loaded.");
+    EXPECT_EQ(Layers(id).size(), 1u);
+    EXPECT_EQ(settings.disposals, 1);
+
+    settings.values.emplace_back(u"imageEditor.image.thickness", 9);
+    ASSERT_EQ(store->AddImageAnnotation(id, image).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->AddImageAnnotation(id, Pencil(L"p")).code, ToolStatusCode::Ok);
+    EXPECT_EQ(settings.disposals, 3);
+    const auto layers = Layers(id);
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_DOUBLE_EQ(layers[1].LayerOpacity, 0.4);
+    EXPECT_EQ(layers[1].BorderColor, 0xFFAABBCCu);
+    EXPECT_EQ(layers[1].Thickness, 9.0);
+    EXPECT_DOUBLE_EQ(layers[1].Opacity, 0.75);
+    // A pencil takes only its layer opacity.
+    EXPECT_DOUBLE_EQ(layers[2].LayerOpacity, 0.6);
+    EXPECT_EQ(layers[2].Thickness, Pencil(L"p").Thickness);
+
+    // Without the runtime's settings nothing is added.
+    ImageAnnotationRuntimeCalls failing = settings.Calls();
+    failing.getSettingsSnapshot = [](OrvexRuntimeHandle, OrvexRuntimeCoreSettingsSnapshot*)
+    {
+        OrvexRuntimeStatus status{};
+        status.code = 8;
+        return status;
+    };
+    store->SetImageAnnotationRuntimeCalls(failing);
+    EXPECT_EQ(store->AddImageAnnotation(id, Pencil(L"q")).message, L"The layer preferences could not be loaded.");
+    EXPECT_EQ(Layers(id).size(), 3u);
+}
+
+TEST_F(ImageAnnotationDocumentsTest, EditsSelectionsDeletionsAndClearsReportWhatTheyDid)
+{
+    const std::wstring id = Opened();
+    ASSERT_EQ(store->AddImageAnnotation(id, Pencil(L"p1")).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->AddImageAnnotation(id, Pencil(L"p2")).code, ToolStatusCode::Ok);
+
+    ImageAnnotationItem moved = Pencil(L"p1");
+    moved.Kind = ImageAnnotationKind::Arrow;
+    moved.EndX = 400;
+    ASSERT_EQ(store->UpdateImageAnnotationLayer(id, moved).code, ToolStatusCode::Ok);
+    std::wstring selected;
+    auto layers = Layers(id, &selected);
+    EXPECT_EQ(layers[1].Kind, ImageAnnotationKind::Arrow);
+    EXPECT_EQ(layers[1].EndX, 400.0);
+    // The name stays the layer's.
+    EXPECT_EQ(layers[1].Name, L"Pencil 1");
+    EXPECT_EQ(selected, L"p1");
+    EXPECT_EQ(Document(id).StatusMessage, L"Layer edited.");
+    EXPECT_EQ(Document(id).StatusDetail, L"Pencil 1");
+    const ToolStatus unknown = store->UpdateImageAnnotationLayer(id, Pencil(L"nope"));
+    EXPECT_EQ(unknown.code, ToolStatusCode::NotFound);
+    EXPECT_EQ(unknown.message, L"Image editor layer was not found.");
+    EXPECT_EQ(unknown.detail, L"nope");
+
+    // Selection changes no revision and writes no journal.
+    std::uint64_t revision = 0;
+    Layers(id, nullptr, &revision);
+    const std::string journaled = ReadText(journal);
+    ASSERT_EQ(store->SelectImageAnnotationLayer(id, L"base-image").code, ToolStatusCode::Ok);
+    std::uint64_t after = 0;
+    Layers(id, &selected, &after);
+    EXPECT_EQ(selected, L"base-image");
+    EXPECT_EQ(after, revision);
+    EXPECT_EQ(Document(id).StatusDetail, L"Base Image");
+    EXPECT_EQ(ReadText(journal), journaled);
+    EXPECT_EQ(store->SelectImageAnnotationLayer(id, L"nope").detail, L"nope");
+    ASSERT_EQ(store->SelectImageAnnotationLayer(id, L"p2").code, ToolStatusCode::Ok);
+
+    // Deleting the selected top layer selects the new top one.
+    ASSERT_EQ(store->DeleteImageAnnotationLayer(id, L"p2").code, ToolStatusCode::Ok);
+    Layers(id, &selected);
+    EXPECT_EQ(selected, L"p1");
+    EXPECT_EQ(Document(id).StatusDetail, L"2 layers.");
+    ASSERT_EQ(store->DeleteImageAnnotationLayer(id, L"base-image").code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->DeleteImageAnnotationLayer(id, L"p1").code, ToolStatusCode::Ok);
+    EXPECT_TRUE(Layers(id, &selected).empty());
+    EXPECT_TRUE(selected.empty());
+    EXPECT_EQ(Document(id).StatusDetail, L"0 layers.");
+    EXPECT_EQ(store->DeleteImageAnnotationLayer(id, L" ").message,
+              L"Image editor delete layer requires document and layer IDs.");
+    // A blank layer id clears the selection even without layers.
+    ASSERT_EQ(store->SelectImageAnnotationLayer(id, L"").code, ToolStatusCode::Ok);
+    EXPECT_EQ(Document(id).StatusMessage, L"No layer selected.");
+
+    // Clearing an empty document still counts as a change of both revisions.
+    Layers(id, nullptr, &revision);
+    ASSERT_EQ(store->ClearImageAnnotations(id).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->ClearImageAnnotations(id).code, ToolStatusCode::Ok);
+    Layers(id, nullptr, &after);
+    EXPECT_EQ(after, revision + 2);
+    EXPECT_EQ(Document(id).StatusMessage, L"Image editor cleared.");
+    EXPECT_EQ(Document(id).StatusDetail, L"0 layers. 0 effects.");
+}
+
+TEST_F(ImageAnnotationDocumentsTest, LayerEditsRefuseDocumentsOfOtherKinds)
+{
+    MediaToolDocumentMutation conversion;
+    conversion.Id = L"video";
+    conversion.Kind = MediaToolDocumentKind::ImageSequence;
+    conversion.InputPath = media.Path() / "clip.mp4";
+    conversion.OutputPath = media.Path() / "frames_%04d.png";
+    Orvex::Tests::MakeClip(conversion.InputPath,
+                           {L"-c:v", L"libx264", L"-pix_fmt", L"yuv420p", L"-c:a", L"aac", L"-shortest"});
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->UpsertDocument(conversion, out).code, ToolStatusCode::Ok);
+    EXPECT_EQ(store->AddImageAnnotation(L"video", Pencil(L"p")).message,
+              L"Media tool document is not an image annotation document.");
+    EXPECT_EQ(store->SelectImageAnnotationLayer(L"video", L"").message,
+              L"Media tool document is not an image editor document.");
+    EXPECT_EQ(store->ClearImageAnnotations(L"video").code, ToolStatusCode::InvalidArgument);
+    std::vector<ImageAnnotationLayerSnapshot> layers;
+    std::wstring selected = L"x";
+    std::uint64_t revision = 9;
+    std::wstring text = L"x";
+    EXPECT_EQ(store->SnapshotImageAnnotationLayers(L"video", layers, selected, revision, text).code,
+              ToolStatusCode::InvalidArgument);
+    EXPECT_TRUE(selected.empty());
+    EXPECT_EQ(revision, 0u);
+    std::vector<ImageAnnotationEffectSnapshot> effects;
+    EXPECT_EQ(store->SnapshotImageAnnotationEffects(L"", effects, selected, revision, text).message,
+              L"Image editor effect snapshot requires a document ID.");
+}
+
+TEST_F(ImageAnnotationDocumentsTest, TwoPastesInOneMillisecondKeepTwoFilesAndTwoPictures)
+{
+    store->SetImageAnnotationWallClock([] { return std::int64_t{1700000000000}; });
+    std::vector<std::byte> red(16u * 8u * 4u);
+    std::vector<std::byte> blue(red.size());
+    for (std::size_t at = 0; at < red.size(); at += 4)
+    {
+        red[at + 2] = std::byte{255};
+        red[at + 3] = std::byte{255};
+        blue[at] = std::byte{255};
+        blue[at + 3] = std::byte{255};
+    }
+    MediaToolDocumentSnapshot first;
+    MediaToolDocumentSnapshot second;
+    ASSERT_EQ(store->OpenImageAnnotationPixels(red.data(), 16, 8, 64, red.size(), first).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->OpenImageAnnotationPixels(blue.data(), 16, 8, 64, blue.size(), second).code, ToolStatusCode::Ok);
+    const fs::path folder = dataHome.Path() / "Orvex" / "Tools" / "ImageAnnotation";
+    const std::string stem = "clipboard-" + std::to_string(::getpid()) + "-1700000000000";
+    EXPECT_EQ(first.InputPath, folder / (stem + ".png"));
+    EXPECT_EQ(second.InputPath, folder / (stem + "-2.png"));
+    EXPECT_NE(ReadText(first.InputPath), ReadText(second.InputPath));
+    EXPECT_EQ(first.ScaleWidth, 16u);
+    EXPECT_EQ(first.Name, Orvex::Native::Core::Paths::ToWideText(first.InputPath.filename()));
+
+    // Pixels that cannot be saved leave no file behind.
+    MediaToolDocumentSnapshot refused;
+    const ToolStatus incomplete = store->OpenImageAnnotationPixels(red.data(), 16, 8, 64, red.size() - 1, refused);
+    EXPECT_EQ(incomplete.message, L"The clipboard image data is incomplete.");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+    {
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);
+    EXPECT_EQ(store->Snapshot().size(), 2u);
+}
+
+TEST_F(ImageAnnotationDocumentsTest, UndoStepsKeepTheNewestSixtyFourAndTheRenderStateCombinesTheCounters)
+{
+    MediaToolDocumentStore::DocumentRecord record;
+    for (int step = 0; step < 65; ++step)
+    {
+        record.SelectedLayerId = L"step-" + std::to_wstring(step);
+        store->PushImageAnnotationHistoryLocked(record);
+    }
+    ASSERT_EQ(record.UndoStack.size(), 64u);
+    EXPECT_EQ(record.UndoStack.front().SelectedLayerId, L"step-1");
+    EXPECT_EQ(record.UndoStack.back().SelectedLayerId, L"step-64");
+
+    record.Snapshot.Id = L"doc";
+    record.SelectedLayerId = L"names-no-layer";
+    record.LayerRevision = 0;
+    record.EffectRevision = 7;
+    ImageAnnotationEditorRenderState state = store->BuildImageAnnotationRenderStateLocked(record);
+    EXPECT_EQ(state.Revision, 7u);
+    EXPECT_EQ(state.DocumentId, L"doc");
+    EXPECT_EQ(state.SelectedLayerId, L"names-no-layer");
+    EXPECT_TRUE(state.Layers.empty());
+    record.LayerRevision = 1;
+    record.EffectRevision = 0;
+    EXPECT_EQ(store->BuildImageAnnotationRenderStateLocked(record).Revision, 11400714785074694791ull);
+    record.LayerRevision = 3;
+    record.EffectRevision = 5;
+    EXPECT_EQ(store->BuildImageAnnotationRenderStateLocked(record).Revision, (3ull * 11400714785074694791ull) ^ 5ull);
+}
+
+} // namespace

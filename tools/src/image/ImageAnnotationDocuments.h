@@ -1,0 +1,112 @@
+#pragma once
+
+#include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/types.h"
+#include "tools/plan/ToolStatus.h"
+#include "tools/src/ImageAnnotationModel.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The values an image annotation document's edits keep and hand out: the undo step,
+// the state every drawing of a document starts from, the copies of layers and effects
+// the interface reports, and the runtime calls the edits make.
+namespace Orvex::Native::Tools
+{
+
+// One undo or redo step: a full copy of the editable picture.
+struct ImageAnnotationHistoryEntry
+{
+    std::vector<Media::ImageAnnotationLayer> Layers;
+    std::vector<Media::ImageAnnotationEffect> Effects;
+    std::wstring SelectedLayerId;
+    std::wstring SelectedEffectId;
+    std::filesystem::path InputPath;
+};
+
+// Everything a renderer needs to draw one document; it shares nothing with the record.
+struct ImageAnnotationEditorRenderState
+{
+    std::wstring DocumentId;
+    std::filesystem::path InputPath;
+    std::uint32_t ImageWidth = 0;
+    std::uint32_t ImageHeight = 0;
+    std::vector<Media::ImageAnnotationLayer> Layers;
+    std::vector<Media::ImageAnnotationEffect> Effects;
+    std::wstring SelectedLayerId;
+    // Both revision counters in one value: changes whenever either does.
+    std::uint64_t Revision = 0;
+};
+
+// One layer as the interface reports it; the item's values are copies.
+struct ImageAnnotationLayerSnapshot
+{
+    std::wstring Id;
+    std::wstring Name;
+    Media::ImageAnnotationKind Kind = Media::ImageAnnotationKind::Highlight;
+    std::uint32_t Color = 0;
+    std::uint32_t BorderColor = 0;
+    bool Visible = true;
+    bool Locked = false;
+    bool Selected = false;
+    // Bottom is 0; 0xFFFFFFFF when the position does not fit.
+    std::uint32_t Index = 0;
+    double LayerOpacity = 1.0;
+    // 0xFFFFFFFF when the count does not fit.
+    std::uint32_t PointCount = 0;
+    std::vector<Media::ImageAnnotationPoint> Points;
+    double StartX = 0.0;
+    double StartY = 0.0;
+    double EndX = 0.0;
+    double EndY = 0.0;
+    double Thickness = 0.0;
+    double Opacity = 1.0;
+    std::wstring Text;
+    std::wstring FontFamily;
+    double FontSize = 0.0;
+    std::uint32_t FontWeight = 400;
+    std::uint32_t FontFlags = 0;
+    double Rotation = 0.0;
+    std::string ImagePath;
+};
+
+// One effect as the interface reports it, its properties copied field by field.
+struct ImageAnnotationEffectSnapshot
+{
+    std::wstring Id;
+    std::wstring Name;
+    std::uint32_t Kind = 0;
+    bool Enabled = true;
+    bool Selected = false;
+    std::uint32_t Index = 0;
+    std::vector<Media::ImageAnnotationEffectProperty> Properties;
+};
+
+// The runtime exports the image edits call, replaceable so that tests can answer
+// them; every member defaults to the export of the same name.
+struct ImageAnnotationRuntimeCalls
+{
+    std::function<OrvexRuntimeStatus(OrvexRuntimeHandle, OrvexRuntimeCoreSettingsSnapshot*)> getSettingsSnapshot =
+        orvex_runtime_core_get_settings_snapshot;
+    std::function<void(OrvexRuntimeCoreSettingsSnapshot*)> disposeSettingsSnapshot =
+        orvex_runtime_core_settings_snapshot_dispose;
+};
+
+// The layer every document starts with: the whole image file, at its full size.
+Media::ImageAnnotationLayer CreateBaseImageLayer(const std::filesystem::path& imagePath, std::uint32_t width,
+                                                 std::uint32_t height);
+// Layers of the kind, the base image layer not counted: the number a new one is named with.
+std::uint64_t CountNamedImageAnnotationLayers(const std::vector<Media::ImageAnnotationLayer>& layers,
+                                              Media::ImageAnnotationKind kind);
+// "1 layer.", "0 layers.", "2 effects.".
+std::wstring ImageLayerCountText(std::uint64_t count);
+std::wstring ImageEffectCountText(std::uint64_t count);
+// Applies the layer settings remembered for the item's kind to the item and the layer
+// opacity. Values found before a missing one stay applied.
+ToolStatus ApplyRememberedLayerSettings(const ImageAnnotationRuntimeCalls& calls, OrvexRuntimeHandle runtime,
+                                        Media::ImageAnnotationItem& item, double& layerOpacity);
+
+} // namespace Orvex::Native::Tools
