@@ -16,10 +16,12 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -504,6 +506,328 @@ TEST_F(ImageAnnotationDocumentsTest, UndoStepsKeepTheNewestSixtyFourAndTheRender
     record.LayerRevision = 3;
     record.EffectRevision = 5;
     EXPECT_EQ(store->BuildImageAnnotationRenderStateLocked(record).Revision, (3ull * 11400714785074694791ull) ^ 5ull);
+}
+
+// The document's history from here: how many undo steps it takes to get back to the
+// state it was opened in.
+int UndoStepsToOpening(MediaToolDocumentStore& store, const std::wstring& id)
+{
+    int steps = 0;
+    while (ToolStatusSucceeded(store.UndoImageAnnotationEdit(id)))
+    {
+        ++steps;
+    }
+    return steps;
+}
+
+TEST_F(ImageAnnotationDocumentsTest, LayerEditsThatChangeNothingKeepNoStepAndWriteNothing)
+{
+    const std::wstring id = Opened();
+    ASSERT_EQ(store->AddImageAnnotation(id, Pencil(L"p1")).code, ToolStatusCode::Ok);
+    std::uint64_t revision = 0;
+    Layers(id, nullptr, &revision);
+    const std::string journaled = ReadText(journal);
+    // Each of these leaves the document as it is.
+    EXPECT_TRUE(ToolStatusSucceeded(store->SetImageAnnotationLayerVisibility(id, L"p1", true)));
+    EXPECT_TRUE(ToolStatusSucceeded(store->SetImageAnnotationLayerOpacity(id, L"p1", 1.000009)));
+    EXPECT_TRUE(ToolStatusSucceeded(store->SetImageAnnotationLayerOpacity(id, L"p1", 1.7)));
+    EXPECT_TRUE(ToolStatusSucceeded(store->MoveImageAnnotationLayer(id, L"base-image", 2)));
+    EXPECT_TRUE(ToolStatusSucceeded(store->MoveImageAnnotationLayer(id, L"base-image", 4)));
+    EXPECT_TRUE(ToolStatusSucceeded(store->MoveImageAnnotationLayer(id, L"p1", 1)));
+    const ToolStatus same = store->MoveImageAnnotationLayer(id, L"p1", 3);
+    EXPECT_TRUE(ToolStatusSucceeded(same));
+    EXPECT_TRUE(same.message.empty());
+    std::uint64_t after = 0;
+    Layers(id, nullptr, &after);
+    EXPECT_EQ(after, revision);
+    EXPECT_EQ(ReadText(journal), journaled);
+    EXPECT_EQ(Document(id).StatusMessage, L"Layer added.");
+
+    const struct
+    {
+        ToolStatus status;
+        std::wstring_view message;
+    } refusals[] = {
+        {store->SetImageAnnotationLayerOpacity(id, L"p1", std::numeric_limits<double>::quiet_NaN()),
+         L"Image editor layer opacity requires valid document, layer and opacity values."},
+        {store->SetImageAnnotationLayerOpacity(id, L"p1", std::numeric_limits<double>::infinity()),
+         L"Image editor layer opacity requires valid document, layer and opacity values."},
+        // The move kind is checked before the document is looked for.
+        {store->MoveImageAnnotationLayer(L"nothing", L"p1", 7),
+         L"Image editor layer move requires valid document, layer and move-kind values."},
+        {store->MoveImageAnnotationLayer(L"nothing", L"p1", 0),
+         L"Image editor layer move requires valid document, layer and move-kind values."},
+        {store->MoveImageAnnotationLayer(L"nothing", L"p1", 1), L"Image editor document was not found."},
+        {store->SetImageAnnotationLayerVisibility(id, L"", false),
+         L"Image editor layer visibility requires document and layer IDs."},
+        {store->SetImageAnnotationLayerVisibility(id, L"P1", false), L"Image editor layer was not found."},
+    };
+    for (const auto& refusal : refusals)
+    {
+        EXPECT_FALSE(ToolStatusSucceeded(refusal.status));
+        EXPECT_EQ(refusal.status.message, refusal.message);
+    }
+    // Exactly one step: the add.
+    EXPECT_EQ(UndoStepsToOpening(*store, id), 1);
+}
+
+TEST_F(ImageAnnotationDocumentsTest, LayerEditsChangeOneLayerAndUndoAndRedoWalkThemBack)
+{
+    const std::wstring id = Opened();
+    ASSERT_EQ(store->AddImageAnnotation(id, Pencil(L"p1")).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->AddImageAnnotation(id, Pencil(L"p2")).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SetImageAnnotationLayerVisibility(id, L"base-image", false).code, ToolStatusCode::Ok);
+    EXPECT_EQ(Document(id).StatusMessage, L"Layer hidden.");
+    EXPECT_EQ(Document(id).StatusDetail, L"Base Image");
+    ASSERT_EQ(store->SetImageAnnotationLayerOpacity(id, L"p1", -3).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->MoveImageAnnotationLayer(id, L"base-image", 3).code, ToolStatusCode::Ok);
+    EXPECT_EQ(Document(id).StatusMessage, L"Layer moved.");
+    std::wstring selected;
+    std::uint64_t revision = 0;
+    auto layers = Layers(id, &selected, &revision);
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layers[0].Id, L"p1");
+    EXPECT_EQ(layers[0].LayerOpacity, 0.0);
+    EXPECT_EQ(layers[1].Id, L"p2");
+    EXPECT_EQ(layers[2].Id, L"base-image");
+    EXPECT_FALSE(layers[2].Visible);
+    // Layer edits leave the selection where it was.
+    EXPECT_EQ(selected, L"p2");
+    ASSERT_EQ(store->MoveImageAnnotationLayer(id, L"base-image", 2).code, ToolStatusCode::Ok);
+    EXPECT_EQ(Layers(id)[1].Id, L"base-image");
+
+    ASSERT_EQ(store->UndoImageAnnotationEdit(id).code, ToolStatusCode::Ok);
+    EXPECT_EQ(Document(id).StatusMessage, L"Undo.");
+    EXPECT_EQ(Document(id).StatusDetail, L"3 layers.");
+    EXPECT_EQ(Layers(id)[2].Id, L"base-image");
+    ASSERT_EQ(store->UndoImageAnnotationEdit(id).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->UndoImageAnnotationEdit(id).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->UndoImageAnnotationEdit(id).code, ToolStatusCode::Ok);
+    std::uint64_t undone = 0;
+    layers = Layers(id, nullptr, &undone);
+    EXPECT_EQ(layers[0].Id, L"base-image");
+    EXPECT_TRUE(layers[0].Visible);
+    EXPECT_EQ(layers[1].LayerOpacity, 1.0);
+    // Undo moves forward in time too: the counters only grow.
+    EXPECT_EQ(undone, revision + 5);
+    ASSERT_EQ(store->RedoImageAnnotationEdit(id).code, ToolStatusCode::Ok);
+    EXPECT_EQ(Document(id).StatusMessage, L"Redo.");
+    EXPECT_FALSE(Layers(id)[0].Visible);
+    // A new edit empties what could be redone.
+    ASSERT_EQ(store->SetImageAnnotationLayerVisibility(id, L"p2", false).code, ToolStatusCode::Ok);
+    const ToolStatus nothing = store->RedoImageAnnotationEdit(id);
+    EXPECT_EQ(nothing.code, ToolStatusCode::InvalidArgument);
+    EXPECT_EQ(nothing.message, L"Image editor has no edit to redo.");
+    EXPECT_EQ(UndoStepsToOpening(*store, id), 4);
+    EXPECT_EQ(store->UndoImageAnnotationEdit(id).message, L"Image editor has no edit to undo.");
+    EXPECT_EQ(store->UndoImageAnnotationEdit(L" ").message, L"Image editor undo requires a document ID.");
+}
+
+TEST_F(ImageAnnotationDocumentsTest, EffectsAreNamedCountedSelectedAndMovedInTheirChain)
+{
+    const std::wstring id = Opened();
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(store->AddImageAnnotationEffect(id, ImageAnnotationEffectKind::Levels).code, ToolStatusCode::Ok);
+    }
+    EXPECT_EQ(Document(id).StatusMessage, L"Effect added.");
+    EXPECT_EQ(Document(id).StatusDetail, L"3 effects.");
+    std::vector<ImageAnnotationEffectSnapshot> effects;
+    std::wstring selected;
+    std::uint64_t revision = 0;
+    std::wstring text;
+    ASSERT_EQ(store->SnapshotImageAnnotationEffects(id, effects, selected, revision, text).code, ToolStatusCode::Ok);
+    ASSERT_EQ(effects.size(), 3u);
+    // Ids come from the effect counter, which every effect edit advances twice.
+    EXPECT_EQ(effects[0].Id, L"effect-2");
+    EXPECT_EQ(effects[1].Id, L"effect-4");
+    EXPECT_EQ(effects[2].Id, L"effect-6");
+    EXPECT_EQ(effects[2].Name, L"Levels 3");
+    EXPECT_EQ(selected, L"effect-6");
+    EXPECT_EQ(revision, 7u);
+    EXPECT_EQ(text, L"Effect added.");
+    EXPECT_EQ(store->AddImageAnnotationEffect(id, static_cast<ImageAnnotationEffectKind>(13)).message,
+              L"Image editor add effect requires valid document and effect-kind values.");
+
+    ASSERT_EQ(store->MoveImageAnnotationEffect(id, L"effect-6", 4).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SnapshotImageAnnotationEffects(id, effects, selected, revision, text).code, ToolStatusCode::Ok);
+    EXPECT_EQ(effects[0].Id, L"effect-6");
+    EXPECT_EQ(effects[0].Index, 0u);
+    EXPECT_EQ(Document(id).StatusDetail, L"Levels 3");
+    EXPECT_TRUE(ToolStatusSucceeded(store->SetImageAnnotationEffectEnabled(id, L"effect-2", true)));
+    std::uint64_t unchanged = 0;
+    ASSERT_EQ(store->SnapshotImageAnnotationEffects(id, effects, selected, unchanged, text).code, ToolStatusCode::Ok);
+    EXPECT_EQ(unchanged, revision);
+    ASSERT_EQ(store->SetImageAnnotationEffectEnabled(id, L"effect-2", false).code, ToolStatusCode::Ok);
+    EXPECT_EQ(Document(id).StatusMessage, L"Effect disabled.");
+
+    // Deleting the selected effect selects the one now last; an unselected one keeps it.
+    ASSERT_EQ(store->SelectImageAnnotationEffect(id, L"effect-6").code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->DeleteImageAnnotationEffect(id, L"effect-6").code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SnapshotImageAnnotationEffects(id, effects, selected, revision, text).code, ToolStatusCode::Ok);
+    EXPECT_EQ(selected, L"effect-4");
+    EXPECT_EQ(Document(id).StatusDetail, L"2 effects.");
+    ASSERT_EQ(store->DeleteImageAnnotationEffect(id, L"effect-2").code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SnapshotImageAnnotationEffects(id, effects, selected, revision, text).code, ToolStatusCode::Ok);
+    EXPECT_EQ(selected, L"effect-4");
+    ASSERT_EQ(store->DeleteImageAnnotationEffect(id, L"effect-4").code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SnapshotImageAnnotationEffects(id, effects, selected, revision, text).code, ToolStatusCode::Ok);
+    EXPECT_TRUE(effects.empty());
+    EXPECT_TRUE(selected.empty());
+    EXPECT_EQ(Document(id).StatusDetail, L"0 effects.");
+    ASSERT_EQ(store->SelectImageAnnotationEffect(id, L"").code, ToolStatusCode::Ok);
+    EXPECT_EQ(Document(id).StatusMessage, L"No effect selected.");
+    const ToolStatus gone = store->SelectImageAnnotationEffect(id, L"effect-4");
+    EXPECT_EQ(gone.code, ToolStatusCode::NotFound);
+    EXPECT_EQ(gone.detail, L"effect-4");
+}
+
+TEST_F(ImageAnnotationDocumentsTest, EffectSettingsKeepTheirPartnersRoomAndAPreviewIsOneStep)
+{
+    const std::wstring id = Opened();
+    ASSERT_EQ(store->AddImageAnnotationEffect(id, ImageAnnotationEffectKind::Levels).code, ToolStatusCode::Ok);
+    const auto Value = [&](std::wstring_view key)
+    {
+        std::vector<ImageAnnotationEffectSnapshot> effects;
+        std::wstring selected;
+        std::uint64_t revision = 0;
+        std::wstring text;
+        EXPECT_EQ(store->SnapshotImageAnnotationEffects(id, effects, selected, revision, text).code,
+                  ToolStatusCode::Ok);
+        for (const auto& property : effects.back().Properties)
+        {
+            if (property.Key == key)
+            {
+                return property.Value;
+            }
+        }
+        ADD_FAILURE() << "no property";
+        return 0.0;
+    };
+    using PropertyKind = ImageAnnotationEffectPropertyKind;
+    ASSERT_EQ(
+        store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"black", PropertyKind::Number, 300, 0, false).code,
+        ToolStatusCode::Ok);
+    EXPECT_EQ(Value(L"black"), 254.0);
+    EXPECT_EQ(Document(id).StatusDetail, L"Levels 1 - Black point");
+    ASSERT_EQ(
+        store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"black", PropertyKind::Number, 0, 0, false).code,
+        ToolStatusCode::Ok);
+    ASSERT_EQ(
+        store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"white", PropertyKind::Number, 100, 0, false).code,
+        ToolStatusCode::Ok);
+    ASSERT_EQ(
+        store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"black", PropertyKind::Number, 300, 0, false).code,
+        ToolStatusCode::Ok);
+    EXPECT_EQ(Value(L"black"), 99.0);
+    const struct
+    {
+        ToolStatus status;
+        ToolStatusCode code;
+        std::wstring_view message;
+    } refusals[] = {
+        {store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"black", PropertyKind::Number,
+                                                    std::numeric_limits<double>::infinity(), 0, false),
+         ToolStatusCode::InvalidArgument, L"Image editor numeric effect property value must be finite."},
+        {store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"black", static_cast<PropertyKind>(3), 1, 0,
+                                                    false),
+         ToolStatusCode::InvalidArgument,
+         L"Image editor effect property update requires valid document, effect, property and value."},
+        {store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"Black", PropertyKind::Number, 1, 0, false),
+         ToolStatusCode::NotFound, L"Image editor effect property was not found."},
+        {store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"black", PropertyKind::Color, 0, 5, false),
+         ToolStatusCode::InvalidArgument, L"The selected effect setting is not compatible with this effect."},
+    };
+    for (const auto& refusal : refusals)
+    {
+        EXPECT_EQ(refusal.status.code, refusal.code);
+        EXPECT_EQ(refusal.status.message, refusal.message);
+    }
+
+    // A drag: three previews and the final value make one step and one journal write.
+    // The add and four settings so far.
+    const int stepsBefore = 5;
+    const std::string journaled = ReadText(journal);
+    for (const double value : {10.0, 20.0, 30.0})
+    {
+        ASSERT_EQ(
+            store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"black", PropertyKind::Number, value, 0, true)
+                .code,
+            ToolStatusCode::Ok);
+    }
+    EXPECT_EQ(ReadText(journal), journaled);
+    ASSERT_EQ(
+        store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"black", PropertyKind::Number, 30, 0, false).code,
+        ToolStatusCode::Ok);
+    EXPECT_NE(ReadText(journal), journaled);
+    EXPECT_EQ(Value(L"black"), 30.0);
+    ASSERT_EQ(store->UndoImageAnnotationEdit(id).code, ToolStatusCode::Ok);
+    EXPECT_EQ(Value(L"black"), 99.0);
+    EXPECT_EQ(UndoStepsToOpening(*store, id), stepsBefore);
+}
+
+TEST_F(ImageAnnotationDocumentsTest, CropsStayWithinTheirEdgesAndAFailedJournalWriteTakesOneBack)
+{
+    const std::wstring id = Opened();
+    ASSERT_EQ(store->AddImageAnnotationEffect(id, ImageAnnotationEffectKind::Crop).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->AddImageAnnotationEffect(id, ImageAnnotationEffectKind::Blur).code, ToolStatusCode::Ok);
+    using PropertyKind = ImageAnnotationEffectPropertyKind;
+    // With "left" at 60, "right" can only take 35.
+    ASSERT_EQ(
+        store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"left", PropertyKind::Number, 60, 0, false).code,
+        ToolStatusCode::Ok);
+    ASSERT_EQ(
+        store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"right", PropertyKind::Number, 50, 0, false).code,
+        ToolStatusCode::Ok);
+    const auto Edges = [&]
+    {
+        std::vector<ImageAnnotationEffectSnapshot> effects;
+        std::wstring selected;
+        std::uint64_t revision = 0;
+        std::wstring text;
+        EXPECT_EQ(store->SnapshotImageAnnotationEffects(id, effects, selected, revision, text).code,
+                  ToolStatusCode::Ok);
+        std::vector<double> edges;
+        for (const std::wstring_view key : {L"left", L"top", L"right", L"bottom"})
+        {
+            for (const auto& property : effects.front().Properties)
+            {
+                if (property.Key == key)
+                {
+                    edges.push_back(property.Value);
+                }
+            }
+        }
+        edges.push_back(static_cast<double>(revision));
+        return edges;
+    };
+    EXPECT_EQ(Edges()[2], 35.0);
+
+    ASSERT_EQ(store->UpdateImageAnnotationCrop(id, L"effect-2", 10, 0, 85, 0).code, ToolStatusCode::Ok);
+    EXPECT_EQ(Document(id).StatusMessage, L"Crop changed.");
+    const std::vector<double> kept = Edges();
+    EXPECT_EQ(std::vector<double>(kept.begin(), kept.end() - 1), (std::vector<double>{10, 0, 85, 0}));
+    for (const auto& [left, top, right, bottom] : {std::array{10.0, 0.0, 86.0, 0.0}, std::array{-1.0, 0.0, 0.0, 0.0},
+                                                   std::array{0.0, 50.0, 0.0, 46.0}, std::array{0.0, 95.5, 0.0, 0.0}})
+    {
+        const ToolStatus refused = store->UpdateImageAnnotationCrop(id, L"effect-2", left, top, right, bottom);
+        EXPECT_EQ(refused.message, L"The selected crop rectangle is invalid.") << left << top << right << bottom;
+    }
+    EXPECT_EQ(store->UpdateImageAnnotationCrop(id, L"effect-4", 0, 0, 0, 0).message,
+              L"Image crop effect was not found.");
+    EXPECT_TRUE(ToolStatusSucceeded(store->UpdateImageAnnotationCrop(id, L"effect-2", 10, 0.000001, 85, 0)));
+    EXPECT_EQ(Edges(), kept);
+
+    // The journal cannot be replaced while a folder stands in its place.
+    fs::remove(journal);
+    fs::create_directories(journal / "blocker");
+    const ToolStatus failed = store->UpdateImageAnnotationCrop(id, L"effect-2", 20, 20, 20, 20);
+    EXPECT_FALSE(ToolStatusSucceeded(failed));
+    EXPECT_EQ(Edges(), kept);
+    EXPECT_EQ(Document(id).StatusMessage, L"Crop changed.");
+    fs::remove_all(journal);
+    // Steps: two adds, two settings and the first crop; the failed crop left none.
+    EXPECT_EQ(UndoStepsToOpening(*store, id), 5);
 }
 
 } // namespace

@@ -154,6 +154,34 @@ public:
                                               std::wstring& selectedEffectId, std::uint64_t& revision,
                                               std::wstring& statusText) const;
 
+    // Layer and effect edits: a change keeps one undo step, redraws and is journaled;
+    // an edit that would change nothing succeeds without any of that.
+    ToolStatus SetImageAnnotationLayerVisibility(std::wstring_view documentId, std::wstring_view layerId, bool visible);
+    ToolStatus SetImageAnnotationLayerOpacity(std::wstring_view documentId, std::wstring_view layerId, double opacity);
+    // Moves 1 up, 2 down, 3 to the top, 4 to the bottom.
+    ToolStatus MoveImageAnnotationLayer(std::wstring_view documentId, std::wstring_view layerId, std::uint32_t move);
+    ToolStatus AddImageAnnotationEffect(std::wstring_view documentId, Media::ImageAnnotationEffectKind kind);
+    // A blank effect id clears the selection. Keeps no undo step and writes no journal.
+    ToolStatus SelectImageAnnotationEffect(std::wstring_view documentId, std::wstring_view effectId);
+    ToolStatus DeleteImageAnnotationEffect(std::wstring_view documentId, std::wstring_view effectId);
+    ToolStatus SetImageAnnotationEffectEnabled(std::wstring_view documentId, std::wstring_view effectId, bool enabled);
+    // Moves 1 later, 2 earlier, 3 last, 4 first in the chain.
+    ToolStatus MoveImageAnnotationEffect(std::wstring_view documentId, std::wstring_view effectId, std::uint32_t move);
+    ToolStatus ResetImageAnnotationEffect(std::wstring_view documentId, std::wstring_view effectId);
+    // `kind` 1 sets `number`, 2 sets `color`. Preview calls followed by one final call
+    // make one undo step and one journal write.
+    ToolStatus UpdateImageAnnotationEffectProperty(std::wstring_view documentId, std::wstring_view effectId,
+                                                   std::wstring_view propertyKey,
+                                                   Media::ImageAnnotationEffectPropertyKind kind, double number,
+                                                   std::uint32_t color, bool preview);
+    // Percent cut away at each edge; a failed redraw or journal write takes it back.
+    ToolStatus UpdateImageAnnotationCrop(std::wstring_view documentId, std::wstring_view effectId, double left,
+                                         double top, double right, double bottom);
+
+    // One step back or forward through the document's edits; ends any preview.
+    ToolStatus UndoImageAnnotationEdit(std::wstring_view documentId);
+    ToolStatus RedoImageAnnotationEdit(std::wstring_view documentId);
+
     // The caller holds the store's mutex.
     void PushImageAnnotationHistoryLocked(DocumentRecord& record);
     ImageAnnotationEditorRenderState BuildImageAnnotationRenderStateLocked(const DocumentRecord& record) const;
@@ -177,6 +205,11 @@ public:
     MediaToolOperationSlots* OperationSlots() const noexcept { return operationSlots_.get(); }
 
 private:
+    // The image document of the id, or a refusal with the caller's keys.
+    ToolStatus FindImageDocumentLocked(std::wstring_view documentId, std::wstring_view notFoundKey,
+                                       std::wstring_view notImageKey, DocumentRecord*& record);
+    // After a change: redraws the document's surfaces, then writes the journal.
+    ToolStatus FinishImageEditLocked(std::wstring_view documentId);
     void ApplyProgressLocked(const ToolProgress& progress);
     std::wstring NextDocumentIdLocked();
     // A document whose job the queue no longer knows ends canceled.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -30,8 +31,6 @@ using Media::ImageAnnotationLayer;
 
 namespace
 {
-
-constexpr std::wstring_view baseImageLayerId = L"base-image";
 
 bool IsBlank(std::wstring_view text) noexcept
 {
@@ -146,9 +145,9 @@ std::wstring StatusTextOf(const MediaToolDocumentSnapshot& snapshot)
 ImageAnnotationLayer CreateBaseImageLayer(const fs::path& imagePath, std::uint32_t width, std::uint32_t height)
 {
     ImageAnnotationLayer layer;
-    layer.Id = baseImageLayerId;
-    layer.Name = L"Base Image";
-    layer.Item.Id = baseImageLayerId;
+    layer.Id = Media::BaseImageLayerId;
+    layer.Name = Media::BaseImageLayerName;
+    layer.Item.Id = Media::BaseImageLayerId;
     layer.Item.Kind = ImageAnnotationKind::Image;
     layer.Item.Color = 0xFFFFFFFFu;
     layer.Item.BorderColor = 0;
@@ -168,9 +167,11 @@ ImageAnnotationLayer CreateBaseImageLayer(const fs::path& imagePath, std::uint32
 
 std::uint64_t CountNamedImageAnnotationLayers(const std::vector<ImageAnnotationLayer>& layers, ImageAnnotationKind kind)
 {
-    return static_cast<std::uint64_t>(std::count_if(
-        layers.begin(), layers.end(),
-        [kind](const ImageAnnotationLayer& layer) { return layer.Id != baseImageLayerId && layer.Item.Kind == kind; }));
+    return static_cast<std::uint64_t>(std::count_if(layers.begin(), layers.end(),
+                                                    [kind](const ImageAnnotationLayer& layer) {
+                                                        return layer.Id != Media::BaseImageLayerId &&
+                                                               layer.Item.Kind == kind;
+                                                    }));
 }
 
 std::wstring ImageLayerCountText(std::uint64_t count)
@@ -339,7 +340,7 @@ ToolStatus MediaToolDocumentStore::OpenImageAnnotationDocument(const fs::path& i
     d.ScaleHeight = info.Height;
     SetStatus(d, L"Image loaded.", L"native.e38604ed7f789786", L"Image is ready for editing.");
     record.Layers.push_back(CreateBaseImageLayer(imagePath, info.Width, info.Height));
-    record.SelectedLayerId = baseImageLayerId;
+    record.SelectedLayerId = Media::BaseImageLayerId;
     UpdateMediaToolDocumentFlags(d);
     out = d;
 
@@ -806,6 +807,142 @@ ToolStatus MediaToolDocumentStore::SnapshotImageAnnotationEffects(std::wstring_v
     revision = record.EffectRevision;
     statusText = StatusTextOf(record.Snapshot);
     return {};
+}
+
+ToolStatus MediaToolDocumentStore::FindImageDocumentLocked(std::wstring_view documentId, std::wstring_view notFoundKey,
+                                                           std::wstring_view notImageKey, DocumentRecord*& record)
+{
+    record = nullptr;
+    const auto found = documents_.find(std::wstring(documentId));
+    if (found == documents_.end())
+    {
+        return Refuse(ToolStatusCode::NotFound, notFoundKey);
+    }
+    if (found->second.Snapshot.Kind != MediaToolDocumentKind::ImageAnnotation)
+    {
+        return Refuse(ToolStatusCode::InvalidArgument, notImageKey);
+    }
+    record = &found->second;
+    return {};
+}
+
+ToolStatus MediaToolDocumentStore::FinishImageEditLocked(std::wstring_view documentId)
+{
+    if (ToolStatus rendered = RenderImageAnnotationSurfacesLocked(documentId); !ToolStatusSucceeded(rendered))
+    {
+        return rendered;
+    }
+    return PersistJournalLocked();
+}
+
+ToolStatus MediaToolDocumentStore::SetImageAnnotationLayerVisibility(std::wstring_view documentId,
+                                                                     std::wstring_view layerId, bool visible)
+{
+    if (IsBlank(documentId) || IsBlank(layerId))
+    {
+        return Refuse(ToolStatusCode::InvalidArgument, L"native.55f6f578616b4357");
+    }
+    std::lock_guard lock(mutex_);
+    DocumentRecord* record = nullptr;
+    if (ToolStatus found = FindImageDocumentLocked(documentId, L"native.MediaToolDocumentStore.3c790c0c40fb",
+                                                   L"native.MediaToolDocumentStore.abf2346f421b", record);
+        !ToolStatusSucceeded(found))
+    {
+        return found;
+    }
+    const auto layer = FindLayer(record->Layers, layerId);
+    if (layer == record->Layers.end())
+    {
+        return Refuse(ToolStatusCode::NotFound, L"native.MediaToolDocumentStore.5fcc6300b88b", layerId);
+    }
+    if (layer->Visible == visible)
+    {
+        return {};
+    }
+    const std::size_t position = static_cast<std::size_t>(layer - record->Layers.begin());
+    PushImageAnnotationHistoryLocked(*record);
+    record->RedoStack.clear();
+    ImageAnnotationLayer& changed = record->Layers[position];
+    changed.Visible = visible;
+    record->LayerRevision += 1;
+    if (visible)
+    {
+        SetStatus(record->Snapshot, L"Layer shown.", L"native.3141d47ff40b9093", changed.Name);
+    }
+    else
+    {
+        SetStatus(record->Snapshot, L"Layer hidden.", L"native.7b0a323bfffdf33f", changed.Name);
+    }
+    return FinishImageEditLocked(documentId);
+}
+
+ToolStatus MediaToolDocumentStore::SetImageAnnotationLayerOpacity(std::wstring_view documentId,
+                                                                  std::wstring_view layerId, double opacity)
+{
+    if (IsBlank(documentId) || IsBlank(layerId) || !std::isfinite(opacity))
+    {
+        return Refuse(ToolStatusCode::InvalidArgument, L"native.e0615f19e7421586");
+    }
+    std::lock_guard lock(mutex_);
+    DocumentRecord* record = nullptr;
+    if (ToolStatus found = FindImageDocumentLocked(documentId, L"native.MediaToolDocumentStore.ec7d7b25afa4",
+                                                   L"native.MediaToolDocumentStore.4d9a711593e5", record);
+        !ToolStatusSucceeded(found))
+    {
+        return found;
+    }
+    const auto layer = FindLayer(record->Layers, layerId);
+    if (layer == record->Layers.end())
+    {
+        return Refuse(ToolStatusCode::NotFound, L"native.MediaToolDocumentStore.d95f5240f7f2", layerId);
+    }
+    const double clamped = std::clamp(opacity, 0.0, 1.0);
+    if (std::abs(layer->Opacity - clamped) < 0.00001)
+    {
+        return {};
+    }
+    const std::size_t position = static_cast<std::size_t>(layer - record->Layers.begin());
+    PushImageAnnotationHistoryLocked(*record);
+    record->RedoStack.clear();
+    ImageAnnotationLayer& changed = record->Layers[position];
+    changed.Opacity = clamped;
+    record->LayerRevision += 1;
+    SetStatus(record->Snapshot, L"Layer opacity changed.", L"native.e1f3babdb52318c8", changed.Name);
+    return FinishImageEditLocked(documentId);
+}
+
+ToolStatus MediaToolDocumentStore::MoveImageAnnotationLayer(std::wstring_view documentId, std::wstring_view layerId,
+                                                            std::uint32_t move)
+{
+    if (IsBlank(documentId) || IsBlank(layerId) || move < 1 || move > 4)
+    {
+        return Refuse(ToolStatusCode::InvalidArgument, L"native.8f15dbb80a9e31be");
+    }
+    std::lock_guard lock(mutex_);
+    DocumentRecord* record = nullptr;
+    if (ToolStatus found = FindImageDocumentLocked(documentId, L"native.MediaToolDocumentStore.dfc338ecedbe",
+                                                   L"native.MediaToolDocumentStore.d0005b9dca01", record);
+        !ToolStatusSucceeded(found))
+    {
+        return found;
+    }
+    const auto layer = FindLayer(record->Layers, layerId);
+    if (layer == record->Layers.end())
+    {
+        return Refuse(ToolStatusCode::NotFound, L"native.MediaToolDocumentStore.f3f3ba50fbcb", layerId);
+    }
+    const std::size_t from = static_cast<std::size_t>(layer - record->Layers.begin());
+    const std::size_t to = MovedImageAnnotationPosition(from, record->Layers.size(), move);
+    if (to == from)
+    {
+        return {};
+    }
+    PushImageAnnotationHistoryLocked(*record);
+    record->RedoStack.clear();
+    MoveImageAnnotationElement(record->Layers, from, to);
+    record->LayerRevision += 1;
+    SetStatus(record->Snapshot, L"Layer moved.", L"native.07eccd6ba3643b17", record->Layers[to].Name);
+    return FinishImageEditLocked(documentId);
 }
 
 } // namespace Orvex::Native::Tools

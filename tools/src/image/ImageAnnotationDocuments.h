@@ -5,6 +5,8 @@
 #include "tools/plan/ToolStatus.h"
 #include "tools/src/ImageAnnotationModel.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -94,6 +96,41 @@ struct ImageAnnotationRuntimeCalls
     std::function<void(OrvexRuntimeCoreSettingsSnapshot*)> disposeSettingsSnapshot =
         orvex_runtime_core_settings_snapshot_dispose;
 };
+
+// Where a move takes the element at `from` in a list of `count`: 1 one place later
+// (up the stack), 2 one earlier, 3 to the end (the top), 4 to the start.
+inline std::size_t MovedImageAnnotationPosition(std::size_t from, std::size_t count, std::uint32_t move) noexcept
+{
+    switch (move)
+    {
+    case 1:
+        return count == 0 ? 0 : std::min(from + 1, count - 1);
+    case 2:
+        return from == 0 ? 0 : from - 1;
+    case 3:
+        return count == 0 ? 0 : count - 1;
+    case 4:
+        return 0;
+    default:
+        return from;
+    }
+}
+
+// Takes the element out and inserts it at `to`; the others keep their order.
+template <typename T> void MoveImageAnnotationElement(std::vector<T>& list, std::size_t from, std::size_t to)
+{
+    const auto first = list.begin();
+    if (from < to)
+    {
+        std::rotate(first + static_cast<std::ptrdiff_t>(from), first + static_cast<std::ptrdiff_t>(from) + 1,
+                    first + static_cast<std::ptrdiff_t>(to) + 1);
+    }
+    else if (to < from)
+    {
+        std::rotate(first + static_cast<std::ptrdiff_t>(to), first + static_cast<std::ptrdiff_t>(from),
+                    first + static_cast<std::ptrdiff_t>(from) + 1);
+    }
+}
 
 // The layer every document starts with: the whole image file, at its full size.
 Media::ImageAnnotationLayer CreateBaseImageLayer(const std::filesystem::path& imagePath, std::uint32_t width,
