@@ -4,8 +4,10 @@
 // leaves in the journal.
 
 #include "tools/src/MediaToolDocumentStore.h"
+#include "tools/src/image/ImageAnnotationGpuSurface.h"
 
 #include "foundation/image/PngWriter.h"
+#include "foundation/process/ChildProcess.h"
 #include "foundation/text/Paths.h"
 #include "tests/abi/lifecycle_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -17,11 +19,13 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -828,6 +832,343 @@ TEST_F(ImageAnnotationDocumentsTest, CropsStayWithinTheirEdgesAndAFailedJournalW
     fs::remove_all(journal);
     // Steps: two adds, two settings and the first crop; the failed crop left none.
     EXPECT_EQ(UndoStepsToOpening(*store, id), 5);
+}
+
+ImageAnnotationLayer LayerOf(const ImageAnnotationItem& item, double opacity = 1.0, bool visible = true)
+{
+    ImageAnnotationLayer layer;
+    layer.Id = item.Id;
+    layer.Item = item;
+    layer.Opacity = opacity;
+    layer.Visible = visible;
+    return layer;
+}
+
+std::wstring Text(const OrvexRuntimeTextView& view)
+{
+    std::wstring text;
+    for (std::uint64_t index = 0; index < view.length; ++index)
+    {
+        text.push_back(static_cast<wchar_t>(view.data[index]));
+    }
+    return text;
+}
+
+// Keeps what the surface hands the runtime; an export writes a PNG of the canvas's
+// size in one colour, as the renderer would write a picture.
+struct DesignerRecorder
+{
+    struct Update
+    {
+        std::wstring designerId;
+        std::uint32_t operation = 0;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        double checkerSize = 0.0;
+        std::vector<std::wstring> elementIds;
+    };
+    std::vector<Update> updates;
+    std::vector<std::wstring> exports;
+    std::uint32_t exportCode = 0;
+
+    ImageAnnotationRuntimeCalls Calls()
+    {
+        ImageAnnotationRuntimeCalls calls;
+        calls.updateDesignerRenderState = [this](OrvexRuntimeHandle, const OrvexRuntimeDesignerRenderStateUpdateArgs* a)
+        {
+            Update update;
+            update.designerId = Text(a->designerId);
+            update.operation = a->operation;
+            update.width = a->width;
+            update.height = a->height;
+            update.checkerSize = a->checkerSize;
+            for (std::uint64_t index = 0; index < a->elementCount; ++index)
+            {
+                update.elementIds.push_back(Text(a->elements[index].elementId));
+            }
+            updates.push_back(std::move(update));
+            return OrvexRuntimeStatus{};
+        };
+        calls.exportDesignerImage = [this](OrvexRuntimeHandle, const OrvexRuntimeDesignerImageExportArgs* a)
+        {
+            exports.push_back(Text(a->documentId));
+            OrvexRuntimeStatus status{};
+            status.code = exportCode;
+            if (exportCode == 0)
+            {
+                std::u16string path;
+                for (const OrvexRuntimeChar16* c = a->outputPath; *c != 0; ++c)
+                {
+                    path.push_back(*c);
+                }
+                WritePng(fs::path(std::string(path.begin(), path.end())), a->width, a->height, 0xFF00FF00u);
+            }
+            return status;
+        };
+        return calls;
+    }
+};
+
+TEST(ImageAnnotationDesignerElements, LayersBecomeElementsWithTheirBlendsAndTheBaseImageTakesTheEffects)
+{
+    ImageAnnotationEditorRenderState state;
+    state.DocumentId = L"doc";
+    state.InputPath = "/p/base.png";
+    state.ImageWidth = 2000;
+    state.ImageHeight = 2000;
+    state.Layers.push_back(CreateBaseImageLayer("/p/base.png", 2000, 2000));
+    ImageAnnotationItem highlight = Pencil(L"hl");
+    highlight.Kind = ImageAnnotationKind::Highlight;
+    highlight.Opacity = 0.5;
+    highlight.Color = 0xFF336699u;
+    state.Layers.push_back(LayerOf(highlight, 0.5));
+    state.Layers.push_back(LayerOf(Pencil(L"hidden"), 1.0, false));
+    ImageAnnotationItem dot = Pencil(L"dot");
+    dot.Points = {{5, 5}};
+    ImageAnnotationItem flatArrow = Pencil(L"flat");
+    flatArrow.Kind = ImageAnnotationKind::Arrow;
+    flatArrow.Thickness = 0;
+    ImageAnnotationItem blank = Pencil(L"blank");
+    blank.Kind = ImageAnnotationKind::Text;
+    blank.Text = L"  ";
+    ImageAnnotationItem pathless = Pencil(L"pathless");
+    pathless.Kind = ImageAnnotationKind::Image;
+    for (const auto& nothing : {dot, flatArrow, blank, pathless})
+    {
+        state.Layers.push_back(LayerOf(nothing));
+    }
+    state.Layers.push_back(LayerOf(Pencil(L"line")));
+
+    ImageAnnotationEffect despill;
+    despill.Kind = ImageAnnotationEffectKind::RemoveBackground;
+    despill.Properties = ImageAnnotationTool::DefaultEffectProperties(despill.Kind);
+    for (auto& property : despill.Properties)
+    {
+        if (property.Key == L"despill")
+        {
+            property.Value = std::numeric_limits<double>::quiet_NaN();
+        }
+    }
+    ImageAnnotationEffect disabled = despill;
+    disabled.Enabled = false;
+    ImageAnnotationEffect overlay;
+    overlay.Kind = ImageAnnotationEffectKind::ColorOverlay;
+    overlay.Properties = ImageAnnotationTool::DefaultEffectProperties(overlay.Kind);
+    state.Effects = {despill, disabled, overlay};
+
+    // A 1000 x 500 surface over the 2000 x 2000 image: strokes 1.5 times as wide.
+    const auto elements = ImageAnnotationGpuSurface::LayerElements(state, L"surface-1", 1.5);
+    std::vector<std::wstring> ids;
+    for (const auto& element : elements)
+    {
+        ids.push_back(element.Id);
+    }
+    EXPECT_EQ(ids, (std::vector<std::wstring>{L"surface-1\x1F"
+                                              L"base-image\x1F"
+                                              L"doc",
+                                              L"hl", L"line_pencil_1"}));
+    const auto& base = elements[0];
+    EXPECT_EQ(base.Kind, 5u);
+    EXPECT_EQ(base.Width, 2000.0);
+    ASSERT_EQ(base.Effects.size(), 2u);
+    EXPECT_EQ(base.Effects[0].kind, 1u);
+    EXPECT_EQ(base.Effects[0].parameters[3], 35.0);
+    EXPECT_EQ(base.Effects[1].kind, 5u);
+    // The overlay's colour travels in the field the renderer reads it from.
+    EXPECT_EQ(static_cast<std::uint32_t>(base.Effects[1].index), 0x663B82F6u);
+    const auto& hl = elements[1];
+    EXPECT_EQ(hl.Kind, 1u);
+    EXPECT_DOUBLE_EQ(hl.Fill.alpha, 0.25);
+    EXPECT_DOUBLE_EQ(hl.Stroke.alpha, 0.5);
+    EXPECT_NEAR(hl.Fill.red, 0x33 / 255.0, 1e-12);
+    EXPECT_NEAR(hl.Fill.blue, 0x99 / 255.0, 1e-12);
+    EXPECT_DOUBLE_EQ(hl.StrokeWidth, 4.0 * 1.5);
+    // The pencil's segment from (10, 10) to (20, 30) is a rotated bar of its width.
+    const auto& line = elements[2];
+    EXPECT_NEAR(line.Width, std::hypot(10.0, 20.0), 1e-9);
+    EXPECT_DOUBLE_EQ(line.Height, 6.0);
+    EXPECT_NEAR(line.Rotation, std::atan2(20.0, 10.0) * 180.0 / 3.14159265358979323846, 1e-9);
+    EXPECT_NEAR(line.X + line.Width / 2.0, 15.0, 1e-9);
+    EXPECT_NEAR(line.Y + line.Height / 2.0, 20.0, 1e-9);
+}
+
+TEST(ImageAnnotationDesignerElements, AnExportPublishesAtTheImagesSizeAndAlwaysRemovesItsState)
+{
+    ImageAnnotationEditorRenderState state;
+    state.DocumentId = L"doc";
+    state.InputPath = "/p/base.png";
+    state.ImageWidth = 64;
+    state.ImageHeight = 32;
+    state.Layers.push_back(CreateBaseImageLayer("/p/base.png", 64, 32));
+    const Orvex::Tests::TemporaryFolder folder;
+    for (const std::uint32_t code : {0u, 8u})
+    {
+        DesignerRecorder recorder;
+        recorder.exportCode = code;
+        const ImageAnnotationRuntimeCalls calls = recorder.Calls();
+        const ImageAnnotationGpuSurface surface(OrvexRuntimeHandle{}, calls);
+        const ToolStatus status = surface.Export(state, folder.Path() / "out.png");
+        ASSERT_EQ(recorder.updates.size(), 2u);
+        EXPECT_EQ(recorder.updates[0].designerId, L"image-annotation-export:doc");
+        EXPECT_EQ(recorder.updates[0].operation, 0u);
+        EXPECT_EQ(recorder.updates[0].width, 64u);
+        EXPECT_EQ(recorder.updates[0].checkerSize, 18.0);
+        EXPECT_EQ(recorder.exports, std::vector<std::wstring>{L"image-annotation-export:doc"});
+        EXPECT_EQ(recorder.updates[1].designerId, L"image-annotation-export:doc");
+        EXPECT_EQ(recorder.updates[1].operation, 1u);
+        if (code == 0)
+        {
+            EXPECT_TRUE(ToolStatusSucceeded(status));
+        }
+        else
+        {
+            EXPECT_EQ(status.code, ToolStatusCode::Unavailable);
+            EXPECT_EQ(status.message, L"Image could not be saved.");
+        }
+    }
+    DesignerRecorder recorder;
+    const ImageAnnotationRuntimeCalls calls = recorder.Calls();
+    const ImageAnnotationGpuSurface surface(OrvexRuntimeHandle{}, calls);
+    EXPECT_EQ(surface.PublishRenderState(state, L"s", 400, 200, 2.0, 2.0).code, ToolStatusCode::Ok);
+    ASSERT_EQ(recorder.updates.size(), 1u);
+    EXPECT_EQ(recorder.updates[0].checkerSize, 36.0);
+    state.InputPath.clear();
+    EXPECT_EQ(surface.Export(state, folder.Path() / "out.png").message,
+              L"Image editor render requires a loaded image state.");
+    EXPECT_EQ(recorder.updates.size(), 1u);
+}
+
+TEST_F(ImageAnnotationDocumentsTest, MergeDownAndFlattenDrawIntoANewPictureThatUndoTakesBack)
+{
+    DesignerRecorder recorder;
+    const std::wstring id = Opened();
+    // The runtime's own settings, the recorder's drawing.
+    ImageAnnotationRuntimeCalls real;
+    real.updateDesignerRenderState = recorder.Calls().updateDesignerRenderState;
+    real.exportDesignerImage = recorder.Calls().exportDesignerImage;
+    store->SetImageAnnotationRuntimeCalls(real);
+    for (const wchar_t* layer : {L"p1", L"p2", L"p3", L"p4"})
+    {
+        ASSERT_EQ(store->AddImageAnnotation(id, Pencil(layer)).code, ToolStatusCode::Ok);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(store->AddImageAnnotationEffect(id, ImageAnnotationEffectKind::Blur).code, ToolStatusCode::Ok);
+    }
+    store->SetImageAnnotationWallClock([] { return std::int64_t{42}; });
+
+    MediaToolDocumentSnapshot out;
+    const ToolStatus bottom = store->MergeImageAnnotationLayerDown(id, L"base-image", out);
+    EXPECT_EQ(bottom.code, ToolStatusCode::InvalidArgument);
+    EXPECT_EQ(bottom.message, L"Selected image editor layer has no layer below it.");
+    EXPECT_TRUE(recorder.exports.empty());
+
+    // Two layers above the base: a "Merged image" under the upper one's id; effects stay.
+    ASSERT_EQ(store->MergeImageAnnotationLayerDown(id, L"p3", out).code, ToolStatusCode::Ok);
+    EXPECT_EQ(out.StatusMessage, L"Layer merged down.");
+    auto layers = Layers(id);
+    ASSERT_EQ(layers.size(), 4u);
+    EXPECT_EQ(layers[2].Id, L"p3");
+    EXPECT_EQ(layers[2].Name, L"Merged image");
+    EXPECT_EQ(layers[2].Kind, ImageAnnotationKind::Image);
+    const fs::path folder = dataHome.Path() / "Orvex" / "Tools" / "ImageAnnotation";
+    const std::string stem = "flattened-" + std::to_string(::getpid()) + "-42";
+    EXPECT_EQ(layers[2].ImagePath, (folder / (stem + ".png")).string());
+    // Only the two merged layers were drawn.
+    ASSERT_FALSE(recorder.updates.empty());
+    EXPECT_EQ(recorder.updates.front().elementIds, (std::vector<std::wstring>{L"p2_pencil_1", L"p3_pencil_1"}));
+    std::vector<ImageAnnotationEffectSnapshot> effects;
+    std::wstring selected;
+    std::uint64_t revision = 0;
+    std::wstring text;
+    ASSERT_EQ(store->SnapshotImageAnnotationEffects(id, effects, selected, revision, text).code, ToolStatusCode::Ok);
+    EXPECT_EQ(effects.size(), 3u);
+
+    // With the base image: a new base image, the effects drawn into it.
+    ASSERT_EQ(store->MergeImageAnnotationLayerDown(id, L"p1", out).code, ToolStatusCode::Ok);
+    layers = Layers(id, &selected);
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(layers[0].Id, L"base-image");
+    EXPECT_EQ(layers[0].Name, L"Base Image");
+    EXPECT_EQ(selected, L"base-image");
+    EXPECT_EQ(out.InputPath, folder / (stem + "-2.png"));
+    ASSERT_EQ(store->SnapshotImageAnnotationEffects(id, effects, selected, revision, text).code, ToolStatusCode::Ok);
+    EXPECT_TRUE(effects.empty());
+
+    ASSERT_EQ(store->FlattenImageAnnotationLayers(id, out).code, ToolStatusCode::Ok);
+    EXPECT_EQ(out.StatusMessage, L"Image layers flattened.");
+    EXPECT_EQ(out.InputPath, folder / (stem + "-3.png"));
+    layers = Layers(id);
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].ImagePath, out.InputPath.string());
+    EXPECT_TRUE(fs::is_regular_file(out.InputPath));
+
+    // Undo brings back the layers and the earlier base image; the files stay.
+    ASSERT_EQ(store->UndoImageAnnotationEdit(id).code, ToolStatusCode::Ok);
+    EXPECT_EQ(Layers(id).size(), 3u);
+    EXPECT_EQ(Document(id).InputPath, folder / (stem + "-2.png"));
+    EXPECT_TRUE(fs::is_regular_file(folder / (stem + "-3.png")));
+
+    // A failed drawing changes nothing and leaves no file.
+    recorder.exportCode = 8;
+    const ToolStatus failed = store->FlattenImageAnnotationLayers(id, out);
+    EXPECT_EQ(failed.message, L"Image could not be saved.");
+    EXPECT_FALSE(fs::exists(folder / (stem + "-4.png")));
+    EXPECT_EQ(Layers(id).size(), 3u);
+}
+
+// The file decoded by ffmpeg into tightly packed BGRA rows.
+std::string DecodeBgra(const fs::path& file)
+{
+    Orvex::Platform::Process::ProcessRunRequest request;
+    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+    request.workingDirectory = file.parent_path();
+    request.timeoutMilliseconds = 60000;
+    request.arguments = {L"-v", L"error",    L"-nostdin", L"-i",   file.wstring(),
+                         L"-f", L"rawvideo", L"-pix_fmt", L"bgra", L"-"};
+    std::string pixels;
+    request.standardOutput = [&](std::span<const std::uint8_t> block)
+    { pixels.append(reinterpret_cast<const char*>(block.data()), block.size()); };
+    const auto run = Orvex::Platform::Process::Run(request);
+    EXPECT_EQ(run.status, Orvex::Platform::Process::ProcessRunStatus::Completed);
+    return pixels;
+}
+
+TEST_F(ImageAnnotationDocumentsTest, AFlattenedHighlightOverBlackIsTheBlendAndAHiddenLayerIsAbsent)
+{
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->OpenImageAnnotationDocument(Picture("black.png", 64, 64, 0xFF000000u), out).code,
+              ToolStatusCode::Ok);
+    ImageAnnotationItem red = Pencil(L"red");
+    red.Kind = ImageAnnotationKind::Highlight;
+    red.Points.clear();
+    red.StartX = 0;
+    red.StartY = 0;
+    red.EndX = 32;
+    red.EndY = 64;
+    red.Color = 0xFFFF0000u;
+    red.Opacity = 0.5;
+    red.Thickness = 0;
+    ImageAnnotationItem green = red;
+    green.Id = L"green";
+    green.Color = 0xFF00FF00u;
+    green.StartX = 32;
+    green.EndX = 64;
+    ASSERT_EQ(store->AddImageAnnotation(out.Id, red).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->AddImageAnnotation(out.Id, green).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SetImageAnnotationLayerVisibility(out.Id, L"green", false).code, ToolStatusCode::Ok);
+    const ToolStatus flattened = store->FlattenImageAnnotationLayers(out.Id, out);
+    ASSERT_EQ(flattened.code, ToolStatusCode::Ok) << flattened.message;
+    const std::string pixels = DecodeBgra(out.InputPath);
+    ASSERT_EQ(pixels.size(), 64u * 64u * 4u);
+    const auto channel = [&](unsigned x, unsigned y, unsigned c)
+    { return static_cast<int>(static_cast<unsigned char>(pixels[(y * 64u + x) * 4u + c])); };
+    // Half of full red over black; the hidden green is not drawn.
+    EXPECT_NEAR(channel(16, 32, 2), 128, 2);
+    EXPECT_NEAR(channel(16, 32, 1), 0, 2);
+    EXPECT_NEAR(channel(48, 32, 1), 0, 2);
+    EXPECT_NEAR(channel(48, 32, 2), 0, 2);
+    EXPECT_EQ(channel(48, 32, 3), 255);
 }
 
 } // namespace

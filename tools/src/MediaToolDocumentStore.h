@@ -181,6 +181,12 @@ public:
     // One step back or forward through the document's edits; ends any preview.
     ToolStatus UndoImageAnnotationEdit(std::wstring_view documentId);
     ToolStatus RedoImageAnnotationEdit(std::wstring_view documentId);
+    // The layer and the one below it drawn into one new image layer; with the base
+    // image among them the result is the new base image and the effects are drawn in.
+    ToolStatus MergeImageAnnotationLayerDown(std::wstring_view documentId, std::wstring_view layerId,
+                                             MediaToolDocumentSnapshot& snapshot);
+    // The whole picture drawn into a new base image, the only layer left.
+    ToolStatus FlattenImageAnnotationLayers(std::wstring_view documentId, MediaToolDocumentSnapshot& snapshot);
 
     // The caller holds the store's mutex.
     void PushImageAnnotationHistoryLocked(DocumentRecord& record);
@@ -208,6 +214,11 @@ private:
     // The image document of the id, or a refusal with the caller's keys.
     ToolStatus FindImageDocumentLocked(std::wstring_view documentId, std::wstring_view notFoundKey,
                                        std::wstring_view notImageKey, DocumentRecord*& record);
+    // A new file "<prefix><process id>-<milliseconds>.png" below the application data
+    // folder, created empty so that no other one takes the name; the keys name a
+    // failure to resolve the folder (with the exception's text) and any other failure.
+    ToolStatus ReserveImageAnnotationOutput(std::wstring_view prefix, std::wstring_view resolveKey,
+                                            std::wstring_view otherKey, std::filesystem::path& target);
     // After a change: redraws the document's surfaces, then writes the journal.
     ToolStatus FinishImageEditLocked(std::wstring_view documentId);
     void ApplyProgressLocked(const ToolProgress& progress);

@@ -99,10 +99,9 @@ std::vector<ImageAnnotationLayer>::iterator FindLayer(std::vector<ImageAnnotatio
                         [id](const ImageAnnotationLayer& layer) { return layer.Id == id; });
 }
 
-// Reserves a file name nobody uses yet by creating the file: two pastes within the
-// same millisecond must never share a file, or the first document's base image would
-// silently become the second picture. "-2", "-3", ... join the name when it is taken.
-bool ReserveFreshFile(const fs::path& folder, const std::wstring& stem, fs::path& reserved)
+} // namespace
+
+bool ReserveFreshImageAnnotationFile(const fs::path& folder, const std::wstring& stem, fs::path& reserved)
 {
     for (std::uint32_t counter = 1; counter < 100000; ++counter)
     {
@@ -122,6 +121,9 @@ bool ReserveFreshFile(const fs::path& folder, const std::wstring& stem, fs::path
     }
     return false;
 }
+
+namespace
+{
 
 // The status in the user's language; the English text when the runtime cannot give it.
 std::wstring StatusTextOf(const MediaToolDocumentSnapshot& snapshot)
@@ -357,11 +359,9 @@ ToolStatus MediaToolDocumentStore::OpenImageAnnotationDocument(const fs::path& i
     return status;
 }
 
-ToolStatus MediaToolDocumentStore::OpenImageAnnotationPixels(const void* pixels, std::uint32_t width,
-                                                             std::uint32_t height, std::uint32_t stride,
-                                                             std::uint64_t length, MediaToolDocumentSnapshot& out)
+ToolStatus MediaToolDocumentStore::ReserveImageAnnotationOutput(std::wstring_view prefix, std::wstring_view resolveKey,
+                                                                std::wstring_view otherKey, fs::path& target)
 {
-    fs::path target;
     try
     {
         std::int64_t now = 0;
@@ -372,15 +372,16 @@ ToolStatus MediaToolDocumentStore::OpenImageAnnotationPixels(const void* pixels,
                                         std::chrono::system_clock::now().time_since_epoch())
                                         .count();
         }
-        const std::wstring stem = L"clipboard-" + std::to_wstring(::getpid()) + L"-" + std::to_wstring(now);
-        const fs::path probe = Core::Paths::ResolveApplicationDataPath({L"Tools", L"ImageAnnotation", stem + L".png"});
-        const fs::path folder = probe.parent_path();
+        const std::wstring stem = std::wstring(prefix) + std::to_wstring(::getpid()) + L"-" + std::to_wstring(now);
+        const fs::path folder =
+            Core::Paths::ResolveApplicationDataPath({L"Tools", L"ImageAnnotation", stem + L".png"}).parent_path();
         std::error_code error;
         fs::create_directories(folder, error);
-        if (error || !ReserveFreshFile(folder, stem, target))
+        if (error || !ReserveFreshImageAnnotationFile(folder, stem, target))
         {
-            return Refuse(ToolStatusCode::Failed, L"native.e1bcac383234073b");
+            return Refuse(ToolStatusCode::Failed, otherKey);
         }
+        return {};
     }
     catch (const std::exception& error)
     {
@@ -389,13 +390,25 @@ ToolStatus MediaToolDocumentStore::OpenImageAnnotationPixels(const void* pixels,
         {
             detail.clear();
         }
-        return Refuse(ToolStatusCode::Failed, L"native.bc224f605d9349b0", detail);
+        return Refuse(ToolStatusCode::Failed, resolveKey, detail);
     }
     catch (...)
     {
-        return Refuse(ToolStatusCode::Failed, L"native.e1bcac383234073b");
+        return Refuse(ToolStatusCode::Failed, otherKey);
     }
+}
 
+ToolStatus MediaToolDocumentStore::OpenImageAnnotationPixels(const void* pixels, std::uint32_t width,
+                                                             std::uint32_t height, std::uint32_t stride,
+                                                             std::uint64_t length, MediaToolDocumentSnapshot& out)
+{
+    fs::path target;
+    if (ToolStatus reserved =
+            ReserveImageAnnotationOutput(L"clipboard-", L"native.bc224f605d9349b0", L"native.e1bcac383234073b", target);
+        !ToolStatusSucceeded(reserved))
+    {
+        return reserved;
+    }
     std::error_code ignored;
     if (ToolStatus saved =
             Media::ImageAnnotationTool::SaveBgraPixelsAsPng(target, width, height, stride, pixels, length);

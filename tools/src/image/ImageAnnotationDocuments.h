@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/displays.h"
 #include "orvex/runtime/types.h"
 #include "tools/plan/ToolStatus.h"
 #include "tools/src/ImageAnnotationModel.h"
@@ -95,6 +96,10 @@ struct ImageAnnotationRuntimeCalls
         orvex_runtime_core_get_settings_snapshot;
     std::function<void(OrvexRuntimeCoreSettingsSnapshot*)> disposeSettingsSnapshot =
         orvex_runtime_core_settings_snapshot_dispose;
+    std::function<OrvexRuntimeStatus(OrvexRuntimeHandle, const OrvexRuntimeDesignerRenderStateUpdateArgs*)>
+        updateDesignerRenderState = orvex_runtime_graphics_update_designer_render_state;
+    std::function<OrvexRuntimeStatus(OrvexRuntimeHandle, const OrvexRuntimeDesignerImageExportArgs*)>
+        exportDesignerImage = orvex_runtime_graphics_export_designer_image;
 };
 
 // Where a move takes the element at `from` in a list of `count`: 1 one place later
@@ -131,6 +136,13 @@ template <typename T> void MoveImageAnnotationElement(std::vector<T>& list, std:
                     first + static_cast<std::ptrdiff_t>(from) + 1);
     }
 }
+
+// Reserves a file name in `folder` nobody uses yet by creating the file: two pastes or
+// merges within the same millisecond must never share a file, or the first document's
+// picture would silently become the second one. "-2", "-3", ... join the stem when
+// "<stem>.png" is taken. False when no file could be made.
+bool ReserveFreshImageAnnotationFile(const std::filesystem::path& folder, const std::wstring& stem,
+                                     std::filesystem::path& reserved);
 
 // The layer every document starts with: the whole image file, at its full size.
 Media::ImageAnnotationLayer CreateBaseImageLayer(const std::filesystem::path& imagePath, std::uint32_t width,
