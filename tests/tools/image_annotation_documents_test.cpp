@@ -1171,4 +1171,157 @@ TEST_F(ImageAnnotationDocumentsTest, AFlattenedHighlightOverBlackIsTheBlendAndAH
     EXPECT_EQ(channel(48, 32, 3), 255);
 }
 
+// The codec and picture size ffprobe reads from an image file: "mjpeg|64|48".
+std::string ProbeImage(const fs::path& file)
+{
+    Orvex::Platform::Process::ProcessRunRequest request;
+    request.executable = Orvex::Tests::StagedFfmpegRoot() / "ffprobe";
+    request.workingDirectory = file.parent_path();
+    request.timeoutMilliseconds = 60000;
+    request.arguments = {
+        L"-v",         L"error", L"-show_entries", L"stream=codec_name,width,height", L"-of", L"compact=p=0:nk=1",
+        file.wstring()};
+    std::string report;
+    request.standardOutput = [&](std::span<const std::uint8_t> block)
+    { report.append(reinterpret_cast<const char*>(block.data()), block.size()); };
+    Orvex::Platform::Process::Run(request);
+    while (!report.empty() && (report.back() == '\n' || report.back() == '\r'))
+    {
+        report.pop_back();
+    }
+    return report;
+}
+
+void MakeImage(const fs::path& output, std::vector<std::wstring> options)
+{
+    Orvex::Platform::Process::ProcessRunRequest request;
+    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+    request.workingDirectory = output.parent_path();
+    request.timeoutMilliseconds = 60000;
+    request.arguments = {L"-v", L"error", L"-nostdin", L"-y", L"-f", L"lavfi", L"-i", L"testsrc2=size=64x48:rate=10"};
+    request.arguments.insert(request.arguments.end(), options.begin(), options.end());
+    request.arguments.push_back(output.wstring());
+    const auto run = Orvex::Platform::Process::Run(request);
+    ASSERT_EQ(run.exitCode, 0);
+}
+
+// Names in the folder that the export left behind besides the ones expected.
+std::vector<std::string> Leftovers(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".orvex-") != std::string::npos)
+        {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+TEST_F(ImageAnnotationDocumentsTest, ExportsAreDrawnAsPngAndEncodedByFfmpegOnlyForOtherFormats)
+{
+    // A store without FFmpeg still writes PNG files, whatever the extension's case.
+    ToolStatus opened;
+    auto plain = MediaToolDocumentStore::Open(runtime, Orvex::Tests::StagedFfmpegRoot().parent_path().parent_path(), {},
+                                              dataHome.Path() / "plain.oxtools", 4, opened);
+    ASSERT_NE(plain, nullptr) << opened.message;
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(plain->OpenImageAnnotationDocument(Picture("base.png", 64, 48), out).code, ToolStatusCode::Ok);
+    const std::wstring id = out.Id;
+    const fs::path exports = media.Path() / "exports";
+    fs::create_directory(exports);
+    const ToolStatus png = plain->ExportImageAnnotation(id, exports / "out.PNG", out);
+    ASSERT_EQ(png.code, ToolStatusCode::Ok) << std::string(png.message.begin(), png.message.end());
+    EXPECT_EQ(out.State, MediaToolDocumentState::Completed);
+    EXPECT_EQ(out.StatusMessage, L"Image saved.");
+    EXPECT_EQ(out.ProgressPercent, 100u);
+    EXPECT_EQ(out.OutputPath, exports / "out.PNG");
+    EXPECT_EQ(ProbeImage(exports / "out.PNG"), "png|64|48");
+
+    const ToolStatus jpeg = plain->ExportImageAnnotation(id, exports / "out.jpg", out);
+    EXPECT_EQ(jpeg.code, ToolStatusCode::NotFound);
+    EXPECT_EQ(jpeg.message, L"This image format cannot be saved on this installation.");
+    EXPECT_EQ(out.State, MediaToolDocumentState::Failed);
+    EXPECT_EQ(out.StatusMessage, jpeg.message);
+    EXPECT_FALSE(fs::exists(exports / "out.jpg"));
+    const ToolStatus gif = plain->ExportImageAnnotation(id, exports / "out.gif", out);
+    EXPECT_EQ(gif.message, L"Choose PNG, JPEG, BMP, TGA, WebP, or TIFF image format.");
+    EXPECT_EQ(plain->ExportImageAnnotation(id, media.Path() / "missing" / "out.png", out).message,
+              L"Choose an existing folder for the image.");
+    EXPECT_TRUE(Leftovers(exports).empty());
+
+    // With FFmpeg every format is made from the drawn PNG.
+    ASSERT_EQ(store->OpenImageAnnotationDocument(Picture("base.png", 64, 48), out).code, ToolStatusCode::Ok);
+    for (const auto& [name, probe] : {std::pair{"out.jpg", "mjpeg|64|48"}, std::pair{"out.webp", "webp|64|48"},
+                                      std::pair{"out.bmp", "bmp|64|48"}, std::pair{"out.TIF", "tiff|64|48"}})
+    {
+        const ToolStatus status = store->ExportImageAnnotation(out.Id, exports / name, out);
+        EXPECT_EQ(status.code, ToolStatusCode::Ok)
+            << name << " " << std::string(status.message.begin(), status.message.end());
+        EXPECT_EQ(ProbeImage(exports / name), probe) << name;
+    }
+    EXPECT_TRUE(Leftovers(exports).empty());
+}
+
+TEST_F(ImageAnnotationDocumentsTest, LinkedImagesAreSavedInPlaceOrBesideAndTheDocumentStartsOver)
+{
+    const fs::path photos = media.Path() / "photos";
+    fs::create_directory(photos);
+    MakeImage(photos / "a.jpg", {L"-frames:v", L"1"});
+    MakeImage(photos / "anim.webp", {L"-frames:v", L"3", L"-c:v", L"libwebp", L"-loop", L"0"});
+    MakeImage(photos / "still.gif", {L"-frames:v", L"1"});
+    const struct
+    {
+        fs::path image;
+        bool editable;
+    } cases[] = {
+        {photos / "a.jpg", true},
+        {photos / "anim.webp", false},
+        {photos / "still.gif", false},
+        {photos / "missing.png", false},
+        {" ", false},
+    };
+    for (const auto& c : cases)
+    {
+        bool editable = !c.editable;
+        EXPECT_EQ(store->CanEditLinkedImage(c.image, editable).code, ToolStatusCode::Ok);
+        EXPECT_EQ(editable, c.editable) << c.image;
+    }
+
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->OpenImageAnnotationDocument(photos / "a.jpg", out).code, ToolStatusCode::Ok);
+    const std::wstring id = out.Id;
+    ASSERT_EQ(store->AddImageAnnotation(id, Pencil(L"p1")).code, ToolStatusCode::Ok);
+    EXPECT_EQ(store->SaveLinkedImageAnnotation(id, photos / "a.jpg", 3, out).message,
+              L"Choose how to save the edited image.");
+    EXPECT_EQ(store->SaveLinkedImageAnnotation(id, photos / "anim.webp", 1, out).message,
+              L"This image cannot be edited in place.");
+
+    std::ofstream(photos / "a-edited.png") << "taken";
+    ASSERT_EQ(store->SaveLinkedImageAnnotation(id, photos / "a.jpg", 2, out).code, ToolStatusCode::Ok);
+    EXPECT_EQ(out.InputPath, photos / "a-edited-2.png");
+    EXPECT_EQ(out.OutputPath, photos / "a-edited-2.png");
+    EXPECT_EQ(ProbeImage(photos / "a-edited-2.png"), "png|64|48");
+    EXPECT_EQ(ReadText(photos / "a-edited.png"), "taken");
+    const auto layers = Layers(id);
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].ImagePath, (photos / "a-edited-2.png").string());
+    EXPECT_EQ(store->UndoImageAnnotationEdit(id).message, L"Image editor has no edit to undo.");
+
+    // In place: the file keeps its format and its name.
+    const std::string before = ReadText(photos / "a.jpg");
+    ASSERT_EQ(store->OpenImageAnnotationDocument(photos / "a.jpg", out).code, ToolStatusCode::Ok);
+    ImageAnnotationItem box = Pencil(L"box");
+    box.Kind = ImageAnnotationKind::Highlight;
+    box.EndX = 40;
+    box.EndY = 40;
+    ASSERT_EQ(store->AddImageAnnotation(out.Id, box).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SaveLinkedImageAnnotation(out.Id, photos / "a.jpg", 1, out).code, ToolStatusCode::Ok);
+    EXPECT_EQ(ProbeImage(photos / "a.jpg"), "mjpeg|64|48");
+    EXPECT_NE(ReadText(photos / "a.jpg"), before);
+    EXPECT_TRUE(Leftovers(photos).empty());
+}
+
 } // namespace

@@ -188,6 +188,23 @@ public:
     // The whole picture drawn into a new base image, the only layer left.
     ToolStatus FlattenImageAnnotationLayers(std::wstring_view documentId, MediaToolDocumentSnapshot& snapshot);
 
+    // Whether the image file can be saved back in its own format: a supported, still
+    // image that this installation can write. Always succeeds.
+    ToolStatus CanEditLinkedImage(const std::filesystem::path& image, bool& editable) const;
+    // Draws the state and commits it as `output` (PNG as drawn, other formats through
+    // one ffmpeg run) by an atomic rename; no temporary file outlives the call.
+    ToolStatus ExportImageAnnotationRenderState(const ImageAnnotationEditorRenderState& state,
+                                                const std::filesystem::path& output, bool replaceExisting) const;
+    // Records an export's or save's outcome on the document and journals it.
+    ToolStatus CompleteImageAnnotationExport(std::wstring_view documentId, const std::filesystem::path& output,
+                                             const ToolStatus& exportStatus, MediaToolDocumentSnapshot& snapshot);
+    ToolStatus ExportImageAnnotation(std::wstring_view documentId, std::filesystem::path output,
+                                     MediaToolDocumentSnapshot& snapshot);
+    // Mode 1 writes over the image, 2 beside it as a new PNG file; the document then
+    // starts over on the saved file.
+    ToolStatus SaveLinkedImageAnnotation(std::wstring_view documentId, std::filesystem::path image, std::uint32_t mode,
+                                         MediaToolDocumentSnapshot& snapshot);
+
     // The caller holds the store's mutex.
     void PushImageAnnotationHistoryLocked(DocumentRecord& record);
     ImageAnnotationEditorRenderState BuildImageAnnotationRenderStateLocked(const DocumentRecord& record) const;

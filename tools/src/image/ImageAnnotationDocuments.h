@@ -144,6 +144,13 @@ template <typename T> void MoveImageAnnotationElement(std::vector<T>& list, std:
 bool ReserveFreshImageAnnotationFile(const std::filesystem::path& folder, const std::wstring& stem,
                                      std::filesystem::path& reserved);
 
+// PNG, JPEG, BMP, TGA, WebP and TIFF names, ignoring case.
+bool IsLinkedImageOutputExtensionSupported(const std::filesystem::path& file);
+// A name beside `target` that does not exist yet: "<stem>.orvex-<tag>-<pid>-<ticks>-<n>"
+// and the extension; empty when 64 candidates are taken.
+std::filesystem::path ResolveSiblingTemporaryPath(const std::filesystem::path& target, std::wstring_view tag,
+                                                  const std::filesystem::path& extension);
+
 // The layer every document starts with: the whole image file, at its full size.
 Media::ImageAnnotationLayer CreateBaseImageLayer(const std::filesystem::path& imagePath, std::uint32_t width,
                                                  std::uint32_t height);
