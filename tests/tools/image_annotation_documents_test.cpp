@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -1322,6 +1323,51 @@ TEST_F(ImageAnnotationDocumentsTest, LinkedImagesAreSavedInPlaceOrBesideAndTheDo
     EXPECT_EQ(ProbeImage(photos / "a.jpg"), "mjpeg|64|48");
     EXPECT_NE(ReadText(photos / "a.jpg"), before);
     EXPECT_TRUE(Leftovers(photos).empty());
+}
+
+TEST_F(ImageAnnotationDocumentsTest, ALaterSessionFindsTheDocumentsLayersAndEffectsAgain)
+{
+    const std::wstring id = Opened();
+    ASSERT_EQ(store->AddImageAnnotation(id, Pencil(L"p1")).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SetImageAnnotationLayerOpacity(id, L"p1", 0.25).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->AddImageAnnotationEffect(id, ImageAnnotationEffectKind::Levels).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store
+                  ->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"black",
+                                                        ImageAnnotationEffectPropertyKind::Number, 40, 0, false)
+                  .code,
+              ToolStatusCode::Ok);
+    const auto before = Layers(id);
+    store.reset();
+
+    ToolStatus status;
+    store = MediaToolDocumentStore::Open(runtime, Orvex::Tests::StagedFfmpegRoot().parent_path().parent_path(),
+                                         Orvex::Tests::StagedFfmpegRoot(), journal, 4, status);
+    ASSERT_NE(store, nullptr) << std::string(status.message.begin(), status.message.end());
+    const auto after = Layers(id);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t index = 0; index < after.size(); ++index)
+    {
+        EXPECT_EQ(after[index].Id, before[index].Id);
+        EXPECT_EQ(after[index].Name, before[index].Name);
+        EXPECT_EQ(after[index].LayerOpacity, before[index].LayerOpacity);
+        EXPECT_EQ(after[index].Points.size(), before[index].Points.size());
+        EXPECT_EQ(after[index].ImagePath, before[index].ImagePath);
+    }
+    std::vector<ImageAnnotationEffectSnapshot> effects;
+    std::wstring selected;
+    std::uint64_t revision = 0;
+    std::wstring text;
+    ASSERT_EQ(store->SnapshotImageAnnotationEffects(id, effects, selected, revision, text).code, ToolStatusCode::Ok);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].Id, L"effect-2");
+    EXPECT_EQ(effects[0].Name, L"Levels 1");
+    const auto black = std::find_if(effects[0].Properties.begin(), effects[0].Properties.end(),
+                                    [](const auto& property) { return property.Key == L"black"; });
+    ASSERT_NE(black, effects[0].Properties.end());
+    EXPECT_EQ(black->Value, 40.0);
+    // Edits go on from where the journal left them.
+    ASSERT_EQ(store->AddImageAnnotation(id, Pencil(L"p2")).code, ToolStatusCode::Ok);
+    EXPECT_EQ(Layers(id).back().Name, L"Pencil 2");
 }
 
 } // namespace
