@@ -310,9 +310,8 @@ ToolStatus MediaToolDocumentStore::RenderImageAnnotationSurfacesLocked(std::wstr
     {
         return Refuse(ToolStatusCode::NotFound, L"native.MediaToolDocumentStore.50c7537820f5");
     }
-    // No editor surface shows a document yet: drawing it is the surfaces' work, and
-    // the state they draw from is built here once all of them are attached.
-    (void)BuildImageAnnotationRenderStateLocked(found->second);
+    // Editor surfaces are not attached to the store yet, so there is nothing to
+    // redraw; the document's existence is all that is checked.
     return {};
 }
 
