@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -528,6 +530,14 @@ TEST_F(FfmpegToolPlanTest, TransformsFormOneFilterChainInTheirOrder)
                        L"0:a?",
                        (folder.Path() / "out.mkv").wstring()};
     EXPECT_EQ(Build(request), expected);
+
+    // Without deinterlacing the chain closes up around the missing filter.
+    request.deinterlace = false;
+    const Arguments withoutDeinterlace = Build(request);
+    const auto filters = std::find(withoutDeinterlace.begin(), withoutDeinterlace.end(), L"-vf");
+    ASSERT_NE(filters, withoutDeinterlace.end());
+    ASSERT_NE(std::next(filters), withoutDeinterlace.end());
+    EXPECT_EQ(*std::next(filters), L"crop=1280:720:0:0,scale=640:360,transpose=1,setsar=1,setdar=16/9");
 }
 
 TEST_F(FfmpegToolPlanTest, RateControlFollowsTheEncoderFamily)

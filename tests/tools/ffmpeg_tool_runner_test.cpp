@@ -12,10 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -200,6 +202,91 @@ TEST(FfmpegToolRunner, AConversionRunsToItsOutputWithRisingProgressAndEndsAtOneH
     const std::size_t last = report.find_last_of('\n', report.size() - 2);
     const double duration = std::stod(report.substr(last == std::string::npos ? 0 : last + 1));
     EXPECT_NEAR(duration, 2.0, 0.05);
+}
+
+// The request completed and built as the store does, then run to its end.
+ToolJobResult RunRequest(FfmpegToolPlanRequest request)
+{
+    request.ffmpegRoot = Orvex::Tests::StagedFfmpegRoot();
+    request.sourceDurationMs = 2000;
+    EXPECT_EQ(FfmpegToolPlanBuilder::ResolveEncodingSettings(request).code, ToolStatusCode::Ok);
+    EXPECT_EQ(FfmpegToolProbe::ResolveHardwareAcceleration(request.ffmpegRoot, request).code, ToolStatusCode::Ok);
+    FfmpegToolPlan plan;
+    const ToolStatus built = FfmpegToolPlanBuilder::Build(request, plan);
+    EXPECT_EQ(built.code, ToolStatusCode::Ok) << built.message;
+    Reports reports;
+    ToolJobExecution execution = reports.Execution();
+    return FfmpegToolRunner::Create(plan)(execution);
+}
+
+// One decoded picture of the file at 1 s, as RGB bytes.
+std::string FrameAtOneSecond(const fs::path& file)
+{
+    Orvex::Platform::Process::ProcessRunRequest request;
+    request.executable = StagedFfmpeg();
+    request.workingDirectory = file.parent_path();
+    request.timeoutMilliseconds = 60000;
+    request.arguments = {L"-v",        L"error", L"-nostdin", L"-ss",      L"1",        L"-i",    file.wstring(),
+                         L"-frames:v", L"1",     L"-f",       L"rawvideo", L"-pix_fmt", L"rgb24", L"-"};
+    std::string pixels;
+    request.standardOutput = [&](std::span<const std::uint8_t> block)
+    { pixels.append(reinterpret_cast<const char*>(block.data()), block.size()); };
+    const auto run = Orvex::Platform::Process::Run(request);
+    EXPECT_EQ(run.status, Orvex::Platform::Process::ProcessRunStatus::Completed);
+    EXPECT_EQ(run.exitCode, 0);
+    return pixels;
+}
+
+TEST(FfmpegToolRunner, SequencesAudioAndSubtitleBurnsRunToTheirOutputs)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const fs::path input = folder.Path() / "clip.mp4";
+    Orvex::Tests::MakeClip(input, {L"-c:v", L"libx264", L"-pix_fmt", L"yuv420p", L"-c:a", L"aac", L"-shortest"});
+
+    // Two seconds at 30 frames per second, numbered from 5.
+    FfmpegToolPlanRequest sequence;
+    sequence.operation = FfmpegToolOperation::ImageSequence;
+    sequence.inputPath = input;
+    fs::create_directory(folder.Path() / "shots");
+    sequence.outputPath = folder.Path() / "shots" / "shot_%04d.png";
+    sequence.startNumber = 5;
+    sequence.sequenceDurationMs = 2000;
+    EXPECT_EQ(RunRequest(sequence).state, ToolJobState::Succeeded);
+    std::vector<std::string> frames;
+    for (const auto& entry : fs::directory_iterator(folder.Path() / "shots"))
+    {
+        frames.push_back(entry.path().filename().string());
+    }
+    std::sort(frames.begin(), frames.end());
+    ASSERT_EQ(frames.size(), 60u);
+    EXPECT_EQ(frames.front(), "shot_0005.png");
+    EXPECT_EQ(frames.back(), "shot_0064.png");
+    EXPECT_NE(ProbeReport(folder.Path() / "shots" / "shot_0005.png").find("png|320|180"), std::string::npos);
+
+    FfmpegToolPlanRequest audio;
+    audio.inputPath = input;
+    audio.outputPath = folder.Path() / "tone.mp3";
+    EXPECT_EQ(RunRequest(audio).state, ToolJobState::Succeeded);
+    const std::string audioReport = ProbeReport(audio.outputPath);
+    EXPECT_EQ(audioReport.find("h264"), std::string::npos) << audioReport;
+    EXPECT_NE(audioReport.find("mp3"), std::string::npos) << audioReport;
+
+    const fs::path subtitles = folder.Path() / "caption.srt";
+    std::ofstream(subtitles) << "1\n00:00:00,000 --> 00:00:02,000\nBURNT IN CAPTION\n\n";
+    FfmpegToolPlanRequest plain;
+    plain.inputPath = input;
+    plain.outputPath = folder.Path() / "plain.mp4";
+    FfmpegToolPlanRequest burn = plain;
+    burn.operation = FfmpegToolOperation::SubtitleBurn;
+    burn.subtitlePath = subtitles;
+    burn.outputPath = folder.Path() / "burnt.mp4";
+    EXPECT_EQ(RunRequest(plain).state, ToolJobState::Succeeded);
+    EXPECT_EQ(RunRequest(burn).state, ToolJobState::Succeeded);
+    const std::string plainFrame = FrameAtOneSecond(plain.outputPath);
+    const std::string burntFrame = FrameAtOneSecond(burn.outputPath);
+    ASSERT_EQ(plainFrame.size(), 320u * 180u * 3u);
+    ASSERT_EQ(burntFrame.size(), plainFrame.size());
+    EXPECT_NE(burntFrame, plainFrame);
 }
 
 TEST(FfmpegToolRunner, EveryEndOfTheChildBecomesAPlainResult)

@@ -289,6 +289,28 @@ TEST_F(MediaToolDocumentLifecycleTest, OnlyConversionsAndSubtitleBurnsTradeKinds
     EXPECT_EQ(Find(L"doc")->Kind, Kind::SubtitleBurn);
 }
 
+TEST_F(MediaToolDocumentLifecycleTest, ASourceRewrittenInPlaceIsProbedAgain)
+{
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->UpsertDocument(Conversion(), out).code, ToolStatusCode::Ok);
+    EXPECT_NEAR(static_cast<double>(out.SourceDurationMs), 2000.0, 100.0);
+
+    // Same path, other content: the facts kept from the first probe no longer hold.
+    const fs::path shorter = media.Path() / "shorter.mp4";
+    Orvex::Tests::MakeClip(shorter, {L"-t", L"1", L"-c:v", L"libx264", L"-pix_fmt", L"yuv420p", L"-c:a", L"aac"});
+    fs::rename(shorter, Clip());
+    ASSERT_EQ(store->UpsertDocument(Conversion(), out).code, ToolStatusCode::Ok);
+    EXPECT_NEAR(static_cast<double>(out.SourceDurationMs), 1000.0, 100.0);
+
+    // Rewritten through the same file, in place.
+    {
+        std::ofstream(Clip(), std::ios::binary | std::ios::trunc) << "not media";
+    }
+    const ToolStatus refused = store->UpsertDocument(Conversion(), out);
+    EXPECT_EQ(refused.code, ToolStatusCode::Failed);
+    EXPECT_NEAR(static_cast<double>(Find(L"doc")->SourceDurationMs), 1000.0, 100.0);
+}
+
 TEST_F(MediaToolDocumentLifecycleTest, ASubmittedConversionRunsToCompletion)
 {
     MediaToolDocumentSnapshot out;
@@ -355,6 +377,144 @@ TEST_F(MediaToolDocumentLifecycleTest, WhatCannotBeSubmittedIsRefused)
     EXPECT_EQ(store->RemoveDocument(L"image").code, ToolStatusCode::Ok);
 }
 
+// True while some process runs with `path` among its arguments.
+bool ProcessUsesPath(const fs::path& path)
+{
+    const std::string wanted = path.string();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error))
+    {
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        const std::string arguments((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        std::size_t start = 0;
+        while (start < arguments.size())
+        {
+            const std::size_t end = std::min(arguments.find('\0', start), arguments.size());
+            if (arguments.compare(start, end - start, wanted) == 0)
+            {
+                return true;
+            }
+            start = end + 1;
+        }
+    }
+    return false;
+}
+
+// A conversion slow enough to be watched while it runs: a 6 s 640 x 360 clip at the
+// slowest encoding speed.
+class MediaToolRunningDocumentTest : public MediaToolDocumentLifecycleTest
+{
+protected:
+    MediaToolDocumentMutation SlowConversion(const std::wstring& id)
+    {
+        const fs::path clip = media.Path() / "long.mp4";
+        if (!fs::exists(clip))
+        {
+            Orvex::Platform::Process::ProcessRunRequest request;
+            request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+            request.workingDirectory = media.Path();
+            request.timeoutMilliseconds = 120000;
+            request.arguments = {L"-v",       L"error",   L"-nostdin",   L"-y",
+                                 L"-f",       L"lavfi",   L"-i",         L"testsrc2=size=640x360:rate=30:duration=6",
+                                 L"-c:v",     L"libx264", L"-preset",    L"ultrafast",
+                                 L"-pix_fmt", L"yuv420p", clip.wstring()};
+            const auto run = Orvex::Platform::Process::Run(request);
+            EXPECT_EQ(run.exitCode, 0);
+        }
+        MediaToolDocumentMutation m;
+        m.Id = id;
+        m.Kind = Kind::VideoConversion;
+        m.InputPath = clip;
+        m.OutputPath = media.Path() / (id + L".mp4");
+        m.EncodingPreset = 6;
+        m.Overwrite = true;
+        return m;
+    }
+
+    // Waits until the document runs and its child has reported media time.
+    std::optional<MediaToolDocumentSnapshot> WaitUntilProcessing(const std::wstring& id)
+    {
+        return WaitFor(id, [](const auto& d) { return !IsActiveMediaToolDocumentState(d.State) || d.ProcessedMs > 0; });
+    }
+};
+
+TEST_F(MediaToolRunningDocumentTest, ARunningConversionShowsRisingProgressAndEndsAtOneHundred)
+{
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->UpsertDocument(SlowConversion(L"run"), out).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SubmitDocument(L"run", out).code, ToolStatusCode::Ok);
+    std::vector<MediaToolDocumentSnapshot> running;
+    const auto done = WaitFor(L"run",
+                              [&](const auto& d)
+                              {
+                                  if (d.State == State::Running)
+                                  {
+                                      running.push_back(d);
+                                  }
+                                  return !IsActiveMediaToolDocumentState(d.State);
+                              });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(done->State, State::Completed);
+    EXPECT_EQ(done->ProgressPercent, 100u);
+    ASSERT_FALSE(running.empty());
+    std::uint64_t processed = 0;
+    bool reportedMediaTime = false;
+    for (const MediaToolDocumentSnapshot& d : running)
+    {
+        EXPECT_GE(d.ProgressPercent, 1u);
+        EXPECT_LE(d.ProgressPercent, 99u);
+        EXPECT_GE(d.ProcessedMs, processed);
+        processed = d.ProcessedMs;
+        reportedMediaTime = reportedMediaTime || d.ProcessedMs > 0;
+        EXPECT_FALSE(d.CanSubmit);
+        EXPECT_TRUE(d.CanCancel);
+    }
+    EXPECT_TRUE(reportedMediaTime);
+}
+
+TEST_F(MediaToolRunningDocumentTest, ARunningConversionIsCanceledOrRemovedWithItsChild)
+{
+    MediaToolDocumentSnapshot out;
+    ASSERT_EQ(store->UpsertDocument(SlowConversion(L"stop"), out).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SubmitDocument(L"stop", out).code, ToolStatusCode::Ok);
+    const auto running = WaitUntilProcessing(L"stop");
+    ASSERT_TRUE(running);
+    ASSERT_EQ(running->State, State::Running) << "the conversion ended before it could be canceled";
+    const fs::path stopOutput = media.Path() / "stop.mp4";
+    EXPECT_TRUE(ProcessUsesPath(stopOutput));
+    ASSERT_EQ(store->CancelDocument(L"stop").code, ToolStatusCode::Ok);
+    const auto canceled = WaitFor(L"stop", [](const auto& d) { return !IsActiveMediaToolDocumentState(d.State); });
+    ASSERT_TRUE(canceled);
+    EXPECT_EQ(canceled->State, State::Canceled);
+    EXPECT_EQ(canceled->StatusMessage, L"Media processing was canceled.");
+    // The job ends only once its child has been reaped.
+    EXPECT_FALSE(ProcessUsesPath(stopOutput));
+
+    ASSERT_EQ(store->UpsertDocument(SlowConversion(L"gone"), out).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SubmitDocument(L"gone", out).code, ToolStatusCode::Ok);
+    const auto removing = WaitUntilProcessing(L"gone");
+    ASSERT_TRUE(removing);
+    ASSERT_EQ(removing->State, State::Running) << "the conversion ended before it could be removed";
+    EXPECT_NE(ReadText(journal).find("D\t676F6E65\t"), std::string::npos);
+    ASSERT_EQ(store->RemoveDocument(L"gone").code, ToolStatusCode::Ok);
+    EXPECT_FALSE(Find(L"gone"));
+    // "gone" in hexadecimal code units: the document left the journal at once.
+    EXPECT_EQ(ReadText(journal).find("D\t676F6E65\t"), std::string::npos);
+    // Its record stays, refusing edits, until the job has ended; then the id is free.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    ToolStatus again = store->UpsertDocument(SlowConversion(L"gone"), out);
+    EXPECT_EQ(again.code, ToolStatusCode::Unavailable);
+    while (again.code != ToolStatusCode::Ok && std::chrono::steady_clock::now() < deadline)
+    {
+        EXPECT_EQ(again.code, ToolStatusCode::Unavailable);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        again = store->UpsertDocument(SlowConversion(L"gone"), out);
+    }
+    ASSERT_EQ(again.code, ToolStatusCode::Ok);
+    EXPECT_EQ(out.State, State::Ready);
+    EXPECT_EQ(out.JobId, 0u);
+}
+
 TEST_F(MediaToolDocumentLifecycleTest, AWavOrMp3OutputIsPlannedAsAudioOnly)
 {
     MediaToolDocumentMutation tone = Conversion(L"tone");
@@ -389,6 +549,37 @@ TEST_F(MediaToolDocumentLifecycleTest, AFolderListsItsVideosIgnoringCase)
     EXPECT_EQ(file.code, ToolStatusCode::NotFound);
     EXPECT_EQ(file.message, L"Video folder was not found.");
     EXPECT_EQ(store->EnumerateVideoInputFiles(" ", files).message, L"Choose a video folder.");
+}
+
+TEST_F(MediaToolDocumentLifecycleTest, VideoFilesAreOrderedWithOnlyAsciiLettersFolded)
+{
+    // Folding every letter would put the small accented e before the capital one.
+    const struct
+    {
+        std::vector<std::string> names;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"B.mp4", "a.mp4"}, {"a.mp4", "B.mp4"}},
+        {{"\u00e9a.mp4", "\u00c9z.mp4"}, {"\u00c9z.mp4", "\u00e9a.mp4"}},
+        {{"Clip10.MKV", "clip1.mkv", "CLIP2.webm"}, {"clip1.mkv", "Clip10.MKV", "CLIP2.webm"}},
+    };
+    for (const auto& each : cases)
+    {
+        const fs::path folder = media.Path() / ("order-" + std::to_string(&each - cases));
+        fs::create_directory(folder);
+        for (const std::string& name : each.names)
+        {
+            std::ofstream(folder / name) << "x";
+        }
+        std::vector<fs::path> files;
+        ASSERT_EQ(store->EnumerateVideoInputFiles(folder, files).code, ToolStatusCode::Ok);
+        std::vector<std::string> names;
+        for (const fs::path& file : files)
+        {
+            names.push_back(file.filename().string());
+        }
+        EXPECT_EQ(names, each.expected) << each.names.front();
+    }
 }
 
 } // namespace

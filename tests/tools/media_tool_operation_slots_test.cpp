@@ -6,9 +6,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,7 @@ public:
         }
         std::lock_guard lock(mutex);
         completed.insert(progress.jobId);
+        states[progress.jobId] = result.state;
         changed.notify_all();
     }
     bool WaitCompleted(std::uint64_t jobId)
@@ -67,6 +70,7 @@ public:
     std::mutex mutex;
     std::condition_variable changed;
     std::set<std::uint64_t> completed;
+    std::map<std::uint64_t, ToolJobState> states;
 };
 
 class MediaToolOperationSlotsTest : public OrvexLifecycleTest::LifecycleRuntime
@@ -263,6 +267,63 @@ TEST_F(MediaToolOperationSlotsTest, FailuresReachTheTakerAndUnstartedJobsFailPla
     EXPECT_EQ(status.code, ToolStatusCode::Failed);
     EXPECT_EQ(status.message, L"Image processing could not finish. Please try again.");
     EXPECT_EQ(status.messageKey, L"native.5e4a09d979c88898");
+}
+
+TEST_F(MediaToolOperationSlotsTest, AFailedOperationEndsItsJobFailedAndKeepsWhatItFilledIn)
+{
+    std::uint64_t refused = 0;
+    ASSERT_EQ(slots
+                  ->EnqueueImageOperation(
+                      [](MediaToolDocumentSnapshot& snapshot)
+                      {
+                          snapshot.Id = L"image-7";
+                          snapshot.ScaleHeight = 480;
+                          return MakeToolStatus(ToolStatusCode::NotFound, L"Layer was not found.");
+                      },
+                      refused)
+                  .code,
+              ToolStatusCode::Ok);
+    std::uint64_t thrown = 0;
+    ASSERT_EQ(slots
+                  ->EnqueueControlOperation([](std::shared_ptr<void>&) -> ToolStatus
+                                            { throw std::runtime_error("disk gone"); },
+                                            thrown, ToolJobKind::Control, false)
+                  .code,
+              ToolStatusCode::Ok);
+    std::uint64_t succeeded = 0;
+    ASSERT_EQ(slots
+                  ->EnqueueControlOperation([](std::shared_ptr<void>&) { return ToolStatus{}; }, succeeded,
+                                            ToolJobKind::Control, false)
+                  .code,
+              ToolStatusCode::Ok);
+    for (const std::uint64_t id : {refused, thrown, succeeded})
+    {
+        ASSERT_TRUE(journal.WaitCompleted(id));
+    }
+    {
+        std::lock_guard lock(journal.mutex);
+        EXPECT_EQ(journal.states[refused], ToolJobState::Failed);
+        EXPECT_EQ(journal.states[thrown], ToolJobState::Failed);
+        EXPECT_EQ(journal.states[succeeded], ToolJobState::Succeeded);
+    }
+
+    bool completed = false;
+    MediaToolDocumentSnapshot out;
+    ToolStatus status = slots->TakeImageOperation(refused, completed, out);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(status.code, ToolStatusCode::NotFound);
+    EXPECT_EQ(status.message, L"Layer was not found.");
+    EXPECT_EQ(out.Id, L"image-7");
+    EXPECT_EQ(out.ScaleHeight, 480u);
+
+    // The queue reports what was thrown; the taker only learns that it did not finish.
+    std::shared_ptr<void> payload;
+    status = slots->TakeControlOperation(thrown, completed, payload);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(status.code, ToolStatusCode::Failed);
+    EXPECT_EQ(status.message, L"Image processing could not finish. Please try again.");
+    EXPECT_EQ(payload, nullptr);
+    EXPECT_EQ(slots->TakeControlOperation(succeeded, completed, payload).code, ToolStatusCode::Ok);
 }
 
 TEST_F(MediaToolOperationSlotsTest, RefusedOperationsLeaveNoSlot)

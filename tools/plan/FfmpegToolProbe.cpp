@@ -195,6 +195,13 @@ ToolStatus FfmpegToolProbe::ValidateEncoder(const fs::path& ffmpegRoot, std::wst
 
 ToolStatus FfmpegToolProbe::ResolveHardwareAcceleration(const fs::path& ffmpegRoot, FfmpegToolPlanRequest& request)
 {
+    return ResolveHardwareAcceleration(request, [&ffmpegRoot](std::wstring_view encoder)
+                                       { return ValidateEncoder(ffmpegRoot, encoder); });
+}
+
+ToolStatus FfmpegToolProbe::ResolveHardwareAcceleration(FfmpegToolPlanRequest& request,
+                                                        const EncoderValidation& validate)
+{
     using Hardware = FfmpegToolHardwareAcceleration;
     if (request.hardwareAcceleration == Hardware::None)
     {
@@ -202,10 +209,10 @@ ToolStatus FfmpegToolProbe::ResolveHardwareAcceleration(const fs::path& ffmpegRo
     }
     if (request.hardwareAcceleration != Hardware::Auto)
     {
-        return ValidateEncoder(ffmpegRoot, FfmpegToolPlanBuilder::ResolveVideoEncoder(request));
+        return validate(FfmpegToolPlanBuilder::ResolveVideoEncoder(request));
     }
     request.hardwareAcceleration = Hardware::Platform;
-    if (ToolStatusSucceeded(ValidateEncoder(ffmpegRoot, FfmpegToolPlanBuilder::ResolveVideoEncoder(request))))
+    if (ToolStatusSucceeded(validate(FfmpegToolPlanBuilder::ResolveVideoEncoder(request))))
     {
         return MakeToolStatus(ToolStatusCode::Ok, L"");
     }

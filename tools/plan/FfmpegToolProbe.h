@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,10 @@ public:
     // a chosen family is only tested.
     static ToolStatus ResolveHardwareAcceleration(const std::filesystem::path& ffmpegRoot,
                                                   FfmpegToolPlanRequest& request);
+    // The same with the encoder test supplied by the caller, which may know the
+    // answer already; `validate` is called at most once.
+    using EncoderValidation = std::function<ToolStatus(std::wstring_view encoder)>;
+    static ToolStatus ResolveHardwareAcceleration(FfmpegToolPlanRequest& request, const EncoderValidation& validate);
     static ToolStatus ValidateEncoder(const std::filesystem::path& ffmpegRoot, std::wstring_view encoder);
 
     // The ffprobe arguments before the input, and the reading of its report.

@@ -1,7 +1,13 @@
 #include "tools/src/ImageAnnotationModel.h"
 
+#include "foundation/image/ImageHeaderProbe.h"
+#include "foundation/image/PngWriter.h"
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <span>
+#include <system_error>
 
 namespace Orvex::Native::Tools::Media
 {
@@ -110,6 +116,85 @@ std::wstring_view CropOppositeEdge(std::wstring_view key)
 }
 
 } // namespace
+
+namespace
+{
+
+// Spaces, tabs and line ends only: a path is blank when nothing else is in it. The
+// bytes are read as they are, so a name that is not UTF-8 is not blank either.
+bool IsBlankPath(const std::filesystem::path& path) noexcept
+{
+    const std::string& text = path.native();
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+} // namespace
+
+ToolStatus ImageAnnotationTool::InspectImage(const std::filesystem::path& path, ImageAnnotationImageInfo& info)
+{
+    if (IsBlankPath(path))
+    {
+        return MakeLocalizedToolStatus(ToolStatusCode::InvalidArgument, L"native.2a65e966f4ae551e");
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::status(path, error)) || error)
+    {
+        return MakeLocalizedToolStatus(ToolStatusCode::NotFound, L"native.abd4b18774717948");
+    }
+    std::ifstream stream(path, std::ios::binary);
+    Core::Image::ImageHeaderInfo header;
+    std::wstring reason;
+    if (!stream.is_open() || !Core::Image::ProbeImageHeader(stream, path, header, reason) || header.width == 0 ||
+        header.height == 0)
+    {
+        return MakeLocalizedToolStatus(ToolStatusCode::Failed, L"native.1539e200d02e0da8");
+    }
+    info.Width = header.width;
+    info.Height = header.height;
+    info.Animated = header.animated;
+    return {};
+}
+
+ToolStatus ImageAnnotationTool::SaveBgraPixelsAsPng(const std::filesystem::path& path, std::uint32_t width,
+                                                    std::uint32_t height, std::uint32_t stride, const void* pixels,
+                                                    std::uint64_t length)
+{
+    if (IsBlankPath(path))
+    {
+        return MakeLocalizedToolStatus(ToolStatusCode::InvalidArgument, L"native.171c294755e5763c");
+    }
+    if (width == 0 || height == 0 || pixels == nullptr)
+    {
+        return MakeLocalizedToolStatus(ToolStatusCode::InvalidArgument, L"native.38932dbe3e6ff6ee");
+    }
+    if (static_cast<std::uint64_t>(stride) < static_cast<std::uint64_t>(width) * 4u)
+    {
+        return MakeLocalizedToolStatus(ToolStatusCode::InvalidArgument, L"native.f948f30a07e57a10");
+    }
+    const std::uint64_t bytes = static_cast<std::uint64_t>(stride) * height;
+    if (bytes > length)
+    {
+        return MakeLocalizedToolStatus(ToolStatusCode::InvalidArgument, L"native.3d8bd5b1b2a73a39");
+    }
+    if (const std::filesystem::path parent = path.parent_path(); !parent.empty())
+    {
+        std::error_code error;
+        std::filesystem::create_directories(parent, error);
+        if (error)
+        {
+            return MakeLocalizedToolStatus(ToolStatusCode::Failed, L"native.f3f8784c465b3ebf");
+        }
+    }
+    const auto written = Core::Image::WriteBgra8Atomically(
+        path, std::span<const std::byte>(static_cast<const std::byte*>(pixels), static_cast<std::size_t>(bytes)), width,
+        height, stride);
+    if (!written.succeeded)
+    {
+        return MakeLocalizedToolStatus(ToolStatusCode::Failed, L"native.0c6b30c8eb1cca68");
+    }
+    return {};
+}
 
 bool ImageAnnotationTool::HasValidGeometry(const ImageAnnotationItem& item)
 {

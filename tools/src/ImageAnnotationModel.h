@@ -1,6 +1,10 @@
 #pragma once
 
+#include "tools/plan/ToolStatus.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,9 +112,25 @@ struct ImageAnnotationEffect
     std::vector<ImageAnnotationEffectProperty> Properties;
 };
 
+// What a file's header says about the image in it.
+struct ImageAnnotationImageInfo
+{
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    // More than one frame of an animated format.
+    bool Animated = false;
+};
+
 class ImageAnnotationTool
 {
 public:
+    // The size of the image in the file, from its header alone; `info` is written
+    // only on success.
+    static ToolStatus InspectImage(const std::filesystem::path& path, ImageAnnotationImageInfo& info);
+    // Writes `height` rows of `stride` bytes of BGRA pixels (straight alpha) as a PNG
+    // file, creating missing folders; the target is only replaced by a finished file.
+    static ToolStatus SaveBgraPixelsAsPng(const std::filesystem::path& path, std::uint32_t width, std::uint32_t height,
+                                          std::uint32_t stride, const void* pixels, std::uint64_t length);
     // Weights, style bits and finite numbers; kind, text and path are not examined.
     static bool HasValidGeometry(const ImageAnnotationItem& item);
     // The value to store for `property` of `effect`: within its range, and for levels

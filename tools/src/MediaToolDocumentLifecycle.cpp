@@ -5,6 +5,7 @@
 
 #include "tools/src/MediaToolDocumentStore.h"
 
+#include "foundation/text/Ascii.h"
 #include "foundation/text/CodePointCase.h"
 #include "foundation/text/Paths.h"
 #include "foundation/text/TextEncoding.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sys/stat.h>
 #include <system_error>
 #include <utility>
 
@@ -229,8 +231,7 @@ ToolStatus MediaToolDocumentStore::UpsertDocument(MediaToolDocumentMutation muta
         {
             return resolved;
         }
-        if (ToolStatus resolved = Media::FfmpegToolProbe::ResolveHardwareAcceleration(ffmpegRoot_, request);
-            !ToolStatusSucceeded(resolved))
+        if (ToolStatus resolved = ResolveHardwareAcceleration(request); !ToolStatusSucceeded(resolved))
         {
             return resolved;
         }
@@ -247,8 +248,7 @@ ToolStatus MediaToolDocumentStore::UpsertDocument(MediaToolDocumentMutation muta
     if (mutation.Kind != Kind::ImageAnnotation)
     {
         Media::FfmpegToolProbeSnapshot probe;
-        if (ToolStatus probed = Media::FfmpegToolProbe::Probe(ffmpegRoot_, mutation.InputPath, probe);
-            !ToolStatusSucceeded(probed))
+        if (ToolStatus probed = ProbeSource(mutation.InputPath, probe); !ToolStatusSucceeded(probed))
         {
             return probed;
         }
@@ -384,6 +384,95 @@ ToolStatus MediaToolDocumentStore::RemoveDocument(std::wstring_view id, std::opt
     return {};
 }
 
+namespace
+{
+
+bool IdentifyFile(const fs::path& path, std::uint64_t& device, std::uint64_t& inode, std::uint64_t& size,
+                  std::int64_t& modifiedNs, std::int64_t& changedNs) noexcept
+{
+    struct stat facts
+    {
+    };
+    if (::stat(path.c_str(), &facts) != 0 || !S_ISREG(facts.st_mode))
+    {
+        return false;
+    }
+    constexpr std::int64_t perSecond = 1000000000;
+    device = static_cast<std::uint64_t>(facts.st_dev);
+    inode = static_cast<std::uint64_t>(facts.st_ino);
+    size = static_cast<std::uint64_t>(facts.st_size);
+    modifiedNs = static_cast<std::int64_t>(facts.st_mtim.tv_sec) * perSecond + facts.st_mtim.tv_nsec;
+    changedNs = static_cast<std::int64_t>(facts.st_ctim.tv_sec) * perSecond + facts.st_ctim.tv_nsec;
+    return true;
+}
+
+} // namespace
+
+ToolStatus MediaToolDocumentStore::ProbeSource(const fs::path& input, Media::FfmpegToolProbeSnapshot& snapshot) const
+{
+    ProbedSource facts;
+    const bool identified = !ffmpegRoot_.empty() && IdentifyFile(input, facts.device, facts.inode, facts.size,
+                                                                 facts.modifiedNs, facts.changedNs);
+    const std::string key = input.native();
+    if (identified)
+    {
+        std::lock_guard lock(probeMemoMutex_);
+        const auto known = probedSources_.find(key);
+        if (known != probedSources_.end() && known->second.device == facts.device &&
+            known->second.inode == facts.inode && known->second.size == facts.size &&
+            known->second.modifiedNs == facts.modifiedNs && known->second.changedNs == facts.changedNs)
+        {
+            snapshot = known->second.snapshot;
+            return {};
+        }
+    }
+    ToolStatus probed = Media::FfmpegToolProbe::Probe(ffmpegRoot_, input, snapshot);
+    if (!identified || !ToolStatusSucceeded(probed))
+    {
+        return probed;
+    }
+    // A file changed while it was probed is not kept: its facts may be the old file's.
+    ProbedSource after;
+    if (!IdentifyFile(input, after.device, after.inode, after.size, after.modifiedNs, after.changedNs) ||
+        after.device != facts.device || after.inode != facts.inode || after.size != facts.size ||
+        after.modifiedNs != facts.modifiedNs || after.changedNs != facts.changedNs)
+    {
+        return probed;
+    }
+    facts.snapshot = snapshot;
+    std::lock_guard lock(probeMemoMutex_);
+    if (probedSources_.size() >= MaximumProbedSources && probedSources_.find(key) == probedSources_.end())
+    {
+        probedSources_.clear();
+    }
+    probedSources_[key] = std::move(facts);
+    return probed;
+}
+
+ToolStatus MediaToolDocumentStore::ResolveHardwareAcceleration(Media::FfmpegToolPlanRequest& request) const
+{
+    return Media::FfmpegToolProbe::ResolveHardwareAcceleration(
+        request,
+        [this](std::wstring_view encoder)
+        {
+            const std::wstring name(encoder);
+            {
+                std::lock_guard lock(probeMemoMutex_);
+                if (provenEncoders_.count(name) != 0)
+                {
+                    return ToolStatus{};
+                }
+            }
+            ToolStatus tested = Media::FfmpegToolProbe::ValidateEncoder(ffmpegRoot_, encoder);
+            if (ToolStatusSucceeded(tested) && !name.empty())
+            {
+                std::lock_guard lock(probeMemoMutex_);
+                provenEncoders_.insert(name);
+            }
+            return tested;
+        });
+}
+
 ToolStatus MediaToolDocumentStore::BuildPlan(const MediaToolDocumentSnapshot& d, Media::FfmpegToolPlan& plan) const
 {
     Media::FfmpegToolPlanRequest request;
@@ -434,8 +523,7 @@ ToolStatus MediaToolDocumentStore::BuildPlan(const MediaToolDocumentSnapshot& d,
     }
     if (request.hardwareAcceleration == Media::FfmpegToolHardwareAcceleration::Auto)
     {
-        if (ToolStatus resolved = Media::FfmpegToolProbe::ResolveHardwareAcceleration(ffmpegRoot_, request);
-            !ToolStatusSucceeded(resolved))
+        if (ToolStatus resolved = ResolveHardwareAcceleration(request); !ToolStatusSucceeded(resolved))
         {
             return resolved;
         }
@@ -691,7 +779,8 @@ ToolStatus MediaToolDocumentStore::EnumerateVideoInputFiles(const fs::path& fold
         keyed.reserve(files.size());
         for (fs::path& file : files)
         {
-            keyed.emplace_back(Core::Text::LowerCodePoints(Core::Paths::ToWideText(file)), std::move(file));
+            // Only A-Z are folded, so the order is the same under every language setting.
+            keyed.emplace_back(Core::Text::AsciiLowered(Core::Paths::ToWideText(file)), std::move(file));
         }
         std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         files.clear();

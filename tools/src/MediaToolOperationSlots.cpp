@@ -45,15 +45,18 @@ ToolStatus MediaToolOperationSlots::EnqueueOperation(ToolJobKind kind, Operation
         [this, id, work = std::move(work)](ToolJobExecution&)
         {
             ImageOperationResult result;
-            result.status = work(result);
+            result.Status = work(result);
             ToolJobResult jobResult = ToolJobResultFromStatus(
-                ToolStatusSucceeded(result.status) ? ToolJobState::Succeeded : ToolJobState::Failed, result.status);
+                ToolStatusSucceeded(result.Status) ? ToolJobState::Succeeded : ToolJobState::Failed, result.Status);
             std::lock_guard lock(mutex_);
             const auto slot = slots_.find(id);
-            if (slot != slots_.end())
+            if (slot == slots_.end())
             {
-                slot->second = std::move(result);
+                // Nobody can take this outcome any more: the job must not end as if it
+                // had been delivered.
+                return MakeLocalizedToolJobResult(ToolJobState::Failed, L"native.5e4a09d979c88898");
             }
+            slot->second = std::move(result);
             return jobResult;
         });
     if (!ToolStatusSucceeded(status))
@@ -72,7 +75,7 @@ ToolStatus MediaToolOperationSlots::EnqueueImageOperation(ImageWork work, std::u
     }
     return EnqueueOperation(
         ToolJobKind::ImageEditing,
-        [work = std::move(work)](ImageOperationResult& result) { return work(result.snapshot); }, jobId, false);
+        [work = std::move(work)](ImageOperationResult& result) { return work(result.Snapshot); }, jobId, false);
 }
 
 ToolStatus MediaToolOperationSlots::EnqueueControlOperation(ControlWork work, std::uint64_t& jobId, ToolJobKind kind,
@@ -83,7 +86,8 @@ ToolStatus MediaToolOperationSlots::EnqueueControlOperation(ControlWork work, st
         return MakeToolStatus(ToolStatusCode::InvalidArgument, {});
     }
     return EnqueueOperation(
-        kind, [work = std::move(work)](ImageOperationResult& result) { return work(result.payload); }, jobId, priority);
+        kind, [work = std::move(work)](ImageOperationResult& result) { return work(result.ControlResult); }, jobId,
+        priority);
 }
 
 template <typename Out, typename Move>
@@ -99,13 +103,13 @@ ToolStatus MediaToolOperationSlots::Take(std::uint64_t jobId, bool& completed, O
         {
             return missing;
         }
-        if (!slot->second.done)
+        if (!slot->second.Completed)
         {
             return {};
         }
         completed = true;
         move(slot->second, out);
-        status = std::move(slot->second.status);
+        status = std::move(slot->second.Status);
         slots_.erase(slot);
     }
     queue_.ReleaseCompleted(jobId);
@@ -117,14 +121,15 @@ ToolStatus MediaToolOperationSlots::TakeImageOperation(std::uint64_t jobId, bool
 {
     return Take(jobId, completed, out, MakeLocalizedToolStatus(ToolStatusCode::NotFound, L"native.8eaeaa46cb2e25a2"),
                 [](ImageOperationResult& slot, MediaToolDocumentSnapshot& target)
-                { target = std::move(slot.snapshot); });
+                { target = std::move(slot.Snapshot); });
 }
 
 ToolStatus MediaToolOperationSlots::TakeControlOperation(std::uint64_t jobId, bool& completed,
                                                          std::shared_ptr<void>& out)
 {
     return Take(jobId, completed, out, MakeToolStatus(ToolStatusCode::NotFound, {}),
-                [](ImageOperationResult& slot, std::shared_ptr<void>& target) { target = std::move(slot.payload); });
+                [](ImageOperationResult& slot, std::shared_ptr<void>& target)
+                { target = std::move(slot.ControlResult); });
 }
 
 void MediaToolOperationSlots::RecordCompleted(const ToolProgress& progress, const ToolJobResult& result)
@@ -135,11 +140,11 @@ void MediaToolOperationSlots::RecordCompleted(const ToolProgress& progress, cons
     {
         return;
     }
-    if (result.state != ToolJobState::Succeeded && slot->second.status.message.empty())
+    if (result.state != ToolJobState::Succeeded && slot->second.Status.message.empty())
     {
-        slot->second.status = MakeLocalizedToolStatus(ToolStatusCode::Failed, L"native.5e4a09d979c88898");
+        slot->second.Status = MakeLocalizedToolStatus(ToolStatusCode::Failed, L"native.5e4a09d979c88898");
     }
-    slot->second.done = true;
+    slot->second.Completed = true;
 }
 
 } // namespace Orvex::Native::Tools

@@ -20,12 +20,12 @@ namespace Orvex::Native::Tools
 struct ImageOperationResult
 {
     // Set once the queue has recorded the job's completion.
-    bool done = false;
-    ToolStatus status{ToolStatusCode::Failed, {}, {}, {}};
+    bool Completed = false;
+    ToolStatus Status{ToolStatusCode::Failed, {}, {}, {}};
     // The result of an image operation.
-    MediaToolDocumentSnapshot snapshot;
+    MediaToolDocumentSnapshot Snapshot;
     // The result of a control operation.
-    std::shared_ptr<void> payload;
+    std::shared_ptr<void> ControlResult;
 };
 
 class MediaToolOperationSlots
@@ -66,7 +66,7 @@ public:
     void RecordCompleted(const ToolProgress& progress, const ToolJobResult& result);
 
 private:
-    // Runs with the slot mutex not held; moves `done` only through RecordCompleted.
+    // Runs with the slot mutex not held; moves `Completed` only through RecordCompleted.
     template <typename Out, typename Move>
     ToolStatus Take(std::uint64_t jobId, bool& completed, Out& out, const ToolStatus& missing, Move move);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/image/ImageHeaderProbe.h"
 #include "runtime/media/MediaResult.h"
 
 #include <cstdint>
@@ -25,8 +26,8 @@ struct ImageSourceFileProbe
 };
 
 // Largest side and pixel count a probed image may have.
-inline constexpr std::uint32_t kMaximumImageSide = 16384;
-inline constexpr std::uint64_t kMaximumImagePixels = 134'217'728;
+inline constexpr std::uint32_t kMaximumImageSide = Core::Image::kMaximumImageSide;
+inline constexpr std::uint64_t kMaximumImagePixels = Core::Image::kMaximumImagePixels;
 
 // On failure `probe` is all zero.
 MediaResult ProbeImageMetadataFile(const std::filesystem::path& path, ImageSourceFileProbe& probe);
