@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -103,6 +104,7 @@ TEST(GeneratedEffectCatalogue, TheAppendKeepsTheOldEntriesAndAddsTheGeneratedOne
 TEST(GeneratedEffectCatalogue, EveryDefinitionPassesTheRuntimeDescriptorCheckAndBuildsAFullHdState)
 {
     std::size_t seen = 0;
+    std::map<std::u16string, std::size_t> textureSlots;
     for (const ShaderFilterDefinition& definition : ShaderFilterCatalog())
     {
         if (!IsGenerated(definition))
@@ -127,6 +129,15 @@ TEST(GeneratedEffectCatalogue, EveryDefinitionPassesTheRuntimeDescriptorCheckAnd
             const ShaderFilterState state = BuildShaderFilterState(&config.Config(), definition);
             EXPECT_EQ(state.outputWidth, 1920U);
             EXPECT_EQ(state.outputHeight, 1080U);
+            std::set<std::int32_t> slots;
+            for (const ShaderTextureSetting& texture : state.textureSettings)
+            {
+                if (texture.slot >= 0)
+                {
+                    slots.insert(texture.slot);
+                }
+            }
+            textureSlots[definition.id] = slots.size();
         }
         catch (const std::exception& error)
         {
@@ -150,6 +161,12 @@ TEST(GeneratedEffectCatalogue, EveryDefinitionPassesTheRuntimeDescriptorCheckAnd
         }
     }
     EXPECT_EQ(seen, kGeneratedCount);
+    // Texture pairs share a slot and the audio source takes none.
+    EXPECT_EQ(textureSlots[u"orvex_shader_cube_rotating"], 3U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_animated_texture"], 2U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_digital_rain"], 2U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_add"], 1U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_audio"], 0U);
 }
 
 TEST(GeneratedEffectCatalogue, AnExpandedInstanceGrowsByTheExpansionRows)
