@@ -206,24 +206,24 @@ public:
             ++where.line;
             ReadLine(where, line);
         }
-        CloseEnumeration(where);
+        CloseEnumeration();
     }
 
-    std::vector<Effect> Finish(const Location& where)
+    std::vector<Effect> Finish()
     {
-        CloseEnumeration(where);
+        CloseEnumeration();
         return std::move(effects_);
     }
 
 private:
-    void CloseEnumeration(const Location& where)
+    // An enumeration ends at the first row that is not one of its options.
+    void CloseEnumeration()
     {
         if (openEnum_ != nullptr && openEnum_->options.empty())
         {
             Fail(enumWhere_, "the enumeration has no option rows");
         }
         openEnum_ = nullptr;
-        static_cast<void>(where);
     }
 
     void AddRow(const Location& where, Row row)
@@ -275,7 +275,7 @@ private:
             openEnum_->options.push_back(Option{texts[1], texts[2]});
             return;
         }
-        CloseEnumeration(where);
+        CloseEnumeration();
         if (kind == "effect")
         {
             ReadEffect(where, fields, texts);
@@ -502,20 +502,10 @@ std::string Generate(const std::vector<Effect>& effects)
     return out.str();
 }
 
-void WriteIfChanged(const fs::path& output, const std::string& text)
+// Written whole beside the target and then renamed over it, so an interrupted run
+// never leaves half a table behind.
+void WriteTable(const fs::path& output, const std::string& text)
 {
-    {
-        std::ifstream existing(output, std::ios::binary);
-        if (existing)
-        {
-            std::ostringstream current;
-            current << existing.rdbuf();
-            if (current.str() == text)
-            {
-                return;
-            }
-        }
-    }
     const fs::path temporary = output.string() + ".part";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
@@ -523,6 +513,8 @@ void WriteIfChanged(const fs::path& output, const std::string& text)
         file.close();
         if (!file)
         {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
             throw Failure{output.string() + ": error: the generated table cannot be written"};
         }
     }
@@ -555,7 +547,7 @@ int main(int argc, char** argv)
         {
             reader.ReadFile(table);
         }
-        WriteIfChanged(output, Generate(reader.Finish(Location{})));
+        WriteTable(output, Generate(reader.Finish()));
     }
     catch (const Failure& failure)
     {
