@@ -286,56 +286,86 @@ std::u16string Ascii(const char* text)
     return A(text);
 }
 
-ShaderFilterDefinition Effect(const char* id, const char* displayName, const char* description,
-                              std::uint32_t effectNumber, std::initializer_list<ShaderFilterParameter> parameters)
+ShaderFilterDefinition Effect(std::u16string_view id, std::u16string_view displayName, std::u16string_view description,
+                              std::uint32_t effectNumber, std::vector<ShaderFilterParameter> parameters)
 {
     ShaderFilterDefinition definition;
-    definition.id = A(id);
-    definition.displayName = A(displayName);
-    definition.description = A(description);
+    definition.id = id;
+    definition.displayName = displayName;
+    definition.description = description;
     definition.effectNumber = effectNumber;
     definition.expansionEnabled = true;
-    definition.parameters.assign(parameters.begin(), parameters.end());
+    definition.parameters = std::move(parameters);
     return definition;
 }
 
-ShaderFilterParameter Information(const char* id, const char* label)
+ShaderFilterDefinition Effect(const char* id, const char* displayName, const char* description,
+                              std::uint32_t effectNumber, std::initializer_list<ShaderFilterParameter> parameters)
+{
+    return Effect(A(id), A(displayName), A(description), effectNumber,
+                  std::vector<ShaderFilterParameter>(parameters.begin(), parameters.end()));
+}
+
+ShaderFilterParameter Information(std::u16string_view id, std::u16string_view label)
 {
     ShaderFilterParameter parameter;
-    parameter.id = A(id);
-    parameter.label = A(label);
+    parameter.id = id;
+    parameter.label = label;
     parameter.kind = kKindText;
     parameter.defaultText = u"Effect guidance is available in Orvex Help.";
     parameter.editorFlags = kEditorMultiLine | kEditorReadOnly;
     return parameter;
 }
 
-ShaderFilterParameter Enum(const char* id, const char* label, const char* defaultId,
-                           std::initializer_list<std::pair<const char*, const char*>> options)
+ShaderFilterParameter Information(const char* id, const char* label)
+{
+    return Information(A(id), A(label));
+}
+
+ShaderFilterParameter Enum(std::u16string_view id, std::u16string_view label, std::u16string_view defaultId,
+                           std::vector<std::pair<std::u16string, std::u16string>> options)
 {
     ShaderFilterParameter parameter;
-    parameter.id = A(id);
-    parameter.label = A(label);
+    parameter.id = id;
+    parameter.label = label;
     parameter.kind = kKindEnum;
-    parameter.defaultText = A(defaultId);
-    for (const auto& [optionId, optionLabel] : options)
+    parameter.defaultText = defaultId;
+    parameter.options.reserve(options.size());
+    for (auto& [optionId, optionLabel] : options)
     {
         ShaderFilterOption option;
-        option.id = A(optionId);
-        option.label = A(optionLabel);
+        option.id = std::move(optionId);
+        option.label = std::move(optionLabel);
         parameter.options.push_back(std::move(option));
     }
     return parameter;
 }
 
-ShaderFilterParameter Color(const char* id, const char* defaultText, const char* label)
+ShaderFilterParameter Enum(const char* id, const char* label, const char* defaultId,
+                           std::initializer_list<std::pair<const char*, const char*>> options)
+{
+    std::vector<std::pair<std::u16string, std::u16string>> wide;
+    wide.reserve(options.size());
+    for (const auto& [optionId, optionLabel] : options)
+    {
+        wide.emplace_back(A(optionId), A(optionLabel));
+    }
+    return Enum(A(id), A(label), A(defaultId), std::move(wide));
+}
+
+ShaderFilterParameter Color(std::u16string_view id, std::u16string_view defaultText, std::u16string_view label)
 {
     ShaderFilterParameter parameter;
-    parameter.id = A(id);
-    parameter.label = A(label);
+    parameter.id = id;
+    parameter.label = label;
     parameter.kind = kKindColor;
-    parameter.defaultText = A(defaultText);
+    parameter.defaultText = defaultText;
     return parameter;
+}
+
+ShaderFilterParameter Color(const char* id, const char* defaultText, const char* label)
+{
+    return Color(A(id), A(defaultText), A(label));
 }
 
 ShaderFilterParameter Number(const char* id, const char* label, const char* defaultText, double minimum, double maximum,

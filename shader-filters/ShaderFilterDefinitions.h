@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,15 @@ ShaderFilterParameter Enum(const char* id, const char* label, const char* defaul
                            std::initializer_list<std::pair<const char*, const char*>> options);
 // A colour parameter; most colours fill, so that is the label unless one is given.
 ShaderFilterParameter Color(const char* id, const char* defaultText, const char* label = "Fill Color");
+// The same helpers over UTF-16 texts, taken character for character (the 8-bit forms
+// widen through A and call these).
+ShaderFilterDefinition Effect(std::u16string_view id, std::u16string_view displayName, std::u16string_view description,
+                              std::uint32_t effectNumber, std::vector<ShaderFilterParameter> parameters);
+ShaderFilterParameter Information(std::u16string_view id, std::u16string_view label);
+ShaderFilterParameter Enum(std::u16string_view id, std::u16string_view label, std::u16string_view defaultId,
+                           std::vector<std::pair<std::u16string, std::u16string>> options);
+ShaderFilterParameter Color(std::u16string_view id, std::u16string_view defaultText,
+                            std::u16string_view label = u"Fill Color");
 // A bounded number parameter, written out field by field.
 ShaderFilterParameter Number(const char* id, const char* label, const char* defaultText, double minimum, double maximum,
                              double step, std::uint32_t editorFlags = 0);
@@ -104,7 +114,7 @@ ShaderFilterParameter Number(const char* id, const char* label, const char* defa
 // The built-in definitions made outside the catalogue builder.
 ShaderFilterDefinition FaceBlurFilter();
 ShaderFilterDefinition FrameStyleFilter();
-// Appends the generated effect definitions behind the built-ins; appends nothing yet.
+// Appends the generated effect definitions behind the built-ins, in builder order.
 void AppendGeneratedShaderEffects(std::vector<ShaderFilterDefinition>& definitions);
 
 // The whole catalogue, built once and sorted by display name.

@@ -43,7 +43,10 @@ std::vector<std::string> ParameterIds(const ShaderFilterDefinition& definition)
 TEST(ShaderFilterCatalog, TheBuiltInsAreSortedByDisplayNameAndFoundByExactId)
 {
     const auto& catalog = ShaderFilterCatalog();
-    ASSERT_EQ(catalog.size(), 7U);
+    // The seven built-ins and the generated effects.
+    std::vector<ShaderFilterDefinition> generated;
+    AppendGeneratedShaderEffects(generated);
+    ASSERT_EQ(catalog.size(), 7U + generated.size());
     EXPECT_EQ(catalog.front().displayName, u"AI Background Removal");
     EXPECT_TRUE(std::is_sorted(catalog.begin(), catalog.end(),
                                [](const auto& left, const auto& right)
@@ -73,10 +76,17 @@ TEST(ShaderFilterCatalog, TheBuiltInsAreSortedByDisplayNameAndFoundByExactId)
 
 TEST(ShaderFilterCatalog, TheImplementedListHoldsTheEffectsThatRunHere)
 {
+    std::vector<ShaderFilterDefinition> generated;
+    AppendGeneratedShaderEffects(generated);
     std::vector<std::string> ids;
     for (const ShaderFilterDefinition* definition : ImplementedCatalog())
     {
-        ids.push_back(Narrow(definition->id));
+        // The generated effects are held to their bodies elsewhere.
+        if (std::none_of(generated.begin(), generated.end(),
+                         [&](const ShaderFilterDefinition& effect) { return effect.id == definition->id; }))
+        {
+            ids.push_back(Narrow(definition->id));
+        }
     }
     // In catalogue order: "Orvex Blur Selected Face", "Orvex Expand", "Orvex Frame Style",
     // "Orvex Padding", "Orvex Shader Filter".

@@ -1,3 +1,4 @@
+#include "shader-filters/ShaderFilterDefinitions.h"
 #include "shader-filters/ShaderFilterProvider.h"
 #include "tests/shader_filters/support/ShaderFilterConfigs.h"
 #include "tests/support/SharedLibraryChecks.h"
@@ -7,7 +8,10 @@
 #include <cstring>
 #include <string>
 
+using Orvex::ShaderFilters::FindShaderFilterDefinition;
 using Orvex::ShaderFilters::GetProviderApi;
+using Orvex::ShaderFilters::ImplementedCatalog;
+using Orvex::ShaderFilters::ShaderEffectIsInputOnly;
 using Orvex::Tests::ShaderFilters::ConfigBuilder;
 
 namespace
@@ -121,7 +125,8 @@ TEST(ShaderFilterInterface, DescriptorsAreCopiedFromTheCatalogueAndAnIndexPastTh
 {
     const OrvexFilterProviderApi api = Api();
     const std::uint64_t count = api.getFilterCount();
-    ASSERT_EQ(count, 5U);
+    // Every catalogued effect that runs here: the five built-ins and the generated effects with bodies.
+    ASSERT_EQ(count, ImplementedCatalog().size());
     for (std::uint64_t i = 0; i < count; ++i)
     {
         OrvexFilterProviderFilterDescriptor descriptor{};
@@ -131,8 +136,12 @@ TEST(ShaderFilterInterface, DescriptorsAreCopiedFromTheCatalogueAndAnIndexPastTh
         EXPECT_EQ(descriptor.domain, 1U);
         // Padding, expand and the frame style read nothing but input and parameters.
         const std::u16string id = Text(descriptor.id);
+        const bool builtIn = id == u"orvex_shader_padding" || id == u"orvex_shader_expand" ||
+                             id == u"orvex_shader_frame_style" || id == u"orvex_shader_filter" ||
+                             id == u"orvex_blur_selected_face";
         const bool inputOnly =
-            id == u"orvex_shader_padding" || id == u"orvex_shader_expand" || id == u"orvex_shader_frame_style";
+            builtIn ? id == u"orvex_shader_padding" || id == u"orvex_shader_expand" || id == u"orvex_shader_frame_style"
+                    : ShaderEffectIsInputOnly(*FindShaderFilterDefinition(id.c_str()));
         EXPECT_EQ(descriptor.flags, inputOnly ? 6U : 2U) << std::string(id.begin(), id.end());
     }
     OrvexFilterProviderFilterDescriptor untouched{};

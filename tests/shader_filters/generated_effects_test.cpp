@@ -1,0 +1,497 @@
+#include "runtime/core/filters/ProviderFilterDescriptors.h"
+#include "shader-filters/RuntimeShaderCompiler.h"
+#include "shader-filters/ShaderFilterDefinitions.h"
+#include "shader-filters/ShaderFilterState.h"
+#include "shader-filters/ShaderProgramAssembly.h"
+#include "tests/shader_filters/support/ShaderFilterConfigs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace Orvex::ShaderFilters;
+
+namespace
+{
+
+constexpr std::size_t kGeneratedCount = 61;
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string narrow;
+    for (const char16_t unit : text)
+    {
+        narrow.push_back(unit < 0x80 ? static_cast<char>(unit) : '?');
+    }
+    return narrow;
+}
+
+// The generated definitions as the append routine makes them, in builder order.
+const std::vector<ShaderFilterDefinition>& Generated()
+{
+    static const std::vector<ShaderFilterDefinition> generated = []
+    {
+        std::vector<ShaderFilterDefinition> list;
+        AppendGeneratedShaderEffects(list);
+        return list;
+    }();
+    return generated;
+}
+
+const ShaderFilterDefinition& Catalogued(const char16_t* id)
+{
+    const ShaderFilterDefinition* definition = FindShaderFilterDefinition(id);
+    if (definition == nullptr)
+    {
+        throw std::runtime_error("not catalogued: " + Narrow(id));
+    }
+    return *definition;
+}
+
+const ShaderFilterParameter& Parameter(const ShaderFilterDefinition& definition, std::u16string_view id)
+{
+    const auto found = std::find_if(definition.parameters.begin(), definition.parameters.end(),
+                                    [&](const ShaderFilterParameter& parameter) { return parameter.id == id; });
+    if (found == definition.parameters.end())
+    {
+        throw std::runtime_error("no parameter " + Narrow(std::u16string(id)) + " in " + Narrow(definition.id));
+    }
+    return *found;
+}
+
+bool IsGenerated(const ShaderFilterDefinition& definition)
+{
+    return std::any_of(Generated().begin(), Generated().end(),
+                       [&](const ShaderFilterDefinition& generated) { return generated.id == definition.id; });
+}
+
+} // namespace
+
+TEST(GeneratedEffectCatalogue, TheAppendKeepsTheOldEntriesAndAddsTheGeneratedOnesInBuilderOrder)
+{
+    std::vector<ShaderFilterDefinition> list;
+    list.push_back(Effect("first_old", "Zeta", "old", 900, {Information("note", "Note")}));
+    list.push_back(Effect("second_old", "Alpha", "old", 901, {}));
+    list.reserve(2); // no spare room: the append has to grow the list
+    AppendGeneratedShaderEffects(list);
+    ASSERT_EQ(list.size(), 2 + kGeneratedCount);
+    EXPECT_EQ(list[0].id, u"first_old");
+    EXPECT_EQ(list[0].parameters.size(), 1U);
+    EXPECT_EQ(list[0].parameters[0].label, u"Note");
+    EXPECT_EQ(list[1].id, u"second_old");
+    EXPECT_EQ(list[1].effectNumber, 901U);
+    for (std::size_t i = 0; i < kGeneratedCount; ++i)
+    {
+        const ShaderFilterDefinition& definition = list[2 + i];
+        EXPECT_EQ(definition.effectNumber, i + 1) << Narrow(definition.id);
+        EXPECT_TRUE(definition.expansionEnabled);
+        EXPECT_TRUE(definition.parameterDefinitions.empty());
+        EXPECT_EQ(definition.descriptor.size, 0U);
+    }
+    EXPECT_EQ(list[2].id, u"orvex_shader_3d_panel");
+    EXPECT_EQ(list.back().id, u"orvex_shader_fire_3");
+    // A second call appends the same definitions again.
+    AppendGeneratedShaderEffects(list);
+    ASSERT_EQ(list.size(), 2 + 2 * kGeneratedCount);
+    EXPECT_EQ(list[2 + kGeneratedCount].id, u"orvex_shader_3d_panel");
+}
+
+TEST(GeneratedEffectCatalogue, EveryDefinitionPassesTheRuntimeDescriptorCheckAndBuildsAFullHdState)
+{
+    std::size_t seen = 0;
+    std::map<std::u16string, std::size_t> textureSlots;
+    for (const ShaderFilterDefinition& definition : ShaderFilterCatalog())
+    {
+        if (!IsGenerated(definition))
+        {
+            continue;
+        }
+        ++seen;
+        SCOPED_TRACE(Narrow(definition.id));
+        try
+        {
+            const auto record = Orvex::Native::Core::CopyFilterDescriptor(
+                definition.descriptor, L"orvex.shader-effects", L"Orvex Shader Effects", L"1.0.0");
+            EXPECT_EQ(record.parameters.size(), definition.parameters.size());
+        }
+        catch (const std::exception& error)
+        {
+            ADD_FAILURE() << error.what();
+        }
+        Orvex::Tests::ShaderFilters::ConfigBuilder config(definition.id, 1920, 1080);
+        try
+        {
+            const ShaderFilterState state = BuildShaderFilterState(&config.Config(), definition);
+            EXPECT_EQ(state.outputWidth, 1920U);
+            EXPECT_EQ(state.outputHeight, 1080U);
+            std::set<std::int32_t> slots;
+            for (const ShaderTextureSetting& texture : state.textureSettings)
+            {
+                if (texture.slot >= 0)
+                {
+                    slots.insert(texture.slot);
+                }
+            }
+            textureSlots[definition.id] = slots.size();
+        }
+        catch (const std::exception& error)
+        {
+            ADD_FAILURE() << error.what();
+        }
+        // The first four rows are the expansion group, field for field.
+        ASSERT_GE(definition.parameters.size(), 4U);
+        const char16_t* expand[] = {u"expand_left", u"expand_right", u"expand_top", u"expand_bottom"};
+        const char16_t* labels[] = {u"Expand Left", u"Expand Right", u"Expand Top", u"Expand Bottom"};
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const ShaderFilterParameter& row = definition.parameters[i];
+            EXPECT_EQ(row.id, expand[i]);
+            EXPECT_EQ(row.label, labels[i]);
+            EXPECT_EQ(row.kind, kKindNumber);
+            EXPECT_EQ(row.defaultText, u"0");
+            EXPECT_EQ(row.minimum, 0.0);
+            EXPECT_EQ(row.maximum, 9999.0);
+            EXPECT_EQ(row.step, 1.0);
+            EXPECT_TRUE(row.bounded);
+        }
+    }
+    EXPECT_EQ(seen, kGeneratedCount);
+    // Texture pairs share a slot and the audio source takes none.
+    EXPECT_EQ(textureSlots[u"orvex_shader_cube_rotating"], 3U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_animated_texture"], 2U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_digital_rain"], 2U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_add"], 1U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_audio"], 0U);
+}
+
+TEST(GeneratedEffectCatalogue, AnExpandedInstanceGrowsByTheExpansionRows)
+{
+    Orvex::Tests::ShaderFilters::ConfigBuilder config(u"orvex_shader_add", 1920, 1080);
+    config.Number(u"expand_left", 10)
+        .Number(u"expand_right", 2.4)
+        .Number(u"expand_top", 3)
+        .Number(u"expand_bottom", 0.6);
+    const ShaderFilterState state = BuildShaderFilterState(&config.Config(), Catalogued(u"orvex_shader_add"));
+    EXPECT_EQ(state.outputWidth, 1920U + 12U);
+    EXPECT_EQ(state.outputHeight, 1080U + 4U);
+}
+
+TEST(GeneratedEffectCatalogue, HeadlinesAreThoseOfTheEffectList)
+{
+    struct Headline
+    {
+        const char16_t* id;
+        const char16_t* displayName;
+        std::uint32_t number;
+        std::size_t parameters;
+    };
+    const Headline cases[] = {
+        {u"orvex_shader_3d_panel", u"Orvex 3D Panel", 1, 17},
+        {u"orvex_shader_add", u"Orvex Add", 2, 6},
+        {u"orvex_shader_alpha_border", u"Orvex Alpha Border", 3, 10},
+        {u"orvex_shader_quillane_bent_camera", u"Orvex Quillane Bent Camera", 4, 14},
+        {u"orvex_shader_animated_path", u"Orvex Animated Path", 5, 8},
+        {u"orvex_shader_animated_texture", u"Orvex Animated Texture", 6, 21},
+        {u"orvex_shader_ascii", u"Orvex Ascii", 7, 12},
+        {u"orvex_shader_aspect_ratio", u"Orvex Aspect Ratio", 8, 9},
+        {u"orvex_shader_audio", u"Orvex Audio", 9, 6},
+        {u"orvex_shader_background_removal", u"Orvex Background Removal", 10, 15},
+        {u"orvex_shader_blend_opacity", u"Orvex Blend Opacity", 11, 13},
+        {u"orvex_shader_blink", u"Orvex Blink", 12, 5},
+        {u"orvex_shader_bloom", u"Orvex Bloom", 13, 8},
+        {u"orvex_shader_border", u"Orvex Border", 14, 8},
+        {u"orvex_shader_box_blur", u"Orvex Box Blur", 15, 9},
+        {u"orvex_shader_bt601tobt709", u"Orvex BT.601 to BT.709", 16, 4},
+        {u"orvex_shader_bt709tobt601", u"Orvex BT.709 to BT.601", 17, 4},
+        {u"orvex_shader_bulgepinch", u"Orvex Bulge Pinch", 18, 10},
+        {u"orvex_shader_burn", u"Orvex Burn", 19, 16},
+        {u"orvex_shader_cartoon", u"Orvex Cartoon", 20, 8},
+        {u"orvex_shader_cell_shaded", u"Orvex Cell Shaded", 21, 8},
+        {u"orvex_shader_chroma_uv_distortion", u"Orvex Chroma UV Distortion", 22, 7},
+        {u"orvex_shader_chromatic_aberration", u"Orvex Chromatic Aberration", 23, 12},
+        {u"orvex_shader_circle_mask_filter", u"Orvex Circle Mask Filter", 24, 10},
+        {u"orvex_shader_circle", u"Orvex Circle", 25, 4},
+        {u"orvex_shader_clock_analog", u"Orvex Clock Analog", 26, 23},
+        {u"orvex_shader_clock_digital_led", u"Orvex Clock Digital Led", 27, 14},
+        {u"orvex_shader_clock_digital_nixie", u"Orvex Clock Digital Nixie", 28, 22},
+        {u"orvex_shader_color_grade_filter", u"Orvex Color Grade Filter", 29, 10},
+        {u"orvex_shader_color_depth", u"Orvex Color Depth", 30, 6},
+        {u"orvex_shader_corner_pin_bilinear", u"Orvex Corner Pin (Bilinear)", 31, 12},
+        {u"orvex_shader_corner_pin_perspective", u"Orvex Corner Pin (Perspective)", 32, 13},
+        {u"orvex_shader_crt_curvature", u"Orvex CRT Curvature", 33, 10},
+        {u"orvex_shader_cube_rotating", u"Orvex Cube Rotating", 34, 13},
+        {u"orvex_shader_curve", u"Orvex Curve", 35, 10},
+        {u"orvex_shader_cut_rect_per_corner", u"Orvex Cut Rect Per Corner", 36, 16},
+        {u"orvex_shader_cylinder", u"Orvex Cylinder", 37, 6},
+        {u"orvex_shader_darken", u"Orvex Darken", 38, 7},
+        {u"orvex_shader_dead_pixel_fixer", u"Orvex Dead Pixel Fixer", 39, 6},
+        {u"orvex_shader_density_sat_hue", u"Orvex Density Sat Hue", 40, 25},
+        {u"orvex_shader_digital_rain", u"Orvex Digital Rain", 41, 15},
+        {u"orvex_shader_displacement_map_advanced_invert", u"Orvex Displacement Map Advanced Invert", 42, 28},
+        {u"orvex_shader_displacement_map_advanced", u"Orvex Displacement Map Advanced", 43, 28},
+        {u"orvex_shader_displacement_map_invert", u"Orvex Displacement Map Invert", 44, 9},
+        {u"orvex_shader_displacement_map", u"Orvex Displacement Map", 45, 9},
+        {u"orvex_shader_divide_rotate", u"Orvex Divide Rotate", 46, 10},
+        {u"orvex_shader_doodle", u"Orvex Doodle", 47, 7},
+        {u"orvex_shader_drawings", u"Orvex Drawings", 48, 6},
+        {u"orvex_shader_drop_shadow", u"Orvex Drop Shadow", 49, 13},
+        {u"orvex_shader_drunk", u"Orvex Drunk", 50, 17},
+        {u"orvex_shader_dynamic_mask", u"Orvex Dynamic Mask", 51, 30},
+        {u"orvex_shader_edge_detection", u"Orvex Edge Detection", 52, 20},
+        {u"orvex_shader_embers", u"Orvex Embers", 53, 14},
+        {u"orvex_shader_emboss_color", u"Orvex Emboss Color", 54, 10},
+        {u"orvex_shader_emboss", u"Orvex Emboss", 55, 6},
+        {u"orvex_shader_zembrik_bent_camera", u"Orvex Zembrik Bent Camera", 56, 14},
+        {u"orvex_shader_fill_color_gradient", u"Orvex Fill Color Gradient", 57, 12},
+        {u"orvex_shader_fill_color_linear", u"Orvex Fill Color Linear", 58, 10},
+        {u"orvex_shader_fill_color_radial_degrees", u"Orvex Fill Color Radial Degrees", 59, 13},
+        {u"orvex_shader_fill_color_radial_percentage", u"Orvex Fill Color Radial Percentage", 60, 13},
+        {u"orvex_shader_fire_3", u"Orvex Fire 3", 61, 23},
+    };
+    ASSERT_EQ(std::size(cases), kGeneratedCount);
+    for (std::size_t i = 0; i < kGeneratedCount; ++i)
+    {
+        const Headline& expected = cases[i];
+        const ShaderFilterDefinition& definition = Generated()[i];
+        SCOPED_TRACE(Narrow(expected.id));
+        EXPECT_EQ(definition.id, expected.id);
+        EXPECT_EQ(definition.displayName, expected.displayName);
+        EXPECT_EQ(definition.effectNumber, expected.number);
+        EXPECT_EQ(definition.parameters.size(), expected.parameters);
+        // Every description of these effects is made from the lower-cased title.
+        std::u16string title = definition.displayName.substr(6);
+        std::transform(title.begin(), title.end(), title.begin(),
+                       [](char16_t unit) { return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit; });
+        EXPECT_EQ(definition.description, u"Applies the " + title + u" GPU shader effect.");
+    }
+}
+
+TEST(GeneratedEffectCatalogue, RowsKeepTheirKindsDefaultsRangesFlagsAndOptions)
+{
+    struct Row
+    {
+        const char16_t* effect;
+        std::size_t slot;
+        const char16_t* id;
+        const char16_t* label;
+        std::uint32_t kind;
+        const char16_t* defaultText;
+        double minimum;
+        double maximum;
+        double step;
+        std::uint32_t flags;
+    };
+    constexpr double None = 0.0;
+    const Row cases[] = {
+        {u"orvex_shader_3d_panel", 4, u"credits", u"Credits", kKindText, u"Effect guidance is available in Orvex Help.",
+         None, None, None, 5},
+        {u"orvex_shader_3d_panel", 5, u"scale", u"\u5927\u304D\u3055 / Scale", kKindNumber, u"1", 0.25, 3, 0.001, 0},
+        {u"orvex_shader_3d_panel", 6, u"tilt_x_deg", u"\u7E26\u65B9\u5411\u306E\u50BE\u304D(X) / Tilt (X)", kKindNumber,
+         u"20", -360, 360, 0.1, 0},
+        {u"orvex_shader_3d_panel", 16, u"wiggle_rot", u"\u89D2\u5EA6\u3082\u3086\u3089\u3086\u3089 / Wiggle Rotation",
+         kKindBoolean, u"false", None, None, None, 0},
+        {u"orvex_shader_add", 4, u"other_image_source", u"Other Image Source", kKindSource, u"", None, None, None, 0},
+        {u"orvex_shader_add", 5, u"other_image", u"Other Image File", kKindImageFile, u"", None, None, None, 0},
+        {u"orvex_shader_alpha_border", 4, u"border_color_x", u"Border color", kKindNumber, u"0", 0, 1, 0.01, 0x40},
+        {u"orvex_shader_alpha_border", 7, u"border_color_w", u"Border color W", kKindNumber, u"1", 0, 1, 0.01, 0},
+        {u"orvex_shader_animated_texture", 4, u"notes", u"Notes", kKindText,
+         u"Effect guidance is available in Orvex Help.", None, None, None, 5},
+        {u"orvex_shader_animated_texture", 14, u"polar_height", u"Polar Height", kKindNumber, u"1", 0.01, 10, 0.01, 0},
+        {u"orvex_shader_audio", 4, u"audio_source", u"Audio Source", kKindSource, u"", None, None, None, 0},
+        {u"orvex_shader_blend_opacity", 0, u"expand_left", u"Expand Left", kKindNumber, u"0", 0, 9999, 1, 0},
+        {u"orvex_shader_clock_analog", 0, u"expand_left", u"Expand Left", kKindNumber, u"0", 0, 9999, 1, 0},
+        {u"orvex_shader_crt_curvature", 9, u"feathering", u"Feathering", kKindNumber, u"33.33", 0, 100, 0.01, 0},
+        {u"orvex_shader_fill_color_radial_percentage", 5, u"Fill", u"Fill", kKindNumber, u"0", 0, 1, 5e-05, 0},
+        {u"orvex_shader_fill_color_radial_degrees", 5, u"Fill", u"Fill", kKindNumber, u"0", 0, 360, 1, 0},
+        {u"orvex_shader_fill_color_gradient", 4, u"Fill", u"Fill", kKindNumber, u"0.5", 0, 1, 0.005, 0},
+        {u"orvex_shader_fill_color_linear", 4, u"Fill", u"Fill", kKindNumber, u"0", 0, 1, 0.005, 0},
+    };
+    for (const Row& expected : cases)
+    {
+        const ShaderFilterDefinition& definition = Catalogued(expected.effect);
+        SCOPED_TRACE(Narrow(definition.id) + " " + Narrow(expected.id));
+        ASSERT_LT(expected.slot, definition.parameters.size());
+        const ShaderFilterParameter& row = definition.parameters[expected.slot];
+        EXPECT_EQ(row.id, expected.id);
+        EXPECT_EQ(row.label, expected.label);
+        EXPECT_EQ(row.kind, expected.kind);
+        EXPECT_EQ(row.defaultText, expected.defaultText);
+        EXPECT_EQ(row.minimum, expected.minimum);
+        EXPECT_EQ(row.maximum, expected.maximum);
+        EXPECT_EQ(row.step, expected.step);
+        EXPECT_EQ(row.bounded, expected.kind == kKindNumber);
+        // The catalogue hides the expansion rows; everything else keeps its own flags.
+        EXPECT_EQ(row.editorFlags & ~kEditorHidden, expected.flags);
+        EXPECT_TRUE(row.options.empty());
+        EXPECT_TRUE(row.visibleWhenParameter.empty());
+    }
+
+    // The bilingual labels are held one unit per character.
+    const ShaderFilterDefinition& panel = Catalogued(u"orvex_shader_3d_panel");
+    EXPECT_EQ(Parameter(panel, u"scale").label.size(), 11U);
+    EXPECT_EQ(Parameter(panel, u"tilt_x_deg").label.size(), 20U);
+
+    // Exact numbers, as written.
+    EXPECT_EQ(Parameter(Catalogued(u"orvex_shader_blend_opacity"), u"Rotation_Offset").maximum, 6.28318531);
+    const ShaderFilterParameter& magnitude = Parameter(Catalogued(u"orvex_shader_bulgepinch"), u"magnitude");
+    EXPECT_EQ(magnitude.minimum, -1.3333);
+    EXPECT_EQ(magnitude.maximum, 1.3333);
+    const ShaderFilterDefinition& analog = Catalogued(u"orvex_shader_clock_analog");
+    const ShaderFilterParameter& offset = Parameter(analog, u"time_offset_hours");
+    EXPECT_EQ(offset.step, 0.25);
+    EXPECT_EQ(offset.minimum, -24.0);
+    EXPECT_EQ(offset.maximum, 24.0);
+    std::size_t threeChannelGroups = 0;
+    for (const ShaderFilterParameter& parameter : analog.parameters)
+    {
+        const bool first = parameter.id.size() > 2 && parameter.id.substr(parameter.id.size() - 2) == u"_x";
+        EXPECT_EQ(parameter.editorFlags == 0x20, first) << Narrow(parameter.id);
+        threeChannelGroups += first ? 1 : 0;
+    }
+    EXPECT_EQ(threeChannelGroups, 6U);
+    EXPECT_EQ(Parameter(Catalogued(u"orvex_shader_fire_3"), u"Spark_Grid_Height").label, u"Spark Grid Size");
+    EXPECT_EQ(Parameter(Catalogued(u"orvex_shader_cut_rect_per_corner"), u"border_alpha_start").label,
+              u"Border aplha start");
+
+    // Options in their order, values and labels.
+    struct Options
+    {
+        const char16_t* effect;
+        const char16_t* id;
+        const char16_t* defaultText;
+        std::vector<std::pair<std::u16string, std::u16string>> options;
+    };
+    const Options enumerations[] = {
+        {u"orvex_shader_3d_panel",
+         u"light_position",
+         u"0",
+         {{u"0", u"\u5DE6\u5074\u306B\u5149 / Light From Left"},
+          {u"1", u"\u53F3\u5074\u306B\u5149 / Light From Right"}}},
+        {u"orvex_shader_cube_rotating", u"images", u"1", {{u"1", u"1"}, {u"2", u"2"}, {u"4", u"4"}}},
+        {u"orvex_shader_ascii",
+         u"character_set",
+         u"0",
+         {{u"0", u"Large set of non-letters"}, {u"1", u"Small set of capital letters"}}},
+        {u"orvex_shader_fill_color_radial_percentage",
+         u"Fill_Direction",
+         u"0",
+         {{u"0", u"Clockwise"}, {u"1", u"Counter-Clockwise"}}},
+        {u"orvex_shader_fill_color_linear",
+         u"Fill_Direction",
+         u"0",
+         {{u"0", u"Left"}, {u"1", u"Right"}, {u"2", u"Top"}, {u"3", u"Bottom"}}},
+    };
+    for (const Options& expected : enumerations)
+    {
+        const ShaderFilterParameter& parameter = Parameter(Catalogued(expected.effect), expected.id);
+        SCOPED_TRACE(Narrow(expected.id));
+        EXPECT_EQ(parameter.kind, kKindEnum);
+        EXPECT_EQ(parameter.defaultText, expected.defaultText);
+        EXPECT_FALSE(parameter.bounded);
+        ASSERT_EQ(parameter.options.size(), expected.options.size());
+        for (std::size_t i = 0; i < expected.options.size(); ++i)
+        {
+            EXPECT_EQ(parameter.options[i].id, expected.options[i].first);
+            EXPECT_EQ(parameter.options[i].label, expected.options[i].second);
+        }
+    }
+}
+
+TEST(GeneratedEffectCatalogue, TwinsAreTypedWholeAndDifferOnlyWhereTheyShould)
+{
+    const auto same =
+        [](const ShaderFilterDefinition& left, const ShaderFilterDefinition& right, std::set<std::u16string> differing)
+    {
+        ASSERT_EQ(left.parameters.size(), right.parameters.size());
+        std::set<std::u16string> found;
+        for (std::size_t i = 0; i < left.parameters.size(); ++i)
+        {
+            const ShaderFilterParameter& a = left.parameters[i];
+            const ShaderFilterParameter& b = right.parameters[i];
+            const bool equal = a.id == b.id && a.label == b.label && a.kind == b.kind &&
+                               a.defaultText == b.defaultText && a.minimum == b.minimum && a.maximum == b.maximum &&
+                               a.step == b.step && a.editorFlags == b.editorFlags &&
+                               a.options.size() == b.options.size();
+            if (!equal)
+            {
+                found.insert(a.id);
+            }
+        }
+        EXPECT_EQ(found, differing) << Narrow(left.id);
+    };
+    same(Catalogued(u"orvex_shader_quillane_bent_camera"), Catalogued(u"orvex_shader_zembrik_bent_camera"), {});
+    same(Catalogued(u"orvex_shader_bt601tobt709"), Catalogued(u"orvex_shader_bt709tobt601"), {});
+    same(Catalogued(u"orvex_shader_fill_color_radial_degrees"),
+         Catalogued(u"orvex_shader_fill_color_radial_percentage"), {u"Fill"});
+    same(Catalogued(u"orvex_shader_displacement_map_advanced_invert"),
+         Catalogued(u"orvex_shader_displacement_map_advanced"), {u"background_layer_source", u"background_layer"});
+    same(Catalogued(u"orvex_shader_displacement_map_invert"), Catalogued(u"orvex_shader_displacement_map"),
+         {u"background_layer_source", u"background_layer"});
+}
+
+TEST(GeneratedEffectCatalogue, IdsAndNamesAreUniqueAndSortBesideTheBuiltIns)
+{
+    const auto& catalog = ShaderFilterCatalog();
+    std::set<std::u16string> ids;
+    std::set<std::u16string> names;
+    for (const ShaderFilterDefinition& definition : catalog)
+    {
+        EXPECT_TRUE(ids.insert(definition.id).second) << Narrow(definition.id);
+        EXPECT_TRUE(names.insert(definition.displayName).second) << Narrow(definition.displayName);
+    }
+    const auto position = [&](const char16_t* name)
+    {
+        return std::find_if(catalog.begin(), catalog.end(),
+                            [&](const ShaderFilterDefinition& definition) { return definition.displayName == name; }) -
+               catalog.begin();
+    };
+    EXPECT_EQ(position(u"Orvex 3D Panel"), position(u"AI Background Removal") + 1);
+    EXPECT_LT(position(u"Orvex BT.709 to BT.601"), position(u"Orvex Background Removal"));
+    EXPECT_LT(position(u"Orvex Fire 3"), static_cast<std::ptrdiff_t>(catalog.size()));
+}
+
+TEST(GeneratedEffectPrograms, EveryDefinitionWithABodyAssemblesAndCompilesAndOnlyThoseAreOffered)
+{
+    std::set<std::u16string> offered;
+    for (const ShaderFilterDefinition* definition : ImplementedCatalog())
+    {
+        offered.insert(definition->id);
+    }
+    std::size_t withBody = 0;
+    for (const ShaderFilterDefinition& generated : Generated())
+    {
+        const ShaderFilterDefinition& definition = Catalogued(generated.id.c_str());
+        SCOPED_TRACE(Narrow(definition.id));
+        std::optional<std::string> body;
+        try
+        {
+            body = EffectBody(definition);
+        }
+        catch (const std::logic_error& error)
+        {
+            ADD_FAILURE() << error.what();
+            continue;
+        }
+        EXPECT_EQ(offered.count(definition.id), body ? 1U : 0U);
+        if (!body)
+        {
+            continue;
+        }
+        ++withBody;
+        const std::optional<ShaderEffectProgramSource> program =
+            BuildShaderEffectProgram(definition, RuntimeShaderTarget::Spirv, nullptr);
+        ASSERT_TRUE(program);
+        const RuntimeShaderCompilation fragment =
+            CompileRuntimeShader(program->source, program->fragmentEntryPoint, 2, RuntimeShaderTarget::Spirv, false);
+        EXPECT_FALSE(fragment.code.empty()) << fragment.diagnostics;
+        EXPECT_TRUE(
+            RuntimeShaderIsCached(program->source, program->fragmentEntryPoint, 2, RuntimeShaderTarget::Spirv, false));
+    }
+    // The bodies of these effects are written; the count only falls when one is lost.
+    EXPECT_GT(withBody, 0U);
+}
