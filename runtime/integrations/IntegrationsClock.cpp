@@ -33,7 +33,14 @@ public:
     }
 };
 
-SystemIntegrationsClock systemClock;
+// Never destroyed: a scheduler thread that is still running while the process exits
+// (a runtime the host never destroyed) reads the clock after static destructors ran.
+IntegrationsClock& SystemClock() noexcept
+{
+    static IntegrationsClock* const clock = new SystemIntegrationsClock;
+    return *clock;
+}
+
 std::atomic<IntegrationsClock*> installedClock{nullptr};
 
 } // namespace
@@ -41,7 +48,7 @@ std::atomic<IntegrationsClock*> installedClock{nullptr};
 IntegrationsClock& CurrentIntegrationsClock() noexcept
 {
     IntegrationsClock* clock = installedClock.load(std::memory_order_acquire);
-    return clock != nullptr ? *clock : systemClock;
+    return clock != nullptr ? *clock : SystemClock();
 }
 
 void SetIntegrationsClockOverride(IntegrationsClock* clock) noexcept

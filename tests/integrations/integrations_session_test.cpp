@@ -1,17 +1,20 @@
 #include "foundation/network/HttpClient.h"
 #include "integrations_session_fixture.h"
 #include "integrations_test_support.h"
+#include "runtime/integrations/IntegrationsClock.h"
 #include "tests/foundation/support/H_TestServers.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cwchar>
 #include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orvex::Tests::Integrations
@@ -526,3 +529,31 @@ TEST_F(IntegrationsSession, TheLastRefreshStartedKeepsItsTable)
 
 } // namespace
 } // namespace Orvex::Tests::Integrations
+
+// A scheduler thread of a runtime that was never destroyed still reads the clock while
+// the process exits, after static destructors ran; the system clock must outlive them.
+// The sanitizer build aborts the child on a call into a destroyed clock.
+TEST(IntegrationsClock, TheSystemClockOutlivesTheExitOfTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atomic<bool> reading{false};
+            std::thread(
+                [&reading]
+                {
+                    for (;;)
+                    {
+                        Orvex::Native::Integrations::CurrentIntegrationsClock().SteadyNanoseconds();
+                        reading.store(true);
+                    }
+                })
+                .detach();
+            while (!reading.load())
+            {
+                std::this_thread::yield();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
