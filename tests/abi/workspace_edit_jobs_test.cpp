@@ -1,0 +1,381 @@
+// The workspace edit jobs as a host meets them: every refusal of their arguments comes
+// before anything changes, a settings save with and without its scope, the service
+// keys of the settings utility command, the filter commands of the filter editor, and
+// the thumbnail of the file browser.
+
+#include "orvex/runtime/core_edits.h"
+#include "tests/abi/workspace_job_test_support.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace OrvexWorkspaceJobTest;
+
+namespace
+{
+
+const std::u16string NotAvailable = u"The requested operation is not available.";
+const std::u16string SelectionGone = u"The selection is no longer available. Reopen Create Source and try again.";
+const std::u16string InvalidTarget = u"Choose a valid target and options for this workspace command.";
+const std::u16string ItemGone = u"This item is no longer available.";
+
+// The parts of the active workspace the edit jobs name.
+struct Workspace
+{
+    std::u16string collectionId;
+    std::u16string layoutId;
+    std::u16string sceneId;
+    std::u16string itemId;
+    std::u16string sourceId;
+    bool itemSolo = false;
+    bool itemSoloEdges = false;
+};
+
+Workspace ReadWorkspace(OrvexRuntimeHandle runtime, const std::u16string& itemId = {})
+{
+    Workspace workspace;
+    OrvexRuntimeOwnedString collection{};
+    collection.size = sizeof(collection);
+    OrvexRuntimeOwnedString layout{};
+    layout.size = sizeof(layout);
+    EXPECT_EQ(Code(orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    workspace.collectionId.assign(collection.data, collection.length);
+    workspace.layoutId.assign(layout.data, layout.length);
+    orvex_runtime_owned_string_dispose(&collection);
+    orvex_runtime_owned_string_dispose(&layout);
+    OrvexRuntimeCoreDomainSnapshot domain{};
+    domain.size = sizeof(domain);
+    EXPECT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &domain)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    for (std::uint64_t index = 0; index < domain.sceneItemCount; ++index)
+    {
+        const OrvexRuntimeCoreSceneItemView& item = domain.sceneItems[index];
+        if (itemId.empty() ? index == 0 : Read(item.id) == itemId)
+        {
+            workspace.itemId = Read(item.id);
+            workspace.sceneId = Read(item.sceneId);
+            workspace.sourceId = Read(item.sourceId);
+            workspace.itemSolo = item.visualFilterSolo != 0;
+            workspace.itemSoloEdges = item.soloOriginalFilterEdges != 0;
+        }
+    }
+    orvex_runtime_core_domain_snapshot_dispose(&domain);
+    return workspace;
+}
+
+// The text of a setting (a secret reference is its id), or a Boolean as "true" or
+// "false"; empty when the setting is not there.
+std::u16string SettingText(OrvexRuntimeHandle runtime, const std::u16string& key)
+{
+    OrvexRuntimeCoreSettingsSnapshot settings{};
+    settings.size = sizeof(settings);
+    std::u16string text;
+    EXPECT_EQ(Code(orvex_runtime_core_get_settings_snapshot(runtime, &settings)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    for (std::uint64_t index = 0; index < settings.settingCount; ++index)
+    {
+        const OrvexRuntimeCoreSettingView& setting = settings.settings[index];
+        if (Read(setting.key) == key)
+        {
+            text = setting.kind == 1 ? (setting.booleanValue != 0 ? u"true" : u"false") : Read(setting.textValue);
+        }
+    }
+    orvex_runtime_core_settings_snapshot_dispose(&settings);
+    return text;
+}
+
+OrvexRuntimeCoreSettingMutationArg BooleanSetting(const char16_t* key, bool value)
+{
+    OrvexRuntimeCoreSettingMutationArg setting{};
+    setting.size = sizeof(setting);
+    setting.key = key;
+    setting.kind = 1;
+    setting.booleanValue = value ? 1u : 0u;
+    return setting;
+}
+
+OrvexRuntimeCoreFilterParameterSetArgs RealValue(const char16_t* parameterId, double value)
+{
+    OrvexRuntimeCoreFilterParameterSetArgs parameter{};
+    parameter.size = sizeof(parameter);
+    parameter.nodeId = u"ignored";
+    parameter.parameterId = parameterId;
+    parameter.valueKind = ORVEX_RUNTIME_FILTER_PARAMETER_REAL;
+    parameter.numberValue = value;
+    return parameter;
+}
+
+TEST_F(WorkspaceJobs, EditJobsRefuseTheirArgumentsBeforeTheOperationRuns)
+{
+    CreateCollection(runtime);
+    const Workspace workspace = ReadWorkspace(runtime);
+    ASSERT_FALSE(workspace.layoutId.empty());
+    ASSERT_FALSE(workspace.sourceId.empty());
+    const OrvexRuntimeTextView missingId{sizeof(OrvexRuntimeTextView), 0, u"src-missing", 11};
+    const OrvexRuntimeTextView sceneIds[] = {
+        {sizeof(OrvexRuntimeTextView), 0, workspace.sceneId.c_str(), workspace.sceneId.size()},
+        {sizeof(OrvexRuntimeTextView), 0, workspace.sceneId.c_str(), workspace.sceneId.size()}};
+    const OrvexRuntimeCoreFilterParameterSetArgs twoValues[] = {RealValue(u"brightness", 0.5),
+                                                                RealValue(u"contrast", 0.5)};
+    struct Case
+    {
+        const char* name;
+        std::uint32_t kind;
+        std::uint32_t subKind;
+        std::function<void(OrvexRuntimeWorkspaceJobArgs&)> fill;
+        std::uint32_t code;
+        std::u16string message;
+    };
+    const auto single = [&](OrvexRuntimeWorkspaceJobArgs& args)
+    {
+        args.text40 = workspace.collectionId.c_str();
+        args.text8 = workspace.sceneId.c_str();
+        args.text24 = workspace.layoutId.c_str();
+    };
+    const auto placed = [](OrvexRuntimeWorkspaceJobArgs& args)
+    {
+        args.hasPlacement = 1;
+        args.placementWidth = 1280.0;
+        args.placementHeight = 720.0;
+    };
+    const std::vector<Case> cases = {
+        {"catalog batch with a third flag value", 28, 0, [](auto& args) { args.number64 = 2; }, 1, SelectionGone},
+        {"unused source deletion at a drop point", 28, 1, placed, 1, SelectionGone},
+        {"drop of a source that is gone", 28, 0,
+         [&](auto& args)
+         {
+             placed(args);
+             args.ids = &missingId;
+             args.idCount = 1;
+         },
+         4, SelectionGone},
+        {"duplicate without its source", 28, 4, single, 1, SelectionGone},
+        {"scene placement without its flag", 28, 5, single, 1, SelectionGone},
+        {"scene placement naming a source", 28, 5,
+         [&](auto& args)
+         {
+             single(args);
+             args.number64 = 1;
+             args.text16 = workspace.sourceId.c_str();
+         },
+         1, SelectionGone},
+        {"placement mode past the last", 28, 7, single, 1, SelectionGone},
+        {"save scoped to the mixer without a scope", 30, 0, [](auto& args) { args.number72 = 1; }, 1, InvalidTarget},
+        {"save scoped to the preview lock without a scope", 30, 0, [](auto& args) { args.number72 = 2; }, 1,
+         InvalidTarget},
+        {"save scoped to the guest host without a scope", 30, 0, [](auto& args) { args.number72 = 3; }, 1,
+         InvalidTarget},
+        {"filter values without any value", 42, 5, [&](auto& args) { args.text8 = u"node"; }, 1, NotAvailable},
+        {"filter preview of two values", 42, 6,
+         [&](auto& args)
+         {
+             args.filterParameters = twoValues;
+             args.filterParameterCount = 2;
+         },
+         1, NotAvailable},
+        {"quick filter with a fourth mode", 42, 17, [](auto& args) { args.number64 = 2; }, 1, NotAvailable},
+        {"filter edges of a third owner", 42, 15, [](auto& args) { args.number72 = 2; }, 1, NotAvailable},
+        {"filter sync with a third value", 42, 14, [](auto& args) { args.number64 = 3; }, 1, NotAvailable},
+        {"service keys with a third bit", 73, 3, [](auto& args) { args.number64 = 4; }, 1, NotAvailable},
+        {"service keys with a negative choice", 73, 3, [](auto& args) { args.number64 = -1; }, 1, NotAvailable},
+        {"text set patch with a third choice", 57, 2, [](auto&) {}, 1,
+         u"Settings could not be saved. Review your changes."},
+        {"ticker option of a source that is gone", 78, 35,
+         [](auto& args)
+         {
+             args.text8 = u"src-missing";
+             args.number72 = 1;
+         },
+         1, u"The ticker options changed. Select the source again and retry."},
+        {"ticker direction in lower case", 78, 33,
+         [&](auto& args)
+         {
+             args.text8 = workspace.sourceId.c_str();
+             args.number72 = 1;
+             args.text40 = u"left";
+         },
+         1, u"The ticker options changed. Select the source again and retry."},
+        {"browser address of a source that is no browser", 79, 0,
+         [&](auto& args)
+         {
+             args.text8 = workspace.sourceId.c_str();
+             args.text24 = workspace.collectionId.c_str();
+             args.text40 = u"https://example.invalid/";
+         },
+         1, u"The browser source is no longer available in this collection. Open the menu and choose a source again."},
+        {"panel edit of a third panel", 83, 2, [&](auto& args) { args.text8 = workspace.layoutId.c_str(); }, 1,
+         ItemGone},
+        {"panel removal in a layout that is gone", 83, 0,
+         [&](auto& args)
+         {
+             args.text8 = u"lay-missing";
+             args.ids = sceneIds;
+             args.idCount = 1;
+         },
+         1, ItemGone},
+        {"panel removal of no scene", 83, 0, [&](auto& args) { args.text8 = workspace.layoutId.c_str(); }, 1, ItemGone},
+        {"panel removal of a scene outside the panel", 83, 1,
+         [&](auto& args)
+         {
+             args.text8 = workspace.layoutId.c_str();
+             args.ids = sceneIds;
+             args.idCount = 2;
+         },
+         1, ItemGone},
+        {"panel toggle of a scene outside the panel", 84, 0,
+         [&](auto& args)
+         {
+             args.text8 = workspace.layoutId.c_str();
+             args.text16 = workspace.sceneId.c_str();
+         },
+         1, ItemGone},
+        {"action card channel in a layout that is gone", 87, 0, [](auto& args) { args.text8 = u"lay-missing"; }, 4,
+         NotAvailable},
+        {"action card channel with a third value", 87, 0,
+         [&](auto& args)
+         {
+             args.text8 = workspace.layoutId.c_str();
+             args.number64 = 2;
+         },
+         1, NotAvailable},
+        {"underlay action card channel switched off", 87, 1,
+         [&](auto& args) { args.text8 = workspace.layoutId.c_str(); }, 1, NotAvailable},
+    };
+    Jobs jobs(runtime);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrvexRuntimeWorkspaceJobArgs args = Args(c.kind, c.subKind);
+        c.fill(args);
+        const std::uint64_t id = jobs.Run(args);
+        ASSERT_NE(id, 0u);
+        const Finished finished = jobs.ReadAndRelease(id);
+        EXPECT_EQ(finished.state, ORVEX_RUNTIME_WORKSPACE_JOB_FINISHED);
+        EXPECT_EQ(finished.code, c.code);
+        EXPECT_EQ(finished.message, c.message);
+    }
+    // Nothing was placed, removed or switched by a refused job.
+    const Workspace after = ReadWorkspace(runtime, workspace.itemId);
+    EXPECT_EQ(after.sceneId, workspace.sceneId);
+    EXPECT_EQ(after.sourceId, workspace.sourceId);
+}
+
+TEST_F(WorkspaceJobs, AnUnscopedSettingsSaveStoresTheSettingAndALockedPreviewRefusesTheSourceSizeToggle)
+{
+    CreateCollection(runtime);
+    const Workspace workspace = ReadWorkspace(runtime);
+    Jobs jobs(runtime);
+    const OrvexRuntimeCoreSettingMutationArg locked = BooleanSetting(u"workspace.preview.locked", true);
+    OrvexRuntimeWorkspaceJobArgs save = Args(30, ORVEX_RUNTIME_SETTINGS_SAVE_NOW);
+    save.settingMutations = &locked;
+    save.settingMutationCount = 1;
+    ASSERT_EQ(SettingText(runtime, u"workspace.preview.locked"), u"false");
+    const Finished saved = jobs.ReadAndRelease(jobs.Run(save));
+    ASSERT_EQ(saved.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(saved.message.begin(), saved.message.end());
+    EXPECT_EQ(SettingText(runtime, u"workspace.preview.locked"), u"true");
+
+    OrvexRuntimeWorkspaceJobArgs toggle = Args(86);
+    toggle.text16 = workspace.itemId.c_str();
+    const Finished refused = jobs.ReadAndRelease(jobs.Run(toggle));
+    EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(refused.message, u"Source dimensions cannot be edited for the current selection.");
+
+    // A scope of mode 2 without its text is refused and stores nothing.
+    const OrvexRuntimeCoreSettingMutationArg unlocked = BooleanSetting(u"workspace.preview.locked", false);
+    save.settingMutations = &unlocked;
+    save.number72 = 2;
+    const Finished unscoped = jobs.ReadAndRelease(jobs.Run(save));
+    EXPECT_EQ(unscoped.message, InvalidTarget);
+    EXPECT_EQ(SettingText(runtime, u"workspace.preview.locked"), u"true");
+}
+
+TEST_F(WorkspaceJobs, TheServiceKeysChangeOnlyForTheChosenBits)
+{
+    CreateCollection(runtime);
+    Jobs jobs(runtime);
+    OrvexRuntimeWorkspaceJobArgs keys = Args(73, 3);
+    keys.text40 = u"giphy-key-0123456789";
+    keys.text32 = u"youtube-key-0123456789";
+    keys.number64 = 0;
+    ASSERT_EQ(jobs.ReadAndRelease(jobs.Run(keys)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(SettingText(runtime, u"api.giphyKeySecretId"), u"");
+    EXPECT_EQ(SettingText(runtime, u"api.youtubeKeySecretId"), u"");
+
+    keys.number64 = 2;
+    ASSERT_EQ(jobs.ReadAndRelease(jobs.Run(keys)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(SettingText(runtime, u"api.giphyKeySecretId"), u"");
+    const std::u16string youtube = SettingText(runtime, u"api.youtubeKeySecretId");
+    EXPECT_FALSE(youtube.empty());
+
+    keys.number64 = 3;
+    keys.text32 = u"youtube-key-replaced-01";
+    ASSERT_EQ(jobs.ReadAndRelease(jobs.Run(keys)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_FALSE(SettingText(runtime, u"api.giphyKeySecretId").empty());
+    EXPECT_NE(SettingText(runtime, u"api.youtubeKeySecretId"), youtube);
+}
+
+TEST_F(WorkspaceJobs, SoloFilterJobsSwitchTheItemAndItsEdgesTheWayTheOwnerReadsThem)
+{
+    CreateCollection(runtime);
+    const Workspace workspace = ReadWorkspace(runtime);
+    Jobs jobs(runtime);
+    const auto run = [&](std::uint32_t subKind, std::int64_t number64, std::uint64_t number72)
+    {
+        OrvexRuntimeWorkspaceJobArgs args = Args(42, subKind);
+        args.text8 = workspace.itemId.c_str();
+        args.number64 = number64;
+        args.number72 = number72;
+        return jobs.ReadAndRelease(jobs.Run(args));
+    };
+    ASSERT_EQ(run(16, 1, 0).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_TRUE(ReadWorkspace(runtime, workspace.itemId).itemSolo);
+    // On a scene item, 0 keeps the original edges and 1 lets them go.
+    ASSERT_EQ(run(15, 0, 1).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_TRUE(ReadWorkspace(runtime, workspace.itemId).itemSoloEdges);
+    ASSERT_EQ(run(15, 1, 1).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_FALSE(ReadWorkspace(runtime, workspace.itemId).itemSoloEdges);
+    ASSERT_EQ(run(16, 0, 0).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_FALSE(ReadWorkspace(runtime, workspace.itemId).itemSolo);
+}
+
+TEST_F(WorkspaceJobs, AThumbnailJobAlwaysSucceedsWithTheBytesTheReaderGives)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    const std::string picture(300, 'p');
+    std::ofstream(folder.Path() / "picture.png", std::ios::binary) << picture;
+    std::ofstream(folder.Path() / "notes.txt") << "not a picture";
+    struct Case
+    {
+        const char* file;
+        std::string bytes;
+    };
+    // A picture small enough is its own thumbnail; anything unreadable gives none.
+    const Case cases[] = {{"picture.png", picture}, {"notes.txt", ""}, {"missing.png", ""}};
+    Jobs jobs(runtime);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::string path = (folder.Path() / c.file).string();
+        const std::u16string wide(path.begin(), path.end());
+        OrvexRuntimeWorkspaceJobArgs args = Args(66);
+        args.text32 = wide.c_str();
+        const std::uint64_t id = jobs.Run(args);
+        OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, id, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+        const std::string bytes =
+            snapshot.resultBytes == nullptr
+                ? std::string()
+                : std::string(reinterpret_cast<const char*>(snapshot.resultBytes), snapshot.resultByteCount);
+        EXPECT_EQ(bytes, c.bytes);
+        orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+        jobs.ReadAndRelease(id);
+    }
+}
+
+} // namespace
