@@ -378,4 +378,46 @@ TEST_F(WorkspaceJobs, AThumbnailJobAlwaysSucceedsWithTheBytesTheReaderGives)
     }
 }
 
+// A note view counts what its texts keep alive: two kept reads of the largest note pass
+// the budget of every kept job together, so the second one's outcome is dropped.
+TEST_F(WorkspaceJobs, KeptNoteReadsCountTheirTextsAgainstTheQueueBudget)
+{
+    CreateCollection(runtime);
+    const Workspace workspace = ReadWorkspace(runtime);
+    const std::u16string rich(4194304, u'A');
+    OrvexRuntimeCoreSceneSourceNoteMutationArgs note{};
+    note.size = sizeof(note);
+    note.ownerKind = 1;
+    note.ownerId = workspace.sceneId.c_str();
+    note.richTextRtfBase64 = rich.c_str();
+    note.plainText = u"Intro";
+    Jobs jobs(runtime);
+    OrvexRuntimeWorkspaceJobArgs write = Args(47, 1);
+    write.text8 = workspace.sceneId.c_str();
+    write.sceneSourceNote = &note;
+    const Finished written = jobs.ReadAndRelease(jobs.Run(write));
+    ASSERT_EQ(written.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(written.message.begin(), written.message.end());
+
+    OrvexRuntimeWorkspaceJobArgs read = Args(46, 1);
+    read.text8 = workspace.sceneId.c_str();
+    const std::uint64_t first = jobs.Run(read);
+    const std::uint64_t second = jobs.Run(read);
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, first, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(snapshot.sceneSourceNote, nullptr);
+    EXPECT_EQ(std::char_traits<char16_t>::length(snapshot.sceneSourceNote->richTextRtfBase64), rich.size());
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    const Finished dropped = jobs.ReadAndRelease(second);
+    EXPECT_EQ(dropped.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(dropped.message, u"Please finish the current operations and try again.");
+    jobs.ReadAndRelease(first);
+
+    // Once the first read is released, the same read keeps its note.
+    const Finished again = jobs.ReadAndRelease(jobs.Run(read));
+    EXPECT_EQ(again.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+}
+
 } // namespace

@@ -436,11 +436,12 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
             return Unavailable();
         }
         std::shared_ptr<void> note;
-        RuntimeResult result = prepare.note(*this, request.subKind, request.text8, note);
+        std::uint64_t bytes = 0;
+        RuntimeResult result = prepare.note(*this, request.subKind, request.text8, note, bytes);
         if (result.Succeeded())
         {
             outcome.sceneSourceNote = std::move(note);
-            outcome.sceneSourceNoteBytes = 128;
+            outcome.sceneSourceNoteBytes = bytes;
         }
         return result;
     }
