@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -34,6 +35,12 @@ struct Workspace
     std::u16string sourceId;
     bool itemSolo = false;
     bool itemSoloEdges = false;
+    std::vector<std::u16string> overlayPanelScenes;
+    // Name and shown flag of each scene tab.
+    std::vector<std::pair<std::u16string, bool>> sceneTabs;
+    // The top-level items of the scene, and how many of them are shown.
+    std::uint64_t sceneItems = 0;
+    std::uint64_t shownSceneItems = 0;
 };
 
 Workspace ReadWorkspace(OrvexRuntimeHandle runtime, const std::u16string& itemId = {})
@@ -64,6 +71,23 @@ Workspace ReadWorkspace(OrvexRuntimeHandle runtime, const std::u16string& itemId
             workspace.itemSoloEdges = item.soloOriginalFilterEdges != 0;
         }
     }
+    for (std::uint64_t index = 0; index < domain.sceneItemCount; ++index)
+    {
+        const OrvexRuntimeCoreSceneItemView& item = domain.sceneItems[index];
+        if (Read(item.sceneId) == workspace.sceneId && item.parentGroupId.length == 0)
+        {
+            ++workspace.sceneItems;
+            workspace.shownSceneItems += item.visible != 0 ? 1 : 0;
+        }
+    }
+    for (std::uint64_t index = 0; index < domain.sceneTabCount; ++index)
+    {
+        workspace.sceneTabs.emplace_back(Read(domain.sceneTabs[index].name), domain.sceneTabs[index].isVisible != 0);
+    }
+    for (std::uint64_t index = 0; index < domain.overlayPanelSceneCount; ++index)
+    {
+        workspace.overlayPanelScenes.push_back(Read(domain.overlayPanelScenes[index].sceneId));
+    }
     orvex_runtime_core_domain_snapshot_dispose(&domain);
     return workspace;
 }
@@ -86,6 +110,68 @@ std::u16string SettingText(OrvexRuntimeHandle runtime, const std::u16string& key
     }
     orvex_runtime_core_settings_snapshot_dispose(&settings);
     return text;
+}
+
+// A user scene of the active collection holding two shown solid sources, the second
+// of them hidden again when `hideSecond`; the id of its first item.
+std::u16string UserSceneItem(OrvexRuntimeHandle runtime, const Workspace& workspace, bool hideSecond = false)
+{
+    OrvexRuntimeCoreChildNameArgs create{};
+    create.size = sizeof(create);
+    create.parentId = workspace.collectionId.c_str();
+    create.name = u"Interview";
+    EXPECT_EQ(Code(orvex_runtime_core_create_scene(runtime, &create)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    std::u16string sceneId;
+    OrvexRuntimeCoreDomainSnapshot domain{};
+    domain.size = sizeof(domain);
+    EXPECT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &domain)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    for (std::uint64_t index = 0; index < domain.sceneCount; ++index)
+    {
+        if (Read(domain.scenes[index].name) == u"Interview")
+        {
+            sceneId = Read(domain.scenes[index].id);
+        }
+    }
+    orvex_runtime_core_domain_snapshot_dispose(&domain);
+    for (const char16_t* name : {u"Backdrop", u"Logo"})
+    {
+        OrvexRuntimeCoreSourceInSceneCreateArgs place{};
+        place.size = sizeof(place);
+        place.sceneId = sceneId.c_str();
+        place.layoutId = workspace.layoutId.c_str();
+        place.sourceType = u"Solid";
+        place.name = name;
+        place.enabled = 1;
+        EXPECT_EQ(Code(orvex_runtime_core_create_source_in_scene(runtime, &place)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    }
+    std::vector<std::u16string> items;
+    domain = {};
+    domain.size = sizeof(domain);
+    EXPECT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &domain)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    for (std::uint64_t index = 0; index < domain.sceneItemCount; ++index)
+    {
+        if (Read(domain.sceneItems[index].sceneId) == sceneId)
+        {
+            items.push_back(Read(domain.sceneItems[index].id));
+        }
+    }
+    orvex_runtime_core_domain_snapshot_dispose(&domain);
+    EXPECT_EQ(items.size(), 2u);
+    if (items.size() != 2)
+    {
+        return {};
+    }
+    if (hideSecond)
+    {
+        OrvexRuntimeCoreSceneItemBoolArgs hide{};
+        hide.size = sizeof(hide);
+        hide.sceneId = sceneId.c_str();
+        hide.layoutId = workspace.layoutId.c_str();
+        hide.sceneItemId = items[1].c_str();
+        hide.value = 0;
+        EXPECT_EQ(Code(orvex_runtime_core_set_scene_item_enabled(runtime, &hide)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    }
+    return items[0];
 }
 
 OrvexRuntimeCoreSettingMutationArg BooleanSetting(const char16_t* key, bool value)
@@ -418,6 +504,102 @@ TEST_F(WorkspaceJobs, KeptNoteReadsCountTheirTextsAgainstTheQueueBudget)
     // Once the first read is released, the same read keeps its note.
     const Finished again = jobs.ReadAndRelease(jobs.Run(read));
     EXPECT_EQ(again.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+}
+
+TEST_F(WorkspaceJobs, PanelJobsToggleAPanelScenesItemsAndRemoveItsScenesAllOrNone)
+{
+    CreateCollection(runtime);
+    const Workspace workspace = ReadWorkspace(runtime, UserSceneItem(runtime, ReadWorkspace(runtime), true));
+    ASSERT_EQ(workspace.sceneItems, 2u);
+    ASSERT_EQ(workspace.shownSceneItems, 1u);
+    OrvexRuntimeCoreSceneChannelSceneArgs add{};
+    add.size = sizeof(add);
+    add.layoutId = workspace.layoutId.c_str();
+    add.sceneId = workspace.sceneId.c_str();
+    ASSERT_EQ(Code(orvex_runtime_core_add_overlay_panel_scene(runtime, &add)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_GT(workspace.shownSceneItems, 0u);
+
+    Jobs jobs(runtime);
+    OrvexRuntimeWorkspaceJobArgs toggle = Args(84, 0);
+    toggle.text8 = workspace.layoutId.c_str();
+    toggle.text16 = workspace.sceneId.c_str();
+    toggle.text24 = workspace.collectionId.c_str();
+    // Shown items are hidden first; with none shown, every item is shown.
+    for (const bool shown : {false, true})
+    {
+        const std::uint64_t id = jobs.Run(toggle);
+        OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, id, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS) << Read(snapshot.message).size();
+        EXPECT_EQ(snapshot.affectedCount, shown ? workspace.sceneItems : workspace.shownSceneItems);
+        orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+        jobs.ReadAndRelease(id);
+        EXPECT_EQ(ReadWorkspace(runtime, workspace.itemId).shownSceneItems, shown ? workspace.sceneItems : 0u);
+    }
+
+    const OrvexRuntimeTextView scene{sizeof(OrvexRuntimeTextView), 0, workspace.sceneId.c_str(),
+                                     workspace.sceneId.size()};
+    const OrvexRuntimeTextView twice[] = {scene, scene};
+    OrvexRuntimeWorkspaceJobArgs remove = Args(83, 0);
+    remove.text8 = workspace.layoutId.c_str();
+    remove.ids = twice;
+    remove.idCount = 2;
+    EXPECT_EQ(jobs.ReadAndRelease(jobs.Run(remove)).message, ItemGone);
+    EXPECT_EQ(ReadWorkspace(runtime).overlayPanelScenes, std::vector<std::u16string>{workspace.sceneId});
+    remove.idCount = 1;
+    const std::uint64_t removed = jobs.Run(remove);
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, removed, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.affectedCount, 1u);
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    jobs.ReadAndRelease(removed);
+    EXPECT_TRUE(ReadWorkspace(runtime).overlayPanelScenes.empty());
+}
+
+TEST_F(WorkspaceJobs, ACatalogJobPlacesAnExistingSourceAndATabJobAddsASceneTab)
+{
+    CreateCollection(runtime);
+    const Workspace workspace = ReadWorkspace(runtime, UserSceneItem(runtime, ReadWorkspace(runtime)));
+    OrvexRuntimeCoreSourceCreateArgs spare{};
+    spare.size = sizeof(spare);
+    spare.typeName = u"Solid";
+    spare.name = u"Spare";
+    ASSERT_EQ(Code(orvex_runtime_core_create_source(runtime, &spare)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string spareId = SourceIdNamed(runtime, u"Spare");
+    ASSERT_FALSE(spareId.empty());
+    Jobs jobs(runtime);
+    const OrvexRuntimeTextView source{sizeof(OrvexRuntimeTextView), 0, spareId.c_str(), spareId.size()};
+    OrvexRuntimeWorkspaceJobArgs place = Args(28, 0);
+    place.text8 = workspace.sceneId.c_str();
+    place.text24 = workspace.layoutId.c_str();
+    place.number64 = 1;
+    place.ids = &source;
+    place.idCount = 1;
+    const std::uint64_t placed = jobs.Run(place);
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, placed, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(snapshot.message.data, snapshot.message.data + snapshot.message.length);
+    EXPECT_EQ(snapshot.affectedCount, 1u);
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    jobs.ReadAndRelease(placed);
+    const Workspace after = ReadWorkspace(runtime, workspace.itemId);
+    EXPECT_EQ(after.sceneItems, workspace.sceneItems + 1);
+    EXPECT_EQ(after.shownSceneItems, workspace.shownSceneItems + 1);
+
+    OrvexRuntimeWorkspaceJobArgs tab = Args(89, 0);
+    tab.text8 = workspace.collectionId.c_str();
+    tab.text40 = u"Interviews";
+    tab.number72 = 1;
+    const Finished created = jobs.ReadAndRelease(jobs.Run(tab));
+    ASSERT_EQ(created.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(created.message.begin(), created.message.end());
+    const std::vector<std::pair<std::u16string, bool>> tabs = ReadWorkspace(runtime).sceneTabs;
+    EXPECT_NE(std::find(tabs.begin(), tabs.end(), std::make_pair(std::u16string(u"Interviews"), true)), tabs.end());
 }
 
 } // namespace
