@@ -602,4 +602,87 @@ TEST_F(WorkspaceJobs, ACatalogJobPlacesAnExistingSourceAndATabJobAddsASceneTab)
     EXPECT_NE(std::find(tabs.begin(), tabs.end(), std::make_pair(std::u16string(u"Interviews"), true)), tabs.end());
 }
 
+struct ContentItem
+{
+    std::u16string id;
+    std::u16string text;
+    bool active = false;
+};
+
+std::vector<ContentItem> ContentItems(OrvexRuntimeHandle runtime, const std::u16string& sourceId)
+{
+    std::vector<ContentItem> items;
+    OrvexRuntimeCoreDomainSnapshot domain{};
+    domain.size = sizeof(domain);
+    EXPECT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &domain)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    for (std::uint64_t index = 0; index < domain.dynamicContent.itemCount; ++index)
+    {
+        const OrvexRuntimeDynamicContentItemView& item = domain.dynamicContent.items[index];
+        if (Read(item.sourceId) == sourceId)
+        {
+            items.push_back({Read(item.id), Read(item.textContent), item.isActiveForSource != 0});
+        }
+    }
+    orvex_runtime_core_domain_snapshot_dispose(&domain);
+    return items;
+}
+
+TEST_F(WorkspaceJobs, DynamicContentJobsAddActivateAndRewriteItems)
+{
+    CreateCollection(runtime);
+    OrvexRuntimeCoreSourceCreateArgs create{};
+    create.size = sizeof(create);
+    create.typeName = u"DynamicText";
+    create.name = u"Ticker";
+    ASSERT_EQ(Code(orvex_runtime_core_create_source(runtime, &create)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string sourceId = SourceIdNamed(runtime, u"Ticker");
+    ASSERT_FALSE(sourceId.empty());
+    Jobs jobs(runtime);
+
+    // A text item takes the text, whatever paths the record carries.
+    const OrvexRuntimeTextView ignored{sizeof(OrvexRuntimeTextView), 0, u"/no/such/picture.png", 20};
+    OrvexRuntimeWorkspaceJobArgs add = Args(8, 1);
+    add.text8 = sourceId.c_str();
+    add.paths = &ignored;
+    add.pathCount = 1;
+    for (const char16_t* text : {u"Breaking news", u"Weather"})
+    {
+        add.text40 = text;
+        const Finished added = jobs.ReadAndRelease(jobs.Run(add));
+        ASSERT_EQ(added.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(added.message.begin(), added.message.end());
+    }
+    std::vector<ContentItem> items = ContentItems(runtime, sourceId);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, u"Breaking news");
+    EXPECT_EQ(items[1].text, u"Weather");
+
+    OrvexRuntimeWorkspaceJobArgs activate = Args(11);
+    activate.text8 = sourceId.c_str();
+    activate.text16 = items[1].id.c_str();
+    ASSERT_EQ(jobs.ReadAndRelease(jobs.Run(activate)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    OrvexRuntimeWorkspaceJobArgs update = Args(9, 1);
+    update.text16 = items[0].id.c_str();
+    update.text40 = u"Sports";
+    ASSERT_EQ(jobs.ReadAndRelease(jobs.Run(update)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    items = ContentItems(runtime, sourceId);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, u"Sports");
+    EXPECT_FALSE(items[0].active);
+    EXPECT_TRUE(items[1].active);
+
+    // A batch import of files that are not there adds nothing and says so.
+    OrvexRuntimeWorkspaceJobArgs batch = Args(8, 2);
+    batch.text8 = sourceId.c_str();
+    batch.paths = &ignored;
+    batch.pathCount = 1;
+    const std::uint64_t id = jobs.Run(batch);
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, id, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.affectedCount, 0u);
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    jobs.ReadAndRelease(id);
+    EXPECT_EQ(ContentItems(runtime, sourceId).size(), 2u);
+}
+
 } // namespace

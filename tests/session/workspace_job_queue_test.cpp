@@ -631,8 +631,9 @@ TEST_F(CoreJobSession, UtilityCommandsRefuseUnknownSubKindsAndCheckTheirArgument
         {42, 2, 1, notAvailable},
         // This session has no graphics session to preview a theme on.
         {39, 0, 8, L"Graphics are unavailable."},
-        // Service keys are stored by the settings area, not in this runtime yet.
-        {3, 0, 1, L"This operation is unavailable."},
+        // The service key choice has two bits.
+        {3, 4, 1, notAvailable},
+        {3, -1, 1, notAvailable},
     };
     for (const Case& c : cases)
     {
