@@ -5,6 +5,7 @@
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DynamicContentRecords.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
@@ -19,8 +20,6 @@ namespace Orvex::Native::Runtime::Jobs
 {
 namespace
 {
-
-constexpr std::uint32_t kSceneSourceTypeValue = 14;
 
 RuntimeResult Refusal(RuntimeCode code, std::wstring_view key)
 {
@@ -99,7 +98,7 @@ RuntimeResult PlaceCatalogBatch(ApplicationSession& session, Core::CoreSession& 
         }
         else
         {
-            types.assign(request.ids.size(), kSceneSourceTypeValue);
+            types.assign(request.ids.size(), static_cast<std::uint32_t>(Core::SourceType::Scene));
         }
     }
     std::wstring sceneId;
