@@ -58,6 +58,8 @@ std::wstring ShortestDecimal(double value)
 }
 
 // The value text of a ticker option, or none when the option or its value is refused.
+// Whether the element is the only ticker or one chosen by id does not depend on the
+// option: a quick control sets the speed of a template's only ticker as well.
 std::optional<std::wstring> TickerValueText(const WorkspaceJobRequest& request)
 {
     const auto flag = [&]() -> std::optional<std::wstring>
@@ -71,7 +73,7 @@ std::optional<std::wstring> TickerValueText(const WorkspaceJobRequest& request)
     const auto bounded = [&](double maximum) -> std::optional<std::wstring>
     {
         const double value = request.value224;
-        if (request.number72 != 1 || !std::isfinite(value) || value < 0.0 || value > maximum)
+        if (!std::isfinite(value) || value < 0.0 || value > maximum)
         {
             return std::nullopt;
         }
@@ -80,8 +82,8 @@ std::optional<std::wstring> TickerValueText(const WorkspaceJobRequest& request)
     switch (static_cast<Motion::MotionTemplateElementPropertyKey>(request.subKind))
     {
     case Motion::MotionTemplateElementPropertyKey::TickerDirection:
-        if (request.number72 != 1 || (request.text40 != L"Left" && request.text40 != L"Right" &&
-                                      request.text40 != L"Up" && request.text40 != L"Down"))
+        if (request.text40 != L"Left" && request.text40 != L"Right" && request.text40 != L"Up" &&
+            request.text40 != L"Down")
         {
             return std::nullopt;
         }
