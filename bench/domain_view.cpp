@@ -4,6 +4,7 @@
 // the same rows. The view shares the workspace and copies no row of it; the counter
 // "rowsCopied" shows it.
 
+#include "bench/support/GeneratedWorkspace.h"
 #include "runtime/abi/views/CoreDomainView.h"
 #include "runtime/abi/views/OwnedCoreDomainSnapshot.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
@@ -22,74 +23,9 @@ namespace Core = Orvex::Native::Core;
 namespace
 {
 
-constexpr int Sources = 2500;
-constexpr int Scenes = 500;
-constexpr int Items = 2500;
-constexpr int Filters = 2000;
-// Sources, scenes, items, their layout states and filters.
-constexpr int Rows = Sources + Scenes + Items + Items + Filters;
-
-std::shared_ptr<const Core::DomainSnapshot> GeneratedWorkspace()
-{
-    auto domain = std::make_shared<Core::DomainSnapshot>();
-    Core::CollectionRecord collection;
-    collection.id = L"col_bench";
-    collection.name = L"Bench";
-    collection.is_active = true;
-    domain->collections.push_back(collection);
-    for (int index = 0; index < Sources; ++index)
-    {
-        Core::SourceDefinitionRecord source;
-        source.id = L"src_" + std::to_wstring(index);
-        source.collection_id = L"col_bench";
-        source.name = L"Source number " + std::to_wstring(index);
-        source.source_type_value = 1;
-        for (int setting = 0; setting < 8; ++setting)
-        {
-            source.settings.push_back({L"setting.key." + std::to_wstring(setting),
-                                       setting % 2 == 0 ? Core::SettingValue::Text(L"value " + std::to_wstring(index))
-                                                        : Core::SettingValue::Double(index * 0.5)});
-        }
-        domain->source_definitions.push_back(std::move(source));
-    }
-    for (int index = 0; index < Scenes; ++index)
-    {
-        Core::SceneRecord scene;
-        scene.id = L"scn_" + std::to_wstring(index);
-        scene.collection_id = L"col_bench";
-        scene.name = L"Scene " + std::to_wstring(index);
-        domain->scenes.push_back(std::move(scene));
-    }
-    for (int index = 0; index < Items; ++index)
-    {
-        Core::SceneItemRecord item;
-        item.id = L"itm_" + std::to_wstring(index);
-        item.scene_id = L"scn_" + std::to_wstring(index % Scenes);
-        item.source_id = L"src_" + std::to_wstring(index % Sources);
-        item.display_order = index;
-        domain->scene_items.push_back(item);
-        Core::SceneItemLayoutStateRecord state;
-        state.layout_id = L"lay_bench";
-        state.scene_item_id = item.id;
-        state.x = index;
-        domain->scene_item_layout_states.push_back(std::move(state));
-    }
-    for (int index = 0; index < Filters; ++index)
-    {
-        Core::FilterNodeRecord node;
-        node.id = L"fil_" + std::to_wstring(index);
-        node.owner_kind = 2;
-        node.owner_id = L"itm_" + std::to_wstring(index % Items);
-        node.node_kind = L"orvex_color_correction";
-        node.parameters = {{L"gamma", Core::SettingValue::Double(1.0)}, {L"label", Core::SettingValue::Text(L"x")}};
-        domain->filter_nodes.push_back(std::move(node));
-    }
-    return domain;
-}
-
 const std::shared_ptr<const Core::DomainSnapshot>& Workspace()
 {
-    static const std::shared_ptr<const Core::DomainSnapshot> workspace = GeneratedWorkspace();
+    static const std::shared_ptr<const Core::DomainSnapshot> workspace = Orvex::Bench::GeneratedWorkspace();
     return workspace;
 }
 
@@ -116,8 +52,8 @@ void PrepareAndDisposeTheView(benchmark::State& state)
         DisposeOwnedRecord<OwnedCoreDomainSnapshot>(&record);
     }
     // The view holds the workspace it was made from: no row of it is copied.
-    state.counters["rowsCopied"] = shared ? 0.0 : static_cast<double>(Rows);
-    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["rowsCopied"] = shared ? 0.0 : static_cast<double>(Orvex::Bench::kWorkspaceRows);
+    state.SetItemsProcessed(state.iterations() * Orvex::Bench::kWorkspaceRows);
 }
 
 void DeepCopyTheWorkspace(benchmark::State& state)
@@ -128,8 +64,8 @@ void DeepCopyTheWorkspace(benchmark::State& state)
         Core::DomainSnapshot copy = workspace;
         benchmark::DoNotOptimize(copy.scene_items.data());
     }
-    state.counters["rowsCopied"] = Rows;
-    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["rowsCopied"] = Orvex::Bench::kWorkspaceRows;
+    state.SetItemsProcessed(state.iterations() * Orvex::Bench::kWorkspaceRows);
 }
 
 std::string Narrow(const std::wstring& text)
@@ -232,7 +168,7 @@ void SerialiseWithRapidJson(benchmark::State& state)
         writer.EndObject();
         benchmark::DoNotOptimize(buffer.GetString());
     }
-    state.SetItemsProcessed(state.iterations() * Rows);
+    state.SetItemsProcessed(state.iterations() * Orvex::Bench::kWorkspaceRows);
 }
 
 BENCHMARK(PrepareAndDisposeTheView)->Unit(benchmark::kMillisecond);

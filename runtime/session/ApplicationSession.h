@@ -267,8 +267,9 @@ struct WorkspaceJobViewPreparers
     std::function<RuntimeResult(const ApplicationSession&, const std::wstring&, const std::wstring&,
                                 std::shared_ptr<void>&, std::shared_ptr<void>&)>
         quickFilter;
-    // The note view of an owner (kind 1 to 3, id).
-    std::function<RuntimeResult(const ApplicationSession&, std::uint32_t, const std::wstring&, std::shared_ptr<void>&)>
+    // The note view of an owner (kind 1 to 3, id), with the bytes the view keeps alive.
+    std::function<RuntimeResult(const ApplicationSession&, std::uint32_t, const std::wstring&, std::shared_ptr<void>&,
+                                std::uint64_t&)>
         note;
 };
 } // namespace Orvex::Native::Runtime::Jobs

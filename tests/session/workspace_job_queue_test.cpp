@@ -631,8 +631,9 @@ TEST_F(CoreJobSession, UtilityCommandsRefuseUnknownSubKindsAndCheckTheirArgument
         {42, 2, 1, notAvailable},
         // This session has no graphics session to preview a theme on.
         {39, 0, 8, L"Graphics are unavailable."},
-        // Service keys are stored by the settings area, not in this runtime yet.
-        {3, 0, 1, L"This operation is unavailable."},
+        // The service key choice has two bits.
+        {3, 4, 1, notAvailable},
+        {3, -1, 1, notAvailable},
     };
     for (const Case& c : cases)
     {
@@ -642,6 +643,63 @@ TEST_F(CoreJobSession, UtilityCommandsRefuseUnknownSubKindsAndCheckTheirArgument
         EXPECT_EQ(outcome.code, c.code) << c.subKind;
         EXPECT_EQ(outcome.message, c.message) << c.subKind;
     }
+}
+
+TEST_F(CoreJobSession, ABrowserAddressJobNeedsABrowserSourceOfTheNamedActiveCollection)
+{
+    ASSERT_TRUE(session
+                    .CreateCoreCollection(L"Studio", L"#112233", L"#445566", L"#FFFFFF", L"#000000", {}, 1920, 1080,
+                                          true, L"", L"", true, false, 0)
+                    .Succeeded());
+    Core::CoreSession& core = *session.CoreSession();
+    Core::SourceDefinitionRecord page;
+    ASSERT_TRUE(core.CreateSourceDefinition(
+                        L"Browser", L"Page",
+                        {{L"width", Core::SettingValue::Int64(1280)}, {L"height", Core::SettingValue::Int64(720)}},
+                        page)
+                    .Succeeded());
+    Core::SourceDefinitionRecord solid;
+    ASSERT_TRUE(core.CreateSourceDefinition(L"Solid", L"Backdrop", solid).Succeeded());
+    const auto setting = [&](const std::wstring& sourceId, const std::wstring& key) -> std::wstring
+    {
+        const auto domain = core.AcquireDomainState();
+        for (const Core::SourceDefinitionRecord& source : domain->source_definitions)
+        {
+            for (const Core::SourceSettingRecord& row : source.settings)
+            {
+                if (source.id == sourceId && row.key == key)
+                {
+                    if (row.value.kind == Core::SettingValueKind::Int64)
+                    {
+                        return std::to_wstring(row.value.int64Value);
+                    }
+                    return row.value.kind == Core::SettingValueKind::Boolean
+                               ? (row.value.booleanValue ? L"true" : L"false")
+                               : row.value.textValue;
+                }
+            }
+        }
+        return L"";
+    };
+    const auto address = [&](const std::wstring& sourceId, const std::wstring& collectionId)
+    {
+        WorkspaceJobRequest request = Request(79, 0, sourceId);
+        request.text24 = collectionId;
+        request.text40 = L"https://example.invalid/show";
+        return Run(std::move(request));
+    };
+    const std::wstring changed =
+        L"The browser source is no longer available in this collection. Open the menu and choose a source again.";
+    EXPECT_EQ(address(page.id, L"col-elsewhere").message, changed);
+    EXPECT_EQ(address(page.id, L"").message, changed);
+    EXPECT_EQ(address(solid.id, page.collection_id).message, changed);
+    EXPECT_EQ(setting(page.id, L"url"), L"");
+
+    // A browser source of the named active collection passes the checks and reaches the
+    // settings store (which, without the source providers of a full runtime, cannot
+    // judge a browser's settings).
+    EXPECT_NE(address(page.id, page.collection_id).message, changed);
+    EXPECT_EQ(setting(page.id, L"width"), L"1280");
 }
 
 } // namespace

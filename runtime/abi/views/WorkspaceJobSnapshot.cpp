@@ -14,6 +14,7 @@
 #include "runtime/session/UiLocalization.h"
 
 #include <cstring>
+#include <string>
 
 namespace Orvex::Native::Runtime
 {
@@ -66,6 +67,19 @@ Jobs::WorkspaceJobViewPreparer Preparer(Prepare prepare)
         }
         return result;
     };
+}
+
+// The length of a zero-terminated text of a view; null is empty.
+std::uint64_t Units(const OrvexRuntimeChar16* text)
+{
+    return text == nullptr ? 0 : std::char_traits<char16_t>::length(text);
+}
+
+// What a note view keeps alive: its record and, per code unit of each text, the wide
+// text its owner holds and the UTF-16 copy the view points to.
+std::uint64_t NoteViewBytes(const OrvexRuntimeCoreSceneSourceNoteSnapshot& note)
+{
+    return 128 + 6 * (Units(note.ownerId) + Units(note.richTextRtfBase64) + Units(note.plainText));
 }
 
 void DisposeNote(OrvexRuntimeCoreSceneSourceNoteSnapshot* note)
@@ -150,7 +164,7 @@ Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
                                std::shared_ptr<void>& domain)
     { return PrepareQuickSourceFilterView(session, targetId, filterKind, catalog, domain); };
     preparers.note = [](const ApplicationSession& session, std::uint32_t ownerKind, const std::wstring& ownerId,
-                        std::shared_ptr<void>& out) -> RuntimeResult
+                        std::shared_ptr<void>& out, std::uint64_t& bytes) -> RuntimeResult
     {
         std::shared_ptr<OrvexRuntimeCoreSceneSourceNoteSnapshot> view =
             NewView<OrvexRuntimeCoreSceneSourceNoteSnapshot, DisposeNote>();
@@ -159,6 +173,7 @@ Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
             ResultOf(PrepareNoteView(const_cast<ApplicationSession&>(session), ownerKind, ownerId, *view));
         if (result.Succeeded())
         {
+            bytes = NoteViewBytes(*view);
             out = std::move(view);
         }
         return result;
@@ -209,6 +224,14 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
             record.missingFileMatches.views = owner->missingFileMatches.data();
             record.missingFileMatches.viewCount = owner->missingFileMatches.size();
         }
+        owner->templateOptions.reserve(outcome.templateOptions.size());
+        for (const Core::SourceTemplateOptionRecord& option : outcome.templateOptions)
+        {
+            OrvexRuntimeSourceTemplateOptionView& view = owner->templateOptions.emplace_back();
+            view.size = sizeof(view);
+            view.templateId = texts.View(option.template_id);
+            view.name = texts.View(option.name);
+        }
         record.settingsSaveDisposition = outcome.settingsSaveDisposition;
         record.domain = static_cast<const OrvexRuntimeCoreDomainSnapshot*>(outcome.domain.get());
         record.settings = outcome.settings.get();
@@ -233,8 +256,9 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.resultNumber = outcome.resultNumber;
         record.detailText = texts.View(outcome.detailText);
     }
-    record.templateOptions = nullptr;
-    record.templateOptionCount = 0;
+    // Face analysis jobs, the only ones with a gallery, do not run in this runtime.
+    record.templateOptions = owner->templateOptions.empty() ? nullptr : owner->templateOptions.data();
+    record.templateOptionCount = owner->templateOptions.size();
     record.faceGallery = nullptr;
     record.faceGalleryCount = 0;
     record.owner = owner.release();

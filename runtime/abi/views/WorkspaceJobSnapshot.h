@@ -24,6 +24,7 @@ struct OwnedWorkspaceJobSnapshot
     std::vector<OrvexRuntimeTextView> resultTexts;
     std::vector<OrvexRuntimeMissingSourceFileView> missingFiles;
     std::vector<OrvexRuntimeMissingSourceFileMatchView> missingFileMatches;
+    std::vector<OrvexRuntimeSourceTemplateOptionView> templateOptions;
 };
 
 // Fills the record from the view (texts through the owner) and hands the owner to

@@ -11,11 +11,15 @@
 #include "runtime/core/settings/SettingValidation.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/CoreSettingReaders.h"
+#include "runtime/session/FileBrowser.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/jobs/FilterWorkspaceCommand.h"
 #include "runtime/session/jobs/PdfAndQrCodeSourceJob.h"
+#include "runtime/session/jobs/WorkspaceEditJobs.h"
 #include "runtime/session/jobs/WorkspaceJobQueue.h"
 #include "runtime/session/transitions/TransitionJobs.h"
+
+#include "foundation/text/Paths.h"
 
 #include <algorithm>
 
@@ -57,30 +61,44 @@ RuntimeResult PrepareInto(const Jobs::WorkspaceJobViewPreparer& prepare, const A
 // The utility commands of settings and layouts; those whose operations this runtime
 // lacks answer as an unavailable job does.
 RuntimeResult ExecuteWorkspaceUtilityCommand(ApplicationSession& session, Core::CoreSession& core,
-                                             const Jobs::WorkspaceJobRequest& request)
+                                             const Jobs::WorkspaceJobRequest& request,
+                                             Jobs::WorkspaceJobOutcome& outcome)
 {
     switch (request.subKind)
     {
     case 1:
     case 2:
-    case 3:
     case 4:
     case 5:
     case 6:
-    case 9:
     case 26:
-    case 29:
     case 30:
     case 31:
     case 32:
     case 33:
     case 34:
     case 40:
-    case 43:
     case 44:
     case 45:
     case 46:
         return Unavailable();
+    case 3:
+    {
+        // Bit 0 sets the GIPHY key, bit 1 the YouTube key; a key not chosen stays.
+        if (request.number64 < 0 || request.number64 >= 4)
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context17");
+        }
+        const bool giphy = (request.number64 & 1) != 0;
+        const bool youtube = (request.number64 & 2) != 0;
+        return session.SetApiKeys(giphy ? &request.text40 : nullptr, youtube ? &request.text32 : nullptr);
+    }
+    case 9:
+        return session.DeleteCoreOutputProfile(request.text8, std::wstring_view());
+    case 29:
+        return session.SetCoreLayoutOutputDestinations(request.text8, request.ids, 0, std::wstring_view());
+    case 43:
+        return session.EditPreviewGuide(request.text16, request.number64, request.text40, outcome.affectedCount);
     case 39:
     {
         Graphics::GraphicsSession* graphics = session.GraphicsSession();
@@ -136,6 +154,10 @@ Jobs::WorkspaceJobQueue& ApplicationSession::WorkspaceJobs() const
         { return self->ExecuteWorkspaceJob(record, outcome); };
         hooks.applyDimensions = [self](const Core::SourceVideoDimensionsChange& change)
         { self->ApplySourceVideoDimensions(change); };
+        // A finished spotlight zoom settles only the zoom still pending under its key
+        // with the same generation; an older report is ignored there.
+        hooks.applyZoom = [self](const std::wstring& key, std::uint64_t generation)
+        { self->ApplySpotlightZoomCompleted(key, generation); };
         hooks.reportError = [self](const std::wstring& category, const std::wstring& text)
         { (void)self->RecordOperationsManagedErrorEvent(category, text, std::wstring(), false, 0); };
         workspaceJobQueue.reset(new Jobs::WorkspaceJobQueue(std::move(hooks)));
@@ -262,18 +284,51 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
     switch (static_cast<Jobs::WorkspaceJobKind>(kind))
     {
     case Jobs::WorkspaceJobKind::FindMissingSourceFiles:
-        return CoreResultToRuntimeStatus(core.FindMissingSourceFilesInActiveCollection(outcome.missingSourceFiles));
+        return FindCoreMissingSourceFiles(outcome.missingSourceFiles, &outcome.templateOptions);
     case Jobs::WorkspaceJobKind::MatchMissingSourceFiles:
-        return CoreResultToRuntimeStatus(core.MatchMissingSourceFilesInActiveCollectionDirectory(
-            std::filesystem::path(request.text32), outcome.missingSourceFileMatches, &record.progress));
+        return MatchCoreMissingSourceFilesInDirectory(Core::Paths::FromWideText(request.text32),
+                                                      outcome.missingSourceFileMatches, &record.progress,
+                                                      request.replacements);
     case Jobs::WorkspaceJobKind::ApplyMissingSourceFileReplacements:
     {
         std::uint64_t applied = 0;
-        RuntimeResult result =
-            CompleteCoreOperation(core.ApplyMissingSourceFileReplacements(request.replacements, applied));
+        RuntimeResult result = ApplyCoreMissingSourceFileReplacements(request.replacements, applied);
         outcome.affectedCount = applied;
         return result;
     }
+    case Jobs::WorkspaceJobKind::AddDynamicContentItems:
+    case Jobs::WorkspaceJobKind::UpdateDynamicContentItem:
+    case Jobs::WorkspaceJobKind::SetDynamicContentItemActive:
+    case Jobs::WorkspaceJobKind::UpdateDynamicVideoContentRange:
+    case Jobs::WorkspaceJobKind::MutateDynamicContentGroup:
+        return Jobs::ExecuteDynamicContentJob(*this, record, outcome);
+    case Jobs::WorkspaceJobKind::ImportDroppedMedia:
+    case Jobs::WorkspaceJobKind::PlaceCatalogSource:
+    case Jobs::WorkspaceJobKind::ConfigureNormalOverlays:
+    case Jobs::WorkspaceJobKind::SyncDynamicCameraGridSettings:
+        return Jobs::ExecutePlacementJob(*this, record, outcome);
+    case Jobs::WorkspaceJobKind::SaveSettings:
+        return Jobs::ExecuteSettingsSaveJob(*this, request, outcome);
+    case Jobs::WorkspaceJobKind::EditMotionTemplateOverrides:
+    case Jobs::WorkspaceJobKind::SetBrowserSourceAddress:
+        return Jobs::ExecuteSourceSettingJob(*this, request);
+    case Jobs::WorkspaceJobKind::PatchSettingTextSet:
+    case Jobs::WorkspaceJobKind::DeleteMissingSourceFiles:
+    case Jobs::WorkspaceJobKind::RemovePanelScene:
+    case Jobs::WorkspaceJobKind::TogglePanelSceneItem:
+    case Jobs::WorkspaceJobKind::ToggleSceneItemSourceSize:
+    case Jobs::WorkspaceJobKind::ToggleActionCardChannel:
+    case Jobs::WorkspaceJobKind::MutateSceneTabs:
+        return Jobs::ExecuteSceneEditJob(*this, request, outcome);
+    case Jobs::WorkspaceJobKind::OpenAudioSourcePreview:
+        return OpenAudioSourcePreviewSource(request.text8, request.text48, request.subKind, request.text40,
+                                            request.sourceSettings);
+    case Jobs::WorkspaceJobKind::CloseAudioSourcePreview:
+        return CloseAudioSourcePreviewSource(request.text8);
+    case Jobs::WorkspaceJobKind::FileBrowserThumbnail:
+        // An unreadable file gives whatever bytes the thumbnail reader returns for it.
+        outcome.resultBytes = Runtime::FileBrowserThumbnail(request.text32, 256);
+        return RuntimeOk();
     case Jobs::WorkspaceJobKind::DeleteDynamicContentItems:
     {
         RuntimeResult result = CompleteCoreOperation(core.DeleteDynamicContentItems(request.ids));
@@ -292,7 +347,7 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
             request.text8, moved, request.text24, static_cast<Core::ScenePanelDropPlacement>(request.subKind)));
     }
     case Jobs::WorkspaceJobKind::WorkspaceUtilityCommand:
-        return ExecuteWorkspaceUtilityCommand(*this, core, request);
+        return ExecuteWorkspaceUtilityCommand(*this, core, request, outcome);
     case Jobs::WorkspaceJobKind::SoloSceneItemSourceProperties:
         if (request.text16.empty() || request.subKind > 1)
         {
@@ -381,11 +436,12 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
             return Unavailable();
         }
         std::shared_ptr<void> note;
-        RuntimeResult result = prepare.note(*this, request.subKind, request.text8, note);
+        std::uint64_t bytes = 0;
+        RuntimeResult result = prepare.note(*this, request.subKind, request.text8, note, bytes);
         if (result.Succeeded())
         {
             outcome.sceneSourceNote = std::move(note);
-            outcome.sceneSourceNoteBytes = 128;
+            outcome.sceneSourceNoteBytes = bytes;
         }
         return result;
     }

@@ -153,10 +153,52 @@ void RememberRecent(ApplicationSession& session, Core::CoreSession& core, const 
     }
 }
 
+// The node's parameters back to their filter's defaults, except those whose editor
+// keeps the current value (flag 0x10).
+RuntimeResult ResetToDefaults(ApplicationSession& session, Core::CoreSession& core, const std::wstring& nodeId)
+{
+    const std::shared_ptr<const Core::DomainSnapshot> domain = core.AcquireDomainState();
+    const auto& nodes = domain->filter_nodes;
+    const auto node = std::find_if(nodes.begin(), nodes.end(),
+                                   [&](const Core::FilterNodeRecord& candidate) { return candidate.id == nodeId; });
+    if (node == nodes.end())
+    {
+        return Invalid();
+    }
+    const std::shared_ptr<const Core::FilterCatalogRecord> filter = Core::FindCoreFilter(node->node_kind);
+    if (!filter)
+    {
+        return Invalid();
+    }
+    std::vector<Core::FilterParameterValueRecord> defaults;
+    if (const Core::CoreResult built = Core::BuildDefaultFilterParameterValues(node->node_kind, defaults);
+        built.Failed())
+    {
+        return session.CompleteCoreOperation(built);
+    }
+    std::erase_if(defaults,
+                  [&](const Core::FilterParameterValueRecord& value)
+                  {
+                      const auto definition =
+                          std::find_if(filter->parameters.begin(), filter->parameters.end(),
+                                       [&](const auto& parameter) { return parameter.id == value.parameter_id; });
+                      return definition == filter->parameters.end() || (definition->editorFlags & 0x10u) != 0;
+                  });
+    if (defaults.empty())
+    {
+        return RuntimeOk();
+    }
+    return session.SetCoreFilterNodeParameters(nodeId, defaults);
+}
+
+bool IsFlag(std::int64_t value)
+{
+    return value == 0 || value == 1;
+}
+
 } // namespace
 
-// Runs on the lane worker; the sub-commands whose operations this runtime lacks answer
-// as an unavailable job does.
+// Runs on the lane worker.
 RuntimeResult ExecuteFilterWorkspaceCommand(ApplicationSession& session, const WorkspaceJobRequest& request)
 {
     Core::CoreSession& core = *session.CoreSession();
@@ -190,14 +232,71 @@ RuntimeResult ExecuteFilterWorkspaceCommand(ApplicationSession& session, const W
             return Invalid();
         }
         return session.SetCoreFilterNodeEnabled(request.text8, request.number64 == 1);
-    case 18:
-        return ToggleFavorite(core, request);
-    default:
-        if (request.subKind < 1 || request.subKind > 18)
+    case 5:
+        if (request.filterParameters.empty())
         {
             return Invalid();
         }
-        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.052cc4082b802008"));
+        return session.SetCoreFilterNodeParameters(request.text8, request.filterParameters);
+    case 6:
+        if (request.filterParameters.size() != 1)
+        {
+            return Invalid();
+        }
+        return session.PreviewCoreFilterNodeParameter(request.text8, request.filterParameters.front());
+    case 7:
+        return session.CreateCoreFilterPresetFromNodes(request.ids, request.text40);
+    case 8:
+        return session.CreateCoreFilterNodeFromPreset(static_cast<std::int32_t>(request.number64), request.text8,
+                                                      request.text40);
+    case 9:
+        return session.RemoveCoreFilterPreset(request.text8);
+    case 10:
+        return ResetToDefaults(session, core, request.text8);
+    case 11:
+        return session.CopyCoreFilterChain(static_cast<std::int32_t>(request.number64), request.text8,
+                                           static_cast<std::uint32_t>(request.number72));
+    case 12:
+        return session.PasteCoreFilterChain(static_cast<std::int32_t>(request.number64), request.text8,
+                                            static_cast<std::uint32_t>(request.number72));
+    case 13:
+        // A new name changes no chain: nothing to rebuild.
+        return session.CompleteCoreOperation(core.RenameFilterNode(request.text8, request.text40));
+    case 14:
+        if (!IsFlag(request.number64))
+        {
+            return Invalid();
+        }
+        return session.SetCoreSourceVisualFilterSync(request.text8, request.number64 == 1);
+    case 15:
+        if (!IsFlag(request.number64) || request.number72 > 1)
+        {
+            return Invalid();
+        }
+        // On a scene item the value is the opposite: the original edges are kept when
+        // the current ones are not used.
+        return request.number72 == 0 ? session.SetCoreSourceVisualFilterEdges(request.text8, request.number64 == 1)
+                                     : session.SetCoreSceneItemSoloFilterEdges(request.text8, request.number64 == 0);
+    case 16:
+        if (!IsFlag(request.number64))
+        {
+            return Invalid();
+        }
+        return session.SetCoreSceneItemFilterSolo(request.text8, request.number64 == 1);
+    case 17:
+    {
+        const std::int64_t mode = request.number64;
+        if (mode < -1 || mode > 1)
+        {
+            return Invalid();
+        }
+        return session.SetQuickSourceFilterParameters(request.text8, request.text40, request.filterParameters,
+                                                      static_cast<int>(mode));
+    }
+    case 18:
+        return ToggleFavorite(core, request);
+    default:
+        return Invalid();
     }
 }
 

@@ -32,9 +32,9 @@ std::uint64_t OutcomeBytes(const WorkspaceJobOutcome& outcome)
         bytes += 24 + 6 * Units(text);
     }
     bytes += static_cast<std::uint64_t>(outcome.resultBytes.size());
-    for (const WorkspaceTemplateOption& option : outcome.templateOptions)
+    for (const Core::SourceTemplateOptionRecord& option : outcome.templateOptions)
     {
-        bytes += 48 + 4 * (Units(option.id) + Units(option.name));
+        bytes += 48 + 4 * (Units(option.template_id) + Units(option.name));
     }
     for (const Core::MissingSourceFileRecord& file : outcome.missingSourceFiles)
     {

@@ -15,13 +15,6 @@
 namespace Orvex::Native::Runtime::Jobs
 {
 
-// One choice of a source template option (kind 5).
-struct WorkspaceTemplateOption
-{
-    std::wstring id;
-    std::wstring name;
-};
-
 struct WorkspaceJobOutcome
 {
     std::wstring resultText;
@@ -44,7 +37,8 @@ struct WorkspaceJobOutcome
     std::uint64_t affectedCount = 0;
     std::uint64_t processedCount = 0;
     std::uint32_t settingsSaveDisposition = 0;
-    std::vector<WorkspaceTemplateOption> templateOptions;
+    // The installed templates a missing template may be replaced by (kind 5).
+    std::vector<Core::SourceTemplateOptionRecord> templateOptions;
     std::vector<Core::MissingSourceFileRecord> missingSourceFiles;
     std::vector<Core::MissingSourceFileMatchRecord> missingSourceFileMatches;
 

@@ -123,6 +123,22 @@ typedef struct OrvexRuntimeWorkspaceJobViewList
 
 ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeWorkspaceJobViewList) == 32, "OrvexRuntimeWorkspaceJobViewList size");
 
+/* One installed template a missing template may be replaced by, 56 bytes apart. */
+typedef struct OrvexRuntimeSourceTemplateOptionView
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView templateId;
+    OrvexRuntimeTextView name;
+} OrvexRuntimeSourceTemplateOptionView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeSourceTemplateOptionView) == 56,
+                            "OrvexRuntimeSourceTemplateOptionView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSourceTemplateOptionView, templateId) == 8,
+                            "OrvexRuntimeSourceTemplateOptionView.templateId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSourceTemplateOptionView, name) == 32,
+                            "OrvexRuntimeSourceTemplateOptionView.name");
+
 #define ORVEX_RUNTIME_WORKSPACE_JOB_QUEUED 1u
 #define ORVEX_RUNTIME_WORKSPACE_JOB_RUNNING 2u
 #define ORVEX_RUNTIME_WORKSPACE_JOB_FINISHED 3u
@@ -143,9 +159,9 @@ typedef struct OrvexRuntimeWorkspaceJobSnapshot
     uint32_t reserved1;
     uint64_t affectedCount;
     uint64_t processedCount;
-    OrvexRuntimeWorkspaceJobViewList missingFiles;       /* OrvexRuntimeMissingSourceFileView */
-    OrvexRuntimeWorkspaceJobViewList missingFileMatches; /* OrvexRuntimeMissingSourceFileMatchView */
-    const void* templateOptions;
+    OrvexRuntimeWorkspaceJobViewList missingFiles;               /* OrvexRuntimeMissingSourceFileView */
+    OrvexRuntimeWorkspaceJobViewList missingFileMatches;         /* OrvexRuntimeMissingSourceFileMatchView */
+    const OrvexRuntimeSourceTemplateOptionView* templateOptions; /* missing-file search */
     uint64_t templateOptionCount;
     OrvexRuntimeTextView faceFolder;
     const void* faceGallery;
