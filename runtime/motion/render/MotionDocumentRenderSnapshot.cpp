@@ -18,7 +18,7 @@ namespace Orvex::Native::Motion::Sources
 namespace
 {
 
-using ChildrenByParent = std::map<std::wstring, std::vector<const MotionTemplateDocumentNodeRecord*>>;
+using ChildrenByParent = MotionDocumentChildrenByParent;
 
 struct Walk
 {
@@ -34,7 +34,7 @@ struct Walk
     // back to it.
     std::unordered_set<const MotionTemplateDocumentNodeRecord*> entered;
 
-    void Run(const std::wstring& parentId, double opacity, const MotionDesignerInheritedRenderContext& inherited)
+    void Run(std::wstring_view parentId, double opacity, const MotionDesignerInheritedRenderContext& inherited)
     {
         const auto list = children.find(parentId);
         if (list == children.end())
@@ -97,35 +97,6 @@ struct Walk
 };
 
 } // namespace
-
-ChildrenByParent BuildMotionDocumentChildrenByParent(const MotionTemplateDocumentSnapshot& document)
-{
-    std::unordered_set<std::wstring_view> ids;
-    ids.reserve(document.Nodes.size());
-    for (const MotionTemplateDocumentNodeRecord& node : document.Nodes)
-    {
-        ids.insert(node.Id);
-    }
-    ChildrenByParent children;
-    for (const MotionTemplateDocumentNodeRecord& node : document.Nodes)
-    {
-        const bool parented = !node.ParentId.empty() && ids.contains(node.ParentId);
-        children[parented ? node.ParentId : std::wstring()].push_back(&node);
-    }
-    for (auto& [parent, list] : children)
-    {
-        std::stable_sort(list.begin(), list.end(),
-                         [](const MotionTemplateDocumentNodeRecord* a, const MotionTemplateDocumentNodeRecord* b)
-                         {
-                             if (a->ZIndex != b->ZIndex)
-                             {
-                                 return a->ZIndex < b->ZIndex;
-                             }
-                             return a->Id < b->Id;
-                         });
-    }
-    return children;
-}
 
 std::set<std::wstring> MotionTextLayoutTargets(const MotionTemplateDocumentSnapshot& document)
 {
@@ -232,7 +203,7 @@ void WalkDocument(const MotionTemplateDocumentSnapshot& document, const MotionTe
     const std::set<std::wstring> fitTargets = MotionTextLayoutTargets(document);
     snapshot.Elements.reserve(document.Nodes.size());
     Walk walk{index, settings, context, diagnostics, designer, children, fitTargets, snapshot.Elements, {}};
-    walk.Run(std::wstring(), 1.0, MotionDesignerInheritedRenderContext{});
+    walk.Run(std::wstring_view(), 1.0, MotionDesignerInheritedRenderContext{});
     AttachSubtitleHighlightOverlays(document, settings, context, snapshot.Elements);
 }
 
