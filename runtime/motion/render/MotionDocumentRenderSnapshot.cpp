@@ -15,6 +15,8 @@
 
 namespace Orvex::Native::Motion::Sources
 {
+
+using namespace std::string_view_literals;
 namespace
 {
 
@@ -107,8 +109,7 @@ std::set<std::wstring> MotionTextLayoutTargets(const MotionTemplateDocumentSnaps
         {
             continue;
         }
-        const std::wstring kind = RenderTrimLower(effect.Kind);
-        if (kind != L"fittotext" && kind != L"fit to text")
+        if (!RenderTrimLowerIs(effect.Kind, L"fittotext"sv) && !RenderTrimLowerIs(effect.Kind, L"fit to text"sv))
         {
             continue;
         }

@@ -53,6 +53,8 @@ std::wstring NormalizeDesignerOption(std::wstring_view text);
 
 // Trimmed of the wide white space class and lower-cased per character.
 std::wstring RenderTrimLower(std::wstring_view text);
+// RenderTrimLower(text) == lowered, without making the lower-cased copy for ASCII texts.
+bool RenderTrimLowerIs(std::wstring_view text, std::wstring_view lowered);
 
 // Both trimmed, equal length and equal per character after lower-casing; two empty
 // texts match.
