@@ -149,10 +149,13 @@ TEST(MotionRenderPropertyReaders, TrimLowerComparisonsAgreeWithTheFoldedCopy)
         {L"", L""},
         {L"   ", L""},
         {L"a", L""},
+        {L" Forty-One Characters Of Vocabulary Text! ", L"forty-one characters of vocabulary text!"},
+        {L" Forty Characters Of Vocabulary Texts!!! ", L"forty characters of vocabulary texts!!!"},
     };
     for (const auto& entry : cases)
     {
         const std::wstring folded = RenderTrimLower(entry.text);
+        EXPECT_EQ(RenderFoldedText(entry.text).View(), folded);
         EXPECT_EQ(RenderTrimLowerIs(entry.text, entry.lowered), folded == entry.lowered)
             << std::string(folded.begin(), folded.end());
     }

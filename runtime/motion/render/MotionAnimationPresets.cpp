@@ -155,9 +155,9 @@ double OscillationProgress(const PresetContext& p)
 
 } // namespace
 
-std::pair<double, double> ResolveMotionAnimationDirection(std::wstring direction)
+std::pair<double, double> ResolveMotionAnimationDirection(std::wstring_view direction)
 {
-    const std::wstring name = RenderTrimLower(direction);
+    const RenderFoldedText name(direction);
     double dx = 0.0;
     double dy = 0.0;
     if (name == L"left"sv)
@@ -207,7 +207,7 @@ std::pair<double, double> ResolveMotionAnimationDirection(std::wstring direction
 
 double ResolveMotionAnimationOffsetProgress(std::wstring_view direction, double value)
 {
-    const auto [dx, dy] = ResolveMotionAnimationDirection(std::wstring(direction));
+    const auto [dx, dy] = ResolveMotionAnimationDirection(direction);
     return dx < 0.0 || dy < 0.0 ? -value : value;
 }
 

@@ -46,7 +46,7 @@ BuildMotionDesignerContainerEffectElement(const MotionTemplateDocumentNodeRecord
         {
             continue;
         }
-        const std::wstring kind = RenderTrimLower(effect->Kind);
+        const RenderFoldedText kind(effect->Kind);
         if (kind == L"shadow"sv)
         {
             e.Shadows.push_back(MotionDesignerShadowOfEffect(*effect));

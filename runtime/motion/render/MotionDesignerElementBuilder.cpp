@@ -127,8 +127,8 @@ std::wstring ElementText(const MotionDesignerElementInputs& in, const MotionTemp
             return TimerText(node, mode, elapsed);
         }
     }
-    const std::wstring kindText = RenderTrimLower(node.ElementKind);
-    const auto contains = [&](std::wstring_view part) { return kindText.find(part) != std::wstring::npos; };
+    const RenderFoldedText kindText(node.ElementKind);
+    const auto contains = [&](std::wstring_view part) { return kindText.View().find(part) != std::wstring_view::npos; };
     if (contains(L"countuptimer") || contains(L"count up") || contains(L"timerup"))
     {
         return Core::Text::FormatClockText(Number(node, EK::TimerStartSeconds, 0.0) + elapsed);

@@ -355,7 +355,7 @@ MotionDesignerChosenShape ApplyDesignerRenderElementEffects(const MotionDesigner
         {
             continue;
         }
-        const std::wstring kind = RenderTrimLower(effect->Kind);
+        const RenderFoldedText kind(effect->Kind);
         if (kind == L"shape"sv)
         {
             if (!ShapeEffectApplies(in.kind))

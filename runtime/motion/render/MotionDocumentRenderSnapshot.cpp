@@ -142,7 +142,7 @@ void ApplyMotionDesignerClipToElement(MotionDesignerRenderElement& e, const Moti
 }
 
 void AppendMotionDesignerElementWithReflection(std::vector<MotionDesignerRenderElement>& elements,
-                                               MotionDesignerRenderElement e,
+                                               MotionDesignerRenderElement&& e,
                                                const MotionDesignerInheritedRenderContext& context, bool selected,
                                                bool fitTarget)
 {

@@ -31,7 +31,7 @@ void ApplyMotionDesignerClipToElement(MotionDesignerRenderElement& element,
 // Appends the element's reflection (when it has one that shows) and then the element,
 // unless it is transparent and neither a fit target, fitted to text nor selected.
 void AppendMotionDesignerElementWithReflection(std::vector<MotionDesignerRenderElement>& elements,
-                                               MotionDesignerRenderElement element,
+                                               MotionDesignerRenderElement&& element,
                                                const MotionDesignerInheritedRenderContext& context, bool selected,
                                                bool fitTarget);
 

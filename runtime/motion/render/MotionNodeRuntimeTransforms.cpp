@@ -128,7 +128,7 @@ void ApplyKeyframes(const MotionTemplateDocumentAnimationRecord& animation, doub
 void ApplyAnimation(const MotionNodeResolveInputs& inputs, const MotionTemplateDocumentAnimationRecord& animation,
                     std::wstring_view storyboard, double entryOpacity, MotionNodeRuntimeTransform& t)
 {
-    const std::wstring preset = RenderTrimLower(animation.PresetId);
+    const RenderFoldedText preset(animation.PresetId);
     if (preset == L"show"sv)
     {
         t.opacity = entryOpacity;
@@ -275,7 +275,7 @@ double BounceOut(double p)
 double MotionAnimationEasing(std::wstring_view easing, double p)
 {
     constexpr double pi = std::numbers::pi;
-    const std::wstring name = RenderTrimLower(easing);
+    const RenderFoldedText name(easing);
     if (name == L"quadin"sv)
     {
         return p * p;
@@ -378,7 +378,7 @@ void ApplyNodeRuntimeModifiers(const MotionNodeResolveInputs& inputs, const Moti
             {
                 continue;
             }
-            const std::wstring storyboard = RenderTrimLower(animation->Storyboard);
+            const RenderFoldedText storyboard(animation->Storyboard);
             if (!AnimationRuns(inputs.settings, *animation, node, storyboard))
             {
                 continue;

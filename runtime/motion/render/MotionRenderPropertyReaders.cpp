@@ -137,6 +137,20 @@ std::wstring RenderTrimLower(std::wstring_view text)
     return folded;
 }
 
+RenderFoldedText::RenderFoldedText(std::wstring_view text)
+{
+    const std::wstring_view trimmed = RenderTrimmed(text);
+    if (trimmed.size() <= kInlineLength &&
+        std::none_of(trimmed.begin(), trimmed.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) >= 0x80; }))
+    {
+        std::transform(trimmed.begin(), trimmed.end(), inline_, AsciiLower);
+        view_ = std::wstring_view(inline_, trimmed.size());
+        return;
+    }
+    heap_ = RenderTrimLower(text);
+    view_ = heap_;
+}
+
 bool RenderTrimLowerIs(std::wstring_view text, std::wstring_view lowered)
 {
     const std::wstring_view trimmed = RenderTrimmed(text);

@@ -23,7 +23,7 @@ bool Contains(std::wstring_view text, std::wstring_view part)
 
 std::int32_t DesignerRenderElementKind(std::wstring_view elementKind)
 {
-    const std::wstring kind = RenderTrimLower(elementKind);
+    const RenderFoldedText kind(elementKind);
     if (kind == L"rectangle"sv || kind == L"rect"sv)
     {
         return MotionDesignerRenderElementKindRectangle;
@@ -58,13 +58,13 @@ std::int32_t DesignerRenderElementKind(std::wstring_view elementKind)
 
 std::int32_t DesignerRenderFontWeight(std::wstring_view weight)
 {
-    const std::wstring w = RenderTrimLower(weight);
+    const RenderFoldedText w(weight);
     if (Contains(w, L"black") || Contains(w, L"heavy"))
     {
         return 900;
     }
-    const std::size_t extra = w.find(L"extra");
-    if (extra != std::wstring::npos && w.find(L"bold", extra + 5) != std::wstring::npos)
+    const std::size_t extra = w.View().find(L"extra");
+    if (extra != std::wstring_view::npos && w.View().find(L"bold", extra + 5) != std::wstring_view::npos)
     {
         return 800;
     }

@@ -192,7 +192,7 @@ MotionDesignerRenderTextRangeOverlay BuildSubtitleHighlightOverlay(const MotionT
         {
             continue;
         }
-        const std::wstring kind = RenderTrimLower(effect->Kind);
+        const RenderFoldedText kind(effect->Kind);
         if (kind == L"fill"sv)
         {
             const BgraColor color = EffectColorWithAlpha(*effect, MakeBgraColor(0x11, 0x18, 0x27, 0xFF));
