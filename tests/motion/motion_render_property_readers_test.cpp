@@ -149,8 +149,11 @@ TEST(MotionRenderPropertyReaders, TrimLowerComparisonsAgreeWithTheFoldedCopy)
         {L"", L""},
         {L"   ", L""},
         {L"a", L""},
-        {L" Forty-One Characters Of Vocabulary Text! ", L"forty-one characters of vocabulary text!"},
+        // Forty characters are folded in place, longer texts on the heap.
         {L" Forty Characters Of Vocabulary Texts!!! ", L"forty characters of vocabulary texts!!!"},
+        {L" Forty Characters Of Vocabulary Texts!!!! ", L"forty characters of vocabulary texts!!!!"},
+        {L" Sixty Characters Of A Vocabulary Text That Is Rather Long!!! ",
+         L"sixty characters of a vocabulary text that is rather long!!!"},
     };
     for (const auto& entry : cases)
     {
