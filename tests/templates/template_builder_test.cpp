@@ -517,3 +517,91 @@ TEST(BuiltInTemplateBuilder, AnimationsDelayEntrancesAndEaseExitsByExactStoryboa
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateBuilder, LightTextsGetContrastByLumaAndSize)
+{
+    const struct
+    {
+        const wchar_t* colour;
+        double size;
+        const wchar_t* thickness; // empty: nothing added
+    } cases[] = {{L"#FFFFFFFF", 48, L"1.500000"}, {L"#FFFFFFFF", 47.9, L"0.700000"},
+                 {L"#FFE05A47", 60, L""},         {L"#FF60A5FA", 30, L"0.700000"},
+                 {L"#00FFFFFF", 60, L""},         {L"#FFFFFF", 60, L""},
+                 {L"#FFffffff", 60, L"1.500000"}, {L"#FFGGGGGG", 60, L""}};
+    for (const auto& c : cases)
+    {
+        TemplateBuilder builder = Builder();
+        const std::wstring text =
+            builder.Text(L"T", 0, 0, 100, 40, L"x", c.size, c.colour, L"Bold", L"Left", L"Top", L"Text");
+        builder.TextContrast(text, c.colour, c.size);
+        const M::Templates::BuiltInMotionTemplateDefinition d = builder.Finish();
+        const std::wstring thickness = c.thickness;
+        if (thickness.empty())
+        {
+            EXPECT_TRUE(d.Document.Effects.empty()) << c.colour;
+            continue;
+        }
+        ASSERT_EQ(d.Document.Effects.size(), 2u) << c.colour;
+        EXPECT_EQ(d.Document.Effects[0].Kind, L"Stroke");
+        EXPECT_EQ(EffectText(d.Document.Effects[0], FK::Color), L"#B8121925");
+        EXPECT_EQ(EffectText(d.Document.Effects[0], FK::StrokeThicknessLeft), thickness) << c.colour << c.size;
+        EXPECT_EQ(d.Document.Effects[1].Kind, L"Shadow");
+        EXPECT_EQ(EffectText(d.Document.Effects[1], FK::ShadowDistance), L"1.000000");
+        EXPECT_EQ(EffectText(d.Document.Effects[1], FK::ShadowBlur), L"6.000000");
+        EXPECT_EQ(EffectText(d.Document.Effects[1], FK::Opacity), L"70.000000");
+    }
+}
+
+TEST(BuiltInTemplateBuilder, TypefacesPinTheFontAndEditorialMotionKeyframesTheBox)
+{
+    TemplateBuilder builder = Builder();
+    const std::wstring text =
+        builder.Text(L"T", 100, 200, 500, 100, L"x", 40, L"#FFFFFFFF", L"Bold", L"Left", L"Top", L"Text");
+    const std::size_t fontPlace = 14;
+    ASSERT_EQ(builder.FindNode(text)->Properties[fontPlace].Key, EK::Font);
+    builder.Typeface(text, L"Georgia", L"Italic");
+    builder.Typeface(L"no such node", L"Arial", L"Normal");
+    builder.FindNode(text)->RotationDegrees = 5;
+    builder.EditorialMotion(text, 0.1, 0.88, 0);
+    builder.EditorialMotion(text, 0, 1, 14);
+    builder.EditorialMotion(L"no such node", 0, 1, 14);
+    const M::Templates::BuiltInMotionTemplateDefinition d = builder.Finish();
+    const M::MotionTemplateDocumentNodeRecord& node = Node(d, text);
+    EXPECT_EQ(node.Properties[fontPlace].Text, L"Georgia");
+    EXPECT_EQ(Property(node, EK::Style)->Text, L"Italic");
+    EXPECT_FALSE(Property(node, EK::ReplaceWithBrandFont)->Boolean);
+    EXPECT_EQ(Property(node, EK::Weight)->Text, L"Bold");
+
+    // Two editorial motions of two animations each; without a direction the finish adds none.
+    const auto animations = AnimationsOf(d, text);
+    ASSERT_EQ(animations.size(), 4u);
+    const M::MotionTemplateDocumentAnimationRecord& in = *animations[0];
+    EXPECT_EQ(in.Storyboard, L"Transition In");
+    EXPECT_EQ(in.PresetId, L"custom-keyframe");
+    EXPECT_EQ(in.DisplayName, L"Custom Keyframe");
+    EXPECT_EQ(in.Easing, L"CubicEasingOut");
+    EXPECT_NEAR(in.DelaySeconds, 0.4, 1e-12);
+    EXPECT_DOUBLE_EQ(in.DurationSeconds, 0.46);
+    EXPECT_TRUE(in.HasStartKeyframe && in.HasEndKeyframe);
+    EXPECT_DOUBLE_EQ(in.StartKeyframe.X, 130);
+    EXPECT_DOUBLE_EQ(in.StartKeyframe.Y, 206);
+    EXPECT_DOUBLE_EQ(in.StartKeyframe.Width, 440);
+    EXPECT_DOUBLE_EQ(in.StartKeyframe.Height, 88);
+    EXPECT_EQ(in.StartKeyframe.RotationDegrees, 5.0);
+    EXPECT_EQ(in.StartKeyframe.Opacity, 0.0);
+    EXPECT_EQ(in.EndKeyframe, (M::MotionTemplateAnimationKeyframeRecord{100, 200, 500, 100, 5, 1}));
+    const M::MotionTemplateDocumentAnimationRecord& out = *animations[1];
+    EXPECT_EQ(out.Storyboard, L"Transition Out");
+    EXPECT_EQ(out.Easing, L"CubicEasingIn");
+    EXPECT_DOUBLE_EQ(out.DelaySeconds, 0.0);
+    EXPECT_DOUBLE_EQ(out.DurationSeconds, 0.22);
+    EXPECT_EQ(out.StartKeyframe, in.EndKeyframe);
+    EXPECT_EQ(out.EndKeyframe, in.StartKeyframe);
+    EXPECT_EQ(animations[2]->StartKeyframe, (M::MotionTemplateAnimationKeyframeRecord{100, 214, 500, 100, 5, 0}));
+}
+
+} // namespace

@@ -394,6 +394,90 @@ void TemplateBuilder::AnimateComposition(const std::wstring& direction)
     Animate(contentNodeId_, L"Transition Out", L"fly", direction, 0.26, 0.0);
 }
 
+void TemplateBuilder::Typeface(std::wstring_view nodeId, std::wstring family, std::wstring style)
+{
+    // Set whatever the kind allows: the typography families pin fonts on every text kind.
+    if (MotionTemplateDocumentNodeRecord* node = FindNode(nodeId))
+    {
+        Upsert(node->Properties, TextProperty(EK::Font, std::move(family)));
+        Upsert(node->Properties, TextProperty(EK::Style, std::move(style)));
+        Upsert(node->Properties, BooleanProperty(EK::ReplaceWithBrandFont, false));
+    }
+}
+
+void TemplateBuilder::TextContrast(std::wstring_view nodeId, std::wstring_view colour, double size)
+{
+    if (colour.size() != 9 || colour.substr(1, 2) == L"00")
+    {
+        return;
+    }
+    std::uint32_t rgb = 0;
+    for (const wchar_t c : colour.substr(3))
+    {
+        std::uint32_t digit = 0;
+        if (c >= L'0' && c <= L'9')
+        {
+            digit = static_cast<std::uint32_t>(c - L'0');
+        }
+        else if (c >= L'A' && c <= L'F')
+        {
+            digit = static_cast<std::uint32_t>(c - L'A' + 10);
+        }
+        else if (c >= L'a' && c <= L'f')
+        {
+            digit = static_cast<std::uint32_t>(c - L'a' + 10);
+        }
+        else
+        {
+            // Not a colour: nothing to judge.
+            return;
+        }
+        rgb = (rgb << 4) | digit;
+    }
+    const std::uint32_t luma = 299 * ((rgb >> 16) & 0xFF) + 587 * ((rgb >> 8) & 0xFF) + 114 * (rgb & 0xFF);
+    if (luma < 150000)
+    {
+        return;
+    }
+    Stroke(nodeId, L"#B8121925", size >= 48.0 ? 1.5 : 0.7);
+    Shadow(nodeId, 1.0, 6.0, 70.0);
+}
+
+void TemplateBuilder::EditorialMotion(std::wstring_view nodeId, double delaySeconds, double scale, double rise)
+{
+    const MotionTemplateDocumentNodeRecord* node = FindNode(nodeId);
+    if (node == nullptr)
+    {
+        return;
+    }
+    const double width = node->Width * scale;
+    const double height = node->Height * scale;
+    const MotionTemplateAnimationKeyframeRecord small{node->X + (node->Width - width) / 2.0,
+                                                      node->Y + rise + (node->Height - height) / 2.0,
+                                                      width,
+                                                      height,
+                                                      node->RotationDegrees,
+                                                      0.0};
+    const MotionTemplateAnimationKeyframeRecord full{node->X, node->Y, node->Width, node->Height, node->RotationDegrees,
+                                                     1.0};
+    const std::wstring id = node->Id;
+    const auto keyframe = [this](std::wstring easing, const MotionTemplateAnimationKeyframeRecord& start,
+                                 const MotionTemplateAnimationKeyframeRecord& end)
+    {
+        MotionTemplateDocumentAnimationRecord& added = document_.Animations.back();
+        added.DisplayName = L"Custom Keyframe";
+        added.Easing = std::move(easing);
+        added.HasStartKeyframe = true;
+        added.HasEndKeyframe = true;
+        added.StartKeyframe = start;
+        added.EndKeyframe = end;
+    };
+    Animate(id, L"Transition In", L"custom-keyframe", L"None", 0.46, delaySeconds);
+    keyframe(L"CubicEasingOut", small, full);
+    Animate(id, L"Transition Out", L"custom-keyframe", L"None", 0.22, 0.0);
+    keyframe(L"CubicEasingIn", full, small);
+}
+
 void TemplateBuilder::FitPlatformIcons()
 {
     const std::wstring iconPath = Sources::PlatformChatIconPath(L"YouTube");

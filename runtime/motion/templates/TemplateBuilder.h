@@ -73,6 +73,15 @@ public:
                  double durationSeconds, double delaySeconds);
     void AnimateComposition(const std::wstring& direction);
 
+    // Pins the text's font family and style: a brand font no longer replaces them.
+    void Typeface(std::wstring_view nodeId, std::wstring family, std::wstring style);
+    // A dark outline and shadow for light text ("#AARRGGBB" of luma 150000 or more on the
+    // 299/587/114 scale), so it stays legible on any picture.
+    void TextContrast(std::wstring_view nodeId, std::wstring_view colour, double size);
+    // Grows the element from a box `scale` times its size, centred and `rise` lower,
+    // and shrinks it back on the way out, both keyframed from its present geometry.
+    void EditorialMotion(std::wstring_view nodeId, double delaySeconds, double scale, double rise);
+
     MotionTemplateDocumentNodeRecord* FindNode(std::wstring_view id);
     const std::wstring& ContentNodeId() const { return contentNodeId_; }
     MotionTemplateDocumentSnapshot& Document() { return document_; }
