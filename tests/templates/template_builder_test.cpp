@@ -605,3 +605,113 @@ TEST(BuiltInTemplateBuilder, TypefacesPinTheFontAndEditorialMotionKeyframesTheBo
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateBuilder, SubtitleGroupsPlaceABarTheBoundTextAndItsHighlight)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring background;
+        std::wstring mode;
+        bool pulse, boxed, top, rounded, dashed;
+    };
+    const std::vector<Case> cases = {
+        {"bar at the bottom, pulsing", L"#CC101820", L"Word", true, false, false, false, false},
+        {"no bar at the top, rounded", L"", L"Phrase", false, true, true, true, false},
+        {"dashed wins over the pulse", L"#CC101820", L"None", true, true, false, false, true},
+        {"lower-case none stays enabled", L"#CC101820", L"none", false, false, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        TemplateBuilder builder(L"Subtitles", L"Caption", L"orvex-built-in-subtitle-Caption", L"Caption", {});
+        builder.Subtitle(c.background, L"#FFFFFFFF", L"#FF00E0FF", L"#6600E0FF", c.mode, c.pulse, c.boxed, c.top,
+                         c.rounded, c.dashed);
+        const M::Templates::BuiltInMotionTemplateDefinition d = builder.Finish();
+        const M::MotionTemplateDocumentSnapshot& doc = d.Document;
+        EXPECT_EQ(d.LibraryKind, L"Subtitle") << c.name;
+        EXPECT_EQ(doc.SourceTemplateId, L"native-subtitle-template-designer") << c.name;
+        ASSERT_EQ(doc.Nodes.size(), 5u) << c.name;
+        const M::MotionTemplateDocumentNodeRecord& bar = doc.Nodes[2];
+        const M::MotionTemplateDocumentNodeRecord& text = doc.Nodes[3];
+        const M::MotionTemplateDocumentNodeRecord& highlight = doc.Nodes[4];
+        EXPECT_EQ(bar.Name, L"Subtitle Background");
+        EXPECT_EQ(highlight.Name, L"Highlight");
+        EXPECT_EQ(text.ElementKind, L"Subtitle Base");
+        EXPECT_EQ(highlight.ElementKind, L"Empty");
+        EXPECT_EQ(bar.Y, c.top ? 48.0 : 868.0) << c.name;
+        EXPECT_EQ(text.Y, c.top ? 60.0 : 880.0) << c.name;
+        EXPECT_EQ(highlight.Y, text.Y);
+        EXPECT_EQ(bar.Visible, !c.background.empty()) << c.name;
+        EXPECT_EQ(Property(bar, EK::Fill)->Text, c.background.empty() ? L"#00000000" : c.background);
+        EXPECT_EQ(Property(text, EK::TextType), nullptr);
+        EXPECT_EQ(Property(text, EK::Text)->Text, L"Every story deserves to be heard clearly.");
+        ASSERT_EQ(doc.DataFields.size(), 1u);
+        EXPECT_EQ(doc.DataFields[0].Key, L"SubtitleText");
+        EXPECT_EQ(doc.DataFields[0].SourceName, L"Subtitle Runtime");
+        EXPECT_EQ(text.DataFieldId, doc.DataFields[0].Id);
+
+        EXPECT_EQ(Property(highlight, EK::SubtitleHighlightEnabled)->Boolean, c.mode != L"None") << c.name;
+        EXPECT_EQ(Property(highlight, EK::SubtitleHighlightMode)->Text, c.mode);
+        EXPECT_EQ(Property(highlight, EK::SubtitleHighlightCornerRadius)->Number, c.rounded ? 9.0 : 0.0);
+        EXPECT_EQ(Property(highlight, EK::SubtitleProgress)->Number, 1.0);
+        EXPECT_EQ(Property(highlight, EK::SubtitleActiveWordIndex) != nullptr, !c.pulse) << c.name;
+
+        std::vector<std::wstring> effects;
+        for (const M::MotionTemplateDocumentEffectRecord& e : doc.Effects)
+        {
+            effects.push_back(e.Kind + (e.NodeId == bar.Id ? L"@bar" : e.NodeId == text.Id ? L"@text" : L"@mark"));
+        }
+        std::vector<std::wstring> expected;
+        if (c.rounded)
+        {
+            expected.push_back(L"Corner@bar");
+        }
+        if (c.background.empty())
+        {
+            expected.insert(expected.end(), {L"Stroke@text", L"Shadow@text"});
+        }
+        expected.push_back(L"Fill@mark");
+        if (c.boxed)
+        {
+            expected.push_back(L"Bounding@mark");
+        }
+        if (c.dashed)
+        {
+            expected.push_back(L"Stroke@mark");
+        }
+        EXPECT_EQ(effects, expected) << c.name;
+        for (const M::MotionTemplateDocumentEffectRecord& e : doc.Effects)
+        {
+            if (e.NodeId == highlight.Id)
+            {
+                EXPECT_EQ(EffectText(e, FK::ColorBrandColor), L"No");
+            }
+        }
+
+        std::vector<std::wstring> animations;
+        for (const M::MotionTemplateDocumentAnimationRecord& a : doc.Animations)
+        {
+            animations.push_back(a.Storyboard + L"/" + a.PresetId);
+        }
+        std::vector<std::wstring> expectedAnimations;
+        if (c.dashed)
+        {
+            expectedAnimations.push_back(L"Continuous/stroke-offset");
+        }
+        else if (c.pulse)
+        {
+            expectedAnimations.push_back(L"Continuous/custom-keyframe");
+            EXPECT_EQ(doc.Animations[0].StartKeyframe,
+                      (M::MotionTemplateAnimationKeyframeRecord{280, text.Y, 1360, 136, 0, 0.45}));
+        }
+        expectedAnimations.insert(expectedAnimations.end(), {L"Transition In/fade", L"Transition Out/fade"});
+        EXPECT_EQ(animations, expectedAnimations) << c.name;
+        EXPECT_EQ(doc.SelectedNodeId, text.Id);
+        EXPECT_EQ(doc.SelectedNodeIds, std::vector<std::wstring>{text.Id});
+    }
+}
+
+} // namespace

@@ -394,6 +394,86 @@ void TemplateBuilder::AnimateComposition(const std::wstring& direction)
     Animate(contentNodeId_, L"Transition Out", L"fly", direction, 0.26, 0.0);
 }
 
+void TemplateBuilder::Subtitle(std::wstring backgroundColour, std::wstring textColour, std::wstring markerColour,
+                               std::wstring highlightColour, std::wstring highlightMode, bool pulseHighlight,
+                               bool boxedHighlight, bool placeAtTop, bool rounded, bool dashedOutline)
+{
+    constexpr std::wstring_view kSample = L"Every story deserves to be heard clearly.";
+    const double y = placeAtTop ? 60.0 : 880.0;
+    libraryKind_ = L"Subtitle";
+    document_.SourceTemplateId = std::wstring(kSubtitleTemplateDocumentSourceTemplateId);
+
+    const bool bar = !backgroundColour.empty();
+    const std::wstring background =
+        Rectangle(std::wstring(kSubtitleTemplateBackgroundElementName), 256, y - 12, 1408, 160,
+                  bar ? std::move(backgroundColour) : std::wstring(L"#00000000"), 0, 100);
+    if (!bar)
+    {
+        FindNode(background)->Visible = false;
+    }
+    if (rounded)
+    {
+        Corner(background, 16);
+    }
+
+    const std::wstring text = Text(L"Subtitle", 280, y, 1360, 136, std::wstring(kSample), 58, std::move(textColour),
+                                   L"Bold", L"Center", L"Middle", L"Subtitle Base");
+    Bind(text, std::wstring(kSubtitleTemplateRuntimeTextFieldKey), L"Subtitle Text", std::wstring(kSample),
+         L"Subtitle Runtime", L"Text");
+    if (!bar)
+    {
+        // Without a bar the text carries its own contrast.
+        Stroke(text, L"#E0000000", 2);
+        Shadow(text, 1, 12, 28);
+    }
+
+    const std::wstring highlight =
+        Element(L"Empty", std::wstring(kSubtitleTemplateHighlightElementName), 280, y, 1360, 136, 0, {});
+    // The highlight options belong to no element kind: they are set past the check.
+    ElementProperties& options = FindNode(highlight)->Properties;
+    Upsert(options, BooleanProperty(EK::SubtitleHighlightEnabled, highlightMode != L"None"));
+    Upsert(options, TextProperty(EK::SubtitleHighlightMode, std::move(highlightMode)));
+    Upsert(options, NumberProperty(EK::SubtitleHighlightCornerRadius, rounded ? 9.0 : 0.0));
+    Upsert(options, NumberProperty(EK::SubtitleProgress, 1.0));
+    if (!pulseHighlight)
+    {
+        Upsert(options, NumberProperty(EK::SubtitleActiveWordIndex, 0.0));
+    }
+
+    Effect(highlight, L"Fill", {EffectText(FK::Color, std::move(highlightColour)), EffectText(FK::Opacity, L"100")});
+    if (boxedHighlight)
+    {
+        Effect(highlight, L"Bounding",
+               {EffectText(FK::Color, markerColour), EffectText(FK::Opacity, L"100"),
+                EffectText(FK::BoundingPaddingLeft, L"8"), EffectText(FK::BoundingPaddingTop, L"4"),
+                EffectText(FK::BoundingPaddingRight, L"8"), EffectText(FK::BoundingPaddingBottom, L"4")});
+    }
+    if (dashedOutline)
+    {
+        Effect(highlight, L"Stroke",
+               {EffectText(FK::Color, std::move(markerColour)), EffectText(FK::Opacity, L"100"),
+                EffectText(FK::StrokeThicknessLeft, L"2"), EffectText(FK::StrokeStyle, L"Dashes"),
+                EffectText(FK::StrokeSpacing, L"3"), EffectText(FK::StrokeDirection, L"Normal"),
+                EffectText(FK::StrokeOffset, L"0"), EffectText(FK::StrokeTrimStart, L"0"),
+                EffectText(FK::StrokeTrimEnd, L"100"), EffectText(FK::StrokeTrimOffset, L"0")});
+        Animate(highlight, L"Continuous", L"stroke-offset", L"Right", 1.6, 0);
+    }
+    else if (pulseHighlight)
+    {
+        Animate(highlight, L"Continuous", L"custom-keyframe", L"None", 0.84, 0);
+        MotionTemplateDocumentAnimationRecord& pulse = document_.Animations.back();
+        pulse.HasStartKeyframe = true;
+        pulse.HasEndKeyframe = true;
+        pulse.StartKeyframe = {280, y, 1360, 136, 0, 0.45};
+        pulse.EndKeyframe = {280, y, 1360, 136, 0, 1};
+    }
+
+    Animate(contentNodeId_, L"Transition In", L"fade", L"None", 0.18, 0);
+    Animate(contentNodeId_, L"Transition Out", L"fade", L"None", 0.14, 0);
+    document_.SelectedNodeId = text;
+    document_.SelectedNodeIds = {text};
+}
+
 void TemplateBuilder::Typeface(std::wstring_view nodeId, std::wstring family, std::wstring style)
 {
     // Set whatever the kind allows: the typography families pin fonts on every text kind.

@@ -73,6 +73,14 @@ public:
                  double durationSeconds, double delaySeconds);
     void AnimateComposition(const std::wstring& direction);
 
+    // Makes the template a subtitle template of the "Subtitle" library: a caption bar
+    // (none for an empty background colour), the bound text the live subtitles fill and
+    // the highlight that follows the spoken words, with the text selected. Called once,
+    // on a builder without elements.
+    void Subtitle(std::wstring backgroundColour, std::wstring textColour, std::wstring markerColour,
+                  std::wstring highlightColour, std::wstring highlightMode, bool pulseHighlight, bool boxedHighlight,
+                  bool placeAtTop, bool rounded, bool dashedOutline);
+
     // Pins the text's font family and style: a brand font no longer replaces them.
     void Typeface(std::wstring_view nodeId, std::wstring family, std::wstring style);
     // A dark outline and shadow for light text ("#AARRGGBB" of luma 150000 or more on the
