@@ -715,3 +715,129 @@ TEST(BuiltInTemplateBuilder, SubtitleGroupsPlaceABarTheBoundTextAndItsHighlight)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateBuilder, MediaAndLiveDataElementsCarryTheirFixedStyles)
+{
+    TemplateBuilder builder = Builder();
+    const std::wstring image = builder.Image(L"Logo", 0, 0, 64, 64, L"");
+    const std::wstring qr =
+        builder.QrCode(L"Join", 0, 0, 200, 200, L"https://example.invalid/join", L"#FF000000", L"#FFFFFFFF");
+    const std::wstring ticker = builder.Ticker(L"News", 0, 1000, 1920, 60, L"Breaking", 30, L"#FFFFFFFF", L"Left");
+    const std::wstring timer = builder.Timer(L"Countdown", 0, 0, 300, 100, 64, L"#FFFFFFFF", 300);
+    const std::wstring clock =
+        builder.Text(L"Clock", 0, 0, 200, 60, L"12:00", 30, L"#FFFFFFFF", L"Bold", L"Left", L"Top", L"Text");
+    builder.ClockMode(clock, L"DateTime", L"HH:mm");
+    builder.ClockMode(clock, L"Stopwatch", L"mm:ss");
+    builder.ClockMode(L"no such node", L"DateTime", L"HH:mm");
+    const std::wstring card = builder.Rectangle(L"Card", 0, 0, 400, 120, L"#FF000000", 0, 100);
+    builder.FitChatHeight(card, clock, 22.5);
+    const M::Templates::BuiltInMotionTemplateDefinition d = builder.Finish();
+
+    EXPECT_EQ(Property(Node(d, image), EK::ImagePath)->Text, L"");
+    ASSERT_EQ(d.Document.Effects.size(), 2u);
+    const M::MotionTemplateDocumentEffectRecord& fill = d.Document.Effects[0];
+    EXPECT_EQ(fill.Kind, L"ImageFill");
+    EXPECT_EQ(fill.NodeId, image);
+    EXPECT_EQ(EffectText(fill, FK::ImageFillSizeMode), L"Stretch");
+    EXPECT_EQ(EffectText(fill, FK::ImageFillWrapX), L"false");
+    EXPECT_EQ(EffectText(fill, FK::ImageFillScaleY), L"1");
+
+    const M::MotionTemplateDocumentNodeRecord& code = Node(d, qr);
+    EXPECT_EQ(code.ElementKind, L"QR Code");
+    EXPECT_EQ(Property(code, EK::Text)->Text, L"https://example.invalid/join");
+    EXPECT_EQ(Property(code, EK::QrErrorCorrectionLevel)->Text, L"H");
+    EXPECT_EQ(Property(code, EK::QrQuietZoneModules)->Number, 3.0);
+    EXPECT_EQ(Property(code, EK::QrModuleStyle)->Text, L"Rounded");
+    EXPECT_EQ(Property(code, EK::QrFinderStyle)->Text, L"Rounded");
+    EXPECT_EQ(Property(code, EK::FillBrandColor)->Text, L"No");
+    EXPECT_EQ(Property(code, EK::QrBackgroundColorBrandColor)->Text, L"No");
+
+    const M::MotionTemplateDocumentNodeRecord& news = Node(d, ticker);
+    EXPECT_EQ(news.ElementKind, L"Ticker");
+    EXPECT_EQ(Property(news, EK::TickerDirection)->Text, L"Left");
+    EXPECT_EQ(Property(news, EK::TickerGap)->Number, 72.0);
+    EXPECT_EQ(Property(news, EK::TickerSpeed)->Number, 110.0);
+    EXPECT_TRUE(Property(news, EK::TickerLoop)->Boolean);
+    EXPECT_FALSE(Property(news, EK::TickerAppend)->Boolean);
+    EXPECT_FALSE(Property(news, EK::TickerPaused)->Boolean);
+
+    const M::MotionTemplateDocumentNodeRecord& countdown = Node(d, timer);
+    EXPECT_EQ(countdown.ElementKind, L"Countdown Timer");
+    EXPECT_EQ(Property(countdown, EK::TimerStartSeconds)->Number, 300.0);
+    EXPECT_EQ(Property(countdown, EK::TimerDurationSeconds)->Number, 300.0);
+    EXPECT_EQ(Property(countdown, EK::Weight)->Text, L"Bold");
+    EXPECT_EQ(Property(countdown, EK::HorizontalAlign)->Text, L"Center");
+    EXPECT_EQ(Property(countdown, EK::TextTimerFormat), nullptr);
+
+    // The second clock mode replaced the first in place.
+    const M::MotionTemplateDocumentNodeRecord& text = Node(d, clock);
+    const std::size_t typePlace = 22;
+    ASSERT_EQ(text.Properties[typePlace].Key, EK::TextType);
+    EXPECT_EQ(text.Properties[typePlace].Text, L"Stopwatch");
+    EXPECT_EQ(Property(text, EK::TextTimerFormat)->Text, L"mm:ss");
+    EXPECT_EQ(Property(text, EK::TextDateTimeFormat)->Text, L"Custom");
+    EXPECT_EQ(Property(text, EK::TextDateTimeCustomFormat)->Text, L"mm:ss");
+    EXPECT_EQ(Property(text, EK::TimerDurationSeconds)->Number, 0.0);
+    EXPECT_EQ(text.Properties.size(), 25u + 5u);
+
+    const M::MotionTemplateDocumentEffectRecord& fit = d.Document.Effects[1];
+    EXPECT_EQ(fit.Kind, L"FitToText");
+    EXPECT_EQ(fit.NodeId, card);
+    EXPECT_EQ(EffectText(fit, FK::FitTarget), clock);
+    EXPECT_EQ(EffectText(fit, FK::FitSizing), L"Height");
+    EXPECT_EQ(EffectText(fit, FK::FitAnchor), L"Bottom");
+    EXPECT_EQ(EffectText(fit, FK::FitPaddingTop), L"22.500000");
+    EXPECT_EQ(EffectText(fit, FK::FitPaddingBottom), L"22");
+}
+
+TEST(BuiltInTemplateBuilder, PortraitPlaceholdersDrawASilhouetteUnderTheBoundImage)
+{
+    const Palette palette{L"#F51A1D24", L"#FF252A34", L"#FF57D6C7", L"#FFB8F2EA", L"#FFF8FAFC", L"#FFB8C0CC"};
+    for (const bool circular : {false, true})
+    {
+        TemplateBuilder builder = Builder();
+        std::wstring image = L"unset";
+        AddPortraitPlaceholder(builder, 52, 908, 56, palette, circular, image);
+        const M::Templates::BuiltInMotionTemplateDefinition d = builder.Finish();
+        const std::vector<M::MotionTemplateDocumentNodeRecord>& nodes = d.Document.Nodes;
+        ASSERT_EQ(nodes.size(), 6u);
+        EXPECT_EQ(nodes[2].Name, L"Profile Background");
+        EXPECT_EQ(nodes[2].ElementKind, circular ? L"Ellipse" : L"Rectangle");
+        EXPECT_EQ(Property(nodes[2], EK::Fill)->Text, L"#FFB8F2EA");
+        const M::MotionTemplateDocumentNodeRecord& head = nodes[3];
+        EXPECT_EQ(head.Name, L"Profile Head");
+        EXPECT_NEAR(head.X, 71.6, 1e-9);
+        EXPECT_NEAR(head.Y, 918.64, 1e-9);
+        EXPECT_NEAR(head.Width, 16.8, 1e-9);
+        EXPECT_EQ(Property(head, EK::Fill)->Text, L"#FFB8C0CC");
+        const M::MotionTemplateDocumentNodeRecord& shoulders = nodes[4];
+        EXPECT_NEAR(shoulders.X, 63.2, 1e-9);
+        EXPECT_NEAR(shoulders.Y, 937.12, 1e-9);
+        EXPECT_NEAR(shoulders.Width, 33.6, 1e-9);
+        EXPECT_NEAR(shoulders.Height, 21.28, 1e-9);
+        EXPECT_EQ(nodes[5].Id, image);
+        EXPECT_EQ(nodes[5].Name, L"Profile Image");
+        ASSERT_EQ(d.Document.DataFields.size(), 1u);
+        EXPECT_EQ(d.Document.DataFields[0].Key, L"AuthorProfileImageUrl");
+        EXPECT_EQ(d.Document.DataFields[0].SourceName, L"ImagePath");
+        EXPECT_EQ(nodes[5].DataFieldId, d.Document.DataFields[0].Id);
+
+        std::vector<std::wstring> corners;
+        for (const M::MotionTemplateDocumentEffectRecord& e : d.Document.Effects)
+        {
+            if (e.Kind == L"Corner")
+            {
+                corners.push_back((e.NodeId == image ? L"image " : L"background ") + EffectText(e, FK::CornerAmount));
+            }
+        }
+        const std::vector<std::wstring> expected =
+            circular ? std::vector<std::wstring>{L"image 28.000000"}
+                     : std::vector<std::wstring>{L"background 18.000000", L"image 18.000000"};
+        EXPECT_EQ(corners, expected);
+    }
+}
+
+} // namespace

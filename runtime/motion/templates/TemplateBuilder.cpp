@@ -394,6 +394,95 @@ void TemplateBuilder::AnimateComposition(const std::wstring& direction)
     Animate(contentNodeId_, L"Transition Out", L"fly", direction, 0.26, 0.0);
 }
 
+std::wstring TemplateBuilder::Image(std::wstring name, double x, double y, double width, double height,
+                                    std::wstring imagePath)
+{
+    const std::wstring id =
+        Element(L"Image", std::move(name), x, y, width, height, 0, {TextProperty(EK::ImagePath, std::move(imagePath))});
+    Effect(id, L"ImageFill",
+           {EffectText(FK::Opacity, L"100"), EffectText(FK::ImageFillSizeMode, L"Stretch"),
+            EffectText(FK::ImageFillWrapX, L"false"), EffectText(FK::ImageFillWrapY, L"false"),
+            EffectText(FK::ImageFillScaleX, L"1"), EffectText(FK::ImageFillScaleY, L"1")});
+    return id;
+}
+
+std::wstring TemplateBuilder::QrCode(std::wstring name, double x, double y, double width, double height,
+                                     std::wstring content, std::wstring moduleColour, std::wstring backgroundColour)
+{
+    return Element(L"QR Code", std::move(name), x, y, width, height, 0,
+                   {TextProperty(EK::Fill, std::move(moduleColour)), TextProperty(EK::Text, std::move(content)),
+                    TextProperty(EK::QrBackgroundColor, std::move(backgroundColour)),
+                    TextProperty(EK::QrErrorCorrectionLevel, L"H"), NumberProperty(EK::QrQuietZoneModules, 3),
+                    TextProperty(EK::QrModuleStyle, L"Rounded"), TextProperty(EK::QrFinderStyle, L"Rounded")});
+}
+
+std::wstring TemplateBuilder::Ticker(std::wstring name, double x, double y, double width, double height,
+                                     std::wstring text, double size, std::wstring textColour, std::wstring direction)
+{
+    return Element(L"Ticker", std::move(name), x, y, width, height, 0,
+                   {NumberProperty(EK::Size, size), TextProperty(EK::Fill, std::move(textColour)),
+                    TextProperty(EK::Text, std::move(text)), TextProperty(EK::Font, L"Segoe UI"),
+                    BooleanProperty(EK::ReplaceWithBrandFont, true), TextProperty(EK::Weight, L"SemiBold"),
+                    TextProperty(EK::HorizontalAlign, L"Left"), TextProperty(EK::VerticalAlign, L"Middle"),
+                    TextProperty(EK::TickerDirection, std::move(direction)), NumberProperty(EK::TickerGap, 72),
+                    NumberProperty(EK::TickerSpeed, 110), BooleanProperty(EK::TickerLoop, true),
+                    BooleanProperty(EK::TickerAppend, false), BooleanProperty(EK::TickerPaused, false)});
+}
+
+std::wstring TemplateBuilder::Timer(std::wstring name, double x, double y, double width, double height, double size,
+                                    std::wstring textColour, double seconds)
+{
+    return Element(L"Countdown Timer", std::move(name), x, y, width, height, 0,
+                   {NumberProperty(EK::Size, size), TextProperty(EK::Fill, std::move(textColour)),
+                    TextProperty(EK::Font, L"Segoe UI"), BooleanProperty(EK::ReplaceWithBrandFont, true),
+                    TextProperty(EK::Weight, L"Bold"), TextProperty(EK::HorizontalAlign, L"Center"),
+                    TextProperty(EK::VerticalAlign, L"Middle"), NumberProperty(EK::TimerStartSeconds, seconds),
+                    NumberProperty(EK::TimerDurationSeconds, seconds)});
+}
+
+void TemplateBuilder::ClockMode(std::wstring_view nodeId, std::wstring textType, const std::wstring& format)
+{
+    // One format serves the timer and the date-time display; set past the kind check.
+    if (MotionTemplateDocumentNodeRecord* node = FindNode(nodeId))
+    {
+        Upsert(node->Properties, TextProperty(EK::TextType, std::move(textType)));
+        Upsert(node->Properties, TextProperty(EK::TextTimerFormat, format));
+        Upsert(node->Properties, TextProperty(EK::TextDateTimeFormat, L"Custom"));
+        Upsert(node->Properties, TextProperty(EK::TextDateTimeCustomFormat, format));
+        Upsert(node->Properties, NumberProperty(EK::TimerStartSeconds, 0));
+        Upsert(node->Properties, NumberProperty(EK::TimerDurationSeconds, 0));
+    }
+}
+
+void TemplateBuilder::FitChatHeight(std::wstring_view cardId, std::wstring_view textId, double topInset)
+{
+    Effect(cardId, L"FitToText",
+           {EffectText(FK::FitTarget, std::wstring(textId)), EffectText(FK::FitSizing, L"Height"),
+            EffectText(FK::FitAnchor, L"Bottom"), EffectText(FK::FitGrowOnly, L"true"),
+            EffectText(FK::FitAdjustContents, L"true"), EffectText(FK::FitPaddingTop, FixedSixDecimals(topInset)),
+            EffectText(FK::FitPaddingBottom, L"22")});
+}
+
+void AddPortraitPlaceholder(TemplateBuilder& builder, double x, double y, double size, const Palette& palette,
+                            bool circular, std::wstring& imageId)
+{
+    const std::wstring tint(palette.AccentTint);
+    const std::wstring muted(palette.MutedForeground);
+    if (circular)
+    {
+        builder.Ellipse(L"Profile Background", x, y, size, size, tint);
+    }
+    else
+    {
+        builder.Corner(builder.Rectangle(L"Profile Background", x, y, size, size, tint, 0, 100), 18);
+    }
+    builder.Ellipse(L"Profile Head", x + 0.35 * size, y + 0.19 * size, 0.3 * size, 0.3 * size, muted);
+    builder.Ellipse(L"Profile Shoulders", x + 0.2 * size, y + 0.52 * size, 0.6 * size, 0.38 * size, muted);
+    imageId = builder.Image(L"Profile Image", x, y, size, size, L"");
+    builder.Corner(imageId, circular ? size * 0.5 : 18);
+    builder.Bind(imageId, L"AuthorProfileImageUrl", L"Profile Image", L"", L"ImagePath", L"Image");
+}
+
 void TemplateBuilder::Subtitle(std::wstring backgroundColour, std::wstring textColour, std::wstring markerColour,
                                std::wstring highlightColour, std::wstring highlightMode, bool pulseHighlight,
                                bool boxedHighlight, bool placeAtTop, bool rounded, bool dashedOutline)

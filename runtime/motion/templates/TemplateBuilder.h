@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/motion/document/MotionTemplateDocument.h"
+#include "runtime/motion/templates/TemplateTables.h"
 
 #include <cstdint>
 #include <optional>
@@ -73,6 +74,22 @@ public:
                  double durationSeconds, double delaySeconds);
     void AnimateComposition(const std::wstring& direction);
 
+    // An image element filled by stretching its picture.
+    std::wstring Image(std::wstring name, double x, double y, double width, double height, std::wstring imagePath);
+    // A QR code of error correction H with rounded modules and finders.
+    std::wstring QrCode(std::wstring name, double x, double y, double width, double height, std::wstring content,
+                        std::wstring moduleColour, std::wstring backgroundColour);
+    // A looping ticker that scrolls its text in the direction.
+    std::wstring Ticker(std::wstring name, double x, double y, double width, double height, std::wstring text,
+                        double size, std::wstring textColour, std::wstring direction);
+    // A countdown from and over `seconds`.
+    std::wstring Timer(std::wstring name, double x, double y, double width, double height, double size,
+                       std::wstring textColour, double seconds);
+    // Turns a text into a clock or stopwatch shown in the format.
+    void ClockMode(std::wstring_view nodeId, std::wstring textType, const std::wstring& format);
+    // The card's height follows its message text: the top inset above it, 22 below.
+    void FitChatHeight(std::wstring_view cardId, std::wstring_view textId, double topInset);
+
     // Makes the template a subtitle template of the "Subtitle" library: a caption bar
     // (none for an empty background colour), the bound text the live subtitles fill and
     // the highlight that follows the spoken words, with the text selected. Called once,
@@ -119,5 +136,10 @@ private:
     std::uint32_t fieldCounter_ = 0;
     std::uint32_t animationCounter_ = 0;
 };
+
+// A profile picture slot of side `size`: a tinted background, a head-and-shoulders
+// silhouette, and the image a chat author's picture fills, whose id `imageId` receives.
+void AddPortraitPlaceholder(TemplateBuilder& builder, double x, double y, double size, const Palette& palette,
+                            bool circular, std::wstring& imageId);
 
 } // namespace Orvex::Native::Motion::Templates::Detail
