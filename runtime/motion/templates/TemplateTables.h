@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 // The rows of the built-in template design tables, members in column order.
@@ -16,5 +17,7 @@ struct Palette
     std::wstring_view Foreground;
     std::wstring_view MutedForeground;
 };
+// The eight colour sets, indexed from 0; entry 1 is the only light one.
+std::span<const Palette> Palettes();
 
 } // namespace Orvex::Native::Motion::Templates::Detail
