@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -19,5 +20,16 @@ struct Palette
 };
 // The eight colour sets, indexed from 0; entry 1 is the only light one.
 std::span<const Palette> Palettes();
+
+// A full-screen brand stinger; the variant tilts and places its sweeps.
+struct StingerDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view TemplateId;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    std::int64_t Variant;
+};
+std::span<const StingerDesign> StingerDesigns();
 
 } // namespace Orvex::Native::Motion::Templates::Detail

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "runtime/motion/document/MotionTemplateDocument.h"
+
+#include <vector>
+
+// One function per built-in template family: each appends its templates, in its table's
+// order, to the catalog; none reads or changes what the catalog already holds.
+namespace Orvex::Native::Motion::Templates::Detail
+{
+
+using BuiltInCatalog = std::vector<BuiltInMotionTemplateDefinition>;
+
+void BuildStingerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+
+} // namespace Orvex::Native::Motion::Templates::Detail

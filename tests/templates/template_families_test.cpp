@@ -1,0 +1,140 @@
+#include "runtime/motion/packages/BuiltInMotionTemplates.h"
+#include "runtime/motion/templates/TemplateFamilies.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace M = Orvex::Native::Motion;
+using namespace Orvex::Native::Motion::Templates::Detail;
+using EK = M::MotionTemplateElementPropertyKey;
+using FK = M::MotionTemplateEffectPropertyKey;
+
+const M::MotionTemplateDocumentNodeRecord& Named(const M::MotionTemplateDocumentSnapshot& d, std::wstring_view name)
+{
+    const auto found = std::find_if(d.Nodes.begin(), d.Nodes.end(), [name](const auto& n) { return n.Name == name; });
+    EXPECT_NE(found, d.Nodes.end()) << std::string(name.begin(), name.end());
+    return *found;
+}
+
+std::wstring Text(const M::MotionTemplateDocumentNodeRecord& node, EK key)
+{
+    for (const auto& p : node.Properties)
+    {
+        if (p.Key == key)
+        {
+            return p.Text;
+        }
+    }
+    return L"<absent>";
+}
+
+std::wstring EffectOf(const M::MotionTemplateDocumentSnapshot& d, const std::wstring& node, std::wstring_view kind,
+                      FK key)
+{
+    for (const auto& e : d.Effects)
+    {
+        if (e.NodeId == node && e.Kind == kind)
+        {
+            for (const auto& p : e.Properties)
+            {
+                if (p.Key == key)
+                {
+                    return p.Text;
+                }
+            }
+        }
+    }
+    return L"<absent>";
+}
+
+TEST(BuiltInTemplateFamilies, StingersSweepTheirPaletteAcrossTheCanvas)
+{
+    BuiltInCatalog catalog;
+    catalog.emplace_back();
+    BuildStingerTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 5u);
+    // The family appends only.
+    EXPECT_TRUE(catalog[0].TemplateId.empty());
+
+    const struct
+    {
+        const wchar_t* id;
+        const wchar_t* title;
+        const wchar_t* field;
+        const wchar_t* surface;
+        const wchar_t* angle;
+        double sweepAY, sweepARotation;
+        const wchar_t* sweepAFill;
+        double sweepBY, sweepBRotation;
+        const wchar_t* sweepBFill;
+        const wchar_t* corner;
+        const wchar_t* text;
+    } members[] = {
+        {L"orvex-built-in-v1-stinger-diagonal-cut", L"Diagonal Cut", L"#F51B2B4B", L"#FF24385F", L"15.000000", 210, -11,
+         L"#FF60A5FA", 650, 8, L"#FFBFDBFE", L"22.000000", L"#FFF8FAFC"},
+        {L"orvex-built-in-v1-stinger-color-panels", L"Color Panels", L"#F5212020", L"#FF302E2D", L"-15.000000", 238, 9,
+         L"#FFFF8A5B", 630, -8, L"#FFFFD4C2", L"22.000000", L"#FFFFFBF8"},
+        {L"orvex-built-in-v1-stinger-aperture-wipe", L"Aperture Wipe", L"#F51A1D24", L"#FF252A34", L"15.000000", 266,
+         -11, L"#FF57D6C7", 610, 8, L"#FFB8F2EA", L"110.000000", L"#FFF8FAFC"},
+        {L"orvex-built-in-v1-stinger-editorial-sweep", L"Editorial Sweep", L"#F5F5F1E8", L"#FFFFFFFF", L"-15.000000",
+         294, 9, L"#FFE05A47", 590, -8, L"#FFF6C8BE", L"22.000000", L"#FF202127"},
+    };
+    for (std::size_t i = 0; i < std::size(members); ++i)
+    {
+        const auto& m = members[i];
+        const M::Templates::BuiltInMotionTemplateDefinition& d = catalog[i + 1];
+        const M::MotionTemplateDocumentSnapshot& doc = d.Document;
+        EXPECT_EQ(d.TemplateId, m.id);
+        EXPECT_EQ(d.Name, m.title);
+        EXPECT_EQ(d.Folder, L"Stingers");
+        const std::vector<std::wstring> order = {
+            L"Main Layer", L"Content", L"Transition Field", L"Sweep A", L"Sweep B", L"Brand Surface", L"Brand"};
+        ASSERT_EQ(doc.Nodes.size(), order.size());
+        for (std::size_t n = 0; n < order.size(); ++n)
+        {
+            EXPECT_EQ(doc.Nodes[n].Name, order[n]);
+        }
+        const auto& field = Named(doc, L"Transition Field");
+        EXPECT_EQ(Text(field, EK::Fill), m.field);
+        EXPECT_EQ(EffectOf(doc, field.Id, L"Gradient", FK::GradientStartColor), m.field);
+        EXPECT_EQ(EffectOf(doc, field.Id, L"Gradient", FK::GradientEndColor), m.surface);
+        EXPECT_EQ(EffectOf(doc, field.Id, L"Gradient", FK::GradientAngle), m.angle);
+        const auto& a = Named(doc, L"Sweep A");
+        EXPECT_EQ(a.Y, m.sweepAY);
+        EXPECT_EQ(a.RotationDegrees, m.sweepARotation);
+        EXPECT_EQ(Text(a, EK::Fill), m.sweepAFill);
+        const auto& b = Named(doc, L"Sweep B");
+        EXPECT_EQ(b.Y, m.sweepBY);
+        EXPECT_EQ(b.RotationDegrees, m.sweepBRotation);
+        EXPECT_EQ(Text(b, EK::Fill), m.sweepBFill);
+        const auto& plate = Named(doc, L"Brand Surface");
+        EXPECT_EQ(Text(plate, EK::Fill), m.surface);
+        EXPECT_EQ(EffectOf(doc, plate.Id, L"Corner", FK::CornerAmount), m.corner);
+        const auto& brand = Named(doc, L"Brand");
+        EXPECT_EQ(Text(brand, EK::Fill), m.text);
+        EXPECT_EQ(Text(brand, EK::Text), L"ORVEX");
+        ASSERT_EQ(doc.DataFields.size(), 1u);
+        EXPECT_EQ(doc.DataFields[0].Key, L"Brand");
+        EXPECT_EQ(brand.DataFieldId, doc.DataFields[0].Id);
+        // The content layer spans the unrotated boxes, sweeps beyond the canvas included.
+        const auto& content = Named(doc, L"Content");
+        EXPECT_EQ(content.X, -260.0);
+        EXPECT_EQ(content.Y, 0.0);
+        EXPECT_EQ(content.Width, 2440.0);
+        EXPECT_EQ(content.Height, 1080.0);
+        // Flown in and out from the left as a whole, and nothing else moves.
+        ASSERT_EQ(doc.Animations.size(), 2u);
+        EXPECT_EQ(doc.Animations[0].PresetId, L"fly");
+        EXPECT_EQ(doc.Animations[0].Direction, L"Left");
+        EXPECT_EQ(doc.Animations[1].Storyboard, L"Transition Out");
+        EXPECT_FALSE(M::Templates::IsRetiredBuiltInMotionTemplateId(d.TemplateId));
+    }
+}
+
+} // namespace
