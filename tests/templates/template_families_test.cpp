@@ -138,3 +138,125 @@ TEST(BuiltInTemplateFamilies, StingersSweepTheirPaletteAcrossTheCanvas)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateFamilies, TimersCountDownOnACardOrADiscAndEnterByTheirPlace)
+{
+    BuiltInCatalog catalog;
+    BuildTimerTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 4u);
+    struct Box
+    {
+        double x, y, w, h;
+    };
+    const struct
+    {
+        const wchar_t* id;
+        const wchar_t* surfaceKind;
+        Box surface;
+        const wchar_t* surfaceFill;
+        Box accent;
+        const wchar_t* accentFill;
+        Box countdown;
+        double size;
+        const wchar_t* countdownFill;
+        Box label;
+        const wchar_t* labelFill;
+        const wchar_t* direction;
+    } members[] = {
+        {L"orvex-built-in-v1-timer-corner-clock",
+         L"Rectangle",
+         {1450, 70, 340, 170},
+         L"#F51B2B4B",
+         {1450, 70, 18, 170},
+         L"#FF60A5FA",
+         {1490, 94, 260, 100},
+         66,
+         L"#FFF8FAFC",
+         {1488, 186, 264, 40},
+         L"#FFC7D2E8",
+         L"Up"},
+        {L"orvex-built-in-v1-timer-event-countdown",
+         L"Rectangle",
+         {660, 760, 600, 170},
+         L"#F51A1D24",
+         {660, 760, 18, 170},
+         L"#FF57D6C7",
+         {700, 784, 520, 100},
+         66,
+         L"#FFF8FAFC",
+         {698, 876, 524, 40},
+         L"#FFB8C0CC",
+         L"Down"},
+        {L"orvex-built-in-v1-timer-round",
+         L"Ellipse",
+         {805, 410, 310, 310},
+         L"#F5212020",
+         {805, 410, 310, 18},
+         L"#FFFF8A5B",
+         {833, 474, 254, 160},
+         74,
+         L"#FFFFFBF8",
+         {843, 624, 234, 52},
+         L"#FFD6CBC5",
+         L"Left"},
+        {L"orvex-built-in-v1-timer-center-stage",
+         L"Rectangle",
+         {610, 420, 700, 170},
+         L"#F5172A22",
+         {610, 420, 18, 170},
+         L"#FFF1B84B",
+         {650, 444, 620, 100},
+         66,
+         L"#FFFFFCF3",
+         {648, 536, 624, 40},
+         L"#FFD2D5C7",
+         L"Left"},
+    };
+    const auto expectBox = [](const M::MotionTemplateDocumentNodeRecord& node, Box box)
+    {
+        EXPECT_EQ(node.X, box.x) << std::string(node.Name.begin(), node.Name.end());
+        EXPECT_EQ(node.Y, box.y);
+        EXPECT_EQ(node.Width, box.w);
+        EXPECT_EQ(node.Height, box.h);
+    };
+    for (std::size_t i = 0; i < std::size(members); ++i)
+    {
+        const auto& m = members[i];
+        const M::MotionTemplateDocumentSnapshot& doc = catalog[i].Document;
+        EXPECT_EQ(catalog[i].TemplateId, m.id);
+        EXPECT_EQ(catalog[i].Folder, L"Timers");
+        ASSERT_EQ(doc.Nodes.size(), 6u);
+        const auto& surface = doc.Nodes[2];
+        EXPECT_EQ(surface.Name, L"Timer Surface");
+        EXPECT_EQ(surface.ElementKind, m.surfaceKind);
+        expectBox(surface, m.surface);
+        EXPECT_EQ(Text(surface, EK::Fill), m.surfaceFill);
+        EXPECT_EQ(EffectOf(doc, surface.Id, L"Shadow", FK::ShadowBlur), L"22.000000");
+        EXPECT_EQ(EffectOf(doc, surface.Id, L"Corner", FK::CornerAmount),
+                  std::wstring(m.surfaceKind) == L"Ellipse" ? L"<absent>" : L"22.000000");
+        const auto& accent = doc.Nodes[3];
+        EXPECT_EQ(accent.Name, L"Timer Accent");
+        expectBox(accent, m.accent);
+        EXPECT_EQ(Text(accent, EK::Fill), m.accentFill);
+        const auto& countdown = doc.Nodes[4];
+        EXPECT_EQ(countdown.Name, L"Countdown");
+        EXPECT_EQ(countdown.ElementKind, L"Countdown Timer");
+        expectBox(countdown, m.countdown);
+        EXPECT_EQ(Text(countdown, EK::Fill), m.countdownFill);
+        EXPECT_EQ(countdown.DataFieldId, L"");
+        const auto& label = doc.Nodes[5];
+        EXPECT_EQ(label.Name, L"Timer Label");
+        expectBox(label, m.label);
+        EXPECT_EQ(Text(label, EK::Fill), m.labelFill);
+        EXPECT_EQ(Text(label, EK::Text), L"SESSION STARTS IN");
+        ASSERT_EQ(doc.DataFields.size(), 1u);
+        EXPECT_EQ(doc.DataFields[0].Key, L"Label");
+        ASSERT_EQ(doc.Animations.size(), 2u);
+        EXPECT_EQ(doc.Animations[0].Direction, m.direction) << i;
+    }
+}
+
+} // namespace

@@ -12,5 +12,6 @@ namespace Orvex::Native::Motion::Templates::Detail
 using BuiltInCatalog = std::vector<BuiltInMotionTemplateDefinition>;
 
 void BuildStingerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildTimerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 
 } // namespace Orvex::Native::Motion::Templates::Detail

@@ -32,4 +32,18 @@ struct StingerDesign
 };
 std::span<const StingerDesign> StingerDesigns();
 
+// A countdown card, or a disc when round, at its position and width.
+struct TimerDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view TemplateId;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    double X;
+    double Y;
+    double Width;
+    bool Round;
+};
+std::span<const TimerDesign> TimerDesigns();
+
 } // namespace Orvex::Native::Motion::Templates::Detail
