@@ -260,3 +260,88 @@ TEST(BuiltInTemplateFamilies, TimersCountDownOnACardOrADiscAndEnterByTheirPlace)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateFamilies, HeadlineSizesFitTheirBoxAndMoveByTheirPlace)
+{
+    BuiltInCatalog catalog;
+    BuildHeadlineSizeTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 10u);
+    const struct
+    {
+        const wchar_t* package;
+        double x, width, size;
+        const wchar_t* corner;
+        const wchar_t* sizing;
+        const wchar_t* anchor;
+        const wchar_t* direction;
+    } members[] = {
+        {L"Plain-Small", 48, 560, 34, L"<absent>", L"Height", L"BottomLeft", L"Left"},
+        {L"Plain-Full-Width", 48, 1824, 42, L"<absent>", L"Height", L"BottomLeft", L"Down"},
+        {L"Soft-Small", 48, 640, 36, L"12.000000", L"Height", L"BottomLeft", L"Left"},
+        {L"Soft-Centered", 480, 960, 40, L"16.000000", L"Height", L"Bottom", L"Down"},
+        {L"Plain-Right", 1132, 740, 36, L"<absent>", L"Height", L"BottomRight", L"Right"},
+        {L"Soft-Auto-Width", 48, 720, 40, L"16.000000", L"Both", L"BottomLeft", L"Left"},
+    };
+    int downLeft = 0;
+    for (const M::Templates::BuiltInMotionTemplateDefinition& d : catalog)
+    {
+        const M::MotionTemplateDocumentSnapshot& doc = d.Document;
+        const auto& box = Named(doc, L"Headline Background");
+        const auto contentAnimations = std::count_if(doc.Animations.begin(), doc.Animations.end(),
+                                                     [&](const auto& a) { return a.TargetNodeId == doc.Nodes[1].Id; });
+        EXPECT_EQ(contentAnimations, 4);
+        if (EffectOf(doc, box.Id, L"FitToText", FK::FitAnchor) == L"BottomLeft" &&
+            doc.Animations[0].StartKeyframe.Y > doc.Animations[0].EndKeyframe.Y)
+        {
+            ++downLeft;
+        }
+    }
+    // "Plain Full Width" is the only left-anchored design that moves down.
+    EXPECT_EQ(downLeft, 1);
+    for (const auto& m : members)
+    {
+        const auto found =
+            std::find_if(catalog.begin(), catalog.end(), [&](const auto& d) { return d.FileStem == m.package; });
+        ASSERT_NE(found, catalog.end());
+        const M::MotionTemplateDocumentSnapshot& doc = found->Document;
+        EXPECT_EQ(found->TemplateId, std::wstring(L"orvex-built-in-headline-") + m.package);
+        EXPECT_EQ(found->Folder, L"Headlines");
+        const auto& box = Named(doc, L"Headline Background");
+        EXPECT_EQ(box.X, m.x);
+        EXPECT_EQ(box.Y, 944.0);
+        EXPECT_EQ(box.Width, m.width);
+        EXPECT_EQ(Text(box, EK::FillBrandColor), L"Primary");
+        EXPECT_EQ(EffectOf(doc, box.Id, L"Corner", FK::CornerAmount), m.corner);
+        const auto& text = Named(doc, L"Headline");
+        EXPECT_EQ(text.X, m.x + 24);
+        EXPECT_EQ(text.Width, m.width - 48);
+        EXPECT_EQ(Text(text, EK::FillBrandColor), L"Primary Text");
+        EXPECT_EQ(EffectOf(doc, box.Id, L"FitToText", FK::FitTarget), text.Id);
+        EXPECT_EQ(EffectOf(doc, box.Id, L"FitToText", FK::FitSizing), m.sizing);
+        EXPECT_EQ(EffectOf(doc, box.Id, L"FitToText", FK::FitAnchor), m.anchor);
+        EXPECT_EQ(EffectOf(doc, box.Id, L"FitToText", FK::FitPaddingLeft), L"24.000000");
+        EXPECT_EQ(EffectOf(doc, box.Id, L"FitToText", FK::FitPaddingTop), L"16");
+        const auto& content = doc.Nodes[1];
+        EXPECT_EQ(content.X, m.x);
+        EXPECT_EQ(content.Width, m.width);
+        const auto& in = doc.Animations[0];
+        const double dx = std::wstring(m.direction) == L"Left" ? -24 : std::wstring(m.direction) == L"Right" ? 24 : 0;
+        const double dy = std::wstring(m.direction) == L"Down" ? 18 : 0;
+        EXPECT_EQ(in.StartKeyframe.X, m.x + dx) << m.package;
+        EXPECT_EQ(in.StartKeyframe.Y, 944 + dy) << m.package;
+        // The text fades in 0.1 s after the composition; the tall box does not reveal.
+        const auto textIn =
+            std::find_if(doc.Animations.begin(), doc.Animations.end(),
+                         [&](const auto& a) { return a.TargetNodeId == text.Id && a.Storyboard == L"Transition In"; });
+        ASSERT_NE(textIn, doc.Animations.end());
+        EXPECT_NEAR(textIn->DelaySeconds, 0.4, 1e-12);
+        EXPECT_EQ(std::count_if(doc.Animations.begin(), doc.Animations.end(),
+                                [&](const auto& a) { return a.TargetNodeId == box.Id; }),
+                  0);
+    }
+}
+
+} // namespace

@@ -12,6 +12,7 @@ namespace Orvex::Native::Motion::Templates::Detail
 using BuiltInCatalog = std::vector<BuiltInMotionTemplateDefinition>;
 
 void BuildStingerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildHeadlineSizeTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildTimerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 
 } // namespace Orvex::Native::Motion::Templates::Detail

@@ -46,4 +46,18 @@ struct TimerDesign
 };
 std::span<const TimerDesign> TimerDesigns();
 
+// A headline caption whose box fits its text; the template id is the family prefix and
+// the package name.
+struct HeadlineSizeDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    double X;
+    double Width;
+    double FontSize;
+    double CornerRadius;
+    bool AutoWidth;
+};
+std::span<const HeadlineSizeDesign> HeadlineSizeDesigns();
+
 } // namespace Orvex::Native::Motion::Templates::Detail
