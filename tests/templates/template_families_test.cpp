@@ -345,3 +345,72 @@ TEST(BuiltInTemplateFamilies, HeadlineSizesFitTheirBoxAndMoveByTheirPlace)
 }
 
 } // namespace
+
+namespace
+{
+
+double Number(const M::MotionTemplateDocumentNodeRecord& node, EK key)
+{
+    for (const auto& p : node.Properties)
+    {
+        if (p.Key == key)
+        {
+            return p.Number;
+        }
+    }
+    return -1;
+}
+
+TEST(BuiltInTemplateFamilies, ProfessionalCaptionsRestyleTheirWhiteCaptionText)
+{
+    BuiltInCatalog catalog;
+    BuildProfessionalCaptionTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 6u);
+    const struct
+    {
+        const wchar_t* key;
+        const wchar_t* font;
+        double size;
+        const wchar_t* style;
+        bool bar;
+        bool pulse;
+    } members[] = {{L"Studio-Pop", L"Arial", 68, L"Normal", false, false},
+                   {L"Cobalt-Cut", L"Arial", 68, L"Normal", true, false},
+                   {L"Editorial-Serif", L"Georgia", 62, L"Italic", false, false},
+                   {L"Creator-Punch", L"Arial", 68, L"Normal", false, true}};
+    for (const auto& m : members)
+    {
+        const auto found =
+            std::find_if(catalog.begin(), catalog.end(),
+                         [&](const auto& d)
+                         { return d.TemplateId == std::wstring(L"orvex-built-in-professional-caption-") + m.key; });
+        ASSERT_NE(found, catalog.end());
+        EXPECT_EQ(found->FileStem, std::wstring(L"Pro-") + m.key);
+        EXPECT_EQ(found->Folder, L"Subtitles");
+        EXPECT_EQ(found->LibraryKind, L"Subtitle");
+        EXPECT_TRUE(found->Name.starts_with(L"Caption \u00B7 "));
+        const M::MotionTemplateDocumentSnapshot& doc = found->Document;
+        const auto& text = Named(doc, L"Subtitle");
+        EXPECT_EQ(Text(text, EK::Font), m.font) << m.key;
+        EXPECT_EQ(Number(text, EK::Size), m.size) << m.key;
+        EXPECT_EQ(Text(text, EK::Style), m.style) << m.key;
+        EXPECT_EQ(Text(text, EK::Fill), L"#FFFFFFFF");
+        EXPECT_EQ(text.Y, 880.0);
+        for (const auto& p : text.Properties)
+        {
+            if (p.Key == EK::ReplaceWithBrandFont)
+            {
+                EXPECT_FALSE(p.Boolean) << m.key;
+            }
+        }
+        EXPECT_EQ(text.Properties.size(), 24u) << m.key;
+        EXPECT_EQ(Named(doc, L"Subtitle Background").Visible, m.bar) << m.key;
+        const bool pulsing = std::any_of(doc.Animations.begin(), doc.Animations.end(),
+                                         [](const auto& a) { return a.Storyboard == L"Continuous"; });
+        EXPECT_EQ(pulsing, m.pulse) << m.key;
+        // The selection the subtitle group made survives the finish.
+        EXPECT_EQ(doc.SelectedNodeId, text.Id);
+    }
+}
+
+} // namespace

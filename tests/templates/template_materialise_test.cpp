@@ -32,6 +32,7 @@ BuiltInCatalog BuiltFamilies(const M::MotionTemplateAuthoringRenderSettings& set
     BuildStingerTemplates(catalog, settings);
     BuildHeadlineSizeTemplates(catalog, settings);
     BuildTimerTemplates(catalog, settings);
+    BuildProfessionalCaptionTemplates(catalog, settings);
     return catalog;
 }
 

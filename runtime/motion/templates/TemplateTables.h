@@ -60,4 +60,20 @@ struct HeadlineSizeDesign
 };
 std::span<const HeadlineSizeDesign> HeadlineSizeDesigns();
 
+// A professional caption style: its plate (empty for none), highlight, face and mode.
+struct CaptionStyle
+{
+    std::wstring_view Key;
+    std::wstring_view DisplayName;
+    std::wstring_view Background;
+    std::wstring_view Highlight;
+    std::wstring_view HighlightText;
+    std::wstring_view Font;
+    std::wstring_view Mode;
+    bool Box;
+    bool Rounded;
+    bool Outline;
+};
+std::span<const CaptionStyle> CaptionStyles();
+
 } // namespace Orvex::Native::Motion::Templates::Detail
