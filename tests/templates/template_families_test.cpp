@@ -414,3 +414,88 @@ TEST(BuiltInTemplateFamilies, ProfessionalCaptionsRestyleTheirWhiteCaptionText)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateFamilies, LowerThirdsVaryOneBarByTheirStyle)
+{
+    BuiltInCatalog catalog;
+    BuildLowerThirdTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 6u);
+    const struct
+    {
+        const wchar_t* id;
+        double y, w, h;
+        const wchar_t* fill;
+        const wchar_t* corner;
+        const wchar_t* gradientEnd;
+        double accent;
+        const wchar_t* accentCorner;
+        double textX, textWidth, nameSize;
+        const wchar_t* nameFill;
+        const wchar_t* headlineFill;
+    } members[] = {
+        {L"orvex-built-in-v1-lower-atlas", 936, 740, 120, L"#F51B2B4B", L"16.000000", L"<absent>", 5, L"14.000000", 51,
+         687, 38, L"#FFF8FAFC", L"#FFC7D2E8"},
+        {L"orvex-built-in-v1-lower-paperline", 922, 740, 134, L"#F5F5F1E8", L"16.000000", L"#FFFFFFFF", 5, L"14.000000",
+         51, 687, 38, L"#FF202127", L"#FF686A73"},
+        {L"orvex-built-in-v1-lower-mono-rail", 936, 740, 120, L"#F51A1D24", L"4.000000", L"<absent>", 5, L"<absent>",
+         51, 687, 38, L"#FFF8FAFC", L"#FFB8C0CC"},
+        {L"orvex-built-in-v1-lower-cobalt-cut", 936, 740, 120, L"#F51B2B4B", L"16.000000", L"<absent>", 8, L"14.000000",
+         54, 684, 38, L"#FFF8FAFC", L"#FFC7D2E8"},
+        {L"orvex-built-in-v1-lower-warm-editorial", 936, 740, 120, L"#F5212020", L"16.000000", L"#FF302E2D", 5,
+         L"14.000000", 51, 687, 38, L"#FFFFFBF8", L"#FFD6CBC5"},
+        {L"orvex-built-in-v1-lower-compact-identity", 936, 568, 120, L"#F50E3440", L"16.000000", L"<absent>", 5,
+         L"14.000000", 51, 515, 34, L"#FFF0FDFA", L"#FFB6DED9"},
+    };
+    for (std::size_t i = 0; i < std::size(members); ++i)
+    {
+        const auto& m = members[i];
+        const M::Templates::BuiltInMotionTemplateDefinition& d = catalog[i];
+        const M::MotionTemplateDocumentSnapshot& doc = d.Document;
+        EXPECT_EQ(d.TemplateId, m.id);
+        EXPECT_EQ(d.Folder, L"Lower Thirds");
+        const auto& surface = Named(doc, L"Identity Surface");
+        EXPECT_EQ(surface.X, 24.0);
+        EXPECT_EQ(surface.Y, m.y);
+        EXPECT_EQ(surface.Width, m.w);
+        EXPECT_EQ(surface.Height, m.h);
+        EXPECT_EQ(Text(surface, EK::Fill), m.fill);
+        EXPECT_EQ(EffectOf(doc, surface.Id, L"Corner", FK::CornerAmount), m.corner) << i;
+        EXPECT_EQ(EffectOf(doc, surface.Id, L"Gradient", FK::GradientEndColor), m.gradientEnd) << i;
+        EXPECT_EQ(EffectOf(doc, surface.Id, L"Shadow", FK::ShadowBlur), L"20.000000");
+        const auto& accent = Named(doc, L"Accent");
+        EXPECT_EQ(accent.Width, m.accent);
+        EXPECT_EQ(EffectOf(doc, accent.Id, L"Corner", FK::CornerAmount), m.accentCorner) << i;
+        const auto& name = Named(doc, L"Name");
+        const auto& headline = Named(doc, L"Headline");
+        EXPECT_EQ(name.X, m.textX);
+        EXPECT_EQ(name.Width, m.textWidth);
+        EXPECT_EQ(name.Y, m.y + 8);
+        EXPECT_EQ(headline.Y, m.y + 66);
+        EXPECT_EQ(Text(name, EK::Fill), m.nameFill);
+        EXPECT_EQ(Text(headline, EK::Fill), m.headlineFill);
+        EXPECT_EQ(Text(headline, EK::Text), L"Creative Director");
+        ASSERT_EQ(doc.DataFields.size(), 2u);
+        EXPECT_EQ(doc.DataFields[0].Key, L"Name");
+        EXPECT_EQ(doc.DataFields[0].DefaultValue, Text(name, EK::Text));
+        EXPECT_FALSE(doc.DataFields[0].DefaultValue.empty());
+        EXPECT_EQ(doc.DataFields[1].Key, L"Headline");
+        std::vector<std::wstring> animations;
+        for (const auto& a : doc.Animations)
+        {
+            animations.push_back(a.Storyboard + L"/" + a.PresetId);
+        }
+        EXPECT_EQ(animations, (std::vector<std::wstring>{L"Transition In/fly", L"Transition Out/fly",
+                                                         L"Data Change In/reveal", L"Data Change In/fade"}));
+        const auto& content = doc.Nodes[1];
+        EXPECT_EQ(content.Y, m.y);
+        EXPECT_EQ(content.Height, m.h);
+    }
+    // Paperline's texts sit 14 pixels higher with its taller surface.
+    EXPECT_EQ(Named(catalog[1].Document, L"Name").Y, 930.0);
+    EXPECT_EQ(Named(catalog[1].Document, L"Headline").Y, 988.0);
+}
+
+} // namespace

@@ -29,6 +29,7 @@ std::string Narrow(const std::wstring& text)
 BuiltInCatalog BuiltFamilies(const M::MotionTemplateAuthoringRenderSettings& settings)
 {
     BuiltInCatalog catalog;
+    BuildLowerThirdTemplates(catalog, settings);
     BuildStingerTemplates(catalog, settings);
     BuildHeadlineSizeTemplates(catalog, settings);
     BuildTimerTemplates(catalog, settings);

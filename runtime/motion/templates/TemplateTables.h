@@ -76,4 +76,26 @@ struct CaptionStyle
 };
 std::span<const CaptionStyle> CaptionStyles();
 
+// A name-and-title bar; the style (0 to 5) varies its size, accent and corners.
+struct LowerThirdDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view TemplateId;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    std::int64_t Style;
+};
+std::span<const LowerThirdDesign> LowerThirdDesigns();
+
+// The neutral sample texts the templates show until data arrives (person names,
+// handles, addresses), by key.
+struct SampleText
+{
+    std::wstring_view Key;
+    std::wstring_view Text;
+};
+std::span<const SampleText> SampleTexts();
+// The sample text of the key; empty for a key the table lacks.
+std::wstring_view Sample(std::wstring_view key);
+
 } // namespace Orvex::Native::Motion::Templates::Detail
