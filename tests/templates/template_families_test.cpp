@@ -499,3 +499,86 @@ TEST(BuiltInTemplateFamilies, LowerThirdsVaryOneBarByTheirStyle)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateFamilies, NewsTickersLayTheirBarLabelAndRulesByStyle)
+{
+    BuiltInCatalog catalog;
+    BuildNewsTickerTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 15u);
+    const struct
+    {
+        std::size_t row;
+        double barY, barH, labelX, labelW, tickerX, tickerW;
+        const wchar_t* barFill;
+        const wchar_t* labelFill;
+        const wchar_t* tickerFill;
+        double ruleY; // 0: no rule
+        bool barCorner, labelCorner;
+        const wchar_t* labelDefault;
+        const wchar_t* direction;
+    } members[] = {
+        {1, 994, 62, 24, 222, 268, 1610, L"#FF1B2B4B", L"#FF60A5FA", L"#FFF8FAFC", 0, false, false, L"LATEST", L"Down"},
+        {2, 994, 62, 24, 222, 268, 1610, L"#FF212020", L"#FFFF8A5B", L"#FFFFFBF8", 0, false, false, L"BREAKING",
+         L"Down"},
+        {3, 982, 74, 24, 222, 268, 1610, L"#FF172A22", L"#FFF1B84B", L"#FFFFFCF3", 982, false, false, L"LATEST",
+         L"Down"},
+        {4, 994, 62, 24, 222, 268, 1610, L"#FF0E3440", L"#FF2DD4BF", L"#FFF0FDFA", 0, true, true, L"LATEST", L"Down"},
+        {5, 994, 62, 24, 156, 202, 1676, L"#FF1A1D24", L"#FF57D6C7", L"#FFF8FAFC", 1053, false, false, L"LATEST",
+         L"Down"},
+        {7, 994, 62, 24, 222, 268, 1610, L"#B01A1D24", L"#FF57D6C7", L"#FFF8FAFC", 0, true, false, L"LATEST", L"Down"},
+        {8, 24, 62, 24, 222, 268, 1610, L"#FF1B2B4B", L"#FF60A5FA", L"#FFF8FAFC", 0, false, false, L"LATEST", L"Up"},
+        {14, 994, 62, 1674, 222, 42, 1610, L"#FF1A1D24", L"#FF57D6C7", L"#FFF8FAFC", 0, false, false, L"LATEST",
+         L"Down"},
+    };
+    for (const auto& m : members)
+    {
+        const M::MotionTemplateDocumentSnapshot& doc = catalog[m.row - 1].Document;
+        EXPECT_EQ(catalog[m.row - 1].Folder, L"Tickers");
+        const auto& bar = Named(doc, L"Ticker Surface");
+        EXPECT_EQ(bar.Y, m.barY) << m.row;
+        EXPECT_EQ(bar.Height, m.barH);
+        EXPECT_EQ(bar.Width, 1872.0);
+        EXPECT_EQ(Text(bar, EK::Fill), m.barFill) << m.row;
+        EXPECT_EQ(EffectOf(doc, bar.Id, L"Corner", FK::CornerAmount) != L"<absent>", m.barCorner) << m.row;
+        const auto& box = Named(doc, L"Label Surface");
+        EXPECT_EQ(box.X, m.labelX);
+        EXPECT_EQ(box.Width, m.labelW);
+        EXPECT_EQ(Text(box, EK::Fill), m.labelFill);
+        EXPECT_EQ(EffectOf(doc, box.Id, L"Corner", FK::CornerAmount) != L"<absent>", m.labelCorner) << m.row;
+        const auto rule =
+            std::find_if(doc.Nodes.begin(), doc.Nodes.end(), [](const auto& n) { return n.Name == L"Accent Rule"; });
+        EXPECT_EQ(rule != doc.Nodes.end(), m.ruleY != 0) << m.row;
+        if (rule != doc.Nodes.end())
+        {
+            EXPECT_EQ(rule->Y, m.ruleY);
+            EXPECT_EQ(Text(*rule, EK::Fill), m.labelFill);
+        }
+        const auto& label = Named(doc, L"Label");
+        EXPECT_EQ(label.X, m.labelX + 14);
+        EXPECT_EQ(label.Y, m.barY + 4);
+        EXPECT_EQ(Text(label, EK::Text), L"LATEST");
+        const auto& ticker = Named(doc, L"Ticker Text");
+        EXPECT_EQ(ticker.ElementKind, L"Ticker");
+        EXPECT_EQ(ticker.X, m.tickerX) << m.row;
+        EXPECT_EQ(ticker.Width, m.tickerW);
+        EXPECT_EQ(ticker.Height, m.barH - 10);
+        EXPECT_EQ(Text(ticker, EK::Fill), m.tickerFill);
+        EXPECT_EQ(Text(ticker, EK::Text), L"Welcome to the live broadcast  \u2022  The latest headlines, scores and "
+                                          L"updates  \u2022  Stay with us");
+        ASSERT_EQ(doc.DataFields.size(), 2u);
+        EXPECT_EQ(doc.DataFields[0].DefaultValue, m.labelDefault) << m.row;
+        EXPECT_EQ(doc.DataFields[1].Key, L"TickerText");
+        EXPECT_EQ(doc.Animations[0].Direction, m.direction) << m.row;
+        EXPECT_EQ(doc.Nodes.back().Name, L"Ticker Text");
+    }
+    // Only the glass design keeps a translucent bar.
+    EXPECT_EQ(std::count_if(catalog.begin(), catalog.end(),
+                            [](const auto& d)
+                            { return Text(Named(d.Document, L"Ticker Surface"), EK::Fill).starts_with(L"#B0"); }),
+              1);
+}
+
+} // namespace

@@ -31,6 +31,7 @@ BuiltInCatalog BuiltFamilies(const M::MotionTemplateAuthoringRenderSettings& set
     BuiltInCatalog catalog;
     BuildLowerThirdTemplates(catalog, settings);
     BuildStingerTemplates(catalog, settings);
+    BuildNewsTickerTemplates(catalog, settings);
     BuildHeadlineSizeTemplates(catalog, settings);
     BuildTimerTemplates(catalog, settings);
     BuildProfessionalCaptionTemplates(catalog, settings);

@@ -12,6 +12,7 @@ namespace Orvex::Native::Motion::Templates::Detail
 using BuiltInCatalog = std::vector<BuiltInMotionTemplateDefinition>;
 
 void BuildLowerThirdTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildNewsTickerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildProfessionalCaptionTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildStingerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildHeadlineSizeTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);

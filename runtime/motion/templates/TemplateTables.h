@@ -87,6 +87,17 @@ struct LowerThirdDesign
 };
 std::span<const LowerThirdDesign> LowerThirdDesigns();
 
+// A full-width news ticker; the style (0 to 6) varies its bar, label and rules.
+struct NewsTickerDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    std::int64_t Style;
+    bool Top;
+};
+std::span<const NewsTickerDesign> NewsTickerDesigns();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
