@@ -582,3 +582,80 @@ TEST(BuiltInTemplateFamilies, NewsTickersLayTheirBarLabelAndRulesByStyle)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateFamilies, CrawlTickersTakeTheirBoxesDecorationsAndDirections)
+{
+    BuiltInCatalog catalog;
+    BuildCrawlTickerTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 16u);
+    const std::vector<std::wstring> directions = {L"Down", L"Up",   L"Down", L"Left", L"Down", L"Left",
+                                                  L"Up",   L"Left", L"Down", L"Left", L"Down", L"Left",
+                                                  L"Down", L"Left", L"Down", L"Up"};
+    const std::vector<std::wstring> decorations = {L"",         L"",           L"Detached Rule", L"Baseline", L"", L"",
+                                                   L"",         L"Baseline",   L"Index Tick",    L"",         L"", L"",
+                                                   L"Baseline", L"Index Tick", L"Detached Rule", L""};
+    for (std::size_t i = 0; i < catalog.size(); ++i)
+    {
+        const M::MotionTemplateDocumentSnapshot& doc = catalog[i].Document;
+        EXPECT_EQ(doc.Animations[0].Direction, directions[i]) << i;
+        std::vector<std::wstring> names;
+        for (std::size_t n = 2; n < doc.Nodes.size(); ++n)
+        {
+            names.push_back(doc.Nodes[n].Name);
+        }
+        std::vector<std::wstring> expected = {L"Crawl Background", L"Label Background"};
+        const int count = decorations[i] == L"Index Tick" ? 5 : decorations[i].empty() ? 0 : 1;
+        for (int k = 0; k < count; ++k)
+        {
+            expected.push_back(decorations[i]);
+        }
+        expected.insert(expected.end(), {L"Label", L"Ticker Text"});
+        EXPECT_EQ(names, expected) << i;
+        // The crawl keeps the palette's translucent surface.
+        EXPECT_TRUE(Text(Named(doc, L"Crawl Background"), EK::Fill).starts_with(L"#F5")) << i;
+    }
+    // Header Capsule: a capsule crawl and label, flying up from the top.
+    const M::MotionTemplateDocumentSnapshot& capsule = catalog[1].Document;
+    const auto& crawl = Named(capsule, L"Crawl Background");
+    EXPECT_EQ(crawl.Y, 90.0);
+    EXPECT_EQ(crawl.Height, 84.0);
+    EXPECT_EQ(EffectOf(capsule, crawl.Id, L"Corner", FK::CornerAmount), L"42.000000");
+    EXPECT_EQ(EffectOf(capsule, Named(capsule, L"Label Background").Id, L"Corner", FK::CornerAmount), L"42.000000");
+    EXPECT_EQ(Text(crawl, EK::Fill), L"#F50E3440");
+    const auto& label = Named(capsule, L"Label");
+    EXPECT_EQ(label.X, 88.0);
+    EXPECT_EQ(label.Y, 32.0);
+    EXPECT_EQ(label.Width, 328.0);
+    EXPECT_EQ(label.Height, 38.0);
+    EXPECT_EQ(Text(Named(capsule, L"Ticker Text"), EK::Text),
+              L"Stories that connect us  \u2022  News, ideas and voices from around the world");
+    EXPECT_EQ(Text(Named(capsule, L"Ticker Text"), EK::Fill), L"#FFF0FDFA");
+    // Metro Line's five ticks run left to right above its crawl.
+    const M::MotionTemplateDocumentSnapshot& metro = catalog[8].Document;
+    std::vector<double> ticks;
+    for (const auto& n : metro.Nodes)
+    {
+        if (n.Name == L"Index Tick")
+        {
+            ticks.push_back(n.X);
+            EXPECT_EQ(n.Y, 940.0);
+            EXPECT_EQ(Text(n, EK::Fill), L"#FFF1B84B");
+        }
+    }
+    EXPECT_EQ(ticks, (std::vector<double>{120, 150, 180, 210, 240}));
+    // Square designs carry no corner effects.
+    EXPECT_EQ(
+        EffectOf(catalog[2].Document, Named(catalog[2].Document, L"Crawl Background").Id, L"Corner", FK::CornerAmount),
+        L"<absent>");
+    // The content layer spans every element: Studio Sash's label box stands above its crawl.
+    const auto& sash = catalog[2].Document.Nodes[1];
+    EXPECT_EQ(sash.X, 24.0);
+    EXPECT_EQ(sash.Y, 898.0);
+    EXPECT_EQ(sash.Width, 1872.0);
+    EXPECT_EQ(sash.Height, 158.0);
+}
+
+} // namespace

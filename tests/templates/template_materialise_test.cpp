@@ -32,6 +32,7 @@ BuiltInCatalog BuiltFamilies(const M::MotionTemplateAuthoringRenderSettings& set
     BuildLowerThirdTemplates(catalog, settings);
     BuildStingerTemplates(catalog, settings);
     BuildNewsTickerTemplates(catalog, settings);
+    BuildCrawlTickerTemplates(catalog, settings);
     BuildHeadlineSizeTemplates(catalog, settings);
     BuildTimerTemplates(catalog, settings);
     BuildProfessionalCaptionTemplates(catalog, settings);

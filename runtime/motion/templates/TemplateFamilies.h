@@ -15,6 +15,7 @@ void BuildLowerThirdTemplates(BuiltInCatalog& catalog, const MotionTemplateAutho
 void BuildNewsTickerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildProfessionalCaptionTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildStingerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildCrawlTickerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildHeadlineSizeTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildTimerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 

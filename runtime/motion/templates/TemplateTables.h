@@ -98,6 +98,21 @@ struct NewsTickerDesign
 };
 std::span<const NewsTickerDesign> NewsTickerDesigns();
 
+// A crawl ticker whose crawl, label and ticker boxes are stored outright; the corner
+// radius rounds the crawl and label boxes when positive.
+struct CrawlTickerDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    double CrawlX, CrawlY, CrawlWidth, CrawlHeight;
+    double LabelX, LabelY, LabelWidth, LabelHeight;
+    double TickerX, TickerY, TickerWidth, TickerHeight;
+    double CornerRadius;
+    bool Top;
+};
+std::span<const CrawlTickerDesign> CrawlTickerDesigns();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
