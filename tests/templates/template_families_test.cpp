@@ -659,3 +659,72 @@ TEST(BuiltInTemplateFamilies, CrawlTickersTakeTheirBoxesDecorationsAndDirections
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateFamilies, SubtitleStylesTakeTheirSwitchesAndOutlineFromTheirKey)
+{
+    BuiltInCatalog catalog;
+    BuildSubtitleStyleTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 25u);
+    EXPECT_EQ(catalog.front().TemplateId, L"orvex-built-in-subtitle-Caption-Clean");
+    EXPECT_EQ(catalog.back().TemplateId, L"orvex-built-in-subtitle-Topline-Highlight");
+    std::vector<std::wstring> outlined;
+    std::vector<std::wstring> atTop;
+    std::vector<std::wstring> transparentHighlight;
+    for (const M::Templates::BuiltInMotionTemplateDefinition& d : catalog)
+    {
+        EXPECT_EQ(d.Folder, L"Subtitles");
+        EXPECT_EQ(d.LibraryKind, L"Subtitle");
+        EXPECT_EQ(d.TemplateId, L"orvex-built-in-subtitle-" + d.FileStem);
+        const M::MotionTemplateDocumentSnapshot& doc = d.Document;
+        const auto& highlight = Named(doc, L"Highlight");
+        if (EffectOf(doc, highlight.Id, L"Stroke", FK::StrokeStyle) == L"Dashes")
+        {
+            outlined.push_back(d.FileStem);
+        }
+        if (Named(doc, L"Subtitle").Y == 60.0)
+        {
+            atTop.push_back(d.FileStem);
+        }
+        // The five clear styles colour only the words: no plate, no box, no outline.
+        const struct
+        {
+            const wchar_t* key;
+            const wchar_t* fill;
+        } clear[] = {{L"Word-Color", L"#FFFFD54A"},
+                     {L"Line-Color", L"#FF79E4D3"},
+                     {L"Progress-Clear", L"#FF77DEC5"},
+                     {L"Word-Fade-Color", L"#FFFFC46C"},
+                     {L"Phrase-Fade-Clear", L"#FFD7AEFA"}};
+        for (const auto& c : clear)
+        {
+            if (d.FileStem == c.key)
+            {
+                transparentHighlight.push_back(d.FileStem);
+                EXPECT_EQ(EffectOf(doc, highlight.Id, L"Fill", FK::Color), c.fill);
+                EXPECT_FALSE(Named(doc, L"Subtitle Background").Visible);
+                EXPECT_EQ(EffectOf(doc, highlight.Id, L"Bounding", FK::Color), L"<absent>");
+                EXPECT_EQ(EffectOf(doc, highlight.Id, L"Stroke", FK::Color), L"<absent>");
+            }
+        }
+    }
+    EXPECT_EQ(outlined, (std::vector<std::wstring>{L"Word-Outline", L"Word-Outline-Clear"}));
+    EXPECT_EQ(atTop, (std::vector<std::wstring>{L"Caption-Topline", L"Topline-Highlight"}));
+    EXPECT_EQ(transparentHighlight, (std::vector<std::wstring>{L"Word-Color", L"Line-Color", L"Progress-Clear",
+                                                               L"Word-Fade-Color", L"Phrase-Fade-Clear"}));
+    // Word Amber: named without a prefix, a rounded plate and a boxed word highlight.
+    const M::Templates::BuiltInMotionTemplateDefinition& amber = catalog[5];
+    EXPECT_EQ(amber.Name, L"Word Amber");
+    const auto& plate = Named(amber.Document, L"Subtitle Background");
+    EXPECT_TRUE(plate.Visible);
+    EXPECT_EQ(Text(plate, EK::Fill), L"#E518202C");
+    EXPECT_EQ(EffectOf(amber.Document, plate.Id, L"Corner", FK::CornerAmount), L"16.000000");
+    const auto& mark = Named(amber.Document, L"Highlight");
+    EXPECT_EQ(Text(mark, EK::SubtitleHighlightMode), L"Word");
+    EXPECT_EQ(EffectOf(amber.Document, mark.Id, L"Bounding", FK::Color), L"#FFFFD54A");
+    EXPECT_EQ(EffectOf(amber.Document, mark.Id, L"Fill", FK::Color), L"#FF111827");
+}
+
+} // namespace

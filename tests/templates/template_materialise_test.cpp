@@ -34,6 +34,7 @@ BuiltInCatalog BuiltFamilies(const M::MotionTemplateAuthoringRenderSettings& set
     BuildNewsTickerTemplates(catalog, settings);
     BuildCrawlTickerTemplates(catalog, settings);
     BuildHeadlineSizeTemplates(catalog, settings);
+    BuildSubtitleStyleTemplates(catalog, settings);
     BuildTimerTemplates(catalog, settings);
     BuildProfessionalCaptionTemplates(catalog, settings);
     return catalog;

@@ -113,6 +113,24 @@ struct CrawlTickerDesign
 };
 std::span<const CrawlTickerDesign> CrawlTickerDesigns();
 
+// A subtitle style: its plate (empty for none), caption and highlight colours, mode and
+// switches; the outline follows from the key.
+struct SubtitleStyle
+{
+    std::wstring_view Key;
+    std::wstring_view DisplayName;
+    std::wstring_view Background;
+    std::wstring_view Text;
+    std::wstring_view Highlight;
+    std::wstring_view HighlightText;
+    std::wstring_view Mode;
+    bool Animated;
+    bool Box;
+    bool Top;
+    bool Rounded;
+};
+std::span<const SubtitleStyle> SubtitleStyles();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
