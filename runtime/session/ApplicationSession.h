@@ -980,6 +980,9 @@ public:
     }
     // Rebuilds the saved snapshot and publishes it, ending any preview; never fails.
     void RefreshSharedGuestInfoGraphic();
+    // The refresh above, run only when the active collection is not the one the saved
+    // snapshot was built for: another collection brings its own guest info settings.
+    void RefreshSharedGuestInfoGraphicForActiveCollection();
     // The guest info graphic a settings batch would give (the stored "guest.infoTemplate."
     // settings with the batch's values over them), its template looked up in the motion
     // library; code 8 without a motion session. Nothing is published.
@@ -2028,7 +2031,9 @@ private:
         sharedGuestInfoGraphic;
     std::shared_ptr<const Providers::SourceProviderGuestInfoTemplateSettingsSnapshot> savedGuestInfoGraphic;
     std::wstring guestInfoGraphicPreviewId;
-    // Serialises changes of the three above; readers of the published one never take it.
+    // The collection active when the saved snapshot was last built.
+    std::wstring guestInfoGraphicCollectionId;
+    // Serialises changes of the four above; readers of the published one never take it.
     std::mutex sharedGuestInfoGraphicMutex;
     // Held by work that must not see the active collection change under it.
     std::recursive_mutex collectionTransitionMutex;

@@ -111,7 +111,8 @@ RuntimeResult ApplicationSession::CreateCoreCollection(
         {
             return CoreResultToRuntimeStatus(completed);
         }
-        // Without an audio graph or a guest session there is nothing to restore yet.
+        // Without an audio graph or a guest session there is nothing else to restore yet.
+        RefreshSharedGuestInfoGraphicForActiveCollection();
         if (RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, false); refreshed.Failed())
         {
             renderRefreshFailed = true;

@@ -74,8 +74,10 @@ void ApplicationSession::RefreshSharedGuestInfoGraphic()
     std::lock_guard lock(sharedGuestInfoGraphicMutex);
     savedGuestInfoGraphic.reset();
     guestInfoGraphicPreviewId.clear();
+    guestInfoGraphicCollectionId.clear();
     if (coreSession && motionSession)
     {
+        ReadActiveWorkspaceIds(guestInfoGraphicCollectionId, nullptr);
         try
         {
             auto snapshot = std::make_shared<SourceProviderGuestInfoTemplateSettingsSnapshot>();
@@ -90,6 +92,24 @@ void ApplicationSession::RefreshSharedGuestInfoGraphic()
         }
     }
     sharedGuestInfoGraphic.store(savedGuestInfoGraphic);
+}
+
+void ApplicationSession::RefreshSharedGuestInfoGraphicForActiveCollection()
+{
+    if (!coreSession || !motionSession)
+    {
+        return;
+    }
+    std::wstring active;
+    ReadActiveWorkspaceIds(active, nullptr);
+    {
+        std::lock_guard lock(sharedGuestInfoGraphicMutex);
+        if (active == guestInfoGraphicCollectionId)
+        {
+            return;
+        }
+    }
+    RefreshSharedGuestInfoGraphic();
 }
 
 RuntimeResult ApplicationSession::BuildGuestInfoGraphicForSettings(

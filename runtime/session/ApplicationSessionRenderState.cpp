@@ -360,6 +360,8 @@ RuntimeResult ApplicationSession::CompleteCoreOperation(const Core::CoreResult& 
     {
         return restored;
     }
+    // So are the guest info settings of the shared guest info graphic.
+    RefreshSharedGuestInfoGraphicForActiveCollection();
     if (RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, false); refreshed.Failed())
     {
         return refreshed;

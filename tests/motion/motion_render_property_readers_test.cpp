@@ -131,6 +131,42 @@ TEST(MotionRenderPropertyReaders, OptionsAndReflectionSizesIgnoreCaseBlanksAndSe
     EXPECT_FALSE(TrimEqualsOrdinalIgnoreCase(L"Intro", L"Intro2"));
 }
 
+TEST(MotionRenderPropertyReaders, TrimLowerComparisonsAgreeWithTheFoldedCopy)
+{
+    const struct
+    {
+        std::wstring text;
+        std::wstring lowered;
+    } cases[] = {
+        {L"Fit To Text", L"fit to text"},
+        {L" \t Follow Transform\r\n", L"follow transform"},
+        {L"\u00A0Crop\u2003", L"crop"},
+        {L"\u001FCrop", L"crop"},
+        {L"Crop\u007F", L"crop"},
+        {L"CROPS", L"crop"},
+        {L"\u00C9clat", L"\u00E9clat"},
+        {L"\u00C9clat", L"eclat"},
+        {L"", L""},
+        {L"   ", L""},
+        {L"a", L""},
+        // Forty characters are folded in place, longer texts on the heap.
+        {L" Forty Characters Of Vocabulary Texts!!! ", L"forty characters of vocabulary texts!!!"},
+        {L" Forty Characters Of Vocabulary Texts!!!! ", L"forty characters of vocabulary texts!!!!"},
+        {L" Sixty Characters Of A Vocabulary Text That Is Rather Long!!! ",
+         L"sixty characters of a vocabulary text that is rather long!!!"},
+    };
+    for (const auto& entry : cases)
+    {
+        const std::wstring folded = RenderTrimLower(entry.text);
+        EXPECT_EQ(RenderFoldedText(entry.text).View(), folded);
+        EXPECT_EQ(RenderTrimLowerIs(entry.text, entry.lowered), folded == entry.lowered)
+            << std::string(folded.begin(), folded.end());
+    }
+    EXPECT_TRUE(RenderTrimLowerIs(L"\u00A0Crop\u2003", L"crop"));
+    EXPECT_EQ(RenderTrimLower(L"\u001FCrop"), L"\u001Fcrop");
+    EXPECT_EQ(RenderTrimLower(L"\u00C9clat "), L"\u00E9clat");
+}
+
 TEST(MotionRenderPropertyReaders, EffectsOfANodeAreEnabledExactAndOrderedByOrderThenId)
 {
     M::MotionTemplateDocumentSnapshot document;

@@ -93,6 +93,39 @@ TEST(MotionRenderDocumentWalk, NodesDrawDepthFirstBySiblingOrderWithOrphansAtThe
     EXPECT_EQ(Ids(Snapshot(document)), expected);
 }
 
+TEST(MotionRenderDocumentWalk, HitTestOrderIsTheDrawingOrderAndIgnoresVisibility)
+{
+    M::MotionTemplateDocumentSnapshot document;
+    document.Nodes = {Node(L"motion-node-2", NK::Element),
+                      Node(L"motion-node-10", NK::Element),
+                      Node(L"group", NK::Group, L"", 1),
+                      Node(L"inner-b", NK::Element, L"group", 0),
+                      Node(L"inner-a", NK::Element, L"group", 0),
+                      Node(L"orphan", NK::Element, L"missing", 2),
+                      Node(L"cycle-a", NK::Group, L"cycle-b"),
+                      Node(L"cycle-b", NK::Group, L"cycle-a"),
+                      Node(L"below-cycle", NK::Element, L"cycle-a")};
+    const auto orderIds = [&]
+    {
+        std::vector<std::wstring> ids;
+        for (const M::MotionTemplateDocumentNodeRecord* node : MotionDocumentNodesInDesignerRenderOrder(document))
+        {
+            ids.push_back(node->Id);
+        }
+        return ids;
+    };
+    EXPECT_EQ(orderIds(), Ids(Snapshot(document)));
+
+    // Hidden nodes are not drawn but are still visited; a repeated id is visited once,
+    // at its first place in drawing order.
+    document.Nodes[2].Visible = false;
+    document.Nodes[0].Visible = false;
+    document.Nodes.push_back(Node(L"inner-a", NK::Element, L"", 3));
+    const std::vector<std::wstring> expected = {L"motion-node-10", L"motion-node-2", L"inner-a", L"inner-b", L"orphan"};
+    EXPECT_EQ(orderIds(), expected);
+    EXPECT_EQ(Ids(Snapshot(document)), (std::vector<std::wstring>{L"motion-node-10", L"orphan", L"inner-a"}));
+}
+
 TEST(MotionRenderDocumentWalk, ContainersPassOpacityAndHideTheirSubtree)
 {
     M::MotionTemplateDocumentSnapshot document;

@@ -1,13 +1,22 @@
 #include "runtime/session/RenderStateDynamicMediaTemplates.h"
 
 #include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/motion/library/MotionTemplateLibraryPaths.h"
+#include "runtime/motion/packages/MotionTemplatePackageWriter.h"
+#include "runtime/motion/session/MotionSession.h"
+#include "tests/motion/support/MotionPackageFixtures.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace Orvex::Native::Runtime
@@ -455,6 +464,84 @@ TEST_F(MotionRenderDynamicTemplateProjection, ContentStatesAndFieldValuesOfTheAc
     snapshot = stored;
     snapshot.dynamic_media_template_content_states[0].is_visible = false;
     EXPECT_FALSE(Setting(Projected(L"t"), L"__orvexDynamicContentActive")->value.booleanValue);
+}
+
+// A motion session whose library holds "fields", a 1280 x 720 template that lists two
+// exposed fields; the projection asks it for sizes and fields.
+TEST_F(MotionRenderDynamicTemplateProjection, ATemplateThatListsFieldsOffersThemEmptyWithoutActiveContent)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    Orvex::Tests::ScopedEnvironment environment;
+    environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
+    namespace M = Motion;
+    M::MotionTemplateDocumentSnapshot document = Orvex::Tests::LayerDocument();
+    document.Width = 1280;
+    document.Height = 720;
+    for (const auto& [id, key, order] : std::vector<std::tuple<std::wstring, std::wstring, std::uint32_t>>{
+             {L"f-title", L"title", 1}, {L"f-name", L"Name", 0}})
+    {
+        M::MotionTemplateDocumentDataFieldRecord field;
+        field.Id = id;
+        field.Key = key;
+        field.Name = key;
+        field.Kind = L"text";
+        field.DefaultValue = L"default " + key;
+        field.Order = order;
+        field.Exposed = true;
+        document.DataFields.push_back(field);
+    }
+    const std::filesystem::path directory = *M::MotionTemplateLibraryRoot() / "Motion Graphic";
+    std::filesystem::create_directories(directory);
+    ASSERT_FALSE(M::Packages::WriteDocumentPackage(directory / "Fields.orvextemplet", document, L"Fields", L"fields",
+                                                   Orvex::Tests::FakePreview())
+                     .Failed());
+    M::MotionSession motion(M::MotionSessionConfig{}, nullptr, nullptr);
+    ASSERT_FALSE(motion.RefreshTemplateCatalog().Failed());
+    ASSERT_FALSE(motion.SourceDescriptor(static_cast<std::uint32_t>(SourceType::MotionTemplate), L"fields", L"")
+                     .Status.Failed());
+
+    AddTemplate(L"t", L"fields");
+    AddTemplate(L"u", L"missing");
+    AddItem(L"box", L"dm", 1);
+    SetMediaSetting(L"boxWidth", SettingValue::Int64(640));
+    SetMediaSetting(L"boxHeight", SettingValue::Int64(360));
+    const DomainSnapshot stored = snapshot;
+    const auto project = [&]
+    {
+        EXPECT_TRUE(AppendDynamicMediaTemplateRenderProjection(snapshot, &motion, nullptr).Succeeded());
+        return std::make_pair(FindSource(snapshot, SourceId(L"dm", L"t")), FindSource(snapshot, SourceId(L"dm", L"u")));
+    };
+
+    const auto [listed, unknown] = project();
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(unknown, nullptr);
+    // The template's own size, its fields in field order with empty values.
+    EXPECT_EQ(Setting(*listed, L"templateWidth")->value.int64Value, 1280);
+    EXPECT_EQ(Setting(*listed, L"templateHeight")->value.int64Value, 720);
+    EXPECT_EQ(Setting(*listed, L"manualData.count")->value.int64Value, 1);
+    ASSERT_NE(Setting(*listed, L"manualData.0.field.count"), nullptr);
+    EXPECT_EQ(Setting(*listed, L"manualData.0.field.count")->value.int64Value, 2);
+    EXPECT_EQ(Setting(*listed, L"manualData.0.field.0.key")->value.textValue, L"Name");
+    EXPECT_EQ(Setting(*listed, L"manualData.0.field.0.value")->value.textValue, L"");
+    EXPECT_EQ(Setting(*listed, L"manualData.0.field.1.key")->value.textValue, L"title");
+    EXPECT_EQ(Setting(*listed, L"manualData.0.field.1.value")->value.textValue, L"");
+    // A template the library lacks keeps the box size and offers nothing.
+    EXPECT_EQ(Setting(*unknown, L"templateWidth")->value.int64Value, 640);
+    EXPECT_EQ(Setting(*unknown, L"templateHeight")->value.int64Value, 360);
+    EXPECT_EQ(Setting(*unknown, L"manualData.count")->value.int64Value, 0);
+
+    // Active content without stored values for the template hands over no fields, even
+    // though the template lists some; its stored values replace the listed fields.
+    snapshot = stored;
+    AddActiveContent(Core::kDynamicContentImage);
+    const DomainSnapshot active = snapshot;
+    EXPECT_EQ(Setting(*project().first, L"manualData.count")->value.int64Value, 0);
+    snapshot = active;
+    snapshot.dynamic_media_template_field_values.push_back({L"content", L"t", L"title", L"Hello", L""});
+    const SourceDefinitionRecord& valued = *project().first;
+    EXPECT_EQ(Setting(valued, L"manualData.0.field.count")->value.int64Value, 1);
+    EXPECT_EQ(Setting(valued, L"manualData.0.field.0.key")->value.textValue, L"title");
+    EXPECT_EQ(Setting(valued, L"manualData.0.field.0.value")->value.textValue, L"Hello");
 }
 
 } // namespace

@@ -231,4 +231,40 @@ TEST_F(MotionRenderSharedGuestInfoGraphic, TheMotionStageBuildsTheSavedSnapshotA
     EXPECT_EQ(atStart->BindingHeadline, L"Title");
 }
 
+TEST_F(MotionRenderSharedGuestInfoGraphic, AnotherActiveCollectionBringsItsOwnSavedSnapshot)
+{
+    Core::CoreSession& core = *session_->CoreSession();
+    ASSERT_TRUE(
+        core.SetSettingValue(L"guest.infoTemplate.binding.headline", Core::SettingValue::Text(L"Role")).Succeeded());
+    ASSERT_TRUE(core.CommitSettings().Succeeded());
+    session_->RefreshSharedGuestInfoGraphic();
+    ASSERT_EQ(session_->SharedGuestInfoGraphic()->BindingHeadline, L"Role");
+
+    ASSERT_TRUE(Preview(L"p", {Text(L"guest.infoTemplate.binding.name", L"Guest")}).Succeeded());
+
+    // A new collection becomes the active one.
+    const RuntimeResult created = session_->CreateCoreCollection(
+        L"Other", L"#FF0000", L"#0000FF", L"#FFFFFF", L"#FFFFFF", {}, 1920, 1080, false, L"", L"", true, false, 0);
+    ASSERT_TRUE(created.Succeeded()) << created.message;
+    std::wstring otherId;
+    session_->ReadActiveWorkspaceIds(otherId, nullptr);
+    ASSERT_NE(otherId, collectionId_);
+    // The saved snapshot was rebuilt from the other collection's settings, ending the
+    // preview of the first one.
+    std::shared_ptr<const Snapshot> shown = session_->SharedGuestInfoGraphic();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->Preview);
+    EXPECT_EQ(shown->BindingName, L"Name");
+    EXPECT_EQ(shown->BindingHeadline, L"Title");
+
+    // An operation that keeps the active collection keeps the snapshot.
+    ASSERT_TRUE(session_->RenameCoreCollection(otherId, L"Renamed").Succeeded());
+    EXPECT_EQ(session_->SharedGuestInfoGraphic(), shown);
+
+    ASSERT_TRUE(session_->SetActiveCoreCollection(collectionId_, false).Succeeded());
+    shown = session_->SharedGuestInfoGraphic();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->BindingHeadline, L"Role");
+}
+
 } // namespace

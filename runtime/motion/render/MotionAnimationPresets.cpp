@@ -10,6 +10,8 @@
 
 namespace Orvex::Native::Motion::Sources
 {
+
+using namespace std::string_view_literals;
 namespace
 {
 
@@ -153,43 +155,43 @@ double OscillationProgress(const PresetContext& p)
 
 } // namespace
 
-std::pair<double, double> ResolveMotionAnimationDirection(std::wstring direction)
+std::pair<double, double> ResolveMotionAnimationDirection(std::wstring_view direction)
 {
-    const std::wstring name = RenderTrimLower(direction);
+    const RenderFoldedText name(direction);
     double dx = 0.0;
     double dy = 0.0;
-    if (name == L"left")
+    if (name == L"left"sv)
     {
         dx = -1.0;
     }
-    else if (name == L"right")
+    else if (name == L"right"sv)
     {
         dx = 1.0;
     }
-    else if (name == L"up")
+    else if (name == L"up"sv)
     {
         dy = -1.0;
     }
-    else if (name == L"down")
+    else if (name == L"down"sv)
     {
         dy = 1.0;
     }
-    else if (name == L"upleft")
+    else if (name == L"upleft"sv)
     {
         dx = -1.0;
         dy = -1.0;
     }
-    else if (name == L"upright")
+    else if (name == L"upright"sv)
     {
         dx = 1.0;
         dy = -1.0;
     }
-    else if (name == L"downleft")
+    else if (name == L"downleft"sv)
     {
         dx = -1.0;
         dy = 1.0;
     }
-    else if (name == L"downright")
+    else if (name == L"downright"sv)
     {
         dx = 1.0;
         dy = 1.0;
@@ -205,7 +207,7 @@ std::pair<double, double> ResolveMotionAnimationDirection(std::wstring direction
 
 double ResolveMotionAnimationOffsetProgress(std::wstring_view direction, double value)
 {
-    const auto [dx, dy] = ResolveMotionAnimationDirection(std::wstring(direction));
+    const auto [dx, dy] = ResolveMotionAnimationDirection(direction);
     return dx < 0.0 || dy < 0.0 ? -value : value;
 }
 
@@ -233,49 +235,49 @@ void ApplyMotionAnimationPreset(const MotionAnimationPresetStep& step, MotionNod
     const double w = t.width;
     const double h = t.height;
 
-    if (preset == L"fade")
+    if (preset == L"fade"sv)
     {
         t.opacity *= p.Fade(p.v);
     }
-    else if (preset == L"fly")
+    else if (preset == L"fly"sv)
     {
         Travel(p, t, w, h, p.u);
         t.opacity *= p.Fade(p.v);
     }
-    else if (preset == L"slide" || preset == L"scroll")
+    else if (preset == L"slide"sv || preset == L"scroll"sv)
     {
         Travel(p, t, w, h, p.u);
     }
-    else if (preset == L"bounce")
+    else if (preset == L"bounce"sv)
     {
         const double rebound = p.Par(Key::Rebound) / 100.0;
         Travel(p, t, w, h, std::max(p.u - rebound * std::sin(std::numbers::pi * p.v), 0.0));
         t.opacity *= p.Fade(std::min(1.25 * p.v, 1.0));
     }
-    else if (preset == L"zoom" || preset == L"zoom-fade")
+    else if (preset == L"zoom"sv || preset == L"zoom-fade"sv)
     {
         const double k = std::lerp(p.Par(Key::HiddenScale) / 100.0, p.Par(Key::ShownScale) / 100.0, p.v);
         ScaleAboutAnchor(t, AnchorOf(p.Par(Key::Origin)), k);
-        if (preset == L"zoom-fade")
+        if (preset == L"zoom-fade"sv)
         {
             t.opacity *= p.Fade(p.v);
         }
     }
-    else if (preset == L"rotate")
+    else if (preset == L"rotate"sv)
     {
         Turn(p, t, p.Par(Key::Angle));
     }
-    else if (preset == L"spin")
+    else if (preset == L"spin"sv)
     {
         Turn(p, t, p.Par(Key::Turns) * 360.0);
     }
-    else if (preset == L"pulse")
+    else if (preset == L"pulse"sv)
     {
         const double q = OscillationProgress(p);
         const double k = 1.0 + p.Par(Key::Strength) / 100.0 * std::sin(p.Par(Key::Cycles) * 2.0 * std::numbers::pi * q);
         ScaleAboutAnchor(t, AnchorOf(p.Par(Key::Origin)), k);
     }
-    else if (preset == L"shake")
+    else if (preset == L"shake"sv)
     {
         const double q = OscillationProgress(p);
         const double envelope = step.continuous ? 1.0 : std::sin(std::numbers::pi * q);
@@ -285,19 +287,19 @@ void ApplyMotionAnimationPreset(const MotionAnimationPresetStep& step, MotionNod
         t.x += s * (still ? 1.0 : p.dx);
         t.y += s * (still ? 0.0 : p.dy);
     }
-    else if (preset == L"reveal")
+    else if (preset == L"reveal"sv)
     {
         Reveal(p, t);
     }
-    else if (preset == L"expand")
+    else if (preset == L"expand"sv)
     {
         Expand(p, t);
     }
-    else if (preset == L"fill-offset" || preset == L"stroke-offset")
+    else if (preset == L"fill-offset"sv || preset == L"stroke-offset"sv)
     {
         double o = std::lerp(p.Par(Key::StartOffset) / 100.0, p.Par(Key::EndOffset) / 100.0, p.v);
         o = ResolveMotionAnimationOffsetProgress(step.animation.Direction, o);
-        if (preset == L"fill-offset")
+        if (preset == L"fill-offset"sv)
         {
             t.gradientOffset += o;
         }
@@ -311,13 +313,13 @@ void ApplyMotionAnimationPreset(const MotionAnimationPresetStep& step, MotionNod
             t.strokeOffsetPercent = m;
         }
     }
-    else if (preset == L"texture-offset")
+    else if (preset == L"texture-offset"sv)
     {
         const double o = std::lerp(p.Par(Key::StartOffset) / 100.0, p.Par(Key::EndOffset) / 100.0, p.v);
         t.textureOffsetX += o * p.dx;
         t.textureOffsetY += o * p.dy;
     }
-    else if (preset == L"image-sequence" || preset == L"image-sequence-loop")
+    else if (preset == L"image-sequence"sv || preset == L"image-sequence-loop"sv)
     {
         t.imageSequenceProgress = p.v;
         t.imageSequenceFirstFrame = TruncatedUint32(p.Par(Key::FirstFrame));

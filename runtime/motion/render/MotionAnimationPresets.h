@@ -14,7 +14,7 @@ namespace Orvex::Native::Motion::Sources
 
 // The unit vector of a direction name (trimmed, lower-cased): "left", "right", "up",
 // "down" and the four diagonals; y grows downwards. Any other name gives (0, 0).
-std::pair<double, double> ResolveMotionAnimationDirection(std::wstring direction);
+std::pair<double, double> ResolveMotionAnimationDirection(std::wstring_view direction);
 
 // -value when the direction points left or up in either component, else value.
 double ResolveMotionAnimationOffsetProgress(std::wstring_view direction, double value);

@@ -7,6 +7,8 @@
 
 namespace Orvex::Native::Motion::Sources
 {
+
+using namespace std::string_view_literals;
 namespace
 {
 
@@ -44,16 +46,16 @@ BuildMotionDesignerContainerEffectElement(const MotionTemplateDocumentNodeRecord
         {
             continue;
         }
-        const std::wstring kind = RenderTrimLower(effect->Kind);
-        if (kind == L"shadow")
+        const RenderFoldedText kind(effect->Kind);
+        if (kind == L"shadow"sv)
         {
             e.Shadows.push_back(MotionDesignerShadowOfEffect(*effect));
         }
-        else if (kind == L"glow")
+        else if (kind == L"glow"sv)
         {
             e.Glows.push_back(MotionDesignerGlowOfEffect(*effect));
         }
-        else if (kind == L"bounding")
+        else if (kind == L"bounding"sv)
         {
             e.Boundings.push_back(MotionDesignerBoundingOfEffect(*effect, 0.0));
         }
@@ -76,7 +78,7 @@ void ApplyMotionDesignerContainerEffectsToContext(const MotionNodeRuntimeTransfo
     bool cropped = false;
     for (const MotionTemplateDocumentEffectRecord* effect : effects)
     {
-        if (effect == nullptr || !effect->Enabled || RenderTrimLower(effect->Kind) != L"crop")
+        if (effect == nullptr || !effect->Enabled || RenderTrimLower(effect->Kind) != L"crop"sv)
         {
             continue;
         }

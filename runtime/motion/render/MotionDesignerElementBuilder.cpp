@@ -15,6 +15,8 @@
 
 namespace Orvex::Native::Motion::Sources
 {
+
+using namespace std::string_view_literals;
 namespace
 {
 
@@ -43,9 +45,9 @@ BgraColor Color(const MotionTemplateDocumentNodeRecord& node, EK key, BgraColor 
 
 std::wstring TimerText(const MotionTemplateDocumentNodeRecord& node, const std::wstring& mode, double elapsed)
 {
-    const std::wstring format = Text(node, EK::TextTimerFormat, L"mm:ss");
-    const std::wstring custom = Text(node, EK::TextTimerCustomFormat, L"hh:mm:ss");
-    if (mode == L"countdown")
+    const std::wstring format = Text(node, EK::TextTimerFormat, L"mm:ss"sv);
+    const std::wstring custom = Text(node, EK::TextTimerCustomFormat, L"hh:mm:ss"sv);
+    if (mode == L"countdown"sv)
     {
         const double d = std::max(Number(node, EK::TimerDurationSeconds, 60.0), 0.0);
         const double s = Number(node, EK::TimerStartSeconds, d);
@@ -64,7 +66,7 @@ std::wstring TimerText(const MotionTemplateDocumentNodeRecord& node, const std::
         }
         return Core::Text::FormatDurationText(std::max(base - elapsed, 0.0), format, custom);
     }
-    if (mode == L"countup")
+    if (mode == L"countup"sv)
     {
         const double d = Number(node, EK::TimerDurationSeconds, 60.0);
         double v = std::max(Number(node, EK::TimerStartSeconds, 0.0), 0.0) + elapsed;
@@ -82,21 +84,21 @@ std::wstring TimerText(const MotionTemplateDocumentNodeRecord& node, const std::
 // "datetime", or empty for plain text.
 std::wstring TextMode(const MotionTemplateDocumentNodeRecord& node)
 {
-    std::wstring mode = RenderTrimLower(Text(node, EK::TextType, L"Text"));
+    std::wstring mode = RenderTrimLower(Text(node, EK::TextType, L"Text"sv));
     std::erase_if(mode, [](wchar_t c) { return c == L' ' || c == L'-' || c == L'_'; });
-    if (mode == L"countdown" || mode == L"countdowntimer")
+    if (mode == L"countdown"sv || mode == L"countdowntimer"sv)
     {
         return L"countdown";
     }
-    if (mode == L"countup" || mode == L"countuptimer")
+    if (mode == L"countup"sv || mode == L"countuptimer"sv)
     {
         return L"countup";
     }
-    if (mode == L"datetime" || mode == L"date" || mode == L"time")
+    if (mode == L"datetime"sv || mode == L"date"sv || mode == L"time"sv)
     {
         return L"datetime";
     }
-    if (mode == L"stopwatch" || mode == L"stopwatchtimer")
+    if (mode == L"stopwatch"sv || mode == L"stopwatchtimer"sv)
     {
         return L"stopwatch";
     }
@@ -111,27 +113,27 @@ std::wstring ElementText(const MotionDesignerElementInputs& in, const MotionTemp
         return {};
     }
     const double elapsed = in.context.elapsedSeconds;
-    if (normalizedKind == L"Text" || normalizedKind == L"Text 3D")
+    if (normalizedKind == L"Text"sv || normalizedKind == L"Text 3D"sv)
     {
         const std::wstring mode = TextMode(node);
-        if (mode == L"datetime")
+        if (mode == L"datetime"sv)
         {
-            return Core::Text::FormatDateTimeText(Text(node, EK::TextDateTimeFormat, L"G"),
-                                                  Text(node, EK::TextDateTimeCustomFormat, L"yyyy-MM-dd HH:mm:ss"),
-                                                  Text(node, EK::TextDateTimeTimeZoneId, L"Local"));
+            return Core::Text::FormatDateTimeText(Text(node, EK::TextDateTimeFormat, L"G"sv),
+                                                  Text(node, EK::TextDateTimeCustomFormat, L"yyyy-MM-dd HH:mm:ss"sv),
+                                                  Text(node, EK::TextDateTimeTimeZoneId, L"Local"sv));
         }
         if (!mode.empty())
         {
             return TimerText(node, mode, elapsed);
         }
     }
-    const std::wstring kindText = RenderTrimLower(node.ElementKind);
-    const auto contains = [&](std::wstring_view part) { return kindText.find(part) != std::wstring::npos; };
+    const RenderFoldedText kindText(node.ElementKind);
+    const auto contains = [&](std::wstring_view part) { return kindText.View().find(part) != std::wstring_view::npos; };
     if (contains(L"countuptimer") || contains(L"count up") || contains(L"timerup"))
     {
         return Core::Text::FormatClockText(Number(node, EK::TimerStartSeconds, 0.0) + elapsed);
     }
-    if (normalizedKind == L"Countdown Timer" || contains(L"count down") || contains(L"timerdown"))
+    if (normalizedKind == L"Countdown Timer"sv || contains(L"count down") || contains(L"timerdown"))
     {
         const double v = Number(node, EK::TimerStartSeconds, Number(node, EK::TimerDurationSeconds, 300.0));
         return Core::Text::FormatClockText(std::max(v - elapsed, 0.0));
@@ -146,7 +148,7 @@ std::wstring ElementText(const MotionDesignerElementInputs& in, const MotionTemp
     }
     else
     {
-        const std::wstring bound = ElementRawTextProperty(node.Properties, EK::DataField, L"");
+        const std::wstring bound = ElementRawTextProperty(node.Properties, EK::DataField, L""sv);
         if (!bound.empty())
         {
             return MotionRenderDataFieldValue(document, in.settings, node, bound).value_or(std::wstring());
@@ -182,7 +184,7 @@ void ApplyTicker(const MotionDesignerElementInputs& in, const MotionTemplateDocu
 {
     e.IsTicker = true;
     e.WordWrap = false;
-    e.TickerDirection = Text(node, EK::TickerDirection, L"Left");
+    e.TickerDirection = Text(node, EK::TickerDirection, L"Left"sv);
     e.TickerGap = Number(node, EK::TickerGap, 32.0);
     e.TickerSpeed = Number(node, EK::TickerSpeed, 80.0);
     e.TickerAppend = Flag(node, EK::TickerAppend, false);
@@ -199,17 +201,17 @@ void ApplyQrCode(const MotionDesignerElementInputs& in, const MotionTemplateDocu
 {
     e.QrBackgroundColor = ToRenderColor(Color(node, EK::QrBackgroundColor, kOpaqueWhite));
     e.QrQuietZoneModules = Number(node, EK::QrQuietZoneModules, 4.0);
-    e.QrModuleStyle = Text(node, EK::QrModuleStyle, L"Square");
-    e.QrFinderStyle = Text(node, EK::QrFinderStyle, L"Square");
-    const std::wstring logo = Text(node, EK::QrLogoPath, L"");
+    e.QrModuleStyle = Text(node, EK::QrModuleStyle, L"Square"sv);
+    e.QrFinderStyle = Text(node, EK::QrFinderStyle, L"Square"sv);
+    const std::wstring logo = Text(node, EK::QrLogoPath, L""sv);
     std::wstring error;
     e.QrLogoPath =
         logo.empty() ? std::wstring() : ResolveMotionDesignerGpuImageAssetPath(in.index.Document(), logo, error);
     e.QrLogoSizePercent = Number(node, EK::QrLogoSizePercent, 0.0);
     e.QrLogoBackgroundColor = ToRenderColor(Color(node, EK::QrLogoBackgroundColor, kOpaqueWhite));
-    e.QrLogoShape = Text(node, EK::QrLogoShape, L"Rounded");
+    e.QrLogoShape = Text(node, EK::QrLogoShape, L"Rounded"sv);
     const MotionQrErrorCorrectionLevel level =
-        ParseMotionQrErrorCorrectionLevel(Text(node, EK::QrErrorCorrectionLevel, L"H"));
+        ParseMotionQrErrorCorrectionLevel(Text(node, EK::QrErrorCorrectionLevel, L"H"sv));
     MotionQrCodeResult encoded = EncodeMotionQrCode(e.Text, level);
     if (!encoded.Result.Failed())
     {
@@ -310,7 +312,7 @@ MotionDesignerRenderElement BuildDesignerRenderElement(const MotionDesignerEleme
     const BgraColor stroke =
         Color(node, EK::Stroke, ParseColorOr(MotionTemplateDefaultElementStrokeColor(node.ElementKind), kOpaqueWhite));
     e.StrokeThickness = 0.0;
-    e.CompositingMode = Text(node, EK::CompositingMode, L"Blend");
+    e.CompositingMode = Text(node, EK::CompositingMode, L"Blend"sv);
     e.CubeGeometry = Flag(node, EK::CubeGeometry, false);
     if (e.CubeGeometry)
     {
@@ -335,14 +337,14 @@ MotionDesignerRenderElement BuildDesignerRenderElement(const MotionDesignerEleme
         }
     }
 
-    e.FontFamily = Text(node, EK::Font, L"Segoe UI");
+    e.FontFamily = Text(node, EK::Font, L"Segoe UI"sv);
     e.FontSize = Number(node, EK::Size, e.Height / 3.0);
-    e.FontStyle = Text(node, EK::Style, L"Normal");
-    e.FontWeight = DesignerRenderFontWeight(Text(node, EK::Weight, L"SemiBold"));
+    e.FontStyle = Text(node, EK::Style, L"Normal"sv);
+    e.FontWeight = DesignerRenderFontWeight(Text(node, EK::Weight, L"SemiBold"sv));
     e.Underline = Flag(node, EK::Underline, false);
     e.Strikeout = Flag(node, EK::Strikeout, false);
-    e.HorizontalAlign = Text(node, EK::HorizontalAlign, L"Left");
-    e.VerticalAlign = Text(node, EK::VerticalAlign, L"Top");
+    e.HorizontalAlign = Text(node, EK::HorizontalAlign, L"Left"sv);
+    e.VerticalAlign = Text(node, EK::VerticalAlign, L"Top"sv);
     e.WordWrap = Flag(node, EK::WordWrap, true);
     e.VerticalText = Flag(node, EK::VerticalText, false);
     e.RightToLeft = Flag(node, EK::RightToLeft, false);
@@ -352,7 +354,7 @@ MotionDesignerRenderElement BuildDesignerRenderElement(const MotionDesignerEleme
     }
     e.TextFlipHorizontal = Flag(node, EK::TextFlipHorizontal, false);
     e.TextFlipVertical = Flag(node, EK::TextFlipVertical, false);
-    if (normalizedKind == L"Ticker")
+    if (normalizedKind == L"Ticker"sv)
     {
         ApplyTicker(in, node, e);
     }
@@ -375,7 +377,7 @@ MotionDesignerRenderElement BuildDesignerRenderElement(const MotionDesignerEleme
     e.Text3DBevelSize = Number(node, EK::Text3DBevelSize, 2.0);
     e.Text3DLightAngle = Number(node, EK::Text3DLightAngle, 315.0);
     e.Text3DLightIntensity = Number(node, EK::Text3DLightIntensity, 70.0);
-    e.Text3DShading = Text(node, EK::Text3DShading, L"Depth Fade");
+    e.Text3DShading = Text(node, EK::Text3DShading, L"Depth Fade"sv);
     e.Text3DPerspective = Number(node, EK::Text3DPerspective, 0.0);
     if (e.Kind == MotionDesignerRenderElementKindImage)
     {

@@ -14,6 +14,8 @@
 
 namespace Orvex::Native::Motion::Sources
 {
+
+using namespace std::string_view_literals;
 namespace
 {
 
@@ -44,27 +46,27 @@ std::wstring ResolveImagePath(const MotionTemplateDocumentSnapshot& document, st
 MotionDesignerChosenShape ShapeOf(std::wstring_view text)
 {
     const std::wstring s = NormalizeDesignerOption(text);
-    if (s == L"square")
+    if (s == L"square"sv)
     {
         return MotionDesignerChosenShape::Square;
     }
-    if (s == L"circle")
+    if (s == L"circle"sv)
     {
         return MotionDesignerChosenShape::Circle;
     }
-    if (s == L"oval" || s == L"ellipse")
+    if (s == L"oval"sv || s == L"ellipse"sv)
     {
         return MotionDesignerChosenShape::Ellipse;
     }
-    if (s == L"triangle")
+    if (s == L"triangle"sv)
     {
         return MotionDesignerChosenShape::Triangle;
     }
-    if (s == L"star")
+    if (s == L"star"sv)
     {
         return MotionDesignerChosenShape::Star;
     }
-    if (s == L"frommask" || s == L"fromamask" || s == L"mask")
+    if (s == L"frommask"sv || s == L"fromamask"sv || s == L"mask"sv)
     {
         return MotionDesignerChosenShape::Mask;
     }
@@ -192,7 +194,7 @@ void ApplyCorner(const MotionTemplateDocumentEffectRecord& effect, MotionDesigne
 {
     const double r = RoundClamp(EffectNumberOr(effect, FK::CornerAmount, 0.0), 0.0, 8192.0);
     double corners[4] = {r, r, r, r};
-    if (NormalizeDesignerOption(EffectTextOr(effect, FK::CornerReduceMode, L"All")) == L"individual")
+    if (NormalizeDesignerOption(EffectTextOr(effect, FK::CornerReduceMode, L"All")) == L"individual"sv)
     {
         const FK keys[4] = {FK::Corner1Amount, FK::Corner2Amount, FK::Corner3Amount, FK::Corner4Amount};
         for (int i = 0; i < 4; ++i)
@@ -200,19 +202,19 @@ void ApplyCorner(const MotionTemplateDocumentEffectRecord& effect, MotionDesigne
             corners[i] = RoundClamp(EffectNumberOr(effect, keys[i], 0.0), 0.0, 8192.0);
         }
         const std::wstring slot = NormalizeDesignerOption(EffectTextOr(effect, FK::CornerSlot, L"Corner 1"));
-        if (slot == L"corner1" || slot == L"1" || slot == L"topleft")
+        if (slot == L"corner1"sv || slot == L"1"sv || slot == L"topleft"sv)
         {
             corners[0] = r;
         }
-        else if (slot == L"corner2" || slot == L"2" || slot == L"topright")
+        else if (slot == L"corner2"sv || slot == L"2"sv || slot == L"topright"sv)
         {
             corners[1] = r;
         }
-        else if (slot == L"corner3" || slot == L"3" || slot == L"bottomright")
+        else if (slot == L"corner3"sv || slot == L"3"sv || slot == L"bottomright"sv)
         {
             corners[2] = r;
         }
-        else if (slot == L"corner4" || slot == L"4" || slot == L"bottomleft")
+        else if (slot == L"corner4"sv || slot == L"4"sv || slot == L"bottomleft"sv)
         {
             corners[3] = r;
         }
@@ -245,7 +247,7 @@ void ApplyImageFill(const MotionDesignerEffectPassInputs& in, const MotionTempla
     sourceSettings.WidgetTemplate = in.settings.isWidget;
     std::wstring reference = ResolveMotionNodeImageSourcePath(in.document, in.node, sourceSettings);
     if (in.kind == MotionDesignerRenderElementKindImage && in.transform.imageSequenceProgress.has_value() &&
-        NormalizeMotionTemplateElementKind(in.node.ElementKind) == L"Image Sequence")
+        NormalizeMotionTemplateElementKind(in.node.ElementKind) == L"Image Sequence"sv)
     {
         reference = ImageSequenceFrameReference(reference, ImageSequenceFrame(in.node, in.transform));
     }
@@ -353,8 +355,8 @@ MotionDesignerChosenShape ApplyDesignerRenderElementEffects(const MotionDesigner
         {
             continue;
         }
-        const std::wstring kind = RenderTrimLower(effect->Kind);
-        if (kind == L"shape")
+        const RenderFoldedText kind(effect->Kind);
+        if (kind == L"shape"sv)
         {
             if (!ShapeEffectApplies(in.kind))
             {
@@ -367,34 +369,34 @@ MotionDesignerChosenShape ApplyDesignerRenderElementEffects(const MotionDesigner
             e.MaskOpacity = 1.0;
             e.MaskInvert = false;
         }
-        else if (kind == L"fill")
+        else if (kind == L"fill"sv)
         {
             ApplyFill(*effect, state, e);
         }
-        else if (kind == L"stroke")
+        else if (kind == L"stroke"sv)
         {
             ApplyStroke(in, *effect, state, e);
         }
-        else if (kind == L"gradient")
+        else if (kind == L"gradient"sv)
         {
             ApplyGradient(in, *effect, state, e);
         }
-        else if (kind == L"corner")
+        else if (kind == L"corner"sv)
         {
             if (CornerEffectApplies(in.kind))
             {
                 ApplyCorner(*effect, e);
             }
         }
-        else if (kind == L"imagefill" || kind == L"image fill")
+        else if (kind == L"imagefill"sv || kind == L"image fill"sv)
         {
             ApplyImageFill(in, *effect, e);
         }
-        else if (kind == L"crop")
+        else if (kind == L"crop"sv)
         {
             ApplyCrop(*effect, state);
         }
-        else if (kind == L"skew")
+        else if (kind == L"skew"sv)
         {
             const double x = Clamp(EffectNumberOr(*effect, FK::SkewX, 0.0), -89.0, 89.0);
             const double y = Clamp(EffectNumberOr(*effect, FK::SkewY, 0.0), -89.0, 89.0);
@@ -403,7 +405,7 @@ MotionDesignerChosenShape ApplyDesignerRenderElementEffects(const MotionDesigner
                 e.SkewEffects.push_back({x, y});
             }
         }
-        else if (kind == L"reflection")
+        else if (kind == L"reflection"sv)
         {
             e.ReflectionSize =
                 Clamp(ReflectionLengthFromSizeText(EffectTextOr(*effect, FK::ReflectionSize, L"Half")), 0.0, 1.0);
@@ -411,35 +413,35 @@ MotionDesignerChosenShape ApplyDesignerRenderElementEffects(const MotionDesigner
             e.ReflectionDistance = Clamp(EffectNumberOr(*effect, FK::ReflectionDistance, 0.0), -8192.0, 8192.0);
             e.ReflectionFade = Clamp(EffectNumberOr(*effect, FK::ReflectionFade, 100.0) / 100.0, 0.0, 1.0);
         }
-        else if (kind == L"feather")
+        else if (kind == L"feather"sv)
         {
             e.FeatherAmount = Clamp(EffectNumberOr(*effect, FK::FeatherAmount, 8.0), 0.0, 512.0);
         }
-        else if (kind == L"textureflip" || kind == L"texture flip")
+        else if (kind == L"textureflip"sv || kind == L"texture flip"sv)
         {
             e.TextureFlipHorizontal = EffectBoolOr(*effect, FK::TextureFlipHorizontal);
             e.TextureFlipVertical = EffectBoolOr(*effect, FK::TextureFlipVertical);
         }
-        else if (kind == L"fittotext" || kind == L"fit to text")
+        else if (kind == L"fittotext"sv || kind == L"fit to text"sv)
         {
             ApplyFitToText(in, *effect, e);
         }
-        else if (kind == L"shadow")
+        else if (kind == L"shadow"sv)
         {
             (text ? e.TextShadows : e.Shadows).push_back(MotionDesignerShadowOfEffect(*effect));
         }
-        else if (kind == L"glow")
+        else if (kind == L"glow"sv)
         {
             e.Glows.push_back(MotionDesignerGlowOfEffect(*effect));
         }
-        else if (kind == L"bounding")
+        else if (kind == L"bounding"sv)
         {
             (text ? e.TextBoundings : e.Boundings)
                 .push_back(MotionDesignerBoundingOfEffect(
                     *effect, ElementNumberProperty(
                                  in.node, MotionTemplateElementPropertyKey::SubtitleHighlightCornerRadius, 0.0)));
         }
-        else if (kind == L"mask")
+        else if (kind == L"mask"sv)
         {
             e.MaskImagePath = ResolveImagePath(in.document, EffectTextOr(*effect, FK::ShapeMaskPath, L""));
             e.MaskOpacity = Clamp(EffectNumberOr(*effect, FK::MaskOpacity, 100.0) / 100.0, 0.0, 1.0);

@@ -2,6 +2,8 @@
 
 namespace Orvex::Native::Motion::Sources
 {
+
+using namespace std::string_view_literals;
 namespace
 {
 
@@ -10,8 +12,7 @@ const std::vector<const MotionTemplateDocumentAnimationRecord*> kNoAnimations;
 
 bool IsFollowTransformKind(std::wstring_view kind)
 {
-    const std::wstring folded = RenderTrimLower(kind);
-    return folded == L"followtransform" || folded == L"follow transform";
+    return RenderTrimLowerIs(kind, L"followtransform"sv) || RenderTrimLowerIs(kind, L"follow transform"sv);
 }
 
 } // namespace

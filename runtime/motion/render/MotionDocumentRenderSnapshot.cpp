@@ -15,10 +15,12 @@
 
 namespace Orvex::Native::Motion::Sources
 {
+
+using namespace std::string_view_literals;
 namespace
 {
 
-using ChildrenByParent = std::map<std::wstring, std::vector<const MotionTemplateDocumentNodeRecord*>>;
+using ChildrenByParent = MotionDocumentChildrenByParent;
 
 struct Walk
 {
@@ -34,7 +36,7 @@ struct Walk
     // back to it.
     std::unordered_set<const MotionTemplateDocumentNodeRecord*> entered;
 
-    void Run(const std::wstring& parentId, double opacity, const MotionDesignerInheritedRenderContext& inherited)
+    void Run(std::wstring_view parentId, double opacity, const MotionDesignerInheritedRenderContext& inherited)
     {
         const auto list = children.find(parentId);
         if (list == children.end())
@@ -98,35 +100,6 @@ struct Walk
 
 } // namespace
 
-ChildrenByParent BuildMotionDocumentChildrenByParent(const MotionTemplateDocumentSnapshot& document)
-{
-    std::unordered_set<std::wstring_view> ids;
-    ids.reserve(document.Nodes.size());
-    for (const MotionTemplateDocumentNodeRecord& node : document.Nodes)
-    {
-        ids.insert(node.Id);
-    }
-    ChildrenByParent children;
-    for (const MotionTemplateDocumentNodeRecord& node : document.Nodes)
-    {
-        const bool parented = !node.ParentId.empty() && ids.contains(node.ParentId);
-        children[parented ? node.ParentId : std::wstring()].push_back(&node);
-    }
-    for (auto& [parent, list] : children)
-    {
-        std::stable_sort(list.begin(), list.end(),
-                         [](const MotionTemplateDocumentNodeRecord* a, const MotionTemplateDocumentNodeRecord* b)
-                         {
-                             if (a->ZIndex != b->ZIndex)
-                             {
-                                 return a->ZIndex < b->ZIndex;
-                             }
-                             return a->Id < b->Id;
-                         });
-    }
-    return children;
-}
-
 std::set<std::wstring> MotionTextLayoutTargets(const MotionTemplateDocumentSnapshot& document)
 {
     std::set<std::wstring> targets;
@@ -136,8 +109,7 @@ std::set<std::wstring> MotionTextLayoutTargets(const MotionTemplateDocumentSnaps
         {
             continue;
         }
-        const std::wstring kind = RenderTrimLower(effect.Kind);
-        if (kind != L"fittotext" && kind != L"fit to text")
+        if (!RenderTrimLowerIs(effect.Kind, L"fittotext"sv) && !RenderTrimLowerIs(effect.Kind, L"fit to text"sv))
         {
             continue;
         }
@@ -170,7 +142,7 @@ void ApplyMotionDesignerClipToElement(MotionDesignerRenderElement& e, const Moti
 }
 
 void AppendMotionDesignerElementWithReflection(std::vector<MotionDesignerRenderElement>& elements,
-                                               MotionDesignerRenderElement e,
+                                               MotionDesignerRenderElement&& e,
                                                const MotionDesignerInheritedRenderContext& context, bool selected,
                                                bool fitTarget)
 {
@@ -232,7 +204,7 @@ void WalkDocument(const MotionTemplateDocumentSnapshot& document, const MotionTe
     const std::set<std::wstring> fitTargets = MotionTextLayoutTargets(document);
     snapshot.Elements.reserve(document.Nodes.size());
     Walk walk{index, settings, context, diagnostics, designer, children, fitTargets, snapshot.Elements, {}};
-    walk.Run(std::wstring(), 1.0, MotionDesignerInheritedRenderContext{});
+    walk.Run(std::wstring_view(), 1.0, MotionDesignerInheritedRenderContext{});
     AttachSubtitleHighlightOverlays(document, settings, context, snapshot.Elements);
 }
 

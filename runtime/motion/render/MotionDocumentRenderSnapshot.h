@@ -4,12 +4,12 @@
 #include "runtime/motion/document/MotionTemplateDocument.h"
 #include "runtime/motion/render/MotionDesignerContainerEffects.h"
 #include "runtime/motion/render/MotionDocumentRenderIndex.h"
+#include "runtime/motion/render/MotionDocumentRenderOrder.h"
 #include "runtime/motion/render/MotionGraphicsRuntimeContext.h"
 #include "runtime/motion/render/MotionTemplateSettings.h"
 #include "runtime/motion/session/MotionSession.h"
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,11 +19,6 @@
 // its descendants, a reflection before its element.
 namespace Orvex::Native::Motion::Sources
 {
-
-// Children per parent id (a parent id naming no node counts as the top level, the empty
-// id), each list in document order stable-sorted by ZIndex, then Id.
-std::map<std::wstring, std::vector<const MotionTemplateDocumentNodeRecord*>>
-BuildMotionDocumentChildrenByParent(const MotionTemplateDocumentSnapshot& document);
 
 // The trimmed fit targets of every enabled fit-to-text effect.
 std::set<std::wstring> MotionTextLayoutTargets(const MotionTemplateDocumentSnapshot& document);
@@ -36,7 +31,7 @@ void ApplyMotionDesignerClipToElement(MotionDesignerRenderElement& element,
 // Appends the element's reflection (when it has one that shows) and then the element,
 // unless it is transparent and neither a fit target, fitted to text nor selected.
 void AppendMotionDesignerElementWithReflection(std::vector<MotionDesignerRenderElement>& elements,
-                                               MotionDesignerRenderElement element,
+                                               MotionDesignerRenderElement&& element,
                                                const MotionDesignerInheritedRenderContext& context, bool selected,
                                                bool fitTarget);
 

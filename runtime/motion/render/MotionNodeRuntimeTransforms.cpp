@@ -13,6 +13,8 @@
 
 namespace Orvex::Native::Motion::Sources
 {
+
+using namespace std::string_view_literals;
 namespace
 {
 
@@ -20,12 +22,12 @@ using PropertyKey = MotionTemplateElementPropertyKey;
 
 bool IsDataChangeStoryboard(std::wstring_view storyboard)
 {
-    return storyboard == L"data change in" || storyboard == L"data change out";
+    return storyboard == L"data change in"sv || storyboard == L"data change out"sv;
 }
 
 bool IsOutStoryboard(std::wstring_view storyboard)
 {
-    return storyboard == L"transition out" || storyboard == L"data change out";
+    return storyboard == L"transition out"sv || storyboard == L"data change out"sv;
 }
 
 bool MatchesCustomEvent(const MotionTemplateDocumentAnimationRecord& animation,
@@ -49,9 +51,9 @@ bool AnimationRuns(const MotionTemplateSettings& settings, const MotionTemplateD
     {
         return false;
     }
-    if (storyboard == L"data change out" || storyboard == L"data change in")
+    if (storyboard == L"data change out"sv || storyboard == L"data change in"sv)
     {
-        const std::uint32_t running = storyboard == L"data change out" ? 1u : 2u;
+        const std::uint32_t running = storyboard == L"data change out"sv ? 1u : 2u;
         if (settings.dataChangePhase == running)
         {
             return true;
@@ -62,7 +64,7 @@ bool AnimationRuns(const MotionTemplateSettings& settings, const MotionTemplateD
     {
         return false;
     }
-    if (storyboard == L"continuous")
+    if (storyboard == L"continuous"sv)
     {
         if (settings.playbackPhase == 0)
         {
@@ -73,18 +75,18 @@ bool AnimationRuns(const MotionTemplateSettings& settings, const MotionTemplateD
     switch (settings.playbackPhase)
     {
     case 3:
-        return storyboard == L"custom event" && MatchesCustomEvent(animation, node, event);
+        return storyboard == L"custom event"sv && MatchesCustomEvent(animation, node, event);
     case 2:
-        return storyboard == L"transition out";
+        return storyboard == L"transition out"sv;
     case 1:
-        return storyboard == L"transition in";
+        return storyboard == L"transition in"sv;
     default:
         if (!event.empty())
         {
             return TrimEqualsOrdinalIgnoreCase(animation.Id, event) ||
-                   (storyboard == L"custom event" && MatchesCustomEvent(animation, node, event));
+                   (storyboard == L"custom event"sv && MatchesCustomEvent(animation, node, event));
         }
-        return settings.designerTimelinePreview && storyboard == L"transition in";
+        return settings.designerTimelinePreview && storyboard == L"transition in"sv;
     }
 }
 
@@ -98,7 +100,7 @@ double AnimationClock(const MotionNodeResolveInputs& inputs, std::wstring_view s
     {
         return inputs.settings.dataChangeSeconds;
     }
-    if (storyboard == L"continuous")
+    if (storyboard == L"continuous"sv)
     {
         return inputs.context.elapsedSeconds;
     }
@@ -126,13 +128,13 @@ void ApplyKeyframes(const MotionTemplateDocumentAnimationRecord& animation, doub
 void ApplyAnimation(const MotionNodeResolveInputs& inputs, const MotionTemplateDocumentAnimationRecord& animation,
                     std::wstring_view storyboard, double entryOpacity, MotionNodeRuntimeTransform& t)
 {
-    const std::wstring preset = RenderTrimLower(animation.PresetId);
-    if (preset == L"show")
+    const RenderFoldedText preset(animation.PresetId);
+    if (preset == L"show"sv)
     {
         t.opacity = entryOpacity;
         return;
     }
-    const bool continuous = storyboard == L"continuous";
+    const bool continuous = storyboard == L"continuous"sv;
     const double speed = std::max(std::fabs(animation.Speed), 0.01);
     const double delay = std::max(animation.DelaySeconds, 0.0);
     const double duration = std::max(animation.DurationSeconds / speed, 0.001);
@@ -151,11 +153,11 @@ void ApplyAnimation(const MotionNodeResolveInputs& inputs, const MotionTemplateD
     {
         ApplyKeyframes(animation, animation.Reverse ? 1.0 - eased : eased, t);
     }
-    if (preset == L"none")
+    if (preset == L"none"sv)
     {
         return;
     }
-    if (preset == L"hidden")
+    if (preset == L"hidden"sv)
     {
         t.opacity = 0.0;
         return;
@@ -273,41 +275,41 @@ double BounceOut(double p)
 double MotionAnimationEasing(std::wstring_view easing, double p)
 {
     constexpr double pi = std::numbers::pi;
-    const std::wstring name = RenderTrimLower(easing);
-    if (name == L"quadin")
+    const RenderFoldedText name(easing);
+    if (name == L"quadin"sv)
     {
         return p * p;
     }
-    if (name == L"quadout")
+    if (name == L"quadout"sv)
     {
         return 1.0 - (1.0 - p) * (1.0 - p);
     }
-    if (name == L"quadinout")
+    if (name == L"quadinout"sv)
     {
         return p < 0.5 ? 2.0 * p * p : 1.0 - (2.0 - 2.0 * p) * (2.0 - 2.0 * p) / 2.0;
     }
-    if (name == L"sinein")
+    if (name == L"sinein"sv)
     {
         return 1.0 - std::cos(p * pi / 2.0);
     }
-    if (name == L"sineout")
+    if (name == L"sineout"sv)
     {
         return std::sin(p * pi / 2.0);
     }
-    if (name == L"sineinout")
+    if (name == L"sineinout"sv)
     {
         return -(std::cos(p * pi) - 1.0) / 2.0;
     }
-    if (name == L"backin")
+    if (name == L"backin"sv)
     {
         return 2.70158 * p * p * p - 1.70158 * p * p;
     }
-    if (name == L"backout")
+    if (name == L"backout"sv)
     {
         const double q = p - 1.0;
         return 1.0 + 2.70158 * q * q * q + 1.70158 * q * q;
     }
-    if (name == L"backinout")
+    if (name == L"backinout"sv)
     {
         if (p < 0.5)
         {
@@ -316,28 +318,28 @@ double MotionAnimationEasing(std::wstring_view easing, double p)
         const double q = 2.0 * p - 2.0;
         return (q * q * (3.5949095 * q + 2.5949095) + 2.0) / 2.0;
     }
-    if (name == L"bounceout")
+    if (name == L"bounceout"sv)
     {
         return BounceOut(p);
     }
-    if (name == L"bouncein")
+    if (name == L"bouncein"sv)
     {
         return 1.0 - BounceOut(1.0 - p);
     }
-    if (name == L"cubiceasingin")
+    if (name == L"cubiceasingin"sv)
     {
         return p * p * p;
     }
-    if (name == L"cubiceasingout")
+    if (name == L"cubiceasingout"sv)
     {
         return 1.0 - (1.0 - p) * (1.0 - p) * (1.0 - p);
     }
-    if (name == L"cubiceasinginout")
+    if (name == L"cubiceasinginout"sv)
     {
         const double q = 2.0 - 2.0 * p;
         return p < 0.5 ? 4.0 * p * p * p : 1.0 - q * q * q / 2.0;
     }
-    if (name == L"elasticout")
+    if (name == L"elasticout"sv)
     {
         if (p <= 0.0 || p >= 1.0)
         {
@@ -376,7 +378,7 @@ void ApplyNodeRuntimeModifiers(const MotionNodeResolveInputs& inputs, const Moti
             {
                 continue;
             }
-            const std::wstring storyboard = RenderTrimLower(animation->Storyboard);
+            const RenderFoldedText storyboard(animation->Storyboard);
             if (!AnimationRuns(inputs.settings, *animation, node, storyboard))
             {
                 continue;

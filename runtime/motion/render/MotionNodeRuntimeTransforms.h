@@ -24,7 +24,7 @@ inline constexpr std::wstring_view kMotionDesignerNoActiveAnimationMarker =
     L"__orvex_motion_designer_no_active_animation__";
 
 // The ids being resolved further up one call tree; guards follow-transform cycles.
-using MotionNodesUnderResolution = std::unordered_set<std::wstring>;
+using MotionNodesUnderResolution = std::unordered_set<std::wstring_view>;
 
 // What one resolution reads besides the node; `appliedAnimations` (may be null) counts
 // every animation applied on the node, its ancestors and the nodes it follows.

@@ -10,6 +10,8 @@
 
 namespace Orvex::Native::Motion::Sources
 {
+
+using namespace std::string_view_literals;
 namespace
 {
 
@@ -55,7 +57,7 @@ int HexDigit(wchar_t c)
 
 bool IsTruthyText(std::wstring_view folded)
 {
-    return folded == L"true" || folded == L"1" || folded == L"yes" || folded == L"on";
+    return folded == L"true"sv || folded == L"1"sv || folded == L"yes"sv || folded == L"on"sv;
 }
 
 bool IsElementOfKind(const MotionTemplateDocumentNodeRecord& node, std::wstring_view kind)
@@ -101,10 +103,28 @@ BgraColor ParseColorOr(std::wstring_view text, BgraColor fallback)
                          static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 24));
 }
 
+namespace
+{
+
+// A text whose ends are printable ASCII has nothing to trim; most vocabulary texts are
+// such, and the wide white space class is not consulted for them.
+std::wstring_view RenderTrimmed(std::wstring_view text)
+{
+    const auto plain = [](wchar_t c) { return c > L' ' && static_cast<std::uint32_t>(c) < 0x7F; };
+    return !text.empty() && plain(text.front()) && plain(text.back()) ? text : Core::Text::TrimWideSpace(text);
+}
+
+wchar_t AsciiLower(wchar_t c)
+{
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+} // namespace
+
 std::wstring RenderTrimLower(std::wstring_view text)
 {
     // Vocabulary texts are ASCII: lower-case those without the Unicode tables.
-    const std::wstring_view trimmed = Core::Text::TrimWideSpace(text);
+    const std::wstring_view trimmed = RenderTrimmed(text);
     std::wstring folded(trimmed);
     for (wchar_t& c : folded)
     {
@@ -112,12 +132,47 @@ std::wstring RenderTrimLower(std::wstring_view text)
         {
             return Core::Text::TrimLowerCodePoints(text);
         }
-        if (c >= L'A' && c <= L'Z')
-        {
-            c = static_cast<wchar_t>(c - L'A' + L'a');
-        }
+        c = AsciiLower(c);
     }
     return folded;
+}
+
+RenderFoldedText::RenderFoldedText(std::wstring_view text)
+{
+    const std::wstring_view trimmed = RenderTrimmed(text);
+    if (trimmed.size() <= kInlineLength &&
+        std::none_of(trimmed.begin(), trimmed.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) >= 0x80; }))
+    {
+        std::transform(trimmed.begin(), trimmed.end(), inline_, AsciiLower);
+        view_ = std::wstring_view(inline_, trimmed.size());
+        return;
+    }
+    heap_ = RenderTrimLower(text);
+    view_ = heap_;
+}
+
+bool RenderTrimLowerIs(std::wstring_view text, std::wstring_view lowered)
+{
+    const std::wstring_view trimmed = RenderTrimmed(text);
+    if (trimmed.size() != lowered.size())
+    {
+        // Lower-casing outside ASCII may change the length.
+        return std::any_of(trimmed.begin(), trimmed.end(),
+                           [](wchar_t c) { return static_cast<std::uint32_t>(c) >= 0x80; }) &&
+               RenderTrimLower(text) == lowered;
+    }
+    for (std::size_t i = 0; i < trimmed.size(); ++i)
+    {
+        if (static_cast<std::uint32_t>(trimmed[i]) >= 0x80)
+        {
+            return RenderTrimLower(text) == lowered;
+        }
+        if (AsciiLower(trimmed[i]) != lowered[i])
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::wstring NormalizeDesignerOption(std::wstring_view text)
@@ -306,15 +361,15 @@ bool EffectBoolOr(const MotionTemplateDocumentEffectRecord& effect, MotionTempla
 double ReflectionLengthFromSizeText(std::wstring_view text)
 {
     const std::wstring option = NormalizeDesignerOption(text);
-    if (option == L"small")
+    if (option == L"small"sv)
     {
         return 0.25;
     }
-    if (option == L"half")
+    if (option == L"half"sv)
     {
         return 0.5;
     }
-    if (option == L"full")
+    if (option == L"full"sv)
     {
         return 1.0;
     }

@@ -53,6 +53,30 @@ std::wstring NormalizeDesignerOption(std::wstring_view text);
 
 // Trimmed of the wide white space class and lower-cased per character.
 std::wstring RenderTrimLower(std::wstring_view text);
+// RenderTrimLower(text) == lowered, without making the lower-cased copy for ASCII texts.
+bool RenderTrimLowerIs(std::wstring_view text, std::wstring_view lowered);
+
+// RenderTrimLower(text) held in place for the comparisons that follow it: short ASCII
+// texts, as vocabulary texts are, are folded into the object itself rather than onto
+// the heap. It refers to itself, so it is neither copied nor moved.
+class RenderFoldedText
+{
+public:
+    explicit RenderFoldedText(std::wstring_view text);
+    RenderFoldedText(const RenderFoldedText&) = delete;
+    RenderFoldedText& operator=(const RenderFoldedText&) = delete;
+
+    std::wstring_view View() const { return view_; }
+    operator std::wstring_view() const { return view_; }
+    bool empty() const { return view_.empty(); }
+    friend bool operator==(const RenderFoldedText& folded, std::wstring_view text) { return folded.view_ == text; }
+
+private:
+    static constexpr std::size_t kInlineLength = 40;
+    wchar_t inline_[kInlineLength];
+    std::wstring heap_;
+    std::wstring_view view_;
+};
 
 // Both trimmed, equal length and equal per character after lower-casing; two empty
 // texts match.

@@ -9,6 +9,8 @@
 
 namespace Orvex::Native::Motion::Sources
 {
+
+using namespace std::string_view_literals;
 namespace
 {
 
@@ -21,33 +23,33 @@ bool Contains(std::wstring_view text, std::wstring_view part)
 
 std::int32_t DesignerRenderElementKind(std::wstring_view elementKind)
 {
-    const std::wstring kind = RenderTrimLower(elementKind);
-    if (kind == L"rectangle" || kind == L"rect")
+    const RenderFoldedText kind(elementKind);
+    if (kind == L"rectangle"sv || kind == L"rect"sv)
     {
         return MotionDesignerRenderElementKindRectangle;
     }
-    if (kind == L"ellipse" || kind == L"circle")
+    if (kind == L"ellipse"sv || kind == L"circle"sv)
     {
         return MotionDesignerRenderElementKindEllipse;
     }
-    if (kind == L"triangle")
+    if (kind == L"triangle"sv)
     {
         return MotionDesignerRenderElementKindTriangle;
     }
-    if (kind == L"image" || kind == L"imagesequence" || kind == L"image sequence")
+    if (kind == L"image"sv || kind == L"imagesequence"sv || kind == L"image sequence"sv)
     {
         return MotionDesignerRenderElementKindImage;
     }
-    if (kind == L"qrcode" || kind == L"qr code")
+    if (kind == L"qrcode"sv || kind == L"qr code"sv)
     {
         return MotionDesignerRenderElementKindQrCode;
     }
-    if (kind == L"empty" || kind == L"element")
+    if (kind == L"empty"sv || kind == L"element"sv)
     {
         return MotionDesignerRenderElementKindEmpty;
     }
-    if (kind == L"textblock" || kind == L"text" || kind == L"text3d" || kind == L"text 3d" || kind == L"ticker" ||
-        Contains(kind, L"timer") || Contains(kind, L"subtitle") || Contains(kind, L"text"))
+    if (kind == L"textblock"sv || kind == L"text"sv || kind == L"text3d"sv || kind == L"text 3d"sv ||
+        kind == L"ticker"sv || Contains(kind, L"timer") || Contains(kind, L"subtitle") || Contains(kind, L"text"))
     {
         return MotionDesignerRenderElementKindText;
     }
@@ -56,13 +58,13 @@ std::int32_t DesignerRenderElementKind(std::wstring_view elementKind)
 
 std::int32_t DesignerRenderFontWeight(std::wstring_view weight)
 {
-    const std::wstring w = RenderTrimLower(weight);
+    const RenderFoldedText w(weight);
     if (Contains(w, L"black") || Contains(w, L"heavy"))
     {
         return 900;
     }
-    const std::size_t extra = w.find(L"extra");
-    if (extra != std::wstring::npos && w.find(L"bold", extra + 5) != std::wstring::npos)
+    const std::size_t extra = w.View().find(L"extra");
+    if (extra != std::wstring_view::npos && w.View().find(L"bold", extra + 5) != std::wstring_view::npos)
     {
         return 800;
     }

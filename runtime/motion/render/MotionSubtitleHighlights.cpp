@@ -11,6 +11,8 @@
 
 namespace Orvex::Native::Motion::Sources
 {
+
+using namespace std::string_view_literals;
 namespace
 {
 
@@ -61,12 +63,12 @@ std::optional<SubtitleHighlightWordRange> HighlightRange(const MotionTemplateDoc
                                                          const std::vector<SubtitleHighlightWordRange>& words)
 {
     const std::wstring mode =
-        RenderTrimLower(ElementTextProperty(holder.Properties, EK::SubtitleHighlightMode, L"Word"));
-    if (mode == L"none")
+        RenderTrimLower(ElementTextProperty(holder.Properties, EK::SubtitleHighlightMode, L"Word"sv));
+    if (mode == L"none"sv)
     {
         return std::nullopt;
     }
-    if (mode == L"character" || mode == L"characters" || mode == L"char")
+    if (mode == L"character"sv || mode == L"characters"sv || mode == L"char"sv)
     {
         const std::uint32_t index = RoundedUint32(StoredIndex(holder, EK::SubtitleActiveWordIndex));
         return SubtitleHighlightWordRange{static_cast<std::uint32_t>(index % text.size()), 1};
@@ -75,12 +77,12 @@ std::optional<SubtitleHighlightWordRange> HighlightRange(const MotionTemplateDoc
     const auto end = [&](std::size_t word) { return words[word].Start + words[word].Length; };
     std::size_t first = active;
     std::size_t last = active;
-    if (mode == L"phrase")
+    if (mode == L"phrase"sv)
     {
         first = active == 0 ? 0 : active - 1;
         last = std::min(active + 1, words.size() - 1);
     }
-    else if (mode == L"line")
+    else if (mode == L"line"sv)
     {
         const auto lineBreakBetween = [&](std::size_t a, std::size_t b)
         {
@@ -96,7 +98,7 @@ std::optional<SubtitleHighlightWordRange> HighlightRange(const MotionTemplateDoc
             ++last;
         }
     }
-    else if (mode == L"progressive")
+    else if (mode == L"progressive"sv)
     {
         const double progress = std::clamp(StoredIndex(holder, EK::SubtitleProgress), 0.0, 1.0);
         const std::uint32_t partial = RoundedUint32(words[active].Length * progress);
@@ -117,7 +119,7 @@ bool MotionRenderNodeIsSubtitleBase(const MotionTemplateDocumentSnapshot& docume
                                     const MotionTemplateDocumentNodeRecord& node)
 {
     return MotionRenderDocumentIsSubtitleTemplate(document) && node.Kind == MotionTemplateDocumentNodeKind::Element &&
-           NormalizeMotionTemplateElementKind(node.ElementKind) == L"Subtitle Base";
+           NormalizeMotionTemplateElementKind(node.ElementKind) == L"Subtitle Base"sv;
 }
 
 bool MotionRenderNodeIsSubtitleHighlightHolder(const MotionTemplateDocumentSnapshot& document,
@@ -125,7 +127,7 @@ bool MotionRenderNodeIsSubtitleHighlightHolder(const MotionTemplateDocumentSnaps
 {
     return MotionRenderDocumentIsSubtitleTemplate(document) && node.Kind == MotionTemplateDocumentNodeKind::Element &&
            node.Name == kSubtitleTemplateHighlightElementName &&
-           NormalizeMotionTemplateElementKind(node.ElementKind) == L"Empty";
+           NormalizeMotionTemplateElementKind(node.ElementKind) == L"Empty"sv;
 }
 
 std::vector<SubtitleHighlightWordRange> ParseSubtitleWords(std::wstring_view text)
@@ -190,14 +192,14 @@ MotionDesignerRenderTextRangeOverlay BuildSubtitleHighlightOverlay(const MotionT
         {
             continue;
         }
-        const std::wstring kind = RenderTrimLower(effect->Kind);
-        if (kind == L"fill")
+        const RenderFoldedText kind(effect->Kind);
+        if (kind == L"fill"sv)
         {
             const BgraColor color = EffectColorWithAlpha(*effect, MakeBgraColor(0x11, 0x18, 0x27, 0xFF));
             overlay.FillColor = DrawnColor(color, f);
             overlay.HasFill = ScaledAlpha(color, f) > 0;
         }
-        else if (kind == L"stroke")
+        else if (kind == L"stroke"sv)
         {
             const BgraColor color = EffectColorWithAlpha(*effect, MakeBgraColor(0, 0, 0, 0xFF));
             MotionDesignerRenderTextStroke stroke;
@@ -214,13 +216,13 @@ MotionDesignerRenderTextRangeOverlay BuildSubtitleHighlightOverlay(const MotionT
             stroke.TrimOffset = EffectNumberOr(*effect, FK::StrokeTrimOffset, 0.0);
             overlay.Strokes.push_back(std::move(stroke));
         }
-        else if (kind == L"shadow")
+        else if (kind == L"shadow"sv)
         {
             MotionDesignerRenderTextShadow shadow = MotionDesignerShadowOfEffect(*effect);
             shadow.Color.Alpha = ScaledAlpha(EffectColorWithAlpha(*effect, MakeBgraColor(0, 0, 0, 0x60)), f) / 255.0;
             overlay.Shadows.push_back(shadow);
         }
-        else if (kind == L"bounding")
+        else if (kind == L"bounding"sv)
         {
             MotionDesignerRenderTextBounding bounding = MotionDesignerBoundingOfEffect(
                 *effect, ElementNumberProperty(holder, EK::SubtitleHighlightCornerRadius, 0.0));

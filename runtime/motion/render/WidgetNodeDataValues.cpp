@@ -61,6 +61,8 @@ bool IsWidgetDataKey(std::wstring_view key)
 
 namespace Orvex::Native::Motion::Sources
 {
+
+using namespace std::string_view_literals;
 namespace
 {
 
@@ -113,8 +115,8 @@ std::wstring_view Sample(const ApplicationDataColumn& column)
 
 bool IsPlaceholder(std::wstring_view kind, std::wstring_view value)
 {
-    return (kind == L"Text" && value == L"TextBlock") || (kind == L"Text 3D" && value == L"Text 3D") ||
-           (kind == L"Ticker" && value == L"Ticker text");
+    return (kind == L"Text"sv && value == L"TextBlock"sv) || (kind == L"Text 3D"sv && value == L"Text 3D"sv) ||
+           (kind == L"Ticker"sv && value == L"Ticker text"sv);
 }
 
 } // namespace
@@ -213,7 +215,7 @@ std::optional<std::wstring> WidgetNodeDataValue(const MotionTemplateDocumentSnap
     {
         return std::wstring();
     }
-    return column->name == L"platform.icon" ? PlatformChatIconPath(L"YouTube") : PlatformChatAvatarPlaceholderPath();
+    return column->name == L"platform.icon"sv ? PlatformChatIconPath(L"YouTube") : PlatformChatAvatarPlaceholderPath();
 }
 
 } // namespace Orvex::Native::Motion::Sources

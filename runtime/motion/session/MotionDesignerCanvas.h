@@ -2,6 +2,7 @@
 
 #include "runtime/motion/MotionResult.h"
 #include "runtime/motion/document/MotionTemplateDocument.h"
+#include "runtime/motion/render/MotionDocumentRenderOrder.h"
 
 #include <array>
 #include <cstdint>
@@ -84,9 +85,8 @@ struct MotionTemplateDesignerBox
     std::array<MotionTemplateDesignerPoint, 4> Corners{};
 };
 
-// The elements back-most first; a container's subtree takes its place among its siblings.
-std::vector<const MotionTemplateDocumentNodeRecord*>
-MotionDocumentNodesInDesignerRenderOrder(const MotionTemplateDocumentSnapshot& document);
+// The elements back-most first, in the order the render walk draws them.
+using Sources::MotionDocumentNodesInDesignerRenderOrder;
 
 // False for a top-level layer and for a container without visible elements below it.
 bool TryBuildDesignerBoxForNode(const MotionTemplateDocumentSnapshot& document,

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace Orvex::Native::Motion
 {
@@ -80,59 +78,6 @@ bool IsTopLevelLayer(const MotionTemplateDocumentNodeRecord& node)
 }
 
 } // namespace
-
-std::vector<const MotionTemplateDocumentNodeRecord*>
-MotionDocumentNodesInDesignerRenderOrder(const MotionTemplateDocumentSnapshot& document)
-{
-    std::unordered_set<std::wstring_view> ids;
-    ids.reserve(document.Nodes.size());
-    for (const MotionTemplateDocumentNodeRecord& node : document.Nodes)
-        ids.insert(node.Id);
-    std::unordered_map<std::wstring_view, std::vector<const MotionTemplateDocumentNodeRecord*>> groups;
-    for (const MotionTemplateDocumentNodeRecord& node : document.Nodes)
-    {
-        const std::wstring_view key = !node.ParentId.empty() && ids.contains(node.ParentId)
-                                          ? std::wstring_view(node.ParentId)
-                                          : std::wstring_view();
-        groups[key].push_back(&node);
-    }
-    for (auto& [key, members] : groups)
-    {
-        std::stable_sort(members.begin(), members.end(),
-                         [](const auto* left, const auto* right)
-                         {
-                             if (left->ZIndex != right->ZIndex)
-                                 return left->ZIndex < right->ZIndex;
-                             return left->Id < right->Id;
-                         });
-    }
-    std::vector<const MotionTemplateDocumentNodeRecord*> order;
-    // An explicit stack of (group, next index) keeps deep trees off the call stack.
-    std::vector<std::pair<const std::vector<const MotionTemplateDocumentNodeRecord*>*, std::size_t>> stack;
-    if (const auto root = groups.find(std::wstring_view()); root != groups.end())
-        stack.emplace_back(&root->second, 0);
-    while (!stack.empty())
-    {
-        auto& [members, index] = stack.back();
-        if (index >= members->size())
-        {
-            stack.pop_back();
-            continue;
-        }
-        const MotionTemplateDocumentNodeRecord* node = (*members)[index++];
-        // Each id is taken out of the set once, so a repeated id or a parent cycle ends there.
-        if (ids.erase(node->Id) == 0)
-            continue;
-        if (node->Kind == MotionTemplateDocumentNodeKind::Element)
-        {
-            order.push_back(node);
-            continue;
-        }
-        if (const auto children = groups.find(node->Id); children != groups.end())
-            stack.emplace_back(&children->second, 0);
-    }
-    return order;
-}
 
 bool TryBuildDesignerBoxForNode(const MotionTemplateDocumentSnapshot& document,
                                 const MotionTemplateDocumentNodeRecord& node, MotionTemplateDesignerBox& box)

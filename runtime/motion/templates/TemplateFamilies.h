@@ -1,0 +1,23 @@
+#pragma once
+
+#include "runtime/motion/document/MotionTemplateDocument.h"
+
+#include <vector>
+
+// One function per built-in template family: each appends its templates, in its table's
+// order, to the catalog; none reads or changes what the catalog already holds.
+namespace Orvex::Native::Motion::Templates::Detail
+{
+
+using BuiltInCatalog = std::vector<BuiltInMotionTemplateDefinition>;
+
+void BuildLowerThirdTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildNewsTickerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildProfessionalCaptionTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildStingerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildCrawlTickerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildHeadlineSizeTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildSubtitleStyleTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildTimerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+
+} // namespace Orvex::Native::Motion::Templates::Detail

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "runtime/motion/templates/TemplateBuilder.h"
+
+#include <string>
+
+// The element shapes the guest information, professional typography, scale and timer
+// families repeat: panels and bound text lines with their family's finish. Each works
+// on the builder of the template being assembled and returns the new element's id.
+namespace Orvex::Native::Motion::Templates::Detail
+{
+
+// Rounded when the radius is positive; always filled with the brand selection.
+std::wstring GuestPanel(TemplateBuilder& builder, std::wstring name, double x, double y, double width, double height,
+                        std::wstring fill, std::wstring brand, double cornerRadius);
+
+// Rounded when the radius is not 0 (negative included); a slight grow-in from below.
+std::wstring TypographyPanel(TemplateBuilder& builder, std::wstring name, double x, double y, double width,
+                             double height, std::wstring fill, double cornerRadius);
+// A bound, contrasted line in the family's face; "Title" enters before the others.
+std::wstring TypographyTextLine(TemplateBuilder& builder, const std::wstring& name, std::wstring text, double x,
+                                double y, double width, double height, double size, const std::wstring& colour,
+                                std::wstring horizontalAlign, std::wstring fontFamily, std::wstring weight);
+
+std::wstring ScalePanel(TemplateBuilder& builder, std::wstring name, double x, double y, double width, double height,
+                        std::wstring fill, double cornerRadius, double delaySeconds);
+std::wstring ScaleTextLine(TemplateBuilder& builder, const std::wstring& name, std::wstring text, double x, double y,
+                           double width, double height, double size, const std::wstring& colour,
+                           std::wstring horizontalAlign, double delaySeconds, std::wstring_view elementKind);
+
+std::wstring TimerPanel(TemplateBuilder& builder, std::wstring name, double x, double y, double width, double height,
+                        std::wstring fill, double cornerRadius);
+// Centred and bold, without a contrast outline.
+std::wstring TimerTextLine(TemplateBuilder& builder, const std::wstring& name, std::wstring text, double x, double y,
+                           double width, double height, double size, std::wstring colour);
+// A five-minute countdown named "Countdown" in a fixed-width face.
+std::wstring TimerCountdown(TemplateBuilder& builder, double x, double y, double width, double height, double size,
+                            std::wstring colour);
+
+} // namespace Orvex::Native::Motion::Templates::Detail

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// The rows of the built-in template design tables, members in column order.
+namespace Orvex::Native::Motion::Templates::Detail
+{
+
+// One colour set of the template families, each "#AARRGGBB".
+struct Palette
+{
+    std::wstring_view Background;
+    std::wstring_view Surface;
+    std::wstring_view Accent;
+    std::wstring_view AccentTint;
+    std::wstring_view Foreground;
+    std::wstring_view MutedForeground;
+};
+// The eight colour sets, indexed from 0; entry 1 is the only light one.
+std::span<const Palette> Palettes();
+
+// A full-screen brand stinger; the variant tilts and places its sweeps.
+struct StingerDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view TemplateId;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    std::int64_t Variant;
+};
+std::span<const StingerDesign> StingerDesigns();
+
+// A countdown card, or a disc when round, at its position and width.
+struct TimerDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view TemplateId;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    double X;
+    double Y;
+    double Width;
+    bool Round;
+};
+std::span<const TimerDesign> TimerDesigns();
+
+// A headline caption whose box fits its text; the template id is the family prefix and
+// the package name.
+struct HeadlineSizeDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    double X;
+    double Width;
+    double FontSize;
+    double CornerRadius;
+    bool AutoWidth;
+};
+std::span<const HeadlineSizeDesign> HeadlineSizeDesigns();
+
+// A professional caption style: its plate (empty for none), highlight, face and mode.
+struct CaptionStyle
+{
+    std::wstring_view Key;
+    std::wstring_view DisplayName;
+    std::wstring_view Background;
+    std::wstring_view Highlight;
+    std::wstring_view HighlightText;
+    std::wstring_view Font;
+    std::wstring_view Mode;
+    bool Box;
+    bool Rounded;
+    bool Outline;
+};
+std::span<const CaptionStyle> CaptionStyles();
+
+// A name-and-title bar; the style (0 to 5) varies its size, accent and corners.
+struct LowerThirdDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view TemplateId;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    std::int64_t Style;
+};
+std::span<const LowerThirdDesign> LowerThirdDesigns();
+
+// A full-width news ticker; the style (0 to 6) varies its bar, label and rules.
+struct NewsTickerDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    std::int64_t Style;
+    bool Top;
+};
+std::span<const NewsTickerDesign> NewsTickerDesigns();
+
+// A crawl ticker whose crawl, label and ticker boxes are stored outright; the corner
+// radius rounds the crawl and label boxes when positive.
+struct CrawlTickerDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    double CrawlX, CrawlY, CrawlWidth, CrawlHeight;
+    double LabelX, LabelY, LabelWidth, LabelHeight;
+    double TickerX, TickerY, TickerWidth, TickerHeight;
+    double CornerRadius;
+    bool Top;
+};
+std::span<const CrawlTickerDesign> CrawlTickerDesigns();
+
+// A subtitle style: its plate (empty for none), caption and highlight colours, mode and
+// switches; the outline follows from the key.
+struct SubtitleStyle
+{
+    std::wstring_view Key;
+    std::wstring_view DisplayName;
+    std::wstring_view Background;
+    std::wstring_view Text;
+    std::wstring_view Highlight;
+    std::wstring_view HighlightText;
+    std::wstring_view Mode;
+    bool Animated;
+    bool Box;
+    bool Top;
+    bool Rounded;
+};
+std::span<const SubtitleStyle> SubtitleStyles();
+
+// The neutral sample texts the templates show until data arrives (person names,
+// handles, addresses), by key.
+struct SampleText
+{
+    std::wstring_view Key;
+    std::wstring_view Text;
+};
+std::span<const SampleText> SampleTexts();
+// The sample text of the key; empty for a key the table lacks.
+std::wstring_view Sample(std::wstring_view key);
+
+} // namespace Orvex::Native::Motion::Templates::Detail
