@@ -26,6 +26,17 @@ class CoreSession;
 namespace Orvex::Native::Output
 {
 
+// What the host's marking views show: the layout's manual mark state and the artifacts
+// (saved and live) with the recorded time of each live one.
+struct OutputMarkingLayoutSnapshot
+{
+    bool manualEnabled = false;
+    bool active = false;
+    bool manualOpen = false;
+    std::vector<Core::PersistedOutputMarkArtifactRow> artifacts;
+    std::map<std::wstring, std::uint64_t> liveRecordedNanoseconds;
+};
+
 // Keeps the recording marks of the engine: one artifact per marked media file of a
 // recording or of a broadcast's backup recording, with manual ranges toggled per
 // layout and automatic ranges that follow what is on air. Everything it knows lives on
@@ -65,6 +76,39 @@ public:
     // Switches the manual mark of a layout on or off (awaited). An empty collection id
     // skips the active collection check.
     Core::CoreResult ToggleManual(std::wstring layoutId, std::wstring collectionId);
+
+    // The manual mark state of a layout; without a collection id also every saved and
+    // live artifact of the layout (awaited).
+    Core::CoreResult Snapshot(std::wstring layoutId, OutputMarkingLayoutSnapshot& out, std::wstring collectionId);
+    // The trusted history of an output profile: completed sessions whose media and
+    // sidecars are still in place, with only the ranges their sidecars still prove;
+    // with `includeLive` also the closed ranges of live broadcast sessions (awaited).
+    Core::CoreResult ProfileSnapshot(std::wstring layoutId, std::wstring profileId,
+                                     Core::PersistedOutputMarkFamily family, OutputMarkingLayoutSnapshot& out,
+                                     std::wstring collectionId, bool requireFamily, bool includeLive);
+    // Moves Mark In and Mark Out of a closed range of a broadcast session; the media
+    // duration is the caller's probe of the saved file, 0 when unknown (awaited).
+    Core::CoreResult UpdateBroadcastRange(std::wstring layoutId, std::wstring profileId, std::wstring collectionId,
+                                          std::wstring artifactId, std::wstring rangeId, std::int64_t inNanoseconds,
+                                          std::int64_t outNanoseconds, std::int64_t mediaDurationNanoseconds);
+
+    // Removes the selected ranges (or all) of a saved session: sidecars rewritten or
+    // removed, the row saved or deleted with its last range; the media stays. A failure
+    // writes the sidecars back (awaited).
+    Core::CoreResult DeleteSavedMarks(std::wstring layoutId, std::wstring profileId,
+                                      Core::PersistedOutputMarkFamily family, std::wstring artifactId,
+                                      std::vector<std::wstring> rangeIds, bool deleteAll, std::wstring collectionId,
+                                      bool requireFamily);
+    // Hands out the session restricted to the selected ranges (or with all) and holds
+    // it as being exported until EndExport: no deletion, edit or second export until then.
+    Core::CoreResult BeginExport(std::wstring layoutId, std::wstring profileId, Core::PersistedOutputMarkFamily family,
+                                 std::wstring artifactId, std::vector<std::wstring> rangeIds, bool exportAll,
+                                 Core::PersistedOutputMarkArtifactRow& row, std::wstring collectionId,
+                                 bool requireFamily);
+    void EndExport(std::wstring artifactId);
+    // Every selected id names a range of the artifact, and there is at least one.
+    static bool ContainsSelectedMarkRanges(const Core::PersistedOutputMarkArtifactRow& artifact,
+                                           const std::set<std::wstring>& selected);
 
     // True on the thread of this coordinator's worker.
     bool OnWorker() const noexcept;
@@ -116,6 +160,17 @@ private:
     Core::CoreResult SynchronizeActivitiesLocked(const OutputMarkingSessionConfig& config, SessionRuntime& session,
                                                  const std::vector<OutputMarkingActivity>* activities);
     Core::CoreResult PersistSessionLocked(SessionRuntime& session);
+    Core::CoreResult SnapshotLocked(const std::wstring& layoutId, OutputMarkingLayoutSnapshot& out,
+                                    const std::wstring& collectionId);
+    Core::CoreResult LoadProfileLocked(const std::wstring& layoutId, const std::wstring& profileId,
+                                       Core::PersistedOutputMarkFamily family,
+                                       std::vector<Core::PersistedOutputMarkArtifactRow>& out,
+                                       const std::wstring& collectionId, bool requireFamily, bool includeLive);
+    Core::CoreResult UpdateBroadcastRangeLocked(const std::wstring& layoutId, const std::wstring& profileId,
+                                                const std::wstring& collectionId, const std::wstring& artifactId,
+                                                const std::wstring& rangeId, std::int64_t inNanoseconds,
+                                                std::int64_t outNanoseconds, std::int64_t mediaDurationNanoseconds);
+    SessionRuntime* LiveSessionOfArtifact(const std::wstring& artifactId);
     bool ManualConfigured(const std::wstring& layoutId, bool liveOnly) const;
 
     std::mutex lifecycleMutex_;

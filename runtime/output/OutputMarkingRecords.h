@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/core/domain/OutputProfileRecords.h"
 #include "runtime/core/persistence/OutputMarkArtifacts.h"
 
 #include <cstdint>
@@ -56,5 +57,12 @@ struct OutputMarkingDiagnostics
 // the category's own flag are both on. Manual and unknown categories give false.
 bool AutomaticCategoryEnabled(const OutputMarkingSessionConfig& config,
                               Core::PersistedOutputMarkCategory category) noexcept;
+
+// The marking config of an output session built from the profile: its collection, the
+// layout it renders and the profile's marking block. A broadcast profile is marked in
+// its backup recording, every other kind as a recording; negative buffers count as 0.
+OutputMarkingSessionConfig OutputMarkingConfigFromProfile(std::wstring sessionId,
+                                                          const Core::OutputProfileRecord& profile,
+                                                          std::wstring layoutId, std::wstring layoutName);
 
 } // namespace Orvex::Native::Output
