@@ -191,6 +191,7 @@ namespace Orvex::Native::Output
 {
 class OutputCoordinator;
 class OutputMarkingCoordinator;
+struct OutputMarkingLayoutSnapshot;
 } // namespace Orvex::Native::Output
 
 namespace Orvex::Native::Graphics
@@ -2588,6 +2589,25 @@ public:
     RuntimeResult ConfigureOutputMarking(std::vector<Output::OutputMarkingSessionConfig> configs);
     // Switches the manual mark of a layout (`outputId`); needs the output coordinator.
     RuntimeResult ToggleOutputManualMark(const std::wstring& outputId, const std::wstring& text);
+    // The profile view (saved sessions of `profileId`) when a profile is given, else the
+    // layout view (manual mark flags; without a collection also every artifact).
+    RuntimeResult CopyOutputMarkingLayoutSnapshot(const std::wstring& layoutId, const std::wstring& profileId,
+                                                  Core::PersistedOutputMarkFamily family,
+                                                  const std::wstring& collectionId, bool requireFamily,
+                                                  bool includeLive, Output::OutputMarkingLayoutSnapshot& out);
+    // Actions 3 and 4 begin an export and fill `artifact` with the ranges to cut; 1 and 2
+    // delete saved marks (1: the whole session). Deleting skips the synchronization.
+    RuntimeResult PrepareOutputMarkAction(std::uint32_t action, const std::wstring& profileId,
+                                          const std::wstring& layoutId, Core::PersistedOutputMarkFamily family,
+                                          const std::wstring& artifactId, std::vector<std::wstring> rangeIds,
+                                          const std::wstring& collectionId, bool requireFamily,
+                                          Core::PersistedOutputMarkArtifactRow& artifact);
+    void CompleteOutputMarkExport(const std::wstring& exportKey);
+    // Moves a closed broadcast range; `mediaDuration` is the probed length of the saved file.
+    RuntimeResult UpdateBroadcastMarkRange(const std::wstring& profileId, const std::wstring& layoutId,
+                                           const std::wstring& artifactId, const std::wstring& rangeId,
+                                           std::int64_t inNanoseconds, std::int64_t outNanoseconds,
+                                           const std::wstring& collectionId, std::int64_t mediaDuration);
     // Keeps a rendered preview clip of a marked range until its lease is released (at
     // most 64 at once); releasing deletes the clip and its folder.
     RuntimeResult RetainBroadcastMarkPreview(const std::filesystem::path& path, std::wstring& leaseId);

@@ -23,6 +23,11 @@ namespace
 
 constexpr wchar_t kMarkingStartFailed[] = L"Recording marks could not start.";
 constexpr wchar_t kManualUnavailableKey[] = L"native.ApplicationSession.b157a1e0289d";
+constexpr wchar_t kSnapshotUnavailableKey[] = L"native.ApplicationSession.7ecda112657b";
+constexpr wchar_t kSavedMarksUnavailableKey[] = L"native.ApplicationSession.44f0c3f462ed";
+constexpr std::uint32_t kDeleteWholeSession = 1;
+constexpr std::uint32_t kExportMarkedClips = 3;
+constexpr std::uint32_t kExportEveryClip = 4;
 constexpr wchar_t kPreviewLeaseUnavailableKey[] = L"automation.output.marking.previewLeaseUnavailable";
 constexpr std::size_t kMaximumMarkPreviews = 64;
 
@@ -229,6 +234,76 @@ RuntimeResult ApplicationSession::ReleaseBroadcastMarkPreview(const std::wstring
         }
     }
     return RuntimeOk();
+}
+
+RuntimeResult ApplicationSession::CopyOutputMarkingLayoutSnapshot(
+    const std::wstring& layoutId, const std::wstring& profileId, Core::PersistedOutputMarkFamily family,
+    const std::wstring& collectionId, bool requireFamily, bool includeLive, Output::OutputMarkingLayoutSnapshot& out)
+{
+    out = {};
+    std::shared_ptr<Output::OutputMarkingCoordinator> marking;
+    if (RuntimeResult synchronized = SynchronizeOutputMarkingFirst(kSnapshotUnavailableKey, marking);
+        synchronized.Failed())
+    {
+        return synchronized;
+    }
+    const Core::CoreResult copied =
+        profileId.empty()
+            ? marking->Snapshot(layoutId, out, collectionId)
+            : marking->ProfileSnapshot(layoutId, profileId, family, out, collectionId, requireFamily, includeLive);
+    return CoreResultToRuntimeStatus(copied);
+}
+
+RuntimeResult ApplicationSession::PrepareOutputMarkAction(
+    std::uint32_t action, const std::wstring& profileId, const std::wstring& layoutId,
+    Core::PersistedOutputMarkFamily family, const std::wstring& artifactId, std::vector<std::wstring> rangeIds,
+    const std::wstring& collectionId, bool requireFamily, Core::PersistedOutputMarkArtifactRow& artifact)
+{
+    const bool exporting = action == kExportMarkedClips || action == kExportEveryClip;
+    std::shared_ptr<Output::OutputMarkingCoordinator> marking;
+    if (exporting)
+    {
+        if (RuntimeResult synchronized = SynchronizeOutputMarkingFirst(kSavedMarksUnavailableKey, marking);
+            synchronized.Failed())
+        {
+            return synchronized;
+        }
+        return CoreResultToRuntimeStatus(marking->BeginExport(layoutId, profileId, family, artifactId,
+                                                              std::move(rangeIds), action == kExportEveryClip, artifact,
+                                                              collectionId, requireFamily));
+    }
+    // Deleting only touches saved sessions: no synchronization is needed.
+    marking = OutputMarking();
+    if (!marking)
+    {
+        return Unavailable(kSavedMarksUnavailableKey);
+    }
+    return CoreResultToRuntimeStatus(marking->DeleteSavedMarks(layoutId, profileId, family, artifactId,
+                                                               std::move(rangeIds), action == kDeleteWholeSession,
+                                                               collectionId, requireFamily));
+}
+
+void ApplicationSession::CompleteOutputMarkExport(const std::wstring& exportKey)
+{
+    if (const std::shared_ptr<Output::OutputMarkingCoordinator> marking = OutputMarking())
+    {
+        marking->EndExport(exportKey);
+    }
+}
+
+RuntimeResult ApplicationSession::UpdateBroadcastMarkRange(const std::wstring& profileId, const std::wstring& layoutId,
+                                                           const std::wstring& artifactId, const std::wstring& rangeId,
+                                                           std::int64_t inNanoseconds, std::int64_t outNanoseconds,
+                                                           const std::wstring& collectionId, std::int64_t mediaDuration)
+{
+    std::shared_ptr<Output::OutputMarkingCoordinator> marking;
+    if (RuntimeResult synchronized = SynchronizeOutputMarkingFirst(kSavedMarksUnavailableKey, marking);
+        synchronized.Failed())
+    {
+        return synchronized;
+    }
+    return CoreResultToRuntimeStatus(marking->UpdateBroadcastRange(
+        layoutId, profileId, collectionId, artifactId, rangeId, inNanoseconds, outNanoseconds, mediaDuration));
 }
 
 } // namespace Orvex::Native::Runtime
