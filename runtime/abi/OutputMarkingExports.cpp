@@ -6,14 +6,18 @@
 #include "orvex/runtime/output_marking.h"
 
 #include "foundation/core/Export.h"
+#include "foundation/text/Paths.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/SnapshotDisposal.h"
+#include "runtime/media/ffmpeg/FfmpegMediaProbe.h"
+#include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/output/OutputMarkingCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -34,6 +38,10 @@ constexpr wchar_t kManualMarkInvalid[] =
     L"automation.output.marking.layoutUnavailable.RuntimeAbi.PrepareOutputControlsView";
 constexpr wchar_t kToggleInvalid[] = L"native.f4b31bc86f1a54fe";
 constexpr wchar_t kToggleClosing[] = L"native.RuntimeAbi.889c0b988eee";
+constexpr wchar_t kRangeOutsideMedia[] = L"automation.output.marking.rangeOutsideMedia";
+constexpr wchar_t kSelectionUnavailable[] = L"automation.output.marking.selectionUnavailable";
+constexpr wchar_t kNotReady[] = L"native.ddb84345b3d271ac";
+constexpr std::uint32_t kVideoStream = 1;
 
 struct OwnedOutputMarkingLayoutSnapshot
 {
@@ -225,6 +233,116 @@ OrvexRuntimeStatus ToggleManualMark(OrvexRuntimeHandle handle, const OrvexRuntim
                                });
 }
 
+// 1 to 512 characters.
+bool ValidId(const OrvexRuntimeChar16* text)
+{
+    return NonEmpty(text) && Abi::FromAbiText(text).size() <= kMaximumIdLength;
+}
+
+bool ValidBroadcastMarkSelection(const OrvexRuntimeOutputMarkRangeArgs* args, const std::wstring& collectionId)
+{
+    return args != nullptr && args->size == sizeof(OrvexRuntimeOutputMarkRangeArgs) && !collectionId.empty() &&
+           collectionId.size() <= kMaximumIdLength && ValidId(args->layout_id) && ValidId(args->profile_id) &&
+           ValidId(args->artifact_id) && ValidId(args->range_id);
+}
+
+// The length of a recording with a video stream, 0 when it cannot be told.
+std::int64_t ProbeBroadcastMarkMediaDuration(const std::filesystem::path& payloadRoot, const std::wstring& mediaPath)
+{
+    try
+    {
+        std::filesystem::path toolsRoot;
+        if (Media::ResolveLockedFfmpegToolsRoot(payloadRoot, toolsRoot).Failed())
+        {
+            return 0;
+        }
+        Media::FfmpegRuntime runtime(toolsRoot);
+        if (runtime.Load().Failed())
+        {
+            return 0;
+        }
+        const Media::MediaProbeResult probe = runtime.ProbeMediaFile(Core::Paths::FromWideText(mediaPath));
+        if (probe.result.Failed())
+        {
+            return 0;
+        }
+        for (const Media::CodecStreamDescriptor& stream : probe.streams)
+        {
+            if (stream.streamKind == kVideoStream)
+            {
+                return std::max<std::int64_t>(probe.durationNanoseconds, 0);
+            }
+        }
+        return 0;
+    }
+    catch (const std::exception&)
+    {
+        return 0;
+    }
+}
+
+OrvexRuntimeStatus UpdateRange(OrvexRuntimeHandle handle, const OrvexRuntimeOutputMarkRangeArgs* args,
+                               const OrvexRuntimeChar16* collection)
+{
+    const std::wstring collectionId = Abi::FromAbiText(collection);
+    if (!ValidBroadcastMarkSelection(args, collectionId) || args->in_timestamp_ns < 0 ||
+        args->out_timestamp_ns <= args->in_timestamp_ns)
+    {
+        return Refused(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, kRangeOutsideMedia);
+    }
+    return WithResolvedRuntime(
+        handle,
+        [&](const std::shared_ptr<ApplicationSession>& session)
+        {
+            if (!session->TryBeginOperation())
+            {
+                return Refused(ORVEX_RUNTIME_STATUS_CLOSING, kNotReady);
+            }
+            const OperationScope operation(*session);
+            const std::wstring layoutId = Abi::FromAbiText(args->layout_id);
+            const std::wstring profileId = Abi::FromAbiText(args->profile_id);
+            const std::wstring artifactId = Abi::FromAbiText(args->artifact_id);
+            const std::wstring rangeId = Abi::FromAbiText(args->range_id);
+            Output::OutputMarkingLayoutSnapshot snapshot;
+            if (RuntimeResult copied = session->CopyOutputMarkingLayoutSnapshot(
+                    layoutId, profileId, Core::PersistedOutputMarkFamily::Broadcasting, collectionId, true, true,
+                    snapshot);
+                copied.Failed())
+            {
+                return ToStatus(copied);
+            }
+            const Core::PersistedOutputMarkArtifactRow* artifact = nullptr;
+            const Core::PersistedOutputMarkRangeRow* range = nullptr;
+            for (const Core::PersistedOutputMarkArtifactRow& candidate : snapshot.artifacts)
+            {
+                if (candidate.artifactId != artifactId || candidate.layoutId != layoutId)
+                {
+                    continue;
+                }
+                for (const Core::PersistedOutputMarkRangeRow& row : candidate.ranges)
+                {
+                    if (row.rangeId == rangeId && row.inTimestampNs < row.outTimestampNs)
+                    {
+                        artifact = &candidate;
+                        range = &row;
+                    }
+                }
+            }
+            if (range == nullptr)
+            {
+                return Refused(ORVEX_RUNTIME_STATUS_NOT_FOUND, kSelectionUnavailable);
+            }
+            // Only a Mark Out beyond the saved one needs the file's real length.
+            const std::int64_t duration =
+                artifact->completed && args->out_timestamp_ns > range->outTimestampNs
+                    ? ProbeBroadcastMarkMediaDuration(session->PayloadRoot(), artifact->mediaPath)
+                    : 0;
+            return ToStatus(session->UpdateBroadcastMarkRange(profileId, layoutId, artifactId, rangeId,
+                                                              args->in_timestamp_ns, args->out_timestamp_ns,
+                                                              collectionId, duration));
+        });
+}
+
 } // namespace
 } // namespace Orvex::Native::Runtime
 
@@ -257,6 +375,12 @@ extern "C" ORVEX_EXPORT void
 orvex_runtime_output_marking_layout_snapshot_dispose(OrvexRuntimeOutputMarkingLayoutSnapshot* snapshot)
 {
     GuardVoidExport([&] { DisposeOwnedRecord<OwnedOutputMarkingLayoutSnapshot>(snapshot); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_output_marking_range_update_in_collection(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeOutputMarkRangeArgs* args, const OrvexRuntimeChar16* collection_id)
+{
+    return GuardStatusExport([&] { return UpdateRange(runtime, args, collection_id); });
 }
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_output_manual_mark(

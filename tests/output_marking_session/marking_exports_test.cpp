@@ -8,6 +8,7 @@
 #include "runtime/core/persistence/PersistenceSession.h"
 #include "runtime/output/OutputMarkingCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
+#include "tests/core/support/N_OutputProfileBuilders.h"
 #include "tests/core/support/N_SessionAssertions.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -60,9 +61,9 @@ protected:
         {
             Core::PersistenceSession persistence;
             ASSERT_TRUE(persistence.Open(folder_.Path() / "core.db").Succeeded());
-            ASSERT_TRUE(
-                persistence.SaveDomain(Core::Testing::HandedOut(Core::Testing::MinimalValidWorkspace()), nullptr)
-                    .Succeeded());
+            Core::DomainSnapshot workspace = Core::Testing::MinimalValidWorkspace();
+            workspace.output_profiles.push_back(Core::Testing::BroadcastOutputProfile(L"prof_live"));
+            ASSERT_TRUE(persistence.SaveDomain(Core::Testing::HandedOut(workspace), nullptr).Succeeded());
             persistence.Close();
         }
         ApplicationSessionTables tables;
@@ -260,6 +261,77 @@ TEST_F(MarkingExportsTest, TheManualMarkIsReadInItsCollectionAndNeedsOutputsToTo
               L"Output mark request is not valid.");
     toggle.include_live = 0;
     EXPECT_EQ(Take(orvex_runtime_output_toggle_manual_mark(Handle(), &toggle)).code, ORVEX_RUNTIME_STATUS_FAILED);
+}
+
+TEST_F(MarkingExportsTest, OnlyAClosedRangeOfABroadcastCanBeMoved)
+{
+    const std::shared_ptr<Output::OutputMarkingCoordinator> marking = session_->OutputMarking();
+    ASSERT_NE(marking, nullptr);
+    Output::OutputMarkingSessionConfig config;
+    config.sessionId = L"live";
+    config.collectionId = L"col_main";
+    config.layoutId = L"lay_main";
+    config.layoutName = L"HD";
+    config.profileId = L"prof_live";
+    config.profileName = L"Live";
+    config.family = Core::PersistedOutputMarkFamily::Broadcasting;
+    config.manualEnabled = true;
+    ASSERT_TRUE(marking->Configure({config}).Succeeded());
+    Output::OutputSessionSnapshot broadcast;
+    broadcast.sessionId = L"live";
+    broadcast.kind = Output::OutputDestinationKind::Streaming;
+    broadcast.state = Output::OutputSessionState::Running;
+    broadcast.broadcastBackupRecording = true;
+    broadcast.broadcastBackupOutputPath = folder_.Path() / "Backup.mkv";
+    broadcast.broadcastBackupDurationNs = kSecond;
+    ASSERT_TRUE(marking->Synchronize({broadcast}, {}).Succeeded());
+    ASSERT_TRUE(marking->ToggleManual(L"lay_main", L"").Succeeded());
+    broadcast.broadcastBackupDurationNs = 2 * kSecond;
+    ASSERT_TRUE(marking->Synchronize({broadcast}, {}).Succeeded());
+    ASSERT_TRUE(marking->ToggleManual(L"lay_main", L"").Succeeded());
+    ASSERT_TRUE(marking->ToggleManual(L"lay_main", L"").Succeeded());
+    Output::OutputMarkingLayoutSnapshot all;
+    ASSERT_TRUE(marking->Snapshot(L"lay_main", all, L"").Succeeded());
+    ASSERT_EQ(all.artifacts.size(), 1u);
+    ASSERT_EQ(all.artifacts[0].ranges.size(), 2u);
+    const std::u16string artifact = Abi::ToAbiText(all.artifacts[0].artifactId);
+    const std::u16string closed = Abi::ToAbiText(all.artifacts[0].ranges[0].rangeId);
+    const std::u16string open = Abi::ToAbiText(all.artifacts[0].ranges[1].rangeId);
+    ASSERT_EQ(all.artifacts[0].ranges[1].outTimestampNs, 0);
+
+    const std::u16string layout = u"lay_main";
+    const std::u16string profile = u"prof_live";
+    const std::u16string collection = u"col_main";
+    const std::int64_t s = static_cast<std::int64_t>(kSecond);
+    const auto update =
+        [&](const std::u16string& range, std::int64_t in, std::int64_t out, const char16_t* collectionId = u"col_main")
+    {
+        const OrvexRuntimeOutputMarkRangeArgs args{sizeof(OrvexRuntimeOutputMarkRangeArgs),
+                                                   0,
+                                                   layout.c_str(),
+                                                   profile.c_str(),
+                                                   artifact.c_str(),
+                                                   range.c_str(),
+                                                   in,
+                                                   out};
+        return Take(orvex_runtime_output_marking_range_update_in_collection(Handle(), &args, collectionId));
+    };
+    const std::wstring outsideMedia =
+        L"Mark In and Mark Out must be within the available recording, with Mark Out after Mark In.";
+    EXPECT_EQ(update(closed, -1, s).text, outsideMedia);
+    EXPECT_EQ(update(closed, s, s).text, outsideMedia);
+    EXPECT_EQ(update(closed, s, 2 * s, u"").text, outsideMedia);
+    EXPECT_EQ(update(std::u16string(513, u'r'), s, 2 * s).text, outsideMedia);
+
+    const Answer openRange = update(open, s, 2 * s);
+    EXPECT_EQ(openRange.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(openRange.text, L"This marked range is no longer available. Refresh the session and select it again.");
+    const Answer beyond = update(closed, s, 3 * s);
+    EXPECT_EQ(beyond.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(beyond.text, L"Mark In and Mark Out must be within the recorded portion of this session.");
+    EXPECT_EQ(update(closed, s / 2, 2 * s).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_TRUE(marking->Snapshot(L"lay_main", all, L"").Succeeded());
+    EXPECT_EQ(all.artifacts[0].ranges[0].inTimestampNs, s / 2);
 }
 
 } // namespace

@@ -124,6 +124,27 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkingLayoutSnapshot, ra
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkingLayoutSnapshot, owner) == 48,
                             "OrvexRuntimeOutputMarkingLayoutSnapshot.owner");
 
+/* Moves Mark In and Mark Out of one closed range of a broadcast mark session (56 bytes). */
+typedef struct OrvexRuntimeOutputMarkRangeArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved;
+    const OrvexRuntimeChar16* layout_id;   /* required, 1 to 512 characters */
+    const OrvexRuntimeChar16* profile_id;  /* the broadcast profile; required, 1 to 512 characters */
+    const OrvexRuntimeChar16* artifact_id; /* the mark session; required, 1 to 512 characters */
+    const OrvexRuntimeChar16* range_id;    /* required, 1 to 512 characters */
+    int64_t in_timestamp_ns;               /* at least 0 */
+    int64_t out_timestamp_ns;              /* greater than in_timestamp_ns */
+} OrvexRuntimeOutputMarkRangeArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputMarkRangeArgs) == 56, "OrvexRuntimeOutputMarkRangeArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkRangeArgs, range_id) == 32,
+                            "OrvexRuntimeOutputMarkRangeArgs.range_id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkRangeArgs, in_timestamp_ns) == 40,
+                            "OrvexRuntimeOutputMarkRangeArgs.in_timestamp_ns");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkRangeArgs, out_timestamp_ns) == 48,
+                            "OrvexRuntimeOutputMarkRangeArgs.out_timestamp_ns");
+
 /* Reads or toggles the manual mark of a layout of a collection (32 bytes). */
 typedef struct OrvexRuntimeOutputManualMarkArgs
 {
@@ -168,6 +189,11 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_get_marking_history(
  * without an owner are ignored. */
 ORVEX_RUNTIME_API void
 orvex_runtime_output_marking_layout_snapshot_dispose(OrvexRuntimeOutputMarkingLayoutSnapshot* snapshot);
+/* Moves a closed range of a broadcast mark session of the collection's profile; Mark Out
+ * may reach the recorded time of a running session, or for a finished one the larger of
+ * its saved Mark Out and the media's probed duration. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_marking_range_update_in_collection(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeOutputMarkRangeArgs* args, const OrvexRuntimeChar16* collection_id);
 /* Reads (toggle 0, state required) or toggles (toggle 1, state null) the manual mark of
  * the collection's active marking layout. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_manual_mark(OrvexRuntimeHandle runtime,
