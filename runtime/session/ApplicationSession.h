@@ -22,6 +22,7 @@
 #include "runtime/ops/OperationsValueFormat.h"
 #include "runtime/ops/PackagedDocuments.h"
 #include "runtime/ops/ReleaseUpdate.h"
+#include "runtime/output/OutputMarkingRecords.h"
 #include "runtime/output/OutputSessionRecords.h"
 #include "runtime/session/ApplicationSessionSourceBindings.h"
 #include "runtime/session/AudioSourcePreviewMeterSink.h"
@@ -178,6 +179,7 @@ enum class ReplayControlTarget : std::uint32_t;
 namespace Orvex::Native::Graphics
 {
 struct GraphicsTransitionStart;
+struct SceneRenderState;
 } // namespace Orvex::Native::Graphics
 
 namespace Orvex::Native::Core
@@ -188,6 +190,8 @@ struct SceneEditSnapshot;
 namespace Orvex::Native::Output
 {
 class OutputCoordinator;
+class OutputMarkingCoordinator;
+struct OutputMarkingLayoutSnapshot;
 } // namespace Orvex::Native::Output
 
 namespace Orvex::Native::Graphics
@@ -505,6 +509,10 @@ void AppendCoreSessionRows(ApplicationSessionTables& tables);
 // it (order 9), the removal of its audio frame providers (order 26) and its stop
 // (order 28) after the drain.
 void AppendGraphicsSessionRows(ApplicationSessionTables& tables);
+// The recording marks' rows: the marking coordinator's start (order 10; it needs the
+// core area and records a failure as the output area's) and the storing of the final
+// marks after the drain (order 12).
+void AppendOutputMarkingSessionRows(ApplicationSessionTables& tables);
 
 // The operations service's rows: its creation before every other area (order 2), usage
 // analytics with the saved consent and diagnostics policy after "Core and provider
@@ -2593,6 +2601,75 @@ private:
     SpeechLiveCaptionDemandStore speechLiveCaptionDemand;
     std::shared_ptr<Providers::SourceProviderLiveCaptionStore> liveCaptionStore =
         std::make_shared<Providers::SourceProviderLiveCaptionStore>();
+
+    // ---- Recording marks (ApplicationSessionMarks*.cpp) ------------------------------------
+    // The marking coordinator starts after the core session and stores its final marks
+    // at shutdown; every mark operation first brings it up to date with the outputs and
+    // then calls it without the session's locks.
+public:
+    void StartOutputMarking(StartupContext& context);
+    void StopOutputMarking() noexcept;
+    void ResetOutputMarking() noexcept;
+    // Shared, so an operation keeps it while it runs; empty when marking is not running.
+    std::shared_ptr<Output::OutputMarkingCoordinator> OutputMarking() const;
+    // Builds the marking activities of every output session from the render state just
+    // committed, keeps them and synchronizes the coordinator (for the render-state
+    // refresh and the output commands).
+    RuntimeResult RefreshOutputMarking(const Graphics::SceneRenderState& renderState,
+                                       const std::vector<Core::DynamicContentItemRecord>& dynamicContentItems);
+    // Hands the marking configs of the bound output profiles to the coordinator (for the
+    // output profile synchronization).
+    RuntimeResult ConfigureOutputMarking(std::vector<Output::OutputMarkingSessionConfig> configs);
+    // Switches the manual mark of a layout (`outputId`); needs the output coordinator.
+    RuntimeResult ToggleOutputManualMark(const std::wstring& outputId, const std::wstring& text);
+    // The profile view (saved sessions of `profileId`) when a profile is given, else the
+    // layout view (manual mark flags; without a collection also every artifact).
+    RuntimeResult CopyOutputMarkingLayoutSnapshot(const std::wstring& layoutId, const std::wstring& profileId,
+                                                  Core::PersistedOutputMarkFamily family,
+                                                  const std::wstring& collectionId, bool requireFamily,
+                                                  bool includeLive, Output::OutputMarkingLayoutSnapshot& out);
+    // Actions 3 and 4 begin an export and fill `artifact` with the ranges to cut; 1 and 2
+    // delete saved marks (1: the whole session). Deleting skips the synchronization.
+    RuntimeResult PrepareOutputMarkAction(std::uint32_t action, const std::wstring& profileId,
+                                          const std::wstring& layoutId, Core::PersistedOutputMarkFamily family,
+                                          const std::wstring& artifactId, std::vector<std::wstring> rangeIds,
+                                          const std::wstring& collectionId, bool requireFamily,
+                                          Core::PersistedOutputMarkArtifactRow& artifact);
+    void CompleteOutputMarkExport(const std::wstring& exportKey);
+    // Moves a closed broadcast range; `mediaDuration` is the probed length of the saved file.
+    RuntimeResult UpdateBroadcastMarkRange(const std::wstring& profileId, const std::wstring& layoutId,
+                                           const std::wstring& artifactId, const std::wstring& rangeId,
+                                           std::int64_t inNanoseconds, std::int64_t outNanoseconds,
+                                           const std::wstring& collectionId, std::int64_t mediaDuration);
+    // Keeps a rendered preview clip of a marked range until its lease is released (at
+    // most 64 at once); releasing deletes the clip and its folder.
+    RuntimeResult RetainBroadcastMarkPreview(const std::filesystem::path& path, std::wstring& leaseId);
+    RuntimeResult ReleaseBroadcastMarkPreview(const std::wstring& leaseId);
+
+private:
+    // Synchronizes the coordinator with the output sessions and the kept activities and
+    // hands out a shared reference; status 8 with `unavailableKey` without a coordinator.
+    RuntimeResult SynchronizeOutputMarkingFirst(const wchar_t* unavailableKey,
+                                                std::shared_ptr<Output::OutputMarkingCoordinator>& marking);
+    // A preview clip that deletes itself and then its folder (when empty).
+    class BroadcastMarkPreviewFile
+    {
+    public:
+        explicit BroadcastMarkPreviewFile(std::filesystem::path clip) : path(std::move(clip)) {}
+        ~BroadcastMarkPreviewFile();
+        BroadcastMarkPreviewFile(const BroadcastMarkPreviewFile&) = delete;
+        BroadcastMarkPreviewFile& operator=(const BroadcastMarkPreviewFile&) = delete;
+
+    private:
+        std::filesystem::path path;
+    };
+    // Guards the coordinator pointer and the activities; a leaf below the output mutex.
+    mutable std::mutex outputMarkingMutex;
+    std::shared_ptr<Output::OutputMarkingCoordinator> outputMarking;
+    std::map<std::wstring, std::vector<Output::OutputMarkingActivity>> outputMarkingActivities;
+    // Independent of every other lock.
+    std::mutex markPreviewMutex;
+    std::map<std::wstring, std::unique_ptr<BroadcastMarkPreviewFile>> markPreviews;
 
     // Workspace jobs (runtime/session/jobs/): begin admits an owned request, one of
     // seven lane workers runs it through ExecuteWorkspaceJob, read and release work by

@@ -13,6 +13,7 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendOperationsSessionRows(tables);
     AppendCoreSessionRows(tables);
     AppendGraphicsSessionRows(tables);
+    AppendOutputMarkingSessionRows(tables);
     AppendAudioSessionRows(tables);
     AppendReplaySessionRows(tables);
     AppendIntegrationsSessionRows(tables);
