@@ -282,6 +282,14 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         }
         timer.Mark(kRenderStateRefreshStages[9]);
 
+        // Recordings mark what they show; a marking failure is answered once the picture
+        // is published, unless it would start a transition.
+        RuntimeResult markingStatus = RuntimeOk();
+        if (!lightweight)
+        {
+            markingStatus = RefreshOutputMarking(state, workingCopy.dynamic_content_items);
+        }
+
         std::vector<std::wstring> transitionSoundKeys;
         if (!lightweight)
         {
@@ -320,6 +328,10 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             }
         }
 
+        if (transition != nullptr && markingStatus.Failed())
+        {
+            return markingStatus;
+        }
         if (transition != nullptr)
         {
             // The graphics session plays a start only with the state whose transition
@@ -335,7 +347,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         timer.Mark(kRenderStateRefreshStages[10]);
         PlayChannelTransitionSounds(transitionSoundKeys,
                                     [this](const std::wstring& key) { return PlayTransitionSound(key, {}); });
-        return soundStatus;
+        return soundStatus.Failed() ? soundStatus : markingStatus;
     }
     catch (const Graphics::GraphicsException& exception)
     {
