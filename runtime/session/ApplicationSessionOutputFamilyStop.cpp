@@ -282,7 +282,9 @@ RuntimeResult ApplicationSession::StopOutputFamily(std::uint32_t family, std::ui
         if (const auto found = outputFamilyControls.find(family); found != outputFamilyControls.end())
         {
             OutputFamilyControlRecord& record = found->second;
-            somethingToStop = record.scheduledStart || record.startupInProgress || record.phase == 1;
+            // A start waiting out its confirmation time or starting outputs is under way too.
+            somethingToStop =
+                record.scheduledStart || record.startupInProgress || (record.phase >= 1 && record.phase <= 3);
             record.cancelRequested = true;
         }
     }

@@ -457,3 +457,190 @@ TEST_F(OutputSessionExports, DirectStreamsTakeRtmpAndSrtListenersNeedNoAddress)
 }
 
 } // namespace
+
+namespace
+{
+
+OrvexRuntimeOutputFamilyStartArgs FamilyArgs(std::uint32_t family, std::uint32_t flags = 0)
+{
+    OrvexRuntimeOutputFamilyStartArgs args{};
+    args.struct_size = sizeof(args);
+    args.family = family;
+    args.stop_timeout_ms = 10000;
+    args.flags = flags;
+    return args;
+}
+
+OrvexRuntimeOutputFamilyControlArgs ControlArgs(std::uint32_t family, std::uint32_t stopTimeoutMs)
+{
+    OrvexRuntimeOutputFamilyControlArgs args{};
+    args.struct_size = sizeof(args);
+    args.family = family;
+    args.stop_timeout_ms = stopTimeoutMs;
+    return args;
+}
+
+} // namespace
+
+TEST_F(OutputSessionExports, TheRecordingFamilyStartsThroughTheExportsAndStops)
+{
+    OrvexRuntimeOutputFamilyStartArgs args = FamilyArgs(2);
+    OrvexRuntimeOutputFamilyStartSnapshot snapshot{};
+    snapshot.struct_size = sizeof(snapshot);
+    const Outcome started = Take(orvex_runtime_output_start_family(runtime, &args, &snapshot));
+    ASSERT_EQ(started.code, 0u) << Narrow(started.message);
+    ASSERT_EQ(snapshot.item_count, 1u);
+    ASSERT_NE(snapshot.owner, nullptr);
+    const OrvexRuntimeOutputFamilyStartItemView& item = snapshot.items[0];
+    EXPECT_EQ(item.struct_size, sizeof(OrvexRuntimeOutputFamilyStartItemView));
+    EXPECT_EQ(ViewText(item.session_id), sessionId);
+    EXPECT_EQ(ViewText(item.profile_name), u"Archive");
+    EXPECT_EQ(item.output_type, 1u);
+    EXPECT_EQ(item.status_code, 0u) << Narrow(ViewText(item.message));
+    EXPECT_EQ(item.flags & 4u, 4u);
+    EXPECT_EQ(snapshot.accepted, 1u);
+    EXPECT_EQ(snapshot.started_count, 1u);
+    EXPECT_EQ(ViewText(snapshot.summary), u"All assigned outputs started.");
+    // A record that still owns its views is refused before anything else.
+    EXPECT_EQ(Code(orvex_runtime_output_start_family(runtime, &args, &snapshot)), 1u);
+    orvex_runtime_output_family_start_snapshot_dispose(&snapshot);
+    EXPECT_EQ(snapshot.struct_size, sizeof(snapshot));
+    EXPECT_EQ(snapshot.owner, nullptr);
+
+    SessionFacts facts;
+    ASSERT_TRUE(WaitFor(3, facts));
+    OrvexRuntimeOutputFamilyControlSnapshot progress{};
+    progress.size = sizeof(progress);
+    ASSERT_EQ(Code(orvex_runtime_output_get_startup_progress(runtime, &progress)), 0u);
+    ASSERT_EQ(progress.item_count, 3u);
+    EXPECT_EQ(progress.items[1].family, 2u);
+    EXPECT_EQ(progress.items[1].startup_phase, 4u);
+    EXPECT_EQ(progress.items[1].phase, 3u);
+    orvex_runtime_output_family_control_snapshot_dispose(&progress);
+
+    const OrvexRuntimeOutputFamilyControlArgs stop = ControlArgs(2, 10000);
+    const Outcome stopped = Take(orvex_runtime_output_stop_family(runtime, &stop));
+    ASSERT_EQ(stopped.code, 0u) << Narrow(stopped.message);
+    ASSERT_TRUE(WaitFor(5, facts));
+    const Outcome idle = Take(orvex_runtime_output_stop_family(runtime, &stop));
+    EXPECT_EQ(idle.code, 4u);
+    EXPECT_EQ(idle.message, u"This output is not active.");
+    const OrvexRuntimeOutputFamilyControlArgs cancel = ControlArgs(2, 0);
+    const Outcome nothingWaiting = Take(orvex_runtime_output_cancel_family_start(runtime, &cancel));
+    EXPECT_EQ(nothingWaiting.code, 4u);
+    EXPECT_EQ(nothingWaiting.message, u"This output is not waiting to start.");
+}
+
+TEST_F(OutputSessionExports, FamilyRecordsAreCheckedFirst)
+{
+    OrvexRuntimeOutputFamilyStartSnapshot snapshot{};
+    snapshot.struct_size = sizeof(snapshot);
+    const char16_t* ids[] = {u"a"};
+    OrvexRuntimeOutputFamilyBroadcastDetails details{};
+    details.struct_size = sizeof(details);
+    details.event_mode = 1;
+    details.destination_profile_id = details.event_id = details.title = details.description = u"";
+    details.tags_or_keywords = details.privacy_status = details.category_id = details.latency = u"";
+    details.scheduled_start_utc = details.thumbnail_file_path = u"";
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeOutputFamilyStartArgs&)> change;
+        std::u16string message;
+    };
+    const std::u16string request = u"Output group startup request is not valid.";
+    const std::u16string detailsMessage = u"Broadcast details are not valid.";
+    std::vector<Case> cases = {
+        {"size", [](auto& a) { a.struct_size = 48; }, request},
+        {"family 0", [](auto& a) { a.family = 0; }, request},
+        {"family 4", [](auto& a) { a.family = 4; }, request},
+        {"timeout 0", [](auto& a) { a.stop_timeout_ms = 0; }, request},
+        {"timeout 300001", [](auto& a) { a.stop_timeout_ms = 300001; }, request},
+        {"130 details",
+         [&](auto& a)
+         {
+             a.details_count = 130;
+             a.details = &details;
+         },
+         request},
+        {"details without array", [](auto& a) { a.details_count = 1; }, request},
+        {"129 profiles",
+         [&](auto& a)
+         {
+             a.selection.profile_id_count = 129;
+             a.selection.profile_ids = ids;
+         },
+         request},
+        {"profiles without array", [](auto& a) { a.selection.profile_id_count = 1; }, request},
+        {"save for recordings", [](auto& a) { a.flags = 2; }, request},
+        {"review with defaults for recordings", [](auto& a) { a.flags = 5; }, request},
+        {"review with defaults and details",
+         [&](auto& a)
+         {
+             a.family = 1;
+             a.flags = 5;
+             a.details_count = 1;
+             a.details = &details;
+         },
+         request},
+    };
+    for (std::uint32_t flags : {3u, 4u, 6u, 7u, 8u, 9u, 11u, 12u, 14u, 15u, 16u})
+    {
+        cases.push_back({"flags",
+                         [flags](auto& a)
+                         {
+                             a.family = 1;
+                             a.flags = flags;
+                         },
+                         request});
+    }
+    OrvexRuntimeOutputFamilyBroadcastDetails formEntry = details;
+    formEntry.is_form_entry = 1;
+    OrvexRuntimeOutputFamilyBroadcastDetails mode3 = details;
+    mode3.event_mode = 3;
+    OrvexRuntimeOutputFamilyBroadcastDetails noTitle = details;
+    noTitle.title = nullptr;
+    for (const OrvexRuntimeOutputFamilyBroadcastDetails* bad : {&formEntry, &mode3, &noTitle})
+    {
+        cases.push_back({"details",
+                         [bad](auto& a)
+                         {
+                             a.family = 1;
+                             a.details_count = 1;
+                             a.details = bad;
+                         },
+                         detailsMessage});
+    }
+    for (const Case& c : cases)
+    {
+        OrvexRuntimeOutputFamilyStartArgs args = FamilyArgs(2);
+        c.change(args);
+        const Outcome refused = Take(orvex_runtime_output_start_family(runtime, &args, &snapshot));
+        EXPECT_EQ(refused.code, 1u) << c.name;
+        EXPECT_EQ(refused.message, c.message) << c.name;
+        EXPECT_EQ(snapshot.owner, nullptr) << c.name;
+    }
+    // A snapshot of the wrong size is refused before the arguments are looked at.
+    OrvexRuntimeOutputFamilyStartSnapshot wrong{};
+    wrong.struct_size = 64;
+    EXPECT_EQ(Code(orvex_runtime_output_start_family(runtime, nullptr, &wrong)), 1u);
+
+    OrvexRuntimeOutputFamilyControlArgs cancel = ControlArgs(2, 5);
+    const Outcome cancelRefused = Take(orvex_runtime_output_cancel_family_start(runtime, &cancel));
+    EXPECT_EQ(cancelRefused.code, 1u);
+    EXPECT_EQ(cancelRefused.message, u"Output countdown cancellation is not valid.");
+    cancel = ControlArgs(2, 0);
+    cancel.selection.profile_id_count = 1;
+    cancel.selection.profile_ids = ids;
+    EXPECT_EQ(Code(orvex_runtime_output_cancel_family_start(runtime, &cancel)), 1u);
+    for (std::uint32_t timeout : {0u, 300001u})
+    {
+        const OrvexRuntimeOutputFamilyControlArgs stop = ControlArgs(2, timeout);
+        const Outcome stopRefused = Take(orvex_runtime_output_stop_family(runtime, &stop));
+        EXPECT_EQ(stopRefused.code, 1u);
+        EXPECT_EQ(stopRefused.message, u"Output stop request is not valid.");
+    }
+    OrvexRuntimeOutputFamilyControlSnapshot progress{};
+    progress.size = 16;
+    EXPECT_EQ(Code(orvex_runtime_output_get_startup_progress(runtime, &progress)), 1u);
+}
