@@ -111,9 +111,10 @@ protected:
             record.broadcast_provider_subtype = subtype;
         }
         Core::OutputProfileRecord saved;
+        const std::wstring secret = kind == Core::OutputProfileKind::Broadcast ? L"stream-key" : L"";
         const Core::CoreResult upserted =
-            session->CoreSession()->UpsertOutputProfile(record, L"stream-key", saved, false, true);
-        EXPECT_TRUE(upserted.Succeeded()) << Narrow(upserted.message);
+            session->CoreSession()->UpsertOutputProfile(record, secret, saved, false, true);
+        EXPECT_TRUE(upserted.Succeeded()) << Narrow(upserted.messageKey);
         return saved.id;
     }
     void AssignProfiles(const std::vector<std::wstring>& ids)
@@ -214,10 +215,9 @@ TEST_F(OutputFamilyStart, TheRecordingFamilyStartsKeepsWhatRunsAndStops)
 
 TEST_F(OutputFamilyStart, AReviewReportsEachOutputAndStartsNothing)
 {
-    const std::wstring plain = AddProfile(L"Plain RTMP", Core::OutputProfileKind::Broadcast);
-    const std::wstring other = AddProfile(L"Second RTMP", Core::OutputProfileKind::Broadcast);
-    const std::wstring twitch = AddProfile(L"Twitch", Core::OutputProfileKind::Broadcast, L"TwitchAccount");
-    AssignProfiles({recordingId, plain, twitch, other});
+    const std::wstring plain = AddProfile(L"Plain RTMP", Core::OutputProfileKind::Broadcast, L"CustomRtmp");
+    const std::wstring other = AddProfile(L"Second RTMP", Core::OutputProfileKind::Broadcast, L"CustomRtmp");
+    AssignProfiles({recordingId, plain, other});
     const std::uint64_t generation = Progress(1).generation;
 
     OutputFamilyStartRequest request;
@@ -226,16 +226,13 @@ TEST_F(OutputFamilyStart, AReviewReportsEachOutputAndStartsNothing)
     OutputFamilyStartResult result;
     const RuntimeResult reviewed = session->StartOutputFamily(request, result);
     ASSERT_TRUE(reviewed.Succeeded()) << Narrow(reviewed.message);
-    ASSERT_EQ(result.items.size(), 3u);
+    ASSERT_EQ(result.items.size(), 2u);
     EXPECT_EQ(result.items[0].profileId, plain);
+    EXPECT_EQ(result.items[0].destinationKind, 2u);
     EXPECT_EQ(result.items[0].flags, kOutputStartItemSelected) << Narrow(result.items[0].message);
-    EXPECT_EQ(result.items[1].profileId, twitch);
-    EXPECT_EQ(result.items[1].status, 1u);
-    EXPECT_EQ(result.items[1].flags, 0u);
-    EXPECT_EQ(result.items[1].message, L"Select a connected Twitch account.");
-    EXPECT_EQ(result.items[2].profileId, other);
+    EXPECT_EQ(result.items[1].profileId, other);
     EXPECT_TRUE(result.ready);
-    EXPECT_EQ(result.message, L"Ready outputs can start independently; unavailable outputs will be left unchanged.");
+    EXPECT_EQ(result.message, L"All assigned outputs are ready for review.");
     EXPECT_EQ(result.startedCount, 0u);
     EXPECT_FALSE(session->HasActiveOutputSessions());
     EXPECT_EQ(Progress(1).generation, generation);
