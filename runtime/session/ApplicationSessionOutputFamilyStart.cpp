@@ -5,12 +5,15 @@
 // is confirmed or failed.
 
 #include "runtime/core/CoreSession.h"
+#include "runtime/core/CoreSessionBroadcastEvents.h"
 #include "runtime/core/accounts/BroadcastPublishing.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/domain/OutputProfileRuntimeSessionId.h"
+#include "runtime/ops/CrashDumpService.h"
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreSettingReaders.h"
+#include "runtime/session/OutputBroadcastRequests.h"
 #include "runtime/session/OutputProfileRenderState.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -793,10 +796,259 @@ RuntimeResult ApplicationSession::StartOutputFamilyImmediate(const OutputFamilyS
         return RuntimeOk();
     }
 
-    // Broadcasts whose platform prepares the stream target are rebuilt with it; until
-    // a target is prepared their sessions stay unconfigured and are reported below.
+    // The broadcasts the platforms prepare: an event (or the selected one) with its
+    // stream target, or a stream target alone; the platforms are asked without the lock.
+    struct PreparedRemoteStart
+    {
+        std::wstring profileId;
+        std::wstring accountId;
+        std::wstring eventId;
+        std::wstring subtype;
+        Core::Security::BroadcastEventRequest request;
+        Core::Security::BroadcastPreparedEvent prepared;
+    };
+    std::map<std::wstring, PreparedRemoteStart> remote;
+    std::map<std::wstring, Core::Security::BroadcastAccountStreamTarget> targets;
+    std::set<std::wstring> preparedProfiles;
+    std::set<std::pair<std::wstring, std::wstring>> activationAttempted;
+    std::set<std::pair<std::wstring, std::wstring>> confirmed;
+    bool savedDetailsNeedReview = false;
+    std::wstring addendum;
+    const auto detailsFor = [&](const std::wstring& profileId) -> const OutputFamilyBroadcastDetails*
+    {
+        const auto found = details.find(profileId);
+        return found == details.end() ? nullptr : found->second;
+    };
+    const auto defaultsFor = [&](const std::wstring& profileId) -> const Core::BroadcastCreateDefaultsRecord*
+    {
+        auto cached = defaultsCache.find(profileId);
+        if (cached == defaultsCache.end())
+        {
+            Core::BroadcastCreateDefaultsRecord defaults;
+            if (coreSession->BroadcastCreateDefaults(profileId, defaults).Failed())
+            {
+                return nullptr;
+            }
+            cached = defaultsCache.emplace(profileId, std::move(defaults)).first;
+        }
+        return &cached->second;
+    };
+    // The items of one prepared broadcast: every ready item of the profile, or for an X
+    // account only the one output.
+    const auto itemsOf = [&](const Candidate& candidate, bool perOutput)
+    {
+        std::vector<std::size_t> indexes;
+        for (const Candidate& other : candidates)
+        {
+            if (ready(result.items[other.item]) &&
+                (perOutput ? other.item == candidate.item : other.profile->id == candidate.profile->id))
+            {
+                indexes.push_back(other.item);
+            }
+        }
+        return indexes;
+    };
+    // Ends or deletes the prepared events that were not confirmed live; false when a
+    // platform call failed.
+    const auto rollBack = [&]
+    {
+        bool clean = true;
+        std::set<std::pair<std::wstring, std::wstring>> handled;
+        for (const auto& [id, start] : remote)
+        {
+            const std::pair<std::wstring, std::wstring> pair{start.accountId, start.eventId};
+            if (start.eventId.empty() || confirmed.contains(pair) || !handled.insert(pair).second)
+            {
+                continue;
+            }
+            const std::wstring& streamId = start.prepared.streamTarget.providerStreamId;
+            if (activationAttempted.contains(pair) || streamId.starts_with(L"urn:li:digitalmediaAsset:"))
+            {
+                clean =
+                    coreSession->CompleteBroadcastEvent(start.accountId, start.eventId, streamId).Succeeded() && clean;
+            }
+            if (start.prepared.eventCreated)
+            {
+                const bool deleted = coreSession->DeleteBroadcastEvent(start.accountId, start.eventId).Succeeded();
+                clean = deleted && clean;
+                if (deleted && !streamId.empty() &&
+                    (SameSubtype(start.subtype, L"YouTubeAccount") || SameSubtype(start.subtype, L"YouTubeHlsAccount")))
+                {
+                    clean = coreSession->DeleteYouTubeStream(start.accountId, streamId).Succeeded() && clean;
+                }
+            }
+        }
+        return clean;
+    };
+
+    lock.unlock();
+    for (const Candidate& candidate : candidates)
+    {
+        if (!ready(result.items[candidate.item]) || candidate.profile->kind != 1 || candidate.account == nullptr ||
+            !RequiresProviderPreparedBroadcastTarget(candidate.account->subtype))
+        {
+            continue;
+        }
+        const std::wstring& subtype = candidate.account->subtype;
+        const bool isX = SameSubtype(subtype, L"XAccount");
+        if (!isX && !preparedProfiles.insert(candidate.profile->id).second)
+        {
+            continue;
+        }
+        const std::vector<std::size_t> indexes = itemsOf(candidate, isX);
+        const auto failAll = [&](const RuntimeResult& status, std::wstring message)
+        {
+            for (std::size_t index : indexes)
+            {
+                takeOut(result.items[index], static_cast<std::uint32_t>(status.code), message);
+            }
+        };
+        const OutputFamilyBroadcastDetails* given = detailsFor(candidate.profile->id);
+        const Core::BroadcastCreateDefaultsRecord* saved = defaultsFor(candidate.profile->id);
+        Core::Security::BroadcastEventRequest request;
+        if (given != nullptr)
+        {
+            request = ToBroadcastEventRequest(*given);
+        }
+        else if (saved != nullptr && !Trimmed(saved->title).empty())
+        {
+            request = ToBroadcastEventRequest(*saved);
+        }
+        else
+        {
+            request.mode = 2;
+            request.existingEventId = candidate.profile->broadcast_event_id;
+        }
+        if (!UsesRemoteBroadcastEvent(subtype))
+        {
+            if (given != nullptr)
+            {
+                if (const RuntimeResult stored = CoreResultToRuntimeStatus(
+                        coreSession->SaveBroadcastCreateDefaults(candidate.profile->id, request));
+                    stored.Failed())
+                {
+                    failAll(stored, FollowedBy(L"Check broadcast details and try again.", stored));
+                    continue;
+                }
+            }
+            Core::Security::BroadcastAccountStreamTarget target;
+            const std::wstring name = BroadcastAccountDisplayName(subtype);
+            if (const RuntimeResult prepared = CoreResultToRuntimeStatus(
+                    coreSession->PrepareBroadcastAccountStreamTarget(candidate.account->id, request, target));
+                prepared.Failed())
+            {
+                failAll(prepared,
+                        FollowedBy(name + L" stream settings could not be loaded. Reconnect the account and try again.",
+                                   prepared));
+                continue;
+            }
+            for (std::size_t index : indexes)
+            {
+                targets[result.items[index].runtimeSessionId] = target;
+                result.items[index].message = name + L" stream target is ready.";
+            }
+            continue;
+        }
+        if (isX)
+        {
+            request.mode = 1;
+            request.existingEventId.clear();
+            request.sourceReference = result.items[candidate.item].runtimeSessionId;
+            if (Trimmed(request.title).empty())
+            {
+                request.title = candidate.profile->name;
+            }
+        }
+        if (given != nullptr)
+        {
+            if (const RuntimeResult stored =
+                    CoreResultToRuntimeStatus(coreSession->SaveBroadcastCreateDefaults(candidate.profile->id, request));
+                stored.Failed())
+            {
+                failAll(stored, FollowedBy(L"Broadcast details could not be saved. Try again.", stored));
+                continue;
+            }
+        }
+        Core::Security::BroadcastPreparedEvent prepared;
+        const Core::CoreResult preparation =
+            coreSession->PrepareBroadcastEvent(candidate.account->id, request, prepared);
+        if (preparation.Failed())
+        {
+            const RuntimeResult status = CoreResultToRuntimeStatus(preparation);
+            if (SameSubtype(subtype, L"YouTubeAccount") || SameSubtype(subtype, L"YouTubeHlsAccount"))
+            {
+                std::wstring_view line = L"Broadcast preparation failed.";
+                if (preparation.code == Core::CoreErrorCode::SecurityFailed)
+                {
+                    line = L"Account access needs reconnect.";
+                }
+                else if (preparation.messageKey == L"native.broadcastBroker.requestRejected.ApplicationSession1")
+                {
+                    line = L"OAuth refresh request rejected.";
+                }
+                else if (preparation.messageKey == L"native.broadcastBroker.unavailable.ApplicationSession1")
+                {
+                    line = L"OAuth refresh temporarily unavailable.";
+                }
+                else if (preparation.code == Core::CoreErrorCode::DependencyUnavailable)
+                {
+                    line = L"Channel access check did not complete.";
+                }
+                Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Warning, L"YouTubeBroadcast",
+                                                             std::wstring(line));
+            }
+            std::wstring message = FollowedBy(
+                L"Broadcast details could not be prepared. Review the connected account and try again.", status);
+            if (!prepared.event.warning.empty())
+            {
+                message += L" " + prepared.event.warning;
+            }
+            if (prepared.eventCreated && !prepared.event.eventId.empty() &&
+                coreSession->DeleteBroadcastEvent(candidate.account->id, prepared.event.eventId).Failed())
+            {
+                message += L" The unused broadcast could not be removed. Remove it from the connected service.";
+            }
+            failAll(status, message);
+            continue;
+        }
+        for (std::size_t index : indexes)
+        {
+            OutputFamilyStartItemResult& item = result.items[index];
+            targets[item.runtimeSessionId] = prepared.streamTarget;
+            PreparedRemoteStart& start = remote[item.runtimeSessionId];
+            start.profileId = candidate.profile->id;
+            start.accountId = candidate.account->id;
+            start.eventId = prepared.event.eventId.empty() ? request.existingEventId : prepared.event.eventId;
+            start.subtype = subtype;
+            start.request = request;
+            start.prepared = prepared;
+            if (given != nullptr)
+            {
+                item.flags |= kOutputStartItemBroadcastDetailsSaved;
+            }
+            if (!prepared.event.warning.empty())
+            {
+                item.message = prepared.event.warning;
+            }
+        }
+    }
+    lock.lock();
+
     workspace = coreSession->AcquireDomainState();
-    rebuild(nullptr);
+    rebuild(&targets);
+    // The sessions' bindings carry the prepared events, so their stops end them.
+    for (const auto& [id, start] : remote)
+    {
+        const auto binding = outputProfileBindings.find(id);
+        const auto item = std::find_if(result.items.begin(), result.items.end(),
+                                       [&](const OutputFamilyStartItemResult& i) { return i.runtimeSessionId == id; });
+        if (binding != outputProfileBindings.end() && item != result.items.end() && ready(*item))
+        {
+            Core::Security::BroadcastEventSummary event = start.prepared.event;
+            event.eventId = start.eventId;
+            binding->second.profile = WithSelectedBroadcastEvent(binding->second.profile, event);
+        }
+    }
     {
         const std::vector<Output::OutputSessionSnapshot> sessions = outputCoordinator->Snapshot();
         for (OutputFamilyStartItemResult& item : result.items)
@@ -831,6 +1083,8 @@ RuntimeResult ApplicationSession::StartOutputFamilyImmediate(const OutputFamilyS
         L"output.confirmation." + std::wstring(FamilySettingName(family)) + L".enabled";
     if (RuntimeResult read = ReadCoreBooleanSetting(*coreSession, confirmationKey, confirm); read.Failed())
     {
+        lock.unlock();
+        (void)rollBack();
         return read;
     }
     if (confirm && readyCount() > 0 && !HasActiveOutputSessions())
@@ -864,6 +1118,7 @@ RuntimeResult ApplicationSession::StartOutputFamilyImmediate(const OutputFamilyS
         }
         if (canceled)
         {
+            (void)rollBack();
             return Refuse(RuntimeCode::Closing, L"native.0919f032242a0b40");
         }
         lock.lock();
@@ -968,14 +1223,125 @@ RuntimeResult ApplicationSession::StartOutputFamilyImmediate(const OutputFamilyS
         }
         item.flags |= kOutputStartItemStarted;
         item.message = UiMessage(L"native.output.start.started");
+        if (const auto target = targets.find(id); target != targets.end() && !target->second.warning.empty())
+        {
+            item.flags |= kOutputStartItemTargetNotice;
+            item.message = target->second.warning;
+        }
         started.push_back(candidate.item);
-        waiting.insert(candidate.item);
-        lock.unlock();
-        (void)poll();
-        lock.lock();
+        if (!remote.contains(id))
+        {
+            waiting.insert(candidate.item);
+            lock.unlock();
+            (void)poll();
+            lock.lock();
+        }
     }
 
     lock.unlock();
+    // The remote broadcasts go live once their streams arrive; a broadcast the platform
+    // does not confirm has its local outputs stopped again.
+    std::map<std::pair<std::wstring, std::wstring>, Core::Security::BroadcastEventSummary> confirmedEvents;
+    std::set<std::pair<std::wstring, std::wstring>> failedPairs;
+    for (auto& [id, start] : remote)
+    {
+        const auto itemIt = std::find_if(started.begin(), started.end(),
+                                         [&](std::size_t index) { return result.items[index].runtimeSessionId == id; });
+        if (itemIt == started.end())
+        {
+            continue;
+        }
+        OutputFamilyStartItemResult& item = result.items[*itemIt];
+        const std::pair<std::wstring, std::wstring> pair{start.accountId, start.eventId};
+        if (failedPairs.contains(pair))
+        {
+            continue;
+        }
+        if (const auto known = confirmedEvents.find(pair); known != confirmedEvents.end())
+        {
+            start.prepared.event = known->second;
+            item.message = L"The service confirmed this broadcast is live.";
+            RecordOutputStartOutcome(family, item, true);
+            continue;
+        }
+        activationAttempted.insert(pair);
+        std::optional<Output::OutputResult> kept;
+        auto lastPoll = std::chrono::steady_clock::time_point{};
+        const auto abort = [&]
+        {
+            if (canceled())
+            {
+                return true;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (!kept && now - lastPoll >= std::chrono::milliseconds(100))
+            {
+                lastPoll = now;
+                (void)poll();
+                kept = StartupOutputFailure(outputCoordinator->ReadStates(), id);
+            }
+            return kept.has_value();
+        };
+        Core::Security::BroadcastEventSummary summary;
+        RuntimeResult activated = CoreResultToRuntimeStatus(coreSession->ActivateBroadcastEvent(
+            start.accountId, start.eventId, start.prepared.streamTarget.providerStreamId, summary, abort,
+            start.request.title));
+        if (start.eventId.empty())
+        {
+            start.eventId = summary.eventId;
+        }
+        if (!kept)
+        {
+            kept = StartupOutputFailure(outputCoordinator->ReadStates(), id);
+        }
+        if (kept)
+        {
+            activated = OutputResultToRuntimeStatus(*kept);
+            if (activated.Succeeded())
+            {
+                activated = MakeResult(RuntimeCode::Failed, kept->message);
+            }
+        }
+        if (activated.Succeeded())
+        {
+            confirmed.insert(pair);
+            confirmedEvents[pair] = summary;
+            start.prepared.event = summary;
+            item.message = L"The service confirmed this broadcast is live.";
+            RecordOutputStartOutcome(family, item, true);
+            continue;
+        }
+        failedPairs.insert(pair);
+        const std::wstring message = FollowedBy(
+            L"The service did not confirm that the broadcast is live. The local stream was stopped.", activated);
+        std::lock_guard relock(outputMutex);
+        for (const auto& [otherId, other] : remote)
+        {
+            if (other.accountId != pair.first || other.eventId != pair.second)
+            {
+                continue;
+            }
+            for (std::size_t index : started)
+            {
+                OutputFamilyStartItemResult& stoppedItem = result.items[index];
+                if (stoppedItem.runtimeSessionId != otherId || (stoppedItem.flags & kOutputStartItemStarted) == 0)
+                {
+                    continue;
+                }
+                const RuntimeResult stopped = OutputResultToRuntimeStatus(
+                    outputCoordinator->StopSession(otherId, std::chrono::milliseconds(request.stopTimeoutMs), 0));
+                stoppedItem.flags =
+                    (stoppedItem.flags & ~kOutputStartItemStarted) | kOutputStartItemStoppedAfterFailure;
+                stoppedItem.status = static_cast<std::uint32_t>(activated.code);
+                stoppedItem.message =
+                    stopped.Succeeded()
+                        ? message + L" You can retry this destination from Broadcasts."
+                        : std::wstring(
+                              L"The service did not confirm this broadcast is live, and this output needs attention.");
+                RecordOutputStartOutcome(family, stoppedItem, false);
+            }
+        }
+    }
     while (poll())
     {
         std::unique_lock controls(outputControlMutex);
@@ -987,40 +1353,114 @@ RuntimeResult ApplicationSession::StartOutputFamilyImmediate(const OutputFamilyS
     std::erase_if(started,
                   [&](std::size_t index) { return (result.items[index].flags & kOutputStartItemStarted) == 0; });
 
+    // The bindings of running outputs carry the event confirmed live.
+    for (std::size_t index : started)
+    {
+        const auto start = remote.find(result.items[index].runtimeSessionId);
+        if (start == remote.end() || !confirmed.contains({start->second.accountId, start->second.eventId}))
+        {
+            continue;
+        }
+        if (const auto binding = outputProfileBindings.find(start->first); binding != outputProfileBindings.end())
+        {
+            Core::Security::BroadcastEventSummary event = start->second.prepared.event;
+            if (event.eventId.empty())
+            {
+                event.eventId = start->second.eventId;
+            }
+            binding->second.profile = WithSelectedBroadcastEvent(binding->second.profile, event);
+        }
+    }
+    lock.unlock();
+    const bool cleanedUp = rollBack();
+    // Saved details used for a started broadcast are cleared unless kept for the next.
+    std::set<std::wstring> completedDefaults;
+    const auto running = [&](const std::wstring& profileId)
+    {
+        return std::any_of(started.begin(), started.end(),
+                           [&](std::size_t index) { return result.items[index].profileId == profileId; });
+    };
+    for (const auto& [id, start] : remote)
+    {
+        if (start.request.mode != 1 || !confirmed.contains({start.accountId, start.eventId}) ||
+            !running(start.profileId) || !completedDefaults.insert(start.profileId).second)
+        {
+            continue;
+        }
+        if (coreSession->CompleteBroadcastCreateDefaults(start.profileId, start.request.rememberForNext).Failed())
+        {
+            savedDetailsNeedReview = true;
+            for (OutputFamilyStartItemResult& item : result.items)
+            {
+                if (item.profileId == start.profileId)
+                {
+                    item.message += L" Saved details could not be cleared; review them before the next start.";
+                }
+            }
+        }
+    }
+    for (const Candidate& candidate : candidates)
+    {
+        if (candidate.account == nullptr || !RequiresProviderPreparedBroadcastTarget(candidate.account->subtype) ||
+            UsesRemoteBroadcastEvent(candidate.account->subtype) || !running(candidate.profile->id) ||
+            !completedDefaults.insert(candidate.profile->id).second)
+        {
+            continue;
+        }
+        const OutputFamilyBroadcastDetails* given = detailsFor(candidate.profile->id);
+        const Core::BroadcastCreateDefaultsRecord* saved = defaultsFor(candidate.profile->id);
+        const bool keep = given != nullptr ? given->rememberForNext : saved != nullptr && saved->rememberForNext;
+        if (coreSession->CompleteBroadcastCreateDefaults(candidate.profile->id, keep).Failed())
+        {
+            savedDetailsNeedReview = true;
+        }
+    }
+    lock.lock();
+
     result.startedCount = static_cast<std::uint32_t>(started.size());
-    std::size_t running = 0;
+    std::size_t runningCount = 0;
     std::size_t failed = 0;
     for (const OutputFamilyStartItemResult& item : result.items)
     {
         if ((item.flags & kOutputStartItemStarted) != 0)
         {
-            ++running;
+            ++runningCount;
         }
         else if (item.status != 6)
         {
             ++failed;
         }
     }
-    result.ready = failed == 0 && running > 0;
+    result.ready = failed == 0 && runningCount > 0;
     if (canceled())
     {
         result.message = UiMessage(L"native.output.startupCanceled.ApplicationSession.context3");
     }
-    else if (running > 0 && failed > 0)
+    else if (runningCount > 0 && failed > 0)
     {
-        result.message = std::to_wstring(running) + (running == 1 ? L" output is live. " : L" outputs are live. ") +
-                         std::to_wstring(failed) +
+        result.message = std::to_wstring(runningCount) +
+                         (runningCount == 1 ? L" output is live. " : L" outputs are live. ") + std::to_wstring(failed) +
                          (failed == 1 ? L" output could not start and can be retried from Broadcasts."
                                       : L" outputs could not start and can be retried from Broadcasts.");
     }
-    else if (running > 0)
+    else if (runningCount > 0)
     {
-        result.message = UiMessage(L"native.output.family.allStarted");
+        result.message = UiMessage(confirmed.empty() ? L"native.output.family.allStarted"
+                                                     : L"native.output.family.allStartedConfirmed");
     }
     else
     {
         result.message = UiMessage(L"native.output.family.noneStarted");
     }
+    if (savedDetailsNeedReview)
+    {
+        result.message += L" Some saved details need review before the next start.";
+    }
+    if (!cleanedUp)
+    {
+        result.message += L" An unused provider broadcast needs attention in the connected service.";
+    }
+    result.message += addendum;
     return RuntimeOk();
 }
 
