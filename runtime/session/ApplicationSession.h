@@ -142,11 +142,13 @@ struct DomainTransform;
 struct DomainCrop;
 struct DomainBounds;
 struct ChannelLayerSettingsUpdate;
+struct BroadcastCreateDefaultsRecord;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Core::Security
 {
 struct BroadcastAccountStreamTarget;
+struct BroadcastEventSummary;
 } // namespace Orvex::Native::Core::Security
 
 namespace Orvex::Native::Output
@@ -1972,6 +1974,20 @@ public:
     bool HasPendingBroadcastCompletion(const std::wstring& outputId) const;
     // One pass over the pending broadcast completions; ends at most one event.
     void PumpBroadcastCompletions();
+    // ---- Output control: broadcast events of output profiles ----------------------------------
+    // Creates (now or, without a start time, saved for later), selects or updates the
+    // event of a broadcast profile whose account has its target prepared by the platform,
+    // and stores it on the profile; `event` gets the chosen event. A success may carry
+    // the platform's notice as its message.
+    RuntimeResult SelectOutputProfileBroadcastEvent(const OutputFamilyBroadcastDetails& details,
+                                                    Core::Security::BroadcastEventSummary& event);
+    RuntimeResult ClearOutputProfileBroadcastEvent(const std::wstring& profileId);
+    // One event when the trimmed id is not blank, else the account's list.
+    RuntimeResult CopyBroadcastEvents(const std::wstring& accountId, const std::wstring& eventId,
+                                      std::vector<Core::Security::BroadcastEventSummary>& events);
+    RuntimeResult CopyBroadcastFormDefaults(const std::wstring& profileId, Core::BroadcastCreateDefaultsRecord& record);
+    RuntimeResult CopyBroadcastProfileCreateDefaults(const std::wstring& profileId,
+                                                     Core::BroadcastCreateDefaultsRecord& record);
     // The steady clock of countdowns, confirmations and the control worker; tests move
     // it forward.
     OutputControlClock::time_point OutputControlNow() const noexcept;

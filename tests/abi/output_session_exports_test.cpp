@@ -3,6 +3,7 @@
 // a file ffprobe reads; the records are checked before anything else, and the view
 // follows the snapshot pattern (owner even when empty, dispose before asking again).
 
+#include "orvex/runtime/broadcast.h"
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
@@ -643,4 +644,72 @@ TEST_F(OutputSessionExports, FamilyRecordsAreCheckedFirst)
     OrvexRuntimeOutputFamilyControlSnapshot progress{};
     progress.size = 16;
     EXPECT_EQ(Code(orvex_runtime_output_get_startup_progress(runtime, &progress)), 1u);
+}
+
+TEST_F(OutputSessionExports, BroadcastRecordsAreCheckedFirstAndDetailsAreFormattedForTheirPlatform)
+{
+    OrvexRuntimeBroadcastEventSnapshot events{};
+    events.struct_size = sizeof(events);
+    OrvexRuntimeBroadcastEventQuery query{};
+    query.struct_size = sizeof(query);
+    query.reserved = 1;
+    query.account_id = u"account";
+    const Outcome badQuery = Take(orvex_runtime_broadcast_copy_events(runtime, &query, &events));
+    EXPECT_EQ(badQuery.code, 1u);
+    EXPECT_EQ(badQuery.message, u"Broadcast list request is not valid.");
+
+    OrvexRuntimeOutputFamilyBroadcastDetails details{};
+    details.struct_size = sizeof(details);
+    details.event_mode = 3;
+    details.destination_profile_id = details.event_id = details.description = u"";
+    details.tags_or_keywords = details.category_id = details.latency = u"";
+    details.scheduled_start_utc = details.thumbnail_file_path = u"";
+    details.title = u"  Evening   show  ";
+    details.privacy_status = u"public";
+    OrvexRuntimeBroadcastCreateDefaultsSnapshot defaults{};
+    defaults.struct_size = sizeof(defaults);
+    for (std::uint32_t platform : {0u, 9u})
+    {
+        const Outcome refused = Take(orvex_runtime_broadcast_format_details(runtime, platform, &details, &defaults));
+        EXPECT_EQ(refused.code, 1u) << platform;
+        EXPECT_EQ(refused.message, u"Broadcast defaults request is not valid.") << platform;
+        EXPECT_EQ(defaults.owner, nullptr);
+    }
+    ASSERT_EQ(Code(orvex_runtime_broadcast_format_details(runtime, 1, &details, &defaults)), 0u);
+    EXPECT_EQ(defaults.has_saved_details, 1u);
+    EXPECT_FALSE(ViewText(defaults.title).empty());
+    EXPECT_EQ(ViewText(defaults.latency), u"normal");
+    EXPECT_EQ(ViewText(defaults.live_ads), u"none");
+    EXPECT_EQ(defaults.enable_dvr, 1u);
+    orvex_runtime_broadcast_create_defaults_snapshot_dispose(&defaults);
+    EXPECT_EQ(defaults.struct_size, sizeof(defaults));
+
+    // A selection takes mode 3 but never the create form's own record.
+    OrvexRuntimeBroadcastEventSelectArgs select{};
+    select.struct_size = sizeof(select);
+    select.details = details;
+    select.details.is_form_entry = 1;
+    const Outcome formEntry = Take(orvex_runtime_broadcast_select_output_profile_event(runtime, &select, &events));
+    EXPECT_EQ(formEntry.code, 1u);
+    EXPECT_EQ(formEntry.message, u"Broadcast details are not valid.");
+    select.details.is_form_entry = 0;
+    select.details.destination_profile_id = profileId.c_str();
+    const Outcome recording = Take(orvex_runtime_broadcast_select_output_profile_event(runtime, &select, &events));
+    EXPECT_EQ(recording.code, 4u);
+    EXPECT_EQ(recording.message, u"This broadcast output is no longer available.");
+    EXPECT_EQ(events.owner, nullptr);
+
+    OrvexRuntimeCoreEntityIdArgs clear{};
+    clear.size = sizeof(clear);
+    clear.id = profileId.c_str();
+    clear.flags = 1;
+    EXPECT_EQ(Take(orvex_runtime_broadcast_clear_output_profile_event(runtime, &clear)).message,
+              u"Broadcast removal request is not valid.");
+    clear.flags = 0;
+    EXPECT_EQ(Code(orvex_runtime_broadcast_clear_output_profile_event(runtime, &clear)), 4u);
+    clear.flags = 2;
+    const Outcome badDefaults = Take(orvex_runtime_broadcast_copy_profile_create_defaults(runtime, &clear, &defaults));
+    EXPECT_EQ(badDefaults.code, 1u);
+    EXPECT_EQ(badDefaults.message, u"Broadcast defaults request is not valid.");
+    EXPECT_EQ(defaults.owner, nullptr);
 }

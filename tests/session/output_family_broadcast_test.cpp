@@ -6,7 +6,9 @@
 
 #include "foundation/process/ChildProcess.h"
 #include "runtime/core/CoreSession.h"
+#include "runtime/core/accounts/BroadcastAccountClient.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/persistence/BroadcastDraftStore.h"
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/core/accounts/broker_fixture.h"
@@ -337,6 +339,38 @@ TEST_F(OutputFamilyBroadcast, ARefusedStreamTargetLeavesTheOutputOutOfTheStart)
     EXPECT_FALSE(result.ready);
     EXPECT_EQ(result.message, L"No output was started. Review the failed destinations and try them again.");
     EXPECT_FALSE(session->HasActiveOutputSessions());
+}
+
+TEST_F(OutputFamilyBroadcast, ATwitchEventIsSavedForLaterAndClearedButNeverSelected)
+{
+    OutputFamilyBroadcastDetails details = Request().details.front();
+    details.eventMode = 2;
+    details.eventId = L"existing";
+    Core::Security::BroadcastEventSummary event;
+    const RuntimeResult refused = session->SelectOutputProfileBroadcastEvent(details, event);
+    EXPECT_EQ(refused.code, RuntimeCode::InvalidArgument);
+    EXPECT_EQ(refused.message, L"Enter details for this broadcast account.");
+
+    // A start time of blanks is no start time: the details wait for the start.
+    details.eventMode = 1;
+    details.scheduledStartUtc = L"   ";
+    const RuntimeResult saved = session->SelectOutputProfileBroadcastEvent(details, event);
+    ASSERT_TRUE(saved.Succeeded()) << Narrow(saved.message);
+    EXPECT_EQ(saved.message, L"Broadcast details saved locally. The connected service will receive them only when "
+                             L"Start Broadcast is selected.");
+    EXPECT_EQ(event.status, L"draft");
+    EXPECT_EQ(event.title, L"Evening show");
+    EXPECT_EQ(event.scheduledStartUtc, L"");
+    Core::BroadcastCreateDefaultsRecord defaults;
+    ASSERT_TRUE(session->CopyBroadcastProfileCreateDefaults(profileId, defaults).Succeeded());
+    EXPECT_TRUE(defaults.hasSavedDetails);
+    EXPECT_EQ(defaults.title, L"Evening show");
+    EXPECT_EQ(OperationsSent("stream-target"), 0u);
+
+    ASSERT_TRUE(session->ClearOutputProfileBroadcastEvent(L" " + profileId + L" ").Succeeded());
+    ASSERT_TRUE(session->CopyBroadcastProfileCreateDefaults(profileId, defaults).Succeeded());
+    EXPECT_FALSE(defaults.hasSavedDetails);
+    EXPECT_EQ(session->ClearOutputProfileBroadcastEvent(L"no-such-profile").code, RuntimeCode::NotFound);
 }
 
 } // namespace

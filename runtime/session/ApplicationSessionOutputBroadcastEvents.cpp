@@ -1,0 +1,227 @@
+// The broadcast event of a broadcast output profile: created on the platform now or
+// saved for later, selected or updated, stored on the profile, and cleared; and the
+// copies of an account's events and of the saved broadcast details the host shows.
+
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/CoreSessionBroadcastEvents.h"
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/CoreSettingReaders.h"
+#include "runtime/session/OutputBroadcastRequests.h"
+#include "runtime/session/OutputProfileRenderState.h"
+#include "runtime/session/UiLocalization.h"
+
+#include "foundation/text/WideClasses.h"
+
+namespace Orvex::Native::Runtime
+{
+namespace
+{
+
+RuntimeResult Refuse(RuntimeCode code, std::wstring_view key)
+{
+    return MakeResult(code, UiMessage(key));
+}
+
+std::wstring Trimmed(std::wstring_view text)
+{
+    while (!text.empty() && Core::Text::IsWideSpace(text.front()))
+    {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && Core::Text::IsWideSpace(text.back()))
+    {
+        text.remove_suffix(1);
+    }
+    return std::wstring(text);
+}
+
+const Core::OutputProfileRecord* FindBroadcastProfile(const Core::DomainSnapshot& snapshot, std::wstring_view id)
+{
+    for (const Core::OutputProfileRecord& profile : snapshot.output_profiles)
+    {
+        if (profile.id == id && profile.kind == static_cast<std::int32_t>(Core::OutputProfileKind::Broadcast))
+        {
+            return &profile;
+        }
+    }
+    return nullptr;
+}
+
+Core::OutputProfileRecord WithoutSelectedBroadcastEvent(const Core::OutputProfileRecord& profile)
+{
+    Core::OutputProfileRecord copy = profile;
+    copy.broadcast_event_id.clear();
+    copy.broadcast_event_title.clear();
+    copy.broadcast_event_description.clear();
+    copy.broadcast_event_scheduled_start_utc.clear();
+    copy.broadcast_event_status.clear();
+    copy.broadcast_event_privacy_status.clear();
+    copy.broadcast_event_category_id.clear();
+    copy.broadcast_event_thumbnail_url.clear();
+    copy.broadcast_event_selected_at_utc.clear();
+    return copy;
+}
+
+} // namespace
+
+RuntimeResult ApplicationSession::SelectOutputProfileBroadcastEvent(const OutputFamilyBroadcastDetails& details,
+                                                                    Core::Security::BroadcastEventSummary& event)
+{
+    event = {};
+    if (!coreSession)
+    {
+        return Refuse(RuntimeCode::Failed, L"native.609d75dba3c99d9c");
+    }
+    const std::wstring profileId = Trimmed(details.destinationId);
+    const std::shared_ptr<const Core::DomainSnapshot> workspace = coreSession->AcquireDomainState();
+    const Core::OutputProfileRecord* profile = FindBroadcastProfile(*workspace, profileId);
+    if (profile == nullptr)
+    {
+        return Refuse(RuntimeCode::NotFound, L"native.c839e08d848bcfc6");
+    }
+    const Core::BroadcastAccountRecord* account = nullptr;
+    for (const Core::BroadcastAccountRecord& candidate : workspace->broadcast_accounts)
+    {
+        if (!profile->broadcast_account_id.empty() && candidate.id == profile->broadcast_account_id)
+        {
+            account = &candidate;
+        }
+    }
+    if (account == nullptr || !RequiresProviderPreparedBroadcastTarget(account->subtype))
+    {
+        return Refuse(RuntimeCode::InvalidArgument, L"native.288e8d8a9986697f");
+    }
+    const Core::Security::BroadcastEventRequest request = ToBroadcastEventRequest(details);
+    const bool scheduleNow = request.mode == 1 && !Trimmed(request.scheduledStartUtc).empty();
+    if (request.mode != 1 && !UsesRemoteBroadcastEvent(account->subtype))
+    {
+        return Refuse(RuntimeCode::InvalidArgument, L"native.71feeaffcb3c913e");
+    }
+    if (request.mode == 1 && !scheduleNow)
+    {
+        // Saved for later: the platform hears of it only when the broadcast starts.
+        Core::OutputProfileRecord stored;
+        if (const Core::CoreResult saved =
+                coreSession->UpsertOutputProfile(WithoutSelectedBroadcastEvent(*profile), L"", stored, false, false);
+            saved.Failed())
+        {
+            return CoreResultToRuntimeStatus(saved);
+        }
+        if (const Core::CoreResult saved = coreSession->SaveBroadcastCreateDefaults(profile->id, request);
+            saved.Failed())
+        {
+            return CoreResultToRuntimeStatus(saved);
+        }
+        event.title = Trimmed(request.title);
+        event.description = Trimmed(request.description);
+        event.scheduledStartUtc = Trimmed(request.scheduledStartUtc);
+        event.privacyStatus = Trimmed(request.privacyStatus);
+        event.categoryId = Trimmed(request.categoryId);
+        event.tagsOrKeywords = Trimmed(request.tagsOrKeywords);
+        event.latency = Trimmed(request.latency);
+        event.liveAds = Trimmed(request.liveAds);
+        event.status = L"draft";
+        event.madeForKids = request.madeForKids;
+        event.enableDvr = request.enableDvr;
+        event.is360Video = request.is360Video;
+        return MakeResult(RuntimeCode::Success, UiMessage(L"native.broadcast.details.savedLocally"));
+    }
+    Core::Security::BroadcastEventSummary chosen;
+    Core::CoreResult asked;
+    if (scheduleNow)
+    {
+        asked = coreSession->ScheduleBroadcastEvent(account->id, request, chosen);
+    }
+    else if (request.mode == 2)
+    {
+        asked = coreSession->GetBroadcastEvent(account->id, request.existingEventId, chosen);
+    }
+    else
+    {
+        asked = coreSession->UpdateBroadcastEvent(account->id, request, chosen);
+    }
+    if (asked.Failed())
+    {
+        return CoreResultToRuntimeStatus(asked);
+    }
+    const std::wstring notice = request.mode == 2 ? std::wstring() : chosen.warning;
+    Core::OutputProfileRecord stored;
+    if (const Core::CoreResult saved =
+            coreSession->UpsertOutputProfile(WithSelectedBroadcastEvent(*profile, chosen), L"", stored, false, false);
+        saved.Failed())
+    {
+        if (scheduleNow && coreSession->DeleteBroadcastEvent(account->id, chosen.eventId).Failed())
+        {
+            return Refuse(RuntimeCode::Failed, L"broadcast.schedule.saveFailed");
+        }
+        return CoreResultToRuntimeStatus(saved);
+    }
+    event = chosen;
+    return notice.empty() ? RuntimeOk() : MakeResult(RuntimeCode::Success, notice);
+}
+
+RuntimeResult ApplicationSession::ClearOutputProfileBroadcastEvent(const std::wstring& profileId)
+{
+    if (!coreSession)
+    {
+        return Refuse(RuntimeCode::Failed, L"native.891c567380a8ffc7");
+    }
+    const std::shared_ptr<const Core::DomainSnapshot> workspace = coreSession->AcquireDomainState();
+    const Core::OutputProfileRecord* profile = FindBroadcastProfile(*workspace, Trimmed(profileId));
+    if (profile == nullptr)
+    {
+        return Refuse(RuntimeCode::NotFound, L"native.ApplicationSession.cb5757c24ba7");
+    }
+    Core::OutputProfileRecord stored;
+    if (const Core::CoreResult saved =
+            coreSession->UpsertOutputProfile(WithoutSelectedBroadcastEvent(*profile), L"", stored, false, false);
+        saved.Failed())
+    {
+        return CoreResultToRuntimeStatus(saved);
+    }
+    return CoreResultToRuntimeStatus(coreSession->CompleteBroadcastCreateDefaults(profile->id, false));
+}
+
+RuntimeResult ApplicationSession::CopyBroadcastEvents(const std::wstring& accountId, const std::wstring& eventId,
+                                                      std::vector<Core::Security::BroadcastEventSummary>& events)
+{
+    events.clear();
+    if (!coreSession)
+    {
+        return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.59eda32710a4");
+    }
+    if (Trimmed(eventId).empty())
+    {
+        return CoreResultToRuntimeStatus(coreSession->ListBroadcastEvents(accountId, events));
+    }
+    Core::Security::BroadcastEventSummary event;
+    if (const Core::CoreResult read = coreSession->GetBroadcastEvent(accountId, eventId, event); read.Failed())
+    {
+        return CoreResultToRuntimeStatus(read);
+    }
+    events.push_back(std::move(event));
+    return RuntimeOk();
+}
+
+RuntimeResult ApplicationSession::CopyBroadcastFormDefaults(const std::wstring& profileId,
+                                                            Core::BroadcastCreateDefaultsRecord& record)
+{
+    if (!coreSession)
+    {
+        return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.e10f7edea500");
+    }
+    return CoreResultToRuntimeStatus(coreSession->BroadcastFormDefaults(profileId, record));
+}
+
+RuntimeResult ApplicationSession::CopyBroadcastProfileCreateDefaults(const std::wstring& profileId,
+                                                                     Core::BroadcastCreateDefaultsRecord& record)
+{
+    if (!coreSession)
+    {
+        return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.cb36a43616ed");
+    }
+    return CoreResultToRuntimeStatus(coreSession->BroadcastCreateDefaults(profileId, record));
+}
+
+} // namespace Orvex::Native::Runtime
