@@ -1982,6 +1982,9 @@ public:
     RuntimeResult SelectOutputProfileBroadcastEvent(const OutputFamilyBroadcastDetails& details,
                                                     Core::Security::BroadcastEventSummary& event);
     RuntimeResult ClearOutputProfileBroadcastEvent(const std::wstring& profileId);
+    // The family start's saving of broadcast details (flag 2): the create form of the
+    // selected broadcast outputs, or with flag 8 a scheduled event selected for each.
+    RuntimeResult SaveOutputBroadcastDetails(const OutputFamilyStartRequest& request, OutputFamilyStartResult& result);
     // One event when the trimmed id is not blank, else the account's list.
     RuntimeResult CopyBroadcastEvents(const std::wstring& accountId, const std::wstring& eventId,
                                       std::vector<Core::Security::BroadcastEventSummary>& events);

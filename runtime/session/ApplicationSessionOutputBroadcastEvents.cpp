@@ -12,6 +12,13 @@
 #include "runtime/session/UiLocalization.h"
 
 #include "foundation/text/WideClasses.h"
+#include "runtime/output/OutputCoordinator.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 
 namespace Orvex::Native::Runtime
 {
@@ -222,6 +229,170 @@ RuntimeResult ApplicationSession::CopyBroadcastProfileCreateDefaults(const std::
         return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.cb36a43616ed");
     }
     return CoreResultToRuntimeStatus(coreSession->BroadcastCreateDefaults(profileId, record));
+}
+
+RuntimeResult ApplicationSession::SaveOutputBroadcastDetails(const OutputFamilyStartRequest& request,
+                                                             OutputFamilyStartResult& result)
+{
+    std::unique_lock lock(outputMutex);
+    if (!coreSession || !outputCoordinator)
+    {
+        return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.9ae4e7befbd4");
+    }
+    std::shared_ptr<const Core::DomainSnapshot> workspace = coreSession->AcquireDomainState();
+    if (!workspace)
+    {
+        workspace = std::make_shared<const Core::DomainSnapshot>();
+    }
+    std::set<std::wstring> selected;
+    if (RuntimeResult resolved = ResolveOutputDestinationSelection(*workspace, 1, request.selection, selected);
+        resolved.Failed())
+    {
+        return resolved;
+    }
+    std::vector<std::wstring> layoutIds;
+    if (selected.empty())
+    {
+        if (RuntimeResult open = ResolveOpenLayoutOutputIds(*workspace, layoutIds); open.Failed())
+        {
+            return open;
+        }
+    }
+    else
+    {
+        layoutIds.push_back(request.selection.layoutId);
+    }
+    const std::vector<Output::OutputSessionSnapshot> sessions = outputCoordinator->Snapshot();
+
+    std::optional<Core::Security::BroadcastEventRequest> shared;
+    std::map<std::wstring, Core::Security::BroadcastEventRequest> requests;
+    std::map<std::wstring, const OutputFamilyBroadcastDetails*> scheduled;
+    const bool scheduling = (request.flags & kOutputFamilyStartScheduledBroadcasts) != 0;
+    for (const OutputFamilyBroadcastDetails& details : request.details)
+    {
+        if (details.isFormEntry)
+        {
+            if (shared)
+            {
+                return Refuse(RuntimeCode::InvalidArgument, L"native.ApplicationSession.a43c7063c484");
+            }
+            shared = ToBroadcastEventRequest(details);
+            continue;
+        }
+        const std::wstring destination = Trimmed(details.destinationId);
+        if (destination.empty() || requests.contains(destination))
+        {
+            return Refuse(RuntimeCode::InvalidArgument, L"native.82e89fafc8a40a6c");
+        }
+        requests.emplace(destination, ToBroadcastEventRequest(details));
+        if (scheduling)
+        {
+            const Core::OutputProfileRecord* profile = FindBroadcastProfile(*workspace, destination);
+            const Core::BroadcastAccountRecord* account = nullptr;
+            for (const Core::BroadcastAccountRecord& candidate : workspace->broadcast_accounts)
+            {
+                if (profile != nullptr && !profile->broadcast_account_id.empty() &&
+                    candidate.id == profile->broadcast_account_id)
+                {
+                    account = &candidate;
+                }
+            }
+            if (account == nullptr || !UsesRemoteBroadcastEvent(account->subtype) ||
+                SameBroadcastAccountSubtype(account->subtype, L"XAccount") || details.eventMode != 1 ||
+                Trimmed(details.scheduledStartUtc).empty())
+            {
+                return Refuse(RuntimeCode::InvalidArgument, L"broadcast.create.scheduleRequired");
+            }
+            scheduled.emplace(destination, &details);
+        }
+        bool assigned = false;
+        for (const Core::LayoutRecord& layout : workspace->layouts)
+        {
+            const bool considered = std::find(layoutIds.begin(), layoutIds.end(), layout.id) != layoutIds.end();
+            const std::wstring sessionId = layout.id + L"|" + destination;
+            if (!considered ||
+                std::find(layout.destination_profile_ids.begin(), layout.destination_profile_ids.end(), destination) ==
+                    layout.destination_profile_ids.end() ||
+                (!selected.empty() && !selected.contains(sessionId)))
+            {
+                continue;
+            }
+            for (const Output::OutputSessionSnapshot& session : sessions)
+            {
+                using State = Output::OutputSessionState;
+                if (session.sessionId == sessionId &&
+                    (session.state == State::Starting || session.state == State::Running ||
+                     session.state == State::Stopping || session.state == State::Reconnecting ||
+                     session.state == State::Paused))
+                {
+                    return Refuse(RuntimeCode::InvalidArgument, L"native.fc72b60ceb608f26");
+                }
+            }
+            const Core::OutputProfileRecord* profile = nullptr;
+            for (const Core::OutputProfileRecord& candidate : workspace->output_profiles)
+            {
+                if (candidate.id == destination)
+                {
+                    profile = &candidate;
+                }
+            }
+            OutputFamilyStartItemResult item;
+            item.layoutId = layout.id;
+            item.layoutName = layout.name;
+            item.profileId = destination;
+            item.profileName = profile != nullptr ? profile->name : L"Broadcast";
+            item.runtimeSessionId = sessionId;
+            item.destinationKind = 2;
+            result.items.push_back(std::move(item));
+            assigned = true;
+        }
+        if (!assigned)
+        {
+            return Refuse(RuntimeCode::InvalidArgument, L"native.6066fecf0967c645");
+        }
+    }
+    if (!shared)
+    {
+        return Refuse(RuntimeCode::InvalidArgument, L"native.ae2ddf1b2dbfe969");
+    }
+    if (!scheduling)
+    {
+        if (const Core::CoreResult saved = coreSession->SaveBroadcastForm(requests, *shared); saved.Failed())
+        {
+            return CoreResultToRuntimeStatus(saved);
+        }
+        for (OutputFamilyStartItemResult& item : result.items)
+        {
+            item.flags = kOutputStartItemBroadcastDetailsSaved;
+            item.status = 0;
+            item.message = UiMessage(L"native.broadcast.details.saved");
+        }
+        result.ready = true;
+        result.message = UiMessage(L"native.broadcast.details.saved");
+        return RuntimeOk();
+    }
+    // The platforms are asked without the session mutex.
+    lock.unlock();
+    result.ready = !scheduled.empty();
+    for (const auto& [destination, details] : scheduled)
+    {
+        Core::Security::BroadcastEventSummary event;
+        const RuntimeResult created = SelectOutputProfileBroadcastEvent(*details, event);
+        for (OutputFamilyStartItemResult& item : result.items)
+        {
+            if (item.profileId != destination)
+            {
+                continue;
+            }
+            item.flags = created.Succeeded() ? kOutputStartItemBroadcastDetailsSaved : 0;
+            item.message = created.Succeeded() ? UiMessage(L"broadcast.create.destinationSaved")
+                                               : StatusMessage(created, UiMessage(L"broadcast.create.resultFailed"));
+            item.status = static_cast<std::uint32_t>(created.code);
+        }
+        result.ready = result.ready && created.Succeeded();
+    }
+    result.message = UiMessage(result.ready ? L"broadcast.create.saved" : L"broadcast.create.resultFailed");
+    return RuntimeOk();
 }
 
 } // namespace Orvex::Native::Runtime

@@ -363,7 +363,7 @@ RuntimeResult ApplicationSession::StartOutputFamily(const OutputFamilyStartReque
     result = {};
     if ((request.flags & kOutputFamilyStartSaveBroadcastDetails) != 0)
     {
-        return Refuse(RuntimeCode::Failed, L"native.output.broadcastDetails.unavailable");
+        return SaveOutputBroadcastDetails(request, result);
     }
     if ((request.flags & kOutputFamilyStartReview) != 0)
     {

@@ -373,4 +373,56 @@ TEST_F(OutputFamilyBroadcast, ATwitchEventIsSavedForLaterAndClearedButNeverSelec
     EXPECT_EQ(session->ClearOutputProfileBroadcastEvent(L"no-such-profile").code, RuntimeCode::NotFound);
 }
 
+TEST_F(OutputFamilyBroadcast, SavedBroadcastDetailsNeedOneSharedRecordAndEachDestinationOnce)
+{
+    OutputFamilyBroadcastDetails shared = Request().details.front();
+    shared.destinationId.clear();
+    shared.isFormEntry = true;
+    const OutputFamilyBroadcastDetails destination = Request().details.front();
+    struct Case
+    {
+        const char* name;
+        std::uint32_t flags;
+        std::vector<OutputFamilyBroadcastDetails> details;
+        std::wstring message;
+    };
+    const std::vector<Case> cases = {
+        {"two shared", 2, {shared, destination, shared}, L"Broadcast details are not valid."},
+        {"twice", 2, {shared, destination, destination}, L"Choose each broadcast output only once."},
+        {"no shared", 2, {destination}, L"Review the broadcast details and try again."},
+        {"scheduled on Twitch",
+         10,
+         {shared, destination},
+         L"Choose a supported destination and a future date and time to create a scheduled broadcast."},
+    };
+    for (const Case& c : cases)
+    {
+        OutputFamilyStartRequest request;
+        request.family = 1;
+        request.flags = c.flags;
+        request.details = c.details;
+        OutputFamilyStartResult result;
+        const RuntimeResult refused = session->StartOutputFamily(request, result);
+        EXPECT_EQ(refused.code, RuntimeCode::InvalidArgument) << c.name;
+        EXPECT_EQ(refused.message, c.message) << c.name;
+    }
+
+    OutputFamilyStartRequest request;
+    request.family = 1;
+    request.flags = kOutputFamilyStartSaveBroadcastDetails;
+    request.details = {shared, destination};
+    OutputFamilyStartResult result;
+    const RuntimeResult saved = session->StartOutputFamily(request, result);
+    ASSERT_TRUE(saved.Succeeded()) << Narrow(saved.message);
+    EXPECT_TRUE(result.ready);
+    EXPECT_EQ(result.message, L"Broadcast details saved.");
+    ASSERT_EQ(result.items.size(), 1u);
+    EXPECT_EQ(result.items[0].runtimeSessionId, sessionId);
+    EXPECT_EQ(result.items[0].flags, kOutputStartItemBroadcastDetailsSaved);
+    EXPECT_FALSE(session->HasActiveOutputSessions());
+    Core::BroadcastCreateDefaultsRecord defaults;
+    ASSERT_TRUE(session->CopyBroadcastProfileCreateDefaults(profileId, defaults).Succeeded());
+    EXPECT_EQ(defaults.title, L"Evening show");
+}
+
 } // namespace
