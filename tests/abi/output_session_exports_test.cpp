@@ -11,6 +11,8 @@
 
 #include "tests/abi/abi_test_support.h"
 #include "tests/abi/lifecycle_test_support.h"
+#include "tests/support/LoopbackPort.h"
+#include "tests/support/NginxRtmp.h"
 
 #include <gtest/gtest.h>
 
@@ -712,4 +714,136 @@ TEST_F(OutputSessionExports, BroadcastRecordsAreCheckedFirstAndDetailsAreFormatt
     EXPECT_EQ(badDefaults.code, 1u);
     EXPECT_EQ(badDefaults.message, u"Broadcast defaults request is not valid.");
     EXPECT_EQ(defaults.owner, nullptr);
+}
+
+TEST_F(OutputSessionExports, ARecordingAndAnRtmpStreamStartAsFamiliesAndEndWithTheirFiles)
+{
+    if (!Orvex::Tests::NginxRtmpAvailable())
+    {
+        GTEST_SKIP() << "nginx's RTMP module is not installed (scripts/setup installs it)";
+    }
+    const std::uint16_t port = Orvex::Tests::FreeLoopbackTcpPort();
+    Orvex::Tests::NginxRtmp nginx(std::filesystem::path(database.Folder()) / "nginx", port);
+    ASSERT_TRUE(nginx.Start());
+
+    OrvexRuntimeCoreDomainSnapshot domain{};
+    domain.size = sizeof(domain);
+    ASSERT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &domain)), 0u);
+    const std::u16string collectionId = ViewText(domain.layouts[0].collectionId);
+    orvex_runtime_core_domain_snapshot_dispose(&domain);
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(port) + "/app";
+    const std::u16string target(url.begin(), url.end());
+    OrvexRuntimeCoreOutputAudioTrackArg track{};
+    track.size = sizeof(track);
+    track.trackNumber = 1;
+    track.name = u"Track";
+    track.assignmentKind = 1;
+    track.assignmentId = u"master";
+    track.assignmentDisplayName = u"Master";
+    OrvexRuntimeCoreOutputProfileMutationArgs args{};
+    args.size = sizeof(args);
+    args.collectionId = collectionId.c_str();
+    args.name = u"Local stream";
+    args.kind = 1;
+    args.broadcastProviderSubtype = u"CustomRtmp";
+    args.targetUrl = target.c_str();
+    args.streamKey = u"show";
+    args.broadcastBackupChunkDurationMinutes = 5;
+    const std::u16string folder = recordings.u16string();
+    args.outputFolder = folder.c_str();
+    args.renderProfileId = u"render-default-active-layout";
+    args.videoPresetId = u"video-layout-hd30";
+    args.audioPresetId = u"audio-default-aac-48khz-stereo-160k";
+    args.codecProfileId = u"codec-h264-aac-live";
+    args.videoColorProfileId = u"video-color-sdr-rec709-limited";
+    args.resizePolicyId = u"resize-policy-stretch";
+    args.recordingFormat = u"mkv";
+    args.recordVideo = 1;
+    args.recordAudio = 1;
+    args.isoOutputMode = u"SeparateFiles";
+    args.customMuxerSettings = u"";
+    args.fileNameTemplate = u"%CCYY-%MM-%DD_%hh-%mm-%ss";
+    args.chunkDurationMinutes = 5;
+    args.includeAudio = 1;
+    args.audioOutputDeviceId = u"default";
+    args.alphaChannelMode = u"None";
+    args.ndiGroups = u"";
+    args.networkBindIpAddress = u"";
+    args.ristHost = u"";
+    args.networkHost = u"";
+    args.audioTracks = &track;
+    args.audioTrackCount = 1;
+    OrvexRuntimeOwnedString made{};
+    const Outcome upserted = Take(orvex_runtime_core_upsert_output_profile(runtime, &args, &made));
+    ASSERT_EQ(upserted.code, 0u) << Narrow(upserted.message);
+    const std::u16string streamId = Text(made);
+    orvex_runtime_owned_string_dispose(&made);
+    const std::vector<const char16_t*> ids = {profileId.c_str(), streamId.c_str()};
+    OrvexRuntimeCoreLayoutDestinationsMutationArgs destinations{};
+    destinations.size = sizeof(destinations);
+    destinations.layoutId = layoutId.c_str();
+    destinations.outputProfileIds = ids.data();
+    destinations.outputProfileCount = ids.size();
+    ASSERT_EQ(Code(orvex_runtime_core_set_layout_output_destinations(runtime, &destinations)), 0u);
+    const std::u16string streamSession = layoutId + u"|" + streamId;
+
+    for (std::uint32_t family : {2u, 1u})
+    {
+        OrvexRuntimeOutputFamilyStartArgs start = FamilyArgs(family);
+        OrvexRuntimeOutputFamilyStartSnapshot snapshot{};
+        snapshot.struct_size = sizeof(snapshot);
+        const Outcome started = Take(orvex_runtime_output_start_family(runtime, &start, &snapshot));
+        ASSERT_EQ(started.code, 0u) << Narrow(started.message);
+        ASSERT_EQ(snapshot.item_count, 1u) << family;
+        EXPECT_EQ(snapshot.items[0].status_code, 0u) << Narrow(ViewText(snapshot.items[0].message));
+        EXPECT_EQ(ViewText(snapshot.summary), u"All assigned outputs started.") << family;
+        orvex_runtime_output_family_start_snapshot_dispose(&snapshot);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::size_t running = 0;
+    for (const SessionFacts& session : Sessions(runtime))
+    {
+        if (session.id == sessionId || session.id == streamSession)
+        {
+            EXPECT_EQ(session.state, 3u) << Narrow(session.id);
+            EXPECT_EQ(session.controlFlags, 5u) << Narrow(session.id);
+            EXPECT_GT(session.health, 0u) << Narrow(session.id);
+            ++running;
+        }
+    }
+    EXPECT_EQ(running, 2u);
+
+    std::filesystem::path recording;
+    for (const SessionFacts& session : Sessions(runtime))
+    {
+        if (session.id == sessionId)
+        {
+            recording = std::filesystem::path(session.outputPath);
+        }
+    }
+    for (std::uint32_t family : {1u, 2u})
+    {
+        const OrvexRuntimeOutputFamilyControlArgs stop = ControlArgs(family, 10000);
+        const Outcome stopped = Take(orvex_runtime_output_stop_family(runtime, &stop));
+        EXPECT_EQ(stopped.code, 0u) << Narrow(stopped.message);
+    }
+    SessionFacts facts;
+    ASSERT_TRUE(WaitFor(5, facts));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool streamStopped = false;
+    while (!streamStopped && std::chrono::steady_clock::now() < deadline)
+    {
+        streamStopped = true;
+        for (const SessionFacts& session : Sessions(runtime))
+        {
+            streamStopped = streamStopped && (session.id != streamSession || session.state == 5u);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(streamStopped);
+    ASSERT_TRUE(std::filesystem::exists(recording)) << recording;
+    EXPECT_EQ(StreamKinds(recording), "va");
+    const std::vector<std::filesystem::path> flv = nginx.Recordings();
+    ASSERT_FALSE(flv.empty());
+    EXPECT_EQ(StreamKinds(flv.back()), "va");
 }

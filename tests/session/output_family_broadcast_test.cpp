@@ -4,7 +4,6 @@
 // the start; a refused stream target leaves the output out of the start with the
 // platform's name in its message.
 
-#include "foundation/process/ChildProcess.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/accounts/BroadcastAccountClient.h"
 #include "runtime/core/domain/DomainSnapshot.h"
@@ -14,15 +13,11 @@
 #include "tests/core/accounts/broker_fixture.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/LoopbackPort.h"
+#include "tests/support/NginxRtmp.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -39,7 +34,6 @@ namespace
 
 namespace Core = Orvex::Native::Core;
 namespace Output = Orvex::Native::Output;
-namespace Process = Orvex::Platform::Process;
 namespace Rig = Orvex::Native::Core::Security::Testing;
 namespace TestNet = Orvex::Tests::Network;
 namespace fs = std::filesystem;
@@ -70,65 +64,6 @@ bool Eventually(const std::function<bool()>& condition)
     return condition();
 }
 
-bool Accepts(std::uint16_t port)
-{
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-    ::close(probe);
-    return connected;
-}
-
-// nginx's RTMP module from a private prefix, recording every stream of "app".
-class Nginx
-{
-public:
-    Nginx(const fs::path& folder, std::uint16_t port) : folder_(folder), port_(port)
-    {
-        fs::create_directories(folder_ / "rec");
-        fs::create_directories(folder_ / "logs");
-        std::ofstream(folder_ / "nginx.conf")
-            << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-            << "daemon off;\nmaster_process off;\n"
-            << "error_log " << (folder_ / "logs" / "error.log").string() << ";\n"
-            << "pid " << (folder_ / "logs" / "nginx.pid").string() << ";\n"
-            << "events { worker_connections 64; }\n"
-            << "rtmp { server { listen 127.0.0.1:" << port_ << "; application app { live on; record all; "
-            << "record_path " << (folder_ / "rec").string() << "; record_unique on; } } }\n";
-    }
-    ~Nginx() { process_.TerminateAndWait(0, 20'000); }
-
-    bool Start()
-    {
-        Process::ChildProcessStartRequest request;
-        request.executable = "/usr/sbin/nginx";
-        request.workingDirectory = folder_;
-        request.arguments = {L"-p", folder_.wstring(),
-                             L"-c", (folder_ / "nginx.conf").wstring(),
-                             L"-e", (folder_ / "logs" / "error.log").wstring()};
-        std::uint32_t error = 0;
-        process_ = Process::ChildProcess::Start(request, error);
-        return error == 0 && Eventually([this] { return Accepts(port_); });
-    }
-    std::uintmax_t RecordedBytes() const
-    {
-        std::uintmax_t bytes = 0;
-        for (const auto& entry : fs::directory_iterator(folder_ / "rec"))
-        {
-            bytes += entry.file_size();
-        }
-        return bytes;
-    }
-
-private:
-    fs::path folder_;
-    std::uint16_t port_;
-    Process::ChildProcess process_;
-};
-
 class OutputFamilyBroadcast : public Rig::BrokerSuite
 {
 protected:
@@ -142,7 +77,7 @@ protected:
         AnswerWith([this](const TestNet::RecordedRequest& request) { return Route(request); });
         environment.Set("HOME", folder.Path().string());
         environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
-        nginx = std::make_unique<Nginx>(folder.Path() / "nginx", port);
+        nginx = std::make_unique<Orvex::Tests::NginxRtmp>(folder.Path() / "nginx", port);
         ASSERT_TRUE(nginx->Start());
 
         ApplicationSessionTables tables = CoreAndGraphicsRows();
@@ -273,7 +208,7 @@ protected:
     Orvex::Tests::ScopedEnvironment environment;
     ScopedCapture capture;
     std::uint16_t port = Orvex::Tests::FreeLoopbackTcpPort();
-    std::unique_ptr<Nginx> nginx;
+    std::unique_ptr<Orvex::Tests::NginxRtmp> nginx;
     std::unique_ptr<ApplicationSession> session;
     Core::LayoutRecord layout;
     std::wstring profileId;
