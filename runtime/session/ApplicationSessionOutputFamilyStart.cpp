@@ -532,6 +532,9 @@ RuntimeResult ApplicationSession::StartOutputFamilyImmediate(const OutputFamilyS
     {
         workspace = std::make_shared<const Core::DomainSnapshot>();
     }
+    // The candidates point into this snapshot; it lives as long as the start, also after
+    // the sessions are rebuilt from a fresher one.
+    const std::shared_ptr<const Core::DomainSnapshot> candidatesWorkspace = workspace;
     std::set<std::wstring> selected;
     if (RuntimeResult resolved = ResolveOutputDestinationSelection(*workspace, family, request.selection, selected);
         resolved.Failed())
