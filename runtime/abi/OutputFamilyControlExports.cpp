@@ -1,5 +1,5 @@
-// The family control export: one view per output family, its status text kept by the
-// snapshot's owner until it is disposed.
+// The family control and start-up progress exports: one view per output family, its
+// status text kept by the snapshot's owner until it is disposed.
 
 #include "orvex/runtime/output.h"
 
@@ -52,37 +52,57 @@ OrvexRuntimeOutputFamilyControlView MakeView(const OutputFamilyControlSnapshot& 
 
 using namespace Orvex::Native::Runtime;
 
+namespace
+{
+
+// The controls and the start-up progress share the record and its dispose.
+OrvexRuntimeStatus FillControls(OrvexRuntimeHandle runtime, OrvexRuntimeOutputFamilyControlSnapshot* snapshot,
+                                std::wstring_view contractKey, bool progress)
+{
+    if (!IsEmptyRecordOfSize(snapshot))
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(contractKey));
+    }
+    return WithResolvedRuntime(runtime,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   const std::vector<OutputFamilyControlSnapshot> rows =
+                                       progress ? session->OutputFamilyStartupProgress()
+                                                : session->OutputFamilyControlSnapshots();
+                                   // Filled only once everything is built, so a failure midway
+                                   // leaves the record owning nothing.
+                                   auto owner = std::make_unique<OwnedOutputFamilyControls>();
+                                   owner->views.reserve(rows.size());
+                                   for (const OutputFamilyControlSnapshot& row : rows)
+                                   {
+                                       owner->views.push_back(MakeView(row, owner->texts));
+                                   }
+                                   OrvexRuntimeOutputFamilyControlSnapshot filled{};
+                                   filled.size = sizeof(OrvexRuntimeOutputFamilyControlSnapshot);
+                                   filled.items = owner->views.empty() ? nullptr : owner->views.data();
+                                   filled.item_count = owner->views.size();
+                                   filled.owner = owner.release();
+                                   *snapshot = filled;
+                                   return OkStatus();
+                               });
+}
+
+} // namespace
+
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus
 orvex_runtime_output_get_family_controls(OrvexRuntimeHandle runtime, OrvexRuntimeOutputFamilyControlSnapshot* snapshot)
+{
+    return GuardStatusExport([&] { return FillControls(runtime, snapshot, L"native.e9619b6c035bc2ad", false); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_output_get_startup_progress(OrvexRuntimeHandle runtime, OrvexRuntimeOutputFamilyControlSnapshot* snapshot)
 {
     return GuardStatusExport(
         [&]
         {
-            if (!IsEmptyRecordOfSize(snapshot))
-            {
-                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"native.e9619b6c035bc2ad"));
-            }
-            return WithResolvedRuntime(runtime,
-                                       [&](const std::shared_ptr<ApplicationSession>& session)
-                                       {
-                                           const std::vector<OutputFamilyControlSnapshot> rows =
-                                               session->OutputFamilyControlSnapshots();
-                                           // Filled only once everything is built, so a failure midway
-                                           // leaves the record owning nothing.
-                                           auto owner = std::make_unique<OwnedOutputFamilyControls>();
-                                           owner->views.reserve(rows.size());
-                                           for (const OutputFamilyControlSnapshot& row : rows)
-                                           {
-                                               owner->views.push_back(MakeView(row, owner->texts));
-                                           }
-                                           OrvexRuntimeOutputFamilyControlSnapshot filled{};
-                                           filled.size = sizeof(OrvexRuntimeOutputFamilyControlSnapshot);
-                                           filled.items = owner->views.empty() ? nullptr : owner->views.data();
-                                           filled.item_count = owner->views.size();
-                                           filled.owner = owner.release();
-                                           *snapshot = filled;
-                                           return OkStatus();
-                                       });
+            return FillControls(runtime, snapshot,
+                                L"native.RuntimeAbi.7759f8067649.RuntimeAbi.PrepareOutputControlsView", true);
         });
 }
 

@@ -29,6 +29,7 @@
 #include "runtime/session/CameraDiagnosticsRegistration.h"
 #include "runtime/session/GlobalAudioRuntimeBindings.h"
 #include "runtime/session/OutputFamilyControls.h"
+#include "runtime/session/OutputFamilyStart.h"
 #include "runtime/session/RenderStateStageTiming.h"
 #include "runtime/session/RuntimeResult.h"
 #include "runtime/session/SourceRenderContexts.h"
@@ -142,11 +143,13 @@ struct DomainTransform;
 struct DomainCrop;
 struct DomainBounds;
 struct ChannelLayerSettingsUpdate;
+struct BroadcastCreateDefaultsRecord;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Core::Security
 {
 struct BroadcastAccountStreamTarget;
+struct BroadcastEventSummary;
 } // namespace Orvex::Native::Core::Security
 
 namespace Orvex::Native::Output
@@ -1949,6 +1952,61 @@ public:
     // ---- Output control: family controls -----------------------------------------------------
     // One row per family (1 broadcast, 2 recording, 3 external) in that order.
     std::vector<OutputFamilyControlSnapshot> OutputFamilyControlSnapshots();
+    // ---- Output control: family start, stop and readiness --------------------------------------
+    // Starts (flags 0), reviews (1) or schedules after the family's wait time the outputs
+    // of a family on the open layouts or of the selection; serialised with every other
+    // family start. A success status may start nothing: the items and message say why.
+    RuntimeResult StartOutputFamily(const OutputFamilyStartRequest& request, OutputFamilyStartResult& result);
+    // The start itself, without a wait; `sessionId` non-empty restricts it to that one
+    // output. The caller holds no output lock.
+    RuntimeResult StartOutputFamilyImmediate(const OutputFamilyStartRequest& request, OutputFamilyStartResult& result,
+                                             const std::wstring& sessionId);
+    RuntimeResult ResolveOutputDestinationSelection(const Core::DomainSnapshot& snapshot, std::uint32_t family,
+                                                    const OutputDestinationSelection& selection,
+                                                    std::set<std::wstring>& sessionIds) const;
+    bool TryReadOutputFamilyWaitTime(std::uint32_t family, std::uint32_t& seconds, RuntimeResult& status) const;
+    RuntimeResult ScheduleOutputFamilyStart(std::uint32_t family, std::uint32_t seconds,
+                                            std::function<OutputFamilyStartResult()> start,
+                                            OutputFamilyStartResult& result);
+    RuntimeResult CancelOutputFamilyStart(std::uint32_t family);
+    // `requestedAtNs` 0 is the moment of the call.
+    RuntimeResult StopOutputFamily(std::uint32_t family, std::uint32_t stopTimeoutMs,
+                                   const OutputDestinationSelection& selection, std::uint64_t requestedAtNs);
+    // One row per control record in family order, from the records alone.
+    std::vector<OutputFamilyControlSnapshot> OutputFamilyStartupProgress();
+    // The output control worker: runs due countdown starts and ends the broadcast events
+    // of stopped outputs. Started after the coordinator, stopped before it.
+    void StartOutputFamilyControlWorker();
+    void StopOutputFamilyControlWorker() noexcept;
+    // Ends the broadcast events of the outputs that were active as the session closed.
+    void CompleteClosingBroadcastEventsNoThrow() noexcept;
+    // Queues the end of the remote broadcast event the output streams to; the caller
+    // holds the output mutex.
+    void QueueBroadcastCompletionLocked(const std::wstring& outputId);
+    bool HasPendingBroadcastCompletion(const std::wstring& outputId) const;
+    // One pass over the pending broadcast completions; ends at most one event.
+    void PumpBroadcastCompletions();
+    // ---- Output control: broadcast events of output profiles ----------------------------------
+    // Creates (now or, without a start time, saved for later), selects or updates the
+    // event of a broadcast profile whose account has its target prepared by the platform,
+    // and stores it on the profile; `event` gets the chosen event. A success may carry
+    // the platform's notice as its message.
+    RuntimeResult SelectOutputProfileBroadcastEvent(const OutputFamilyBroadcastDetails& details,
+                                                    Core::Security::BroadcastEventSummary& event);
+    RuntimeResult ClearOutputProfileBroadcastEvent(const std::wstring& profileId);
+    // The family start's saving of broadcast details (flag 2): the create form of the
+    // selected broadcast outputs, or with flag 8 a scheduled event selected for each.
+    RuntimeResult SaveOutputBroadcastDetails(const OutputFamilyStartRequest& request, OutputFamilyStartResult& result);
+    // One event when the trimmed id is not blank, else the account's list.
+    RuntimeResult CopyBroadcastEvents(const std::wstring& accountId, const std::wstring& eventId,
+                                      std::vector<Core::Security::BroadcastEventSummary>& events);
+    RuntimeResult CopyBroadcastFormDefaults(const std::wstring& profileId, Core::BroadcastCreateDefaultsRecord& record);
+    RuntimeResult CopyBroadcastProfileCreateDefaults(const std::wstring& profileId,
+                                                     Core::BroadcastCreateDefaultsRecord& record);
+    // The steady clock of countdowns, confirmations and the control worker; tests move
+    // it forward.
+    OutputControlClock::time_point OutputControlNow() const noexcept;
+    void AdvanceOutputControlClock(OutputControlClock::duration by) noexcept;
     // The saved projector windows still current in the workspace (none unless
     // "workspace.projectors.saveOnExit" is on); a stored text that is not valid, or that
     // differs from the filtered list, is rewritten.
@@ -2065,6 +2123,26 @@ private:
     std::mutex outputControlMutex;
     // By family. Guarded by outputControlMutex.
     std::map<std::uint32_t, OutputFamilyControlRecord> outputFamilyControls;
+    // Wakes countdowns, confirmation waits, polls and the control worker; with
+    // outputControlMutex.
+    std::condition_variable outputControlCondition;
+    // Under outputControlMutex.
+    std::thread outputControlWorker;
+    bool outputControlWorkerStopping = false;
+    std::atomic<std::int64_t> outputControlClockOffsetNs{0};
+    // Taken before outputMutex by the completion pump.
+    std::mutex broadcastCompletionMutex;
+    // (account id, event id) to the outputs that streamed to it. Guarded by outputMutex.
+    std::map<std::pair<std::wstring, std::wstring>, std::set<std::wstring>> pendingBroadcastCompletions;
+    void RunOutputFamilyControlWorker();
+    // The broadcast events of active outputs collected as the session closes, completed
+    // after the drain. Guarded by outputMutex.
+    std::set<std::pair<std::wstring, std::wstring>> closingBroadcastCompletions;
+    // Helpers of the family start; each takes outputControlMutex only for its update.
+    bool IsOutputStartupCanceled(std::uint32_t family);
+    void RecordOutputStartOutcome(std::uint32_t family, const OutputFamilyStartItemResult& item, bool started);
+    void SynchronizeOutputFamilyReadinessLocked(const std::vector<Output::OutputSessionSnapshot>& sessions,
+                                                OutputControlClock::time_point now);
 
     // Held from admission until the projections and source synchronisation are done.
     std::mutex renderStateRefreshMutex;

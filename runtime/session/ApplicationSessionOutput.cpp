@@ -4,9 +4,14 @@
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "runtime/core/CoreSession.h"
+#include "runtime/ops/CrashDumpService.h"
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
+#include "runtime/session/OutputProfileRenderState.h"
+#include "runtime/session/UiLocalization.h"
+
+#include <mutex>
 
 #include <memory>
 #include <utility>
@@ -18,6 +23,7 @@ namespace
 
 constexpr std::uint32_t kOutputStartupOrder = 13;
 constexpr std::uint32_t kOutputShutdownOrder = 9;
+constexpr std::uint32_t kBroadcastCompletionShutdownOrder = 11;
 constexpr std::wstring_view kOutputStartupFailed = L"Output startup failed.";
 
 } // namespace
@@ -57,6 +63,8 @@ void ApplicationSession::StartOutputCoordinator(StartupContext& context)
             return;
         }
         outputCoordinator = std::move(coordinator);
+        // Countdowns and broadcast completions run from here on.
+        StartOutputFamilyControlWorker();
     }
     catch (...)
     {
@@ -67,14 +75,77 @@ void ApplicationSession::StartOutputCoordinator(StartupContext& context)
 
 void ApplicationSession::StopOutputCoordinator() noexcept
 {
+    // No countdown or completion may start once the outputs go down.
+    StopOutputFamilyControlWorker();
+    try
+    {
+        std::lock_guard lock(outputMutex);
+        for (const auto& [event, outputs] : pendingBroadcastCompletions)
+        {
+            closingBroadcastCompletions.insert(event);
+        }
+        pendingBroadcastCompletions.clear();
+        if (outputCoordinator)
+        {
+            for (const Output::OutputSessionSnapshot& session : outputCoordinator->Snapshot())
+            {
+                using State = Output::OutputSessionState;
+                const bool active = session.state == State::Starting || session.state == State::Running ||
+                                    session.state == State::Stopping || session.state == State::Reconnecting ||
+                                    session.state == State::Paused;
+                const auto binding = outputProfileBindings.find(session.sessionId);
+                if (!active || binding == outputProfileBindings.end())
+                {
+                    continue;
+                }
+                const Core::OutputProfileRecord& profile = binding->second.profile;
+                if (UsesRemoteBroadcastEvent(profile.broadcast_provider_subtype) &&
+                    !profile.broadcast_account_id.empty() && !profile.broadcast_event_id.empty())
+                {
+                    closingBroadcastCompletions.emplace(profile.broadcast_account_id, profile.broadcast_event_id);
+                }
+            }
+        }
+    }
+    catch (...)
+    {
+        // What was collected is still completed.
+    }
     if (outputCoordinator)
     {
         outputCoordinator->Stop();
     }
 }
 
+void ApplicationSession::CompleteClosingBroadcastEventsNoThrow() noexcept
+{
+    std::set<std::pair<std::wstring, std::wstring>> events;
+    {
+        std::lock_guard lock(outputMutex);
+        events.swap(closingBroadcastCompletions);
+    }
+    for (const auto& [accountId, eventId] : events)
+    {
+        bool completed = false;
+        try
+        {
+            completed = coreSession && coreSession->CompleteBroadcastEvent(accountId, eventId, L"").Succeeded();
+        }
+        catch (...)
+        {
+            completed = false;
+        }
+        if (!completed)
+        {
+            Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Warning, L"Broadcast",
+                                                         UiMessage(L"native.broadcast.close.completeFailed"));
+        }
+    }
+}
+
 void ApplicationSession::ResetOutputCoordinator() noexcept
 {
+    StopOutputFamilyControlWorker();
     outputCoordinator.reset();
 }
 
@@ -97,6 +168,15 @@ void AppendOutputSessionRows(ApplicationSessionTables& tables)
     stop.phase = ShutdownPhase::BeforeDrain;
     stop.run = [](ApplicationSession& session) { session.StopOutputCoordinator(); };
     tables.shutdown.push_back(std::move(stop));
+
+    // After the drain no host call can add to the collected events; the core session
+    // that ends them on the platforms closes later.
+    ShutdownStep complete;
+    complete.order = kBroadcastCompletionShutdownOrder;
+    complete.name = L"Broadcast completions";
+    complete.phase = ShutdownPhase::AfterDrain;
+    complete.run = [](ApplicationSession& session) { session.CompleteClosingBroadcastEventsNoThrow(); };
+    tables.shutdown.push_back(std::move(complete));
 }
 
 } // namespace Orvex::Native::Runtime

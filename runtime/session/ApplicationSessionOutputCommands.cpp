@@ -148,6 +148,7 @@ RuntimeResult ApplicationSession::StartOutputExternalMonitor(const std::wstring&
 RuntimeResult ApplicationSession::StartOutputSession(const std::wstring& sessionId)
 {
     std::lock_guard familyLock(outputFamilyStartMutex);
+    bool familyStart = false;
     {
         std::lock_guard lock(outputMutex);
         if (RestartPending(lifecycleMutex, destroying, restartPrepared))
@@ -189,15 +190,38 @@ RuntimeResult ApplicationSession::StartOutputSession(const std::wstring& session
                 {
                     // Its platform hands out the stream target only to a prepared
                     // broadcast, which the broadcast family start does.
-                    return Refuse(RuntimeCode::InvalidArgument, L"native.output.broadcast.notStarted");
+                    familyStart = true;
                 }
                 const std::set<std::wstring> ids{sessionId};
-                if (RuntimeResult synced = SyncOutputSessionsFromProfiles(*workspace, &ids, nullptr); synced.Failed())
+                if (RuntimeResult synced =
+                        familyStart ? RuntimeOk() : SyncOutputSessionsFromProfiles(*workspace, &ids, nullptr);
+                    synced.Failed())
                 {
                     return synced;
                 }
             }
         }
+    }
+    if (familyStart)
+    {
+        OutputFamilyStartRequest request;
+        request.family = 1;
+        request.stopTimeoutMs = 5000;
+        OutputFamilyStartResult result;
+        if (RuntimeResult started = StartOutputFamilyImmediate(request, result, sessionId);
+            started.Failed() || result.ready)
+        {
+            return started;
+        }
+        for (const OutputFamilyStartItemResult& item : result.items)
+        {
+            if (item.runtimeSessionId == sessionId && !item.message.empty())
+            {
+                return MakeResult(RuntimeCode::InvalidArgument, item.message);
+            }
+        }
+        return result.message.empty() ? Refuse(RuntimeCode::InvalidArgument, L"native.output.broadcast.notStarted")
+                                      : MakeResult(RuntimeCode::InvalidArgument, result.message);
     }
     return StartOutputWithAutoSwitcher(sessionId, std::nullopt, {});
 }

@@ -48,7 +48,7 @@ std::vector<OutputFamilyControlSnapshot> ApplicationSession::OutputFamilyControl
 {
     std::scoped_lock lock(outputMutex);
     const std::vector<Output::OutputSessionSnapshot> sessions = OutputSessionSnapshots();
-    const OutputControlClock::time_point now = OutputControlClock::now();
+    const OutputControlClock::time_point now = OutputControlNow();
 
     std::vector<ControlledOutput> outputs;
     outputs.reserve(sessions.size());
@@ -76,11 +76,15 @@ std::vector<OutputFamilyControlSnapshot> ApplicationSession::OutputFamilyControl
 
     std::vector<OutputFamilyControlSnapshot> rows;
     std::scoped_lock controls(outputControlMutex);
+    // Started outputs confirmed live since the last look leave the starting ones first.
+    SynchronizeOutputFamilyReadinessLocked(sessions, now);
     for (std::uint32_t family = 1; family <= 3; ++family)
     {
         OutputFamilyControlContext context;
         context.shown = &shown;
         context.live = live[family];
+        // A broadcast family stays stopping while its events wait to be ended.
+        context.completionsPending = family == 1 && !pendingBroadcastCompletions.empty();
         context.now = now;
         rows.push_back(BuildOutputFamilyControlSnapshot(family, outputFamilyControls[family], outputs, context));
     }

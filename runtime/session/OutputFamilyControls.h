@@ -4,6 +4,7 @@
 // outputs) and the row the host's family control shows of it.
 
 #include "runtime/output/OutputSessionRecords.h"
+#include "runtime/session/OutputFamilyStart.h"
 
 #include <chrono>
 #include <cstdint>
@@ -35,7 +36,7 @@ struct OutputFamilyControlRecord
     std::uint32_t countdownSeconds = 0;
     std::uint64_t countdownGeneration = 0;
     // The deferred start; set while a countdown is pending.
-    std::function<void()> scheduledStart;
+    std::function<OutputFamilyStartResult()> scheduledStart;
     bool startupInProgress = false;
     bool cancelRequested = false;
     // The epoch (zero) while the family is not active.

@@ -1,12 +1,15 @@
 #include "runtime/session/OutputProfileRenderState.h"
 
+#include "foundation/text/Ascii.h"
 #include "foundation/text/WideClasses.h"
 #include "runtime/graphics/composition/ReplayFrameSources.h"
 #include "runtime/media/providers/SourceIdentityTexts.h"
 #include "runtime/session/UiLocalization.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace Orvex::Native::Runtime
 {
@@ -179,6 +182,55 @@ bool RequiresProviderPreparedBroadcastTarget(std::wstring_view subtype)
         }
     }
     return false;
+}
+
+bool SameBroadcastAccountSubtype(std::wstring_view left, std::wstring_view right)
+{
+    const auto trim = [](std::wstring_view text)
+    {
+        while (!text.empty() && Core::Text::IsWideSpace(text.front()))
+        {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() && Core::Text::IsWideSpace(text.back()))
+        {
+            text.remove_suffix(1);
+        }
+        return text;
+    };
+    return Core::Text::EqualsIgnoringAsciiCase(trim(left), trim(right));
+}
+
+bool UsesRemoteBroadcastEvent(std::wstring_view subtype)
+{
+    constexpr std::array<std::wstring_view, 6> kSubtypes = {
+        L"YouTubeAccount", L"YouTubeHlsAccount", L"XAccount", L"VimeoAccount", L"FacebookAccount", L"LinkedInAccount"};
+    return std::any_of(kSubtypes.begin(), kSubtypes.end(),
+                       [&](std::wstring_view candidate) { return SameBroadcastAccountSubtype(subtype, candidate); });
+}
+
+std::wstring BroadcastAccountDisplayName(std::wstring_view subtype)
+{
+    constexpr std::array<std::pair<std::wstring_view, std::wstring_view>, 10> kNames = {{
+        {L"YouTubeAccount", L"YouTube"},
+        {L"YouTubeHlsAccount", L"YouTube"},
+        {L"TwitchAccount", L"Twitch"},
+        {L"RestreamAccount", L"Restream"},
+        {L"KickAccount", L"Kick"},
+        {L"FacebookAccount", L"Facebook"},
+        {L"InstagramAccount", L"Instagram"},
+        {L"LinkedInAccount", L"LinkedIn"},
+        {L"VimeoAccount", L"Vimeo"},
+        {L"XAccount", L"X"},
+    }};
+    for (const auto& [key, name] : kNames)
+    {
+        if (SameBroadcastAccountSubtype(subtype, key))
+        {
+            return std::wstring(name);
+        }
+    }
+    return L"Broadcast";
 }
 
 Output::OutputFeedBinding ToOutputFeedBinding(const Core::OutputProfileRecord& profile, std::wstring_view layoutId)

@@ -43,6 +43,13 @@ RuntimeResult OutputResultToRuntimeStatus(const Output::OutputResult& result);
 // True for the account subtypes whose platforms hand out the ingest address and key
 // per broadcast (YouTube, X, Twitch, Restream, Kick, Vimeo, Facebook, LinkedIn).
 bool RequiresProviderPreparedBroadcastTarget(std::wstring_view subtype);
+// True for the account subtypes whose platforms keep broadcast events of their own
+// (YouTube, YouTube HLS, X, Vimeo, Facebook, LinkedIn).
+bool UsesRemoteBroadcastEvent(std::wstring_view subtype);
+// The platform's name shown to users: "YouTube", "Twitch", ... or "Broadcast".
+std::wstring BroadcastAccountDisplayName(std::wstring_view subtype);
+// Subtypes compared after trimming blanks, ignoring letter case.
+bool SameBroadcastAccountSubtype(std::wstring_view left, std::wstring_view right);
 
 // What a profile's session shows: its feed kind (2..7, else the program) with the
 // scene, source or multiview it names, on the layout of `layoutId`.

@@ -3,6 +3,7 @@
 // a file ffprobe reads; the records are checked before anything else, and the view
 // follows the snapshot pattern (owner even when empty, dispose before asking again).
 
+#include "orvex/runtime/broadcast.h"
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
@@ -10,6 +11,8 @@
 
 #include "tests/abi/abi_test_support.h"
 #include "tests/abi/lifecycle_test_support.h"
+#include "tests/support/LoopbackPort.h"
+#include "tests/support/NginxRtmp.h"
 
 #include <gtest/gtest.h>
 
@@ -457,3 +460,390 @@ TEST_F(OutputSessionExports, DirectStreamsTakeRtmpAndSrtListenersNeedNoAddress)
 }
 
 } // namespace
+
+namespace
+{
+
+OrvexRuntimeOutputFamilyStartArgs FamilyArgs(std::uint32_t family, std::uint32_t flags = 0)
+{
+    OrvexRuntimeOutputFamilyStartArgs args{};
+    args.struct_size = sizeof(args);
+    args.family = family;
+    args.stop_timeout_ms = 10000;
+    args.flags = flags;
+    return args;
+}
+
+OrvexRuntimeOutputFamilyControlArgs ControlArgs(std::uint32_t family, std::uint32_t stopTimeoutMs)
+{
+    OrvexRuntimeOutputFamilyControlArgs args{};
+    args.struct_size = sizeof(args);
+    args.family = family;
+    args.stop_timeout_ms = stopTimeoutMs;
+    return args;
+}
+
+} // namespace
+
+TEST_F(OutputSessionExports, TheRecordingFamilyStartsThroughTheExportsAndStops)
+{
+    OrvexRuntimeOutputFamilyStartArgs args = FamilyArgs(2);
+    OrvexRuntimeOutputFamilyStartSnapshot snapshot{};
+    snapshot.struct_size = sizeof(snapshot);
+    const Outcome started = Take(orvex_runtime_output_start_family(runtime, &args, &snapshot));
+    ASSERT_EQ(started.code, 0u) << Narrow(started.message);
+    ASSERT_EQ(snapshot.item_count, 1u);
+    ASSERT_NE(snapshot.owner, nullptr);
+    const OrvexRuntimeOutputFamilyStartItemView& item = snapshot.items[0];
+    EXPECT_EQ(item.struct_size, sizeof(OrvexRuntimeOutputFamilyStartItemView));
+    EXPECT_EQ(ViewText(item.session_id), sessionId);
+    EXPECT_EQ(ViewText(item.profile_name), u"Archive");
+    EXPECT_EQ(item.output_type, 1u);
+    EXPECT_EQ(item.status_code, 0u) << Narrow(ViewText(item.message));
+    EXPECT_EQ(item.flags & 4u, 4u);
+    EXPECT_EQ(snapshot.accepted, 1u);
+    EXPECT_EQ(snapshot.started_count, 1u);
+    EXPECT_EQ(ViewText(snapshot.summary), u"All assigned outputs started.");
+    // A record that still owns its views is refused before anything else.
+    EXPECT_EQ(Code(orvex_runtime_output_start_family(runtime, &args, &snapshot)), 1u);
+    orvex_runtime_output_family_start_snapshot_dispose(&snapshot);
+    EXPECT_EQ(snapshot.struct_size, sizeof(snapshot));
+    EXPECT_EQ(snapshot.owner, nullptr);
+
+    SessionFacts facts;
+    ASSERT_TRUE(WaitFor(3, facts));
+    OrvexRuntimeOutputFamilyControlSnapshot progress{};
+    progress.size = sizeof(progress);
+    ASSERT_EQ(Code(orvex_runtime_output_get_startup_progress(runtime, &progress)), 0u);
+    ASSERT_EQ(progress.item_count, 3u);
+    EXPECT_EQ(progress.items[1].family, 2u);
+    EXPECT_EQ(progress.items[1].startup_phase, 4u);
+    EXPECT_EQ(progress.items[1].phase, 3u);
+    orvex_runtime_output_family_control_snapshot_dispose(&progress);
+
+    const OrvexRuntimeOutputFamilyControlArgs stop = ControlArgs(2, 10000);
+    const Outcome stopped = Take(orvex_runtime_output_stop_family(runtime, &stop));
+    ASSERT_EQ(stopped.code, 0u) << Narrow(stopped.message);
+    ASSERT_TRUE(WaitFor(5, facts));
+    const Outcome idle = Take(orvex_runtime_output_stop_family(runtime, &stop));
+    EXPECT_EQ(idle.code, 4u);
+    EXPECT_EQ(idle.message, u"This output is not active.");
+    const OrvexRuntimeOutputFamilyControlArgs cancel = ControlArgs(2, 0);
+    const Outcome nothingWaiting = Take(orvex_runtime_output_cancel_family_start(runtime, &cancel));
+    EXPECT_EQ(nothingWaiting.code, 4u);
+    EXPECT_EQ(nothingWaiting.message, u"This output is not waiting to start.");
+}
+
+TEST_F(OutputSessionExports, FamilyRecordsAreCheckedFirst)
+{
+    OrvexRuntimeOutputFamilyStartSnapshot snapshot{};
+    snapshot.struct_size = sizeof(snapshot);
+    const char16_t* ids[] = {u"a"};
+    OrvexRuntimeOutputFamilyBroadcastDetails details{};
+    details.struct_size = sizeof(details);
+    details.event_mode = 1;
+    details.destination_profile_id = details.event_id = details.title = details.description = u"";
+    details.tags_or_keywords = details.privacy_status = details.category_id = details.latency = u"";
+    details.scheduled_start_utc = details.thumbnail_file_path = u"";
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeOutputFamilyStartArgs&)> change;
+        std::u16string message;
+    };
+    const std::u16string request = u"Output group startup request is not valid.";
+    const std::u16string detailsMessage = u"Broadcast details are not valid.";
+    std::vector<Case> cases = {
+        {"size", [](auto& a) { a.struct_size = 48; }, request},
+        {"family 0", [](auto& a) { a.family = 0; }, request},
+        {"family 4", [](auto& a) { a.family = 4; }, request},
+        {"timeout 0", [](auto& a) { a.stop_timeout_ms = 0; }, request},
+        {"timeout 300001", [](auto& a) { a.stop_timeout_ms = 300001; }, request},
+        {"130 details",
+         [&](auto& a)
+         {
+             a.details_count = 130;
+             a.details = &details;
+         },
+         request},
+        {"details without array", [](auto& a) { a.details_count = 1; }, request},
+        {"129 profiles",
+         [&](auto& a)
+         {
+             a.selection.profile_id_count = 129;
+             a.selection.profile_ids = ids;
+         },
+         request},
+        {"profiles without array", [](auto& a) { a.selection.profile_id_count = 1; }, request},
+        {"save for recordings", [](auto& a) { a.flags = 2; }, request},
+        {"review with defaults for recordings", [](auto& a) { a.flags = 5; }, request},
+        {"review with defaults and details",
+         [&](auto& a)
+         {
+             a.family = 1;
+             a.flags = 5;
+             a.details_count = 1;
+             a.details = &details;
+         },
+         request},
+    };
+    for (std::uint32_t flags : {3u, 4u, 6u, 7u, 8u, 9u, 11u, 12u, 14u, 15u, 16u})
+    {
+        cases.push_back({"flags",
+                         [flags](auto& a)
+                         {
+                             a.family = 1;
+                             a.flags = flags;
+                         },
+                         request});
+    }
+    OrvexRuntimeOutputFamilyBroadcastDetails formEntry = details;
+    formEntry.is_form_entry = 1;
+    OrvexRuntimeOutputFamilyBroadcastDetails mode3 = details;
+    mode3.event_mode = 3;
+    OrvexRuntimeOutputFamilyBroadcastDetails noTitle = details;
+    noTitle.title = nullptr;
+    for (const OrvexRuntimeOutputFamilyBroadcastDetails* bad : {&formEntry, &mode3, &noTitle})
+    {
+        cases.push_back({"details",
+                         [bad](auto& a)
+                         {
+                             a.family = 1;
+                             a.details_count = 1;
+                             a.details = bad;
+                         },
+                         detailsMessage});
+    }
+    for (const Case& c : cases)
+    {
+        OrvexRuntimeOutputFamilyStartArgs args = FamilyArgs(2);
+        c.change(args);
+        const Outcome refused = Take(orvex_runtime_output_start_family(runtime, &args, &snapshot));
+        EXPECT_EQ(refused.code, 1u) << c.name;
+        EXPECT_EQ(refused.message, c.message) << c.name;
+        EXPECT_EQ(snapshot.owner, nullptr) << c.name;
+    }
+    // A snapshot of the wrong size is refused before the arguments are looked at.
+    OrvexRuntimeOutputFamilyStartSnapshot wrong{};
+    wrong.struct_size = 64;
+    EXPECT_EQ(Code(orvex_runtime_output_start_family(runtime, nullptr, &wrong)), 1u);
+
+    OrvexRuntimeOutputFamilyControlArgs cancel = ControlArgs(2, 5);
+    const Outcome cancelRefused = Take(orvex_runtime_output_cancel_family_start(runtime, &cancel));
+    EXPECT_EQ(cancelRefused.code, 1u);
+    EXPECT_EQ(cancelRefused.message, u"Output countdown cancellation is not valid.");
+    cancel = ControlArgs(2, 0);
+    cancel.selection.profile_id_count = 1;
+    cancel.selection.profile_ids = ids;
+    EXPECT_EQ(Code(orvex_runtime_output_cancel_family_start(runtime, &cancel)), 1u);
+    for (std::uint32_t timeout : {0u, 300001u})
+    {
+        const OrvexRuntimeOutputFamilyControlArgs stop = ControlArgs(2, timeout);
+        const Outcome stopRefused = Take(orvex_runtime_output_stop_family(runtime, &stop));
+        EXPECT_EQ(stopRefused.code, 1u);
+        EXPECT_EQ(stopRefused.message, u"Output stop request is not valid.");
+    }
+    OrvexRuntimeOutputFamilyControlSnapshot progress{};
+    progress.size = 16;
+    EXPECT_EQ(Code(orvex_runtime_output_get_startup_progress(runtime, &progress)), 1u);
+}
+
+TEST_F(OutputSessionExports, BroadcastRecordsAreCheckedFirstAndDetailsAreFormattedForTheirPlatform)
+{
+    OrvexRuntimeBroadcastEventSnapshot events{};
+    events.struct_size = sizeof(events);
+    OrvexRuntimeBroadcastEventQuery query{};
+    query.struct_size = sizeof(query);
+    query.reserved = 1;
+    query.account_id = u"account";
+    const Outcome badQuery = Take(orvex_runtime_broadcast_copy_events(runtime, &query, &events));
+    EXPECT_EQ(badQuery.code, 1u);
+    EXPECT_EQ(badQuery.message, u"Broadcast list request is not valid.");
+
+    OrvexRuntimeOutputFamilyBroadcastDetails details{};
+    details.struct_size = sizeof(details);
+    details.event_mode = 3;
+    details.destination_profile_id = details.event_id = details.description = u"";
+    details.tags_or_keywords = details.category_id = details.latency = u"";
+    details.scheduled_start_utc = details.thumbnail_file_path = u"";
+    details.title = u"  Evening   show  ";
+    details.privacy_status = u"public";
+    OrvexRuntimeBroadcastCreateDefaultsSnapshot defaults{};
+    defaults.struct_size = sizeof(defaults);
+    for (std::uint32_t platform : {0u, 9u})
+    {
+        const Outcome refused = Take(orvex_runtime_broadcast_format_details(runtime, platform, &details, &defaults));
+        EXPECT_EQ(refused.code, 1u) << platform;
+        EXPECT_EQ(refused.message, u"Broadcast defaults request is not valid.") << platform;
+        EXPECT_EQ(defaults.owner, nullptr);
+    }
+    ASSERT_EQ(Code(orvex_runtime_broadcast_format_details(runtime, 1, &details, &defaults)), 0u);
+    EXPECT_EQ(defaults.has_saved_details, 1u);
+    EXPECT_FALSE(ViewText(defaults.title).empty());
+    EXPECT_EQ(ViewText(defaults.latency), u"normal");
+    EXPECT_EQ(ViewText(defaults.live_ads), u"none");
+    EXPECT_EQ(defaults.enable_dvr, 1u);
+    orvex_runtime_broadcast_create_defaults_snapshot_dispose(&defaults);
+    EXPECT_EQ(defaults.struct_size, sizeof(defaults));
+
+    // A selection takes mode 3 but never the create form's own record.
+    OrvexRuntimeBroadcastEventSelectArgs select{};
+    select.struct_size = sizeof(select);
+    select.details = details;
+    select.details.is_form_entry = 1;
+    const Outcome formEntry = Take(orvex_runtime_broadcast_select_output_profile_event(runtime, &select, &events));
+    EXPECT_EQ(formEntry.code, 1u);
+    EXPECT_EQ(formEntry.message, u"Broadcast details are not valid.");
+    select.details.is_form_entry = 0;
+    select.details.destination_profile_id = profileId.c_str();
+    const Outcome recording = Take(orvex_runtime_broadcast_select_output_profile_event(runtime, &select, &events));
+    EXPECT_EQ(recording.code, 4u);
+    EXPECT_EQ(recording.message, u"This broadcast output is no longer available.");
+    EXPECT_EQ(events.owner, nullptr);
+
+    OrvexRuntimeCoreEntityIdArgs clear{};
+    clear.size = sizeof(clear);
+    clear.id = profileId.c_str();
+    clear.flags = 1;
+    EXPECT_EQ(Take(orvex_runtime_broadcast_clear_output_profile_event(runtime, &clear)).message,
+              u"Broadcast removal request is not valid.");
+    clear.flags = 0;
+    EXPECT_EQ(Code(orvex_runtime_broadcast_clear_output_profile_event(runtime, &clear)), 4u);
+    clear.flags = 2;
+    const Outcome badDefaults = Take(orvex_runtime_broadcast_copy_profile_create_defaults(runtime, &clear, &defaults));
+    EXPECT_EQ(badDefaults.code, 1u);
+    EXPECT_EQ(badDefaults.message, u"Broadcast defaults request is not valid.");
+    EXPECT_EQ(defaults.owner, nullptr);
+}
+
+TEST_F(OutputSessionExports, ARecordingAndAnRtmpStreamStartAsFamiliesAndEndWithTheirFiles)
+{
+    if (!Orvex::Tests::NginxRtmpAvailable())
+    {
+        GTEST_SKIP() << "nginx's RTMP module is not installed (scripts/setup installs it)";
+    }
+    const std::uint16_t port = Orvex::Tests::FreeLoopbackTcpPort();
+    Orvex::Tests::NginxRtmp nginx(std::filesystem::path(database.Folder()) / "nginx", port);
+    ASSERT_TRUE(nginx.Start());
+
+    OrvexRuntimeCoreDomainSnapshot domain{};
+    domain.size = sizeof(domain);
+    ASSERT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &domain)), 0u);
+    const std::u16string collectionId = ViewText(domain.layouts[0].collectionId);
+    orvex_runtime_core_domain_snapshot_dispose(&domain);
+    const std::string url = "rtmp://127.0.0.1:" + std::to_string(port) + "/app";
+    const std::u16string target(url.begin(), url.end());
+    OrvexRuntimeCoreOutputAudioTrackArg track{};
+    track.size = sizeof(track);
+    track.trackNumber = 1;
+    track.name = u"Track";
+    track.assignmentKind = 1;
+    track.assignmentId = u"master";
+    track.assignmentDisplayName = u"Master";
+    OrvexRuntimeCoreOutputProfileMutationArgs args{};
+    args.size = sizeof(args);
+    args.collectionId = collectionId.c_str();
+    args.name = u"Local stream";
+    args.kind = 1;
+    args.broadcastProviderSubtype = u"CustomRtmp";
+    args.targetUrl = target.c_str();
+    args.streamKey = u"show";
+    args.broadcastBackupChunkDurationMinutes = 5;
+    const std::u16string folder = recordings.u16string();
+    args.outputFolder = folder.c_str();
+    args.renderProfileId = u"render-default-active-layout";
+    args.videoPresetId = u"video-layout-hd30";
+    args.audioPresetId = u"audio-default-aac-48khz-stereo-160k";
+    args.codecProfileId = u"codec-h264-aac-live";
+    args.videoColorProfileId = u"video-color-sdr-rec709-limited";
+    args.resizePolicyId = u"resize-policy-stretch";
+    args.recordingFormat = u"mkv";
+    args.recordVideo = 1;
+    args.recordAudio = 1;
+    args.isoOutputMode = u"SeparateFiles";
+    args.customMuxerSettings = u"";
+    args.fileNameTemplate = u"%CCYY-%MM-%DD_%hh-%mm-%ss";
+    args.chunkDurationMinutes = 5;
+    args.includeAudio = 1;
+    args.audioOutputDeviceId = u"default";
+    args.alphaChannelMode = u"None";
+    args.ndiGroups = u"";
+    args.networkBindIpAddress = u"";
+    args.ristHost = u"";
+    args.networkHost = u"";
+    args.audioTracks = &track;
+    args.audioTrackCount = 1;
+    OrvexRuntimeOwnedString made{};
+    const Outcome upserted = Take(orvex_runtime_core_upsert_output_profile(runtime, &args, &made));
+    ASSERT_EQ(upserted.code, 0u) << Narrow(upserted.message);
+    const std::u16string streamId = Text(made);
+    orvex_runtime_owned_string_dispose(&made);
+    const std::vector<const char16_t*> ids = {profileId.c_str(), streamId.c_str()};
+    OrvexRuntimeCoreLayoutDestinationsMutationArgs destinations{};
+    destinations.size = sizeof(destinations);
+    destinations.layoutId = layoutId.c_str();
+    destinations.outputProfileIds = ids.data();
+    destinations.outputProfileCount = ids.size();
+    ASSERT_EQ(Code(orvex_runtime_core_set_layout_output_destinations(runtime, &destinations)), 0u);
+    const std::u16string streamSession = layoutId + u"|" + streamId;
+
+    for (std::uint32_t family : {2u, 1u})
+    {
+        OrvexRuntimeOutputFamilyStartArgs start = FamilyArgs(family);
+        OrvexRuntimeOutputFamilyStartSnapshot snapshot{};
+        snapshot.struct_size = sizeof(snapshot);
+        const Outcome started = Take(orvex_runtime_output_start_family(runtime, &start, &snapshot));
+        ASSERT_EQ(started.code, 0u) << Narrow(started.message);
+        ASSERT_EQ(snapshot.item_count, 1u) << family;
+        EXPECT_EQ(snapshot.items[0].status_code, 0u) << Narrow(ViewText(snapshot.items[0].message));
+        EXPECT_EQ(ViewText(snapshot.summary), u"All assigned outputs started.") << family;
+        orvex_runtime_output_family_start_snapshot_dispose(&snapshot);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::size_t running = 0;
+    for (const SessionFacts& session : Sessions(runtime))
+    {
+        if (session.id == sessionId || session.id == streamSession)
+        {
+            EXPECT_EQ(session.state, 3u) << Narrow(session.id);
+            EXPECT_EQ(session.controlFlags, 5u) << Narrow(session.id);
+            EXPECT_GT(session.health, 0u) << Narrow(session.id);
+            ++running;
+        }
+    }
+    EXPECT_EQ(running, 2u);
+
+    std::filesystem::path recording;
+    for (const SessionFacts& session : Sessions(runtime))
+    {
+        if (session.id == sessionId)
+        {
+            recording = std::filesystem::path(session.outputPath);
+        }
+    }
+    for (std::uint32_t family : {1u, 2u})
+    {
+        const OrvexRuntimeOutputFamilyControlArgs stop = ControlArgs(family, 10000);
+        const Outcome stopped = Take(orvex_runtime_output_stop_family(runtime, &stop));
+        EXPECT_EQ(stopped.code, 0u) << Narrow(stopped.message);
+    }
+    SessionFacts facts;
+    ASSERT_TRUE(WaitFor(5, facts));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool streamStopped = false;
+    while (!streamStopped && std::chrono::steady_clock::now() < deadline)
+    {
+        streamStopped = true;
+        for (const SessionFacts& session : Sessions(runtime))
+        {
+            streamStopped = streamStopped && (session.id != streamSession || session.state == 5u);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(streamStopped);
+    ASSERT_TRUE(std::filesystem::exists(recording)) << recording;
+    EXPECT_EQ(StreamKinds(recording), "va");
+    const std::vector<std::filesystem::path> flv = nginx.Recordings();
+    ASSERT_FALSE(flv.empty());
+    EXPECT_EQ(StreamKinds(flv.back()), "va");
+}

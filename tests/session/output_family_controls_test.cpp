@@ -146,7 +146,7 @@ TEST_F(FamilyRows, ABroadcastThatFailedAfterGoingLiveShowsItsOwnError)
 
 TEST_F(FamilyRows, TheCountdownRoundsUpUnlessLessThanAMillisecondIsLeftOver)
 {
-    record.scheduledStart = [] {};
+    record.scheduledStart = [] { return OutputFamilyStartResult{}; };
     const std::vector<std::pair<OutputControlClock::duration, std::uint32_t>> cases{
         {1000500us, 1}, {1001ms, 2}, {1500ms, 2}, {2500ms, 3}, {1ms, 1}, {0s, 0}, {-3s, 0}};
     for (const auto& [left, shown] : cases)

@@ -583,4 +583,180 @@ orvex_runtime_output_get_family_controls(OrvexRuntimeHandle runtime, OrvexRuntim
 ORVEX_RUNTIME_API void
 orvex_runtime_output_family_control_snapshot_dispose(OrvexRuntimeOutputFamilyControlSnapshot* snapshot);
 
+/* ---- Family start, cancel, stop and start-up progress ------------------------------ */
+
+/* Destinations of one layout by output profile id; all three fields zero (or null)
+ * means every output of the family on the open layouts. */
+typedef struct OrvexRuntimeOutputDestinationSelection
+{
+    const OrvexRuntimeChar16* layout_id;
+    const OrvexRuntimeChar16* const* profile_ids; /* profile_id_count texts */
+    uint64_t profile_id_count;                    /* 0..128 */
+} OrvexRuntimeOutputDestinationSelection;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputDestinationSelection) == 24,
+                            "OrvexRuntimeOutputDestinationSelection size");
+
+/* The details of one broadcast destination. Every text but live_ads must be set (an
+ * empty text is allowed); a null live_ads reads as "none". */
+typedef struct OrvexRuntimeOutputFamilyBroadcastDetails
+{
+    uint32_t struct_size; /* 128 */
+    uint32_t padding_0;
+    const OrvexRuntimeChar16* destination_profile_id; /* trimmed before use */
+    uint32_t event_mode;                              /* 1 create an event, 2 use event_id */
+    uint32_t padding_1;
+    const OrvexRuntimeChar16* event_id;
+    const OrvexRuntimeChar16* title;
+    const OrvexRuntimeChar16* description;
+    const OrvexRuntimeChar16* tags_or_keywords;
+    const OrvexRuntimeChar16* privacy_status;
+    const OrvexRuntimeChar16* category_id;
+    uint32_t made_for_kids; /* non-zero is true */
+    uint32_t padding_2;
+    const OrvexRuntimeChar16* latency;
+    const OrvexRuntimeChar16* live_ads; /* may be null */
+    uint32_t enable_dvr;                /* non-zero is true */
+    uint32_t is_360_video;              /* non-zero is true */
+    const OrvexRuntimeChar16* scheduled_start_utc;
+    const OrvexRuntimeChar16* thumbnail_file_path;
+    uint32_t remember_for_next; /* 0 or 1 */
+    uint32_t is_form_entry;     /* 0 or 1; 1 only with flag 2 and an empty destination */
+} OrvexRuntimeOutputFamilyBroadcastDetails;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputFamilyBroadcastDetails) == 128,
+                            "OrvexRuntimeOutputFamilyBroadcastDetails size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyBroadcastDetails, event_mode) == 16,
+                            "OrvexRuntimeOutputFamilyBroadcastDetails.event_mode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyBroadcastDetails, made_for_kids) == 72,
+                            "OrvexRuntimeOutputFamilyBroadcastDetails.made_for_kids");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyBroadcastDetails, latency) == 80,
+                            "OrvexRuntimeOutputFamilyBroadcastDetails.latency");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyBroadcastDetails, enable_dvr) == 96,
+                            "OrvexRuntimeOutputFamilyBroadcastDetails.enable_dvr");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyBroadcastDetails, scheduled_start_utc) == 104,
+                            "OrvexRuntimeOutputFamilyBroadcastDetails.scheduled_start_utc");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyBroadcastDetails, remember_for_next) == 120,
+                            "OrvexRuntimeOutputFamilyBroadcastDetails.remember_for_next");
+
+/* flags: 0 start, 1 review (check and report, start nothing); for family 1 also 2 save
+ * broadcast details, 10 the details of scheduled broadcasts, and without details 5 and
+ * 13 (review with the saved details checked, also for scheduled broadcasts). */
+typedef struct OrvexRuntimeOutputFamilyStartArgs
+{
+    uint32_t struct_size; /* 56 */
+    uint32_t family;      /* 1 broadcasts, 2 recordings, 3 other outputs */
+    const OrvexRuntimeOutputFamilyBroadcastDetails* details;
+    uint64_t details_count;   /* 0..129 */
+    uint32_t stop_timeout_ms; /* 1..300000: for an output this start has to stop again */
+    uint32_t flags;
+    OrvexRuntimeOutputDestinationSelection selection;
+} OrvexRuntimeOutputFamilyStartArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputFamilyStartArgs) == 56, "OrvexRuntimeOutputFamilyStartArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyStartArgs, details_count) == 16,
+                            "OrvexRuntimeOutputFamilyStartArgs.details_count");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyStartArgs, stop_timeout_ms) == 24,
+                            "OrvexRuntimeOutputFamilyStartArgs.stop_timeout_ms");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyStartArgs, selection) == 32,
+                            "OrvexRuntimeOutputFamilyStartArgs.selection");
+
+/* One output of a start. flags: 1 needs broadcast details, 2 ready, 4 running, 8
+ * stopped again because the platform did not confirm it live, 16 details saved, 32 the
+ * stream target's notice is the message. */
+typedef struct OrvexRuntimeOutputFamilyStartItemView
+{
+    uint32_t struct_size; /* 224 */
+    uint32_t padding_0;
+    OrvexRuntimeTextView layout_id;
+    OrvexRuntimeTextView layout_name;
+    OrvexRuntimeTextView profile_id;
+    OrvexRuntimeTextView profile_name;
+    OrvexRuntimeTextView session_id;
+    OrvexRuntimeTextView account_label;
+    OrvexRuntimeTextView account_id;
+    uint32_t platform;    /* 0 none, 1 YouTube, 2 Twitch, 3 Restream, 4 X, 5 Kick, 6 Vimeo, 7 Facebook, 8 LinkedIn */
+    uint32_t output_type; /* the output session kind */
+    uint32_t status_code; /* 0 fine, 6 canceled, else why it did not start */
+    uint32_t padding_1;
+    OrvexRuntimeTextView message;
+    uint32_t flags;
+    uint32_t reserved;
+} OrvexRuntimeOutputFamilyStartItemView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputFamilyStartItemView) == 224,
+                            "OrvexRuntimeOutputFamilyStartItemView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyStartItemView, account_id) == 152,
+                            "OrvexRuntimeOutputFamilyStartItemView.account_id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyStartItemView, platform) == 176,
+                            "OrvexRuntimeOutputFamilyStartItemView.platform");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyStartItemView, message) == 192,
+                            "OrvexRuntimeOutputFamilyStartItemView.message");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyStartItemView, flags) == 216,
+                            "OrvexRuntimeOutputFamilyStartItemView.flags");
+
+/* The host hands in a zeroed record with only struct_size set (72) and frees it with
+ * orvex_runtime_output_family_start_snapshot_dispose. */
+typedef struct OrvexRuntimeOutputFamilyStartSnapshot
+{
+    uint32_t struct_size; /* 72 */
+    uint32_t padding;
+    const OrvexRuntimeOutputFamilyStartItemView* items; /* null when there are none */
+    uint64_t item_count;
+    uint32_t accepted;            /* review: an output is ready; start: outputs run and none failed */
+    uint32_t countdown_scheduled; /* the start waits for the family's wait time */
+    uint32_t started_count;
+    uint32_t countdown_seconds;
+    OrvexRuntimeTextView summary;
+    void* owner; /* null when handed in */
+} OrvexRuntimeOutputFamilyStartSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputFamilyStartSnapshot) == 72,
+                            "OrvexRuntimeOutputFamilyStartSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyStartSnapshot, accepted) == 24,
+                            "OrvexRuntimeOutputFamilyStartSnapshot.accepted");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyStartSnapshot, summary) == 40,
+                            "OrvexRuntimeOutputFamilyStartSnapshot.summary");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyStartSnapshot, owner) == 64,
+                            "OrvexRuntimeOutputFamilyStartSnapshot.owner");
+
+/* Cancel: stop_timeout_ms 0 and an empty selection. Stop: stop_timeout_ms 1..300000. */
+typedef struct OrvexRuntimeOutputFamilyControlArgs
+{
+    uint32_t struct_size; /* 40 */
+    uint32_t family;      /* 1..3 */
+    uint32_t stop_timeout_ms;
+    uint32_t reserved; /* 0 */
+    OrvexRuntimeOutputDestinationSelection selection;
+} OrvexRuntimeOutputFamilyControlArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputFamilyControlArgs) == 40,
+                            "OrvexRuntimeOutputFamilyControlArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputFamilyControlArgs, selection) == 16,
+                            "OrvexRuntimeOutputFamilyControlArgs.selection");
+
+/* Starts, reviews or counts down to the start of a family. Code 1 "Output group
+ * startup request is not valid." for a bad snapshot or request, "Broadcast details are
+ * not valid." for a bad details record; a refused start answers its status and leaves
+ * the snapshot without an owner. A success may start nothing: summary and items say
+ * why. Blocks while outputs start and are confirmed. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_start_family(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeOutputFamilyStartArgs* args,
+                                                                      OrvexRuntimeOutputFamilyStartSnapshot* snapshot);
+/* Frees what the record holds, zeroes it and sets struct_size back to 72. Null is
+ * ignored; calling it twice is harmless. */
+ORVEX_RUNTIME_API void orvex_runtime_output_family_start_snapshot_dispose(OrvexRuntimeOutputFamilyStartSnapshot* snapshot);
+/* Cancels a countdown that has not handed over to the start yet. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_cancel_family_start(OrvexRuntimeHandle runtime,
+                                                                             const OrvexRuntimeOutputFamilyControlArgs* args);
+/* Stops the family's outputs (or the selected ones); a whole-family stop also cancels
+ * a countdown or a running start. Code 4 "This output is not active." when nothing of
+ * the family runs or starts. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_stop_family(OrvexRuntimeHandle runtime,
+                                                                     const OrvexRuntimeOutputFamilyControlArgs* args);
+/* The families' start-up rows from their control records alone; freed with
+ * orvex_runtime_output_family_control_snapshot_dispose. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_output_get_startup_progress(OrvexRuntimeHandle runtime, OrvexRuntimeOutputFamilyControlSnapshot* snapshot);
+
 #endif

@@ -4,6 +4,7 @@
 /* Every public header of Orvex.Native.Runtime. */
 
 #include "orvex/runtime/audio.h"
+#include "orvex/runtime/broadcast.h"
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
