@@ -19,7 +19,7 @@ using namespace Orvex::ShaderFilters;
 namespace
 {
 
-constexpr std::size_t kGeneratedCount = 127;
+constexpr std::size_t kGeneratedCount = 158;
 
 std::string Narrow(const std::u16string& text)
 {
@@ -88,13 +88,14 @@ TEST(GeneratedEffectCatalogue, TheAppendKeepsTheOldEntriesAndAddsTheGeneratedOne
     for (std::size_t i = 0; i < kGeneratedCount; ++i)
     {
         const ShaderFilterDefinition& definition = list[2 + i];
-        EXPECT_EQ(definition.effectNumber, i + 1) << Narrow(definition.id);
+        // Number 156 belongs to the built-in custom shader, so the last three builders skip it.
+        EXPECT_EQ(definition.effectNumber, i < 155 ? i + 1 : i + 2) << Narrow(definition.id);
         EXPECT_TRUE(definition.expansionEnabled);
         EXPECT_TRUE(definition.parameterDefinitions.empty());
         EXPECT_EQ(definition.descriptor.size, 0U);
     }
     EXPECT_EQ(list[2].id, u"orvex_shader_3d_panel");
-    EXPECT_EQ(list.back().id, u"orvex_shader_rounded_rect");
+    EXPECT_EQ(list.back().id, u"orvex_shader_glow_advance");
     // A second call appends the same definitions again.
     AppendGeneratedShaderEffects(list);
     ASSERT_EQ(list.size(), 2 + 2 * kGeneratedCount);
@@ -172,6 +173,9 @@ TEST(GeneratedEffectCatalogue, EveryDefinitionPassesTheRuntimeDescriptorCheckAnd
     EXPECT_EQ(textureSlots[u"orvex_shader_multiply"], 1U);
     EXPECT_EQ(textureSlots[u"orvex_shader_repeat_texture"], 1U);
     EXPECT_EQ(textureSlots[u"orvex_shader_repeat"], 0U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_shine"], 1U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_stroke_advance"], 1U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_shadow_advance"], 1U);
 }
 
 TEST(GeneratedEffectCatalogue, AnExpandedInstanceGrowsByTheExpansionRows)
@@ -326,6 +330,40 @@ TEST(GeneratedEffectCatalogue, HeadlinesAreThoseOfTheEffectList)
         {u"orvex_shader_rounded_rect_per_side", u"Orvex Rounded Rect Per Side", 126, 16},
         {u"orvex_shader_rounded_rect", u"Orvex Rounded Corners", 127, 10,
          u"Applies the rounded rect GPU shader effect."},
+        {u"orvex_shader_rounded_rect2", u"Orvex Rounded Rect2", 128, 14},
+        {u"orvex_shader_rounded_stroke_gradient", u"Orvex Rounded Stroke Gradient", 129, 19},
+        {u"orvex_shader_rounded_stroke", u"Orvex Rounded Stroke", 130, 12},
+        {u"orvex_shader_scan_line", u"Orvex Scan Line", 131, 13},
+        {u"orvex_shader_seascape", u"Orvex Seascape", 132, 19},
+        {u"orvex_shader_seasick", u"Orvex Seasick", 133, 9},
+        {u"orvex_shader_selective_color", u"Orvex Selective Color", 134, 15},
+        {u"orvex_shader_shake", u"Orvex Shake", 135, 11},
+        {u"orvex_shader_shine", u"Orvex Shine", 136, 22},
+        {u"orvex_shader_simple_gradient", u"Orvex Simple Gradient", 137, 15},
+        {u"orvex_shader_simplex_noise", u"Orvex Simplex Noise", 138, 19},
+        {u"orvex_shader_smart_denoise", u"Orvex Smart Denoise", 139, 7},
+        {u"orvex_shader_specular_shine", u"Orvex Specular Shine", 140, 15},
+        {u"orvex_shader_spotlight", u"Orvex Spotlight", 141, 14},
+        {u"orvex_shader_swirl", u"Orvex Swirl", 142, 11},
+        {u"orvex_shader_tetra", u"Orvex Tetra", 143, 22},
+        {u"orvex_shader_thermal", u"Orvex Thermal", 144, 5},
+        {u"orvex_shader_tv_crt_subpixel", u"Orvex CRT Subpixel", 145, 8},
+        {u"orvex_shader_twist", u"Orvex Twist", 146, 8},
+        {u"orvex_shader_two_pass_drop_shadow", u"Orvex Two Pass Drop Shadow", 147, 12},
+        {u"orvex_shader_vcr", u"Orvex VCR", 148, 10},
+        {u"orvex_shader_vhs", u"Orvex VHS", 149, 17},
+        {u"orvex_shader_vignetting", u"Orvex Vignetting", 150, 8},
+        {u"orvex_shader_voronoi_pixelation", u"Orvex Voronoi Pixelation", 151, 6},
+        {u"orvex_shader_walking_dead_pixel_fixer", u"Orvex Walking Dead Pixel Fixer", 152, 14},
+        {u"orvex_shader_zigzag", u"Orvex Zigzag", 153, 13},
+        {u"orvex_shader_zoom_blur", u"Orvex Zoom Blur", 154, 10},
+        {u"orvex_shader_zoom", u"Orvex Zoom", 155, 7},
+        {u"orvex_shader_stroke_advance", u"Orvex Stroke Advanced", 157, 25,
+         u"A production alpha-distance stroke filter with inner, outer, and contour modes."},
+        {u"orvex_shader_shadow_advance", u"Orvex Shadow Advance", 158, 20,
+         u"A production alpha-distance shadow filter with inner and outer casting."},
+        {u"orvex_shader_glow_advance", u"Orvex Grow Advance", 159, 18,
+         u"A production alpha-distance glow filter with inner and outer blur modes."},
     };
     ASSERT_EQ(std::size(cases), kGeneratedCount);
     for (std::size_t i = 0; i < kGeneratedCount; ++i)
@@ -442,6 +480,38 @@ TEST(GeneratedEffectCatalogue, RowsKeepTheirKindsDefaultsRangesFlagsAndOptions)
         {u"orvex_shader_rounded_rect", 5, u"border_thickness", u"border thickness", kKindNumber, u"0", 0, 100, 1, 0},
         {u"orvex_shader_rounded_rect", 6, u"border_color_x", u"Border Color", kKindNumber, u"0", 0, 1, 0.01, 0x40},
         {u"orvex_shader_rounded_rect", 9, u"border_color_w", u"Border Color W", kKindNumber, u"1", 0, 1, 0.01, 0},
+        {u"orvex_shader_rounded_rect2", 12, u"alpha_cut_off", u"Aplha cut off", kKindNumber, u"0.5", 0, 1, 0.01, 0},
+        {u"orvex_shader_seasick", 4, u"notes", u"Notes", kKindText, u"Effect guidance is available in Orvex Help.",
+         None, None, None, 5},
+        {u"orvex_shader_shine", 4, u"l_tex_source", u"L Tex Source", kKindSource, u"", None, None, None, 0},
+        {u"orvex_shader_shine", 6, u"shine_color_x", u"Shine Color", kKindNumber, u"0", 0, 1, 0.01, 0x40},
+        {u"orvex_shader_simplex_noise", 18, u"Notes", u"Notes", kKindText,
+         u"Effect guidance is available in Orvex Help.", None, None, None, 5},
+        {u"orvex_shader_specular_shine", 4, u"Hint", u"Hint", kKindText, u"Effect guidance is available in Orvex Help.",
+         None, None, None, 5},
+        {u"orvex_shader_vhs", 6, u"noiseQuality", u"Noise number of lines (250)", kKindNumber, u"250", 1, 1000, 10, 0},
+        {u"orvex_shader_vhs", 9, u"Alpha_Percentage", u"Aplha percentage (100.0)", kKindNumber, u"100", 0, 100, 1, 0},
+        {u"orvex_shader_walking_dead_pixel_fixer", 10, u"Min_Cluster_Size", u"Min cluster size", kKindNumber, u"324", 0,
+         600, 2, 0},
+        {u"orvex_shader_stroke_advance", 9, u"maintain_resolution", u"Maintain resolution", kKindBoolean, u"false",
+         None, None, None, 0},
+        {u"orvex_shader_stroke_advance", 22, u"stroke_fill_color", u"Fill Color", kKindColor, u"#FFFFFFFF", None, None,
+         None, 0},
+        {u"orvex_shader_stroke_advance", 24, u"stroke_fill_image", u"Fill Source File", kKindImageFile, u"", None, None,
+         None, 0},
+        {u"orvex_shader_stroke_advance", 25, u"corner_radius", u"Corner Radius (pixels)", kKindNumber, u"0", 0, 4096, 1,
+         0},
+        {u"orvex_shader_shadow_advance", 9, u"maintain_resolution", u"Maintain resolution", kKindBoolean, u"false",
+         None, None, None, 0},
+        {u"orvex_shader_shadow_advance", 14, u"shadow_softness", u"Softness", kKindNumber, u"4", 0, 100, 0.1, 0},
+        {u"orvex_shader_shadow_advance", 16, u"glow_offset_angle", u"Light Angle", kKindNumber, u"45", -180, 180, 0.1,
+         0},
+        {u"orvex_shader_shadow_advance", 19, u"glow_fill_color", u"Fill Color", kKindColor, u"#FF111111", None, None,
+         None, 0},
+        {u"orvex_shader_glow_advance", 9, u"maintain_resolution", u"Maintain resolution", kKindBoolean, u"false", None,
+         None, None, 0},
+        {u"orvex_shader_glow_advance", 16, u"glow_fill_color", u"Fill Color", kKindColor, u"#FFFFFFFF", None, None,
+         None, 0},
     };
     for (const Row& expected : cases)
     {
@@ -553,6 +623,28 @@ TEST(GeneratedEffectCatalogue, RowsKeepTheirKindsDefaultsRangesFlagsAndOptions)
           {u"2", u"HSL first, then HSV"},
           {u"3", u"HSV first, then HSL"}}},
         {u"orvex_shader_normal_map", u"type", u"0", {{u"0", u"Sobel"}, {u"1", u"Scharr"}}},
+        {u"orvex_shader_selective_color",
+         u"background_type",
+         u"0",
+         {{u"0", u"Grey"},
+          {u"1", u"Luma"},
+          {u"2", u"White"},
+          {u"3", u"Black"},
+          {u"4", u"Transparent"},
+          {u"5", u"Background Color"}}},
+        {u"orvex_shader_zigzag", u"animate", u"0", {{u"0", u"No"}, {u"1", u"Amplitude"}, {u"2", u"Time"}}},
+        {u"orvex_shader_stroke_advance",
+         u"stroke_position",
+         u"1",
+         {{u"1", u"Outer Stroke"}, {u"2", u"Inner Stroke"}, {u"3", u"Outer Contour"}, {u"4", u"Inner Contour"}}},
+        {u"orvex_shader_stroke_advance",
+         u"stroke_padding",
+         u"0",
+         {{u"0", u"None"}, {u"1", u"Auto"}, {u"2", u"Manual"}}},
+        {u"orvex_shader_shadow_advance", u"glow_position", u"1", {{u"1", u"Outer Shadow"}, {u"2", u"Inner Shadow"}}},
+        // The catalogue relabels the second blur; the builders keep their own word (below).
+        {u"orvex_shader_shadow_advance", u"blur_type", u"1", {{u"1", u"Triangular"}, {u"2", u"Fast"}}},
+        {u"orvex_shader_glow_advance", u"blur_type", u"1", {{u"1", u"Triangular"}, {u"2", u"Fast"}}},
     };
     for (const Options& expected : enumerations)
     {
@@ -567,6 +659,48 @@ TEST(GeneratedEffectCatalogue, RowsKeepTheirKindsDefaultsRangesFlagsAndOptions)
             EXPECT_EQ(parameter.options[i].id, expected.options[i].first);
             EXPECT_EQ(parameter.options[i].label, expected.options[i].second);
         }
+    }
+}
+
+TEST(GeneratedEffectCatalogue, TheAlphaDistanceEntriesGainTheCataloguesRowsWhileTheBuildersKeepTheirOwn)
+{
+    struct Entry
+    {
+        const char16_t* id;
+        std::size_t built;
+        std::size_t catalogued;
+    };
+    const Entry entries[] = {
+        {u"orvex_shader_stroke_advance", 25, 26},
+        {u"orvex_shader_shadow_advance", 20, 22},
+        {u"orvex_shader_glow_advance", 18, 19},
+    };
+    for (const Entry& entry : entries)
+    {
+        SCOPED_TRACE(Narrow(entry.id));
+        const auto built =
+            std::find_if(Generated().begin(), Generated().end(),
+                         [&](const ShaderFilterDefinition& definition) { return definition.id == entry.id; });
+        ASSERT_NE(built, Generated().end());
+        EXPECT_EQ(built->parameters.size(), entry.built);
+        EXPECT_TRUE(std::none_of(built->parameters.begin(), built->parameters.end(),
+                                 [](const ShaderFilterParameter& parameter) {
+                                     return parameter.id == u"maintain_resolution" ||
+                                            parameter.id == u"shadow_softness";
+                                 }));
+        EXPECT_EQ(Catalogued(entry.id).parameters.size(), entry.catalogued);
+    }
+    // The builders' blur keeps its own word; only the catalogue's entry reads "Fast".
+    const ShaderFilterDefinition& shadow = *std::find_if(Generated().begin(), Generated().end(),
+                                                         [](const ShaderFilterDefinition& definition)
+                                                         { return definition.id == u"orvex_shader_shadow_advance"; });
+    const ShaderFilterParameter& blur = Parameter(shadow, u"blur_type");
+    ASSERT_EQ(blur.options.size(), 2U);
+    EXPECT_EQ(blur.options[1].label, u"Dual Kawase");
+    // No generated effect takes the custom shader's number.
+    for (const ShaderFilterDefinition& definition : Generated())
+    {
+        EXPECT_NE(definition.effectNumber, 156U) << Narrow(definition.id);
     }
 }
 
@@ -618,6 +752,7 @@ TEST(GeneratedEffectCatalogue, IdsAndNamesAreUniqueAndSortBesideTheBuiltIns)
                             [&](const ShaderFilterDefinition& definition) { return definition.displayName == name; }) -
                catalog.begin();
     };
+    EXPECT_EQ(catalog.size(), 7 + kGeneratedCount);
     EXPECT_EQ(position(u"Orvex 3D Panel"), position(u"AI Background Removal") + 1);
     EXPECT_LT(position(u"Orvex BT.709 to BT.601"), position(u"Orvex Background Removal"));
     EXPECT_LT(position(u"Orvex Fire 3"), static_cast<std::ptrdiff_t>(catalog.size()));
