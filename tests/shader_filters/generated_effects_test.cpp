@@ -1,6 +1,7 @@
 #include "runtime/core/filters/ProviderFilterDescriptors.h"
 #include "shader-filters/RuntimeShaderCompiler.h"
 #include "shader-filters/ShaderFilterDefinitions.h"
+#include "shader-filters/ShaderFilterProvider.h"
 #include "shader-filters/ShaderFilterState.h"
 #include "shader-filters/ShaderProgramAssembly.h"
 #include "tests/shader_filters/support/ShaderFilterConfigs.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -763,6 +766,87 @@ TEST(GeneratedEffectCatalogue, IdsAndNamesAreUniqueAndSortBesideTheBuiltIns)
     EXPECT_LT(position(u"Orvex Luminance Alpha"), position(u"Orvex Luminance2"));
     EXPECT_LT(position(u"Orvex HSL and HSV Saturation"), position(u"Orvex Halftone"));
     EXPECT_LT(position(u"Orvex Rounded Rect Per Side"), static_cast<std::ptrdiff_t>(catalog.size()));
+}
+
+TEST(GeneratedEffectPadding, TheAlphaDistanceEffectsGrowAroundTheShapeAsTheirPaddingAsks)
+{
+    OrvexFilterProviderApi api{};
+    api.size = sizeof(api);
+    ASSERT_EQ(GetProviderApi(ORVEX_FILTER_PROVIDER_API_VERSION, &api).code, 0);
+    struct Case
+    {
+        const char* name;
+        const char16_t* effect;
+        std::vector<std::pair<std::u16string, std::u16string>> choices;
+        bool maintain;
+        std::uint32_t width;
+        std::uint32_t height;
+        // The output-to-input mapping (scale x, scale y, origin x, origin y) where it matters.
+        std::optional<std::array<float, 4>> mapping;
+    };
+    const Case cases[] = {
+        {"stroke auto",
+         u"orvex_shader_stroke_advance",
+         {{u"stroke_padding", u"1"}},
+         false,
+         1935,
+         1088,
+         std::array<float, 4>{1935, 1088, 7.5F, 4}},
+        {"stroke auto kept at the input size",
+         u"orvex_shader_stroke_advance",
+         {{u"stroke_padding", u"1"}},
+         true,
+         1920,
+         1080,
+         std::array<float, 4>{1934.2222F, 1088, 7.1111F, 4}},
+        {"stroke without padding", u"orvex_shader_stroke_advance", {}, false, 1920, 1080, std::nullopt},
+        {"inner stroke",
+         u"orvex_shader_stroke_advance",
+         {{u"stroke_padding", u"1"}, {u"stroke_position", u"2"}},
+         false,
+         1920,
+         1080,
+         std::nullopt},
+        {"glow auto", u"orvex_shader_glow_advance", {{u"glow_padding", u"1"}}, false, 1970, 1108, std::nullopt},
+        {"inner glow",
+         u"orvex_shader_glow_advance",
+         {{u"glow_padding", u"1"}, {u"glow_position", u"2"}},
+         false,
+         1920,
+         1080,
+         std::nullopt},
+        {"shadow auto", u"orvex_shader_shadow_advance", {{u"glow_padding", u"1"}}, false, 2020, 1136, std::nullopt},
+        {"inner shadow",
+         u"orvex_shader_shadow_advance",
+         {{u"glow_padding", u"1"}, {u"glow_position", u"2"}},
+         false,
+         1920,
+         1080,
+         std::nullopt},
+    };
+    for (const Case& expected : cases)
+    {
+        SCOPED_TRACE(expected.name);
+        Orvex::Tests::ShaderFilters::ConfigBuilder config(expected.effect, 1920, 1080);
+        for (const auto& [id, value] : expected.choices)
+        {
+            config.Text(id, value);
+        }
+        config.Flag(u"maintain_resolution", expected.maintain);
+        OrvexFilterProviderVisualOutputGeometry geometry{};
+        geometry.size = sizeof(geometry);
+        ASSERT_EQ(api.getVisualOutputGeometry(&config.Config(), &geometry).code, 0);
+        EXPECT_EQ(geometry.outputWidth, expected.width);
+        EXPECT_EQ(geometry.outputHeight, expected.height);
+        if (expected.mapping)
+        {
+            const ShaderFilterState state = BuildShaderFilterState(&config.Config(), Catalogued(expected.effect));
+            for (std::size_t i = 0; i < 4; ++i)
+            {
+                EXPECT_NEAR(state.uniforms.outputToInput[i], (*expected.mapping)[i], 1e-3) << i;
+            }
+        }
+    }
 }
 
 TEST(GeneratedEffectPrograms, EveryDefinitionWithABodyAssemblesAndCompilesAndOnlyThoseAreOffered)
