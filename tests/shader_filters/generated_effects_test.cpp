@@ -1,6 +1,7 @@
 #include "runtime/core/filters/ProviderFilterDescriptors.h"
 #include "shader-filters/RuntimeShaderCompiler.h"
 #include "shader-filters/ShaderFilterDefinitions.h"
+#include "shader-filters/ShaderFilterProvider.h"
 #include "shader-filters/ShaderFilterState.h"
 #include "shader-filters/ShaderProgramAssembly.h"
 #include "tests/shader_filters/support/ShaderFilterConfigs.h"
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -19,7 +22,7 @@ using namespace Orvex::ShaderFilters;
 namespace
 {
 
-constexpr std::size_t kGeneratedCount = 61;
+constexpr std::size_t kGeneratedCount = 158;
 
 std::string Narrow(const std::u16string& text)
 {
@@ -88,13 +91,14 @@ TEST(GeneratedEffectCatalogue, TheAppendKeepsTheOldEntriesAndAddsTheGeneratedOne
     for (std::size_t i = 0; i < kGeneratedCount; ++i)
     {
         const ShaderFilterDefinition& definition = list[2 + i];
-        EXPECT_EQ(definition.effectNumber, i + 1) << Narrow(definition.id);
+        // Number 156 belongs to the built-in custom shader, so the last three builders skip it.
+        EXPECT_EQ(definition.effectNumber, i < 155 ? i + 1 : i + 2) << Narrow(definition.id);
         EXPECT_TRUE(definition.expansionEnabled);
         EXPECT_TRUE(definition.parameterDefinitions.empty());
         EXPECT_EQ(definition.descriptor.size, 0U);
     }
     EXPECT_EQ(list[2].id, u"orvex_shader_3d_panel");
-    EXPECT_EQ(list.back().id, u"orvex_shader_fire_3");
+    EXPECT_EQ(list.back().id, u"orvex_shader_glow_advance");
     // A second call appends the same definitions again.
     AppendGeneratedShaderEffects(list);
     ASSERT_EQ(list.size(), 2 + 2 * kGeneratedCount);
@@ -167,6 +171,14 @@ TEST(GeneratedEffectCatalogue, EveryDefinitionPassesTheRuntimeDescriptorCheckAnd
     EXPECT_EQ(textureSlots[u"orvex_shader_digital_rain"], 2U);
     EXPECT_EQ(textureSlots[u"orvex_shader_add"], 1U);
     EXPECT_EQ(textureSlots[u"orvex_shader_audio"], 0U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_gaussian_example"], 3U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_gaussian_blur"], 1U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_multiply"], 1U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_repeat_texture"], 1U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_repeat"], 0U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_shine"], 1U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_stroke_advance"], 1U);
+    EXPECT_EQ(textureSlots[u"orvex_shader_shadow_advance"], 1U);
 }
 
 TEST(GeneratedEffectCatalogue, AnExpandedInstanceGrowsByTheExpansionRows)
@@ -189,6 +201,8 @@ TEST(GeneratedEffectCatalogue, HeadlinesAreThoseOfTheEffectList)
         const char16_t* displayName;
         std::uint32_t number;
         std::size_t parameters;
+        // Set where the description does not follow from the title.
+        const char16_t* description = nullptr;
     };
     const Headline cases[] = {
         {u"orvex_shader_3d_panel", u"Orvex 3D Panel", 1, 17},
@@ -252,6 +266,107 @@ TEST(GeneratedEffectCatalogue, HeadlinesAreThoseOfTheEffectList)
         {u"orvex_shader_fill_color_radial_degrees", u"Orvex Fill Color Radial Degrees", 59, 13},
         {u"orvex_shader_fill_color_radial_percentage", u"Orvex Fill Color Radial Percentage", 60, 13},
         {u"orvex_shader_fire_3", u"Orvex Fire 3", 61, 23},
+        {u"orvex_shader_fire", u"Orvex Fire", 62, 19},
+        {u"orvex_shader_fireworks", u"Orvex Fireworks", 63, 7},
+        {u"orvex_shader_fireworks2", u"Orvex Fireworks2", 64, 5},
+        {u"orvex_shader_fisheye_xy", u"Orvex Fisheye Xy", 65, 8},
+        {u"orvex_shader_fisheye", u"Orvex Fisheye", 66, 7},
+        {u"orvex_shader_flip", u"Orvex Flip", 67, 6},
+        {u"orvex_shader_frosted_glass", u"Orvex Frosted Glass", 68, 15},
+        {u"orvex_shader_gamma_correction", u"Orvex Gamma Correction", 69, 8},
+        {u"orvex_shader_gaussian_blur_advanced", u"Orvex Gaussian Blur Advanced", 70, 11},
+        {u"orvex_shader_gaussian_blur_simple", u"Orvex Gaussian Blur Simple", 71, 9},
+        {u"orvex_shader_gaussian_blur", u"Orvex Gaussian Blur", 72, 17},
+        {u"orvex_shader_gaussian_example", u"Orvex Gaussian Example", 73, 16},
+        {u"orvex_shader_gaussian_simple", u"Orvex Gaussian Simple", 74, 6},
+        {u"orvex_shader_gb_camera", u"Orvex Handheld Palette Camera", 75, 26},
+        {u"orvex_shader_glass", u"Orvex Glass", 76, 20},
+        {u"orvex_shader_glitch_analog", u"Orvex Glitch Analog", 77, 22},
+        {u"orvex_shader_glitch_periodic", u"Orvex Glitch Periodic", 78, 8},
+        {u"orvex_shader_glitch", u"Orvex Glitch", 79, 6},
+        {u"orvex_shader_glow", u"Orvex Glow", 80, 11},
+        {u"orvex_shader_gradient", u"Orvex Gradient", 81, 34},
+        {u"orvex_shader_halftone", u"Orvex Halftone", 82, 5},
+        {u"orvex_shader_hard_blink", u"Orvex Hard Blink", 83, 6},
+        {u"orvex_shader_heat_wave_simple", u"Orvex Heat Wave Simple", 84, 8},
+        {u"orvex_shader_hexagon", u"Orvex Hexagon", 85, 21},
+        {u"orvex_shader_hsl_hsv_saturation", u"Orvex HSL and HSV Saturation", 86, 9},
+        {u"orvex_shader_hue_rotation", u"Orvex Hue Rotation", 87, 6},
+        {u"orvex_shader_intensity_scope", u"Orvex Intensity Scope", 88, 6},
+        {u"orvex_shader_invert_luma", u"Orvex Invert Luma", 89, 8},
+        {u"orvex_shader_invert", u"Orvex Invert", 90, 4},
+        {u"orvex_shader_luminance_alpha", u"Orvex Luminance Alpha", 91, 12},
+        {u"orvex_shader_luminance", u"Orvex Luminance", 92, 12},
+        {u"orvex_shader_luminance2", u"Orvex Luminance2", 93, 15},
+        {u"orvex_shader_matrix", u"Orvex Matrix", 94, 12},
+        {u"orvex_shader_motion_blur", u"Orvex Motion Blur", 95, 5},
+        {u"orvex_shader_multiply", u"Orvex Multiply", 96, 6},
+        {u"orvex_shader_night_sky", u"Orvex Night Sky", 97, 34},
+        {u"orvex_shader_noise", u"Orvex Noise", 98, 9},
+        {u"orvex_shader_normal_map", u"Orvex Normal Map", 99, 10},
+        {u"orvex_shader_triskele", u"Orvex Triskele", 100, 4},
+        {u"orvex_shader_opacity", u"Orvex Opacity", 101, 5},
+        {u"orvex_shader_page_peel", u"Orvex Page Peel", 102, 6},
+        {u"orvex_shader_perlin_noise", u"Orvex Perlin Noise", 103, 15},
+        {u"orvex_shader_perspective", u"Orvex Perspective", 104, 13},
+        {u"orvex_shader_pie_chart", u"Orvex Pie Chart", 105, 58},
+        {u"orvex_shader_pixelation_doodle", u"Orvex Pixelation (Doodle)", 106, 9},
+        {u"orvex_shader_pixelation_target", u"Orvex Pixelation (Target Resolution)", 107, 7},
+        {u"orvex_shader_polar", u"Orvex Polar", 108, 11},
+        {u"orvex_shader_pulse", u"Orvex Pulse", 109, 7},
+        {u"orvex_shader_quadrilateral_crop", u"Orvex Quadrilateral Crop", 110, 12},
+        {u"orvex_shader_rain_window", u"Orvex Rain Window", 111, 10},
+        {u"orvex_shader_rainbow", u"Orvex Rainbow", 112, 20},
+        {u"orvex_shader_rectangular_drop_shadow", u"Orvex Rectangular Drop Shadow", 113, 11},
+        {u"orvex_shader_remove_partial_pixels", u"Orvex Remove Partial Pixels", 114, 6},
+        {u"orvex_shader_repeat_grid_center_crop", u"Orvex Repeat Grid Center Crop", 115, 7},
+        {u"orvex_shader_repeat_texture", u"Orvex Repeat Texture", 116, 16},
+        {u"orvex_shader_repeat", u"Orvex Repeat", 117, 13},
+        {u"orvex_shader_rgb_color_wheel", u"Orvex RGB Color Wheel", 118, 16},
+        {u"orvex_shader_rgb_split", u"Orvex RGB Split", 119, 10},
+        {u"orvex_shader_rgbvisibility", u"Orvex RGB Visibility", 120, 11},
+        {u"orvex_shader_rgssaa", u"Orvex Rotated Grid Supersampling", 121, 7},
+        {u"orvex_shader_ripple", u"Orvex Ripple", 122, 9},
+        {u"orvex_shader_rotating_source", u"Orvex Rotating Source", 123, 10},
+        {u"orvex_shader_rotatoe", u"Orvex Animated Rotation", 124, 15},
+        {u"orvex_shader_rounded_rect_per_corner", u"Orvex Rounded Rect Per Corner", 125, 16},
+        {u"orvex_shader_rounded_rect_per_side", u"Orvex Rounded Rect Per Side", 126, 16},
+        {u"orvex_shader_rounded_rect", u"Orvex Rounded Corners", 127, 10,
+         u"Applies the rounded rect GPU shader effect."},
+        {u"orvex_shader_rounded_rect2", u"Orvex Rounded Rect2", 128, 14},
+        {u"orvex_shader_rounded_stroke_gradient", u"Orvex Rounded Stroke Gradient", 129, 19},
+        {u"orvex_shader_rounded_stroke", u"Orvex Rounded Stroke", 130, 12},
+        {u"orvex_shader_scan_line", u"Orvex Scan Line", 131, 13},
+        {u"orvex_shader_seascape", u"Orvex Seascape", 132, 19},
+        {u"orvex_shader_seasick", u"Orvex Seasick", 133, 9},
+        {u"orvex_shader_selective_color", u"Orvex Selective Color", 134, 15},
+        {u"orvex_shader_shake", u"Orvex Shake", 135, 11},
+        {u"orvex_shader_shine", u"Orvex Shine", 136, 22},
+        {u"orvex_shader_simple_gradient", u"Orvex Simple Gradient", 137, 15},
+        {u"orvex_shader_simplex_noise", u"Orvex Simplex Noise", 138, 19},
+        {u"orvex_shader_smart_denoise", u"Orvex Smart Denoise", 139, 7},
+        {u"orvex_shader_specular_shine", u"Orvex Specular Shine", 140, 15},
+        {u"orvex_shader_spotlight", u"Orvex Spotlight", 141, 14},
+        {u"orvex_shader_swirl", u"Orvex Swirl", 142, 11},
+        {u"orvex_shader_tetra", u"Orvex Tetra", 143, 22},
+        {u"orvex_shader_thermal", u"Orvex Thermal", 144, 5},
+        {u"orvex_shader_tv_crt_subpixel", u"Orvex CRT Subpixel", 145, 8},
+        {u"orvex_shader_twist", u"Orvex Twist", 146, 8},
+        {u"orvex_shader_two_pass_drop_shadow", u"Orvex Two Pass Drop Shadow", 147, 12},
+        {u"orvex_shader_vcr", u"Orvex VCR", 148, 10},
+        {u"orvex_shader_vhs", u"Orvex VHS", 149, 17},
+        {u"orvex_shader_vignetting", u"Orvex Vignetting", 150, 8},
+        {u"orvex_shader_voronoi_pixelation", u"Orvex Voronoi Pixelation", 151, 6},
+        {u"orvex_shader_walking_dead_pixel_fixer", u"Orvex Walking Dead Pixel Fixer", 152, 14},
+        {u"orvex_shader_zigzag", u"Orvex Zigzag", 153, 13},
+        {u"orvex_shader_zoom_blur", u"Orvex Zoom Blur", 154, 10},
+        {u"orvex_shader_zoom", u"Orvex Zoom", 155, 7},
+        {u"orvex_shader_stroke_advance", u"Orvex Stroke Advanced", 157, 25,
+         u"A production alpha-distance stroke filter with inner, outer, and contour modes."},
+        {u"orvex_shader_shadow_advance", u"Orvex Shadow Advance", 158, 20,
+         u"A production alpha-distance shadow filter with inner and outer casting."},
+        {u"orvex_shader_glow_advance", u"Orvex Grow Advance", 159, 18,
+         u"A production alpha-distance glow filter with inner and outer blur modes."},
     };
     ASSERT_EQ(std::size(cases), kGeneratedCount);
     for (std::size_t i = 0; i < kGeneratedCount; ++i)
@@ -263,11 +378,13 @@ TEST(GeneratedEffectCatalogue, HeadlinesAreThoseOfTheEffectList)
         EXPECT_EQ(definition.displayName, expected.displayName);
         EXPECT_EQ(definition.effectNumber, expected.number);
         EXPECT_EQ(definition.parameters.size(), expected.parameters);
-        // Every description of these effects is made from the lower-cased title.
+        // The descriptions are made from the lower-cased title unless the list names another.
         std::u16string title = definition.displayName.substr(6);
         std::transform(title.begin(), title.end(), title.begin(),
                        [](char16_t unit) { return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit; });
-        EXPECT_EQ(definition.description, u"Applies the " + title + u" GPU shader effect.");
+        EXPECT_EQ(definition.description, expected.description != nullptr
+                                              ? std::u16string(expected.description)
+                                              : u"Applies the " + title + u" GPU shader effect.");
     }
 }
 
@@ -310,6 +427,94 @@ TEST(GeneratedEffectCatalogue, RowsKeepTheirKindsDefaultsRangesFlagsAndOptions)
         {u"orvex_shader_fill_color_radial_degrees", 5, u"Fill", u"Fill", kKindNumber, u"0", 0, 360, 1, 0},
         {u"orvex_shader_fill_color_gradient", 4, u"Fill", u"Fill", kKindNumber, u"0.5", 0, 1, 0.005, 0},
         {u"orvex_shader_fill_color_linear", 4, u"Fill", u"Fill", kKindNumber, u"0", 0, 1, 0.005, 0},
+        {u"orvex_shader_fire", 4, u"Alpha_Percentage", u"Aplha Percentage", kKindNumber, u"90", 0, 100, 1, 0},
+        {u"orvex_shader_fire", 5, u"Speed", u"Speed", kKindNumber, u"100", 0, 200, 1, 0},
+        {u"orvex_shader_fire", 9, u"lumaMin", u"Luma min", kKindNumber, u"0.01", 0, 1, 0.001, 0},
+        {u"orvex_shader_fire", 14, u"Color_To_Replace_x", u"Color To Replace", kKindNumber, u"0", 0, 1, 0.01, 0x40},
+        {u"orvex_shader_fire", 17, u"Color_To_Replace_w", u"Color To Replace W", kKindNumber, u"1", 0, 1, 0.01, 0},
+        {u"orvex_shader_fire", 18, u"Notes", u"Notes", kKindText, u"Effect guidance is available in Orvex Help.", None,
+         None, None, 5},
+        {u"orvex_shader_fireworks", 6, u"use_transparancy", u"Use Transparancy", kKindBoolean, u"true", None, None,
+         None, 0},
+        {u"orvex_shader_fisheye_xy", 6, u"power_x", u"Power x", kKindNumber, u"1.75", -2, 2, 0.01, 0},
+        {u"orvex_shader_gaussian_blur_simple", 4, u"Strength", u"Strength (1)", kKindNumber, u"1", 0, 25, 1, 0},
+        {u"orvex_shader_gaussian_example", 4, u"initial_image_source", u"Initial Image Source", kKindSource, u"", None,
+         None, None, 0},
+        {u"orvex_shader_gaussian_example", 9, u"after_image", u"After Image File", kKindImageFile, u"", None, None,
+         None, 0},
+        {u"orvex_shader_gb_camera", 22, u"color_4_x", u"Color 4", kKindNumber, u"0.97", 0, 1, 0.01, 0x40},
+        {u"orvex_shader_glitch_analog", 12, u"alpha_percent", u"Aplha percent", kKindNumber, u"100", 0, 100, 1, 0},
+        {u"orvex_shader_gradient", 19, u"alpha_percent", u"Alpha percent", kKindNumber, u"90", 0, 100, 1, 0},
+        {u"orvex_shader_gradient", 33, u"notes", u"Notes", kKindText, u"Effect guidance is available in Orvex Help.",
+         None, None, None, 5},
+        {u"orvex_shader_hexagon", 8, u"Alpha_Percent", u"Alpha percent", kKindNumber, u"100", 0, 100, 1, 0},
+        {u"orvex_shader_luminance_alpha", 11, u"invertAlphaChannel", u"Invertalphachannel", kKindBoolean, u"false",
+         None, None, None, 0},
+        {u"orvex_shader_luminance", 10, u"invertAlphaChannel", u"Invertalphachannel", kKindBoolean, u"false", None,
+         None, None, 0},
+        {u"orvex_shader_luminance2", 13, u"invertAlphaChannel", u"Invertalphachannel", kKindBoolean, u"false", None,
+         None, None, 0},
+        {u"orvex_shader_motion_blur", 4, u"strength", u"strength", kKindNumber, u"0", 0, 1, 0.001, 0},
+        {u"orvex_shader_multiply", 4, u"other_image_source", u"Other Image Source", kKindSource, u"", None, None, None,
+         0},
+        {u"orvex_shader_multiply", 5, u"other_image", u"Other Image File", kKindImageFile, u"", None, None, None, 0},
+        {u"orvex_shader_night_sky", 8, u"center_height_percentage", u"center height percentage", kKindNumber, u"50", 0,
+         100, 1, 0},
+        {u"orvex_shader_night_sky", 13, u"SKY_COLOR_x", u"Sky Color", kKindNumber, u"0.027", 0, 1, 0.01, 0x40},
+        {u"orvex_shader_night_sky", 25, u"SKY_LIGHTNESS", u"SKY LIGHTNESS", kKindNumber, u"0.3", 0, 1, 0.001, 0},
+        {u"orvex_shader_night_sky", 32, u"Moon_Position_x", u"Moon Position x", kKindNumber, u"-0.6", -1, 1, 0.001, 0},
+        {u"orvex_shader_normal_map", 4, u"strength", u"Strength", kKindNumber, u"1", 0.001, 10, 0.001, 0},
+        {u"orvex_shader_perlin_noise", 9, u"speed_horizonal", u"Speed horizontal", kKindNumber, u"0.5", 0, 10, 0.001,
+         0},
+        {u"orvex_shader_pie_chart", 53, u"part_10", u"Part 10", kKindNumber, u"0", 0, 1000, 1, 0},
+        {u"orvex_shader_pie_chart", 54, u"color_10_x", u"Color 10", kKindNumber, u"0.58", 0, 1, 0.01, 0x40},
+        {u"orvex_shader_pie_chart", 57, u"color_10_w", u"Color 10 W", kKindNumber, u"1", 0, 1, 0.01, 0},
+        {u"orvex_shader_pixelation_doodle", 8, u"Notes", u"Notes", kKindText,
+         u"Effect guidance is available in Orvex Help.", None, None, None, 5},
+        {u"orvex_shader_repeat_texture", 4, u"color_range_min_x", u"Color Range Min", kKindNumber, u"0", 0, 1, 0.01,
+         0x20},
+        {u"orvex_shader_repeat_texture", 9, u"color_range_max_z", u"Color Range Max Z", kKindNumber, u"1", 0, 1, 0.01,
+         0},
+        {u"orvex_shader_repeat_texture", 10, u"tex_image_source", u"Tex Image Source", kKindSource, u"", None, None,
+         None, 0},
+        {u"orvex_shader_repeat", 7, u"color_range_max_x", u"Color Range Max", kKindNumber, u"1", 0, 1, 0.01, 0x20},
+        {u"orvex_shader_rgb_split", 4, u"redx", u"Red X", kKindNumber, u"2", -10, 10, 0.01, 0},
+        {u"orvex_shader_rgb_split", 8, u"bluex", u"Blue X", kKindNumber, u"-2", -10, 10, 0.01, 0},
+        {u"orvex_shader_rounded_rect", 5, u"border_thickness", u"border thickness", kKindNumber, u"0", 0, 100, 1, 0},
+        {u"orvex_shader_rounded_rect", 6, u"border_color_x", u"Border Color", kKindNumber, u"0", 0, 1, 0.01, 0x40},
+        {u"orvex_shader_rounded_rect", 9, u"border_color_w", u"Border Color W", kKindNumber, u"1", 0, 1, 0.01, 0},
+        {u"orvex_shader_rounded_rect2", 12, u"alpha_cut_off", u"Aplha cut off", kKindNumber, u"0.5", 0, 1, 0.01, 0},
+        {u"orvex_shader_seasick", 4, u"notes", u"Notes", kKindText, u"Effect guidance is available in Orvex Help.",
+         None, None, None, 5},
+        {u"orvex_shader_shine", 4, u"l_tex_source", u"L Tex Source", kKindSource, u"", None, None, None, 0},
+        {u"orvex_shader_shine", 6, u"shine_color_x", u"Shine Color", kKindNumber, u"0", 0, 1, 0.01, 0x40},
+        {u"orvex_shader_simplex_noise", 18, u"Notes", u"Notes", kKindText,
+         u"Effect guidance is available in Orvex Help.", None, None, None, 5},
+        {u"orvex_shader_specular_shine", 4, u"Hint", u"Hint", kKindText, u"Effect guidance is available in Orvex Help.",
+         None, None, None, 5},
+        {u"orvex_shader_vhs", 6, u"noiseQuality", u"Noise number of lines (250)", kKindNumber, u"250", 1, 1000, 10, 0},
+        {u"orvex_shader_vhs", 9, u"Alpha_Percentage", u"Aplha percentage (100.0)", kKindNumber, u"100", 0, 100, 1, 0},
+        {u"orvex_shader_walking_dead_pixel_fixer", 10, u"Min_Cluster_Size", u"Min cluster size", kKindNumber, u"324", 0,
+         600, 2, 0},
+        {u"orvex_shader_stroke_advance", 9, u"maintain_resolution", u"Maintain resolution", kKindBoolean, u"false",
+         None, None, None, 0},
+        {u"orvex_shader_stroke_advance", 22, u"stroke_fill_color", u"Fill Color", kKindColor, u"#FFFFFFFF", None, None,
+         None, 0},
+        {u"orvex_shader_stroke_advance", 24, u"stroke_fill_image", u"Fill Source File", kKindImageFile, u"", None, None,
+         None, 0},
+        {u"orvex_shader_stroke_advance", 25, u"corner_radius", u"Corner Radius (pixels)", kKindNumber, u"0", 0, 4096, 1,
+         0},
+        {u"orvex_shader_shadow_advance", 9, u"maintain_resolution", u"Maintain resolution", kKindBoolean, u"false",
+         None, None, None, 0},
+        {u"orvex_shader_shadow_advance", 14, u"shadow_softness", u"Softness", kKindNumber, u"4", 0, 100, 0.1, 0},
+        {u"orvex_shader_shadow_advance", 16, u"glow_offset_angle", u"Light Angle", kKindNumber, u"45", -180, 180, 0.1,
+         0},
+        {u"orvex_shader_shadow_advance", 19, u"glow_fill_color", u"Fill Color", kKindColor, u"#FF111111", None, None,
+         None, 0},
+        {u"orvex_shader_glow_advance", 9, u"maintain_resolution", u"Maintain resolution", kKindBoolean, u"false", None,
+         None, None, 0},
+        {u"orvex_shader_glow_advance", 16, u"glow_fill_color", u"Fill Color", kKindColor, u"#FFFFFFFF", None, None,
+         None, 0},
     };
     for (const Row& expected : cases)
     {
@@ -358,6 +563,31 @@ TEST(GeneratedEffectCatalogue, RowsKeepTheirKindsDefaultsRangesFlagsAndOptions)
     EXPECT_EQ(Parameter(Catalogued(u"orvex_shader_cut_rect_per_corner"), u"border_alpha_start").label,
               u"Border aplha start");
 
+    // The pie chart's body composes its ids: every part row is followed by its colour, channel by channel.
+    const ShaderFilterDefinition& pie = Catalogued(u"orvex_shader_pie_chart");
+    ASSERT_EQ(pie.parameters.size(), 58U);
+    const char16_t* channels[] = {u"_x", u"_y", u"_z", u"_w"};
+    const char16_t* suffixes[] = {u"", u" Y", u" Z", u" W"};
+    for (int part = 1; part <= 10; ++part)
+    {
+        const std::size_t slot = 3 + 5 * static_cast<std::size_t>(part);
+        const std::string digits = std::to_string(part);
+        const std::u16string number(digits.begin(), digits.end());
+        SCOPED_TRACE(part);
+        EXPECT_EQ(pie.parameters[slot].id, u"part_" + number);
+        EXPECT_EQ(pie.parameters[slot].label, u"Part " + number);
+        EXPECT_EQ(pie.parameters[slot].editorFlags, 0U);
+        for (std::size_t channel = 0; channel < 4; ++channel)
+        {
+            const ShaderFilterParameter& row = pie.parameters[slot + 1 + channel];
+            EXPECT_EQ(row.id, u"color_" + number + channels[channel]);
+            EXPECT_EQ(row.label, u"Color " + number + suffixes[channel]);
+            EXPECT_EQ(row.editorFlags, channel == 0 ? 0x40U : 0U);
+            EXPECT_EQ(row.minimum, 0.0);
+            EXPECT_EQ(row.maximum, 1.0);
+        }
+    }
+
     // Options in their order, values and labels.
     struct Options
     {
@@ -385,6 +615,39 @@ TEST(GeneratedEffectCatalogue, RowsKeepTheirKindsDefaultsRangesFlagsAndOptions)
          u"Fill_Direction",
          u"0",
          {{u"0", u"Left"}, {u"1", u"Right"}, {u"2", u"Top"}, {u"3", u"Bottom"}}},
+        {u"orvex_shader_fire",
+         u"Fire_Type",
+         u"1",
+         {{u"0", u"Smaller and more whisps"}, {u"1", u"Larger and more volume"}}},
+        {u"orvex_shader_hsl_hsv_saturation",
+         u"adjustmentOrder",
+         u"1",
+         {{u"1", u"Parallel adjustment (both HSL and HSV operate on the original image and then blend)"},
+          {u"2", u"HSL first, then HSV"},
+          {u"3", u"HSV first, then HSL"}}},
+        {u"orvex_shader_normal_map", u"type", u"0", {{u"0", u"Sobel"}, {u"1", u"Scharr"}}},
+        {u"orvex_shader_selective_color",
+         u"background_type",
+         u"0",
+         {{u"0", u"Grey"},
+          {u"1", u"Luma"},
+          {u"2", u"White"},
+          {u"3", u"Black"},
+          {u"4", u"Transparent"},
+          {u"5", u"Background Color"}}},
+        {u"orvex_shader_zigzag", u"animate", u"0", {{u"0", u"No"}, {u"1", u"Amplitude"}, {u"2", u"Time"}}},
+        {u"orvex_shader_stroke_advance",
+         u"stroke_position",
+         u"1",
+         {{u"1", u"Outer Stroke"}, {u"2", u"Inner Stroke"}, {u"3", u"Outer Contour"}, {u"4", u"Inner Contour"}}},
+        {u"orvex_shader_stroke_advance",
+         u"stroke_padding",
+         u"0",
+         {{u"0", u"None"}, {u"1", u"Auto"}, {u"2", u"Manual"}}},
+        {u"orvex_shader_shadow_advance", u"glow_position", u"1", {{u"1", u"Outer Shadow"}, {u"2", u"Inner Shadow"}}},
+        // The catalogue relabels the second blur; the builders keep their own word (below).
+        {u"orvex_shader_shadow_advance", u"blur_type", u"1", {{u"1", u"Triangular"}, {u"2", u"Fast"}}},
+        {u"orvex_shader_glow_advance", u"blur_type", u"1", {{u"1", u"Triangular"}, {u"2", u"Fast"}}},
     };
     for (const Options& expected : enumerations)
     {
@@ -399,6 +662,48 @@ TEST(GeneratedEffectCatalogue, RowsKeepTheirKindsDefaultsRangesFlagsAndOptions)
             EXPECT_EQ(parameter.options[i].id, expected.options[i].first);
             EXPECT_EQ(parameter.options[i].label, expected.options[i].second);
         }
+    }
+}
+
+TEST(GeneratedEffectCatalogue, TheAlphaDistanceEntriesGainTheCataloguesRowsWhileTheBuildersKeepTheirOwn)
+{
+    struct Entry
+    {
+        const char16_t* id;
+        std::size_t built;
+        std::size_t catalogued;
+    };
+    const Entry entries[] = {
+        {u"orvex_shader_stroke_advance", 25, 26},
+        {u"orvex_shader_shadow_advance", 20, 22},
+        {u"orvex_shader_glow_advance", 18, 19},
+    };
+    for (const Entry& entry : entries)
+    {
+        SCOPED_TRACE(Narrow(entry.id));
+        const auto built =
+            std::find_if(Generated().begin(), Generated().end(),
+                         [&](const ShaderFilterDefinition& definition) { return definition.id == entry.id; });
+        ASSERT_NE(built, Generated().end());
+        EXPECT_EQ(built->parameters.size(), entry.built);
+        EXPECT_TRUE(std::none_of(built->parameters.begin(), built->parameters.end(),
+                                 [](const ShaderFilterParameter& parameter) {
+                                     return parameter.id == u"maintain_resolution" ||
+                                            parameter.id == u"shadow_softness";
+                                 }));
+        EXPECT_EQ(Catalogued(entry.id).parameters.size(), entry.catalogued);
+    }
+    // The builders' blur keeps its own word; only the catalogue's entry reads "Fast".
+    const ShaderFilterDefinition& shadow = *std::find_if(Generated().begin(), Generated().end(),
+                                                         [](const ShaderFilterDefinition& definition)
+                                                         { return definition.id == u"orvex_shader_shadow_advance"; });
+    const ShaderFilterParameter& blur = Parameter(shadow, u"blur_type");
+    ASSERT_EQ(blur.options.size(), 2U);
+    EXPECT_EQ(blur.options[1].label, u"Dual Kawase");
+    // No generated effect takes the custom shader's number.
+    for (const ShaderFilterDefinition& definition : Generated())
+    {
+        EXPECT_NE(definition.effectNumber, 156U) << Narrow(definition.id);
     }
 }
 
@@ -450,9 +755,98 @@ TEST(GeneratedEffectCatalogue, IdsAndNamesAreUniqueAndSortBesideTheBuiltIns)
                             [&](const ShaderFilterDefinition& definition) { return definition.displayName == name; }) -
                catalog.begin();
     };
+    EXPECT_EQ(catalog.size(), 7 + kGeneratedCount);
     EXPECT_EQ(position(u"Orvex 3D Panel"), position(u"AI Background Removal") + 1);
     EXPECT_LT(position(u"Orvex BT.709 to BT.601"), position(u"Orvex Background Removal"));
     EXPECT_LT(position(u"Orvex Fire 3"), static_cast<std::ptrdiff_t>(catalog.size()));
+    // A prefix sorts first, capitals before small letters.
+    EXPECT_LT(position(u"Orvex Fire"), position(u"Orvex Fire 3"));
+    EXPECT_LT(position(u"Orvex Glitch"), position(u"Orvex Glitch Analog"));
+    EXPECT_LT(position(u"Orvex Luminance"), position(u"Orvex Luminance Alpha"));
+    EXPECT_LT(position(u"Orvex Luminance Alpha"), position(u"Orvex Luminance2"));
+    EXPECT_LT(position(u"Orvex HSL and HSV Saturation"), position(u"Orvex Halftone"));
+    EXPECT_LT(position(u"Orvex Rounded Rect Per Side"), static_cast<std::ptrdiff_t>(catalog.size()));
+}
+
+TEST(GeneratedEffectPadding, TheAlphaDistanceEffectsGrowAroundTheShapeAsTheirPaddingAsks)
+{
+    OrvexFilterProviderApi api{};
+    api.size = sizeof(api);
+    ASSERT_EQ(GetProviderApi(ORVEX_FILTER_PROVIDER_API_VERSION, &api).code, 0);
+    struct Case
+    {
+        const char* name;
+        const char16_t* effect;
+        std::vector<std::pair<std::u16string, std::u16string>> choices;
+        bool maintain;
+        std::uint32_t width;
+        std::uint32_t height;
+        // The output-to-input mapping (scale x, scale y, origin x, origin y) where it matters.
+        std::optional<std::array<float, 4>> mapping;
+    };
+    const Case cases[] = {
+        {"stroke auto",
+         u"orvex_shader_stroke_advance",
+         {{u"stroke_padding", u"1"}},
+         false,
+         1935,
+         1088,
+         std::array<float, 4>{1935, 1088, 7.5F, 4}},
+        {"stroke auto kept at the input size",
+         u"orvex_shader_stroke_advance",
+         {{u"stroke_padding", u"1"}},
+         true,
+         1920,
+         1080,
+         std::array<float, 4>{1934.2222F, 1088, 7.1111F, 4}},
+        {"stroke without padding", u"orvex_shader_stroke_advance", {}, false, 1920, 1080, std::nullopt},
+        {"inner stroke",
+         u"orvex_shader_stroke_advance",
+         {{u"stroke_padding", u"1"}, {u"stroke_position", u"2"}},
+         false,
+         1920,
+         1080,
+         std::nullopt},
+        {"glow auto", u"orvex_shader_glow_advance", {{u"glow_padding", u"1"}}, false, 1970, 1108, std::nullopt},
+        {"inner glow",
+         u"orvex_shader_glow_advance",
+         {{u"glow_padding", u"1"}, {u"glow_position", u"2"}},
+         false,
+         1920,
+         1080,
+         std::nullopt},
+        {"shadow auto", u"orvex_shader_shadow_advance", {{u"glow_padding", u"1"}}, false, 2020, 1136, std::nullopt},
+        {"inner shadow",
+         u"orvex_shader_shadow_advance",
+         {{u"glow_padding", u"1"}, {u"glow_position", u"2"}},
+         false,
+         1920,
+         1080,
+         std::nullopt},
+    };
+    for (const Case& expected : cases)
+    {
+        SCOPED_TRACE(expected.name);
+        Orvex::Tests::ShaderFilters::ConfigBuilder config(expected.effect, 1920, 1080);
+        for (const auto& [id, value] : expected.choices)
+        {
+            config.Text(id, value);
+        }
+        config.Flag(u"maintain_resolution", expected.maintain);
+        OrvexFilterProviderVisualOutputGeometry geometry{};
+        geometry.size = sizeof(geometry);
+        ASSERT_EQ(api.getVisualOutputGeometry(&config.Config(), &geometry).code, 0);
+        EXPECT_EQ(geometry.outputWidth, expected.width);
+        EXPECT_EQ(geometry.outputHeight, expected.height);
+        if (expected.mapping)
+        {
+            const ShaderFilterState state = BuildShaderFilterState(&config.Config(), Catalogued(expected.effect));
+            for (std::size_t i = 0; i < 4; ++i)
+            {
+                EXPECT_NEAR(state.uniforms.outputToInput[i], (*expected.mapping)[i], 1e-3) << i;
+            }
+        }
+    }
 }
 
 TEST(GeneratedEffectPrograms, EveryDefinitionWithABodyAssemblesAndCompilesAndOnlyThoseAreOffered)
