@@ -12,6 +12,7 @@
 #include "runtime/media/providers/SourceIdentityTexts.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/output/OutputCoordinator.h"
+#include "runtime/output/OutputMarkingRecords.h"
 #include "runtime/output/OutputReconnectPolicyReader.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreSettingReaders.h"
@@ -632,9 +633,22 @@ RuntimeResult ApplicationSession::SyncOutputSessionsFromProfiles(
         outputProfileBindings.insert_or_assign(pair.sessionId, std::move(binding));
         publishCount();
     }
-    // Recording marks follow the bound profiles once the marking coordinator runs in
-    // this session; until then there is nothing to configure.
-    return RuntimeOk();
+    // Recording marks follow the bound profiles: every recording, and every stream that
+    // keeps a backup recording, with manual or automatic marking on.
+    std::vector<Output::OutputMarkingSessionConfig> marking;
+    for (const auto& [sessionId, binding] : outputProfileBindings)
+    {
+        const Core::OutputProfileRecord& profile = binding.profile;
+        const bool recorded = profile.kind == static_cast<std::int32_t>(Core::OutputProfileKind::Recording) ||
+                              (profile.kind == static_cast<std::int32_t>(Core::OutputProfileKind::Broadcast) &&
+                               profile.broadcast_backup_recording_enabled);
+        if (recorded && (profile.manual_marking_enabled || profile.auto_marking_enabled))
+        {
+            marking.push_back(
+                Output::OutputMarkingConfigFromProfile(sessionId, profile, binding.layoutId, binding.layoutName));
+        }
+    }
+    return ConfigureOutputMarking(std::move(marking));
 }
 
 } // namespace Orvex::Native::Runtime
