@@ -83,6 +83,9 @@ public:
     // Taps the sound of every input that records audio.
     virtual ReplayResult RegisterAudioTaps() = 0;
     virtual void RemoveAudioTaps() noexcept = 0;
+    // Called on every pass of the recorder: taps again the sources that have joined the
+    // mix since the start, or left it and come back.
+    virtual void RefreshAudioTaps() noexcept {}
     // Closes every open file, waiting at most `timeoutMilliseconds` for each, and gives
     // the closed files as segments with their input slots.
     virtual std::vector<ReplayBufferSegmentSnapshot> Close(std::uint32_t timeoutMilliseconds) noexcept = 0;
