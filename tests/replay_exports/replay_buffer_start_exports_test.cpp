@@ -366,3 +366,40 @@ TEST_F(ReplayRecordingEndToEnd, TheMasterBusTrackHoldsTheSineTheRecordedScenePla
 }
 
 } // namespace
+
+namespace
+{
+
+// The instant recorder writes the program as fragmented MP4 that ffprobe reads frame
+// for frame on the recording's timeline, with its sound as AAC.
+TEST_F(ReplayRecordingEndToEnd, AnInstantReplayRecordingIsAnMp4ThatFfprobeReadsFrameForFrame)
+{
+    SceneId();
+    SaveSettings(RecordingFolder(), {}, 320, 180);
+    ASSERT_EQ(Start(2), u"");
+    ASSERT_TRUE(WaitFor([this] { return Read(2).capturedFrames >= 45 || Read(2).state != 3; }));
+    ASSERT_EQ(Read(2).state, 3u) << std::string(Read(2).error.begin(), Read(2).error.end());
+    ASSERT_EQ(Stop(2), u"");
+    const Recorder stopped = Read(2);
+    EXPECT_EQ(stopped.state, 5u);
+    ASSERT_EQ(stopped.segments.size(), 1u);
+    const Segment& segment = stopped.segments.front();
+    EXPECT_EQ(segment.path.extension(), ".mp4");
+    EXPECT_NE(std::find(segment.path.begin(), segment.path.end(), std::filesystem::path("Instant Replay")),
+              segment.path.end())
+        << segment.path;
+    const std::string name = segment.path.filename().string();
+    EXPECT_EQ(name.substr(name.size() - 6), "-1.mp4") << "the program input writes as slot 1";
+    const std::vector<double> frames = Orvex::Tests::Replay::VideoFrameTimes(segment.path);
+    EXPECT_GE(segment.videoFrames, 45u);
+    ASSERT_EQ(frames.size(), segment.videoFrames);
+    for (std::size_t k = 0; k < frames.size(); ++k)
+    {
+        ASSERT_NEAR(frames[k] - frames.front(), static_cast<double>(k) / 30.0, 0.0011) << k;
+    }
+    const std::vector<std::string> streams = Orvex::Tests::Replay::Streams(segment.path);
+    ASSERT_GE(streams.size(), 1u);
+    EXPECT_EQ(streams[0], "h264,video");
+}
+
+} // namespace
