@@ -11,6 +11,7 @@
 #include "runtime/replay/ReplayBufferMarks.h"
 #include "runtime/replay/ReplayCatalog.h"
 #include "runtime/replay/ReplayEventMarking.h"
+#include "runtime/replay/ReplayExport.h"
 #include "runtime/replay/ReplayMusicPlayback.h"
 #include "runtime/replay/ReplayPlaybackControlRequests.h"
 #include "runtime/replay/ReplayPlaybackSession.h"
@@ -163,6 +164,9 @@ public:
     ReplayResult ValidateConfig(const ReplayBufferConfig& config) const;
 
     ReplayBufferSnapshot Snapshot() const;
+    // Writes recorded material of a session folder (this session's or an earlier one's)
+    // to files on the caller's thread; unavailable without an output layer.
+    ReplayExportResult ExportReplay(ReplayExportRequest request) const;
     ReplayCaptureDemandSnapshot CaptureDemand() const;
     // Sends the recorder state (and with playback the playback states) again, marked
     // as forced.
