@@ -63,9 +63,11 @@ public:
     }
 
     // Learns the export's sound format from one block of every recorded segment.
-    ReplayResult InitializeAudio(std::function<bool()> cancelRequested)
+    // Asked by both sides of the file while it is written.
+    void WatchCancel(std::function<bool()> cancelRequested) { cancelRequested_ = std::move(cancelRequested); }
+
+    ReplayResult InitializeAudio()
     {
-        cancelRequested_ = std::move(cancelRequested);
         ReplayAudioReadState probe;
         for (const ReplayExportWorkItem& item : items_)
         {
@@ -553,9 +555,10 @@ ReplayExportResult RunReplayExport(ReplayExportRequest request, const ReplayExpo
             std::make_shared<ExportProvider>(plan.groups[group].items, *services.ffmpegFolder, services.gpuContext,
                                              plan.fpsNumerator, plan.fpsDenominator, request.audioSource,
                                              request.audioChannels, services.graphics, plan.width, plan.height);
+        provider->WatchCancel(request.cancelRequested);
         if (request.includeAudio)
         {
-            if (ReplayResult audio = provider->InitializeAudio(request.cancelRequested); audio.Failed())
+            if (ReplayResult audio = provider->InitializeAudio(); audio.Failed())
             {
                 exported.result = std::move(audio);
                 return exported;

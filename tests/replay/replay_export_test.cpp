@@ -284,6 +284,12 @@ TEST_F(ReplayExportFiles, ACancelBetweenFilesKeepsTheFirstAndOneWhileWritingStop
     EXPECT_EQ(inside.result.code, ReplayErrorCode::Cancelled);
     EXPECT_EQ(inside.result.message, L"Replay export was canceled.");
     EXPECT_TRUE(inside.files.empty());
+    // Without sound the picture side watches for the cancel alone.
+    request.includeAudio = false;
+    asked = 0;
+    const ReplayExportResult silent = RunReplayExport(request, services_);
+    EXPECT_EQ(silent.result.code, ReplayErrorCode::Cancelled);
+    EXPECT_TRUE(silent.files.empty());
 }
 
 // These recordings have no master track: asked for it, the export writes the picture
