@@ -565,6 +565,10 @@ ReplayExportResult RunReplayExport(ReplayExportRequest request, const ReplayExpo
             }
         }
         const bool audio = request.includeAudio && provider->AudioKnown();
+        // The host names a folder that may not exist yet; the file's writer opens the
+        // file only. A folder that cannot be made fails at that open.
+        std::error_code folderError;
+        std::filesystem::create_directories(plan.paths[group].parent_path(), folderError);
         Output::OutputResult ran;
         Output::OutputSessionSnapshot finished;
         try
