@@ -1279,16 +1279,16 @@ typedef struct OrvexRuntimeReplayExportArgs
 {
     uint32_t size;  /* 152 */
     uint32_t scope; /* 1 clip, 2 events, 3 all events, 4 playlist, 5 playlist item, 6 all playlists */
-    const char16_t* session_directory;
-    const char16_t* output_file;
-    const char16_t* output_folder;
-    const char16_t* file_base_name;
-    const char16_t* event_id;
-    const char16_t* clip_id;
-    const char16_t* playlist_id;
-    const char16_t* item_id;
-    const char16_t* tag;
-    const char16_t* output_profile_id;
+    const OrvexRuntimeChar16* session_directory;
+    const OrvexRuntimeChar16* output_file;
+    const OrvexRuntimeChar16* output_folder;
+    const OrvexRuntimeChar16* file_base_name;
+    const OrvexRuntimeChar16* event_id;
+    const OrvexRuntimeChar16* clip_id;
+    const OrvexRuntimeChar16* playlist_id;
+    const OrvexRuntimeChar16* item_id;
+    const OrvexRuntimeChar16* tag;
+    const OrvexRuntimeChar16* output_profile_id;
     uint32_t include_audio;        /* 0 or 1 */
     uint32_t audio_source;         /* 1 the input's own, 2 master */
     uint32_t audio_channels;       /* 1 all, 2 channels 1-2, 3 channels 3-4 (master only) */
@@ -1297,10 +1297,10 @@ typedef struct OrvexRuntimeReplayExportArgs
     uint32_t timeout_milliseconds; /* 0: 30,000 */
     uint32_t reserved;
     uint32_t reserved_padding;
-    const char16_t* const* selected_event_ids;
+    const OrvexRuntimeChar16* const* selected_event_ids;
     uint64_t selected_event_id_count; /* at most 1,000,000, none null */
-    const char16_t* collection_id;
-    const char16_t* saved_session_id;
+    const OrvexRuntimeChar16* collection_id;
+    const OrvexRuntimeChar16* saved_session_id;
 } OrvexRuntimeReplayExportArgs;
 
 ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayExportArgs) == 152, "OrvexRuntimeReplayExportArgs size");
