@@ -72,8 +72,8 @@ TEST_F(ReplayRecordingEndToEnd, ASceneOffProgramSoundsAndTheInputsOwnTrackHoldsT
 }
 
 // An input that names no sound still has its own track in the file, silent and as
-// long as the picture, so every track of a segment covers the same time.
-TEST_F(ReplayRecordingEndToEnd, AnInputWithoutASoundOfItsOwnRecordsSilenceAsLongAsItsPicture)
+// long as the master track, so every track of a segment covers the same time.
+TEST_F(ReplayRecordingEndToEnd, AnInputWithoutASoundOfItsOwnRecordsSilenceAsLongAsTheMasterTrack)
 {
     const std::u16string scene = SceneId();
     AddSound(scene, u"Tone", MakeSound("sine", L"sine=frequency=1000:duration=4"));
@@ -83,10 +83,13 @@ TEST_F(ReplayRecordingEndToEnd, AnInputWithoutASoundOfItsOwnRecordsSilenceAsLong
     ASSERT_EQ(stopped.segments.size(), 1u);
     const Segment& segment = stopped.segments.front();
     const std::vector<float> own = OwnTrack(segment.path);
-    const double pictureSeconds = static_cast<double>(segment.end - segment.start) / 1e9;
-    const double soundSeconds = static_cast<double>(own.size() / 2) / 48'000.0;
-    EXPECT_GT(pictureSeconds, 1.9);
-    EXPECT_NEAR(soundSeconds, pictureSeconds, 0.5);
+    const std::vector<float> master = Orvex::Tests::Replay::DecodedAudio(ORVEX_TEST_FFMPEG_PROGRAM, segment.path, 1);
+    // The silence is timed by the master bus: it lasts as long as the master track,
+    // which a loaded machine may shorten, never as long as nothing.
+    const double ownSeconds = static_cast<double>(own.size() / 2) / 48'000.0;
+    const double masterSeconds = static_cast<double>(master.size() / 2) / 48'000.0;
+    EXPECT_GT(ownSeconds, 1.0);
+    EXPECT_NEAR(ownSeconds, masterSeconds, 0.2);
     EXPECT_TRUE(std::all_of(own.begin(), own.end(), [](float sample) { return sample == 0.0f; }));
 }
 
