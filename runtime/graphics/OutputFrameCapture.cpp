@@ -59,7 +59,8 @@ bool ServesSameOutput(const GraphicsOutputFrameRequest& cached, const GraphicsOu
            cached.feed == request.feed && cached.displayKind == request.displayKind && cached.width == request.width &&
            cached.height == request.height && cached.canvasCoverage == request.canvasCoverage &&
            cached.pixelFormat == request.pixelFormat && cached.cpuReadback == request.cpuReadback &&
-           cached.passThroughFlag == request.passThroughFlag && cached.capabilities.flags == request.capabilities.flags &&
+           cached.passThroughFlag == request.passThroughFlag &&
+           cached.capabilities.flags == request.capabilities.flags &&
            cached.capabilities.formats == request.capabilities.formats &&
            cached.capabilities.maximumWidth == request.capabilities.maximumWidth &&
            cached.capabilities.maximumHeight == request.capabilities.maximumHeight;
@@ -101,7 +102,12 @@ ReplayTransitionComposition BuildReplayTransitionComposition(const GraphicsRepla
     state.canvasHeight = request.height;
     state.frameRateNumerator = frameRateNumerator;
     state.frameRateDenominator = frameRateDenominator;
-    state.colorProfile = {format.pixelFormat, format.colorSpace, format.colorRange, format.transferFunction};
+    // The composition renders into a packed picture whatever its sources decode to: a
+    // planar recorded frame keeps its colours and is drawn into 8-bit BGRA.
+    const bool layoutFormat = format.pixelFormat == 1 || format.pixelFormat == 2 || format.pixelFormat == 3 ||
+                              format.pixelFormat == 4 || (format.pixelFormat >= 8 && format.pixelFormat <= 13);
+    state.colorProfile = {layoutFormat ? format.pixelFormat : static_cast<OrvexRuntimePixelFormat>(1),
+                          format.colorSpace, format.colorRange, format.transferFunction};
     state.previewSceneId = kReplayTransitionFromSceneId;
     state.programSceneId = kReplayTransitionToSceneId;
 
@@ -125,7 +131,8 @@ ReplayTransitionComposition BuildReplayTransitionComposition(const GraphicsRepla
     settings.height = request.height;
     SetTransitionPreviewSettings(record, settings);
 
-    const auto addScene = [&](const wchar_t* sceneId, const std::wstring& sourceId, const wchar_t* name) {
+    const auto addScene = [&](const wchar_t* sceneId, const std::wstring& sourceId, const wchar_t* name)
+    {
         SceneRenderSource source;
         source.id = sourceId;
         source.providerKey = kReplayTransitionPurpose;

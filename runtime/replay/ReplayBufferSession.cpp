@@ -852,6 +852,16 @@ void ReplayBufferSession::RunRecorder()
         return opened;
     };
     host.prune = [this] { PruneOnce(); };
+    host.refreshAudioTaps = [this]
+    {
+        std::unique_lock lock(mutex_);
+        ReplayInputRecordings* recordings = recordingsOpen_ ? recordings_.get() : nullptr;
+        lock.unlock();
+        if (recordings != nullptr)
+        {
+            recordings->RefreshAudioTaps();
+        }
+    };
     host.setFailure = [this](ReplayResult failure)
     {
         std::lock_guard lock(mutex_);

@@ -11,6 +11,7 @@
 #include "runtime/replay/ReplayBufferMarks.h"
 #include "runtime/replay/ReplayCatalog.h"
 #include "runtime/replay/ReplayEventMarking.h"
+#include "runtime/replay/ReplayExport.h"
 #include "runtime/replay/ReplayMusicPlayback.h"
 #include "runtime/replay/ReplayPlaybackControlRequests.h"
 #include "runtime/replay/ReplayPlaybackSession.h"
@@ -83,6 +84,9 @@ public:
     // Taps the sound of every input that records audio.
     virtual ReplayResult RegisterAudioTaps() = 0;
     virtual void RemoveAudioTaps() noexcept = 0;
+    // Called on every pass of the recorder: taps again the sources that have joined the
+    // mix since the start, or left it and come back.
+    virtual void RefreshAudioTaps() noexcept {}
     // Closes every open file, waiting at most `timeoutMilliseconds` for each, and gives
     // the closed files as segments with their input slots.
     virtual std::vector<ReplayBufferSegmentSnapshot> Close(std::uint32_t timeoutMilliseconds) noexcept = 0;
@@ -160,6 +164,9 @@ public:
     ReplayResult ValidateConfig(const ReplayBufferConfig& config) const;
 
     ReplayBufferSnapshot Snapshot() const;
+    // Writes recorded material of a session folder (this session's or an earlier one's)
+    // to files on the caller's thread; unavailable without an output layer.
+    ReplayExportResult ExportReplay(ReplayExportRequest request) const;
     ReplayCaptureDemandSnapshot CaptureDemand() const;
     // Sends the recorder state (and with playback the playback states) again, marked
     // as forced.

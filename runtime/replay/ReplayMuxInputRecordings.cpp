@@ -165,8 +165,27 @@ public:
             std::lock_guard lock(mutex_);
             taps = taps_;
         }
-        RegisterReplayAudioTaps(*config_.audioGraph, taps);
+        RegisterReplayAudioTapsOfPresentInputs(*config_.audioGraph, taps);
         return OkReplayResult();
+    }
+
+    void RefreshAudioTaps() noexcept override
+    {
+        if (config_.audioGraph == nullptr)
+        {
+            return;
+        }
+        std::vector<ReplayAudioCaptureTapBinding> taps;
+        try
+        {
+            std::lock_guard lock(mutex_);
+            taps = taps_;
+        }
+        catch (...)
+        {
+            return;
+        }
+        RefreshReplayInputTaps(*config_.audioGraph, taps);
     }
 
     void RemoveAudioTaps() noexcept override
@@ -430,6 +449,19 @@ ReplayResult MuxInputRecordings::StartStream(const ReplayCaptureInputSlot& input
         {
             AppendReplayTapBindings(input.audioRoute, stream->captureId, L"Configured", input.slot, configuredBindings,
                                     taps_);
+            if (replayBuffer && configuredBindings.empty() && !plan.masterBuses.empty())
+            {
+                // The input's own track is in every file of the run; without a sound of
+                // its own it records silence timed by the first master bus.
+                ReplayAudioCaptureTapBinding pacer{
+                    stream->captureId + L":Configured", L"", plan.masterBuses.front(), input.slot, kReplayBusTap, true};
+                if (std::none_of(taps_.begin(), taps_.end(),
+                                 [&](const ReplayAudioCaptureTapBinding& b) { return b.tapId == pacer.tapId; }))
+                {
+                    taps_.push_back(pacer);
+                }
+                configuredBindings.push_back(std::move(pacer));
+            }
             if (replayBuffer)
             {
                 for (std::size_t j = 0; j < plan.masterBuses.size(); ++j)

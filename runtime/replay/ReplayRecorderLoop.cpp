@@ -46,6 +46,10 @@ bool RunPass(ReplayRecorderLoopHost& host)
     }
 
     host.prune();
+    if (host.refreshAudioTaps)
+    {
+        host.refreshAudioTaps();
+    }
 
     lock.lock();
     return !host.stopRequestedLocked() && !host.failedLocked();

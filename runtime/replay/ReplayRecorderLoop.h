@@ -35,6 +35,8 @@ struct ReplayRecorderLoopHost
     // Opens the next files of every input; may throw.
     std::function<ReplayResult()> openRecordingsLocked;
     std::function<void()> prune;
+    // Called without the mutex after every pass's pruning; may be empty.
+    std::function<void()> refreshAudioTaps;
     // Stores the failure, fails the recording and asks the loop to stop.
     std::function<void(ReplayResult)> setFailure;
     std::function<void()> markFinishedLocked;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 namespace Orvex::Native::Replay
 {
@@ -142,6 +143,76 @@ void RegisterReplayAudioTaps(Audio::AudioGraphSession& graph, const std::vector<
     }
 }
 
+namespace
+{
+
+std::set<std::wstring> GraphInputIds(const Audio::AudioGraphSession& graph)
+{
+    std::set<std::wstring> ids;
+    for (const Audio::AudioInputGraphSnapshot& input : graph.Snapshot().inputs)
+    {
+        ids.insert(input.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+void RegisterReplayAudioTapsOfPresentInputs(Audio::AudioGraphSession& graph,
+                                            const std::vector<ReplayAudioCaptureTapBinding>& taps)
+{
+    const bool anyInputTap =
+        std::any_of(taps.begin(), taps.end(),
+                    [](const ReplayAudioCaptureTapBinding& tap) { return tap.tapKind == kReplayInputTap; });
+    const std::set<std::wstring> inputs = anyInputTap ? GraphInputIds(graph) : std::set<std::wstring>{};
+    std::vector<ReplayAudioCaptureTapBinding> present;
+    for (const ReplayAudioCaptureTapBinding& tap : taps)
+    {
+        if (tap.tapKind != kReplayInputTap || inputs.contains(tap.sourceId))
+        {
+            present.push_back(tap);
+        }
+    }
+    RegisterReplayAudioTaps(graph, present);
+}
+
+void RefreshReplayInputTaps(Audio::AudioGraphSession& graph,
+                            const std::vector<ReplayAudioCaptureTapBinding>& taps) noexcept
+{
+    try
+    {
+        if (std::none_of(taps.begin(), taps.end(),
+                         [](const ReplayAudioCaptureTapBinding& tap) { return tap.tapKind == kReplayInputTap; }))
+        {
+            return;
+        }
+        const std::set<std::wstring> inputs = GraphInputIds(graph);
+        for (const ReplayAudioCaptureTapBinding& tap : taps)
+        {
+            if (tap.tapKind != kReplayInputTap || !inputs.contains(tap.sourceId))
+            {
+                continue;
+            }
+            try
+            {
+                Audio::AudioInputTapDescriptor descriptor;
+                descriptor.tapId = tap.tapId;
+                descriptor.inputId = tap.sourceId;
+                descriptor.queueDepth = kTapQueueBlocks;
+                graph.RegisterInputTap(std::move(descriptor));
+            }
+            catch (...)
+            {
+                // Still registered, or the input went again since the snapshot; the next
+                // pass looks again.
+            }
+        }
+    }
+    catch (...)
+    {
+    }
+}
+
 void RemoveReplayAudioTaps(Audio::AudioGraphSession& graph,
                            const std::vector<ReplayAudioCaptureTapBinding>& taps) noexcept
 {
@@ -215,6 +286,10 @@ bool ReplayRecordingAudioProvider::ReadMixed(std::vector<float>& samples, std::u
         if (!ReadUsable(binding, block))
         {
             continue;
+        }
+        if (bindings_[binding].silent)
+        {
+            std::fill(block.samples.begin(), block.samples.end(), 0.0f);
         }
         if (!mixed)
         {

@@ -38,6 +38,10 @@ struct ReplayAudioCaptureTapBinding
     std::uint32_t busId = 0;
     std::uint32_t slot = 0;
     std::uint32_t tapKind = 0;
+    // A tap read only for its timing: its samples count as silence. An input without
+    // a sound of its own records silence on its own track, stamped and paced by the mix
+    // like every other track, instead of a track that stays empty.
+    bool silent = false;
 
     bool operator==(const ReplayAudioCaptureTapBinding&) const = default;
 };
@@ -76,6 +80,17 @@ ReplayTapReader ReplayAudioGraphTapReader(Audio::AudioGraphSession* graph);
 // Registers every binding with the graph (queues of 128 blocks); a refused one
 // removes those this call registered and passes the failure on.
 void RegisterReplayAudioTaps(Audio::AudioGraphSession& graph, const std::vector<ReplayAudioCaptureTapBinding>& taps);
+// Registers every binding with the graph (queues of 128 blocks), leaving out the input
+// taps whose source is not an input of the graph yet: those are registered by
+// `RefreshReplayInputTaps` once it is. A refused one removes those this call
+// registered and passes the failure on.
+void RegisterReplayAudioTapsOfPresentInputs(Audio::AudioGraphSession& graph,
+                                            const std::vector<ReplayAudioCaptureTapBinding>& taps);
+// An input tap lives only as long as its source's input in the graph: registers again
+// every input tap whose source is an input now, the ones still registered refusing
+// quietly. Never fails.
+void RefreshReplayInputTaps(Audio::AudioGraphSession& graph,
+                            const std::vector<ReplayAudioCaptureTapBinding>& taps) noexcept;
 // Removes every binding from the graph, ignoring failures.
 void RemoveReplayAudioTaps(Audio::AudioGraphSession& graph,
                            const std::vector<ReplayAudioCaptureTapBinding>& taps) noexcept;

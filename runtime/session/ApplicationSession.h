@@ -160,6 +160,8 @@ struct OutputDependencySnapshot;
 namespace Orvex::Native::Replay
 {
 struct ReplayBufferSnapshot;
+struct ReplayExportRequest;
+struct ReplayExportResult;
 class ReplayBufferSession;
 struct ReplayEventMarkRequest;
 struct ReplayEventMarkResult;
@@ -207,6 +209,7 @@ struct SourceFrameCacheSourceSnapshot;
 // The display records the session takes from the display exports.
 namespace Orvex::Native::Runtime
 {
+struct ReplayExportArguments;
 struct GraphicsDisplayAttachRequest;
 struct GraphicsDisplayResizeRequest;
 struct GraphicsDisplayDetachRequest;
@@ -852,6 +855,11 @@ public:
                                       std::wstring& playlistTags);
     RuntimeResult ExportReplayTagFile(const std::filesystem::path& path, const std::wstring& eventTags,
                                       const std::wstring& playlistTags);
+    // The export request of the host's arguments (ApplicationSessionReplayExport.cpp),
+    // and the export run on the caller's thread; a failed export still hands out the
+    // files it finished.
+    RuntimeResult PrepareReplayExportRequest(const ReplayExportArguments& args, Replay::ReplayExportRequest& out);
+    RuntimeResult ExportReplay(const ReplayExportArguments& args, Replay::ReplayExportResult& out);
 
     // What the output runtimes last answered when asked whether they can be used;
     // starts no new check and takes no session lock. Every flag false and every list

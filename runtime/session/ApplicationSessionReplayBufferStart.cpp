@@ -9,6 +9,8 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/settings/ReplayInputSettings.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/media/providers/SourceIdentityTexts.h"
+#include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/replay/ReplayBufferManifest.h"
 #include "runtime/replay/ReplayBufferSession.h"
 #include "runtime/replay/ReplayFolders.h"
@@ -41,7 +43,13 @@ RuntimeResult Restated(const RuntimeResult& failure, std::wstring_view key)
     return MakeResult(failure.code, UiMessage(key));
 }
 
-std::set<std::wstring> AudioInputIds(Audio::AudioGraphSession* graph)
+constexpr std::uint32_t kProviderAudioCapability = 2;
+
+// The inputs of the audio graph, and every source whose provider makes sound: a scene
+// that only the recorder shows joins the mix once the recorder records, after this
+// start, and its sources' taps are registered then.
+std::set<std::wstring> AudioCapableSourceIds(Audio::AudioGraphSession* graph, const Core::DomainSnapshot& domain,
+                                             const Providers::SourceProviderCatalog* catalog)
 {
     std::set<std::wstring> ids;
     if (graph == nullptr)
@@ -53,6 +61,27 @@ std::set<std::wstring> AudioInputIds(Audio::AudioGraphSession* graph)
         if (!input.id.empty())
         {
             ids.insert(input.id);
+        }
+    }
+    if (catalog == nullptr)
+    {
+        return ids;
+    }
+    std::set<std::wstring> sounding;
+    for (const Providers::SourceProviderCatalogEntry& entry : catalog->RegisteredProviders())
+    {
+        // Guest media reaches the mix under its participants' ids, never its own.
+        if ((entry.capabilities & kProviderAudioCapability) != 0 &&
+            !TextEqualsInvariant(entry.providerKey, L"GuestMedia"))
+        {
+            sounding.insert(entry.providerKey);
+        }
+    }
+    for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
+    {
+        if (!source.id.empty() && sounding.contains(source.provider_key))
+        {
+            ids.insert(source.id);
         }
     }
     return ids;
@@ -112,7 +141,8 @@ RuntimeResult ApplicationSession::StartReplayBuffer(std::uint32_t recorderKind,
     {
         return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.52c5b859d9109d88"));
     }
-    const std::set<std::wstring> audioInputIds = AudioInputIds(AudioGraph());
+    const std::set<std::wstring> audioInputIds =
+        AudioCapableSourceIds(AudioGraph(), *workspace, sourceProviderCatalog.get());
 
     std::filesystem::path root;
     std::vector<Replay::ReplayCaptureInputSlot> slots;

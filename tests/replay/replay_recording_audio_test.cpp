@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +202,31 @@ TEST_F(ReplayRecordingAudio, MixedTapsSumOverTheShorterBlockAndIndexItsBytes)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].time100ns, 0u);
     EXPECT_EQ(records[0].bytes, 3840);
+}
+
+// A silent tap times the track and keeps its length but adds nothing: alone it gives
+// silence, beside another tap that tap's sound.
+TEST_F(ReplayRecordingAudio, ASilentTapTimesTheTrackWithoutAddingToIt)
+{
+    std::vector<ReplayAudioCaptureTapBinding> bindings = Taps({L"pace", L"a"});
+    bindings[0].silent = true;
+    taps.blocks[L"pace"].push_back(Block(480, 7.0f));
+    taps.blocks[L"pace"].push_back(Block(480, 7.0f));
+    taps.blocks[L"a"].push_back(Block(480, 1.0f));
+    ReplayRecordingAudioProvider provider(taps.Reader(), bindings, nullptr, &delivered, &dropped, false);
+    Audio::AudioOutputTapBlock block;
+    ASSERT_TRUE(provider.Read(block));
+    ASSERT_EQ(block.samples.size(), 960u);
+    for (std::size_t i = 0; i < block.samples.size(); ++i)
+    {
+        ASSERT_EQ(block.samples[i], 1.0f + i) << i;
+    }
+    EXPECT_EQ(block.presentationTime.value, 7) << "the first tap's timing is kept";
+    // Only the silent tap has a block now.
+    ASSERT_TRUE(provider.Read(block));
+    EXPECT_EQ(block.frameCount, 480u);
+    EXPECT_TRUE(std::all_of(block.samples.begin(), block.samples.end(), [](float sample) { return sample == 0.0f; }));
+    EXPECT_EQ(delivered.load(), 2u);
 }
 
 TEST_F(ReplayRecordingAudio, BlocksAreTimedByTheSamplesBeforeThemInWholeNanoseconds)

@@ -12,6 +12,7 @@
 #include "tests/abi/lifecycle_test_support.h"
 #include "tests/replay/ReplayMediaProbe.h"
 #include "tests/replay_exports/ReplayExportsRuntime.h"
+#include "tests/replay_exports/ReplayRecordingEndToEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -223,70 +224,6 @@ TEST_F(ReplayBufferStart, AnEstimateCountsTheInputsWithScenesAndFillsTheSnapshot
 namespace
 {
 
-// A recorder started through the export records its input into segments that ffprobe
-// reads frame for frame beside their indexes, takes marks while it records, and
-// finishes its files when it stops.
-class ReplayRecordingEndToEnd : public ReplayBufferStart
-{
-protected:
-    // A small layout: the CPU renderer composes it every frame beside the recordings.
-    std::uint32_t LayoutWidth() const override { return 1280; }
-    std::uint32_t LayoutHeight() const override { return 720; }
-
-    struct Segment
-    {
-        std::filesystem::path path;
-        std::uint64_t videoFrames = 0;
-        std::int64_t start = 0;
-        std::int64_t end = 0;
-    };
-    struct Recorder
-    {
-        std::uint32_t state = 0;
-        std::u16string error;
-        std::uint64_t capturedFrames = 0;
-        std::vector<Segment> segments;
-    };
-
-    Recorder Read(std::uint32_t recorderKind)
-    {
-        OrvexRuntimeReplayBufferSnapshot snapshot{};
-        snapshot.size = sizeof(snapshot);
-        snapshot.recorder_kind = recorderKind;
-        Recorder recorder;
-        if (Code(orvex_runtime_replay_get_buffer_snapshot(runtime, &snapshot)) != ORVEX_RUNTIME_STATUS_SUCCESS)
-        {
-            return recorder;
-        }
-        recorder.state = snapshot.state;
-        recorder.error = std::u16string(snapshot.error_message.data, snapshot.error_message.length);
-        recorder.capturedFrames = snapshot.captured_video_frames;
-        for (std::uint64_t i = 0; i < snapshot.segment_view_count; ++i)
-        {
-            const OrvexRuntimeReplayBufferSegmentView& view = snapshot.segments[i];
-            const std::u16string path(view.file_path.data, view.file_path.length);
-            recorder.segments.push_back({std::filesystem::path(std::string(path.begin(), path.end())),
-                                         view.video_frame_count, view.start_timestamp_ns, view.end_timestamp_ns});
-        }
-        orvex_runtime_replay_buffer_snapshot_dispose(&snapshot);
-        return recorder;
-    }
-
-    template <typename Condition> static bool WaitFor(Condition condition)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() >= until)
-            {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
-    }
-};
-
 TEST_F(ReplayRecordingEndToEnd, AStartedBufferRecordsSegmentsFfprobeReadsTakesMarksAndFinishesThemAtTheStop)
 {
     const std::u16string inputs =
@@ -392,91 +329,12 @@ TEST_F(ReplayRecordingEndToEnd, AFolderThatHoldsAnotherCollectionsSessionIsRefus
 namespace
 {
 
-// The left channel of a decoded track from where its sound begins: its frequency by
-// zero crossings over half a second, and its peak.
-struct Tone
-{
-    std::size_t frames = 0;
-    double frequency = 0.0;
-    float peak = 0.0f;
-};
-
-Tone Analyse(const std::vector<float>& interleaved)
-{
-    Tone tone;
-    tone.frames = interleaved.size() / 2;
-    std::size_t first = tone.frames;
-    for (std::size_t i = 0; i < tone.frames; ++i)
-    {
-        tone.peak = std::max(tone.peak, std::abs(interleaved[2 * i]));
-        if (first == tone.frames && std::abs(interleaved[2 * i]) > 0.01f)
-        {
-            first = i;
-        }
-    }
-    constexpr std::size_t kWindow = 24'000;
-    if (first + kWindow > tone.frames)
-    {
-        return tone;
-    }
-    std::size_t crossings = 0;
-    for (std::size_t i = first + 1; i < first + kWindow; ++i)
-    {
-        crossings += (interleaved[2 * (i - 1)] < 0.0f) != (interleaved[2 * i] < 0.0f) ? 1 : 0;
-    }
-    // Two crossings a period over half a second.
-    tone.frequency = static_cast<double>(crossings);
-    return tone;
-}
-
 // The sound a recorder writes is the graph's sound: a scene that plays a looping
 // 1 kHz sine records it on the master bus track.
 TEST_F(ReplayRecordingEndToEnd, TheMasterBusTrackHoldsTheSineTheRecordedScenePlays)
 {
-    namespace Process = Orvex::Platform::Process;
-    const std::filesystem::path sine = std::filesystem::path(database.Folder()) / "sine.wav";
-    Process::ProcessRunRequest make;
-    make.executable = ORVEX_TEST_FFMPEG_PROGRAM;
-    make.workingDirectory = sine.parent_path();
-    make.arguments = {
-        L"-v",  L"error", L"-nostdin", L"-y", L"-f",         L"lavfi", L"-i", L"sine=frequency=1000:duration=4",
-        L"-ar", L"48000", L"-ac",      L"2",  sine.wstring()};
-    make.timeoutMilliseconds = 60'000;
-    Process::Run(make);
-    ASSERT_TRUE(std::filesystem::is_regular_file(sine));
-
     const std::u16string scene = SceneId();
-    OrvexRuntimeOwnedString collection{};
-    OrvexRuntimeOwnedString layout{};
-    ASSERT_EQ(Code(orvex_runtime_core_get_active_workspace_ids(runtime, &collection, &layout)),
-              ORVEX_RUNTIME_STATUS_SUCCESS);
-    const std::u16string layoutId = OrvexAbiTest::Text(layout);
-    orvex_runtime_owned_string_dispose(&collection);
-    orvex_runtime_owned_string_dispose(&layout);
-    const std::u16string path = U16(sine.string());
-    std::vector<OrvexRuntimeCoreSourceSettingArg> settings(2);
-    for (OrvexRuntimeCoreSourceSettingArg& setting : settings)
-    {
-        setting.size = sizeof(setting);
-    }
-    settings[0].key = u"filePath";
-    settings[0].kind = ORVEX_RUNTIME_CORE_SETTING_TEXT;
-    settings[0].textValue = path.c_str();
-    settings[1].key = u"loop";
-    settings[1].kind = ORVEX_RUNTIME_CORE_SETTING_BOOLEAN;
-    settings[1].booleanValue = 1;
-    OrvexRuntimeCoreSourceInSceneCreateSettingsArgs source{};
-    source.size = sizeof(source);
-    source.sceneId = scene.c_str();
-    source.layoutId = layoutId.c_str();
-    source.sourceType = u"Audio";
-    source.name = u"Tone";
-    source.enabled = 1;
-    source.settings = settings.data();
-    source.settingCount = settings.size();
-    const Outcome created = Take(orvex_runtime_core_create_source_in_scene_with_settings(runtime, &source));
-    ASSERT_EQ(created.code, ORVEX_RUNTIME_STATUS_SUCCESS)
-        << std::string(created.message.begin(), created.message.end());
+    AddSound(scene, u"Tone", MakeSound("sine", L"sine=frequency=1000:duration=4"));
     const std::u16string inputs =
         u"[{\"Slot\":1,\"SceneId\":\"" + scene + u"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
     SaveSettings(RecordingFolder(), inputs, 320, 180);
@@ -488,19 +346,7 @@ TEST_F(ReplayRecordingEndToEnd, TheMasterBusTrackHoldsTheSineTheRecordedScenePla
     select.size = sizeof(select);
     select.sceneId = scene.c_str();
     ASSERT_EQ(Code(orvex_runtime_core_set_program_scene(runtime, &select)), ORVEX_RUNTIME_STATUS_SUCCESS);
-    const auto submitted = [this]
-    {
-        OrvexRuntimeAudioGraphSnapshot graph{};
-        graph.size = sizeof(graph);
-        std::uint64_t frames = 0;
-        if (Code(orvex_runtime_audio_get_graph_snapshot(runtime, &graph)) == ORVEX_RUNTIME_STATUS_SUCCESS)
-        {
-            frames = graph.submittedFrames;
-        }
-        orvex_runtime_audio_graph_snapshot_dispose(&graph);
-        return frames;
-    };
-    ASSERT_TRUE(WaitFor([&] { return submitted() > 0; })) << "the source never played";
+    ASSERT_TRUE(WaitFor([this] { return SubmittedAudioFrames() > 0; })) << "the source never played";
     // Two seconds of recording past the first submitted sound: 60 frames at 30 fps.
     const std::uint64_t from = Read(1).capturedFrames;
     ASSERT_TRUE(WaitFor([&] { return Read(1).capturedFrames >= from + 60 || Read(1).state != 3; }));
@@ -517,6 +363,43 @@ TEST_F(ReplayRecordingEndToEnd, TheMasterBusTrackHoldsTheSineTheRecordedScenePla
     // The sine is made at an eighth of full scale; the mix may pan it by up to 3 dB.
     EXPECT_GT(tone.peak, 0.08f);
     EXPECT_LT(tone.peak, 0.14f);
+}
+
+} // namespace
+
+namespace
+{
+
+// The instant recorder writes the program as fragmented MP4 that ffprobe reads frame
+// for frame on the recording's timeline, with its sound as AAC.
+TEST_F(ReplayRecordingEndToEnd, AnInstantReplayRecordingIsAnMp4ThatFfprobeReadsFrameForFrame)
+{
+    SceneId();
+    SaveSettings(RecordingFolder(), {}, 320, 180);
+    ASSERT_EQ(Start(2), u"");
+    ASSERT_TRUE(WaitFor([this] { return Read(2).capturedFrames >= 45 || Read(2).state != 3; }));
+    ASSERT_EQ(Read(2).state, 3u) << std::string(Read(2).error.begin(), Read(2).error.end());
+    ASSERT_EQ(Stop(2), u"");
+    const Recorder stopped = Read(2);
+    EXPECT_EQ(stopped.state, 5u);
+    ASSERT_EQ(stopped.segments.size(), 1u);
+    const Segment& segment = stopped.segments.front();
+    EXPECT_EQ(segment.path.extension(), ".mp4");
+    EXPECT_NE(std::find(segment.path.begin(), segment.path.end(), std::filesystem::path("Instant Replay")),
+              segment.path.end())
+        << segment.path;
+    const std::string name = segment.path.filename().string();
+    EXPECT_EQ(name.substr(name.size() - 6), "-1.mp4") << "the program input writes as slot 1";
+    const std::vector<double> frames = Orvex::Tests::Replay::VideoFrameTimes(segment.path);
+    EXPECT_GE(segment.videoFrames, 45u);
+    ASSERT_EQ(frames.size(), segment.videoFrames);
+    for (std::size_t k = 0; k < frames.size(); ++k)
+    {
+        ASSERT_NEAR(frames[k] - frames.front(), static_cast<double>(k) / 30.0, 0.0011) << k;
+    }
+    const std::vector<std::string> streams = Orvex::Tests::Replay::Streams(segment.path);
+    ASSERT_GE(streams.size(), 1u);
+    EXPECT_EQ(streams[0], "h264,video");
 }
 
 } // namespace

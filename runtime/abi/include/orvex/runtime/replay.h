@@ -1269,4 +1269,92 @@ orvex_runtime_replay_get_playback_snapshot(OrvexRuntimeHandle runtime, OrvexRunt
 /* Null is ignored; leaves size 88 and every other field zero. */
 ORVEX_RUNTIME_API void orvex_runtime_replay_playback_snapshot_dispose(OrvexRuntimeReplayPlaybackSnapshot* snapshot);
 
+/* ---- Export ------------------------------------------------------------------ */
+
+/* What to export and where. With collection_id: the active collection's catalog (and
+ * saved_session_id), an output profile that names the folder, and no session folder,
+ * targets, name, overwrite or time-out; without it: session_directory and targets of
+ * the host's choosing. Texts are NUL-terminated UTF-16; null is empty. */
+typedef struct OrvexRuntimeReplayExportArgs
+{
+    uint32_t size;  /* 152 */
+    uint32_t scope; /* 1 clip, 2 events, 3 all events, 4 playlist, 5 playlist item, 6 all playlists */
+    const OrvexRuntimeChar16* session_directory;
+    const OrvexRuntimeChar16* output_file;
+    const OrvexRuntimeChar16* output_folder;
+    const OrvexRuntimeChar16* file_base_name;
+    const OrvexRuntimeChar16* event_id;
+    const OrvexRuntimeChar16* clip_id;
+    const OrvexRuntimeChar16* playlist_id;
+    const OrvexRuntimeChar16* item_id;
+    const OrvexRuntimeChar16* tag;
+    const OrvexRuntimeChar16* output_profile_id;
+    uint32_t include_audio;        /* 0 or 1 */
+    uint32_t audio_source;         /* 1 the input's own, 2 master */
+    uint32_t audio_channels;       /* 1 all, 2 channels 1-2, 3 channels 3-4 (master only) */
+    uint32_t overwrite_existing;   /* 0 or 1 */
+    uint32_t separate_items;       /* 0 or 1 */
+    uint32_t timeout_milliseconds; /* 0: 30,000 */
+    uint32_t reserved;
+    uint32_t reserved_padding;
+    const OrvexRuntimeChar16* const* selected_event_ids;
+    uint64_t selected_event_id_count; /* at most 1,000,000, none null */
+    const OrvexRuntimeChar16* collection_id;
+    const OrvexRuntimeChar16* saved_session_id;
+} OrvexRuntimeReplayExportArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayExportArgs) == 152, "OrvexRuntimeReplayExportArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportArgs, include_audio) == 88,
+                            "OrvexRuntimeReplayExportArgs.include_audio");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportArgs, selected_event_ids) == 120,
+                            "OrvexRuntimeReplayExportArgs.selected_event_ids");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportArgs, saved_session_id) == 144,
+                            "OrvexRuntimeReplayExportArgs.saved_session_id");
+
+/* One written file and what its writer took in. */
+typedef struct OrvexRuntimeReplayExportFileView
+{
+    uint32_t size; /* 160 */
+    uint32_t reserved;
+    OrvexRuntimeTextView file_path;
+    OrvexRuntimeTextView event_id;
+    OrvexRuntimeTextView clip_id;
+    OrvexRuntimeTextView playlist_id;
+    OrvexRuntimeTextView item_id;
+    uint64_t video_frame_count;
+    uint64_t audio_block_count;
+    uint64_t video_bytes;
+    uint64_t audio_bytes;
+} OrvexRuntimeReplayExportFileView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayExportFileView) == 160, "OrvexRuntimeReplayExportFileView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportFileView, video_frame_count) == 128,
+                            "OrvexRuntimeReplayExportFileView.video_frame_count");
+
+/* The written files; the host sets size and leaves owner null; freed by
+ * orvex_runtime_replay_export_snapshot_dispose. */
+typedef struct OrvexRuntimeReplayExportSnapshot
+{
+    uint32_t size; /* 64 */
+    uint32_t reserved;
+    const OrvexRuntimeReplayExportFileView* files; /* null when none */
+    uint64_t file_count;
+    uint64_t total_video_frame_count;
+    uint64_t total_audio_block_count;
+    uint64_t total_video_bytes;
+    uint64_t total_audio_bytes;
+    void* owner;
+} OrvexRuntimeReplayExportSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayExportSnapshot) == 64, "OrvexRuntimeReplayExportSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportSnapshot, owner) == 56,
+                            "OrvexRuntimeReplayExportSnapshot.owner");
+
+/* Writes the files on the calling thread; a failed export hands out no snapshot. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_export(OrvexRuntimeHandle runtime,
+                                                                 const OrvexRuntimeReplayExportArgs* args,
+                                                                 OrvexRuntimeReplayExportSnapshot* snapshot);
+/* Null is ignored; leaves size 64 and every other field zero. */
+ORVEX_RUNTIME_API void orvex_runtime_replay_export_snapshot_dispose(OrvexRuntimeReplayExportSnapshot* snapshot);
+
 #endif

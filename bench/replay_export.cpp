@@ -1,0 +1,216 @@
+// One 10 s replay event of a 1280 × 720, 30 fps recording exported at speed 100 against
+// the ffmpeg command cutting and re-encoding the same span with the same encoder
+// settings (libx264 ultrafast zero latency, a key frame every 30 frames, no B-frames,
+// 8,000 kbit/s, AAC 192 kbit/s, Matroska) in the same run. The export reads every frame
+// as a surface frame and draws it on Mesa's CPU Vulkan driver before it is encoded;
+// ffmpeg_ratio is the export's wall time over ffmpeg's.
+#include "bench/support/StagedFfmpeg.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/replay/ReplayBufferManifest.h"
+#include "runtime/replay/ReplayCatalog.h"
+#include "runtime/replay/ReplayExport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+using namespace Orvex::Native;
+namespace fs = std::filesystem;
+using Orvex::Bench::RunQuietly;
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+constexpr std::int64_t kRecordingStart = 5 * kSecond;
+
+// An 11 s recording made once for both benchmarks, the exported event its 0.5 to
+// 10.5 s.
+struct Recording
+{
+    fs::path folder;
+    fs::path media;
+    bool ready = false;
+
+    Recording()
+    {
+        folder = fs::temp_directory_path() / ("orvex-bench-replay-export-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        media = folder / "stream-1.avi";
+        ready = RunQuietly(Orvex::Bench::StagedFfmpegRoot() / "ffmpeg", {L"-v",
+                                                                         L"error",
+                                                                         L"-y",
+                                                                         L"-f",
+                                                                         L"lavfi",
+                                                                         L"-i",
+                                                                         L"testsrc2=s=1280x720:r=30:d=11",
+                                                                         L"-f",
+                                                                         L"lavfi",
+                                                                         L"-i",
+                                                                         L"sine=frequency=440:sample_rate=48000:d=11",
+                                                                         L"-c:v",
+                                                                         L"libx264",
+                                                                         L"-preset",
+                                                                         L"ultrafast",
+                                                                         L"-tune",
+                                                                         L"zerolatency",
+                                                                         L"-g",
+                                                                         L"30",
+                                                                         L"-bf",
+                                                                         L"0",
+                                                                         L"-pix_fmt",
+                                                                         L"yuv420p",
+                                                                         L"-c:a",
+                                                                         L"pcm_f32le",
+                                                                         L"-ac",
+                                                                         L"2",
+                                                                         media.wstring()});
+        if (!ready)
+        {
+            return;
+        }
+        Replay::ReplayBufferManifest manifest;
+        manifest.sessionFolder = folder;
+        manifest.sessionName = L"bench";
+        manifest.recordingFeed.kind = 3;
+        manifest.recordingFeed.sceneId = L"scene-1";
+        manifest.width = 1280;
+        manifest.height = 720;
+        manifest.fpsNumerator = 30;
+        manifest.fpsDenominator = 1;
+        manifest.recordAudio = true;
+        manifest.maxBytes = 1ull << 30;
+        manifest.mediaFileDurationSeconds = 20;
+        manifest.state = 5;
+        ready = Replay::WriteReplayBufferManifest(manifest).Succeeded();
+    }
+
+    ~Recording()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+Recording& SharedRecording()
+{
+    static Recording recording;
+    return recording;
+}
+
+double g_peerSeconds = 0.0;
+
+void BM_ReplayExportPeerFfmpeg(benchmark::State& state)
+{
+    Recording& recording = SharedRecording();
+    if (!recording.ready)
+    {
+        state.SkipWithError("the recording could not be made");
+        return;
+    }
+    const fs::path out = recording.folder / "peer.mkv";
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ran = RunQuietly(Orvex::Bench::StagedFfmpegRoot() / "ffmpeg",
+                                    {L"-v",        L"error",   L"-y",
+                                     L"-ss",       L"0.5",     L"-t",
+                                     L"10",        L"-i",      recording.media.wstring(),
+                                     L"-c:v",      L"libx264", L"-preset",
+                                     L"ultrafast", L"-tune",   L"zerolatency",
+                                     L"-g",        L"30",      L"-bf",
+                                     L"0",         L"-b:v",    L"8000k",
+                                     L"-pix_fmt",  L"yuv420p", L"-c:a",
+                                     L"aac",       L"-b:a",    L"192k",
+                                     out.wstring()});
+        g_peerSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(g_peerSeconds);
+        if (!ran)
+        {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        state.counters["seconds_per_export"] = g_peerSeconds;
+    }
+}
+BENCHMARK(BM_ReplayExportPeerFfmpeg)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReplayExport(benchmark::State& state)
+{
+    Recording& recording = SharedRecording();
+    if (!recording.ready)
+    {
+        state.SkipWithError("the recording could not be made");
+        return;
+    }
+    ::setenv("VK_DRIVER_FILES", ORVEX_BENCH_LAVAPIPE_ICD, 0);
+    Graphics::GraphicsSession graphics;
+    Graphics::GraphicsSessionConfig config;
+    config.frameRateNumerator = 60;
+    config.frameRateDenominator = 1;
+    graphics.Start(config);
+
+    Replay::ReplayExportRequest request;
+    request.sessionFolder = recording.folder;
+    request.outputFile = recording.folder / "export.mkv";
+    request.overwrite = true;
+    request.clipId = L"c1";
+    request.renderProfile.videoEncoder = L"h264_hardware";
+    request.renderProfile.videoEncoderPreset = L"realtime";
+    request.renderProfile.videoBitrateKbps = 8'000;
+    request.renderProfile.keyframeIntervalSeconds = 1;
+    request.renderProfile.audioEncoder = L"aac";
+    request.renderProfile.audioBitrateKbps = 192;
+    request.catalog.session_directory = recording.folder;
+    Replay::ReplayClipSnapshot clip;
+    clip.clip_id = L"c1";
+    clip.event_id = L"e1";
+    clip.session_directory = recording.folder;
+    clip.input_slot = 1;
+    clip.in_timestamp_ns = kRecordingStart + kSecond / 2;
+    clip.out_timestamp_ns = clip.in_timestamp_ns + 10 * kSecond;
+    clip.speed_percent = 100;
+    Replay::ReplayBufferSegmentSnapshot segment;
+    segment.path = recording.media;
+    segment.startTime = kRecordingStart;
+    segment.endTime = kRecordingStart + 11 * kSecond;
+    segment.videoFrames = 330;
+    segment.inputSlots = {1};
+    clip.segments = {segment};
+    Replay::ReplayEventSnapshot event;
+    event.event_id = L"e1";
+    event.enabled = true;
+    event.clips = {clip};
+    request.catalog.events = {event};
+
+    Replay::ReplayExportServices services;
+    services.ffmpegFolder = Orvex::Bench::StagedFfmpegRoot();
+    services.graphics = &graphics;
+    services.gpuContext = [&graphics] { return graphics.AcquireNativeGpuContext(); };
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const Replay::ReplayExportResult exported = Replay::RunReplayExport(request, services);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        if (exported.result.Failed() || exported.videoFrames != 300)
+        {
+            state.SkipWithError("the export did not write every frame");
+            break;
+        }
+        state.counters["seconds_per_export"] = seconds;
+        if (g_peerSeconds > 0)
+        {
+            state.counters["ffmpeg_ratio"] = seconds / g_peerSeconds;
+        }
+    }
+    graphics.Stop();
+}
+BENCHMARK(BM_ReplayExport)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

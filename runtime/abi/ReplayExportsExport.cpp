@@ -1,0 +1,153 @@
+// The replay export: the host's record checked whole before the handle is resolved,
+// the export run on the calling thread, and the written files handed out as views.
+
+#include "orvex/runtime/replay.h"
+
+#include "foundation/core/Export.h"
+#include "foundation/text/Paths.h"
+#include "runtime/abi/ReplayExportsShared.h"
+#include "runtime/abi/ResolvedRuntime.h"
+#include "runtime/abi/RuntimeExportWrapper.h"
+#include "runtime/abi/RuntimeStatus.h"
+#include "runtime/abi/SnapshotDisposal.h"
+#include "runtime/replay/ReplayExport.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionReplayExport.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace Orvex::Native::Runtime
+{
+namespace
+{
+
+using ReplayExports::HasText;
+using ReplayExports::IsFlag;
+
+constexpr std::uint64_t kMaximumSelectedEvents = 1'000'000;
+
+struct OwnedReplayExportSnapshot
+{
+    RuntimeAbiTextOwner texts;
+    std::vector<OrvexRuntimeReplayExportFileView> files;
+};
+
+bool ExportRecordsValid(const OrvexRuntimeReplayExportArgs* args, const OrvexRuntimeReplayExportSnapshot* snapshot)
+{
+    return args != nullptr && args->size == sizeof(OrvexRuntimeReplayExportArgs) && IsEmptyRecordOfSize(snapshot) &&
+           args->scope >= 1 && args->scope <= 6 && IsFlag(args->include_audio) && IsFlag(args->overwrite_existing) &&
+           IsFlag(args->separate_items);
+}
+
+std::filesystem::path PathOf(const char16_t* text)
+{
+    return Core::Paths::FromWideText(Abi::FromAbiText(text));
+}
+
+ReplayExportArguments ArgumentsOf(const OrvexRuntimeReplayExportArgs& a)
+{
+    ReplayExportArguments arguments;
+    arguments.scope = a.scope;
+    arguments.sessionFolder = PathOf(a.session_directory);
+    arguments.outputFile = PathOf(a.output_file);
+    arguments.outputFolder = PathOf(a.output_folder);
+    arguments.outputName = Abi::FromAbiText(a.file_base_name);
+    arguments.eventId = Abi::FromAbiText(a.event_id);
+    arguments.clipId = Abi::FromAbiText(a.clip_id);
+    arguments.playlistId = Abi::FromAbiText(a.playlist_id);
+    arguments.playlistItemId = Abi::FromAbiText(a.item_id);
+    arguments.tagFilter = Abi::FromAbiText(a.tag);
+    arguments.profileId = Abi::FromAbiText(a.output_profile_id);
+    arguments.includeAudio = a.include_audio;
+    arguments.audioSource = a.audio_source;
+    arguments.audioChannels = a.audio_channels;
+    arguments.overwrite = a.overwrite_existing;
+    arguments.separateFiles = a.separate_items;
+    arguments.finishTimeoutMs = a.timeout_milliseconds;
+    arguments.reserved = a.reserved;
+    arguments.eventIdCount = a.selected_event_id_count;
+    // A selection over the limit is refused by the session without being copied.
+    if (a.selected_event_id_count <= kMaximumSelectedEvents)
+    {
+        arguments.eventIds = ReplayExports::TextsOf(a.selected_event_ids, a.selected_event_id_count);
+    }
+    arguments.collectionId = Abi::FromAbiText(a.collection_id);
+    arguments.savedSessionId = Abi::FromAbiText(a.saved_session_id);
+    return arguments;
+}
+
+void PopulateReplayExportSnapshot(const Replay::ReplayExportResult& result, OrvexRuntimeReplayExportSnapshot& out)
+{
+    auto owner = std::make_unique<OwnedReplayExportSnapshot>();
+    RuntimeAbiTextOwner& t = owner->texts;
+    owner->files.reserve(result.files.size());
+    for (const Replay::ReplayExportFileSnapshot& file : result.files)
+    {
+        OrvexRuntimeReplayExportFileView view{};
+        view.size = sizeof(view);
+        view.file_path = t.View(Core::Paths::ToWideText(file.path));
+        view.event_id = t.View(file.eventId);
+        view.clip_id = t.View(file.clipId);
+        view.playlist_id = t.View(file.playlistId);
+        view.item_id = t.View(file.playlistItemId);
+        view.video_frame_count = file.videoFrames;
+        view.audio_block_count = file.audioBlocks;
+        view.video_bytes = file.videoBytes;
+        view.audio_bytes = file.audioBytes;
+        owner->files.push_back(view);
+    }
+    OrvexRuntimeReplayExportSnapshot v{};
+    v.size = sizeof(v);
+    v.files = owner->files.empty() ? nullptr : owner->files.data();
+    v.file_count = owner->files.size();
+    v.total_video_frame_count = result.videoFrames;
+    v.total_audio_block_count = result.audioBlocks;
+    v.total_video_bytes = result.videoBytes;
+    v.total_audio_bytes = result.audioBytes;
+    v.owner = owner.release();
+    out = v;
+}
+
+OrvexRuntimeStatus orvex_runtime_replay_export_implementation(OrvexRuntimeHandle handle,
+                                                              const OrvexRuntimeReplayExportArgs* args,
+                                                              OrvexRuntimeReplayExportSnapshot* snapshot)
+{
+    if (!ExportRecordsValid(args, snapshot) ||
+        (args->selected_event_id_count <= kMaximumSelectedEvents &&
+         !ReplayExports::TextsValid(args->selected_event_ids, args->selected_event_id_count)))
+    {
+        return ReplayExports::Refused(L"native.dd500dafeff9167a");
+    }
+    const ReplayExportArguments arguments = ArgumentsOf(*args);
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   Replay::ReplayExportResult result;
+                                   if (RuntimeResult exported = session->ExportReplay(arguments, result);
+                                       exported.Failed())
+                                   {
+                                       return ToStatus(exported);
+                                   }
+                                   PopulateReplayExportSnapshot(result, *snapshot);
+                                   return OkStatus();
+                               });
+}
+
+} // namespace
+} // namespace Orvex::Native::Runtime
+
+using namespace Orvex::Native::Runtime;
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_export(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeReplayExportArgs* args,
+                                                                       OrvexRuntimeReplayExportSnapshot* snapshot)
+{
+    return GuardStatusExport([&] { return orvex_runtime_replay_export_implementation(runtime, args, snapshot); });
+}
+
+extern "C" ORVEX_EXPORT void orvex_runtime_replay_export_snapshot_dispose(OrvexRuntimeReplayExportSnapshot* snapshot)
+{
+    GuardVoidExport([&] { DisposeOwnedRecord<OwnedReplayExportSnapshot>(snapshot); });
+}
