@@ -716,3 +716,181 @@ TEST(ImageAnnotationHeader, CompilesAsC)
 }
 
 } // namespace
+
+namespace
+{
+
+OrvexToolsControlArgs ControlRequest(std::uint32_t kind, const char16_t* text = nullptr,
+                                     const char16_t* secondText = nullptr)
+{
+    OrvexToolsControlArgs args{};
+    args.size = sizeof(args);
+    args.kind = kind;
+    args.text = text;
+    args.secondText = secondText;
+    return args;
+}
+
+template <typename Record> OrvexToolsControlArgs WithPayload(std::uint32_t kind, const Record& record)
+{
+    OrvexToolsControlArgs args = ControlRequest(kind);
+    args.payload = &record;
+    args.payloadSize = sizeof(Record);
+    return args;
+}
+
+class ImageAnnotationControlTest : public ImageAnnotationExportsTest
+{
+protected:
+    // Begins the request and polls its take until it is over.
+    Outcome Run(const OrvexToolsControlArgs& args, OrvexToolsControlResult& result)
+    {
+        std::uint64_t job = 0;
+        const Outcome begun = Take(orvex_tools_control_begin(tools, &args, &job));
+        if (begun.code != OrvexToolsStatusOk)
+        {
+            return begun;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            std::uint32_t completed = 0;
+            Outcome outcome = Take(orvex_tools_control_take(tools, job, &completed, &result));
+            if (completed == 1 || outcome.code != OrvexToolsStatusOk)
+            {
+                return outcome;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "control job " << job << " did not complete";
+        return {};
+    }
+};
+
+TEST_F(ImageAnnotationControlTest, EditsRunOnTheControlWorkerOverCopiesOfTheirRecords)
+{
+    const std::u16string id = OpenDocument();
+    ASSERT_FALSE(id.empty());
+
+    // The request's texts and points are copied at begin: the caller's go away at once.
+    auto add = std::make_unique<OrvexToolsImageAnnotationAddArgs>(Sized<OrvexToolsImageAnnotationAddArgs>());
+    auto documentId = std::make_unique<std::u16string>(id);
+    auto layerId = std::make_unique<std::u16string>(u"pen");
+    auto points = std::make_unique<std::vector<OrvexToolsImageAnnotationPoint>>(
+        std::vector<OrvexToolsImageAnnotationPoint>{{3.0, 4.0}, {8.0, 9.5}});
+    add->document_id = documentId->c_str();
+    add->layer_id = layerId->c_str();
+    add->kind = ORVEX_TOOLS_IMAGE_ANNOTATION_PENCIL;
+    add->thickness = 3.0;
+    add->opacity = 1.0;
+    add->points = points->data();
+    add->point_count = 2;
+    add->start_x = 3.0;
+    add->start_y = 4.0;
+    add->end_x = 8.0;
+    add->end_y = 9.5;
+    add->font_size = 40.0;
+    add->font_weight = 400;
+    std::uint64_t job = 0;
+    const OrvexToolsControlArgs request = WithPayload(13, *add);
+    ASSERT_EQ(Take(orvex_tools_control_begin(tools, &request, &job)).code, OrvexToolsStatusOk);
+    std::memset(points->data(), 0xFF, points->size() * sizeof(OrvexToolsImageAnnotationPoint));
+    std::fill(documentId->begin(), documentId->end(), u'z');
+    std::fill(layerId->begin(), layerId->end(), u'z');
+    std::memset(static_cast<void*>(add.get()), 0, sizeof(*add));
+
+    OrvexToolsControlResult result{};
+    result.size = sizeof(result);
+    result.count = 42;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::uint32_t completed = 0;
+    Outcome added;
+    while (completed == 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        added = Take(orvex_tools_control_take(tools, job, &completed, &result));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(completed, 1u);
+    ASSERT_EQ(added.code, OrvexToolsStatusOk);
+    EXPECT_EQ(result.kind, 13u);
+    EXPECT_EQ(result.count, 42u);
+    EXPECT_NE(result.owner, nullptr);
+    orvex_tools_control_result_dispose(&result);
+
+    result = OrvexToolsControlResult{};
+    result.size = sizeof(result);
+    ASSERT_EQ(Run(ControlRequest(10, id.c_str()), result).code, OrvexToolsStatusOk);
+    ASSERT_EQ(result.count, 1u);
+    const auto* layers = static_cast<const OrvexToolsImageAnnotationLayerListDescriptor*>(result.items);
+    ASSERT_EQ(layers->count, 2u);
+    const auto& pen = static_cast<const OrvexToolsImageAnnotationLayerDescriptor*>(layers->items)[1];
+    EXPECT_EQ(Text(pen.id), u"pen");
+    ASSERT_EQ(pen.point_count, 2u);
+    EXPECT_EQ(pen.points[1].y, 9.5);
+    orvex_tools_control_result_dispose(&result);
+
+    // An effect through its record, then its list; a failing edit keeps the store's text.
+    auto effect = Sized<OrvexToolsImageAnnotationEffectAddArgs>();
+    effect.document_id = id.c_str();
+    effect.effect_kind = 3;
+    result = OrvexToolsControlResult{};
+    result.size = sizeof(result);
+    ASSERT_EQ(Run(WithPayload(20, effect), result).code, OrvexToolsStatusOk);
+    orvex_tools_control_result_dispose(&result);
+    result.size = sizeof(result);
+    ASSERT_EQ(Run(ControlRequest(11, id.c_str()), result).code, OrvexToolsStatusOk);
+    const auto* effects = static_cast<const OrvexToolsImageAnnotationEffectListDescriptor*>(result.items);
+    ASSERT_EQ(effects->count, 1u);
+    EXPECT_EQ(Text(static_cast<const OrvexToolsImageAnnotationEffectDescriptor*>(effects->items)[0].name), u"Levels 1");
+    orvex_tools_control_result_dispose(&result);
+
+    result.size = sizeof(result);
+    const Outcome missing = Run(ControlRequest(16, id.c_str(), u"nothing"), result);
+    EXPECT_NE(missing.code, OrvexToolsStatusOk);
+    EXPECT_FALSE(missing.message.empty());
+    EXPECT_EQ(result.owner, nullptr);
+
+    result.size = sizeof(result);
+    ASSERT_EQ(Run(ControlRequest(28, id.c_str()), result).code, OrvexToolsStatusOk);
+    orvex_tools_control_result_dispose(&result);
+
+    // Kind 9 hands its answer back in value.
+    result.size = sizeof(result);
+    result.value = 7;
+    ASSERT_EQ(Run(ControlRequest(9, u"/no/such/image.gif"), result).code, OrvexToolsStatusOk);
+    EXPECT_EQ(result.value, 0u);
+    orvex_tools_control_result_dispose(&result);
+}
+
+TEST_F(ImageAnnotationControlTest, PayloadsThatDoNotMatchTheirKindAreRefusedAtBegin)
+{
+    auto visibility = Sized<OrvexToolsImageAnnotationLayerVisibilityArgs>();
+    auto shortRecord = WithPayload(17, visibility);
+    shortRecord.payloadSize = 28;
+    auto wrongInner = Sized<OrvexToolsImageAnnotationLayerOpacityArgs>();
+    wrongInner.size = 32;
+    auto tooManyPoints = Sized<OrvexToolsImageAnnotationAddArgs>();
+    const OrvexToolsImageAnnotationPoint point{1.0, 1.0};
+    tooManyPoints.points = &point;
+    tooManyPoints.point_count = 16385;
+    auto pointless = Sized<OrvexToolsImageAnnotationAddArgs>();
+    pointless.point_count = 1;
+    const std::u16string longText(32769, u'a');
+    auto longId = Sized<OrvexToolsImageAnnotationEffectAddArgs>();
+    longId.document_id = longText.c_str();
+    const OrvexToolsControlArgs requests[] = {
+        ControlRequest(17),          shortRecord,
+        WithPayload(18, wrongInner), WithPayload(13, tooManyPoints),
+        WithPayload(14, pointless),  WithPayload(20, longId),
+    };
+    for (const OrvexToolsControlArgs& request : requests)
+    {
+        std::uint64_t job = 5;
+        const Outcome refused = Take(orvex_tools_control_begin(tools, &request, &job));
+        EXPECT_EQ(refused.code, OrvexToolsStatusInvalidArgument) << request.kind;
+        EXPECT_EQ(refused.message, u"Check the selected options and try again.") << request.kind;
+        EXPECT_EQ(job, 0u);
+    }
+}
+
+} // namespace
