@@ -776,10 +776,12 @@ TEST_F(ImageAnnotationControlTest, EditsRunOnTheControlWorkerOverCopiesOfTheirRe
     auto add = std::make_unique<OrvexToolsImageAnnotationAddArgs>(Sized<OrvexToolsImageAnnotationAddArgs>());
     auto documentId = std::make_unique<std::u16string>(id);
     auto layerId = std::make_unique<std::u16string>(u"pen");
+    auto imagePath = std::make_unique<std::u16string>(u"/pictures/unused.png");
     auto points = std::make_unique<std::vector<OrvexToolsImageAnnotationPoint>>(
         std::vector<OrvexToolsImageAnnotationPoint>{{3.0, 4.0}, {8.0, 9.5}});
     add->document_id = documentId->c_str();
     add->layer_id = layerId->c_str();
+    add->image_path = imagePath->c_str();
     add->kind = ORVEX_TOOLS_IMAGE_ANNOTATION_PENCIL;
     add->thickness = 3.0;
     add->opacity = 1.0;
@@ -797,6 +799,7 @@ TEST_F(ImageAnnotationControlTest, EditsRunOnTheControlWorkerOverCopiesOfTheirRe
     std::memset(points->data(), 0xFF, points->size() * sizeof(OrvexToolsImageAnnotationPoint));
     std::fill(documentId->begin(), documentId->end(), u'z');
     std::fill(layerId->begin(), layerId->end(), u'z');
+    std::fill(imagePath->begin(), imagePath->end(), u'z');
     std::memset(static_cast<void*>(add.get()), 0, sizeof(*add));
 
     OrvexToolsControlResult result{};
@@ -827,6 +830,7 @@ TEST_F(ImageAnnotationControlTest, EditsRunOnTheControlWorkerOverCopiesOfTheirRe
     EXPECT_EQ(Text(pen.id), u"pen");
     ASSERT_EQ(pen.point_count, 2u);
     EXPECT_EQ(pen.points[1].y, 9.5);
+    EXPECT_EQ(Text(pen.image_path), u"/pictures/unused.png");
     orvex_tools_control_result_dispose(&result);
 
     // An effect through its record, then its list; a failing edit keeps the store's text.
