@@ -526,6 +526,17 @@ TEST_F(ImageAnnotationExportsTest, LayersAreAddedThroughTheRecordAndListedWithEv
     orvex_tools_image_annotation_layer_list_descriptor_dispose(&list);
     orvex_tools_image_annotation_layer_list_descriptor_dispose(nullptr);
 
+    // A text that is not Unicode fails the call rather than naming another layer.
+    const char16_t unpaired[] = {u'p', 0xD800, u'\0'};
+    list.size = sizeof(list);
+    for (const Outcome& failed : {Take(orvex_tools_image_annotation_select_layer(tools, id.c_str(), unpaired)),
+                                  Take(orvex_tools_image_annotation_get_layers(tools, unpaired, &list))})
+    {
+        EXPECT_EQ(failed.code, OrvexToolsStatusFailed);
+        EXPECT_EQ(failed.message, kGeneric);
+    }
+    EXPECT_EQ(list.owner, nullptr);
+
     list.size = 87;
     EXPECT_EQ(Take(orvex_tools_image_annotation_get_layers(stale, id.c_str(), &list)).message, kGeneric);
     list.size = 88;

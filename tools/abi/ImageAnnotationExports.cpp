@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,9 +81,30 @@ template <typename Action> OrvexToolsStatus WithStore(OrvexToolsHandle handle, A
     }
 }
 
+// A text that is not Unicode fails the whole call with the plain failure instead of
+// naming another document or file.
+std::wstring Wide(const OrvexToolsChar16* text)
+{
+    std::wstring wide;
+    if (text == nullptr)
+    {
+        return wide;
+    }
+    std::size_t length = 0;
+    while (text[length] != u'\0')
+    {
+        ++length;
+    }
+    if (!Orvex::Native::Core::Text::TryUtf16ToWide(std::u16string_view(text, length), wide))
+    {
+        throw std::invalid_argument("Invalid UTF-16 text.");
+    }
+    return wide;
+}
+
 std::filesystem::path PathOf(const OrvexToolsChar16* text)
 {
-    return Orvex::Native::Core::Paths::FromWideText(SafeString(text));
+    return Orvex::Native::Core::Paths::FromWideText(Wide(text));
 }
 
 template <typename Record> bool HasSize(const Record* record) noexcept
@@ -146,7 +168,7 @@ bool PixelsFit(const OrvexToolsImageAnnotationPixelsArgs& args) noexcept
 Media::ImageAnnotationItem ItemOf(const OrvexToolsImageAnnotationAddArgs& args)
 {
     Media::ImageAnnotationItem item;
-    item.Id = SafeString(args.layer_id);
+    item.Id = Wide(args.layer_id);
     item.Kind = args.kind >= 1 && args.kind <= 5 ? static_cast<Media::ImageAnnotationKind>(args.kind)
                                                  : Media::ImageAnnotationKind::Unsupported;
     item.Color = args.color;
@@ -157,8 +179,8 @@ Media::ImageAnnotationItem ItemOf(const OrvexToolsImageAnnotationAddArgs& args)
     item.StartY = args.start_y;
     item.EndX = args.end_x;
     item.EndY = args.end_y;
-    item.Text = SafeString(args.text);
-    item.FontFamily = SafeString(args.font_family);
+    item.Text = Wide(args.text);
+    item.FontFamily = Wide(args.font_family);
     item.FontSize = args.font_size;
     item.FontWeight = args.font_weight;
     item.FontFlags = args.font_flags;
@@ -191,7 +213,7 @@ OrvexToolsStatus Mutate(OrvexToolsHandle handle, const OrvexToolsImageAnnotation
                              return Invalid(L"Image annotation point array is missing.");
                          }
                          Media::ImageAnnotationItem item = ItemOf(*args);
-                         return ConvertStatus(call(store, SafeString(args->document_id), std::move(item)));
+                         return ConvertStatus(call(store, Wide(args->document_id), std::move(item)));
                      });
 }
 
@@ -448,7 +470,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_import_layer(
     return Enqueue(handle, operationId, L"The image layer could not be added.",
                    [&](MediaToolDocumentStore& store) -> MediaToolOperationSlots::ImageWork
                    {
-                       return [&store, id = SafeString(documentId),
+                       return [&store, id = Wide(documentId),
                                path = PathOf(imagePath)](MediaToolDocumentSnapshot& snapshot)
                        { return store.ImportImageAnnotationLayer(id, path, snapshot); };
                    });
@@ -462,8 +484,8 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_merge_layer_d
     return Enqueue(handle, operationId, L"Image processing could not start.",
                    [&](MediaToolDocumentStore& store) -> MediaToolOperationSlots::ImageWork
                    {
-                       return [&store, id = SafeString(documentId),
-                               layer = SafeString(layerId)](MediaToolDocumentSnapshot& snapshot)
+                       return
+                           [&store, id = Wide(documentId), layer = Wide(layerId)](MediaToolDocumentSnapshot& snapshot)
                        { return store.MergeImageAnnotationLayerDown(id, layer, snapshot); };
                    });
 }
@@ -475,7 +497,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_flatten(Orvex
     return Enqueue(handle, operationId, L"Image processing could not start.",
                    [&](MediaToolDocumentStore& store) -> MediaToolOperationSlots::ImageWork
                    {
-                       return [&store, id = SafeString(documentId)](MediaToolDocumentSnapshot& snapshot)
+                       return [&store, id = Wide(documentId)](MediaToolDocumentSnapshot& snapshot)
                        { return store.FlattenImageAnnotationLayers(id, snapshot); };
                    });
 }
@@ -488,7 +510,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_export(OrvexT
     return Enqueue(handle, operationId, L"Image processing could not start.",
                    [&](MediaToolDocumentStore& store) -> MediaToolOperationSlots::ImageWork
                    {
-                       return [&store, id = SafeString(documentId),
+                       return [&store, id = Wide(documentId),
                                path = PathOf(destinationPath)](MediaToolDocumentSnapshot& snapshot)
                        { return store.ExportImageAnnotation(id, path, snapshot); };
                    });
@@ -504,7 +526,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_save_linked(
     return Enqueue(handle, operationId, L"Image processing could not start.",
                    [&](MediaToolDocumentStore& store) -> MediaToolOperationSlots::ImageWork
                    {
-                       return [&store, id = SafeString(args->document_id), path = PathOf(args->image_path),
+                       return [&store, id = Wide(args->document_id), path = PathOf(args->image_path),
                                mode = args->save_mode](MediaToolDocumentSnapshot& snapshot)
                        { return store.SaveLinkedImageAnnotation(id, path, mode, snapshot); };
                    });
@@ -542,7 +564,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_clear(OrvexTo
                                                                          const OrvexToolsChar16* documentId)
 {
     return WithStore(handle, [&](MediaToolDocumentStore& store)
-                     { return ConvertStatus(store.ClearImageAnnotations(SafeString(documentId))); });
+                     { return ConvertStatus(store.ClearImageAnnotations(Wide(documentId))); });
 }
 
 ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_add(OrvexToolsHandle handle,
@@ -566,7 +588,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_update(OrvexT
                                                const OrvexToolsChar16* objectId)                                       \
     {                                                                                                                  \
         return WithStore(handle, [&](MediaToolDocumentStore& store)                                                    \
-                         { return ConvertStatus(store.operation(SafeString(documentId), SafeString(objectId))); });    \
+                         { return ConvertStatus(store.operation(Wide(documentId), Wide(objectId))); });                \
     }
 
 ORVEX_IMAGE_TWO_TEXT_EXPORT(orvex_tools_image_annotation_select_layer, SelectImageAnnotationLayer)
@@ -592,7 +614,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_set_layer_vis
                      [&](MediaToolDocumentStore& store)
                      {
                          return ConvertStatus(store.SetImageAnnotationLayerVisibility(
-                             SafeString(args->document_id), SafeString(args->layer_id), args->visible != 0));
+                             Wide(args->document_id), Wide(args->layer_id), args->visible != 0));
                      });
 }
 
@@ -611,7 +633,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_set_layer_opa
                      [&](MediaToolDocumentStore& store)
                      {
                          return ConvertStatus(store.SetImageAnnotationLayerOpacity(
-                             SafeString(args->document_id), SafeString(args->layer_id), args->opacity));
+                             Wide(args->document_id), Wide(args->layer_id), args->opacity));
                      });
 }
 
@@ -626,15 +648,14 @@ orvex_tools_image_annotation_move_layer(OrvexToolsHandle handle, const OrvexTool
     {
         return Invalid(L"Image editor layer move flags must be zero.");
     }
-    return WithStore(handle,
-                     [&](MediaToolDocumentStore& store)
-                     {
-                         // Kinds outside 1 to 4 reach the store as the invalid kind, which it refuses.
-                         const std::uint32_t kind =
-                             args->move_kind >= 1 && args->move_kind <= 4 ? args->move_kind : UINT32_MAX;
-                         return ConvertStatus(store.MoveImageAnnotationLayer(SafeString(args->document_id),
-                                                                             SafeString(args->layer_id), kind));
-                     });
+    return WithStore(
+        handle,
+        [&](MediaToolDocumentStore& store)
+        {
+            // Kinds outside 1 to 4 reach the store as the invalid kind, which it refuses.
+            const std::uint32_t kind = args->move_kind >= 1 && args->move_kind <= 4 ? args->move_kind : UINT32_MAX;
+            return ConvertStatus(store.MoveImageAnnotationLayer(Wide(args->document_id), Wide(args->layer_id), kind));
+        });
 }
 
 ORVEX_TOOLS_EXTERN_C OrvexToolsStatus
@@ -657,7 +678,7 @@ orvex_tools_image_annotation_add_effect(OrvexToolsHandle handle, const OrvexTool
         [&](MediaToolDocumentStore& store)
         {
             return ConvertStatus(store.AddImageAnnotationEffect(
-                SafeString(args->document_id), static_cast<Media::ImageAnnotationEffectKind>(args->effect_kind)));
+                Wide(args->document_id), static_cast<Media::ImageAnnotationEffectKind>(args->effect_kind)));
         });
 }
 
@@ -676,7 +697,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_set_effect_en
                      [&](MediaToolDocumentStore& store)
                      {
                          return ConvertStatus(store.SetImageAnnotationEffectEnabled(
-                             SafeString(args->document_id), SafeString(args->effect_id), args->enabled != 0));
+                             Wide(args->document_id), Wide(args->effect_id), args->enabled != 0));
                      });
 }
 
@@ -698,8 +719,8 @@ orvex_tools_image_annotation_move_effect(OrvexToolsHandle handle, const OrvexToo
     return WithStore(handle,
                      [&](MediaToolDocumentStore& store)
                      {
-                         return ConvertStatus(store.MoveImageAnnotationEffect(
-                             SafeString(args->document_id), SafeString(args->effect_id), args->move_kind));
+                         return ConvertStatus(store.MoveImageAnnotationEffect(Wide(args->document_id),
+                                                                              Wide(args->effect_id), args->move_kind));
                      });
 }
 
@@ -722,7 +743,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_update_effect
                              return Invalid(L"Image editor effect property kind is invalid.");
                          }
                          return ConvertStatus(store.UpdateImageAnnotationEffectProperty(
-                             SafeString(args->document_id), SafeString(args->effect_id), SafeString(args->property_key),
+                             Wide(args->document_id), Wide(args->effect_id), Wide(args->property_key),
                              static_cast<Media::ImageAnnotationEffectPropertyKind>(args->property_kind), args->value,
                              args->color, args->interactive != 0));
                      });
@@ -742,8 +763,8 @@ orvex_tools_image_annotation_update_crop(OrvexToolsHandle handle, const OrvexToo
     return WithStore(handle,
                      [&](MediaToolDocumentStore& store)
                      {
-                         return ConvertStatus(store.UpdateImageAnnotationCrop(SafeString(args->document_id),
-                                                                              SafeString(args->effect_id), args->left,
+                         return ConvertStatus(store.UpdateImageAnnotationCrop(Wide(args->document_id),
+                                                                              Wide(args->effect_id), args->left,
                                                                               args->top, args->right, args->bottom));
                      });
 }
@@ -752,14 +773,14 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_undo(OrvexToo
                                                                         const OrvexToolsChar16* documentId)
 {
     return WithStore(handle, [&](MediaToolDocumentStore& store)
-                     { return ConvertStatus(store.UndoImageAnnotationEdit(SafeString(documentId))); });
+                     { return ConvertStatus(store.UndoImageAnnotationEdit(Wide(documentId))); });
 }
 
 ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_redo(OrvexToolsHandle handle,
                                                                         const OrvexToolsChar16* documentId)
 {
     return WithStore(handle, [&](MediaToolDocumentStore& store)
-                     { return ConvertStatus(store.RedoImageAnnotationEdit(SafeString(documentId))); });
+                     { return ConvertStatus(store.RedoImageAnnotationEdit(Wide(documentId))); });
 }
 
 ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_can_edit_linked(OrvexToolsHandle handle,
@@ -798,7 +819,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_get_layers(
                          std::wstring selected;
                          std::wstring statusText;
                          std::uint64_t revision = 0;
-                         const ToolStatus status = store.SnapshotImageAnnotationLayers(SafeString(documentId), layers,
+                         const ToolStatus status = store.SnapshotImageAnnotationLayers(Wide(documentId), layers,
                                                                                        selected, revision, statusText);
                          if (!ToolStatusSucceeded(status))
                          {
@@ -823,7 +844,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_get_effects(
                          std::wstring selected;
                          std::wstring statusText;
                          std::uint64_t revision = 0;
-                         const ToolStatus status = store.SnapshotImageAnnotationEffects(SafeString(documentId), effects,
+                         const ToolStatus status = store.SnapshotImageAnnotationEffects(Wide(documentId), effects,
                                                                                         selected, revision, statusText);
                          if (!ToolStatusSucceeded(status))
                          {
