@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 // The contract between a public shared library, its export lists and its header:
 // every listed name is exported and declared, and nothing else is exported.
@@ -25,7 +26,7 @@ struct ExportListContract
     std::string libraryName;             // a part of the library's file name
     std::string exportsFolder;           // below the source root: one name a line
     std::string prefix;                  // every listed name starts with it
-    std::string header;                  // below the source root
+    std::string header;                  // below the source root: a file or a folder of headers
     std::string apiMacro;                // the macro that opens each declaration
 };
 
@@ -72,8 +73,25 @@ inline void ExpectExportsMatchLists(const ExportListContract& contract)
     {
         EXPECT_TRUE(listed.count(name)) << name << " is exported but in no list";
     }
-    std::ifstream header(root / contract.header);
-    const std::string text((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+    // A header folder stands for every header in it.
+    std::string text;
+    std::vector<fs::path> headers{root / contract.header};
+    if (fs::is_directory(headers.front()))
+    {
+        headers.clear();
+        for (const auto& entry : fs::directory_iterator(root / contract.header))
+        {
+            if (entry.path().extension() == ".h")
+            {
+                headers.push_back(entry.path());
+            }
+        }
+    }
+    for (const fs::path& path : headers)
+    {
+        std::ifstream header(path);
+        text.append((std::istreambuf_iterator<char>(header)), std::istreambuf_iterator<char>());
+    }
     for (const std::string& name : listed)
     {
         const std::regex declaration(contract.apiMacro + "[^;]*\\b" + name + "\\s*\\(");

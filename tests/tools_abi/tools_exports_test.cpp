@@ -27,7 +27,7 @@ TEST(ToolsExports, TheLibraryExportsExactlyTheListedNamesAndTheHeaderDeclaresThe
 {
     Orvex::Tests::ExpectExportsMatchLists({reinterpret_cast<const void*>(&orvex_tools_abi_version),
                                            "Orvex.Native.Tools", "tools/exports", "orvex_tools_",
-                                           "tools/include/orvex/tools/tools.h", "ORVEX_TOOLS_API"});
+                                           "tools/include/orvex/tools", "ORVEX_TOOLS_API"});
 }
 
 TEST(ToolsExports, ThePublicHeaderCompilesAsC)

@@ -2,13 +2,16 @@
 // copies the request, the job runs the same export a direct caller would and keeps its
 // result in an operation slot, and take hands that result out once.
 
+#include "orvex/tools/image_annotation.h"
 #include "orvex/tools/tools.h"
 
 #include "tools/src/MediaDocumentDescriptor.h"
 #include "tools/src/ToolsAbiStatus.h"
 #include "tools/src/ToolsSession.h"
 
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +27,13 @@ constexpr std::size_t kMaximumListedDocuments = 4096;
 constexpr std::size_t kMaximumListItems = 16384;
 constexpr std::size_t kMaximumResultBytes = 2 * 1024 * 1024;
 
-// The kinds whose operations this library offers: the media document family. The
-// others are refused at begin like a kind outside the range.
+constexpr std::uint32_t kMaximumPayloadPoints = 16384;
+
+// The kinds whose operations this library offers: the media document family and the
+// image annotation edits. The others are refused at begin like a kind outside the range.
 bool IsOfferedKind(std::uint32_t kind) noexcept
 {
-    return kind >= 1 && kind <= 8;
+    return kind >= 1 && kind <= 29;
 }
 
 bool IsPriorityKind(std::uint32_t kind) noexcept
@@ -55,6 +60,144 @@ bool CopyControlText(const OrvexToolsChar16* text, std::u16string& out)
     return false;
 }
 
+// A copy of a payload record whose text pointers (and point array) point into the copy.
+template <typename Args> struct OwnedControlPayload
+{
+    Args args{};
+    std::u16string texts[5];
+    std::vector<OrvexToolsImageAnnotationPoint> points;
+};
+
+// The payload of `request` as an `Args` record of its own; null when the payload or its
+// size do not match or a text is too long.
+template <typename Args, std::size_t Count>
+std::shared_ptr<OwnedControlPayload<Args>> CaptureControlPayload(const OrvexToolsControlArgs& request,
+                                                                 const std::size_t (&textOffsets)[Count])
+{
+    static_assert(Count <= 5);
+    if (request.payload == nullptr || request.payloadSize != sizeof(Args))
+    {
+        return nullptr;
+    }
+    auto owned = std::make_shared<OwnedControlPayload<Args>>();
+    std::memcpy(static_cast<void*>(&owned->args), request.payload, sizeof(Args));
+    if (owned->args.size != sizeof(Args))
+    {
+        return nullptr;
+    }
+    auto* bytes = reinterpret_cast<unsigned char*>(&owned->args);
+    for (std::size_t index = 0; index < Count; ++index)
+    {
+        const OrvexToolsChar16* text = nullptr;
+        std::memcpy(static_cast<void*>(&text), bytes + textOffsets[index], sizeof(text));
+        if (!CopyControlText(text, owned->texts[index]))
+        {
+            return nullptr;
+        }
+        const OrvexToolsChar16* copy = owned->texts[index].c_str();
+        std::memcpy(bytes + textOffsets[index], static_cast<const void*>(&copy), sizeof(copy));
+    }
+    return owned;
+}
+
+using ImageCall = std::function<OrvexToolsStatus(OrvexToolsHandle)>;
+
+// The call of a payload kind over its copied record.
+template <typename Args, std::size_t Count>
+ImageCall PayloadCall(const OrvexToolsControlArgs& request, const std::size_t (&textOffsets)[Count],
+                      OrvexToolsStatus (*exported)(OrvexToolsHandle, const Args*))
+{
+    std::shared_ptr<OwnedControlPayload<Args>> payload = CaptureControlPayload<Args>(request, textOffsets);
+    if (payload == nullptr)
+    {
+        return {};
+    }
+    return [payload, exported](OrvexToolsHandle handle) { return exported(handle, &payload->args); };
+}
+
+// The add and update record: its texts, including the image path, and its points.
+ImageCall AnnotationCall(const OrvexToolsControlArgs& request,
+                         OrvexToolsStatus (*exported)(OrvexToolsHandle, const OrvexToolsImageAnnotationAddArgs*))
+{
+    using Args = OrvexToolsImageAnnotationAddArgs;
+    constexpr std::size_t texts[] = {offsetof(Args, document_id), offsetof(Args, layer_id), offsetof(Args, text),
+                                     offsetof(Args, font_family), offsetof(Args, image_path)};
+    std::shared_ptr<OwnedControlPayload<Args>> payload = CaptureControlPayload<Args>(request, texts);
+    if (payload == nullptr || payload->args.point_count > kMaximumPayloadPoints ||
+        (payload->args.point_count != 0 && payload->args.points == nullptr))
+    {
+        return {};
+    }
+    payload->points.assign(payload->args.points, payload->args.points + payload->args.point_count);
+    payload->args.points = payload->points.empty() ? nullptr : payload->points.data();
+    return [payload, exported](OrvexToolsHandle handle) { return exported(handle, &payload->args); };
+}
+
+// The call of a kind that names a document and one of its layers or effects.
+ImageCall TwoTextCall(const std::u16string& text, const std::u16string& secondText,
+                      OrvexToolsStatus (*exported)(OrvexToolsHandle, const OrvexToolsChar16*, const OrvexToolsChar16*))
+{
+    return [text, secondText, exported](OrvexToolsHandle handle)
+    { return exported(handle, text.c_str(), secondText.c_str()); };
+}
+
+ImageCall OneTextCall(const std::u16string& text,
+                      OrvexToolsStatus (*exported)(OrvexToolsHandle, const OrvexToolsChar16*))
+{
+    return [text, exported](OrvexToolsHandle handle) { return exported(handle, text.c_str()); };
+}
+
+// The prepared call of an image annotation kind (12 to 29); empty when its request
+// does not match.
+ImageCall PrepareImageCall(const OrvexToolsControlArgs& request, const std::u16string& text,
+                           const std::u16string& secondText)
+{
+    constexpr std::size_t twoTexts[] = {8, 16};
+    constexpr std::size_t oneText[] = {8};
+    constexpr std::size_t propertyTexts[] = {8, 16, 24};
+    switch (request.kind)
+    {
+    case 12:
+        return OneTextCall(text, &orvex_tools_image_annotation_clear);
+    case 13:
+        return AnnotationCall(request, &orvex_tools_image_annotation_add);
+    case 14:
+        return AnnotationCall(request, &orvex_tools_image_annotation_update);
+    case 15:
+        return TwoTextCall(text, secondText, &orvex_tools_image_annotation_select_layer);
+    case 16:
+        return TwoTextCall(text, secondText, &orvex_tools_image_annotation_delete_layer);
+    case 17:
+        return PayloadCall(request, twoTexts, &orvex_tools_image_annotation_set_layer_visibility);
+    case 18:
+        return PayloadCall(request, twoTexts, &orvex_tools_image_annotation_set_layer_opacity);
+    case 19:
+        return PayloadCall(request, twoTexts, &orvex_tools_image_annotation_move_layer);
+    case 20:
+        return PayloadCall(request, oneText, &orvex_tools_image_annotation_add_effect);
+    case 21:
+        return TwoTextCall(text, secondText, &orvex_tools_image_annotation_select_effect);
+    case 22:
+        return TwoTextCall(text, secondText, &orvex_tools_image_annotation_delete_effect);
+    case 23:
+        return PayloadCall(request, twoTexts, &orvex_tools_image_annotation_set_effect_enabled);
+    case 24:
+        return PayloadCall(request, twoTexts, &orvex_tools_image_annotation_move_effect);
+    case 25:
+        return TwoTextCall(text, secondText, &orvex_tools_image_annotation_reset_effect);
+    case 26:
+        return PayloadCall(request, propertyTexts, &orvex_tools_image_annotation_update_effect_property);
+    case 27:
+        return PayloadCall(request, twoTexts, &orvex_tools_image_annotation_update_crop);
+    case 28:
+        return OneTextCall(text, &orvex_tools_image_annotation_undo);
+    case 29:
+        return OneTextCall(text, &orvex_tools_image_annotation_redo);
+    default:
+        return {};
+    }
+}
+
 struct ControlInput
 {
     std::uint32_t kind = 0;
@@ -65,6 +208,8 @@ struct ControlInput
     std::u16string upsertTexts[7];
     OrvexToolsMediaOutputPathArgs outputPath{};
     std::u16string outputPathTexts[4];
+    // Kinds 12 and up: the export call over the copied request.
+    ImageCall imageCall;
 };
 
 struct ControlResult
@@ -81,6 +226,8 @@ struct ControlResult
         }
         DisposeToolsStringList(&list);
         DisposeOwnedToolsString(&path);
+        orvex_tools_image_annotation_layer_list_descriptor_dispose(&layers);
+        orvex_tools_image_annotation_effect_list_descriptor_dispose(&effects);
     }
 
     std::uint32_t kind = 0;
@@ -89,6 +236,8 @@ struct ControlResult
     std::vector<OrvexToolsMediaDocumentDescriptor> documents;
     OrvexToolsStringListDescriptor list{};
     OrvexToolsOwnedString path{};
+    OrvexToolsImageAnnotationLayerListDescriptor layers{};
+    OrvexToolsImageAnnotationEffectListDescriptor effects{};
 };
 
 // What a taken result's owner holds: one more reference to the result.
@@ -118,6 +267,32 @@ std::size_t EstimatedBytes(const ControlResult& result) noexcept
     for (std::uint32_t index = 0; index < result.list.count; ++index)
     {
         bytes += TextBytes(result.list.items[index]);
+    }
+    const auto* layers = static_cast<const OrvexToolsImageAnnotationLayerDescriptor*>(result.layers.items);
+    for (std::uint32_t index = 0; index < result.layers.count; ++index)
+    {
+        const OrvexToolsImageAnnotationLayerDescriptor& layer = layers[index];
+        bytes += sizeof(layer) + sizeof(OrvexToolsImageAnnotationPoint) * static_cast<std::size_t>(layer.point_count);
+        for (const OrvexToolsOwnedString* text :
+             {&layer.id, &layer.name, &layer.text, &layer.font_family, &layer.image_path})
+        {
+            bytes += 2 * static_cast<std::size_t>(text->length);
+        }
+    }
+    const auto* effects = static_cast<const OrvexToolsImageAnnotationEffectDescriptor*>(result.effects.items);
+    for (std::uint32_t index = 0; index < result.effects.count; ++index)
+    {
+        const OrvexToolsImageAnnotationEffectDescriptor& effect = effects[index];
+        bytes += sizeof(effect) + 2 * static_cast<std::size_t>(effect.id.length + effect.name.length);
+        for (std::uint32_t p = 0; p < effect.property_count; ++p)
+        {
+            const OrvexToolsImageAnnotationEffectPropertyDescriptor& property = effect.properties[p];
+            bytes += sizeof(property) + 2 * static_cast<std::size_t>(property.key.length + property.label.length);
+        }
+    }
+    for (const OrvexToolsImageAnnotationListDescriptor* list : {&result.layers, &result.effects})
+    {
+        bytes += 2 * static_cast<std::size_t>(list->selected_id.length + list->status_text.length);
     }
     return bytes + TextBytes(result.path);
 }
@@ -209,8 +384,19 @@ void RunMediaOperation(const ControlInput& input, OrvexToolsHandle handle, Media
     case 8:
         result.status = orvex_tools_media_resolve_output_path(handle, &input.outputPath, &result.path);
         return;
+    case 9:
+        result.status = orvex_tools_image_annotation_can_edit_linked(handle, text, &result.value);
+        return;
+    case 10:
+        result.layers.size = sizeof(result.layers);
+        result.status = orvex_tools_image_annotation_get_layers(handle, text, &result.layers);
+        return;
+    case 11:
+        result.effects.size = sizeof(result.effects);
+        result.status = orvex_tools_image_annotation_get_effects(handle, text, &result.effects);
+        return;
     default:
-        result.status = Failure();
+        result.status = input.imageCall ? input.imageCall(handle) : Failure();
         return;
     }
     // A single descriptor the export left unfilled holds nothing to describe.
@@ -320,6 +506,14 @@ OrvexToolsStatus Begin(OrvexToolsHandle handle, const OrvexToolsControlArgs* arg
     {
         return MakeStatus(OrvexToolsStatusInvalidArgument, {});
     }
+    if (args->kind >= 12)
+    {
+        input->imageCall = PrepareImageCall(*args, input->text, input->secondText);
+        if (!input->imageCall)
+        {
+            return Refused();
+        }
+    }
     MediaToolDocumentStore& store = lease.Session()->MediaStore();
     MediaToolOperationSlots* slots = store.OperationSlots();
     if (slots == nullptr)
@@ -413,6 +607,14 @@ OrvexToolsStatus Take(OrvexToolsHandle handle, std::uint64_t jobId, std::uint32_
         break;
     case 8:
         out->items = &result->path;
+        out->count = 1;
+        break;
+    case 10:
+        out->items = &result->layers;
+        out->count = 1;
+        break;
+    case 11:
+        out->items = &result->effects;
         out->count = 1;
         break;
     default:
