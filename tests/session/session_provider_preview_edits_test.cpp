@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -74,7 +75,10 @@ std::wstring TextSetting(const Core::SourceDefinitionRecord& source, const std::
 class PosterInstance final : public ProviderTestDoubles::DescribedInstance
 {
 public:
-    using DescribedInstance::DescribedInstance;
+    PosterInstance(const Core::SourceDefinitionRecord& source, std::shared_ptr<std::atomic<bool>> neverCloses)
+        : DescribedInstance(source), neverCloses_(std::move(neverCloses))
+    {
+    }
     Providers::SourceProviderResult Activate() override { return {}; }
     Providers::SourceProviderResult Deactivate() override { return {}; }
     Providers::SourceProviderResult UpdateSettings(const Providers::SourceProviderSettings&,
@@ -82,7 +86,17 @@ public:
     {
         return {};
     }
-    Providers::SourceProviderResult Destroy() override { return {}; }
+    Providers::SourceProviderResult Destroy() override
+    {
+        if (neverCloses_->load())
+        {
+            return Providers::MakeProviderResult(ORVEX_RUNTIME_STATUS_FAILED, L"Test video does not stop.");
+        }
+        return {};
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> neverCloses_;
 };
 
 // Stands in for the video file provider: records the settings of every session it
@@ -113,8 +127,10 @@ public:
         {
             throw std::runtime_error("the test video cannot be opened");
         }
-        return std::make_unique<PosterInstance>(context.source);
+        return std::make_unique<PosterInstance>(context.source, neverCloses);
     }
+
+    std::shared_ptr<std::atomic<bool>> neverCloses = std::make_shared<std::atomic<bool>>(false);
 
     void Refuse(bool refuse)
     {
@@ -207,6 +223,7 @@ protected:
     {
         if (video_)
         {
+            video_->neverCloses->store(false);
             video_->Hold(false);
         }
         if (session_)
@@ -472,6 +489,23 @@ TEST_F(ProviderPreviewEdits, APosterOpensOnTheWorkerAndItsCloseIsFinishedThere)
     // A finished close forgets the poster altogether, so the id may be asked for again.
     EXPECT_FALSE(session_->SourceProviderPreviewMarksSnapshot().stamped.contains(L"frame"));
     EXPECT_EQ(Poster(L"frame", 0, 1, 10.0).code, 0u);
+}
+
+TEST_F(ProviderPreviewEdits, APosterWhoseSessionDoesNotStopStaysOutstandingAsStillClosing)
+{
+    ASSERT_EQ(Poster(L"stuck", 0, 1, 10.0).code, 0u);
+    ASSERT_TRUE(WaitUntilOpen(L"stuck"));
+    video_->neverCloses->store(true);
+    ASSERT_EQ(Take(session_->CloseSourceProviderPreviewSource(L"stuck")).code, 0u);
+    ASSERT_TRUE(WaitForOutcome(L"stuck", [](const std::optional<std::wstring>& outcome)
+                               { return outcome && !outcome->empty(); }));
+    EXPECT_EQ(session_->SourceProviderPosterOutcome(L"stuck"),
+              std::optional<std::wstring>(L"Video preview is still closing."));
+    EXPECT_TRUE(session_->SourceProviderBindingTablesSnapshot().retiring.contains(L"stuck"));
+    // It still counts: the id cannot be asked for again while it stops.
+    const Outcome busy = Poster(L"stuck", 0, 1, 10.0);
+    EXPECT_EQ(busy.code, 1u);
+    EXPECT_EQ(busy.message, UiMessage(L"native.a29f650a44e0999f"));
 }
 
 TEST_F(ProviderPreviewEdits, APosterThatCannotOpenReportsTheRetryMessage)
