@@ -652,3 +652,29 @@ TEST(SourceProviderPreviewExports, RecordsOutOfContractAreRefusedBeforeTheHandle
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(SourceProviderPreviewCatalog, EveryRefusalKeyResolvesInTheEnglishCatalog)
+{
+    const std::pair<const wchar_t*, const wchar_t*> keys[] = {
+        {L"native.2df727da6db4c49f", L"This source cannot be edited in this preview."},
+        {L"native.d30fce19abdb55f1", L"The game capture source is no longer available."},
+        {L"native.1150fe79ddb87eae", L"Game capture is closing."},
+        {L"native.bfccc46b6bddf89f", L"Close the other properties window for this game capture first."},
+        {L"native.e2b01448c6752012", L"The source properties selection changed."},
+        {L"native.c34dca84742192e7", L"Choose a video to preview."},
+        {L"native.88dd7a9c8263efca", L"Choose a supported video to preview."},
+        {L"native.cc6d26511dc0d526", L"Video preview is closing."},
+        {L"native.a29f650a44e0999f", L"Video previews are busy. Close another video editor and try again."},
+        {L"native.d3cf904a313ee904", L"This video frame could not be loaded."},
+        {L"native.ApplicationSession.2439954c7903", L"This video frame could not be loaded."},
+    };
+    for (const auto& [key, text] : keys)
+    {
+        EXPECT_EQ(UiMessage(key), text) << Narrow(key);
+    }
+}
+
+} // namespace
