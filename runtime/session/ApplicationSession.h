@@ -2398,15 +2398,40 @@ private:
     // open id again updates it. A network source created under the id of its open
     // preview takes the preview's running binding over (CreateCoreSourceInScene...).
 public:
+    // With an edited source id, the preview edits that existing source's capture
+    // properties instead: the source is drawn with the edited settings, unsaved, until
+    // the preview closes.
     RuntimeResult OpenSourceProviderPreviewSource(const std::wstring& previewId, const std::wstring& providerKey,
                                                   std::uint32_t sourceType, const std::wstring& displayName,
-                                                  const std::vector<Core::SourceSettingRecord>& settings);
+                                                  const std::vector<Core::SourceSettingRecord>& settings,
+                                                  const std::wstring& editedSourceId = {});
     RuntimeResult UpdateSourceProviderPreviewSource(const std::wstring& previewId, const std::wstring& providerKey,
                                                     std::uint32_t sourceType, const std::wstring& displayName,
-                                                    const std::vector<Core::SourceSettingRecord>& settings);
+                                                    const std::vector<Core::SourceSettingRecord>& settings,
+                                                    const std::wstring& editedSourceId = {});
     // Success when the id is neither open nor bound: a preview taken over by its source
-    // is that source's now and is not closed.
+    // is that source's now and is not closed. A poster's close is queued for the poster
+    // worker unless the worker itself calls.
     RuntimeResult CloseSourceProviderPreviewSource(const std::wstring& previewId);
+    // Lays the capture property edits over the sources of a workspace copy the render
+    // state or a hit test is built from; `studioSourceIds` maps the ids of studio copies
+    // to the sources they stand for (empty outside studio mode).
+    void ApplyCapturePropertyEdits(Core::DomainSnapshot& workspace,
+                                   const std::map<std::wstring, std::wstring>& studioSourceIds) const;
+    // A still frame of a video for a filmstrip: a preview of the file that plays only a
+    // narrow marked area around the sampling point, opened and closed one at a time on
+    // the poster worker.
+    RuntimeResult RequestSourceProviderPosterFrame(const std::wstring& posterId, const std::wstring& providerKey,
+                                                   std::uint32_t sourceType, const std::wstring& displayName,
+                                                   std::vector<Core::SourceSettingRecord> settings,
+                                                   std::uint32_t frameIndex, std::uint32_t frameCount,
+                                                   double durationSeconds);
+    // Empty while the poster is pending or open, the user message when it failed or is
+    // still closing; none for an id that is no poster.
+    std::optional<std::wstring> SourceProviderPosterOutcome(const std::wstring& posterId) const;
+    // Refuses later poster requests, drops queued work, joins the worker and forgets
+    // every outcome.
+    void StopSourceProviderPosterWorker() noexcept;
     struct SourceProviderPreviewMarks
     {
         std::set<std::wstring> open;
@@ -2416,8 +2441,32 @@ public:
     SourceProviderPreviewMarks SourceProviderPreviewMarksSnapshot() const;
 
 private:
+    struct SourceProviderPosterWork
+    {
+        std::wstring posterId;
+        std::wstring providerKey;
+        std::wstring displayName;
+        std::uint32_t sourceType = 0;
+        std::vector<Core::SourceSettingRecord> settings;
+        bool close = false;
+    };
+    RuntimeResult OpenCapturePropertyEdit(const std::wstring& previewId, const std::wstring& providerKey,
+                                          std::uint32_t sourceType,
+                                          const std::vector<Core::SourceSettingRecord>& settings,
+                                          const std::wstring& editedSourceId);
+    void RunSourceProviderPosterWorker();
     // Ids of the open provider previews, under bindingsMutex.
     std::set<std::wstring> openSourceProviderPreviews;
+    // Taken before bindingsMutex: one capture property edit opens or closes at a time.
+    std::mutex capturePropertyEditMutex;
+    // Never held with the other preview locks.
+    mutable std::mutex posterMutex;
+    std::condition_variable posterWake;
+    std::map<std::wstring, SourceProviderPosterWork> posterQueue;
+    std::map<std::wstring, std::wstring> posterOutcomes;
+    std::thread posterWorker;
+    std::thread::id posterWorkerId;
+    bool posterWorkerStopping = false;
 
     // ---- Transitions and studio mode (runtime/session/transitions/) ----------------------
 public:

@@ -224,6 +224,7 @@ RuntimeResult ApplicationSession::HitTestSceneEdit(const SceneEditHitTestArgumen
         {
             return CoreResultToRuntimeStatus(projection);
         }
+        ApplyCapturePropertyEdits(projected, {});
         ApplySourceSizePreview(projected, coreSession->SceneEditState());
         ProjectSceneAutoArrangement(projected, {}, {});
 

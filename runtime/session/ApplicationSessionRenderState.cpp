@@ -171,6 +171,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             // their drawn form; arrangement comes last so that it lays out the items
             // as they are drawn.
             Core::NormalAssetEdit::ProjectNormalScene(workingCopy, sceneEdit);
+            ApplyCapturePropertyEdits(workingCopy, studioSourceIds);
             ApplySourceSizePreview(workingCopy, sceneEdit);
             assignmentRoutes = Core::VirtualSets::ResolveAssignments(workingCopy);
             assignmentRoutes.RouteSelection(sceneEdit.selectedItemIds);

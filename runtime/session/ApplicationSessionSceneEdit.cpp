@@ -65,6 +65,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneEditState()
             edit = TakeSceneEditSnapshot(*coreSession);
             // The delta is drawn from this copy and this edit, as the full refresh draws.
             Core::NormalAssetEdit::ProjectNormalScene(workspace, edit);
+            ApplyCapturePropertyEdits(workspace, {});
             if (RuntimeResult restricted = RestrictSelectionForLockedPreview(workspace, edit); restricted.Failed())
             {
                 return restricted;

@@ -287,6 +287,7 @@ void ApplicationSession::ShutdownSourceProviderPreviewRuntimeBindings() noexcept
 
 void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
 {
+    StopSourceProviderPosterWorker();
     BeginSourceBindingDestruction();
     try
     {

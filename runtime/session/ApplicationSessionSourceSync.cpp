@@ -791,6 +791,8 @@ RuntimeResult ApplicationSession::SyncSourceProvidersForSceneEdit(const Core::Sc
     }
     Core::StudioRenderSnapshot studio = coreSession->StudioRenderState(duplicableTypes);
     Core::NormalAssetEdit::ProjectNormalScene(studio.domain, sceneEdit);
+    // The edited source keeps its unsaved settings while a drag resyncs the providers.
+    ApplyCapturePropertyEdits(studio.domain, studio.duplicatedSourceOrigins);
     if (!sceneEdit.selectedItemIds.empty())
     {
         if (RuntimeResult projected = AppendDynamicMediaTemplateRenderProjection(studio.domain, motionSession.get(),

@@ -922,7 +922,10 @@ typedef struct OrvexRuntimeSourceProviderPreviewOpenArgs
     uint64_t settingCount;
     uint32_t flags; /* 0 */
     uint32_t reserved2;
-    const void* reserved3; /* not read */
+    /* Source provider previews (media_previews.h): the existing source whose capture
+     * properties are edited, null or empty for a plain preview. Audio previews do not
+     * read it. */
+    const OrvexRuntimeChar16* editedSourceId;
 } OrvexRuntimeSourceProviderPreviewOpenArgs;
 
 ORVEX_RUNTIME_AUDIO_RECORD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, 72);
@@ -933,7 +936,7 @@ ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, displ
 ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, settings, 40);
 ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, settingCount, 48);
 ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, flags, 56);
-ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, reserved3, 64);
+ORVEX_RUNTIME_AUDIO_FIELD_CHECK(OrvexRuntimeSourceProviderPreviewOpenArgs, editedSourceId, 64);
 
 typedef struct OrvexRuntimeSourceProviderPreviewCloseArgs
 {

@@ -13,6 +13,7 @@
 #include "orvex/runtime/integrations.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/localization.h"
+#include "orvex/runtime/media_previews.h"
 #include "orvex/runtime/media_probes.h"
 #include "orvex/runtime/media_records.h"
 #include "orvex/runtime/ops.h"
