@@ -25,6 +25,8 @@ struct OwnedWorkspaceJobSnapshot
     std::vector<OrvexRuntimeMissingSourceFileView> missingFiles;
     std::vector<OrvexRuntimeMissingSourceFileMatchView> missingFileMatches;
     std::vector<OrvexRuntimeSourceTemplateOptionView> templateOptions;
+    std::vector<OrvexRuntimeCameraDeviceView> cameraDevices;
+    std::vector<OrvexRuntimeCameraCapabilityView> cameraCapabilities;
 };
 
 // Fills the record from the view (texts through the owner) and hands the owner to
