@@ -25,21 +25,6 @@ namespace
 {
 
 // The status a preparation answered, as the job's result; the status is freed.
-RuntimeResult ResultOf(OrvexRuntimeStatus status)
-{
-    RuntimeResult result;
-    result.code = static_cast<RuntimeCode>(status.code);
-    if (status.code != ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        const std::u16string_view message = status.message.data == nullptr
-                                                ? std::u16string_view()
-                                                : std::u16string_view(status.message.data, status.message.length);
-        result = MakeResult(result.code, Abi::FromAbiText(message));
-    }
-    DisposeRuntimeStatus(status);
-    return result;
-}
-
 // A zero-filled record of its interface size owned by a pointer whose deleter runs the
 // record's dispose.
 template <typename Record, void (*Dispose)(Record*)> std::shared_ptr<Record> NewView()
@@ -144,6 +129,21 @@ RuntimeResult PrepareQuickSourceFilterView(const ApplicationSession& session, co
 }
 
 } // namespace
+
+RuntimeResult ResultOf(OrvexRuntimeStatus status)
+{
+    RuntimeResult result;
+    result.code = static_cast<RuntimeCode>(status.code);
+    if (status.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        const std::u16string_view message = status.message.data == nullptr
+                                                ? std::u16string_view()
+                                                : std::u16string_view(status.message.data, status.message.length);
+        result = MakeResult(result.code, Abi::FromAbiText(message));
+    }
+    DisposeRuntimeStatus(status);
+    return result;
+}
 
 Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
 {

@@ -35,6 +35,10 @@ struct OwnedWorkspaceJobSnapshot
 void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> owner,
                                   OrvexRuntimeWorkspaceJobSnapshot& record);
 
+// The result a job hands the queue for a status of the interface; takes the status
+// and frees it.
+RuntimeResult ResultOf(OrvexRuntimeStatus status);
+
 // The views prepared for jobs, over the same preparations as the snapshot exports.
 Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers();
 

@@ -453,6 +453,12 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         }
         return result;
     }
+    case Jobs::WorkspaceJobKind::ReplayCommand:
+        if (!request.replayJob)
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context23");
+        }
+        return request.replayJob(outcome);
     case Jobs::WorkspaceJobKind::ActivateScene:
         return ExecuteActivateSceneJob(*this, request);
     case Jobs::WorkspaceJobKind::ControlTransitionTBar:

@@ -7,6 +7,7 @@
 #include "runtime/core/domain/FilterRecords.h"
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
+#include "runtime/session/RuntimeResult.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -95,6 +96,12 @@ bool IsUnassignedWorkspaceJobKind(std::uint32_t kind) noexcept;
 // those captures exists in this runtime yet, so begin refuses them.
 bool IsCapturedWorkspaceJobKind(std::uint32_t kind) noexcept;
 
+struct WorkspaceJobOutcome;
+
+// A replay command turned into a call when the job was begun: it reads only what it
+// copied then, and its status is the job's.
+using WorkspaceReplayJobFunction = std::function<RuntimeResult(WorkspaceJobOutcome&)>;
+
 // One setting change of a settings save, as the host passed it.
 struct WorkspaceSettingMutation
 {
@@ -141,6 +148,9 @@ struct WorkspaceJobRequest
     std::vector<std::filesystem::path> paths;
     std::vector<Core::MissingSourceFileReplacementRecord> replacements;
     std::vector<Core::MissingSourceFileRecord> missingFiles;
+    // Replay commands (kind 76): the call their capture made, and what it keeps alive.
+    WorkspaceReplayJobFunction replayJob;
+    std::uint64_t replayJobBytes = 0;
 
     WorkspaceJobRequest() = default;
     WorkspaceJobRequest(WorkspaceJobRequest&&) = default;
