@@ -440,8 +440,9 @@ OrvexRuntimeStatus BeginImplementation(OrvexRuntimeHandle handle, const OrvexRun
             {
                 return Refuse(L"native.259c8ef115213e74.RuntimeAbi.context19");
             }
-            // The families that capture their own records (guest, integration, motion,
-            // output, replay and panel commands) have no capture in this runtime yet:
+            // Replay control commands are captured here; the other families that
+            // capture their own records (guest, integration, motion, output and panel
+            // commands, and the replay queries) have no capture in this runtime yet:
             // their records cannot be copied, so nothing is queued.
             if (args->kind == static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::ReplayCommand) && args->subKind < 100)
             {

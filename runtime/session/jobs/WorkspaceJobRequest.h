@@ -92,8 +92,9 @@ enum class WorkspaceJobKind : std::uint32_t
 // Kind numbers in the accepted range that name no job.
 bool IsUnassignedWorkspaceJobKind(std::uint32_t kind) noexcept;
 
-// The kinds whose arguments a family capture turns into a job function; none of
-// those captures exists in this runtime yet, so begin refuses them.
+// The kinds whose arguments a family capture turns into a job function; begin
+// refuses those whose capture this runtime does not have yet (all but the replay
+// control commands).
 bool IsCapturedWorkspaceJobKind(std::uint32_t kind) noexcept;
 
 struct WorkspaceJobOutcome;
