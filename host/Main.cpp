@@ -2724,6 +2724,21 @@ const HostCommand HostCommands[] = {
                              }
                          });
      }},
+    {"job-cameras", "", "run a camera device query job; print its state, code and the cameras' names", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     {
+         RunWorkspaceJob(runtime, WorkspaceJobRecord(24, 0),
+                         [](const OrvexRuntimeWorkspaceJobSnapshot& snapshot)
+                         {
+                             const auto* devices =
+                                 static_cast<const OrvexRuntimeCameraDeviceView*>(snapshot.cameraDevices.views);
+                             Print("  cameras " + std::to_string(snapshot.cameraDevices.viewCount));
+                             for (std::uint64_t index = 0; index < snapshot.cameraDevices.viewCount; ++index)
+                             {
+                                 Print("  " + Utf16ToUtf8(devices[index].name.data, devices[index].name.length));
+                             }
+                         });
+     }},
     {"job", ":KIND[:SUBKIND]", "run a workspace job of KIND with empty arguments; print its state, code and message", 1,
      2,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)

@@ -8,6 +8,7 @@
 #include "runtime/abi/CoreEditExportFrame.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
+#include "runtime/abi/jobs/CaptureReplayWorkspaceControl.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
 #include "runtime/session/UiLocalization.h"
@@ -439,10 +440,20 @@ OrvexRuntimeStatus BeginImplementation(OrvexRuntimeHandle handle, const OrvexRun
             {
                 return Refuse(L"native.259c8ef115213e74.RuntimeAbi.context19");
             }
-            // The families that capture their own records (guest, integration, motion,
-            // output, replay and panel commands) have no capture in this runtime yet:
+            // Replay control commands are captured here; the other families that
+            // capture their own records (guest, integration, motion, output and panel
+            // commands, and the replay queries) have no capture in this runtime yet:
             // their records cannot be copied, so nothing is queued.
-            if (Jobs::IsCapturedWorkspaceJobKind(args->kind))
+            if (args->kind == static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::ReplayCommand) && args->subKind < 100)
+            {
+                OrvexRuntimeStatus captured = CaptureReplayWorkspaceControl(handle, *args, request);
+                if (captured.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+                {
+                    return captured;
+                }
+                DisposeRuntimeStatus(captured);
+            }
+            else if (Jobs::IsCapturedWorkspaceJobKind(args->kind))
             {
                 return Refuse(L"native.052cc4082b802008");
             }

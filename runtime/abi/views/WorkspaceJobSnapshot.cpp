@@ -25,21 +25,6 @@ namespace
 {
 
 // The status a preparation answered, as the job's result; the status is freed.
-RuntimeResult ResultOf(OrvexRuntimeStatus status)
-{
-    RuntimeResult result;
-    result.code = static_cast<RuntimeCode>(status.code);
-    if (status.code != ORVEX_RUNTIME_STATUS_SUCCESS)
-    {
-        const std::u16string_view message = status.message.data == nullptr
-                                                ? std::u16string_view()
-                                                : std::u16string_view(status.message.data, status.message.length);
-        result = MakeResult(result.code, Abi::FromAbiText(message));
-    }
-    DisposeRuntimeStatus(status);
-    return result;
-}
-
 // A zero-filled record of its interface size owned by a pointer whose deleter runs the
 // record's dispose.
 template <typename Record, void (*Dispose)(Record*)> std::shared_ptr<Record> NewView()
@@ -145,6 +130,21 @@ RuntimeResult PrepareQuickSourceFilterView(const ApplicationSession& session, co
 
 } // namespace
 
+RuntimeResult ResultOf(OrvexRuntimeStatus status)
+{
+    RuntimeResult result;
+    result.code = static_cast<RuntimeCode>(status.code);
+    if (status.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        const std::u16string_view message = status.message.data == nullptr
+                                                ? std::u16string_view()
+                                                : std::u16string_view(status.message.data, status.message.length);
+        result = MakeResult(result.code, Abi::FromAbiText(message));
+    }
+    DisposeRuntimeStatus(status);
+    return result;
+}
+
 Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
 {
     Jobs::WorkspaceJobViewPreparers preparers;
@@ -223,6 +223,42 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         {
             record.missingFileMatches.views = owner->missingFileMatches.data();
             record.missingFileMatches.viewCount = owner->missingFileMatches.size();
+        }
+        owner->cameraDevices.reserve(outcome.cameraDevices.size());
+        for (const Media::CameraNativeDevice& device : outcome.cameraDevices)
+        {
+            OrvexRuntimeCameraDeviceView& view = owner->cameraDevices.emplace_back();
+            view.size = sizeof(view);
+            view.isScreenDevice = device.isAppleDeviceScreen ? 1u : 0u;
+            view.uniqueId = texts.View(device.uniqueId);
+            view.name = texts.View(device.name);
+        }
+        owner->cameraCapabilities.reserve(outcome.cameraCapabilities.size());
+        for (const Media::CameraNativeCapabilityRecord& capability : outcome.cameraCapabilities)
+        {
+            OrvexRuntimeCameraCapabilityView& view = owner->cameraCapabilities.emplace_back();
+            view.size = sizeof(view);
+            view.width = capability.width;
+            view.height = capability.height;
+            view.pixelKind = capability.pixelKind;
+            view.videoFormat = capability.videoFormat;
+            view.bitsPerPixel = capability.bitsPerPixel;
+            view.stride = capability.stride;
+            view.bottomUp = capability.bottomUp;
+            view.formatIndex = capability.formatIndex;
+            view.frameInterval100ns = capability.frameInterval100ns;
+            view.fourCc = texts.View(capability.fourCcText);
+            view.sourceText = texts.View(capability.sourceText);
+        }
+        if (!owner->cameraDevices.empty())
+        {
+            record.cameraDevices.views = owner->cameraDevices.data();
+            record.cameraDevices.viewCount = owner->cameraDevices.size();
+        }
+        if (!owner->cameraCapabilities.empty())
+        {
+            record.cameraCapabilities.views = owner->cameraCapabilities.data();
+            record.cameraCapabilities.viewCount = owner->cameraCapabilities.size();
         }
         owner->templateOptions.reserve(outcome.templateOptions.size());
         for (const Core::SourceTemplateOptionRecord& option : outcome.templateOptions)

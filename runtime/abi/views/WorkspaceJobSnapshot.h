@@ -25,6 +25,8 @@ struct OwnedWorkspaceJobSnapshot
     std::vector<OrvexRuntimeMissingSourceFileView> missingFiles;
     std::vector<OrvexRuntimeMissingSourceFileMatchView> missingFileMatches;
     std::vector<OrvexRuntimeSourceTemplateOptionView> templateOptions;
+    std::vector<OrvexRuntimeCameraDeviceView> cameraDevices;
+    std::vector<OrvexRuntimeCameraCapabilityView> cameraCapabilities;
 };
 
 // Fills the record from the view (texts through the owner) and hands the owner to
@@ -32,6 +34,10 @@ struct OwnedWorkspaceJobSnapshot
 // freed and the record's owner stays null.
 void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> owner,
                                   OrvexRuntimeWorkspaceJobSnapshot& record);
+
+// The result a job hands the queue for a status of the interface; takes the status
+// and frees it.
+RuntimeResult ResultOf(OrvexRuntimeStatus status);
 
 // The views prepared for jobs, over the same preparations as the snapshot exports.
 Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers();

@@ -15,6 +15,7 @@
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/jobs/FilterWorkspaceCommand.h"
 #include "runtime/session/jobs/PdfAndQrCodeSourceJob.h"
+#include "runtime/session/jobs/ScreenshotAndCameraJobs.h"
 #include "runtime/session/jobs/WorkspaceEditJobs.h"
 #include "runtime/session/jobs/WorkspaceJobQueue.h"
 #include "runtime/session/transitions/TransitionJobs.h"
@@ -325,6 +326,13 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
                                             request.sourceSettings);
     case Jobs::WorkspaceJobKind::CloseAudioSourcePreview:
         return CloseAudioSourcePreviewSource(request.text8);
+    case Jobs::WorkspaceJobKind::CloseSourceProviderPreview:
+        return CloseSourceProviderPreviewSource(request.text8);
+    case Jobs::WorkspaceJobKind::ExportScreenshot:
+        return Jobs::ExecuteScreenshotJob(*this, request);
+    case Jobs::WorkspaceJobKind::QueryCameraDevices:
+    case Jobs::WorkspaceJobKind::QueryCameraCapabilities:
+        return Jobs::ExecuteCameraQueryJob(record, outcome);
     case Jobs::WorkspaceJobKind::FileBrowserThumbnail:
         // An unreadable file gives whatever bytes the thumbnail reader returns for it.
         outcome.resultBytes = Runtime::FileBrowserThumbnail(request.text32, 256);
@@ -445,6 +453,12 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         }
         return result;
     }
+    case Jobs::WorkspaceJobKind::ReplayCommand:
+        if (!request.replayJob)
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context23");
+        }
+        return request.replayJob(outcome);
     case Jobs::WorkspaceJobKind::ActivateScene:
         return ExecuteActivateSceneJob(*this, request);
     case Jobs::WorkspaceJobKind::ControlTransitionTBar:

@@ -50,6 +50,14 @@ std::uint64_t OutcomeBytes(const WorkspaceJobOutcome& outcome)
                       Units(match.filter_node_id)) +
                  NarrowPathBytes(match.candidate_path);
     }
+    for (const Media::CameraNativeDevice& device : outcome.cameraDevices)
+    {
+        bytes += 56 + 4 * (Units(device.uniqueId) + Units(device.name));
+    }
+    for (const Media::CameraNativeCapabilityRecord& capability : outcome.cameraCapabilities)
+    {
+        bytes += 88 + 4 * (Units(capability.fourCcText) + Units(capability.sourceText));
+    }
     if (outcome.sceneSourceNote)
     {
         bytes += outcome.sceneSourceNoteBytes;

@@ -6,6 +6,7 @@
 // view's dispose.
 
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
+#include "runtime/media/capture/camera/CameraNativeRuntime.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +42,9 @@ struct WorkspaceJobOutcome
     std::vector<Core::SourceTemplateOptionRecord> templateOptions;
     std::vector<Core::MissingSourceFileRecord> missingSourceFiles;
     std::vector<Core::MissingSourceFileMatchRecord> missingSourceFileMatches;
+    // The cameras (kind 24) or one camera's formats (kind 25) the library listed.
+    std::vector<Media::CameraNativeDevice> cameraDevices;
+    std::vector<Media::CameraNativeCapabilityRecord> cameraCapabilities;
 
     WorkspaceJobOutcome() = default;
     WorkspaceJobOutcome(WorkspaceJobOutcome&&) = default;

@@ -139,6 +139,7 @@ std::uint64_t RequestBytes(const WorkspaceJobRequest& request)
         bytes += 200 + TextBytes(file.source_id) + TextBytes(file.content_item_id) + TextBytes(file.path_key) +
                  TextBytes(file.filter_node_id) + TextBytes(file.template_id) + PathBytes(file.path);
     }
+    bytes += request.replayJobBytes;
     return bytes;
 }
 

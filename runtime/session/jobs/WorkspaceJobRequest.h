@@ -7,6 +7,7 @@
 #include "runtime/core/domain/FilterRecords.h"
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
+#include "runtime/session/RuntimeResult.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -37,7 +38,10 @@ enum class WorkspaceJobKind : std::uint32_t
     UpdateSourceProviderPreview = 14,
     CloseSourceProviderPreview = 15,
     SourceProviderPreviewCommand = 16,
+    ExportScreenshot = 22,
     MutateDynamicContentGroup = 23,
+    QueryCameraDevices = 24,
+    QueryCameraCapabilities = 25,
     ImportDroppedMedia = 26,
     PlaceCatalogSource = 28,
     ConfigureNormalOverlays = 29,
@@ -88,9 +92,16 @@ enum class WorkspaceJobKind : std::uint32_t
 // Kind numbers in the accepted range that name no job.
 bool IsUnassignedWorkspaceJobKind(std::uint32_t kind) noexcept;
 
-// The kinds whose arguments a family capture turns into a job function; none of
-// those captures exists in this runtime yet, so begin refuses them.
+// The kinds whose arguments a family capture turns into a job function; begin
+// refuses those whose capture this runtime does not have yet (all but the replay
+// control commands).
 bool IsCapturedWorkspaceJobKind(std::uint32_t kind) noexcept;
+
+struct WorkspaceJobOutcome;
+
+// A replay command turned into a call when the job was begun: it reads only what it
+// copied then, and its status is the job's.
+using WorkspaceReplayJobFunction = std::function<RuntimeResult(WorkspaceJobOutcome&)>;
 
 // One setting change of a settings save, as the host passed it.
 struct WorkspaceSettingMutation
@@ -138,6 +149,9 @@ struct WorkspaceJobRequest
     std::vector<std::filesystem::path> paths;
     std::vector<Core::MissingSourceFileReplacementRecord> replacements;
     std::vector<Core::MissingSourceFileRecord> missingFiles;
+    // Replay commands (kind 76): the call their capture made, and what it keeps alive.
+    WorkspaceReplayJobFunction replayJob;
+    std::uint64_t replayJobBytes = 0;
 
     WorkspaceJobRequest() = default;
     WorkspaceJobRequest(WorkspaceJobRequest&&) = default;

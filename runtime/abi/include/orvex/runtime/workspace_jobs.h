@@ -139,6 +139,50 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSourceTemplateOptionView, templ
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSourceTemplateOptionView, name) == 32,
                             "OrvexRuntimeSourceTemplateOptionView.name");
 
+/* One camera of a device query (kind 24), 56 bytes apart. */
+typedef struct OrvexRuntimeCameraDeviceView
+{
+    uint32_t size; /* 56 */
+    uint32_t isScreenDevice;
+    OrvexRuntimeTextView uniqueId;
+    OrvexRuntimeTextView name;
+} OrvexRuntimeCameraDeviceView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCameraDeviceView) == 56, "OrvexRuntimeCameraDeviceView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCameraDeviceView, uniqueId) == 8,
+                            "OrvexRuntimeCameraDeviceView.uniqueId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCameraDeviceView, name) == 32, "OrvexRuntimeCameraDeviceView.name");
+
+/* One format of a camera capability query (kind 25), 96 bytes apart. */
+typedef struct OrvexRuntimeCameraCapabilityView
+{
+    uint32_t size; /* 96 */
+    int32_t width;
+    int32_t height;
+    int32_t pixelKind;
+    int32_t videoFormat;
+    int32_t bitsPerPixel;
+    int32_t stride;
+    int32_t bottomUp;
+    int32_t formatIndex;
+    uint32_t reserved0;
+    int64_t frameInterval100ns;
+    OrvexRuntimeTextView fourCc;
+    OrvexRuntimeTextView sourceText;
+} OrvexRuntimeCameraCapabilityView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCameraCapabilityView) == 96, "OrvexRuntimeCameraCapabilityView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCameraCapabilityView, width) == 4,
+                            "OrvexRuntimeCameraCapabilityView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCameraCapabilityView, formatIndex) == 32,
+                            "OrvexRuntimeCameraCapabilityView.formatIndex");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCameraCapabilityView, frameInterval100ns) == 40,
+                            "OrvexRuntimeCameraCapabilityView.frameInterval100ns");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCameraCapabilityView, fourCc) == 48,
+                            "OrvexRuntimeCameraCapabilityView.fourCc");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCameraCapabilityView, sourceText) == 72,
+                            "OrvexRuntimeCameraCapabilityView.sourceText");
+
 #define ORVEX_RUNTIME_WORKSPACE_JOB_QUEUED 1u
 #define ORVEX_RUNTIME_WORKSPACE_JOB_RUNNING 2u
 #define ORVEX_RUNTIME_WORKSPACE_JOB_FINISHED 3u
@@ -166,8 +210,8 @@ typedef struct OrvexRuntimeWorkspaceJobSnapshot
     OrvexRuntimeTextView faceFolder;
     const void* faceGallery;
     uint64_t faceGalleryCount;
-    OrvexRuntimeWorkspaceJobViewList cameraDevices;
-    OrvexRuntimeWorkspaceJobViewList cameraCapabilities;
+    OrvexRuntimeWorkspaceJobViewList cameraDevices;      /* OrvexRuntimeCameraDeviceView */
+    OrvexRuntimeWorkspaceJobViewList cameraCapabilities; /* OrvexRuntimeCameraCapabilityView */
     uint32_t settingsSaveDisposition;
     uint32_t reserved2;
     const OrvexRuntimeCoreDomainSnapshot* domain;
