@@ -28,26 +28,17 @@ std::string Narrow(const std::wstring& text)
 
 BuiltInCatalog BuiltFamilies(const M::MotionTemplateAuthoringRenderSettings& settings)
 {
-    BuiltInCatalog catalog;
-    BuildLowerThirdTemplates(catalog, settings);
-    BuildStingerTemplates(catalog, settings);
-    BuildNewsTickerTemplates(catalog, settings);
-    BuildCrawlTickerTemplates(catalog, settings);
-    BuildHeadlineSizeTemplates(catalog, settings);
-    BuildSubtitleStyleTemplates(catalog, settings);
-    BuildTimerTemplates(catalog, settings);
-    BuildProfessionalCaptionTemplates(catalog, settings);
-    return catalog;
+    return M::Templates::BuildBuiltInMotionTemplateCatalog(settings);
 }
 
-// The families built so far, installed as the built-in catalog of a temporary library.
+// The program's own built-in catalog over a temporary library.
 class BuiltInTemplateStructure : public ::testing::Test
 {
 protected:
     BuiltInTemplateStructure()
     {
         environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
-        M::Templates::SetBuiltInMotionTemplateCatalogForTesting(&BuiltFamilies);
+        M::Templates::SetBuiltInMotionTemplateCatalogForTesting({});
     }
     ~BuiltInTemplateStructure() override { M::Templates::SetBuiltInMotionTemplateCatalogForTesting({}); }
 

@@ -11,6 +11,10 @@ namespace Orvex::Native::Motion::Templates::Detail
 
 using BuiltInCatalog = std::vector<BuiltInMotionTemplateDefinition>;
 
+// Every family in the catalog's order; what BuildBuiltInMotionTemplateCatalog yields
+// unless a test installed its own catalog.
+BuiltInCatalog BuildBuiltInTemplateCatalog(const MotionTemplateAuthoringRenderSettings& settings);
+
 void BuildLowerThirdTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildNewsTickerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildProfessionalCaptionTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
