@@ -34,9 +34,9 @@ std::vector<std::wstring> Ids(const BuiltInCatalog& catalog)
 BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSettings& settings)
 {
     BuiltInCatalog catalog;
-    for (const auto family : {BuildLowerThirdTemplates, BuildStingerTemplates, BuildNewsTickerTemplates,
-                              BuildCrawlTickerTemplates, BuildHeadlineSizeTemplates, BuildTimerTemplates,
-                              BuildSubtitleStyleTemplates, BuildProfessionalCaptionTemplates})
+    for (const auto family : {BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildStingerTemplates,
+                              BuildNewsTickerTemplates, BuildCrawlTickerTemplates, BuildHeadlineSizeTemplates,
+                              BuildTimerTemplates, BuildSubtitleStyleTemplates, BuildProfessionalCaptionTemplates})
     {
         family(catalog, settings);
     }

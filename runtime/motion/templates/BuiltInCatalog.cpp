@@ -16,7 +16,7 @@ using FamilyBuilder = void (*)(BuiltInCatalog&, const MotionTemplateAuthoringRen
 constexpr FamilyBuilder kFamilyOrder[] = {
     nullptr, // headlines
     BuildLowerThirdTemplates,
-    nullptr, // guest information
+    BuildGuestInformationTemplates,
     nullptr, // platform chat
     nullptr, // live chat
     nullptr, // capsule live chat

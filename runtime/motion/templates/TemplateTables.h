@@ -131,6 +131,22 @@ struct SubtitleStyle
 };
 std::span<const SubtitleStyle> SubtitleStyles();
 
+// A guest name caption; the layout (0 stack, 1 pill, 2 rail, 3 tab, 4 press, 5 rule,
+// 6 underline, 7 offset) shapes its surfaces, the name width is the plate's before the
+// family stretches it.
+struct GuestInformationDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::wstring_view Surface;
+    std::wstring_view Accent;
+    std::wstring_view NameColour;
+    std::wstring_view TitleColour;
+    std::int64_t Layout;
+    double NameWidth;
+};
+std::span<const GuestInformationDesign> GuestInformationDesigns();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
