@@ -34,9 +34,10 @@ std::vector<std::wstring> Ids(const BuiltInCatalog& catalog)
 BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSettings& settings)
 {
     BuiltInCatalog catalog;
-    for (const auto family : {BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildStingerTemplates,
-                              BuildNewsTickerTemplates, BuildCrawlTickerTemplates, BuildHeadlineSizeTemplates,
-                              BuildTimerTemplates, BuildSubtitleStyleTemplates, BuildProfessionalCaptionTemplates})
+    for (const auto family :
+         {BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildStingerTemplates, BuildNewsTickerTemplates,
+          BuildCrawlTickerTemplates, BuildHeadlineSizeTemplates, BuildTimerTemplates, BuildSubtitleStyleTemplates,
+          BuildProfessionalTypographyTemplates, BuildProfessionalCaptionTemplates})
     {
         family(catalog, settings);
     }

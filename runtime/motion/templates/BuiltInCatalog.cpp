@@ -34,7 +34,7 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     BuildTimerTemplates,
     nullptr, // utilities
     BuildSubtitleStyleTemplates,
-    nullptr, // professional typography
+    BuildProfessionalTypographyTemplates,
     nullptr, // scale titles
     nullptr, // professional timers
     BuildProfessionalCaptionTemplates,

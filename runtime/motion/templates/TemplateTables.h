@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 // The rows of the built-in template design tables, members in column order.
@@ -147,6 +148,32 @@ struct GuestInformationDesign
 };
 std::span<const GuestInformationDesign> GuestInformationDesigns();
 
+// One element of a professional typography card, in the card's stacking order: a panel
+// (colour its fill, the number its corner radius) or a text line (colour and size). A
+// "{Key}" in the sample text stands for that sample text. The extra step acts on the
+// element: "Stroke" (colour, width), "Gradient" (from the fill to the colour, angle) or
+// "Typeface" (the font in that style).
+struct TypographyElement
+{
+    std::wstring_view Member;
+    std::wstring_view Name;
+    bool IsText;
+    double X;
+    double Y;
+    double Width;
+    double Height;
+    std::wstring_view Colour;
+    double RadiusOrSize;
+    std::wstring_view SampleText;
+    std::wstring_view Align;
+    std::wstring_view Font;
+    std::wstring_view Weight;
+    std::wstring_view Extra;
+    std::wstring_view ExtraValue;
+    double ExtraNumber;
+};
+std::span<const TypographyElement> TypographyElements();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
@@ -157,5 +184,7 @@ struct SampleText
 std::span<const SampleText> SampleTexts();
 // The sample text of the key; empty for a key the table lacks.
 std::wstring_view Sample(std::wstring_view key);
+// The text with every "{Key}" replaced by the sample text of the key.
+std::wstring WithSamples(std::wstring_view text);
 
 } // namespace Orvex::Native::Motion::Templates::Detail
