@@ -37,7 +37,7 @@ BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSett
     for (const auto family :
          {BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildStingerTemplates, BuildNewsTickerTemplates,
           BuildCrawlTickerTemplates, BuildHeadlineSizeTemplates, BuildTimerTemplates, BuildSubtitleStyleTemplates,
-          BuildProfessionalTypographyTemplates, BuildProfessionalCaptionTemplates})
+          BuildProfessionalTypographyTemplates, BuildProfessionalScaleTemplates, BuildProfessionalCaptionTemplates})
     {
         family(catalog, settings);
     }

@@ -186,6 +186,92 @@ TEST(BuiltInTemplateFamilies, TypographyCardsTakeTheirElementsAndExtraSteps)
     EXPECT_EQ(Text(*Named(catalog[1].Document, L"Title"), EK::Text), L"BIG IDEAS.\nREAL CONVERSATIONS.");
 }
 
+double Number(const M::MotionTemplateDocumentNodeRecord& node, EK key)
+{
+    for (const auto& p : node.Properties)
+    {
+        if (p.Key == key)
+        {
+            return p.Number;
+        }
+    }
+    return -1;
+}
+
+std::vector<std::wstring> ElementNames(const M::MotionTemplateDocumentSnapshot& d)
+{
+    std::vector<std::wstring> names;
+    for (const auto& n : d.Nodes)
+    {
+        if (n.Kind == M::MotionTemplateDocumentNodeKind::Element)
+        {
+            names.push_back(n.Name);
+        }
+    }
+    return names;
+}
+
+TEST(BuiltInTemplateFamilies, ScaleTitlesGrowInAfterTheirTablesDelays)
+{
+    BuiltInCatalog catalog;
+    BuildProfessionalScaleTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 8u);
+    EXPECT_EQ(catalog[0].TemplateId, L"orvex-built-in-professional-scale-Mint-Stack");
+    EXPECT_EQ(catalog[0].Name, L"Scale Title \u00B7 Mint Stack");
+    EXPECT_EQ(catalog[7].FileStem, L"Compact-Label");
+    std::size_t depthTitles = 0;
+    for (const auto& d : catalog)
+    {
+        SCOPED_TRACE(Narrow(d.TemplateId));
+        EXPECT_EQ(d.Folder, L"Scale Titles");
+        EXPECT_EQ(d.Document.Width, 1200u);
+        EXPECT_EQ(d.Document.Height, 480u);
+        for (const auto& n : d.Document.Nodes)
+        {
+            if (n.ElementKind == L"Text" || n.ElementKind == L"Text 3D")
+            {
+                EXPECT_EQ(Text(n, EK::Font), L"Arial") << Narrow(n.Name);
+                EXPECT_EQ(Text(n, EK::Weight), L"Bold") << Narrow(n.Name);
+            }
+            depthTitles += n.ElementKind == L"Text 3D" ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(depthTitles, 1u);
+
+    const auto& mint = catalog[0].Document;
+    EXPECT_EQ(ElementNames(mint),
+              (std::vector<std::wstring>{L"Upper Plate", L"Lower Plate", L"Title", L"Second line", L"Eyebrow"}));
+    const auto* second = Named(mint, L"Second line");
+    EXPECT_EQ(second->X, 140);
+    EXPECT_EQ(second->Width, 920);
+    EXPECT_EQ(Number(*second, EK::Size), 91);
+    // Delays come from the table, not from the name: the duo's title enters first.
+    const auto& duo = catalog[6].Document;
+    EXPECT_NEAR(EntranceDelay(duo, Named(duo, L"Second line")->Id) - EntranceDelay(duo, Named(duo, L"Title")->Id), 0.14,
+                1e-9);
+    EXPECT_NEAR(EntranceDelay(mint, Named(mint, L"Lower Plate")->Id) -
+                    EntranceDelay(mint, Named(mint, L"Upper Plate")->Id),
+                0.06, 1e-9);
+
+    // The depth title's five settings, after its helper ran.
+    const auto* depth = Named(catalog[4].Document, L"Title");
+    EXPECT_EQ(depth->ElementKind, L"Text 3D");
+    EXPECT_EQ(Number(*depth, EK::Text3DDepth), 10);
+    EXPECT_EQ(Number(*depth, EK::Text3DAngle), 135);
+    EXPECT_EQ(Text(*depth, EK::Text3DColor), L"#FF172B4D");
+    EXPECT_EQ(Text(*depth, EK::Text3DColorBrandColor), L"No");
+    EXPECT_EQ(Number(*depth, EK::Text3DBevelSize), 1);
+
+    // The paper face is stroked above its dark offset; the compact label has no subtitle.
+    const auto& paper = catalog[2].Document;
+    EXPECT_EQ(ElementNames(paper).front(), L"Paper Offset");
+    EXPECT_EQ(EffectText(paper, Named(paper, L"Paper Face")->Id, L"Stroke", FK::Color), L"#FF191D27");
+    EXPECT_EQ(ElementNames(catalog[7].Document).size(), 4u);
+    const auto& speaker = catalog[5].Document;
+    EXPECT_EQ(Text(*Named(speaker, L"Title"), EK::Text), std::wstring(Sample(L"PersonNameCapitals")));
+    EXPECT_EQ(Text(*Named(speaker, L"Initials"), EK::Text).size(), 2u);
+}
+
 TEST(BuiltInTemplateFamilies, SampleKeysInTextsAreReplaced)
 {
     const std::wstring name(Sample(L"PersonName"));

@@ -35,7 +35,7 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     nullptr, // utilities
     BuildSubtitleStyleTemplates,
     BuildProfessionalTypographyTemplates,
-    nullptr, // scale titles
+    BuildProfessionalScaleTemplates,
     nullptr, // professional timers
     BuildProfessionalCaptionTemplates,
     nullptr, // stream widgets

@@ -25,6 +25,7 @@ void BuildHeadlineSizeTemplates(BuiltInCatalog& catalog, const MotionTemplateAut
 void BuildSubtitleStyleTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildProfessionalTypographyTemplates(BuiltInCatalog& catalog,
                                           const MotionTemplateAuthoringRenderSettings& settings);
+void BuildProfessionalScaleTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildTimerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 
 } // namespace Orvex::Native::Motion::Templates::Detail

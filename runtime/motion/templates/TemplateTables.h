@@ -174,6 +174,31 @@ struct TypographyElement
 };
 std::span<const TypographyElement> TypographyElements();
 
+// One element of a scale title card, in stacking order: a panel (colour its fill, the
+// number its corner radius) or a text line of the kind (colour and size), each entering
+// after its delay. The extra step: "Stroke" (colour, width) or "Depth" (the card's
+// three-dimensional title settings).
+struct ScaleElement
+{
+    std::wstring_view Member;
+    std::wstring_view Name;
+    bool IsText;
+    double X;
+    double Y;
+    double Width;
+    double Height;
+    std::wstring_view Colour;
+    double RadiusOrSize;
+    std::wstring_view SampleText;
+    std::wstring_view Align;
+    double Delay;
+    std::wstring_view Kind;
+    std::wstring_view Extra;
+    std::wstring_view ExtraValue;
+    double ExtraNumber;
+};
+std::span<const ScaleElement> ScaleElements();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
