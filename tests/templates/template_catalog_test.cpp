@@ -37,7 +37,8 @@ BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSett
     for (const auto family :
          {BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildStingerTemplates, BuildNewsTickerTemplates,
           BuildCrawlTickerTemplates, BuildHeadlineSizeTemplates, BuildTimerTemplates, BuildSubtitleStyleTemplates,
-          BuildProfessionalTypographyTemplates, BuildProfessionalScaleTemplates, BuildProfessionalCaptionTemplates})
+          BuildProfessionalTypographyTemplates, BuildProfessionalScaleTemplates, BuildProfessionalTimerTemplates,
+          BuildProfessionalCaptionTemplates})
     {
         family(catalog, settings);
     }

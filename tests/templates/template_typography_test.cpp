@@ -295,3 +295,96 @@ TEST(BuiltInTemplateFamilies, SampleKeysInTextsAreReplaced)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateFamilies, ProfessionalTimersRunACountdownAStopwatchOrAClock)
+{
+    BuiltInCatalog catalog;
+    BuildProfessionalTimerTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 8u);
+    EXPECT_EQ(catalog[0].TemplateId, L"orvex-built-in-professional-timer-Minimal-Digits");
+    EXPECT_EQ(catalog[0].FileStem, L"Pro-Minimal-Digits");
+    EXPECT_EQ(catalog[0].Name, L"Timer \u00B7 Minimal Digits");
+    struct Case
+    {
+        const wchar_t* Member;
+        std::vector<std::wstring> Elements;
+    };
+    const Case cases[] = {
+        {L"Minimal Digits", {L"Minimal Rule", L"Label", L"Countdown", L"Detail"}},
+        {L"Round Halo", {L"Halo Frame", L"Label", L"Countdown", L"Detail"}},
+        // The ticket's label lies above its countdown; the dock has no detail line.
+        {L"Split Ticket", {L"Ticket Surface", L"Ticket Divider", L"Countdown", L"Label", L"Detail"}},
+        {L"Broadcast Dock", {L"Dock Surface", L"Live Tag", L"Label", L"Countdown"}},
+        {L"Event Stopwatch", {L"Stopwatch Surface", L"Label", L"Stopwatch", L"Detail"}},
+        {L"Local Clock", {L"Clock Outline", L"Label", L"Clock", L"Date"}},
+    };
+    for (const Case& c : cases)
+    {
+        const auto found =
+            std::find_if(catalog.begin(), catalog.end(),
+                         [&](const auto& d) { return d.Name == std::wstring(L"Timer \u00B7 ") + c.Member; });
+        ASSERT_NE(found, catalog.end()) << Narrow(c.Member);
+        EXPECT_EQ(ElementNames(found->Document), c.Elements) << Narrow(c.Member);
+    }
+    for (const auto& d : catalog)
+    {
+        SCOPED_TRACE(Narrow(d.TemplateId));
+        EXPECT_EQ(d.Folder, L"Timers");
+        EXPECT_EQ(d.Document.Width, 800u);
+        EXPECT_EQ(d.Document.Height, 480u);
+        EXPECT_EQ(d.Document.AuthoringRenderSettings.OutputWidth, 800u);
+        // No timer text gets a contrast outline.
+        for (const auto& e : d.Document.Effects)
+        {
+            EXPECT_NE(e.Kind, L"Shadow");
+        }
+    }
+
+    const auto& halo = catalog[2].Document;
+    const auto* frame = Named(halo, L"Halo Frame");
+    EXPECT_EQ(frame->ElementKind, L"Ellipse");
+    EXPECT_EQ(EffectText(halo, frame->Id, L"Stroke", FK::Color), L"#FFEBB16D");
+    EXPECT_EQ(EffectText(halo, frame->Id, L"Stroke", FK::StrokeThicknessLeft), L"8.000000");
+    const auto* countdown = Named(halo, L"Countdown");
+    EXPECT_EQ(Text(*countdown, EK::Font), L"Consolas");
+    EXPECT_EQ(Number(*countdown, EK::Size), 91);
+    EXPECT_EQ(Named(halo, L"Label")->X, 246);
+
+    // Clock texts start empty, unbound, and show what their type and format make.
+    struct Clock
+    {
+        std::size_t Member;
+        const wchar_t* Element;
+        const wchar_t* Type;
+        const wchar_t* Format;
+        const wchar_t* Font;
+        const wchar_t* Weight;
+    };
+    const Clock clocks[] = {
+        {6, L"Stopwatch", L"Stopwatch", L"mm:ss", L"Consolas", L"Bold"},
+        {7, L"Clock", L"DateTime", L"HH:mm", L"Consolas", L"Bold"},
+        {7, L"Date", L"DateTime", L"ddd, dd MMM", L"Arial", L"Normal"},
+    };
+    for (const Clock& c : clocks)
+    {
+        SCOPED_TRACE(Narrow(c.Element));
+        const auto& d = catalog[c.Member].Document;
+        const auto* node = Named(d, c.Element);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(Text(*node, EK::Text), L"");
+        EXPECT_TRUE(node->DataFieldId.empty());
+        EXPECT_EQ(Text(*node, EK::TextType), c.Type);
+        EXPECT_EQ(Text(*node, EK::TextTimerFormat), c.Format);
+        EXPECT_EQ(Text(*node, EK::Font), c.Font);
+        EXPECT_EQ(Text(*node, EK::Weight), c.Weight);
+    }
+    EXPECT_NEAR(EntranceDelay(catalog[7].Document, Named(catalog[7].Document, L"Date")->Id) -
+                    EntranceDelay(catalog[7].Document, Named(catalog[7].Document, L"Clock")->Id),
+                0.07, 1e-9);
+    EXPECT_EQ(catalog[6].Document.DataFields.size(), 2u);
+}
+
+} // namespace

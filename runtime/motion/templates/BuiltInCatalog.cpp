@@ -36,7 +36,7 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     BuildSubtitleStyleTemplates,
     BuildProfessionalTypographyTemplates,
     BuildProfessionalScaleTemplates,
-    nullptr, // professional timers
+    BuildProfessionalTimerTemplates,
     BuildProfessionalCaptionTemplates,
     nullptr, // stream widgets
 };

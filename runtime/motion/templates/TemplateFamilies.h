@@ -26,6 +26,7 @@ void BuildSubtitleStyleTemplates(BuiltInCatalog& catalog, const MotionTemplateAu
 void BuildProfessionalTypographyTemplates(BuiltInCatalog& catalog,
                                           const MotionTemplateAuthoringRenderSettings& settings);
 void BuildProfessionalScaleTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildProfessionalTimerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildTimerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 
 } // namespace Orvex::Native::Motion::Templates::Detail

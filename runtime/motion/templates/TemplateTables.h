@@ -199,6 +199,32 @@ struct ScaleElement
 };
 std::span<const ScaleElement> ScaleElements();
 
+// One element of a professional timer card, in stacking order, made by its way: "rect"
+// (colour its fill, the number its corner radius), "text" (colour and size), "countdown"
+// (colour and size), "ellipse" (its fill) or "clock" (a text shown as the clock type in
+// Extra with the format in ExtraValue, in its font, weight and delay). A "Stroke" extra
+// outlines the element (colour, width).
+struct TimerCardElement
+{
+    std::wstring_view Member;
+    std::wstring_view Name;
+    std::wstring_view Via;
+    double X;
+    double Y;
+    double Width;
+    double Height;
+    std::wstring_view Colour;
+    double RadiusOrSize;
+    std::wstring_view SampleText;
+    std::wstring_view Extra;
+    std::wstring_view ExtraValue;
+    double ExtraNumber;
+    std::wstring_view Font;
+    std::wstring_view Weight;
+    double Delay;
+};
+std::span<const TimerCardElement> TimerCardElements();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
