@@ -35,10 +35,10 @@ BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSett
 {
     BuiltInCatalog catalog;
     for (const auto family :
-         {BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildStingerTemplates, BuildNewsTickerTemplates,
-          BuildCrawlTickerTemplates, BuildHeadlineSizeTemplates, BuildTimerTemplates, BuildSubtitleStyleTemplates,
-          BuildProfessionalTypographyTemplates, BuildProfessionalScaleTemplates, BuildProfessionalTimerTemplates,
-          BuildProfessionalCaptionTemplates})
+         {BuildHeadlineTemplates, BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildStingerTemplates,
+          BuildNewsTickerTemplates, BuildCrawlTickerTemplates, BuildHeadlineSizeTemplates, BuildTimerTemplates,
+          BuildSubtitleStyleTemplates, BuildProfessionalTypographyTemplates, BuildProfessionalScaleTemplates,
+          BuildProfessionalTimerTemplates, BuildProfessionalCaptionTemplates})
     {
         family(catalog, settings);
     }
@@ -50,7 +50,8 @@ TEST(BuiltInTemplateStructureCatalog, AppendsEveryFamilyInTheCatalogsOrder)
     const BuiltInCatalog catalog = M::Templates::BuildBuiltInMotionTemplateCatalog(Orvex::Tests::ConfiguredAuthoring());
     EXPECT_EQ(Ids(catalog), Ids(FamiliesInCatalogOrder(Orvex::Tests::ConfiguredAuthoring())));
     ASSERT_FALSE(catalog.empty());
-    EXPECT_EQ(catalog.front().TemplateId, L"orvex-built-in-v1-lower-atlas");
+    EXPECT_EQ(catalog.front().TemplateId, L"orvex-built-in-v1-headline-editorial-focus");
+    EXPECT_EQ(catalog.front().Folder, L"Headlines");
     EXPECT_EQ(catalog.back().FileStem.substr(0, 4), L"Pro-");
 
     // Subtitle styles and professional captions are the only subtitle templates.

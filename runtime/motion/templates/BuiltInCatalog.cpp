@@ -14,7 +14,7 @@ using FamilyBuilder = void (*)(BuiltInCatalog&, const MotionTemplateAuthoringRen
 
 // In catalog order; a null entry is a family still to come.
 constexpr FamilyBuilder kFamilyOrder[] = {
-    nullptr, // headlines
+    BuildHeadlineTemplates,
     BuildLowerThirdTemplates,
     BuildGuestInformationTemplates,
     nullptr, // platform chat

@@ -225,6 +225,61 @@ struct TimerCardElement
 };
 std::span<const TimerCardElement> TimerCardElements();
 
+// A fixed headline design; its elements are the HeadlineElement rows of its package name.
+struct HeadlineDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view TemplateId;
+    std::wstring_view DisplayName;
+    std::wstring_view Direction;
+};
+std::span<const HeadlineDesign> HeadlineDesigns();
+
+// One element of a fixed headline design, in stacking order: a rectangle (colour its
+// fill, rounded when the radius is positive) or a text, linked to the brand colour and,
+// for a field key, bound to the field of that key and name. The extra step: "Gradient"
+// from the fill to the colour, or "Shadow" (distance, blur, opacity).
+struct HeadlineElement
+{
+    std::wstring_view Design;
+    bool IsText;
+    std::wstring_view Name;
+    double X;
+    double Y;
+    double Width;
+    double Height;
+    std::wstring_view Colour;
+    std::wstring_view SampleText;
+    double Size;
+    std::wstring_view Weight;
+    std::wstring_view HorizontalAlign;
+    std::wstring_view VerticalAlign;
+    std::wstring_view Brand;
+    std::wstring_view FieldKey;
+    double CornerRadius;
+    std::wstring_view Extra;
+    std::wstring_view ExtraValue;
+    double ExtraA;
+    double ExtraB;
+    double ExtraC;
+};
+std::span<const HeadlineElement> HeadlineElements();
+
+// A news band headline; the decoration is 0 globe, 1 slanted or 2 upright panel details.
+struct HeadlineBandStyle
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::wstring_view HeadlinePanelColor;
+    std::wstring_view HeadlineColor;
+    std::wstring_view CategoryColor;
+    std::wstring_view AccentLineColor;
+    bool TopPlacement;
+    bool NoDecoration;
+    std::int64_t Decoration;
+};
+std::span<const HeadlineBandStyle> HeadlineBandStyles();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText

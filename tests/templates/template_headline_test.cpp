@@ -1,0 +1,211 @@
+#include "runtime/motion/templates/TemplateFamilies.h"
+#include "runtime/motion/templates/TemplateTables.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+namespace M = Orvex::Native::Motion;
+using namespace Orvex::Native::Motion::Templates::Detail;
+using EK = M::MotionTemplateElementPropertyKey;
+using FK = M::MotionTemplateEffectPropertyKey;
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+std::vector<const M::MotionTemplateDocumentNodeRecord*> AllNamed(const M::MotionTemplateDocumentSnapshot& d,
+                                                                 std::wstring_view name)
+{
+    std::vector<const M::MotionTemplateDocumentNodeRecord*> found;
+    for (const auto& n : d.Nodes)
+    {
+        if (n.Name == name)
+        {
+            found.push_back(&n);
+        }
+    }
+    return found;
+}
+
+const M::MotionTemplateDocumentNodeRecord& Named(const M::MotionTemplateDocumentSnapshot& d, std::wstring_view name)
+{
+    const auto found = AllNamed(d, name);
+    EXPECT_EQ(found.size(), 1u) << Narrow(std::wstring(name));
+    static const M::MotionTemplateDocumentNodeRecord none;
+    return found.empty() ? none : *found.front();
+}
+
+std::wstring Text(const M::MotionTemplateDocumentNodeRecord& node, EK key)
+{
+    for (const auto& p : node.Properties)
+    {
+        if (p.Key == key)
+        {
+            return p.Text;
+        }
+    }
+    return L"<absent>";
+}
+
+bool Boolean(const M::MotionTemplateDocumentNodeRecord& node, EK key)
+{
+    for (const auto& p : node.Properties)
+    {
+        if (p.Key == key)
+        {
+            return p.Boolean;
+        }
+    }
+    return false;
+}
+
+std::vector<std::wstring> EffectKinds(const M::MotionTemplateDocumentSnapshot& d, const std::wstring& node)
+{
+    std::vector<std::wstring> kinds;
+    for (const auto& e : d.Effects)
+    {
+        if (e.NodeId == node)
+        {
+            kinds.push_back(e.Kind);
+        }
+    }
+    return kinds;
+}
+
+BuiltInCatalog Headlines()
+{
+    BuiltInCatalog catalog;
+    BuildHeadlineTemplates(catalog, {});
+    return catalog;
+}
+
+TEST(BuiltInTemplateFamilies, HeadlinesListTheFixedDesignsThenTheNewsBands)
+{
+    const BuiltInCatalog catalog = Headlines();
+    const std::vector<std::wstring> expected = {
+        L"orvex-built-in-v1-headline-editorial-focus",  L"orvex-built-in-v1-headline-signal-banner",
+        L"orvex-built-in-v1-headline-studio-statement", L"orvex-built-in-v1-headline-split-horizon",
+        L"orvex-built-in-headline-World-Brief",         L"orvex-built-in-headline-Summit-Statement",
+        L"orvex-built-in-headline-Newsroom-Quote",      L"orvex-built-in-headline-Glass-Dispatch",
+        L"orvex-built-in-headline-Topline-Brief",       L"orvex-built-in-headline-Civic-Address",
+    };
+    ASSERT_EQ(catalog.size(), expected.size());
+    // Where each entrance starts from, off its place: left, none, down or up.
+    const std::pair<double, double> offsets[] = {{-24, 0}, {-24, 0}, {0, 0},  {-24, 0}, {0, 18},
+                                                 {0, 18},  {0, 18},  {0, 18}, {0, -18}, {0, 18}};
+    for (std::size_t i = 0; i < catalog.size(); ++i)
+    {
+        const auto& d = catalog[i];
+        SCOPED_TRACE(Narrow(d.TemplateId));
+        EXPECT_EQ(d.TemplateId, expected[i]);
+        EXPECT_EQ(d.Folder, L"Headlines");
+        EXPECT_EQ(d.Document.Width, 1920u);
+        // Finish derives the entrance from the direction; "None" still adds one.
+        const auto in =
+            std::find_if(d.Document.Animations.begin(), d.Document.Animations.end(),
+                         [&](const auto& a)
+                         { return a.TargetNodeId == d.Document.Nodes[1].Id && a.Storyboard == L"Transition In"; });
+        ASSERT_NE(in, d.Document.Animations.end());
+        ASSERT_TRUE(in->HasStartKeyframe);
+        EXPECT_EQ(in->StartKeyframe.X - in->EndKeyframe.X, offsets[i].first);
+        EXPECT_EQ(in->StartKeyframe.Y - in->EndKeyframe.Y, offsets[i].second);
+        for (const auto& f : d.Document.DataFields)
+        {
+            EXPECT_EQ(f.SourceName, L"Text");
+            EXPECT_EQ(f.Kind, L"Text");
+        }
+    }
+    EXPECT_EQ(catalog[0].FileStem, L"Editorial-Focus");
+    EXPECT_EQ(catalog[7].Name, L"Glass Dispatch");
+}
+
+TEST(BuiltInTemplateFamilies, FixedHeadlinesTakeTheirElementsBrandsAndFields)
+{
+    const BuiltInCatalog catalog = Headlines();
+    const auto& focus = catalog[0].Document;
+    std::vector<std::wstring> keys;
+    for (const auto& f : focus.DataFields)
+    {
+        keys.push_back(f.Key);
+    }
+    EXPECT_EQ(keys, (std::vector<std::wstring>{L"Kicker", L"Headline", L"Detail"}));
+    EXPECT_EQ(Text(Named(focus, L"Paper Panel"), EK::FillBrandColor), L"Primary");
+    EXPECT_EQ(Text(Named(focus, L"Accent Rail"), EK::FillBrandColor), L"Secondary");
+    EXPECT_EQ(Text(Named(focus, L"Headline"), EK::VerticalAlign), L"Top");
+    EXPECT_EQ(Text(Named(focus, L"Detail"), EK::Weight), L"Normal");
+
+    const auto& banner = catalog[1].Document;
+    const std::wstring bannerId = Named(banner, L"Banner").Id;
+    EXPECT_EQ(EffectKinds(banner, bannerId), (std::vector<std::wstring>{L"Gradient"}));
+
+    const auto& studio = catalog[2].Document;
+    EXPECT_EQ(Text(Named(studio, L"Kicker"), EK::FillBrandColor), L"Secondary Text");
+    EXPECT_EQ(EffectKinds(studio, Named(studio, L"Label Surface").Id), (std::vector<std::wstring>{L"Corner"}));
+
+    // The split panel's corner comes before its shadow.
+    const auto& split = catalog[3].Document;
+    EXPECT_EQ(EffectKinds(split, Named(split, L"Headline Panel").Id),
+              (std::vector<std::wstring>{L"Corner", L"Shadow"}));
+    EXPECT_EQ(Named(split, L"Headline").X, 526);
+}
+
+TEST(BuiltInTemplateFamilies, NewsBandsPlaceTheirBandAndDecoration)
+{
+    const BuiltInCatalog catalog = Headlines();
+    struct Case
+    {
+        std::size_t Index;
+        double Base;
+        std::size_t Meridians, Latitudes, Details;
+        double DetailRotation;
+    };
+    const Case cases[] = {
+        {4, 864, 5, 3, 0, 0}, {5, 864, 0, 0, 8, 14}, {6, 864, 0, 0, 8, 0},
+        {7, 864, 0, 0, 0, 0}, {8, 80, 0, 0, 8, 14},  {9, 864, 0, 0, 8, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const auto& d = catalog[c.Index].Document;
+        SCOPED_TRACE(Narrow(catalog[c.Index].TemplateId));
+        EXPECT_EQ(Named(d, L"Headline Panel").Y, c.Base);
+        EXPECT_EQ(Named(d, L"Category").Y, c.Base + 28);
+        EXPECT_EQ(Named(d, L"Speaker Strip").Y, c.Base - 44);
+        EXPECT_EQ(Named(d, L"Accent Line").Y, c.Base + 168);
+        EXPECT_EQ(AllNamed(d, L"Globe Meridian").size(), c.Meridians);
+        EXPECT_EQ(AllNamed(d, L"Latitude").size(), c.Latitudes);
+        const auto details = AllNamed(d, L"Panel Detail");
+        ASSERT_EQ(details.size(), c.Details);
+        if (!details.empty())
+        {
+            EXPECT_EQ(details.front()->X, 1480);
+            EXPECT_EQ(details.back()->X, 1802);
+            EXPECT_EQ(details.front()->Y, c.Base + 16);
+            EXPECT_EQ(details.front()->RotationDegrees, c.DetailRotation);
+        }
+        // The speaker line alone is single-line; its field has its own name.
+        EXPECT_FALSE(Boolean(Named(d, L"Speaker"), EK::WordWrap));
+        EXPECT_TRUE(Boolean(Named(d, L"Headline"), EK::WordWrap));
+        ASSERT_EQ(d.DataFields.size(), 3u);
+        EXPECT_EQ(d.DataFields[1].Key, L"Speaker");
+        EXPECT_EQ(d.DataFields[1].Name, L"Speaker / Title");
+        EXPECT_EQ(d.DataFields[0].DefaultValue, L"WORLD\nBRIEF");
+        EXPECT_EQ(Text(Named(d, L"Headline Panel"), EK::FillBrandColor), L"Primary");
+        EXPECT_EQ(Text(Named(d, L"Speaker"), EK::FillBrandColor), L"Secondary Text");
+    }
+    // The meridians, narrowest first, are centred on x 1330: the widest starts at 1168.
+    const auto meridians = AllNamed(catalog[4].Document, L"Globe Meridian");
+    EXPECT_EQ(meridians.front()->X, 1296);
+    EXPECT_EQ(meridians.back()->X, 1168);
+    EXPECT_EQ(meridians.back()->Width, 324);
+    EXPECT_EQ(EffectKinds(catalog[4].Document, meridians.front()->Id), (std::vector<std::wstring>{L"Stroke"}));
+}
+
+} // namespace
