@@ -35,7 +35,7 @@ BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSett
 {
     BuiltInCatalog catalog;
     for (const auto family :
-         {BuildHeadlineTemplates, BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildStingerTemplates,
+         {BuildHeadlineTemplates, BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildScoreboardTemplates, BuildStingerTemplates,
           BuildNewsTickerTemplates, BuildCrawlTickerTemplates, BuildHeadlineSizeTemplates, BuildTimerTemplates,
           BuildSubtitleStyleTemplates, BuildProfessionalTypographyTemplates, BuildProfessionalScaleTemplates,
           BuildProfessionalTimerTemplates, BuildProfessionalCaptionTemplates})

@@ -209,3 +209,126 @@ TEST(BuiltInTemplateFamilies, NewsBandsPlaceTheirBandAndDecoration)
 }
 
 } // namespace
+
+namespace
+{
+
+double NumberOf(const M::MotionTemplateDocumentNodeRecord& node, EK key)
+{
+    for (const auto& p : node.Properties)
+    {
+        if (p.Key == key)
+        {
+            return p.Number;
+        }
+    }
+    return -1;
+}
+
+TEST(BuiltInTemplateFamilies, ScoreboardsLayTheirSidesAcrossOrStacked)
+{
+    BuiltInCatalog catalog;
+    catalog.emplace_back();
+    BuildScoreboardTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 11u);
+    EXPECT_TRUE(catalog[0].TemplateId.empty());
+    EXPECT_EQ(catalog[1].TemplateId, L"orvex-built-in-score-Football-Scorebug");
+    EXPECT_EQ(catalog[10].TemplateId, L"orvex-built-in-score-Tournament-Mono");
+    struct Case
+    {
+        std::size_t Index;
+        double X, Y, Width, Height;
+        const wchar_t* Corner;
+        double EntranceDy;
+    };
+    const Case cases[] = {
+        {1, 24, 24, 740, 110, L"3.000000", -18},   {2, 24, 946, 740, 110, L"10.000000", 18},
+        {4, 24, 24, 440, 146, L"3.000000", -18},   {8, 520, 24, 880, 110, L"10.000000", -18},
+        {9, 520, 946, 880, 110, L"10.000000", 18}, {10, 24, 24, 740, 110, L"10.000000", -18},
+    };
+    for (const Case& c : cases)
+    {
+        const auto& d = catalog[c.Index].Document;
+        SCOPED_TRACE(Narrow(catalog[c.Index].TemplateId));
+        const auto& panel = Named(d, L"Scoreboard");
+        EXPECT_EQ(panel.X, c.X);
+        EXPECT_EQ(panel.Y, c.Y);
+        EXPECT_EQ(panel.Width, c.Width);
+        EXPECT_EQ(panel.Height, c.Height);
+        EXPECT_EQ(EffectKinds(d, panel.Id), (std::vector<std::wstring>{L"Corner"}));
+        for (const auto& e : d.Effects)
+        {
+            if (e.NodeId == panel.Id)
+            {
+                EXPECT_EQ(e.Properties[2].Text, c.Corner);
+            }
+        }
+        const auto in = std::find_if(d.Animations.begin(), d.Animations.end(),
+                                     [&](const auto& a)
+                                     { return a.TargetNodeId == d.Nodes[1].Id && a.Storyboard == L"Transition In"; });
+        ASSERT_NE(in, d.Animations.end());
+        EXPECT_EQ(in->Direction, c.EntranceDy < 0 ? L"Up" : L"Down");
+        // Only the two scores fade on a data change; the separator is neither bound
+        // nor single-line.
+        std::vector<std::wstring> changing;
+        for (const auto& a : d.Animations)
+        {
+            if (a.Storyboard == L"Data Change In" && a.TargetNodeId != d.Nodes[1].Id)
+            {
+                changing.push_back(a.TargetNodeId);
+            }
+        }
+        EXPECT_EQ(changing, (std::vector<std::wstring>{Named(d, L"Home Score").Id, Named(d, L"Away Score").Id}));
+        ASSERT_EQ(d.DataFields.size(), 6u);
+    }
+
+    // The football values of the horizontal shape.
+    const auto& football = catalog[1].Document;
+    struct Box
+    {
+        const wchar_t* Name;
+        double X, Y, Width, Height;
+    };
+    for (const Box& box :
+         {Box{L"Away Color", 759, 24, 5, 110}, Box{L"Score Well", 290, 24, 208, 74},
+          Box{L"Away Team", 512, 36, 234, 54}, Box{L"Away Score", 402, 30, 88, 62},
+          Box{L"Score Separator", 386, 30, 16, 62}, Box{L"Clock", 580, 102, 164, 29}, Box{L"Period", 44, 102, 510, 29}})
+    {
+        const auto& node = Named(football, box.Name);
+        EXPECT_EQ(node.X, box.X) << Narrow(box.Name);
+        EXPECT_EQ(node.Y, box.Y) << Narrow(box.Name);
+        EXPECT_EQ(node.Width, box.Width) << Narrow(box.Name);
+        EXPECT_EQ(node.Height, box.Height) << Narrow(box.Name);
+    }
+    EXPECT_EQ(Text(Named(football, L"Scoreboard"), EK::Fill), L"#F51B2B4B");
+    EXPECT_TRUE(Named(football, L"Score Separator").DataFieldId.empty());
+    EXPECT_TRUE(Boolean(Named(football, L"Score Separator"), EK::WordWrap));
+    EXPECT_FALSE(Boolean(Named(football, L"Period"), EK::WordWrap));
+
+    // The cricket row widens its scores; only its field defaults carry cricket values.
+    const auto& cricket = catalog[3].Document;
+    EXPECT_EQ(Named(cricket, L"Score Well").Width, 312);
+    EXPECT_EQ(Named(cricket, L"Home Score").Width, 140);
+    EXPECT_EQ(NumberOf(Named(cricket, L"Home Score"), EK::Size), 34);
+    EXPECT_EQ(Named(cricket, L"Home Team").Width, 182);
+    EXPECT_EQ(Text(Named(cricket, L"Home Score"), EK::Text), L"2");
+    EXPECT_EQ(cricket.DataFields[2].DefaultValue, L"152/4");
+    EXPECT_EQ(cricket.DataFields[4].Name, L"Overs");
+    EXPECT_EQ(cricket.DataFields[4].DefaultValue, L"18.2 OV");
+    EXPECT_EQ(cricket.DataFields[5].DefaultValue, L"TARGET 153");
+    EXPECT_EQ(catalog[7].Document.DataFields[4].Name, L"Clock");
+
+    // The stacked shape shows "32:18" though its clock field defaults to "12:48".
+    const auto& tennis = catalog[4].Document;
+    EXPECT_TRUE(AllNamed(tennis, L"Score Well").empty());
+    EXPECT_TRUE(AllNamed(tennis, L"Score Separator").empty());
+    EXPECT_EQ(Text(Named(tennis, L"Clock"), EK::Text), L"32:18");
+    EXPECT_EQ(tennis.DataFields[4].DefaultValue, L"12:48");
+    EXPECT_EQ(tennis.DataFields[0].DefaultValue, L"PLAYER ONE");
+    EXPECT_EQ(tennis.DataFields[5].DefaultValue, L"SET 2");
+    EXPECT_EQ(Named(tennis, L"Away Color").Y, 83);
+    EXPECT_EQ(Named(catalog[8].Document, L"Home Team").Width, 304);
+    EXPECT_EQ(Named(catalog[8].Document, L"Period").Width, 650);
+}
+
+} // namespace

@@ -21,7 +21,7 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     nullptr, // live chat
     nullptr, // capsule live chat
     nullptr, // social handles
-    nullptr, // scoreboards
+    BuildScoreboardTemplates,
     BuildStingerTemplates,
     BuildNewsTickerTemplates,
     nullptr, // additional headlines

@@ -20,6 +20,7 @@ void BuildGuestInformationTemplates(BuiltInCatalog& catalog, const MotionTemplat
 void BuildLowerThirdTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildNewsTickerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildProfessionalCaptionTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildScoreboardTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildStingerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildCrawlTickerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildHeadlineSizeTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);

@@ -280,6 +280,18 @@ struct HeadlineBandStyle
 };
 std::span<const HeadlineBandStyle> HeadlineBandStyles();
 
+// A two-sided scoreboard; the layout (0 to 4) chooses the shape and its corner, the
+// bottom flag its edge of the frame.
+struct ScoreboardDesign
+{
+    std::wstring_view Key;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    std::int64_t Layout;
+    bool Bottom;
+};
+std::span<const ScoreboardDesign> ScoreboardDesigns();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
