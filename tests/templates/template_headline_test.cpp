@@ -332,3 +332,72 @@ TEST(BuiltInTemplateFamilies, ScoreboardsLayTheirSidesAcrossOrStacked)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateFamilies, UtilitiesBindTheirTextsAndFlyInFromTheRight)
+{
+    BuiltInCatalog catalog;
+    BuildUtilityTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 4u);
+    struct Case
+    {
+        const wchar_t* Id;
+        double X, Y, Width, Height;
+        std::vector<std::wstring> Keys;
+    };
+    const Case cases[] = {
+        {L"orvex-built-in-v1-utility-location-marker", 120, 810, 930, 150, {L"Location", L"Detail"}},
+        {L"orvex-built-in-v1-utility-programme-next", 1250, 680, 550, 260, {L"Title", L"Time", L"Label"}},
+        {L"orvex-built-in-v1-utility-join-screen", 570, 220, 780, 640, {L"JoinUrl", L"Detail", L"Title"}},
+        {L"orvex-built-in-v1-utility-session-agenda", 1040, 170, 720, 700, {L"Title", L"Item1", L"Item2", L"Item3"}},
+    };
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const auto& d = catalog[i].Document;
+        const Case& c = cases[i];
+        SCOPED_TRACE(Narrow(c.Id));
+        EXPECT_EQ(catalog[i].TemplateId, c.Id);
+        EXPECT_EQ(catalog[i].Folder, L"Utilities");
+        // The content layer is the card: everything else lies inside it.
+        EXPECT_EQ(d.Nodes[1].X, c.X);
+        EXPECT_EQ(d.Nodes[1].Y, c.Y);
+        EXPECT_EQ(d.Nodes[1].Width, c.Width);
+        EXPECT_EQ(d.Nodes[1].Height, c.Height);
+        std::vector<std::wstring> keys;
+        for (const auto& f : d.DataFields)
+        {
+            keys.push_back(f.Key);
+            // Each default is what its element shows at first.
+            const auto bound =
+                std::find_if(d.Nodes.begin(), d.Nodes.end(), [&](const auto& n) { return n.DataFieldId == f.Id; });
+            ASSERT_NE(bound, d.Nodes.end()) << Narrow(f.Key);
+            EXPECT_EQ(Text(*bound, EK::Text), f.DefaultValue) << Narrow(f.Key);
+        }
+        EXPECT_EQ(keys, c.Keys);
+        // The composition's entrance and exit are the only animations.
+        ASSERT_EQ(d.Animations.size(), 2u);
+        for (const auto& a : d.Animations)
+        {
+            EXPECT_EQ(a.TargetNodeId, d.Nodes[1].Id);
+            EXPECT_EQ(a.Direction, L"Right");
+        }
+    }
+
+    const auto& join = catalog[2].Document;
+    const auto& qr = Named(join, L"Join QR");
+    EXPECT_EQ(qr.ElementKind, L"QR Code");
+    EXPECT_EQ(qr.Id, L"orvex-built-in-v1-utility-join-screen-node-4");
+    EXPECT_EQ(qr.X, 755);
+    EXPECT_EQ(join.DataFields[0].Name, L"Join URL");
+    EXPECT_EQ(qr.DataFieldId, join.DataFields[0].Id);
+    EXPECT_TRUE(Text(qr, EK::Text).starts_with(L"https://"));
+    EXPECT_TRUE(Text(qr, EK::Text).ends_with(L".local/join"));
+    EXPECT_EQ(EffectKinds(join, Named(join, L"Join Surface").Id), (std::vector<std::wstring>{L"Corner", L"Shadow"}));
+    EXPECT_EQ(join.Effects[1].Id, L"orvex-built-in-v1-utility-join-screen-effect-2");
+    EXPECT_EQ(Named(catalog[3].Document, L"Agenda Item 3").Y, 596);
+    EXPECT_EQ(catalog[3].Document.DataFields[3].Name, L"Agenda Item 3");
+}
+
+} // namespace

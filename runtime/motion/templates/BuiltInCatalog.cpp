@@ -32,7 +32,7 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     BuildCrawlTickerTemplates,
     BuildHeadlineSizeTemplates,
     BuildTimerTemplates,
-    nullptr, // utilities
+    BuildUtilityTemplates,
     BuildSubtitleStyleTemplates,
     BuildProfessionalTypographyTemplates,
     BuildProfessionalScaleTemplates,

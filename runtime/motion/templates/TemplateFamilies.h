@@ -29,6 +29,7 @@ void BuildProfessionalTypographyTemplates(BuiltInCatalog& catalog,
                                           const MotionTemplateAuthoringRenderSettings& settings);
 void BuildProfessionalScaleTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildProfessionalTimerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
+void BuildUtilityTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildTimerTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 
 } // namespace Orvex::Native::Motion::Templates::Detail
