@@ -36,9 +36,10 @@ BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSett
     BuiltInCatalog catalog;
     for (const auto family :
          {BuildHeadlineTemplates, BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildScoreboardTemplates,
-          BuildStingerTemplates, BuildNewsTickerTemplates, BuildCrawlTickerTemplates, BuildHeadlineSizeTemplates,
-          BuildTimerTemplates, BuildUtilityTemplates, BuildSubtitleStyleTemplates, BuildProfessionalTypographyTemplates,
-          BuildProfessionalScaleTemplates, BuildProfessionalTimerTemplates, BuildProfessionalCaptionTemplates})
+          BuildStingerTemplates, BuildNewsTickerTemplates, BuildAdditionalHeadlineTemplates, BuildCrawlTickerTemplates,
+          BuildHeadlineSizeTemplates, BuildTimerTemplates, BuildUtilityTemplates, BuildSubtitleStyleTemplates,
+          BuildProfessionalTypographyTemplates, BuildProfessionalScaleTemplates, BuildProfessionalTimerTemplates,
+          BuildProfessionalCaptionTemplates})
     {
         family(catalog, settings);
     }

@@ -401,3 +401,78 @@ TEST(BuiltInTemplateFamilies, UtilitiesBindTheirTextsAndFlyInFromTheRight)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateFamilies, AdditionalHeadlinesAreLaidOutByHand)
+{
+    BuiltInCatalog catalog(2);
+    BuildAdditionalHeadlineTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 6u);
+    EXPECT_TRUE(catalog[1].TemplateId.empty());
+    struct Case
+    {
+        const wchar_t* Id;
+        std::vector<std::wstring> Keys;
+        double EntranceDx, EntranceDy;
+    };
+    const Case cases[] = {
+        {L"orvex-built-in-headline-Margin-Manifesto", {L"Label", L"Headline", L"Subtitle"}, -24, 0},
+        {L"orvex-built-in-headline-Focus-Brackets", {L"Headline", L"Label"}, 0, 18},
+        {L"orvex-built-in-headline-Offset-Bulletin", {L"Label", L"Headline"}, 0, 18},
+        {L"orvex-built-in-headline-Dateline-Column", {L"Label", L"Headline", L"Subtitle"}, 24, 0},
+    };
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const auto& d = catalog[i + 2].Document;
+        SCOPED_TRACE(Narrow(cases[i].Id));
+        EXPECT_EQ(catalog[i + 2].TemplateId, cases[i].Id);
+        std::vector<std::wstring> keys;
+        for (const auto& f : d.DataFields)
+        {
+            keys.push_back(f.Key);
+        }
+        EXPECT_EQ(keys, cases[i].Keys);
+        const auto in = std::find_if(d.Animations.begin(), d.Animations.end(),
+                                     [&](const auto& a)
+                                     { return a.TargetNodeId == d.Nodes[1].Id && a.Storyboard == L"Transition In"; });
+        ASSERT_NE(in, d.Animations.end());
+        EXPECT_EQ(in->StartKeyframe.X - in->EndKeyframe.X, cases[i].EntranceDx);
+        EXPECT_EQ(in->StartKeyframe.Y - in->EndKeyframe.Y, cases[i].EntranceDy);
+        const std::wstring headline = Text(Named(d, L"Headline"), EK::Text);
+        EXPECT_EQ(std::count(headline.begin(), headline.end(), L'\n'), i == 2 ? 0 : 1);
+    }
+
+    // The brackets open towards the surface: the right cap and foot at 1602.
+    const auto& brackets = catalog[3].Document;
+    const auto caps = AllNamed(brackets, L"Bracket Cap");
+    const auto feet = AllNamed(brackets, L"Bracket Foot");
+    const auto stems = AllNamed(brackets, L"Bracket Stem");
+    ASSERT_EQ(caps.size(), 2u);
+    ASSERT_EQ(feet.size(), 2u);
+    ASSERT_EQ(stems.size(), 2u);
+    EXPECT_EQ(caps[0]->X, 216);
+    EXPECT_EQ(feet[0]->X, 216);
+    EXPECT_EQ(stems[1]->X, 1680);
+    EXPECT_EQ(caps[1]->X, 1602);
+    EXPECT_EQ(feet[1]->X, 1602);
+    EXPECT_EQ(NumberOf(Named(brackets, L"Statement Surface"), EK::OpacityPercent), 75);
+    // Thin pieces reveal: every bracket piece, the stems exactly 24 wide included.
+    std::size_t reveals = 0;
+    for (const auto& a : brackets.Animations)
+    {
+        reveals += a.PresetId == L"reveal" ? 1 : 0;
+    }
+    EXPECT_EQ(reveals, 6u);
+
+    // Only the bulletin rounds its surface and its pill chip, linked after the texts.
+    const auto& bulletin = catalog[4].Document;
+    EXPECT_EQ(EffectKinds(bulletin, Named(bulletin, L"Section Chip").Id), (std::vector<std::wstring>{L"Corner"}));
+    EXPECT_EQ(Text(Named(bulletin, L"Section Chip"), EK::FillBrandColor), L"Secondary");
+    EXPECT_TRUE(catalog[2].Document.Effects.empty());
+    EXPECT_TRUE(catalog[5].Document.Effects.empty());
+    EXPECT_EQ(Text(Named(catalog[2].Document, L"Section"), EK::FillBrandColor), L"Secondary Text");
+}
+
+} // namespace

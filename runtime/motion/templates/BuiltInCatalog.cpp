@@ -24,7 +24,7 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     BuildScoreboardTemplates,
     BuildStingerTemplates,
     BuildNewsTickerTemplates,
-    nullptr, // additional headlines
+    BuildAdditionalHeadlineTemplates,
     nullptr, // additional chat
     nullptr, // additional tickers
     nullptr, // extended headlines

@@ -15,6 +15,7 @@ using BuiltInCatalog = std::vector<BuiltInMotionTemplateDefinition>;
 // unless a test installed its own catalog.
 BuiltInCatalog BuildBuiltInTemplateCatalog(const MotionTemplateAuthoringRenderSettings& settings);
 
+void BuildAdditionalHeadlineTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildHeadlineTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildGuestInformationTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
 void BuildLowerThirdTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings);
