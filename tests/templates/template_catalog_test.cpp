@@ -36,10 +36,10 @@ BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSett
     BuiltInCatalog catalog;
     for (const auto family :
          {BuildHeadlineTemplates, BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildScoreboardTemplates,
-          BuildStingerTemplates, BuildNewsTickerTemplates, BuildAdditionalHeadlineTemplates, BuildCrawlTickerTemplates,
-          BuildHeadlineSizeTemplates, BuildTimerTemplates, BuildUtilityTemplates, BuildSubtitleStyleTemplates,
-          BuildProfessionalTypographyTemplates, BuildProfessionalScaleTemplates, BuildProfessionalTimerTemplates,
-          BuildProfessionalCaptionTemplates})
+          BuildStingerTemplates, BuildNewsTickerTemplates, BuildAdditionalHeadlineTemplates,
+          BuildAdditionalTickerTemplates, BuildCrawlTickerTemplates, BuildHeadlineSizeTemplates, BuildTimerTemplates,
+          BuildUtilityTemplates, BuildSubtitleStyleTemplates, BuildProfessionalTypographyTemplates,
+          BuildProfessionalScaleTemplates, BuildProfessionalTimerTemplates, BuildProfessionalCaptionTemplates})
     {
         family(catalog, settings);
     }

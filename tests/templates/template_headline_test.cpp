@@ -476,3 +476,60 @@ TEST(BuiltInTemplateFamilies, AdditionalHeadlinesAreLaidOutByHand)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateFamilies, AdditionalTickersPickTheirLayoutByRow)
+{
+    BuiltInCatalog catalog(1);
+    BuildAdditionalTickerTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 5u);
+    struct Case
+    {
+        const wchar_t* Id;
+        const wchar_t* Label;
+        double X, Y, Width, Height;
+        const wchar_t* Direction;
+    };
+    const Case cases[] = {
+        {L"orvex-built-in-ticker-Floating-Wire", L"LIVE WIRE", 72, 944, 1776, 80, L"Down"},
+        {L"orvex-built-in-ticker-Stacked-Dispatch", L"THE DAILY DISPATCH", 24, 892, 1872, 164, L"Down"},
+        {L"orvex-built-in-ticker-Index-Track", L"ON THE RECORD", 24, 910, 1872, 146, L"Left"},
+        {L"orvex-built-in-ticker-Capsule-Terminal", L"COMMUNITY", 72, 946, 1776, 94, L"Down"},
+    };
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const auto& d = catalog[i + 1].Document;
+        const Case& c = cases[i];
+        SCOPED_TRACE(Narrow(c.Id));
+        EXPECT_EQ(catalog[i + 1].TemplateId, c.Id);
+        EXPECT_EQ(catalog[i + 1].Folder, L"Tickers");
+        EXPECT_EQ(d.Nodes[1].X, c.X);
+        EXPECT_EQ(d.Nodes[1].Y, c.Y);
+        EXPECT_EQ(d.Nodes[1].Width, c.Width);
+        EXPECT_EQ(d.Nodes[1].Height, c.Height);
+        ASSERT_EQ(d.Animations.size(), 2u);
+        EXPECT_EQ(d.Animations[0].Direction, c.Direction);
+        EXPECT_EQ(d.Animations[0].TargetNodeId, d.Nodes[1].Id);
+        ASSERT_EQ(d.DataFields.size(), 2u);
+        EXPECT_EQ(Text(Named(d, L"Label"), EK::Text), c.Label);
+        EXPECT_EQ(d.DataFields[0].DefaultValue, c.Label);
+        const auto& ticker = Named(d, L"Ticker Text");
+        EXPECT_EQ(ticker.DataFieldId, d.DataFields[1].Id);
+        EXPECT_EQ(d.DataFields[1].Key, L"TickerText");
+        // The ticker field's default keeps its one space less than the shown text.
+        EXPECT_EQ(Text(ticker, EK::Text).size(), 65u);
+        EXPECT_EQ(d.DataFields[1].DefaultValue.size(), 64u);
+        EXPECT_EQ(Text(ticker, EK::TickerDirection), L"Left");
+    }
+    const auto& wire = catalog[1].Document;
+    EXPECT_EQ(NumberOf(Named(wire, L"Floating Rail"), EK::OpacityPercent), 75);
+    EXPECT_EQ(wire.Effects.size(), 2u);
+    EXPECT_EQ(Named(wire, L"Ticker Text").Id, L"orvex-built-in-ticker-Floating-Wire-node-6");
+    // The terminal's label sits at the right, after its divider.
+    EXPECT_EQ(Named(catalog[4].Document, L"Label").X, 1534);
+    EXPECT_EQ(Named(catalog[4].Document, L"Status Dot").ElementKind, L"Ellipse");
+}
+
+} // namespace

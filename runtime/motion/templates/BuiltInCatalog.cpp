@@ -26,7 +26,7 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     BuildNewsTickerTemplates,
     BuildAdditionalHeadlineTemplates,
     nullptr, // additional chat
-    nullptr, // additional tickers
+    BuildAdditionalTickerTemplates,
     nullptr, // extended headlines
     nullptr, // extended chat
     BuildCrawlTickerTemplates,
