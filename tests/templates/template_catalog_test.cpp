@@ -37,9 +37,10 @@ BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSett
     for (const auto family :
          {BuildHeadlineTemplates, BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildScoreboardTemplates,
           BuildStingerTemplates, BuildNewsTickerTemplates, BuildAdditionalHeadlineTemplates,
-          BuildAdditionalTickerTemplates, BuildCrawlTickerTemplates, BuildHeadlineSizeTemplates, BuildTimerTemplates,
-          BuildUtilityTemplates, BuildSubtitleStyleTemplates, BuildProfessionalTypographyTemplates,
-          BuildProfessionalScaleTemplates, BuildProfessionalTimerTemplates, BuildProfessionalCaptionTemplates})
+          BuildAdditionalTickerTemplates, BuildExtendedHeadlineTemplates, BuildCrawlTickerTemplates,
+          BuildHeadlineSizeTemplates, BuildTimerTemplates, BuildUtilityTemplates, BuildSubtitleStyleTemplates,
+          BuildProfessionalTypographyTemplates, BuildProfessionalScaleTemplates, BuildProfessionalTimerTemplates,
+          BuildProfessionalCaptionTemplates})
     {
         family(catalog, settings);
     }
@@ -50,7 +51,9 @@ TEST(BuiltInTemplateStructureCatalog, AppendsEveryFamilyInTheCatalogsOrder)
 {
     const BuiltInCatalog catalog = M::Templates::BuildBuiltInMotionTemplateCatalog(Orvex::Tests::ConfiguredAuthoring());
     EXPECT_EQ(Ids(catalog), Ids(FamiliesInCatalogOrder(Orvex::Tests::ConfiguredAuthoring())));
-    ASSERT_FALSE(catalog.empty());
+    // The families of this program; the chat, live chat, social handle and widget
+    // families keep their places empty.
+    ASSERT_EQ(catalog.size(), 210u);
     EXPECT_EQ(catalog.front().TemplateId, L"orvex-built-in-v1-headline-editorial-focus");
     EXPECT_EQ(catalog.front().Folder, L"Headlines");
     EXPECT_EQ(catalog.back().FileStem.substr(0, 4), L"Pro-");

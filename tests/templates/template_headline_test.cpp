@@ -533,3 +533,72 @@ TEST(BuiltInTemplateFamilies, AdditionalTickersPickTheirLayoutByRow)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(BuiltInTemplateFamilies, ExtendedHeadlinesVaryOneCardByTheirRow)
+{
+    BuiltInCatalog catalog(3);
+    BuildExtendedHeadlineTemplates(catalog, {});
+    ASSERT_EQ(catalog.size(), 19u);
+    EXPECT_EQ(catalog[3].TemplateId, L"orvex-built-in-headline-Aperture-Lead");
+    EXPECT_EQ(catalog[18].TemplateId, L"orvex-built-in-headline-Monogram-Report");
+    // Rows with a rounded card, the section label's brand target and the decoration.
+    const std::vector<std::size_t> rounded = {1, 4, 5, 9, 11, 12, 14};
+    for (std::size_t i = 0; i < 16; ++i)
+    {
+        const auto& d = catalog[i + 3].Document;
+        SCOPED_TRACE(Narrow(catalog[i + 3].TemplateId));
+        const auto& card = Named(d, L"Editorial Background");
+        const bool isRounded = std::find(rounded.begin(), rounded.end(), i) != rounded.end();
+        const auto kinds = EffectKinds(d, card.Id);
+        EXPECT_EQ(std::count(kinds.begin(), kinds.end(), L"Corner"), isRounded ? 1 : 0);
+        EXPECT_EQ(Text(card, EK::FillBrandColor), L"Primary");
+        const bool secondary = i == 0 || i == 10 || i == 15;
+        EXPECT_EQ(Text(Named(d, L"Section"), EK::FillBrandColor), secondary ? L"Secondary Text" : L"Primary Text");
+        ASSERT_EQ(d.DataFields.size(), 3u);
+        EXPECT_EQ(d.DataFields[0].Key, L"Label");
+        EXPECT_EQ(d.DataFields[1].Key, L"Headline");
+        EXPECT_EQ(d.DataFields[2].Key, L"Subtitle");
+        EXPECT_EQ(d.DataFields[2].DefaultValue, L"Ideas, people and stories that matter");
+        // Stacking: card, decoration, then the three texts on top.
+        const std::size_t elements = d.Nodes.size() - 2;
+        EXPECT_EQ(d.Nodes[2].Name, L"Editorial Background");
+        EXPECT_EQ(d.Nodes[elements - 1].Name, L"Section");
+        EXPECT_EQ(d.Nodes[elements + 1].Name, L"Context");
+    }
+    // The aperture row in full.
+    const auto& aperture = catalog[3].Document;
+    EXPECT_EQ(Text(Named(aperture, L"Editorial Background"), EK::Fill), L"#F51A1D24");
+    EXPECT_EQ(Named(aperture, L"Section Disc").ElementKind, L"Ellipse");
+    EXPECT_EQ(Text(Named(aperture, L"Section Disc"), EK::Fill), L"#FF57D6C7");
+    EXPECT_EQ(Text(Named(aperture, L"Section"), EK::Fill), L"#FF102E30");
+    EXPECT_EQ(Text(Named(aperture, L"Context"), EK::Fill), L"#FFB8C0CC");
+    EXPECT_EQ(Named(aperture, L"Headline").X, 350);
+    EXPECT_EQ(NumberOf(Named(aperture, L"Headline"), EK::Size), 76);
+    EXPECT_EQ(Text(Named(catalog[4].Document, L"Section"), EK::Fill),
+              Text(Named(catalog[4].Document, L"Headline"), EK::Fill));
+    EXPECT_EQ(Text(Named(catalog[4].Document, L"Headline"), EK::HorizontalAlign), L"Center");
+
+    // The open frame strokes its card instead of adding a shape.
+    const auto& frame = catalog[10].Document;
+    EXPECT_EQ(frame.Nodes.size(), 2u + 4u);
+    EXPECT_EQ(EffectKinds(frame, Named(frame, L"Editorial Background").Id), (std::vector<std::wstring>{L"Stroke"}));
+    // Surface-coloured decorations.
+    EXPECT_EQ(Text(Named(catalog[13].Document, L"Section Band"), EK::Fill), L"#FF403349");
+    EXPECT_EQ(Text(Named(catalog[18].Document, L"Identity Frame"), EK::Fill), L"#FFFFFFFF");
+    EXPECT_TRUE(Named(catalog[11].Document, L"Edition Index").DataFieldId.empty());
+    EXPECT_EQ(Named(catalog[9].Document, L"Stack Foot").Y, 992);
+
+    // "None" moves without an offset; the quiet quote uses it.
+    const auto& quote = catalog[7].Document;
+    const auto in = std::find_if(quote.Animations.begin(), quote.Animations.end(),
+                                 [&](const auto& a)
+                                 { return a.TargetNodeId == quote.Nodes[1].Id && a.Storyboard == L"Transition In"; });
+    ASSERT_NE(in, quote.Animations.end());
+    EXPECT_EQ(in->StartKeyframe.X, in->EndKeyframe.X);
+    EXPECT_EQ(in->StartKeyframe.Y, in->EndKeyframe.Y);
+}
+
+} // namespace

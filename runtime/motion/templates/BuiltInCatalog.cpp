@@ -27,7 +27,7 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     BuildAdditionalHeadlineTemplates,
     nullptr, // additional chat
     BuildAdditionalTickerTemplates,
-    nullptr, // extended headlines
+    BuildExtendedHeadlineTemplates,
     nullptr, // extended chat
     BuildCrawlTickerTemplates,
     BuildHeadlineSizeTemplates,

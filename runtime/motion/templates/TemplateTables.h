@@ -292,6 +292,25 @@ struct ScoreboardDesign
 };
 std::span<const ScoreboardDesign> ScoreboardDesigns();
 
+// A card headline of the extended family: the boxes of its card and three texts, its
+// colour set, headline size, card corner, alignment and direction; the row's place in
+// the table picks its decoration.
+struct ExtendedHeadlineDesign
+{
+    std::wstring_view Key;
+    std::wstring_view DisplayName;
+    double BackgroundX, BackgroundY, BackgroundWidth, BackgroundHeight;
+    double HeadlineX, HeadlineY, HeadlineWidth, HeadlineHeight;
+    double SectionX, SectionY, SectionWidth, SectionHeight;
+    double ContextX, ContextY, ContextWidth, ContextHeight;
+    std::int64_t Palette;
+    double HeadlineSize;
+    double CornerRadius;
+    std::wstring_view Alignment;
+    std::wstring_view Direction;
+};
+std::span<const ExtendedHeadlineDesign> ExtendedHeadlineDesigns();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
