@@ -452,10 +452,15 @@ TEST(MotionLibraryBuiltInIds, RetiredIdsMatchExactly)
 
 TEST_F(MotionLibrary, WithoutBuiltInDefinitionsTheSynchronisationReportsThem)
 {
+    M::Templates::SetBuiltInMotionTemplateCatalogForTesting(
+        [](const M::MotionTemplateAuthoringRenderSettings&)
+        { return std::vector<M::Templates::BuiltInMotionTemplateDefinition>{}; });
     const M::MotionResult result = session_->SynchronizeBuiltInTemplateCatalog(ConfiguredAuthoring());
+    const M::MotionResult unconfigured = session_->SynchronizeBuiltInTemplateCatalog({});
+    M::Templates::SetBuiltInMotionTemplateCatalogForTesting({});
     EXPECT_EQ(result.Code, M::MotionErrorCode::UnsupportedContent);
     EXPECT_EQ(result.MessageKey, L"native.0000d866e82da140");
-    EXPECT_EQ(session_->SynchronizeBuiltInTemplateCatalog({}).MessageKey, L"native.7c2abbd7c60440be");
+    EXPECT_EQ(unconfigured.MessageKey, L"native.7c2abbd7c60440be");
 }
 
 } // namespace

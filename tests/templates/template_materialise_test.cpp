@@ -3,6 +3,7 @@
 #include "runtime/motion/packages/BuiltInMotionTemplates.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/motion/templates/TemplateFamilies.h"
+#include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 #include "tests/motion/support/MotionPackageFixtures.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -28,26 +31,17 @@ std::string Narrow(const std::wstring& text)
 
 BuiltInCatalog BuiltFamilies(const M::MotionTemplateAuthoringRenderSettings& settings)
 {
-    BuiltInCatalog catalog;
-    BuildLowerThirdTemplates(catalog, settings);
-    BuildStingerTemplates(catalog, settings);
-    BuildNewsTickerTemplates(catalog, settings);
-    BuildCrawlTickerTemplates(catalog, settings);
-    BuildHeadlineSizeTemplates(catalog, settings);
-    BuildSubtitleStyleTemplates(catalog, settings);
-    BuildTimerTemplates(catalog, settings);
-    BuildProfessionalCaptionTemplates(catalog, settings);
-    return catalog;
+    return M::Templates::BuildBuiltInMotionTemplateCatalog(settings);
 }
 
-// The families built so far, installed as the built-in catalog of a temporary library.
+// The program's own built-in catalog over a temporary library.
 class BuiltInTemplateStructure : public ::testing::Test
 {
 protected:
     BuiltInTemplateStructure()
     {
         environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
-        M::Templates::SetBuiltInMotionTemplateCatalogForTesting(&BuiltFamilies);
+        M::Templates::SetBuiltInMotionTemplateCatalogForTesting({});
     }
     ~BuiltInTemplateStructure() override { M::Templates::SetBuiltInMotionTemplateCatalogForTesting({}); }
 
@@ -120,8 +114,8 @@ TEST_F(BuiltInTemplateStructure, EveryDefinitionIsWrittenAndReadsBackWhole)
                                          [&](const auto& p) { return p.TemplateId == d.TemplateId; });
         ASSERT_NE(listed, catalog.Packages.end());
         EXPECT_EQ(listed->Name, d.Name);
-        EXPECT_EQ(listed->Width, 1920u);
-        EXPECT_EQ(listed->Height, 1080u);
+        EXPECT_EQ(listed->Width, d.Document.Width);
+        EXPECT_EQ(listed->Height, d.Document.Height);
 
         const M::MotionResult opened = session.OpenDocumentPackage(package);
         ASSERT_FALSE(opened.Failed()) << Narrow(opened.Message) << " " << Narrow(opened.MessageKey);
@@ -190,6 +184,43 @@ TEST_F(BuiltInTemplateStructure, EveryDefinitionIsWrittenAndReadsBackWhole)
     }
 }
 
+// The id prefixes each category's families use.
+const std::pair<std::wstring_view, std::vector<std::wstring_view>> kFamilyPrefixes[] = {
+    {L"Headlines", {L"orvex-built-in-v1-headline-", L"orvex-built-in-headline-"}},
+    {L"Lower Thirds", {L"orvex-built-in-v1-lower-"}},
+    {L"Guest Information", {L"orvex-built-in-guest-"}},
+    {L"Scoreboards", {L"orvex-built-in-score-"}},
+    {L"Stingers", {L"orvex-built-in-v1-stinger-"}},
+    {L"Tickers", {L"orvex-built-in-ticker-"}},
+    {L"Timers", {L"orvex-built-in-v1-timer-", L"orvex-built-in-professional-timer-"}},
+    {L"Utilities", {L"orvex-built-in-v1-utility-"}},
+    {L"Subtitles", {L"orvex-built-in-subtitle-", L"orvex-built-in-professional-caption-"}},
+    {L"Typography", {L"orvex-built-in-professional-type-"}},
+    {L"Scale Titles", {L"orvex-built-in-professional-scale-"}},
+};
+
+// Pinned typefaces, clock modes and subtitle highlights are set whatever the kind.
+bool UpsertedPastTheKindCheck(M::MotionTemplateElementPropertyKey key)
+{
+    using EK = M::MotionTemplateElementPropertyKey;
+    switch (key)
+    {
+    case EK::Font:
+    case EK::Style:
+    case EK::ReplaceWithBrandFont:
+    case EK::TextType:
+    case EK::TextTimerFormat:
+    case EK::SubtitleHighlightEnabled:
+    case EK::SubtitleHighlightMode:
+    case EK::SubtitleActiveWordIndex:
+    case EK::SubtitleProgress:
+    case EK::SubtitleHighlightCornerRadius:
+        return true;
+    default:
+        return false;
+    }
+}
+
 TEST_F(BuiltInTemplateStructure, DefinitionsKeepTheBuildersInvariants)
 {
     const BuiltInCatalog definitions = BuiltFamilies({});
@@ -205,7 +236,19 @@ TEST_F(BuiltInTemplateStructure, DefinitionsKeepTheBuildersInvariants)
         ASSERT_GE(doc.Nodes.size(), 3u);
         EXPECT_EQ(doc.Nodes[0].Name, L"Main Layer");
         EXPECT_EQ(doc.Nodes[1].Name, L"Content");
-        double minX = 1920, minY = 1080, maxX = 0, maxY = 0;
+        // A family that resizes its canvas resizes its output and both layers with it.
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(doc.Nodes[i].Kind, M::MotionTemplateDocumentNodeKind::Layer);
+        }
+        EXPECT_EQ(doc.Nodes[0].Width, doc.Width);
+        EXPECT_EQ(doc.Nodes[0].Height, doc.Height);
+        if (doc.Width != 1920 || doc.Height != 1080)
+        {
+            EXPECT_EQ(doc.AuthoringRenderSettings.OutputWidth, doc.Width);
+            EXPECT_EQ(doc.AuthoringRenderSettings.OutputHeight, doc.Height);
+        }
+        double minX = doc.Width, minY = doc.Height, maxX = 0, maxY = 0;
         for (std::size_t i = 2; i < doc.Nodes.size(); ++i)
         {
             const M::MotionTemplateDocumentNodeRecord& node = doc.Nodes[i];
@@ -216,8 +259,19 @@ TEST_F(BuiltInTemplateStructure, DefinitionsKeepTheBuildersInvariants)
             minY = std::min(minY, node.Y);
             maxX = std::max(maxX, node.X + node.Width);
             maxY = std::max(maxY, node.Y + node.Height);
+            EXPECT_EQ(M::NormalizeMotionTemplateElementKind(node.ElementKind), node.ElementKind);
+            if (!node.DataFieldId.empty())
+            {
+                EXPECT_NE(FindBy(doc.DataFields, node.DataFieldId, &M::MotionTemplateDocumentDataFieldRecord::Id),
+                          nullptr)
+                    << Narrow(node.DataFieldId);
+            }
             for (const M::MotionTemplateElementPropertyRecord& p : node.Properties)
             {
+                EXPECT_TRUE(UpsertedPastTheKindCheck(p.Key) ||
+                            M::MotionTemplateElementPropertyIsAllowedForElementKind(node.ElementKind, p.Key))
+                    << Narrow(node.Name) << " (" << Narrow(node.ElementKind) << ") property "
+                    << static_cast<std::uint32_t>(p.Key);
                 if (p.Key == M::MotionTemplateElementPropertyKey::Fill ||
                     p.Key == M::MotionTemplateElementPropertyKey::Stroke)
                 {
@@ -246,6 +300,17 @@ TEST_F(BuiltInTemplateStructure, DefinitionsKeepTheBuildersInvariants)
             EXPECT_EQ(doc.DataFields[i].Id, d.TemplateId + L"-field-" + std::to_wstring(i + 1));
         }
         EXPECT_FALSE(doc.SelectedNodeId.empty());
+    }
+    std::set<std::pair<std::wstring, std::wstring>> packages;
+    for (const M::Templates::BuiltInMotionTemplateDefinition& d : definitions)
+    {
+        EXPECT_TRUE(packages.insert({d.Folder, d.FileStem}).second) << Narrow(d.Folder) << "/" << Narrow(d.FileStem);
+        const auto prefix = std::find_if(std::begin(kFamilyPrefixes), std::end(kFamilyPrefixes),
+                                         [&](const auto& f) { return d.Folder == f.first; });
+        ASSERT_NE(prefix, std::end(kFamilyPrefixes)) << Narrow(d.Folder);
+        EXPECT_TRUE(std::any_of(prefix->second.begin(), prefix->second.end(),
+                                [&](std::wstring_view p) { return d.TemplateId.starts_with(p); }))
+            << Narrow(d.TemplateId);
     }
     std::vector<std::wstring> sorted = ids;
     std::sort(sorted.begin(), sorted.end());

@@ -1,5 +1,7 @@
 #include "runtime/motion/packages/BuiltInMotionTemplates.h"
 
+#include "runtime/motion/templates/TemplateFamilies.h"
+
 #include <algorithm>
 #include <iterator>
 #include <mutex>
@@ -116,7 +118,7 @@ BuildBuiltInMotionTemplateCatalog(const MotionTemplateAuthoringRenderSettings& s
         std::lock_guard lock(BuilderMutex());
         builder = Builder();
     }
-    return builder ? builder(settings) : std::vector<BuiltInMotionTemplateDefinition>{};
+    return builder ? builder(settings) : Detail::BuildBuiltInTemplateCatalog(settings);
 }
 
 void SetBuiltInMotionTemplateCatalogForTesting(BuiltInMotionTemplateCatalogBuilder builder)

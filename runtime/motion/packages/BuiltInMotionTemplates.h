@@ -14,9 +14,8 @@ namespace Orvex::Native::Motion::Templates
 // Exact comparison, letter case significant.
 bool IsRetiredBuiltInMotionTemplateId(std::wstring_view id);
 
-// One definition per built-in template, its document built for the settings. Yields
-// none until the built-in template library is part of the program, unless a test
-// installed a catalog.
+// One definition per built-in template, its document built for the settings, in the
+// catalog's fixed order; a test may install a catalog of its own instead.
 std::vector<BuiltInMotionTemplateDefinition>
 BuildBuiltInMotionTemplateCatalog(const MotionTemplateAuthoringRenderSettings& settings);
 

@@ -4,6 +4,23 @@
 
 namespace Orvex::Native::Motion::Templates::Detail
 {
+void ResizeCanvas(TemplateBuilder& builder, std::uint32_t width, std::uint32_t height)
+{
+    MotionTemplateDocumentSnapshot& document = builder.Document();
+    document.Width = width;
+    document.Height = height;
+    document.AuthoringRenderSettings.OutputWidth = width;
+    document.AuthoringRenderSettings.OutputHeight = height;
+    for (MotionTemplateDocumentNodeRecord& node : document.Nodes)
+    {
+        if (node.Kind == MotionTemplateDocumentNodeKind::Layer)
+        {
+            node.Width = width;
+            node.Height = height;
+        }
+    }
+}
+
 std::wstring GuestPanel(TemplateBuilder& builder, std::wstring name, double x, double y, double width, double height,
                         std::wstring fill, std::wstring brand, double cornerRadius)
 {

@@ -2,6 +2,7 @@
 
 #include "runtime/motion/templates/TemplateBuilder.h"
 
+#include <cstdint>
 #include <string>
 
 // The element shapes the guest information, professional typography, scale and timer
@@ -9,6 +10,10 @@
 // on the builder of the template being assembled and returns the new element's id.
 namespace Orvex::Native::Motion::Templates::Detail
 {
+
+// A canvas other than the builder's 1920 x 1080: the document, its authoring output and
+// both layers take the size. Called before any element is added.
+void ResizeCanvas(TemplateBuilder& builder, std::uint32_t width, std::uint32_t height);
 
 // Rounded when the radius is positive; always filled with the brand selection.
 std::wstring GuestPanel(TemplateBuilder& builder, std::wstring name, double x, double y, double width, double height,

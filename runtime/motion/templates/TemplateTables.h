@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 // The rows of the built-in template design tables, members in column order.
@@ -131,6 +132,185 @@ struct SubtitleStyle
 };
 std::span<const SubtitleStyle> SubtitleStyles();
 
+// A guest name caption; the layout (0 stack, 1 pill, 2 rail, 3 tab, 4 press, 5 rule,
+// 6 underline, 7 offset) shapes its surfaces, the name width is the plate's before the
+// family stretches it.
+struct GuestInformationDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::wstring_view Surface;
+    std::wstring_view Accent;
+    std::wstring_view NameColour;
+    std::wstring_view TitleColour;
+    std::int64_t Layout;
+    double NameWidth;
+};
+std::span<const GuestInformationDesign> GuestInformationDesigns();
+
+// One element of a professional typography card, in the card's stacking order: a panel
+// (colour its fill, the number its corner radius) or a text line (colour and size). A
+// "{Key}" in the sample text stands for that sample text. The extra step acts on the
+// element: "Stroke" (colour, width), "Gradient" (from the fill to the colour, angle) or
+// "Typeface" (the font in that style).
+struct TypographyElement
+{
+    std::wstring_view Member;
+    std::wstring_view Name;
+    bool IsText;
+    double X;
+    double Y;
+    double Width;
+    double Height;
+    std::wstring_view Colour;
+    double RadiusOrSize;
+    std::wstring_view SampleText;
+    std::wstring_view Align;
+    std::wstring_view Font;
+    std::wstring_view Weight;
+    std::wstring_view Extra;
+    std::wstring_view ExtraValue;
+    double ExtraNumber;
+};
+std::span<const TypographyElement> TypographyElements();
+
+// One element of a scale title card, in stacking order: a panel (colour its fill, the
+// number its corner radius) or a text line of the kind (colour and size), each entering
+// after its delay. The extra step: "Stroke" (colour, width) or "Depth" (the card's
+// three-dimensional title settings).
+struct ScaleElement
+{
+    std::wstring_view Member;
+    std::wstring_view Name;
+    bool IsText;
+    double X;
+    double Y;
+    double Width;
+    double Height;
+    std::wstring_view Colour;
+    double RadiusOrSize;
+    std::wstring_view SampleText;
+    std::wstring_view Align;
+    double Delay;
+    std::wstring_view Kind;
+    std::wstring_view Extra;
+    std::wstring_view ExtraValue;
+    double ExtraNumber;
+};
+std::span<const ScaleElement> ScaleElements();
+
+// One element of a professional timer card, in stacking order, made by its way: "rect"
+// (colour its fill, the number its corner radius), "text" (colour and size), "countdown"
+// (colour and size), "ellipse" (its fill) or "clock" (a text shown as the clock type in
+// Extra with the format in ExtraValue, in its font, weight and delay). A "Stroke" extra
+// outlines the element (colour, width).
+struct TimerCardElement
+{
+    std::wstring_view Member;
+    std::wstring_view Name;
+    std::wstring_view Via;
+    double X;
+    double Y;
+    double Width;
+    double Height;
+    std::wstring_view Colour;
+    double RadiusOrSize;
+    std::wstring_view SampleText;
+    std::wstring_view Extra;
+    std::wstring_view ExtraValue;
+    double ExtraNumber;
+    std::wstring_view Font;
+    std::wstring_view Weight;
+    double Delay;
+};
+std::span<const TimerCardElement> TimerCardElements();
+
+// A fixed headline design; its elements are the HeadlineElement rows of its package name.
+struct HeadlineDesign
+{
+    std::wstring_view PackageName;
+    std::wstring_view TemplateId;
+    std::wstring_view DisplayName;
+    std::wstring_view Direction;
+};
+std::span<const HeadlineDesign> HeadlineDesigns();
+
+// One element of a fixed headline design, in stacking order: a rectangle (colour its
+// fill, rounded when the radius is positive) or a text, linked to the brand colour and,
+// for a field key, bound to the field of that key and name. The extra step: "Gradient"
+// from the fill to the colour, or "Shadow" (distance, blur, opacity).
+struct HeadlineElement
+{
+    std::wstring_view Design;
+    bool IsText;
+    std::wstring_view Name;
+    double X;
+    double Y;
+    double Width;
+    double Height;
+    std::wstring_view Colour;
+    std::wstring_view SampleText;
+    double Size;
+    std::wstring_view Weight;
+    std::wstring_view HorizontalAlign;
+    std::wstring_view VerticalAlign;
+    std::wstring_view Brand;
+    std::wstring_view FieldKey;
+    double CornerRadius;
+    std::wstring_view Extra;
+    std::wstring_view ExtraValue;
+    double ExtraA;
+    double ExtraB;
+    double ExtraC;
+};
+std::span<const HeadlineElement> HeadlineElements();
+
+// A news band headline; the decoration is 0 globe, 1 slanted or 2 upright panel details.
+struct HeadlineBandStyle
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::wstring_view HeadlinePanelColor;
+    std::wstring_view HeadlineColor;
+    std::wstring_view CategoryColor;
+    std::wstring_view AccentLineColor;
+    bool TopPlacement;
+    bool NoDecoration;
+    std::int64_t Decoration;
+};
+std::span<const HeadlineBandStyle> HeadlineBandStyles();
+
+// A two-sided scoreboard; the layout (0 to 4) chooses the shape and its corner, the
+// bottom flag its edge of the frame.
+struct ScoreboardDesign
+{
+    std::wstring_view Key;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    std::int64_t Layout;
+    bool Bottom;
+};
+std::span<const ScoreboardDesign> ScoreboardDesigns();
+
+// A card headline of the extended family: the boxes of its card and three texts, its
+// colour set, headline size, card corner, alignment and direction; the row's place in
+// the table picks its decoration.
+struct ExtendedHeadlineDesign
+{
+    std::wstring_view Key;
+    std::wstring_view DisplayName;
+    double BackgroundX, BackgroundY, BackgroundWidth, BackgroundHeight;
+    double HeadlineX, HeadlineY, HeadlineWidth, HeadlineHeight;
+    double SectionX, SectionY, SectionWidth, SectionHeight;
+    double ContextX, ContextY, ContextWidth, ContextHeight;
+    std::int64_t Palette;
+    double HeadlineSize;
+    double CornerRadius;
+    std::wstring_view Alignment;
+    std::wstring_view Direction;
+};
+std::span<const ExtendedHeadlineDesign> ExtendedHeadlineDesigns();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
@@ -141,5 +321,7 @@ struct SampleText
 std::span<const SampleText> SampleTexts();
 // The sample text of the key; empty for a key the table lacks.
 std::wstring_view Sample(std::wstring_view key);
+// The text with every "{Key}" replaced by the sample text of the key.
+std::wstring WithSamples(std::wstring_view text);
 
 } // namespace Orvex::Native::Motion::Templates::Detail

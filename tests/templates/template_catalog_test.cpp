@@ -1,0 +1,121 @@
+#include "runtime/motion/packages/BuiltInMotionTemplates.h"
+#include "runtime/motion/templates/TemplateFamilies.h"
+#include "tests/motion/support/MotionPackageFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+namespace M = Orvex::Native::Motion;
+using namespace Orvex::Native::Motion::Templates::Detail;
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+std::vector<std::wstring> Ids(const BuiltInCatalog& catalog)
+{
+    std::vector<std::wstring> ids;
+    for (const auto& d : catalog)
+    {
+        ids.push_back(d.TemplateId);
+    }
+    return ids;
+}
+
+// The families this program builds, in the order the catalog places them.
+BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSettings& settings)
+{
+    BuiltInCatalog catalog;
+    for (const auto family :
+         {BuildHeadlineTemplates, BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildScoreboardTemplates,
+          BuildStingerTemplates, BuildNewsTickerTemplates, BuildAdditionalHeadlineTemplates,
+          BuildAdditionalTickerTemplates, BuildExtendedHeadlineTemplates, BuildCrawlTickerTemplates,
+          BuildHeadlineSizeTemplates, BuildTimerTemplates, BuildUtilityTemplates, BuildSubtitleStyleTemplates,
+          BuildProfessionalTypographyTemplates, BuildProfessionalScaleTemplates, BuildProfessionalTimerTemplates,
+          BuildProfessionalCaptionTemplates})
+    {
+        family(catalog, settings);
+    }
+    return catalog;
+}
+
+TEST(BuiltInTemplateStructureCatalog, AppendsEveryFamilyInTheCatalogsOrder)
+{
+    const BuiltInCatalog catalog = M::Templates::BuildBuiltInMotionTemplateCatalog(Orvex::Tests::ConfiguredAuthoring());
+    EXPECT_EQ(Ids(catalog), Ids(FamiliesInCatalogOrder(Orvex::Tests::ConfiguredAuthoring())));
+    // The families of this program; the chat, live chat, social handle and widget
+    // families keep their places empty.
+    ASSERT_EQ(catalog.size(), 210u);
+    EXPECT_EQ(catalog.front().TemplateId, L"orvex-built-in-v1-headline-editorial-focus");
+    EXPECT_EQ(catalog.front().Folder, L"Headlines");
+    EXPECT_EQ(catalog.back().FileStem.substr(0, 4), L"Pro-");
+
+    // Subtitle styles and professional captions are the only subtitle templates.
+    std::size_t subtitles = 0;
+    for (const auto& d : catalog)
+    {
+        EXPECT_EQ(d.LibraryKind == L"Subtitle", d.Folder == L"Subtitles") << Narrow(d.TemplateId);
+        EXPECT_NE(d.LibraryKind, L"Widgets") << Narrow(d.TemplateId);
+        EXPECT_FALSE(d.Folder.empty()) << Narrow(d.TemplateId);
+        subtitles += d.LibraryKind == L"Subtitle" ? 1 : 0;
+    }
+    EXPECT_EQ(subtitles, 31u);
+}
+
+TEST(BuiltInTemplateStructureCatalog, IdsAndPackagesAreUniqueAndNoneIsRetired)
+{
+    const BuiltInCatalog catalog = M::Templates::BuildBuiltInMotionTemplateCatalog({});
+    std::set<std::wstring> ids;
+    std::set<std::pair<std::wstring, std::wstring>> packages;
+    for (const auto& d : catalog)
+    {
+        EXPECT_TRUE(ids.insert(d.TemplateId).second) << Narrow(d.TemplateId);
+        EXPECT_TRUE(packages.insert({d.Folder, d.FileStem}).second) << Narrow(d.Folder) << "/" << Narrow(d.FileStem);
+        EXPECT_FALSE(M::Templates::IsRetiredBuiltInMotionTemplateId(d.TemplateId)) << Narrow(d.TemplateId);
+    }
+}
+
+// The settings reach each document's authoring settings and change nothing else.
+TEST(BuiltInTemplateStructureCatalog, TheAuthoringSettingsChangeOnlyTheStoredSettings)
+{
+    const M::MotionTemplateAuthoringRenderSettings configured = Orvex::Tests::ConfiguredAuthoring();
+    const BuiltInCatalog plain = M::Templates::BuildBuiltInMotionTemplateCatalog({});
+    const BuiltInCatalog set = M::Templates::BuildBuiltInMotionTemplateCatalog(configured);
+    ASSERT_EQ(plain.size(), set.size());
+    for (std::size_t i = 0; i < plain.size(); ++i)
+    {
+        SCOPED_TRACE(Narrow(plain[i].TemplateId));
+        EXPECT_EQ(plain[i].TemplateId, set[i].TemplateId);
+        EXPECT_EQ(plain[i].Folder, set[i].Folder);
+        EXPECT_EQ(plain[i].FileStem, set[i].FileStem);
+        EXPECT_EQ(plain[i].Name, set[i].Name);
+        EXPECT_EQ(plain[i].LibraryKind, set[i].LibraryKind);
+        EXPECT_EQ(plain[i].Document.Nodes, set[i].Document.Nodes);
+        EXPECT_EQ(plain[i].Document.Effects, set[i].Document.Effects);
+        EXPECT_EQ(plain[i].Document.Animations, set[i].Document.Animations);
+        EXPECT_FALSE(plain[i].Document.AuthoringRenderSettings.Configured);
+        EXPECT_TRUE(set[i].Document.AuthoringRenderSettings.Configured);
+        EXPECT_EQ(set[i].Document.AuthoringRenderSettings.VideoBitrateKbps, configured.VideoBitrateKbps);
+    }
+}
+
+// A catalog a test installs replaces the program's; an empty one brings it back.
+TEST(BuiltInTemplateStructureCatalog, AnInstalledCatalogStandsInUntilRemoved)
+{
+    M::Templates::SetBuiltInMotionTemplateCatalogForTesting([](const M::MotionTemplateAuthoringRenderSettings&)
+                                                            { return BuiltInCatalog(1); });
+    const std::size_t installed = M::Templates::BuildBuiltInMotionTemplateCatalog({}).size();
+    M::Templates::SetBuiltInMotionTemplateCatalogForTesting({});
+    EXPECT_EQ(installed, 1u);
+    EXPECT_EQ(M::Templates::BuildBuiltInMotionTemplateCatalog({}).size(), FamiliesInCatalogOrder({}).size());
+}
+
+} // namespace
