@@ -9,6 +9,7 @@
 #include "runtime/core/persistence/PersistenceSession.h"
 #include "runtime/output/OutputMarkingCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/UiLocalization.h"
 #include "tests/core/support/N_OutputProfileBuilders.h"
 #include "tests/core/support/N_SessionAssertions.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -220,6 +224,34 @@ TEST(MarkingActionsBoundaryTest, RecordsAreCheckedBeforeTheHandle)
     EXPECT_EQ(Apply(lengthy.Args(1), nullptr).text, Unresolved().text);
     lengthy.artifact = std::u16string(512, u'a');
     EXPECT_EQ(Apply(lengthy.Args(1), &collection).text, Unresolved().text);
+}
+
+// Every message key of the mark processing and the mark actions is in the catalog: a
+// missing one would reach the user as the key itself.
+TEST(MarkingActionsBoundaryTest, EveryMessageKeyResolves)
+{
+    const char* root = std::getenv("ORVEX_TEST_SOURCE_DIR");
+    if (root == nullptr)
+    {
+        GTEST_SKIP() << "ORVEX_TEST_SOURCE_DIR is not set";
+    }
+    const std::regex key(R"re(L"((?:native|automation)\.[A-Za-z0-9_.]+)")re");
+    std::size_t keys = 0;
+    for (const char* file : {"runtime/abi/VideoMarkProcessingExports.cpp", "runtime/abi/OutputMarkingActionExports.cpp",
+                             "runtime/session/MarkProcessingCommands.cpp"})
+    {
+        std::ifstream stream(std::filesystem::path(root) / file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(stream)), {});
+        ASSERT_FALSE(text.empty()) << file;
+        for (std::sregex_iterator match(text.begin(), text.end(), key), end; match != end; ++match)
+        {
+            const std::string found = (*match)[1];
+            const std::wstring wide(found.begin(), found.end());
+            EXPECT_NE(UiMessage(wide), wide) << file << ": " << found;
+            ++keys;
+        }
+    }
+    EXPECT_GT(keys, 0u);
 }
 
 class MarkingActionsTest : public testing::Test
