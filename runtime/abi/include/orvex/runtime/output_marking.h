@@ -7,6 +7,7 @@
  * reads as empty; "flag" fields are 0 or 1. A filled snapshot's arrays and texts stay
  * valid until it is disposed. */
 
+#include "orvex/runtime/media.h"
 #include "orvex/runtime/types.h"
 
 /* Which marks to read (32 bytes). */
@@ -203,5 +204,53 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_manual_mark(OrvexRunti
  * and include_live (must be 0) are read. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_output_toggle_manual_mark(OrvexRuntimeHandle runtime, const OrvexRuntimeOutputMarkingLayoutArgs* args);
+
+/* An action on one saved mark session (136 bytes): 1 delete the whole session, 2 delete
+ * the listed ranges, 3 export the listed ranges as clips, 4 export every range. Deletes
+ * take no folder and all-zero settings; an export folder is empty (beside the media) or
+ * absolute. */
+typedef struct OrvexRuntimeOutputMarkActionArgs
+{
+    uint32_t size; /* 136 */
+    uint32_t action;
+    const OrvexRuntimeChar16* layout_id;
+    const OrvexRuntimeChar16* profile_id;
+    uint32_t family; /* 1 recording, 2 broadcasting; any with a collection id */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* artifact_id;
+    const OrvexRuntimeChar16* const* range_ids;
+    uint64_t range_id_count; /* at most 10000 */
+    const OrvexRuntimeChar16* export_folder;
+    OrvexRuntimeVideoMarkProgressCallback progress_callback; /* overall percent over all clips */
+    void* progress_context;
+    uint32_t reserved1; /* 0 */
+    OrvexRuntimeOutputMarkExportSettings settings;
+} OrvexRuntimeOutputMarkActionArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputMarkActionArgs) == 136, "OrvexRuntimeOutputMarkActionArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkActionArgs, family) == 24,
+                            "OrvexRuntimeOutputMarkActionArgs.family");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkActionArgs, artifact_id) == 32,
+                            "OrvexRuntimeOutputMarkActionArgs.artifact_id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkActionArgs, range_id_count) == 48,
+                            "OrvexRuntimeOutputMarkActionArgs.range_id_count");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkActionArgs, export_folder) == 56,
+                            "OrvexRuntimeOutputMarkActionArgs.export_folder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkActionArgs, progress_context) == 72,
+                            "OrvexRuntimeOutputMarkActionArgs.progress_context");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkActionArgs, reserved1) == 80,
+                            "OrvexRuntimeOutputMarkActionArgs.reserved1");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkActionArgs, settings) == 84,
+                            "OrvexRuntimeOutputMarkActionArgs.settings");
+
+/* Deletes saved marks or exports marked ranges as clips, one at a time; `exported_count`
+ * (required) holds the clips finished so far, also when a later clip fails. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_marking_apply(OrvexRuntimeHandle runtime,
+                                                                        const OrvexRuntimeOutputMarkActionArgs* args,
+                                                                        uint32_t* exported_count);
+/* The same for a saved output profile of the collection. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_output_marking_apply_in_collection(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeOutputMarkActionArgs* args, const OrvexRuntimeChar16* collection_id,
+    uint32_t* exported_count);
 
 #endif

@@ -1,0 +1,514 @@
+// Keeping and cutting out marked ranges of recordings through the export, on clips and
+// growing recordings that the tests make with the system's ffmpeg.
+
+#include "orvex/runtime/media.h"
+
+#include "foundation/process/ChildProcess.h"
+#include "runtime/abi/ResolvedRuntime.h"
+#include "runtime/abi/RuntimeStatus.h"
+#include "runtime/abi/VideoMarkProcessing.h"
+#include "runtime/session/ApplicationSession.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Orvex::Native::Runtime
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr wchar_t kInvalid[] = L"Video processing request is invalid.";
+
+struct Answer
+{
+    std::uint32_t code = 0;
+    std::wstring text;
+};
+
+Answer Take(OrvexRuntimeStatus status)
+{
+    Answer answer{status.code, {}};
+    if (status.message.data != nullptr)
+    {
+        answer.text = Abi::FromAbiText(std::u16string_view(status.message.data, status.message.length));
+    }
+    DisposeRuntimeStatus(status);
+    return answer;
+}
+
+struct Reports
+{
+    std::vector<double> percents;
+    std::vector<std::u16string> texts;
+
+    static void Record(void* context, double percent, const OrvexRuntimeChar16* text)
+    {
+        auto* self = static_cast<Reports*>(context);
+        self->percents.push_back(percent);
+        self->texts.emplace_back(text);
+    }
+};
+
+std::vector<fs::path> Entries(const fs::path& folder)
+{
+    std::vector<fs::path> entries;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    {
+        entries.push_back(entry.path().filename());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The container's duration in seconds as the system's ffprobe reads it; 0 when unknown.
+double ProbedSeconds(const fs::path& path)
+{
+    Platform::Process::ProcessRunRequest request;
+    request.executable = "/usr/bin/ffprobe";
+    request.workingDirectory = path.parent_path();
+    request.arguments = {L"-v", L"error", L"-show_entries", L"format=duration", L"-of", L"csv=p=0", path.wstring()};
+    request.timeoutMilliseconds = 60'000;
+    std::string text;
+    request.standardOutput = [&](std::span<const std::uint8_t> chunk)
+    { text.append(reinterpret_cast<const char*>(chunk.data()), chunk.size()); };
+    if (Platform::Process::Run(request).status != Platform::Process::ProcessRunStatus::Completed)
+    {
+        return 0.0;
+    }
+    double seconds = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return error == std::errc() ? seconds : 0.0;
+}
+
+class VideoMarkProcessingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(Folder());
+        session_ = std::make_shared<ApplicationSession>(std::vector<std::wstring>{}, ApplicationSessionTables{});
+        std::uint64_t token = 0;
+        ASSERT_TRUE(ReserveRuntimeCreation(token).Succeeded());
+        ASSERT_TRUE(CreateRuntimeHandle(session_, handle_, token).Succeeded());
+    }
+    void TearDown() override
+    {
+        DestroyRuntimeHandle(handle_);
+        session_.reset();
+        EXPECT_TRUE(DrainRetiringRuntime(60000).Succeeded());
+    }
+
+    fs::path Folder() const { return folder_.Path() / "Today's clips"; }
+
+    // A 160x90 clip with a key frame every 2 s.
+    void MakeClip(const fs::path& path, int seconds)
+    {
+        Platform::Process::ProcessRunRequest request;
+        request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+        request.workingDirectory = folder_.Path();
+        request.arguments = {L"-hide_banner",
+                             L"-v",
+                             L"error",
+                             L"-f",
+                             L"lavfi",
+                             L"-i",
+                             L"testsrc=size=160x90:rate=25:duration=" + std::to_wstring(seconds),
+                             L"-g",
+                             L"50",
+                             L"-c:v",
+                             L"mpeg4",
+                             path.wstring()};
+        request.timeoutMilliseconds = 120'000;
+        const Platform::Process::ProcessRunResult result = Platform::Process::Run(request);
+        ASSERT_EQ(result.status, Platform::Process::ProcessRunStatus::Completed);
+        ASSERT_EQ(result.exitCode, 0);
+    }
+
+    OrvexRuntimeVideoMarkProcessingArgs Args(const std::u16string& source, std::uint32_t kind, double in, double out)
+    {
+        source_ = source;
+        OrvexRuntimeVideoMarkProcessingArgs args{};
+        args.struct_size = sizeof(args);
+        args.kind = kind;
+        args.source_path = source_.c_str();
+        args.mark_in_seconds = in;
+        args.mark_out_seconds = out;
+        return args;
+    }
+
+    std::u16string Utf16(const fs::path& path) const
+    {
+        const std::string text = path.string();
+        return std::u16string(text.begin(), text.end());
+    }
+
+    // The call's answer and the path it returned (empty on failure).
+    Answer Process(const OrvexRuntimeVideoMarkProcessingArgs& args, std::wstring& output,
+                   const OrvexRuntimeOutputMarkExportSettings* settings = nullptr)
+    {
+        OrvexRuntimeOwnedString path{};
+        path.size = 99;
+        path.length = 7;
+        const Answer answer =
+            Take(settings == nullptr ? orvex_runtime_media_process_video_mark_area(ToAbiHandle(handle_), &args, &path)
+                                     : ProcessVideoMarkArea(ToAbiHandle(handle_), &args, &path, settings));
+        EXPECT_EQ(path.size, 32u);
+        output = path.data == nullptr ? std::wstring() : Abi::FromAbiText(std::u16string_view(path.data, path.length));
+        EXPECT_EQ(answer.code == 0, !output.empty()) << std::string(answer.text.begin(), answer.text.end());
+        DisposeOwnedString(path);
+        return answer;
+    }
+
+    Tests::TemporaryFolder folder_;
+    std::shared_ptr<ApplicationSession> session_;
+    RuntimeHandle handle_;
+    std::u16string source_;
+};
+
+TEST_F(VideoMarkProcessingTest, RecordsAreCheckedBeforeTheHandle)
+{
+    // A handle that never resolves: a refused record answers before it is looked at.
+    const OrvexRuntimeHandle stale{};
+    EXPECT_EQ(Take(orvex_runtime_media_process_video_mark_area(stale, nullptr, nullptr)).text,
+              L"Video processing output could not be returned.");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        std::uint32_t size;
+        std::uint32_t kind;
+        bool source;
+        double in;
+        double out;
+        std::uint32_t growing;
+    } cases[] = {
+        {"size 63", 63, 1, true, 1, 2, 0},        {"size 65", 65, 1, true, 1, 2, 0},
+        {"no source", 64, 1, false, 1, 2, 0},     {"kind 3", 64, 3, true, 1, 2, 0},
+        {"growing trim", 64, 2, true, 1, 2, 1},   {"growing 2", 64, 1, true, 1, 2, 2},
+        {"negative in", 64, 1, true, -0.5, 2, 0}, {"equal marks", 64, 1, true, 2, 2, 0},
+        {"NaN in", 64, 1, true, nan, 2, 0},       {"infinite out", 64, 2, true, 1, INFINITY, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrvexRuntimeVideoMarkProcessingArgs args = Args(u"/r/a.mov", c.kind, c.in, c.out);
+        args.struct_size = c.size;
+        args.growing_source = c.growing;
+        if (!c.source)
+        {
+            args.source_path = nullptr;
+        }
+        OrvexRuntimeOwnedString path{};
+        const Answer answer = Take(orvex_runtime_media_process_video_mark_area(stale, &args, &path));
+        EXPECT_EQ(answer.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        EXPECT_EQ(answer.text, kInvalid);
+        EXPECT_EQ(path.size, 32u);
+        EXPECT_EQ(path.data, nullptr);
+    }
+
+    const struct
+    {
+        const char* name;
+        void (*fill)(OrvexRuntimeOutputMarkExportSettings&);
+        bool accepted;
+    } settings[] = {
+        {"width without height", [](OrvexRuntimeOutputMarkExportSettings& s) { s.width = 1920; }, false},
+        {"241 frames per second",
+         [](OrvexRuntimeOutputMarkExportSettings& s)
+         {
+             s.frame_rate_numerator = 241;
+             s.frame_rate_denominator = 1;
+         },
+         false},
+        {"numerator over zero", [](OrvexRuntimeOutputMarkExportSettings& s) { s.frame_rate_numerator = 30; }, false},
+        {"quality 52", [](OrvexRuntimeOutputMarkExportSettings& s) { s.quality = 52; }, false},
+        {"nine channels", [](OrvexRuntimeOutputMarkExportSettings& s) { s.audio_channels = 9; }, false},
+        {"container 4", [](OrvexRuntimeOutputMarkExportSettings& s) { s.container = 4; }, false},
+        {"240 frames per second",
+         [](OrvexRuntimeOutputMarkExportSettings& s)
+         {
+             s.frame_rate_numerator = 240;
+             s.frame_rate_denominator = 1;
+         },
+         true},
+        {"defaults", [](OrvexRuntimeOutputMarkExportSettings&) {}, true},
+    };
+    for (const auto& c : settings)
+    {
+        SCOPED_TRACE(c.name);
+        const OrvexRuntimeVideoMarkProcessingArgs args = Args(u"/r/a.mov", 1, 1, 2);
+        OrvexRuntimeOwnedString path{};
+        OrvexRuntimeOutputMarkExportSettings filled{};
+        c.fill(filled);
+        const Answer answer = Take(ProcessVideoMarkArea(stale, &args, &path, &filled));
+        EXPECT_EQ(answer.text == kInvalid, !c.accepted);
+        EXPECT_NE(answer.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    }
+}
+
+TEST_F(VideoMarkProcessingTest, AKeptRangeGetsANameOfItsOwnBesideTheSource)
+{
+    const fs::path source = Folder() / "Show 1.mov";
+    MakeClip(source, 24);
+    OrvexRuntimeVideoMarkProcessingArgs args = Args(Utf16(source), 1, 12.5, 20);
+    Reports reports;
+    args.progress_callback = &Reports::Record;
+    args.progress_context = &reports;
+    std::wstring first;
+    ASSERT_EQ(Process(args, first).code, 0u);
+    EXPECT_EQ(fs::path(first), Folder() / "Show_1.keep-mark-12500-20000.mov");
+    EXPECT_GT(fs::file_size(first), 0u);
+    EXPECT_NEAR(ProbedSeconds(first), 7.5, 2.1);
+    ASSERT_FALSE(reports.percents.empty());
+    EXPECT_EQ(reports.percents.front(), 0);
+    EXPECT_EQ(reports.percents.back(), 100);
+    EXPECT_EQ(reports.texts.front(), u"Processing video...");
+
+    std::wstring second;
+    ASSERT_EQ(Process(args, second).code, 0u);
+    EXPECT_EQ(fs::path(second), Folder() / "Show_1.keep-mark-12500-20000-1.mov");
+    EXPECT_EQ(Entries(Folder()), (std::vector<fs::path>{"Show 1.mov", "Show_1.keep-mark-12500-20000-1.mov",
+                                                        "Show_1.keep-mark-12500-20000.mov"}));
+}
+
+TEST_F(VideoMarkProcessingTest, NamesKeepTheSourceStemSafeAndItsExtension)
+{
+    const struct
+    {
+        const char* source;
+        std::uint32_t kind;
+        double in;
+        double out;
+        const wchar_t* extension;
+        const char* expected;
+    } cases[] = {
+        {"Show 1.mov", 1, 12.5, 20, L"", "Show_1.keep-mark-12500-20000.mov"},
+        {"...mov", 2, 0.0004, 1.0006, L"", "video.trim-mark-0-1001.mov"},
+        {"a&b.v1", 1, 1, 2, L"", "a_b.keep-mark-1000-2000.v1"},
+        {"clip", 1, 1, 2, L"", "clip.keep-mark-1000-2000.mp4"},
+        {"clip.mov", 1, 1, 2, L"webm", "clip.keep-mark-1000-2000.webm"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(UniqueMarkedVideoOutputPath(Folder(), Folder() / c.source, c.kind, c.in, c.out, c.extension),
+                  Folder() / c.expected);
+    }
+    const fs::path made = UniqueMarkedVideoTemporaryFolder(Folder());
+    ASSERT_FALSE(made.empty());
+    EXPECT_TRUE(fs::is_directory(made));
+    EXPECT_EQ(made.filename().string().rfind(".orvex-video-mark-", 0), 0u);
+    EXPECT_NE(UniqueMarkedVideoTemporaryFolder(Folder()), made);
+}
+
+TEST_F(VideoMarkProcessingTest, TrimsRunOnceAtAnEndAndInThreeStagesInside)
+{
+    const fs::path source = Folder() / "Show.mov";
+    MakeClip(source, 60);
+    Reports reports;
+    OrvexRuntimeVideoMarkProcessingArgs middle = Args(Utf16(source), 2, 20, 30);
+    middle.progress_callback = &Reports::Record;
+    middle.progress_context = &reports;
+    std::wstring output;
+    ASSERT_EQ(Process(middle, output).code, 0u);
+    EXPECT_EQ(fs::path(output), Folder() / "Show.trim-mark-20000-30000.mov");
+    EXPECT_NEAR(ProbedSeconds(output), 50, 2.1);
+    // Each stage starts at its base; the whole never goes back.
+    std::vector<double> starts;
+    for (std::size_t i = 0; i < reports.texts.size(); ++i)
+    {
+        if (i == 0 || reports.texts[i] != reports.texts[i - 1])
+        {
+            starts.push_back(reports.percents[i]);
+        }
+        if (i > 0)
+        {
+            EXPECT_GE(reports.percents[i], reports.percents[i - 1]);
+        }
+    }
+    EXPECT_EQ(starts, (std::vector<double>{0, 35, 70}));
+    EXPECT_EQ(reports.percents.back(), 100);
+    EXPECT_EQ(reports.texts.back(), u"Finalizing processed video...");
+    EXPECT_EQ(Entries(Folder()), (std::vector<fs::path>{"Show.mov", "Show.trim-mark-20000-30000.mov"}));
+
+    reports = {};
+    OrvexRuntimeVideoMarkProcessingArgs head = Args(Utf16(source), 2, 0, 5);
+    head.progress_callback = &Reports::Record;
+    head.progress_context = &reports;
+    ASSERT_EQ(Process(head, output).code, 0u);
+    EXPECT_NEAR(ProbedSeconds(output), 55, 2.1);
+    for (const std::u16string& text : reports.texts)
+    {
+        EXPECT_EQ(text, u"Processing video...");
+    }
+    ASSERT_EQ(Process(Args(Utf16(source), 2, 50, 60), output).code, 0u);
+    EXPECT_NEAR(ProbedSeconds(output), 50, 2.1);
+}
+
+TEST_F(VideoMarkProcessingTest, RangesAndPlacesThatCannotBeProcessedAreNamed)
+{
+    const fs::path source = Folder() / "Show.mov";
+    MakeClip(source, 60);
+    const fs::path file = Folder() / "not a folder";
+    {
+        std::ofstream(file) << "x";
+    }
+    const std::u16string fileFolder = Utf16(file);
+    const std::u16string missingFolder = Utf16(Folder() / "gone");
+    const struct
+    {
+        const char* name;
+        std::u16string source;
+        std::uint32_t kind;
+        double in;
+        double out;
+        const std::u16string* folder;
+        std::uint32_t code;
+        const wchar_t* text;
+    } cases[] = {
+        {"whole trim", Utf16(source), 2, 0, 60, nullptr, 1,
+         L"Video mark processing trim range would remove the entire input."},
+        {"nearly whole trim", Utf16(source), 2, 0, 59.9999995, nullptr, 1,
+         L"Video mark processing trim range would remove the entire input."},
+        {"in at the end", Utf16(source), 1, 60, 61, nullptr, 1,
+         L"Video mark processing Mark In is outside the input duration."},
+        {"missing source", Utf16(Folder() / "gone.mov"), 1, 1, 2, nullptr, 4,
+         L"Video mark processing input file was not found."},
+        {"source is a folder", Utf16(Folder()), 1, 1, 2, nullptr, 4,
+         L"Video mark processing input file was not found."},
+        {"folder is a file", Utf16(source), 1, 1, 2, &fileFolder, 4,
+         L"Video mark processing output folder was not found."},
+        {"folder is missing", Utf16(source), 1, 1, 2, &missingFolder, 4,
+         L"Video mark processing output folder was not found."},
+        {"not a video", Utf16(file), 1, 1, 2, nullptr, 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrvexRuntimeVideoMarkProcessingArgs args = Args(c.source, c.kind, c.in, c.out);
+        if (c.folder != nullptr)
+        {
+            args.output_folder = c.folder->c_str();
+        }
+        std::wstring output;
+        const Answer answer = Process(args, output);
+        if (c.text == nullptr)
+        {
+            EXPECT_NE(answer.code, 0u);
+            continue;
+        }
+        EXPECT_EQ(answer.code, c.code);
+        EXPECT_EQ(answer.text, c.text);
+    }
+    EXPECT_EQ(Entries(Folder()), (std::vector<fs::path>{"Show.mov", "not a folder"}));
+}
+
+TEST_F(VideoMarkProcessingTest, AMiddleTrimWithExportSettingsPublishesTheJoinedFile)
+{
+    const fs::path source = Folder() / "Show.mov";
+    MakeClip(source, 30);
+    const fs::path elsewhere = folder_.Path() / "exports";
+    fs::create_directories(elsewhere);
+    const std::u16string folder = Utf16(elsewhere);
+    OrvexRuntimeVideoMarkProcessingArgs args = Args(Utf16(source), 2, 10, 16);
+    args.output_folder = folder.c_str();
+    OrvexRuntimeOutputMarkExportSettings settings{};
+    settings.container = 2;
+    std::wstring output;
+    ASSERT_EQ(Process(args, output, &settings).code, 0u);
+    EXPECT_EQ(fs::path(output), elsewhere / "Show.trim-mark-10000-16000.mkv");
+    EXPECT_NEAR(ProbedSeconds(output), 24, 2.1);
+    EXPECT_EQ(Entries(elsewhere), (std::vector<fs::path>{"Show.trim-mark-10000-16000.mkv"}));
+}
+
+// Writes a fragmented MP4 in real time until stopped.
+class GrowingRecording
+{
+public:
+    explicit GrowingRecording(const fs::path& path)
+        : thread_(
+              [this, path]
+              {
+                  Platform::Process::ProcessRunRequest request;
+                  request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+                  request.workingDirectory = path.parent_path();
+                  request.arguments = {L"-hide_banner",
+                                       L"-v",
+                                       L"error",
+                                       L"-re",
+                                       L"-f",
+                                       L"lavfi",
+                                       L"-i",
+                                       L"testsrc=size=160x90:rate=25:duration=300",
+                                       L"-g",
+                                       L"25",
+                                       L"-c:v",
+                                       L"mpeg4",
+                                       L"-flush_packets",
+                                       L"1",
+                                       L"-movflags",
+                                       L"frag_keyframe+empty_moov+default_base_moof",
+                                       L"-f",
+                                       L"mp4",
+                                       path.wstring()};
+                  request.timeoutMilliseconds = 400'000;
+                  request.isCancelled = [this] { return stop_.load(); };
+                  Platform::Process::Run(request);
+              })
+    {
+    }
+    ~GrowingRecording()
+    {
+        stop_.store(true);
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(VideoMarkProcessingTest, AGrowingRecordingGivesOnlyWhatIsWritten)
+{
+    const fs::path source = Folder() / "Live.mp4";
+    GrowingRecording recording(source);
+    double written = 0.0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((written = fs::exists(source) ? ProbedSeconds(source) : 0.0) < 3.0 &&
+           std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_GE(written, 3.0) << "the recording did not grow";
+
+    std::wstring output;
+    OrvexRuntimeVideoMarkProcessingArgs ahead = Args(Utf16(source), 1, 1, written + 60);
+    ahead.growing_source = 1;
+    const Answer refused = Process(ahead, output);
+    EXPECT_EQ(refused.code, 1u);
+    EXPECT_EQ(refused.text, L"This part of the recording is still being written. Wait a moment and try again.");
+
+    OrvexRuntimeVideoMarkProcessingArgs writtenRange = Args(Utf16(source), 1, 0.5, 2.5);
+    writtenRange.growing_source = 1;
+    ASSERT_EQ(Process(writtenRange, output).code, 0u);
+    EXPECT_EQ(fs::path(output), Folder() / "Live.keep-mark-500-2500.mp4");
+    EXPECT_GE(ProbedSeconds(output), 1.88);
+    EXPECT_EQ(Entries(Folder()), (std::vector<fs::path>{"Live.keep-mark-500-2500.mp4", "Live.mp4"}));
+}
+
+} // namespace
+} // namespace Orvex::Native::Runtime
