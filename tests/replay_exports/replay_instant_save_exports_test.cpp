@@ -160,6 +160,15 @@ TEST_F(ReplayInstantSaveEndToEnd, TheLastSecondsOfTheInstantBufferSaveToOneFileN
         }
         EXPECT_EQ(files.size(), 1u) << "the second save overwrites the first";
     }
+    // The saved clip is on channel A, playing or already played out.
+    OrvexRuntimeReplayPlaybackSnapshot playback{};
+    playback.size = sizeof(playback);
+    ASSERT_EQ(Take(orvex_runtime_replay_get_playback_snapshot(runtime, &playback)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_GE(playback.channel_count, 1u);
+    EXPECT_EQ(playback.channels[0].channel, 1u);
+    EXPECT_TRUE(playback.channels[0].state == 2 || playback.channels[0].state == 5) << playback.channels[0].state;
+    EXPECT_GT(playback.channels[0].event_id.length, 0u);
+    orvex_runtime_replay_playback_snapshot_dispose(&playback);
     EXPECT_EQ(Stop(2), u"");
 }
 
