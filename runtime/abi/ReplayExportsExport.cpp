@@ -135,6 +135,40 @@ OrvexRuntimeStatus orvex_runtime_replay_export_implementation(OrvexRuntimeHandle
                                });
 }
 
+bool InstantSaveRecordsValid(const OrvexRuntimeInstantReplaySaveArgs* args,
+                             const OrvexRuntimeReplayExportSnapshot* snapshot)
+{
+    return args != nullptr && args->size == sizeof(OrvexRuntimeInstantReplaySaveArgs) &&
+           IsEmptyRecordOfSize(snapshot) && HasText(args->layout_id) && args->reserved == 0;
+}
+
+OrvexRuntimeStatus
+orvex_runtime_replay_save_instant_buffer_implementation(OrvexRuntimeHandle handle,
+                                                        const OrvexRuntimeInstantReplaySaveArgs* args,
+                                                        OrvexRuntimeReplayExportSnapshot* snapshot)
+{
+    if (!InstantSaveRecordsValid(args, snapshot))
+    {
+        return ReplayExports::Refused(L"native.df4ca24c62c50da3");
+    }
+    InstantReplaySaveArguments arguments;
+    arguments.layoutId = Abi::FromAbiText(args->layout_id);
+    arguments.finishTimeoutMs = args->timeout_milliseconds;
+    arguments.reserved = args->reserved;
+    return WithResolvedRuntime(handle,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   Replay::ReplayExportResult result;
+                                   if (RuntimeResult saved = session->SaveInstantReplayBuffer(arguments, result);
+                                       saved.Failed())
+                                   {
+                                       return ToStatus(saved);
+                                   }
+                                   PopulateReplayExportSnapshot(result, *snapshot);
+                                   return OkStatus();
+                               });
+}
+
 } // namespace
 } // namespace Orvex::Native::Runtime
 
@@ -150,4 +184,12 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_replay_export(OrvexRunt
 extern "C" ORVEX_EXPORT void orvex_runtime_replay_export_snapshot_dispose(OrvexRuntimeReplayExportSnapshot* snapshot)
 {
     GuardVoidExport([&] { DisposeOwnedRecord<OwnedReplayExportSnapshot>(snapshot); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_replay_save_instant_buffer(OrvexRuntimeHandle runtime, const OrvexRuntimeInstantReplaySaveArgs* args,
+                                         OrvexRuntimeReplayExportSnapshot* snapshot)
+{
+    return GuardStatusExport(
+        [&] { return orvex_runtime_replay_save_instant_buffer_implementation(runtime, args, snapshot); });
 }

@@ -179,6 +179,11 @@ public:
     ReplayResult CaptureEventMarkPosition(ReplayEventMarkRequest& request);
     // The mark applied to `catalog` with the running session's folder, id and segments.
     ReplayEventMarkResult MarkEvent(ReplayEventMarkRequest request, ReplayCatalogSnapshot catalog);
+    // Waits until the recording of `inputSlot` can be read through `positionNs`: a
+    // fragmented recording is readable only up to its last closed fragment, and a read
+    // past that hands out the last readable frame again. Fails after `timeoutMilliseconds`.
+    ReplayResult WaitUntilReadableThrough(std::int64_t positionNs, std::uint32_t inputSlot,
+                                          std::uint32_t timeoutMilliseconds) const;
 
     // The playback channels while a playback session is started; null otherwise.
     ReplayPlaybackSession* Playback() noexcept;

@@ -210,6 +210,7 @@ struct SourceFrameCacheSourceSnapshot;
 namespace Orvex::Native::Runtime
 {
 struct ReplayExportArguments;
+struct InstantReplaySaveArguments;
 struct GraphicsDisplayAttachRequest;
 struct GraphicsDisplayResizeRequest;
 struct GraphicsDisplayDetachRequest;
@@ -860,6 +861,11 @@ public:
     // files it finished.
     RuntimeResult PrepareReplayExportRequest(const ReplayExportArguments& args, Replay::ReplayExportRequest& out);
     RuntimeResult ExportReplay(const ReplayExportArguments& args, Replay::ReplayExportResult& out);
+    // Cuts the last seconds of the instant replay buffer into "instant replay_" plus the
+    // layout name, then plays that clip on channel A on program
+    // (ApplicationSessionReplayInstantSave.cpp). A file already written stays when the
+    // playback fails.
+    RuntimeResult SaveInstantReplayBuffer(const InstantReplaySaveArguments& args, Replay::ReplayExportResult& out);
 
     // What the output runtimes last answered when asked whether they can be used;
     // starts no new check and takes no session lock. Every flag false and every list

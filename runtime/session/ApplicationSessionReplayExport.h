@@ -41,3 +41,17 @@ struct ReplayExportArguments
 };
 
 } // namespace Orvex::Native::Runtime
+
+namespace Orvex::Native::Runtime
+{
+
+// The host's one-button instant replay save: the layout whose instant replay buffer is
+// cut, and the time allowed to finish the file (0: two minutes).
+struct InstantReplaySaveArguments
+{
+    std::wstring layoutId;
+    std::uint32_t finishTimeoutMs = 0;
+    std::uint32_t reserved = 0;
+};
+
+} // namespace Orvex::Native::Runtime

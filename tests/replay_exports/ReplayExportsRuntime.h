@@ -94,6 +94,10 @@ protected:
     }
 
     // Saves the stored settings again with another recording folder (and inputs).
+    // Set before SaveSettings: a folder switches instant replay on and saves into it.
+    std::u16string instantReplayFolder;
+    std::int64_t instantReplayMaximumSeconds = 0;
+
     void SaveSettings(const std::u16string& folder, const std::u16string& inputsText = {}, std::uint32_t width = 0,
                       std::uint32_t height = 0)
     {
@@ -130,8 +134,11 @@ protected:
         args.inputs = inputs.c_str();
         args.next_slot = snapshot.next_slot;
         args.music_volume_percent = snapshot.music_volume_percent;
-        args.instant_replay_output_folder = instant.c_str();
-        args.instant_replay_maximum_seconds = snapshot.instant_replay_maximum_seconds;
+        const std::u16string instantFolder = instantReplayFolder.empty() ? instant : instantReplayFolder;
+        args.instant_replay_enabled = instantReplayFolder.empty() ? 0 : 1;
+        args.instant_replay_output_folder = instantFolder.c_str();
+        args.instant_replay_maximum_seconds =
+            instantReplayMaximumSeconds != 0 ? instantReplayMaximumSeconds : snapshot.instant_replay_maximum_seconds;
         orvex_runtime_replay_settings_snapshot_dispose(&snapshot);
         const Outcome saved = Take(orvex_runtime_replay_set_settings(runtime, &args));
         ASSERT_EQ(saved.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(saved.message.begin(), saved.message.end());

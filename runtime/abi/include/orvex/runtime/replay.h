@@ -1357,4 +1357,27 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_export(OrvexRuntimeHan
 /* Null is ignored; leaves size 64 and every other field zero. */
 ORVEX_RUNTIME_API void orvex_runtime_replay_export_snapshot_dispose(OrvexRuntimeReplayExportSnapshot* snapshot);
 
+/* The one-button instant replay save of a layout. */
+typedef struct OrvexRuntimeInstantReplaySaveArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t reserved0;
+    const char16_t* layout_id;     /* required, not empty */
+    uint32_t timeout_milliseconds; /* time allowed to finish the file; 0: 120,000 */
+    uint32_t reserved;             /* 0 */
+} OrvexRuntimeInstantReplaySaveArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeInstantReplaySaveArgs) == 24, "OrvexRuntimeInstantReplaySaveArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeInstantReplaySaveArgs, layout_id) == 8,
+                            "OrvexRuntimeInstantReplaySaveArgs.layout_id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeInstantReplaySaveArgs, reserved) == 20,
+                            "OrvexRuntimeInstantReplaySaveArgs.reserved");
+
+/* Cuts the last seconds of the layout's instant replay buffer into
+ * "instant replay_<layout name>.mkv" in the instant replay folder on the calling thread,
+ * then plays it on channel A on program. The snapshot is as orvex_runtime_replay_export's
+ * and is filled only on success. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_save_instant_buffer(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeInstantReplaySaveArgs* args, OrvexRuntimeReplayExportSnapshot* snapshot);
+
 #endif
