@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <span>
@@ -368,4 +369,129 @@ TEST_F(GeneratedEffectInputOnly, InputOnlyEffectsDrawTheSamePictureAtAnyTime)
         EXPECT_EQ(WorstDifference(first, second), 0);
     }
     EXPECT_GT(checked, 0U);
+}
+
+namespace
+{
+
+// Premultiplied red, green, blue, alpha in 0..1.
+using Unit = std::array<double, 4>;
+
+double Smooth(double e0, double e1, double x)
+{
+    const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+std::array<double, 3> StraightOf(const Unit& c)
+{
+    return c[3] <= 0.000001 ? std::array<double, 3>{0, 0, 0}
+                            : std::array<double, 3>{c[0] / c[3], c[1] / c[3], c[2] / c[3]};
+}
+
+Unit PremultipliedOf(const std::array<double, 3>& rgb, double alpha)
+{
+    const double a = std::clamp(alpha, 0.0, 1.0);
+    return {std::clamp(rgb[0], 0.0, 1.0) * a, std::clamp(rgb[1], 0.0, 1.0) * a, std::clamp(rgb[2], 0.0, 1.0) * a, a};
+}
+
+} // namespace
+
+using GeneratedEffectReference = GeneratedEffectTest;
+
+// Pointwise effects with their catalogued definitions against their formulas, over a
+// 64 x 64 window at the centre (where bars, ramp, edge and the transparent quarter meet)
+// and one at the bottom-left corner.
+TEST_F(GeneratedEffectReference, PointwiseEffectsMatchTheirFormulasAtTheCentreAndACorner)
+{
+    struct Case
+    {
+        const char* effect;
+        std::vector<std::pair<const char*, const char*>> values;
+        std::function<Unit(const Unit&)> expected;
+    };
+    const std::vector<Case> cases = {
+        {"orvex_shader_bt601tobt709",
+         {},
+         [](const Unit& c)
+         {
+             constexpr double m[3][3] = {
+                 {1.0864, -0.0723, -0.0141}, {0.0965, 0.8451, 0.0584}, {-0.0141, -0.0277, 1.0418}};
+             const auto rgb = StraightOf(c);
+             std::array<double, 3> out{};
+             for (int i = 0; i < 3; ++i)
+             {
+                 out[i] = m[i][0] * rgb[0] + m[i][1] * rgb[1] + m[i][2] * rgb[2];
+             }
+             return PremultipliedOf(out, c[3]);
+         }},
+        {"orvex_shader_thermal",
+         {{"strength", "100"}},
+         [](const Unit& c)
+         {
+             const auto rgb = StraightOf(c);
+             const double value = rgb[0] * 0.29 + rgb[1] * 0.60 + rgb[2] * 0.11;
+             double red = Smooth(0.5, 0.8, value);
+             if (value >= 0.8333)
+             {
+                 red *= (1.1 - value) * 5;
+             }
+             const double green = value > 0.6 ? Smooth(1.0, 0.7, value) : Smooth(0.0, 0.7, value);
+             double blue = Smooth(1.0, 0.0, value);
+             if (value <= 0.3333)
+             {
+                 blue *= value / 0.3;
+             }
+             return PremultipliedOf({red, green, blue}, c[3]);
+         }},
+        {"orvex_shader_opacity",
+         {{"Opacity", "50"}},
+         [](const Unit& c) {
+             return Unit{c[0] * 0.5, c[1] * 0.5, c[2] * 0.5, c[3] * 0.5};
+         }},
+        {"orvex_shader_darken",
+         {{"Opacity_Percentage", "80"}, {"Fill_Percentage", "50"}},
+         [](const Unit& c) {
+             return Unit{c[0] * 0.6, c[1] * 0.6, c[2] * 0.6, c[3]};
+         }},
+        {"orvex_shader_gamma_correction",
+         {{"Red", "2"}, {"Green", "0.5"}, {"Blue", "1"}},
+         [](const Unit& c)
+         {
+             const auto rgb = StraightOf(c);
+             return PremultipliedOf({std::pow(rgb[0], 0.5), std::pow(rgb[1], 2.0), rgb[2]}, c[3]);
+         }},
+    };
+    const Picture input = Fixture(kWidth, kHeight);
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.effect);
+        const std::string id(entry.effect);
+        const ShaderFilterDefinition& definition = Catalogued(std::u16string(id.begin(), id.end()));
+        const Picture output = Draw(definition, Config(definition, kWidth, kHeight, entry.values, false), input);
+        ASSERT_EQ(output.width, kWidth);
+        ASSERT_EQ(output.height, kHeight);
+        int worst = 0;
+        for (const auto& [left, top] : {std::pair{kWidth / 2 - 32, kHeight / 2 - 32}, std::pair{0U, kHeight - 64}})
+        {
+            for (std::uint32_t y = top; y < top + 64; ++y)
+            {
+                for (std::uint32_t x = left; x < left + 64; ++x)
+                {
+                    // The effect multiplies the straight input by alpha before it reads it.
+                    const auto in = input.At(x, y);
+                    const double alpha = in[3] / 255.0;
+                    const Unit want =
+                        entry.expected({in[2] / 255.0 * alpha, in[1] / 255.0 * alpha, in[0] / 255.0 * alpha, alpha});
+                    const auto got = output.At(x, y);
+                    const int order[4] = {2, 1, 0, 3};
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        worst = std::max(worst, std::abs(int(got[order[i]]) - int(UnitByte(want[i]))));
+                    }
+                }
+            }
+        }
+        EXPECT_LE(worst, 1);
+    }
 }
