@@ -495,3 +495,38 @@ TEST_F(GeneratedEffectReference, PointwiseEffectsMatchTheirFormulasAtTheCentreAn
         EXPECT_LE(worst, 1);
     }
 }
+
+// The split at its defaults reads red two texels to the right and blue two to the left
+// (transparent outside the picture), green and alpha in place: exact texel offsets, so
+// the windows at the centre and at the left edge compare byte for byte within rounding.
+TEST_F(GeneratedEffectReference, TheRgbSplitShiftsRedAndBlueByItsOffsets)
+{
+    const Picture input = Fixture(kWidth, kHeight);
+    const Picture premultiplied = Premultiplied(input);
+    const ShaderFilterDefinition& definition = Catalogued(u"orvex_shader_rgb_split");
+    const Picture output = Draw(definition, Config(definition, kWidth, kHeight, {}, false), input);
+    ASSERT_EQ(output.width, kWidth);
+    ASSERT_EQ(output.height, kHeight);
+    const auto at = [&](std::int64_t x, std::int64_t y)
+    {
+        return x < 0 || x >= std::int64_t(kWidth) ? std::array<std::uint8_t, 4>{0, 0, 0, 0}
+                                                  : premultiplied.At(std::uint32_t(x), std::uint32_t(y));
+    };
+    int worst = 0;
+    for (const auto& [left, top] : {std::pair{kWidth / 2 - 32, kHeight / 2 - 32}, std::pair{0U, kHeight - 64}})
+    {
+        for (std::uint32_t y = top; y < top + 64; ++y)
+        {
+            for (std::uint32_t x = left; x < left + 64; ++x)
+            {
+                const std::array<std::uint8_t, 4> want = {at(x - 2, y)[0], at(x, y)[1], at(x + 2, y)[2], at(x, y)[3]};
+                const auto got = output.At(x, y);
+                for (int i = 0; i < 4; ++i)
+                {
+                    worst = std::max(worst, std::abs(int(got[i]) - int(want[i])));
+                }
+            }
+        }
+    }
+    EXPECT_LE(worst, 1);
+}
