@@ -111,6 +111,50 @@ double FfmpegBoxBlurMilliseconds(const std::vector<std::uint8_t>& frame)
     return std::max(blurred - plain, 0.0) / kFfmpegFrames;
 }
 
+// ffmpeg's per-frame time for `filter` over `frames` loops of the frame, the best of
+// three runs minus the best of three null runs; `singleThread` pins the filter graph
+// to one thread.
+double FfmpegFilterMilliseconds(const std::vector<std::uint8_t>& frame, const std::wstring& filter, int frames,
+                                bool singleThread)
+{
+    const fs::path raw = fs::temp_directory_path() / "orvex-bench-shader-gblur-1080p.bgra";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
+    }
+    const auto run = [&](const std::wstring& graph)
+    {
+        Orvex::Platform::Process::ProcessRunRequest request;
+        request.executable = ORVEX_BENCH_FFMPEG_PROGRAM;
+        request.workingDirectory = raw.parent_path();
+        request.arguments = {L"-hide_banner", L"-loglevel", L"error", L"-nostdin"};
+        if (singleThread)
+        {
+            request.arguments.insert(request.arguments.end(), {L"-filter_threads", L"1"});
+        }
+        request.arguments.insert(request.arguments.end(), {L"-stream_loop", std::to_wstring(frames - 1), L"-f",
+                                                           L"rawvideo", L"-pix_fmt", L"bgra", L"-s", L"1920x1080",
+                                                           L"-i", raw.wstring(), L"-vf", graph, L"-f", L"null", L"-"});
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = Orvex::Platform::Process::Run(request);
+        const auto end = std::chrono::steady_clock::now();
+        if (result.status != Orvex::Platform::Process::ProcessRunStatus::Completed || result.exitCode != 0)
+        {
+            throw std::runtime_error("ffmpeg failed");
+        }
+        return std::chrono::duration<double, std::milli>(end - start).count();
+    };
+    double filtered = 1e300;
+    double plain = 1e300;
+    for (int i = 0; i < 3; ++i)
+    {
+        filtered = std::min(filtered, run(filter));
+        plain = std::min(plain, run(L"null"));
+    }
+    fs::remove(raw);
+    return std::max(filtered - plain, 0.0) / frames;
+}
+
 // One effect instance on the device: the state and runtime the plug-in makes, and
 // frames drawn into one output texture.
 class EffectBench
@@ -293,6 +337,43 @@ void BM_SelfieRemovalFrame(benchmark::State& state)
     state.counters["removal_ms_per_frame"] = frames > 0 ? total / static_cast<double>(frames) : 0.0;
 }
 
+// The heaviest neighbourhood blur at its catalogue defaults (16 directions, 4 rings,
+// size 8: 65 filtered taps a pixel) against ffmpeg's Gaussian of the same weights
+// (rings at 8q/Q pixels weighed exp(-2q^2/Q^2), which is sigma 4), threaded and on one
+// thread, in the same run.
+void BM_GaussianBlurAdvanced(benchmark::State& state)
+{
+    const Sf::ShaderFilterDefinition* definition =
+        Sf::FindShaderFilterDefinition(u"orvex_shader_gaussian_blur_advanced");
+    if (definition == nullptr)
+    {
+        state.SkipWithError("orvex_shader_gaussian_blur_advanced is not in the catalogue");
+        return;
+    }
+    EffectBench bench(*definition, {});
+    const double ffmpeg = FfmpegFilterMilliseconds(bench.Bytes(), L"gblur=sigma=4", 100, false);
+    const double ffmpegSingle = FfmpegFilterMilliseconds(bench.Bytes(), L"gblur=sigma=4", 100, true);
+    for (std::uint64_t i = 0; i < 3; ++i)
+    {
+        bench.Render(i + 1);
+    }
+    std::uint64_t index = 4;
+    double total = 0.0;
+    std::int64_t frames = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        bench.Render(index++);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    const double perFrame = frames > 0 ? total / static_cast<double>(frames) : 0.0;
+    state.counters["ms_per_frame"] = perFrame;
+    state.counters["ffmpeg_ms"] = ffmpeg;
+    state.counters["ffmpeg_single_thread_ms"] = ffmpegSingle;
+    state.counters["ffmpeg_ratio"] = ffmpeg > 0 ? perFrame / ffmpeg : 0.0;
+}
+
 // A body's test definition: every parameter it reads, each a number set to its value.
 struct BodyCase
 {
@@ -408,6 +489,7 @@ const BodyCase kEmbers{"orvex_shader_embers",
 } // namespace
 
 BENCHMARK(BM_ShaderFilterBlur)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_GaussianBlurAdvanced)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SelfieInference)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_SelfieRemovalFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(BM_EffectBody, ShapeCornerPinPerspective, kCornerPin)->Unit(benchmark::kMillisecond)->Iterations(10);

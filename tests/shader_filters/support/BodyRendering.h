@@ -103,6 +103,7 @@ struct FrameTiming
     double timeSeconds = 0.0;
     std::uint64_t sourceSequence = 1;
     std::uint32_t inputFlags = 1; // premultiplied
+    std::array<float, 2> audioLevels{0.0F, 0.0F};
 };
 
 class BodyRenderTest : public Graphics::GraphicsDeviceTest
@@ -171,6 +172,8 @@ protected:
         frame.resourceGeneration = 1;
         frame.frameIndex = timing.frameIndex;
         frame.timeSeconds = timing.timeSeconds;
+        frame.audioLevels[0] = timing.audioLevels[0];
+        frame.audioLevels[1] = timing.audioLevels[1];
         std::vector<std::shared_ptr<Gpu::Texture>> reads = {in};
         std::vector<OrvexFilterProviderVisualTextureBinding> bindings;
         for (const auto& [id, picture] : auxiliary)
