@@ -5,6 +5,7 @@
 #include "orvex/runtime/broadcast.h"
 
 #include "foundation/core/Export.h"
+#include "runtime/abi/OutputFamilyBroadcastDetailsArgs.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
@@ -135,31 +136,6 @@ bool AcceptedSelectionDetails(const OrvexRuntimeOutputFamilyBroadcastDetails& de
            details.event_mode <= 3 && details.remember_for_next <= 1 && details.is_form_entry == 0;
 }
 
-OutputFamilyBroadcastDetails ToDetails(const OrvexRuntimeOutputFamilyBroadcastDetails& details)
-{
-    OutputFamilyBroadcastDetails copy;
-    copy.destinationId = Abi::FromAbiText(details.destination_profile_id);
-    copy.eventMode = details.event_mode;
-    copy.eventId = Abi::FromAbiText(details.event_id);
-    copy.title = Abi::FromAbiText(details.title);
-    copy.description = Abi::FromAbiText(details.description);
-    copy.tagsOrKeywords = Abi::FromAbiText(details.tags_or_keywords);
-    copy.privacyStatus = Abi::FromAbiText(details.privacy_status);
-    copy.categoryId = Abi::FromAbiText(details.category_id);
-    copy.madeForKids = details.made_for_kids != 0;
-    copy.latency = Abi::FromAbiText(details.latency);
-    if (details.live_ads != nullptr)
-    {
-        copy.liveAds = Abi::FromAbiText(details.live_ads);
-    }
-    copy.enableDvr = details.enable_dvr != 0;
-    copy.is360Video = details.is_360_video != 0;
-    copy.scheduledStartUtc = Abi::FromAbiText(details.scheduled_start_utc);
-    copy.thumbnailFilePath = Abi::FromAbiText(details.thumbnail_file_path);
-    copy.rememberForNext = details.remember_for_next != 0;
-    return copy;
-}
-
 } // namespace
 } // namespace Orvex::Native::Runtime
 
@@ -281,7 +257,7 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_broadcast_select_output
             {
                 return Invalid(L"native.RuntimeAbi.a551228b2e5c");
             }
-            const OutputFamilyBroadcastDetails details = ToDetails(args->details);
+            const OutputFamilyBroadcastDetails details = ToOutputFamilyBroadcastDetails(args->details);
             return WithResolvedRuntime(runtime,
                                        [&](const std::shared_ptr<ApplicationSession>& session)
                                        {

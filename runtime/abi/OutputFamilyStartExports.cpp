@@ -6,6 +6,7 @@
 #include "orvex/runtime/output.h"
 
 #include "foundation/core/Export.h"
+#include "runtime/abi/OutputFamilyBroadcastDetailsArgs.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
@@ -91,32 +92,6 @@ OutputDestinationSelection ToSelection(const OrvexRuntimeOutputDestinationSelect
     return copy;
 }
 
-OutputFamilyBroadcastDetails ToDetails(const OrvexRuntimeOutputFamilyBroadcastDetails& details)
-{
-    OutputFamilyBroadcastDetails copy;
-    copy.destinationId = Abi::FromAbiText(details.destination_profile_id);
-    copy.eventMode = details.event_mode;
-    copy.eventId = Abi::FromAbiText(details.event_id);
-    copy.title = Abi::FromAbiText(details.title);
-    copy.description = Abi::FromAbiText(details.description);
-    copy.tagsOrKeywords = Abi::FromAbiText(details.tags_or_keywords);
-    copy.privacyStatus = Abi::FromAbiText(details.privacy_status);
-    copy.categoryId = Abi::FromAbiText(details.category_id);
-    copy.madeForKids = details.made_for_kids != 0;
-    copy.latency = Abi::FromAbiText(details.latency);
-    if (details.live_ads != nullptr)
-    {
-        copy.liveAds = Abi::FromAbiText(details.live_ads);
-    }
-    copy.enableDvr = details.enable_dvr != 0;
-    copy.is360Video = details.is_360_video != 0;
-    copy.scheduledStartUtc = Abi::FromAbiText(details.scheduled_start_utc);
-    copy.thumbnailFilePath = Abi::FromAbiText(details.thumbnail_file_path);
-    copy.rememberForNext = details.remember_for_next != 0;
-    copy.isFormEntry = details.is_form_entry != 0;
-    return copy;
-}
-
 OrvexRuntimeOutputFamilyStartItemView MakeItemView(const OutputFamilyStartItemResult& item, RuntimeAbiTextOwner& texts)
 {
     OrvexRuntimeOutputFamilyStartItemView view{};
@@ -181,7 +156,7 @@ orvex_runtime_output_start_family(OrvexRuntimeHandle runtime, const OrvexRuntime
             request.selection = ToSelection(args->selection);
             for (std::uint64_t index = 0; index < args->details_count; ++index)
             {
-                request.details.push_back(ToDetails(args->details[index]));
+                request.details.push_back(ToOutputFamilyBroadcastDetails(args->details[index]));
             }
             return WithResolvedRuntime(
                 runtime,

@@ -55,7 +55,7 @@ public:
             << "rtmp { server { listen 127.0.0.1:" << port_ << "; application app { live on; record all; "
             << "record_path " << (folder_ / "rec").string() << "; record_unique on; } } }\n";
     }
-    ~NginxRtmp() { process_.TerminateAndWait(0, 20'000); }
+    ~NginxRtmp() { Kill(); }
 
     bool Start()
     {
@@ -82,6 +82,9 @@ public:
         }
         return false;
     }
+    // Ends the server; its recordings stay. Start may run it again.
+    void Kill() { process_.TerminateAndWait(0, 20'000); }
+
     // The recorded files, oldest first.
     std::vector<fs::path> Recordings() const
     {

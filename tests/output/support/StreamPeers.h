@@ -6,6 +6,7 @@
 
 #include "foundation/process/ChildProcess.h"
 #include "tests/output/MuxSessionHarness.h"
+#include "tests/support/NginxRtmp.h"
 
 #include <gtest/gtest.h>
 
@@ -169,70 +170,7 @@ http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[2])), Sink).serve_for
     return child;
 }
 
-// nginx with its RTMP module from a private prefix: one live application that records
-// every stream into `folder`/rec, started and stopped by its process.
-class NginxRtmpServer
-{
-public:
-    NginxRtmpServer(const fs::path& folder, std::uint16_t port) : folder_(folder), port_(port)
-    {
-        fs::create_directories(folder_ / "rec");
-        fs::create_directories(folder_ / "logs");
-        std::ofstream(folder_ / "nginx.conf")
-            << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-            << "daemon off;\nmaster_process off;\n"
-            << "error_log " << (folder_ / "logs" / "error.log").string() << ";\n"
-            << "pid " << (folder_ / "logs" / "nginx.pid").string() << ";\n"
-            << "events { worker_connections 64; }\n"
-            << "rtmp { server { listen 127.0.0.1:" << port_ << "; application app { live on; record all; "
-            << "record_path " << (folder_ / "rec").string() << "; record_unique on; } } }\n";
-    }
-
-    bool Start()
-    {
-        Process::ChildProcessStartRequest request;
-        request.executable = "/usr/sbin/nginx";
-        request.workingDirectory = folder_;
-        request.arguments = {L"-p", folder_.wstring(),
-                             L"-c", (folder_ / "nginx.conf").wstring(),
-                             L"-e", (folder_ / "logs" / "error.log").wstring()};
-        std::uint32_t error = 0;
-        process_ = Process::ChildProcess::Start(request, error);
-        return error == 0 && WaitFor([this] { return Accepts(); }, 20s);
-    }
-
-    void Kill() { process_.TerminateAndWait(0, 20'000); }
-
-    // The recorded files, oldest first.
-    std::vector<fs::path> Recordings() const
-    {
-        std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(folder_ / "rec"))
-        {
-            files.push_back(entry.path());
-        }
-        std::sort(files.begin(), files.end(),
-                  [](const fs::path& a, const fs::path& b) { return fs::last_write_time(a) < fs::last_write_time(b); });
-        return files;
-    }
-
-private:
-    bool Accepts() const
-    {
-        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port_);
-        const bool connected = ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        ::close(probe);
-        return connected;
-    }
-
-    fs::path folder_;
-    std::uint16_t port_;
-    Process::ChildProcess process_;
-};
+using NginxRtmpServer = Orvex::Tests::NginxRtmp;
 
 // A TLS listener in front of a plain TCP server (socat with a certificate made for the
 // occasion), the way an RTMPS ingest sits in front of its RTMP server.
