@@ -17,6 +17,7 @@
 #include "orvex/runtime/media_records.h"
 #include "orvex/runtime/ops.h"
 #include "orvex/runtime/output.h"
+#include "orvex/runtime/output_marking.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/qr_code.h"
 #include "orvex/runtime/replay.h"
