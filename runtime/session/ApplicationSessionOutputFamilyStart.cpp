@@ -1389,7 +1389,11 @@ RuntimeResult ApplicationSession::StartOutputFamilyImmediate(const OutputFamilyS
                 const std::lock_guard markingLock(outputMarkingMutex);
                 activities = outputMarkingActivities;
             }
-            if (marking->Synchronize(OutputSessionSnapshots(), std::move(activities)).Failed())
+            if (marking
+                    ->Synchronize(outputCoordinator ? outputCoordinator->ReadStates()
+                                                    : std::vector<Output::OutputSessionSnapshot>{},
+                                  std::move(activities))
+                    .Failed())
             {
                 addendum = L" Output marking is unavailable, but live outputs were left running.";
             }

@@ -379,8 +379,10 @@ RuntimeResult ApplicationSession::StopOutputFamily(std::uint32_t family, std::ui
             const std::lock_guard lock(outputMarkingMutex);
             activities = outputMarkingActivities;
         }
-        const RuntimeResult synchronized =
-            CoreResultToRuntimeStatus(marking->Synchronize(OutputSessionSnapshots(), std::move(activities)));
+        // The states as they are, without reaping the stops this call has just begun.
+        const RuntimeResult synchronized = CoreResultToRuntimeStatus(marking->Synchronize(
+            outputCoordinator ? outputCoordinator->ReadStates() : std::vector<Output::OutputSessionSnapshot>{},
+            std::move(activities)));
         if (synchronized.Failed() && first.Succeeded())
         {
             first = synchronized;
