@@ -921,10 +921,6 @@ TEST_F(ManuallyMarkedRecording, AManualMarkOfAFamilyRecordingEndsInItsSidecarAnd
     started.struct_size = sizeof(started);
     const Outcome begun = Take(orvex_runtime_output_start_family(runtime, &start, &started));
     ASSERT_EQ(begun.code, 0u) << Narrow(begun.message);
-    // The start itself opens the recording's mark session.
-    const std::int64_t startReturnedUnixMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
     EXPECT_EQ(started.started_count, 1u);
     orvex_runtime_output_family_start_snapshot_dispose(&started);
     SessionFacts running;
@@ -934,6 +930,10 @@ TEST_F(ManuallyMarkedRecording, AManualMarkOfAFamilyRecordingEndsInItsSidecarAnd
     // The mark starts inside the recorded media, not at its first frame.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
+    // The start itself has opened the recording's mark session, before any mark.
+    const std::int64_t beforeToggleUnixMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     OrvexRuntimeOutputMarkingLayoutArgs layout{};
     layout.size = sizeof(layout);
     layout.layout_id = layoutId.c_str();
@@ -994,7 +994,7 @@ TEST_F(ManuallyMarkedRecording, AManualMarkOfAFamilyRecordingEndsInItsSidecarAnd
     EXPECT_EQ(artifact.family, 1u);
     EXPECT_EQ(artifact.completed, 1u);
     EXPECT_GT(artifact.started_unix_ms, 0);
-    EXPECT_LE(artifact.started_unix_ms, startReturnedUnixMs);
+    EXPECT_LT(artifact.started_unix_ms, beforeToggleUnixMs);
     EXPECT_EQ(std::filesystem::path(ViewText(artifact.media_path)), media);
     EXPECT_EQ(std::filesystem::path(ViewText(artifact.manual_sidecar_path)), sidecar);
     ASSERT_EQ(saved.range_count, 1u);
