@@ -11,6 +11,7 @@
 #include "runtime/core/domain/OutputProfileRuntimeSessionId.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/output/OutputCoordinator.h"
+#include "runtime/output/OutputMarkingCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/OutputBroadcastRequests.h"
@@ -1376,6 +1377,28 @@ RuntimeResult ApplicationSession::StartOutputFamilyImmediate(const OutputFamilyS
     }
     lock.unlock();
     const bool cleanedUp = rollBack();
+    // The recordings just started begin their mark sessions; a marking failure leaves
+    // the live outputs running and is only told.
+    if (!started.empty())
+    {
+        const std::lock_guard outputs(outputMutex);
+        if (const std::shared_ptr<Output::OutputMarkingCoordinator> marking = OutputMarking())
+        {
+            Output::OutputMarkingCoordinator::ActivitiesBySession activities;
+            {
+                const std::lock_guard markingLock(outputMarkingMutex);
+                activities = outputMarkingActivities;
+            }
+            if (marking
+                    ->Synchronize(outputCoordinator ? outputCoordinator->ReadStates()
+                                                    : std::vector<Output::OutputSessionSnapshot>{},
+                                  std::move(activities))
+                    .Failed())
+            {
+                addendum = L" Output marking is unavailable, but live outputs were left running.";
+            }
+        }
+    }
     // Saved details used for a started broadcast are cleared unless kept for the next.
     std::set<std::wstring> completedDefaults;
     const auto running = [&](const std::wstring& profileId)

@@ -6,7 +6,9 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/output/OutputCoordinator.h"
+#include "runtime/output/OutputMarkingCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/OutputProfileRenderState.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -366,6 +368,24 @@ RuntimeResult ApplicationSession::StopOutputFamily(std::uint32_t family, std::ui
         else if (first.Succeeded())
         {
             first = stopped;
+        }
+    }
+    // The stopped recordings' mark sessions end now, closing their open ranges and
+    // writing their sidecars.
+    if (const std::shared_ptr<Output::OutputMarkingCoordinator> marking = OutputMarking())
+    {
+        Output::OutputMarkingCoordinator::ActivitiesBySession activities;
+        {
+            const std::lock_guard lock(outputMarkingMutex);
+            activities = outputMarkingActivities;
+        }
+        // The states as they are, without reaping the stops this call has just begun.
+        const RuntimeResult synchronized = CoreResultToRuntimeStatus(marking->Synchronize(
+            outputCoordinator ? outputCoordinator->ReadStates() : std::vector<Output::OutputSessionSnapshot>{},
+            std::move(activities)));
+        if (synchronized.Failed() && first.Succeeded())
+        {
+            first = synchronized;
         }
     }
     {

@@ -8,6 +8,7 @@
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/output.h"
+#include "orvex/runtime/output_marking.h"
 
 #include "tests/abi/abi_test_support.h"
 #include "tests/abi/lifecycle_test_support.h"
@@ -97,7 +98,7 @@ protected:
         ASSERT_EQ(Code(orvex_runtime_core_get_domain_snapshot(runtime, &domain)), 0u);
         ASSERT_GT(domain.layoutCount, 0u);
         layoutId = ViewText(domain.layouts[0].id);
-        const std::u16string collectionId = ViewText(domain.layouts[0].collectionId);
+        collectionId = ViewText(domain.layouts[0].collectionId);
         orvex_runtime_core_domain_snapshot_dispose(&domain);
 
         recordings = std::filesystem::path(database.Folder()) / "recordings";
@@ -138,6 +139,7 @@ protected:
         args.networkHost = u"";
         args.audioTracks = &track;
         args.audioTrackCount = 1;
+        args.manualMarking = manualMarking;
         OrvexRuntimeOwnedString made{};
         const Outcome upserted = Take(orvex_runtime_core_upsert_output_profile(runtime, &args, &made));
         ASSERT_EQ(upserted.code, 0u) << Narrow(upserted.message);
@@ -182,7 +184,9 @@ protected:
         return false;
     }
 
+    std::uint32_t manualMarking = 0; // the recording profile's manual marking flag
     std::filesystem::path recordings;
+    std::u16string collectionId;
     std::u16string layoutId;
     std::u16string profileId;
     std::u16string sessionId;
@@ -846,4 +850,156 @@ TEST_F(OutputSessionExports, ARecordingAndAnRtmpStreamStartAsFamiliesAndEndWithT
     const std::vector<std::filesystem::path> flv = nginx.Recordings();
     ASSERT_FALSE(flv.empty());
     EXPECT_EQ(StreamKinds(flv.back()), "va");
+}
+
+namespace
+{
+
+// The recording profile of the layout has manual marking on.
+class ManuallyMarkedRecording : public OutputSessionExports
+{
+protected:
+    ManuallyMarkedRecording() { manualMarking = 1; }
+};
+
+struct SidecarRange
+{
+    std::string category;
+    long long in = -1;
+    long long out = -1;
+};
+
+// The ranges a mark sidecar lists, in file order.
+std::vector<SidecarRange> SidecarRanges(const std::filesystem::path& sidecar)
+{
+    std::string text;
+    if (FILE* file = std::fopen(sidecar.c_str(), "rb"))
+    {
+        char buffer[4096];
+        std::size_t read = 0;
+        while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        {
+            text.append(buffer, read);
+        }
+        std::fclose(file);
+    }
+    const auto attribute = [](const std::string& element, const std::string& name)
+    {
+        const std::string key = " " + name + "=\"";
+        const std::size_t at = element.find(key);
+        if (at == std::string::npos)
+        {
+            return std::string();
+        }
+        const std::size_t begin = at + key.size();
+        return element.substr(begin, element.find('"', begin) - begin);
+    };
+    std::vector<SidecarRange> ranges;
+    for (std::size_t at = text.find("<Range "); at != std::string::npos; at = text.find("<Range ", at + 1))
+    {
+        const std::string element = text.substr(at, text.find("/>", at) - at);
+        SidecarRange range;
+        range.category = attribute(element, "category");
+        const std::string in = attribute(element, "inNanoseconds");
+        const std::string out = attribute(element, "outNanoseconds");
+        range.in = in.empty() ? -1 : std::stoll(in);
+        range.out = out.empty() ? -1 : std::stoll(out);
+        ranges.push_back(range);
+    }
+    return ranges;
+}
+
+} // namespace
+
+// A manual mark toggled on a recording started as a family stays open across a full
+// refresh and is closed by the family stop: the recording's manual sidecar lists one
+// completed Manual range, and the profile's history shows the finished mark session.
+TEST_F(ManuallyMarkedRecording, AManualMarkOfAFamilyRecordingEndsInItsSidecarAndHistory)
+{
+    OrvexRuntimeOutputFamilyStartArgs start = FamilyArgs(2);
+    OrvexRuntimeOutputFamilyStartSnapshot started{};
+    started.struct_size = sizeof(started);
+    const Outcome begun = Take(orvex_runtime_output_start_family(runtime, &start, &started));
+    ASSERT_EQ(begun.code, 0u) << Narrow(begun.message);
+    EXPECT_EQ(started.started_count, 1u);
+    orvex_runtime_output_family_start_snapshot_dispose(&started);
+    SessionFacts running;
+    ASSERT_TRUE(WaitFor(3, running));
+    ASSERT_FALSE(running.outputPath.empty());
+    const std::filesystem::path media(running.outputPath);
+    // The mark starts inside the recorded media, not at its first frame.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    // The start itself has opened the recording's mark session, before any mark.
+    const std::int64_t beforeToggleUnixMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    OrvexRuntimeOutputMarkingLayoutArgs layout{};
+    layout.size = sizeof(layout);
+    layout.layout_id = layoutId.c_str();
+    const Outcome toggled = Take(orvex_runtime_output_toggle_manual_mark(runtime, &layout));
+    ASSERT_EQ(toggled.code, 0u) << Narrow(toggled.message);
+
+    OrvexRuntimeOutputMarkingLayoutSnapshot open{};
+    open.size = sizeof(open);
+    ASSERT_EQ(Code(orvex_runtime_output_get_marking_layout(runtime, &layout, &open)), 0u);
+    EXPECT_EQ(open.manual_enabled, 1u);
+    EXPECT_EQ(open.active, 1u);
+    EXPECT_EQ(open.manual_open, 1u);
+    ASSERT_EQ(open.range_count, 1u);
+    EXPECT_EQ(open.ranges[0].category, 1u);
+    EXPECT_EQ(open.ranges[0].out_timestamp_ns, 0);
+    orvex_runtime_output_marking_layout_snapshot_dispose(&open);
+
+    // A full refresh while the mark is open: a core edit that adds a second layout.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    OrvexRuntimeCoreEntityNameArgs duplicate{};
+    duplicate.size = sizeof(duplicate);
+    duplicate.id = layoutId.c_str();
+    duplicate.name = u"Second";
+    ASSERT_EQ(Code(orvex_runtime_core_duplicate_layout(runtime, &duplicate)), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const OrvexRuntimeOutputFamilyControlArgs stop = ControlArgs(2, 10000);
+    const Outcome stopped = Take(orvex_runtime_output_stop_family(runtime, &stop));
+    ASSERT_EQ(stopped.code, 0u) << Narrow(stopped.message);
+    SessionFacts ended;
+    ASSERT_TRUE(WaitFor(5, ended));
+
+    // The stop itself closed the mark: no marking export has been asked since.
+    std::filesystem::path sidecar = media;
+    sidecar.replace_filename(media.stem().string() + " - Manual Mark.xml");
+    ASSERT_TRUE(std::filesystem::exists(sidecar)) << sidecar;
+    const std::vector<SidecarRange> ranges = SidecarRanges(sidecar);
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].category, "Manual");
+    EXPECT_GT(ranges[0].in, 0);
+    EXPECT_GT(ranges[0].out, ranges[0].in);
+    EXPECT_FALSE(std::filesystem::exists(media.parent_path() / (media.stem().string() + " - Auto Marking.xml")));
+
+    OrvexRuntimeOutputMarkingLayoutArgs history{};
+    history.size = sizeof(history);
+    history.layout_id = layoutId.c_str();
+    history.profile_id = profileId.c_str();
+    history.family = 1;
+    OrvexRuntimeOutputMarkingLayoutSnapshot saved{};
+    saved.size = sizeof(saved);
+    const Outcome listed =
+        Take(orvex_runtime_output_get_marking_history(runtime, &history, collectionId.c_str(), &saved));
+    ASSERT_EQ(listed.code, 0u) << Narrow(listed.message);
+    ASSERT_EQ(saved.artifact_count, 1u);
+    const OrvexRuntimeOutputMarkArtifactView& artifact = saved.artifacts[0];
+    EXPECT_EQ(ViewText(artifact.profile_id), profileId);
+    EXPECT_EQ(ViewText(artifact.profile_name), u"Archive");
+    EXPECT_EQ(artifact.family, 1u);
+    EXPECT_EQ(artifact.completed, 1u);
+    EXPECT_GT(artifact.started_unix_ms, 0);
+    EXPECT_LT(artifact.started_unix_ms, beforeToggleUnixMs);
+    EXPECT_EQ(std::filesystem::path(ViewText(artifact.media_path)), media);
+    EXPECT_EQ(std::filesystem::path(ViewText(artifact.manual_sidecar_path)), sidecar);
+    ASSERT_EQ(saved.range_count, 1u);
+    EXPECT_EQ(saved.ranges[0].category, 1u);
+    EXPECT_EQ(saved.ranges[0].in_timestamp_ns, ranges[0].in);
+    EXPECT_EQ(saved.ranges[0].out_timestamp_ns, ranges[0].out);
+    orvex_runtime_output_marking_layout_snapshot_dispose(&saved);
 }
