@@ -44,6 +44,23 @@ void Restore(MediaToolDocumentStore::DocumentRecord& record, ImageAnnotationHist
     record.Snapshot.InputPath = std::move(entry.InputPath);
 }
 
+// One step of undo or redo: the newest entry of `from` becomes the picture and the
+// picture goes onto `to`.
+void StepHistory(MediaToolDocumentStore::DocumentRecord& record, std::vector<ImageAnnotationHistoryEntry>& from,
+                 std::vector<ImageAnnotationHistoryEntry>& to, const wchar_t* message, const wchar_t* messageKey)
+{
+    ImageAnnotationHistoryEntry entry = std::move(from.back());
+    from.pop_back();
+    to.push_back(TakeCurrent(record));
+    Restore(record, std::move(entry));
+    record.EffectPropertyEditActive = false;
+    record.LayerRevision += 1;
+    record.EffectRevision += 1;
+    record.Snapshot.StatusMessage = message;
+    record.Snapshot.StatusMessageKey = messageKey;
+    record.Snapshot.StatusDetail = ImageLayerCountText(record.Layers.size());
+}
+
 } // namespace
 
 ToolStatus MediaToolDocumentStore::UndoImageAnnotationEdit(std::wstring_view documentId)
@@ -64,16 +81,7 @@ ToolStatus MediaToolDocumentStore::UndoImageAnnotationEdit(std::wstring_view doc
     {
         return MakeLocalizedToolStatus(ToolStatusCode::InvalidArgument, L"native.112b8fab3af27212");
     }
-    ImageAnnotationHistoryEntry previous = std::move(record->UndoStack.back());
-    record->UndoStack.pop_back();
-    record->RedoStack.push_back(TakeCurrent(*record));
-    Restore(*record, std::move(previous));
-    record->EffectPropertyEditActive = false;
-    record->LayerRevision += 1;
-    record->EffectRevision += 1;
-    record->Snapshot.StatusMessage = L"Undo.";
-    record->Snapshot.StatusMessageKey = L"native.5d241c04ba351d9e";
-    record->Snapshot.StatusDetail = ImageLayerCountText(record->Layers.size());
+    StepHistory(*record, record->UndoStack, record->RedoStack, L"Undo.", L"native.5d241c04ba351d9e");
     return FinishImageEditLocked(documentId);
 }
 
@@ -95,16 +103,7 @@ ToolStatus MediaToolDocumentStore::RedoImageAnnotationEdit(std::wstring_view doc
     {
         return MakeLocalizedToolStatus(ToolStatusCode::InvalidArgument, L"native.219f4de7f8f99572");
     }
-    ImageAnnotationHistoryEntry next = std::move(record->RedoStack.back());
-    record->RedoStack.pop_back();
-    record->UndoStack.push_back(TakeCurrent(*record));
-    Restore(*record, std::move(next));
-    record->EffectPropertyEditActive = false;
-    record->LayerRevision += 1;
-    record->EffectRevision += 1;
-    record->Snapshot.StatusMessage = L"Redo.";
-    record->Snapshot.StatusMessageKey = L"native.420bafe8c19d2a81";
-    record->Snapshot.StatusDetail = ImageLayerCountText(record->Layers.size());
+    StepHistory(*record, record->RedoStack, record->UndoStack, L"Redo.", L"native.420bafe8c19d2a81");
     return FinishImageEditLocked(documentId);
 }
 
