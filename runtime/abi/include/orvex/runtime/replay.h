@@ -1362,9 +1362,9 @@ typedef struct OrvexRuntimeInstantReplaySaveArgs
 {
     uint32_t size; /* 24 */
     uint32_t reserved0;
-    const char16_t* layout_id;     /* required, not empty */
-    uint32_t timeout_milliseconds; /* time allowed to finish the file; 0: 120,000 */
-    uint32_t reserved;             /* 0 */
+    const OrvexRuntimeChar16* layout_id; /* required, not empty */
+    uint32_t timeout_milliseconds;       /* time allowed to finish the file; 0: 120,000 */
+    uint32_t reserved;                   /* 0 */
 } OrvexRuntimeInstantReplaySaveArgs;
 
 ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeInstantReplaySaveArgs) == 24, "OrvexRuntimeInstantReplaySaveArgs size");
@@ -1377,7 +1377,8 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeInstantReplaySaveArgs, reserved
  * "instant replay_<layout name>.mkv" in the instant replay folder on the calling thread,
  * then plays it on channel A on program. The snapshot is as orvex_runtime_replay_export's
  * and is filled only on success. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_save_instant_buffer(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeInstantReplaySaveArgs* args, OrvexRuntimeReplayExportSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_replay_save_instant_buffer(OrvexRuntimeHandle runtime, const OrvexRuntimeInstantReplaySaveArgs* args,
+                                         OrvexRuntimeReplayExportSnapshot* snapshot);
 
 #endif
