@@ -95,11 +95,12 @@ TEST_F(ReplayRecordingEndToEnd, AnInputWithoutASoundOfItsOwnRecordsSilenceAsLong
 
 // The scene's sound on an input's own track is the sum of its sources: beside inputs
 // that each take one of two steady levels, the input that takes both records their sum.
+// The levels last far longer than the recording, which a sanitizer build makes slow.
 TEST_F(ReplayRecordingEndToEnd, AnInputTakingItsScenesSoundRecordsTheSumOfItsSources)
 {
     const std::u16string scene = SceneId();
-    const std::u16string low = AddSound(scene, u"Low", MakeSound("low", L"aevalsrc=0.1:s=48000:d=4"));
-    const std::u16string high = AddSound(scene, u"High", MakeSound("high", L"aevalsrc=0.2:s=48000:d=4"));
+    const std::u16string low = AddSound(scene, u"Low", MakeSound("low", L"aevalsrc=0.1:s=48000:d=30"));
+    const std::u16string high = AddSound(scene, u"High", MakeSound("high", L"aevalsrc=0.2:s=48000:d=30"));
     ASSERT_FALSE(low.empty());
     ASSERT_FALSE(high.empty());
     SaveSettings(RecordingFolder(),
