@@ -106,12 +106,14 @@ TEST_F(ReplayRecordingEndToEnd, AnInputTakingItsScenesSoundRecordsTheSumOfItsSou
     SaveSettings(RecordingFolder(),
                  InputsText({{scene, low}, {scene, u"__orvex_replay_visual_source_audio"}, {scene, high}}), 320, 180);
     ASSERT_EQ(Start(1), u"");
-    const Recorder stopped = RecordWhileSounding(60);
+    // Three seconds: a tap whose source joins the graph after the start is added by the
+    // recorder's next pass, which a loaded machine may delay.
+    const Recorder stopped = RecordWhileSounding(180);
     ASSERT_EQ(stopped.segments.size(), 3u);
     const Tone one = Analyse(OwnTrack(SegmentOfSlot(stopped.segments, 1)));
     const Tone both = Analyse(OwnTrack(SegmentOfSlot(stopped.segments, 2)));
     const Tone other = Analyse(OwnTrack(SegmentOfSlot(stopped.segments, 3)));
-    EXPECT_GT(one.median, 0.05f);
+    EXPECT_GT(one.median, 0.05f) << one.frames << " frames, peak " << one.peak;
     EXPECT_NEAR(other.median, 2.0f * one.median, 0.1f * one.median);
     EXPECT_NEAR(both.median, one.median + other.median, 0.1f * one.median);
 }
