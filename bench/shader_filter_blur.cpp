@@ -58,59 +58,6 @@ std::vector<std::uint8_t> FrameBytes()
     return bytes;
 }
 
-double RunFfmpeg(const fs::path& raw, const std::wstring& filter)
-{
-    Orvex::Platform::Process::ProcessRunRequest request;
-    request.executable = ORVEX_BENCH_FFMPEG_PROGRAM;
-    request.workingDirectory = raw.parent_path();
-    request.arguments = {L"-hide_banner",
-                         L"-loglevel",
-                         L"error",
-                         L"-nostdin",
-                         L"-stream_loop",
-                         std::to_wstring(kFfmpegFrames - 1),
-                         L"-f",
-                         L"rawvideo",
-                         L"-pix_fmt",
-                         L"bgra",
-                         L"-s",
-                         L"1920x1080",
-                         L"-i",
-                         raw.wstring(),
-                         L"-vf",
-                         filter,
-                         L"-f",
-                         L"null",
-                         L"-"};
-    const auto start = std::chrono::steady_clock::now();
-    const auto result = Orvex::Platform::Process::Run(request);
-    const auto end = std::chrono::steady_clock::now();
-    if (result.status != Orvex::Platform::Process::ProcessRunStatus::Completed || result.exitCode != 0)
-    {
-        throw std::runtime_error("ffmpeg failed");
-    }
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-// ffmpeg's box blur per frame: the best of three runs minus the best of three null runs.
-double FfmpegBoxBlurMilliseconds(const std::vector<std::uint8_t>& frame)
-{
-    const fs::path raw = fs::temp_directory_path() / "orvex-bench-shader-blur-1080p.bgra";
-    {
-        std::ofstream out(raw, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size()));
-    }
-    double blurred = 1e300;
-    double plain = 1e300;
-    for (int i = 0; i < 3; ++i)
-    {
-        blurred = std::min(blurred, RunFfmpeg(raw, L"boxblur=10:1"));
-        plain = std::min(plain, RunFfmpeg(raw, L"null"));
-    }
-    fs::remove(raw);
-    return std::max(blurred - plain, 0.0) / kFfmpegFrames;
-}
-
 // ffmpeg's per-frame time for `filter` over `frames` loops of the frame, the best of
 // three runs minus the best of three null runs; `singleThread` pins the filter graph
 // to one thread.
@@ -232,6 +179,32 @@ private:
     std::unique_ptr<Sf::ShaderFilterGpuRuntime> runtime_;
 };
 
+// Three frames before timing, so that programs, pipelines and histories exist; the
+// number of the next frame.
+std::uint64_t WarmUp(EffectBench& bench)
+{
+    for (std::uint64_t i = 1; i <= 3; ++i)
+    {
+        bench.Render(i);
+    }
+    return 4;
+}
+
+// The mean milliseconds of the frames the benchmark loop draws, numbered from `index`.
+double TimedMillisecondsPerFrame(benchmark::State& state, EffectBench& bench, std::uint64_t index)
+{
+    double total = 0.0;
+    std::int64_t frames = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        bench.Render(index++);
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    return frames > 0 ? total / static_cast<double>(frames) : 0.0;
+}
+
 OrvexFilterProviderParameterValue NumberValue(const char16_t* id, double value)
 {
     OrvexFilterProviderParameterValue entry{};
@@ -256,22 +229,8 @@ void BM_ShaderFilterBlur(benchmark::State& state)
                                                                 : 10.0),
                                    NumberValue(u"Mask_Left", 1), NumberValue(u"Mask_Right", 1),
                                    NumberValue(u"Mask_Top", 1), NumberValue(u"Mask_Bottom", 1)});
-    const double ffmpeg = FfmpegBoxBlurMilliseconds(bench.Bytes());
-    for (std::uint64_t i = 0; i < 3; ++i)
-    {
-        bench.Render(i + 1);
-    }
-    std::uint64_t index = 4;
-    double total = 0.0;
-    std::int64_t frames = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        bench.Render(index++);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
-    const double perFrame = frames > 0 ? total / static_cast<double>(frames) : 0.0;
+    const double ffmpeg = FfmpegFilterMilliseconds(bench.Bytes(), L"boxblur=10:1", kFfmpegFrames, false);
+    const double perFrame = TimedMillisecondsPerFrame(state, bench, WarmUp(bench));
     state.counters["ms_per_frame"] = perFrame;
     state.counters["ffmpeg_ms"] = ffmpeg;
     state.counters["ffmpeg_ratio"] = ffmpeg > 0 ? perFrame / ffmpeg : 0.0;
@@ -324,17 +283,7 @@ void BM_SelfieRemovalFrame(benchmark::State& state)
         bench.Render(i);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    std::uint64_t index = 61;
-    double total = 0.0;
-    std::int64_t frames = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        bench.Render(index++);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
-    state.counters["removal_ms_per_frame"] = frames > 0 ? total / static_cast<double>(frames) : 0.0;
+    state.counters["removal_ms_per_frame"] = TimedMillisecondsPerFrame(state, bench, 61);
 }
 
 // The heaviest neighbourhood blur at its catalogue defaults (16 directions, 4 rings,
@@ -353,21 +302,7 @@ void BM_GaussianBlurAdvanced(benchmark::State& state)
     EffectBench bench(*definition, {});
     const double ffmpeg = FfmpegFilterMilliseconds(bench.Bytes(), L"gblur=sigma=4", 100, false);
     const double ffmpegSingle = FfmpegFilterMilliseconds(bench.Bytes(), L"gblur=sigma=4", 100, true);
-    for (std::uint64_t i = 0; i < 3; ++i)
-    {
-        bench.Render(i + 1);
-    }
-    std::uint64_t index = 4;
-    double total = 0.0;
-    std::int64_t frames = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        bench.Render(index++);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
-    const double perFrame = frames > 0 ? total / static_cast<double>(frames) : 0.0;
+    const double perFrame = TimedMillisecondsPerFrame(state, bench, WarmUp(bench));
     state.counters["ms_per_frame"] = perFrame;
     state.counters["ffmpeg_ms"] = ffmpeg;
     state.counters["ffmpeg_single_thread_ms"] = ffmpegSingle;
@@ -399,21 +334,7 @@ void BM_EffectBody(benchmark::State& state, const BodyCase& body)
         values.push_back(NumberValue(ids[i].c_str(), body.values[i].second));
     }
     EffectBench bench(definition, values);
-    for (std::uint64_t i = 0; i < 3; ++i)
-    {
-        bench.Render(i + 1);
-    }
-    std::uint64_t index = 4;
-    double total = 0.0;
-    std::int64_t frames = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        bench.Render(index++);
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        ++frames;
-    }
-    state.counters["ms_per_frame"] = frames > 0 ? total / static_cast<double>(frames) : 0.0;
+    state.counters["ms_per_frame"] = TimedMillisecondsPerFrame(state, bench, WarmUp(bench));
 }
 
 // The heaviest body of each family: the perspective pin's inverse and edge distances, the

@@ -16,7 +16,6 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -294,31 +293,11 @@ orvex_runtime_broadcast_clear_output_profile_event(OrvexRuntimeHandle runtime, c
 extern "C" ORVEX_EXPORT void
 orvex_runtime_broadcast_event_snapshot_dispose(OrvexRuntimeBroadcastEventSnapshot* snapshot)
 {
-    GuardVoidExport(
-        [&]
-        {
-            if (snapshot == nullptr)
-            {
-                return;
-            }
-            delete static_cast<OwnedBroadcastEvents*>(snapshot->owner);
-            std::memset(static_cast<void*>(snapshot), 0, sizeof(*snapshot));
-            snapshot->struct_size = sizeof(OrvexRuntimeBroadcastEventSnapshot);
-        });
+    GuardVoidExport([&] { DisposeOwnedRecord<OwnedBroadcastEvents>(snapshot); });
 }
 
 extern "C" ORVEX_EXPORT void
 orvex_runtime_broadcast_create_defaults_snapshot_dispose(OrvexRuntimeBroadcastCreateDefaultsSnapshot* snapshot)
 {
-    GuardVoidExport(
-        [&]
-        {
-            if (snapshot == nullptr)
-            {
-                return;
-            }
-            delete static_cast<OwnedBroadcastDefaults*>(snapshot->owner);
-            std::memset(static_cast<void*>(snapshot), 0, sizeof(*snapshot));
-            snapshot->struct_size = sizeof(OrvexRuntimeBroadcastCreateDefaultsSnapshot);
-        });
+    GuardVoidExport([&] { DisposeOwnedRecord<OwnedBroadcastDefaults>(snapshot); });
 }

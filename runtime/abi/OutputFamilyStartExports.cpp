@@ -14,7 +14,6 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -192,17 +191,7 @@ orvex_runtime_output_start_family(OrvexRuntimeHandle runtime, const OrvexRuntime
 extern "C" ORVEX_EXPORT void
 orvex_runtime_output_family_start_snapshot_dispose(OrvexRuntimeOutputFamilyStartSnapshot* snapshot)
 {
-    GuardVoidExport(
-        [&]
-        {
-            if (snapshot == nullptr)
-            {
-                return;
-            }
-            delete static_cast<OwnedOutputFamilyStart*>(snapshot->owner);
-            std::memset(static_cast<void*>(snapshot), 0, sizeof(*snapshot));
-            snapshot->struct_size = sizeof(OrvexRuntimeOutputFamilyStartSnapshot);
-        });
+    GuardVoidExport([&] { DisposeOwnedRecord<OwnedOutputFamilyStart>(snapshot); });
 }
 
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus

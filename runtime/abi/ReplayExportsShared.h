@@ -94,4 +94,10 @@ namespace Orvex::Native::Runtime
 OrvexRuntimeStatus HandOutReplayCatalogSnapshot(Replay::ReplayCatalogSnapshot catalog,
                                                 OrvexRuntimeReplayCatalogSnapshot& record);
 
+// The bodies behind orvex_runtime_replay_swap_program_preview and
+// orvex_runtime_replay_toggle_event_input, which the replay control jobs run too.
+OrvexRuntimeStatus orvex_runtime_replay_swap_program_preview_implementation(OrvexRuntimeHandle handle);
+OrvexRuntimeStatus orvex_runtime_replay_toggle_event_input_implementation(OrvexRuntimeHandle handle,
+                                                                          std::uint32_t inputSlot);
+
 } // namespace Orvex::Native::Runtime

@@ -100,8 +100,9 @@ template <typename Record> bool IsEmptyRecordOfSize(const Record* record) noexce
 }
 
 // The dispose of a record with an owner: frees the owner and everything its views
-// point into, clears the whole record and writes back sizeAfter. The size field is
-// never read: the pointer is trusted to designate a record of this type.
+// point into, clears the whole record and writes back sizeAfter into its size field
+// (`size`, or `struct_size` in the records that name it so). The size field is never
+// read: the pointer is trusted to designate a record of this type.
 template <typename Owner, typename Record>
 void DisposeOwnedRecord(Record* record, std::uint32_t sizeAfter = sizeof(Record)) noexcept
 {
@@ -112,7 +113,14 @@ void DisposeOwnedRecord(Record* record, std::uint32_t sizeAfter = sizeof(Record)
     }
     delete static_cast<Owner*>(record->owner);
     std::memset(static_cast<void*>(record), 0, sizeof(Record));
-    record->size = sizeAfter;
+    if constexpr (requires { record->struct_size; })
+    {
+        record->struct_size = sizeAfter;
+    }
+    else
+    {
+        record->size = sizeAfter;
+    }
 }
 
 inline void DisposeOwnedMember(OrvexRuntimeOwnedString& value) noexcept

@@ -8,13 +8,13 @@
 #include "runtime/abi/CoreEditExportFrame.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
+#include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/abi/jobs/CaptureReplayWorkspaceControl.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace Orvex::Native::Runtime
@@ -521,15 +521,5 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_workspace_job_release(O
 
 extern "C" ORVEX_EXPORT void orvex_runtime_workspace_job_snapshot_dispose(OrvexRuntimeWorkspaceJobSnapshot* snapshot)
 {
-    GuardVoidExport(
-        [&]
-        {
-            if (snapshot == nullptr)
-            {
-                return;
-            }
-            delete static_cast<OwnedWorkspaceJobSnapshot*>(snapshot->owner);
-            std::memset(static_cast<void*>(snapshot), 0, sizeof(*snapshot));
-            snapshot->size = sizeof(*snapshot);
-        });
+    GuardVoidExport([&] { DisposeOwnedRecord<OwnedWorkspaceJobSnapshot>(snapshot); });
 }

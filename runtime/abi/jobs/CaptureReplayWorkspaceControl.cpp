@@ -6,6 +6,7 @@
 
 #include "runtime/abi/jobs/CaptureReplayWorkspaceControl.h"
 
+#include "runtime/abi/ReplayExportsShared.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
@@ -17,12 +18,6 @@
 
 namespace Orvex::Native::Runtime
 {
-
-// The bodies behind orvex_runtime_replay_swap_program_preview and
-// orvex_runtime_replay_toggle_event_input.
-OrvexRuntimeStatus orvex_runtime_replay_swap_program_preview_implementation(OrvexRuntimeHandle handle);
-OrvexRuntimeStatus orvex_runtime_replay_toggle_event_input_implementation(OrvexRuntimeHandle handle,
-                                                                          std::uint32_t inputSlot);
 
 namespace
 {
