@@ -141,10 +141,13 @@ requestAnimationFrame(paint);
 class BrowserHostPages : public testing::Test
 {
 protected:
+    // Each page of one test that runs at the same time as another needs a file of its own:
+    // writing the page again while the engine still loads it may hand it a truncated file.
     BrowserProcessStartRequest Request(RecordingSink& sink, std::uint32_t width = 1280, std::uint32_t height = 720,
-                                       const char* html = kQuadrantsPage, std::uint32_t fps = 30)
+                                       const char* html = kQuadrantsPage, std::uint32_t fps = 30,
+                                       const char* fileName = "page.html")
     {
-        const std::filesystem::path page = folder_.Path() / "page.html";
+        const std::filesystem::path page = folder_.Path() / fileName;
         std::ofstream(page) << html;
         BrowserSourceSettings settings;
         settings.useCustomFrameRate = true;
@@ -279,7 +282,14 @@ TEST_F(BrowserHostPages, AMissingPageIsReportedAsAFailedLoad)
             argument = L"--orvex-browser-url=file://" + (folder_.Path() / "missing.html").wstring();
         }
     }
-    ASSERT_TRUE(broker.Start(std::move(request)).Succeeded());
+    // The failed load may come before the start has finished waiting for the page, and
+    // is then the start's own answer.
+    const BrowserResult started = broker.Start(std::move(request));
+    if (started.Failed())
+    {
+        EXPECT_EQ(Text(started.message), "Browser source page load failed.");
+        return;
+    }
     ASSERT_TRUE(Eventually([&] { return broker.Snapshot().failed; }));
     EXPECT_EQ(Text(broker.Snapshot().failure.message), "Browser source page load failed.");
     broker.Stop(kGenerousMilliseconds);
@@ -333,7 +343,7 @@ TEST_F(BrowserHostPages, ASecondBrokersPageAttachesToTheRunningHostAndOutlivesTh
     BrowserProcessBroker first;
     BrowserProcessBroker second;
     ASSERT_TRUE(first.Start(Request(firstSink, 320, 240)).Succeeded());
-    BrowserProcessStartRequest attach = Request(secondSink, 640, 360);
+    BrowserProcessStartRequest attach = Request(secondSink, 640, 360, kQuadrantsPage, 30, "second.html");
     attach.sourceId = L"pages-2";
     const BrowserResult attached = second.Start(std::move(attach));
     ASSERT_TRUE(attached.Succeeded()) << Text(attached.message);
@@ -528,10 +538,14 @@ TEST_F(BrowserHostPages, APresentationReportsTheExactReadinessAndFailureTextsOfI
     broker.Stop(kGenerousMilliseconds);
 }
 
-// The writer stores a value; a reader shows green while it cannot see it and red once
-// it can (the engine hands stored values to other pages a moment later).
+// The writer stores a value and then turns blue; a reader shows green while it cannot
+// see the value and red once it can (the engine hands stored values to other pages a
+// moment later).
 constexpr const char* kStorageWriterPage = R"page(<!doctype html>
-<html><body><script>localStorage.setItem('orvex-shared', '1');</script></body></html>
+<html><head><style>html, body { margin: 0; }</style></head><body><script>
+localStorage.setItem('orvex-shared', '1');
+document.body.style.background = 'rgb(0, 0, 255)';
+</script></body></html>
 )page";
 constexpr const char* kStorageReaderPage = R"page(<!doctype html>
 <html><head><style>html, body { margin: 0; }</style></head><body><script>
@@ -553,11 +567,11 @@ TEST_F(BrowserHostPages, APageThatIsolatesItsCookiesSharesNoStorageWithTheOthers
     BrowserProcessBroker isolated;
     BrowserProcessBroker shared;
     ASSERT_TRUE(first.Start(Request(firstSink, 320, 240, kStorageWriterPage)).Succeeded());
-    ASSERT_TRUE(Eventually([&] { return !firstSink.Frames().empty(); }));
 
     const auto attach = [&](BrowserProcessBroker& broker, RecordingSink& sink, const wchar_t* id, bool isolate)
     {
-        BrowserProcessStartRequest request = Request(sink, 320, 240, kStorageReaderPage);
+        BrowserProcessStartRequest request =
+            Request(sink, 320, 240, kStorageReaderPage, 30, isolate ? "isolated.html" : "shared.html");
         request.sourceId = id;
         if (isolate)
         {
@@ -574,6 +588,9 @@ TEST_F(BrowserHostPages, APageThatIsolatesItsCookiesSharesNoStorageWithTheOthers
                 return !frames.empty() && frames.back().probes.front() == colour;
             });
     };
+    // The readers open only once the writer has stored its value (a first picture may
+    // still be the blank page before the writer's document ran).
+    ASSERT_TRUE(shows(firstSink, kBlue));
     ASSERT_TRUE(attach(isolated, isolatedSink, L"pages-isolated", true).Succeeded());
     ASSERT_TRUE(attach(shared, sharedSink, L"pages-shared", false).Succeeded());
     EXPECT_TRUE(shows(sharedSink, kRed));
