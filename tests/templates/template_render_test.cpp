@@ -6,6 +6,7 @@
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/graphics/RenderThreadClock.h"
 #include "runtime/graphics/designer/MotionDesignerRenderStateBuilder.h"
+#include "runtime/motion/packages/BuiltInMotionTemplates.h"
 #include "runtime/motion/render/MotionDocumentRenderSnapshot.h"
 #include "runtime/motion/templates/TemplateFamilies.h"
 #include "tests/motion/support/MotionPackageFixtures.h"
@@ -357,7 +358,7 @@ constexpr FamilyMember kFamilyMembers[] = {
     {"professional typography", BuildProfessionalTypographyTemplates, L""},
     {"scale titles", BuildProfessionalScaleTemplates, L""},
     {"professional timers", BuildProfessionalTimerTemplates, L""},
-    {"professional captions", BuildProfessionalCaptionTemplates, L"Cobalt Cut"},
+    {"professional captions", BuildProfessionalCaptionTemplates, L""},
 };
 
 TEST_F(BuiltInTemplateRender, OneMemberOfEveryFamilyShowsItsFillsAndTextsAndNothingOutsideIt)
@@ -411,6 +412,26 @@ TEST_F(BuiltInTemplateRender, OneMemberOfEveryFamilyShowsItsFillsAndTextsAndNoth
     }
     // The checks above saw solid rectangles at all.
     EXPECT_GE(rectangles, 10);
+}
+
+// Large texts with a soft shadow and an outline (the professional captions, several
+// typography and scale titles) draw hundreds of copies of their glyphs: every template
+// of the catalog still makes a whole frame that leaves ink.
+TEST_F(BuiltInTemplateRender, EveryTemplateOfTheCatalogDrawsAFrame)
+{
+    for (const M::Templates::BuiltInMotionTemplateDefinition& d :
+         M::Templates::BuildBuiltInMotionTemplateCatalog(Orvex::Tests::ConfiguredAuthoring()))
+    {
+        SCOPED_TRACE(Narrow(d.TemplateId));
+        Picture picture;
+        EXPECT_NO_THROW(picture = Capture(EndOfEntrance(d.Document), d.Document.Width, d.Document.Height));
+        std::size_t drawn = 0;
+        for (std::size_t at = 3; at < picture.bgra.size(); at += 4)
+        {
+            drawn += picture.bgra[at] != 0 ? 1 : 0;
+        }
+        EXPECT_GT(drawn, 0u);
+    }
 }
 
 TEST_F(BuiltInTemplateRender, TheJoinScreensQrCodeScansToTheBoundJoinAddress)
