@@ -67,9 +67,10 @@ struct Picture
     }
 };
 
+using Family = void (*)(BuiltInCatalog&, const M::MotionTemplateAuthoringRenderSettings&);
+
 // The first member of a family, or the one whose name ends in `name`.
-M::Templates::BuiltInMotionTemplateDefinition Member(void (*family)(BuiltInCatalog&, const M::MotionTemplateAuthoringRenderSettings&),
-                                          const std::wstring& name = L"")
+M::Templates::BuiltInMotionTemplateDefinition Member(Family family, const std::wstring& name = L"")
 {
     BuiltInCatalog catalog;
     family(catalog, Orvex::Tests::ConfiguredAuthoring());
@@ -126,7 +127,8 @@ protected:
     {
         G::MotionDesignerRenderState state = G::BuildMotionDesignerRenderState(snapshot);
         EXPECT_TRUE(state.valid);
-        G::GraphicsOutputVideoFrame frame = session_.CaptureMotionDesignerDocumentFrame(std::move(state), width, height);
+        G::GraphicsOutputVideoFrame frame =
+            session_.CaptureMotionDesignerDocumentFrame(std::move(state), width, height);
         Picture picture;
         EXPECT_GE(frame.cpuRowBytes, width * 4);
         EXPECT_EQ(frame.cpuPixels.size(), std::size_t{frame.cpuRowBytes} * height);
@@ -146,8 +148,6 @@ protected:
 private:
     std::uint64_t validationErrorsBefore_ = 0;
 };
-
-using Family = void (*)(BuiltInCatalog&, const M::MotionTemplateAuthoringRenderSettings&);
 
 // How far an element's own effects draw past its box: a blur fades out over three times
 // its radius, a box glow over its size.
@@ -194,8 +194,7 @@ bool IsSolidRectangle(const MotionDesignerRenderElement& e)
            e.StrokeThickness == 0.0 && e.RotationDegrees == 0.0 && e.RotationXDegrees == 0.0 &&
            e.RotationYDegrees == 0.0 && !e.CubeGeometry && e.SkewEffects.empty() && e.MaskImagePath.empty() &&
            !e.FitToTextEnabled && e.FeatherAmount == 0.0 && e.Glows.empty() && e.CropLeft == 0.0 && e.CropTop == 0.0 &&
-           e.CropRight == 0.0 && e.CropBottom == 0.0 &&
-           e.CompositingMode == L"Blend";
+           e.CropRight == 0.0 && e.CropBottom == 0.0 && e.CompositingMode == L"Blend";
 }
 
 // Where an element may draw: its box with its effects, and a fit-to-text shape around
@@ -210,9 +209,9 @@ Box ReachedBox(const std::vector<MotionDesignerRenderElement>& elements, const M
             if (target.Id == e.FitTargetId)
             {
                 const Box t = BoxOf(target);
-                const double pad = std::max({e.FitPaddingLeft, e.FitPaddingTop, e.FitPaddingRight, e.FitPaddingBottom,
-                                             0.0}) +
-                                   std::max(std::abs(e.FitOffsetX), std::abs(e.FitOffsetY));
+                const double pad =
+                    std::max({e.FitPaddingLeft, e.FitPaddingTop, e.FitPaddingRight, e.FitPaddingBottom, 0.0}) +
+                    std::max(std::abs(e.FitOffsetX), std::abs(e.FitOffsetY));
                 box = {std::min(box.left, t.left - pad), std::min(box.top, t.top - pad),
                        std::max(box.right, t.right + pad), std::max(box.bottom, t.bottom + pad)};
             }
@@ -223,12 +222,12 @@ Box ReachedBox(const std::vector<MotionDesignerRenderElement>& elements, const M
 
 // A point well inside the rectangle, clear of its rounded corners and of every later
 // element's box with its effects; none when later elements cover it all.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> UncoveredPoint(
-    const std::vector<MotionDesignerRenderElement>& elements, std::size_t index, const Picture& picture)
+std::optional<std::pair<std::uint32_t, std::uint32_t>>
+UncoveredPoint(const std::vector<MotionDesignerRenderElement>& elements, std::size_t index, const Picture& picture)
 {
     const MotionDesignerRenderElement& e = elements[index];
-    const double corner = std::max({e.CornerRadiusTopLeft, e.CornerRadiusTopRight, e.CornerRadiusBottomRight,
-                                    e.CornerRadiusBottomLeft, 0.0});
+    const double corner = std::max(
+        {e.CornerRadiusTopLeft, e.CornerRadiusTopRight, e.CornerRadiusBottomRight, e.CornerRadiusBottomLeft, 0.0});
     const Box inner = BoxOf(e).Widened(-(corner + 3.0));
     if (inner.right <= inner.left || inner.bottom <= inner.top)
     {
@@ -281,8 +280,8 @@ int ExpectFills(const M::MotionDesignerRenderSnapshot& snapshot, const Picture& 
         const int expected[4] = {Level(e.FillColor.Blue), Level(e.FillColor.Green), Level(e.FillColor.Red), 255};
         for (int c = 0; c < 4; ++c)
         {
-            EXPECT_NEAR(p[c], expected[c], 4) << Narrow(e.Id) << " channel " << "BGRA"[c] << " at " << point->first
-                                              << ", " << point->second;
+            EXPECT_NEAR(p[c], expected[c], 4) << Narrow(e.Id) << " channel "
+                                              << "BGRA"[c] << " at " << point->first << ", " << point->second;
         }
         ++checked;
     }
@@ -388,8 +387,8 @@ TEST_F(BuiltInTemplateRender, OneMemberOfEveryFamilyShowsItsFillsAndTextsAndNoth
             without.Elements.erase(without.Elements.begin() + static_cast<std::ptrdiff_t>(i));
             const Picture behind = Capture(without, document.Width, document.Height);
             ASSERT_EQ(behind.width, document.Width);
-            EXPECT_GE(ChangedShare(picture, behind, BoxOf(e)), 0.005) << Narrow(e.Id) << " \"" << Narrow(e.Text)
-                                                                      << "\" leaves no ink";
+            EXPECT_GE(ChangedShare(picture, behind, BoxOf(e)), 0.005)
+                << Narrow(e.Id) << " \"" << Narrow(e.Text) << "\" leaves no ink";
         }
 
         const Box drawn = DrawnBounds(document, snapshot);
@@ -447,8 +446,8 @@ TEST_F(BuiltInTemplateRender, TheJoinScreensQrCodeScansToTheBoundJoinAddress)
     {
         SCOPED_TRACE(Narrow(address));
         M::MotionDesignerRenderSnapshot snapshot = EndOfEntrance(document, {{L"JoinUrl", address}});
-        const auto qr = std::find_if(snapshot.Elements.begin(), snapshot.Elements.end(), [](const auto& e)
-                                     { return e.Kind == M::MotionDesignerRenderElementKindQrCode; });
+        const auto qr = std::find_if(snapshot.Elements.begin(), snapshot.Elements.end(),
+                                     [](const auto& e) { return e.Kind == M::MotionDesignerRenderElementKindQrCode; });
         ASSERT_NE(qr, snapshot.Elements.end());
         const Picture picture = Capture(snapshot, document.Width, document.Height);
         ASSERT_EQ(picture.width, document.Width);
