@@ -528,6 +528,52 @@ TEST(TextDrawPlans, ExactlyTheBudgetOfEffectLayersFits)
     EXPECT_EQ(ThrownBy(boxed), "The GPU text bounding layer budget is exhausted.");
 }
 
+// Every layer uploads the glyph triangles again: a long text with a soft shadow, a glow
+// and an outline thins the soft copies until its layers fit its share of a frame's
+// geometry, the fill and the stroke drawn in full and the shadow still at its opacity.
+TEST(TextDrawPlans, ALongTextThinsItsSoftCopiesToItsShareOfTheFrameGeometry)
+{
+    MotionDesignerRenderElement element = TextElement(std::wstring(1000, L'x'));
+    const MotionDesignerRenderTextShadow shadow = Shadow(0.5, 12.0);
+    const MotionDesignerRenderGlow glow = Glow(L"Outer", L"Auto", L"Gaussian", 6.0);
+    const MotionDesignerRenderTextStroke stroke = Stroke(2.0);
+    element.textShadows = {shadow};
+    element.glows = {glow};
+    element.textStrokes = {stroke};
+    const auto count = [](const DrawPlan& plan, float red, float green) {
+        std::size_t layers = 0;
+        double uncovered = 1.0;
+        for (const DrawLayer& layer : plan.layers)
+        {
+            if (!layer.fill && layer.color[0] == red && layer.color[1] == green)
+            {
+                ++layers;
+                uncovered *= 1.0 - layer.color[3];
+            }
+        }
+        return std::pair{layers, 1.0 - uncovered};
+    };
+
+    const std::size_t vertices = SquareGlyphs(1000).points.size();
+    const DrawPlan plan = Plan(element);
+    EXPECT_LE(plan.layers.size() * vertices, kTextVertexBudget);
+    const auto [shadows, shadowCoverage] = count(plan, 0.1f, 0.1f);
+    const auto [glows, glowCoverage] = count(plan, 1.0f, 1.0f);
+    EXPECT_LT(shadows, BuildShadowSamples(shadow, 1.0, 1.0, 1.0, 1.0).size());
+    EXPECT_GE(shadows, 9u);
+    EXPECT_NEAR(shadowCoverage, 0.5, 1e-6);
+    EXPECT_LT(glows, BuildGlowSamples(glow, 1.0, 1.0).size());
+    EXPECT_NEAR(glowCoverage, 0.999999, 1e-6);
+    EXPECT_EQ(count(plan, 0.0f, 0.0f).first, BuildStrokeSamples(stroke, 1.0).size());
+    EXPECT_TRUE(plan.layers.back().fill);
+
+    // A short text keeps every copy.
+    element.text = L"Short";
+    const DrawPlan full = Plan(element);
+    EXPECT_EQ(count(full, 0.1f, 0.1f).first, BuildShadowSamples(shadow, 1.0, 1.0, 1.0, 1.0).size());
+    EXPECT_EQ(count(full, 1.0f, 1.0f).first, BuildGlowSamples(glow, 1.0, 1.0).size());
+}
+
 TEST(TextDrawPlans, ALoopingTickerWhoseRepeatedShadowPassesTheBudgetIsDrawnWithoutIt)
 {
     const Orvex::Tests::Graphics::ScopedDiagnosticEvents events(L"Graphics");

@@ -174,6 +174,66 @@ TEST(TextEffectSamples, GlowStrengthAndHollowGlows)
     ExpectRings(solid, {0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0, 35.0});
 }
 
+// A text too heavy to draw every copy asks for fewer: the rings are thinned evenly,
+// keep their radii and their share of the coverage, and still compose to the opacity.
+TEST(TextEffectSamples, ThinnedSoftCopiesKeepTheirRingsAndTheirCoverage)
+{
+    const MotionDesignerRenderTextShadow shadow = Shadow(1.0, 0.7, 0.7, 12.0, 0.0);
+    const struct
+    {
+        const char* name;
+        std::vector<EffectSample> full;
+        std::vector<EffectSample> thinned;
+        std::size_t limit;
+        double centre; // x and y of the rings' centre
+        double opacity;
+        double coverage;
+    } cases[] = {
+        {"shadow", BuildShadowSamples(shadow, 1.0, 1.0, 1.0, 0.6), BuildShadowSamples(shadow, 1.0, 1.0, 1.0, 0.6, 40),
+         40, 0.7, 0.6, 0.6},
+        {"gaussian glow", BuildGlowSamples(Glow(4.0, L"gaussian"), 1.0, 1.0),
+         BuildGlowSamples(Glow(4.0, L"gaussian"), 1.0, 1.0, 60), 60, 0.0, 1.0, 0.999999},
+        {"hollow glow", BuildGlowSamples(Glow(40.0, L"box", true), 1.0, 1.0),
+         BuildGlowSamples(Glow(40.0, L"box", true), 1.0, 1.0, 20), 20, 0.0, 1.0, 0.999999},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.full.size(), c.limit);
+        EXPECT_LE(c.thinned.size(), c.limit);
+        EXPECT_GE(c.thinned.size(), c.limit / 2);
+        const std::vector<double> rings = Rings(c.full, c.centre, c.centre);
+        const std::vector<double> thinnedRings = Rings(c.thinned, c.centre, c.centre);
+        ASSERT_EQ(thinnedRings.size(), rings.size());
+        for (std::size_t i = 0; i < rings.size(); ++i)
+        {
+            EXPECT_NEAR(thinnedRings[i], rings[i], 1e-9) << i;
+        }
+        EXPECT_NEAR(Coverage(c.thinned, c.opacity), c.coverage, 1e-6);
+        // The copies of a ring add up to the same optical depth, thinned or not.
+        const auto depth = [&](const std::vector<EffectSample>& samples, double ring) {
+            double sum = 0.0;
+            for (const EffectSample& sample : samples)
+            {
+                if (std::abs(Radius(sample, c.centre, c.centre) - ring) < 1e-9)
+                {
+                    sum -= std::log1p(-std::min(c.opacity * sample.weight, 1.0 - 1e-12));
+                }
+            }
+            return sum;
+        };
+        for (const double ring : rings)
+        {
+            EXPECT_NEAR(depth(c.thinned, ring), depth(c.full, ring), 1e-6) << ring;
+        }
+    }
+    // Never fewer than one copy a ring and the centre; a limit above the count changes
+    // nothing.
+    const std::vector<EffectSample> sparse = BuildShadowSamples(shadow, 1.0, 1.0, 1.0, 1.0, 0);
+    EXPECT_EQ(sparse.size(), Rings(sparse, 0.7, 0.7).size());
+    EXPECT_EQ(BuildShadowSamples(shadow, 1.0, 1.0, 1.0, 0.6, 257), cases[0].full);
+}
+
 TEST(TextEffectSamples, StrokeRingsReachTheStrokeRadius)
 {
     const struct

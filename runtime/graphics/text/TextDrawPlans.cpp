@@ -236,11 +236,38 @@ void AppendBoundings(std::vector<BoundingLayer>& layers, const MotionDesignerRen
     }
 }
 
+// The most copies each soft shadow or glow of the element may draw so that all its
+// layers (fill and strokes drawn in full) keep within kTextVertexBudget.
+std::size_t SoftSampleLimit(const MotionDesignerRenderElement& element, const LayoutGeometry& geometry, double s)
+{
+    std::size_t soft = element.textShadows.size() + element.glows.size();
+    std::size_t solid = 1;
+    for (const MotionDesignerRenderTextStroke& stroke : element.textStrokes)
+    {
+        solid += BuildStrokeSamples(stroke, s).size();
+    }
+    for (const MotionDesignerRenderTextRangeOverlay& overlay : element.textRangeOverlays)
+    {
+        soft += overlay.shadows.size();
+        solid += overlay.hasFill ? 1 : 0;
+        for (const MotionDesignerRenderTextStroke& stroke : overlay.strokes)
+        {
+            solid += BuildStrokeSamples(stroke, s).size();
+        }
+    }
+    if (soft == 0)
+    {
+        return SIZE_MAX;
+    }
+    const std::size_t room = kTextVertexBudget / std::max<std::size_t>(geometry.points.size(), 1);
+    return room > solid ? (room - solid) / soft : 0;
+}
+
 void AppendShadow(LayerList& layers, const MotionDesignerRenderElement& element,
                   const MotionDesignerRenderTextShadow& shadow, double xScale, double yScale, double s,
-                  const Range& range, bool limitToTextRange)
+                  const Range& range, bool limitToTextRange, std::size_t maximumSamples)
 {
-    for (const EffectSample& sample : BuildShadowSamples(shadow, xScale, yScale, s, element.opacity))
+    for (const EffectSample& sample : BuildShadowSamples(shadow, xScale, yScale, s, element.opacity, maximumSamples))
     {
         const double alpha = std::clamp(shadow.color.alpha * sample.weight, 0.0, 1.0) * element.opacity;
         layers.Append(MakeLayer(Color(shadow.color.red, shadow.color.green, shadow.color.blue, alpha), sample.x,
@@ -250,14 +277,14 @@ void AppendShadow(LayerList& layers, const MotionDesignerRenderElement& element,
 }
 
 void AppendGlow(LayerList& layers, const MotionDesignerRenderElement& element, const MotionDesignerRenderGlow& glow,
-                double s, const Range& range, bool limitToTextRange)
+                double s, const Range& range, bool limitToTextRange, std::size_t maximumSamples)
 {
     const double level = std::clamp(element.fillColor.alpha * element.opacity, 0.0, 1.0) + 1e-6;
     if (std::clamp(glow.threshold, 0.0, 1.0) > level)
     {
         return;
     }
-    const std::vector<EffectSample> samples = BuildGlowSamples(glow, s, element.opacity);
+    const std::vector<EffectSample> samples = BuildGlowSamples(glow, s, element.opacity, maximumSamples);
     double padding = 0.0;
     if (Normalize(glow.position) != L"inner")
     {
@@ -515,16 +542,17 @@ DrawPlan BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutG
                         ClampRange(overlay.rangeStart, overlay.rangeLength, n));
     }
 
+    const std::size_t softLimit = SoftSampleLimit(element, geometry, s);
     LayerList layers;
     for (const MotionDesignerRenderTextShadow& shadow : element.textShadows)
     {
-        AppendShadow(layers, element, shadow, xScale, yScale, s, range, hasRange);
+        AppendShadow(layers, element, shadow, xScale, yScale, s, range, hasRange, softLimit);
     }
     for (const MotionDesignerRenderGlow& glow : element.glows)
     {
         if (Normalize(glow.position) != L"inner")
         {
-            AppendGlow(layers, element, glow, s, range, hasRange);
+            AppendGlow(layers, element, glow, s, range, hasRange, softLimit);
         }
     }
     const std::wstring kind = Normalize(element.elementKind);
@@ -542,7 +570,7 @@ DrawPlan BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutG
     {
         if (Normalize(glow.position) == L"inner")
         {
-            AppendGlow(layers, element, glow, s, range, hasRange);
+            AppendGlow(layers, element, glow, s, range, hasRange, softLimit);
         }
     }
     for (const MotionDesignerRenderTextRangeOverlay& overlay : element.textRangeOverlays)
@@ -554,7 +582,7 @@ DrawPlan BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutG
         }
         for (const MotionDesignerRenderTextShadow& shadow : overlay.shadows)
         {
-            AppendShadow(layers, element, shadow, xScale, yScale, s, part, true);
+            AppendShadow(layers, element, shadow, xScale, yScale, s, part, true, softLimit);
         }
         for (const MotionDesignerRenderTextStroke& stroke : overlay.strokes)
         {

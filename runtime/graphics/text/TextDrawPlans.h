@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/graphics/FrameEncoder.h"
 #include "runtime/graphics/renderstate/MotionDesignerRecords.h"
 #include "runtime/graphics/text/TextGeometry.h"
 
@@ -19,6 +20,13 @@ namespace Orvex::Native::Graphics::Text
 
 // The most layers of each kind one plan holds.
 inline constexpr std::size_t kTextLayerBudget = 3072;
+
+// Every layer uploads the glyph triangles again, and a frame uploads at most the frame
+// encoder's geometry budget: one text's layers keep within an eighth of it, so a large
+// text with a soft shadow or glow has those thinned (BuildShadowSamples) rather than
+// failing the frame.
+inline constexpr std::size_t kTextVertexBudget =
+    FrameEncoder::kMaximumGeometryBytes / sizeof(CompositorVertex) / 8;
 
 struct DrawLayer
 {

@@ -47,9 +47,11 @@ std::uint32_t RingPoints(double circumference, double spacing) noexcept
 
 // Copies around (x, y) that compose to full coverage out to `core` and a soft edge of
 // width `falloff` beyond it (Gaussian, or linear for a box blur), weighted so that where
-// all of them overlap the coverage is exactly opacity x strength.
+// all of them overlap the coverage is exactly opacity x strength. Above
+// `maximumSamples` copies the rings are thinned evenly (down to one copy a ring), each
+// ring keeping its share of the coverage.
 std::vector<EffectSample> BuildSoftSamples(double x, double y, double core, double falloff, bool linear,
-                                           double strength, double opacity, bool hollow)
+                                           double strength, double opacity, bool hollow, std::size_t maximumSamples)
 {
     core = FiniteOr(core, 0.0);
     falloff = FiniteOr(falloff, 0.0);
@@ -83,46 +85,59 @@ std::vector<EffectSample> BuildSoftSamples(double x, double y, double core, doub
     {
         samples.push_back({x, y, 1.0});
     }
-    for (std::uint32_t ring = 1; ring <= rings; ++ring)
-    {
-        const double radius = ring * outer / rings;
-        if (minimumRadius > radius + 1e-6)
+    const std::size_t centre = samples.size();
+    const auto appendRings = [&](double density) {
+        for (std::uint32_t ring = 1; ring <= rings; ++ring)
         {
-            continue;
-        }
-        double weight = 1.0;
-        if (radius > m)
-        {
-            if (o <= 1e-6)
+            const double radius = ring * outer / rings;
+            if (minimumRadius > radius + 1e-6)
             {
                 continue;
             }
-            const double e = (radius - m) / o;
-            if (linear)
+            double weight = 1.0;
+            if (radius > m)
             {
-                if (1.0 - e < 0.0)
+                if (o <= 1e-6)
                 {
                     continue;
                 }
-                weight = std::min(1.0, 1.0 - e);
+                const double e = (radius - m) / o;
+                if (linear)
+                {
+                    if (1.0 - e < 0.0)
+                    {
+                        continue;
+                    }
+                    weight = std::min(1.0, 1.0 - e);
+                }
+                else
+                {
+                    weight = std::exp(-0.5 * e * e);
+                }
             }
-            else
+            if (weight <= 0.001)
             {
-                weight = std::exp(-0.5 * e * e);
+                continue;
+            }
+            const std::uint32_t full = RingPoints(std::numbers::pi * radius, 1.0);
+            const auto points = static_cast<std::uint32_t>(std::max(1.0, std::floor(full * density)));
+            const double ringWeight = weight * full / points;
+            // Odd rings turn by half a step so that neighbouring rings interleave.
+            const double phase = ring % 2 == 1 ? std::numbers::pi / points : 0.0;
+            for (std::uint32_t j = 0; j < points; ++j)
+            {
+                const double angle = j * kTwoPi / points + phase;
+                samples.push_back({x + radius * std::cos(angle), y + radius * std::sin(angle), ringWeight});
             }
         }
-        if (weight <= 0.001)
-        {
-            continue;
-        }
-        const std::uint32_t points = RingPoints(std::numbers::pi * radius, 1.0);
-        // Odd rings turn by half a step so that neighbouring rings interleave.
-        const double phase = ring % 2 == 1 ? std::numbers::pi / points : 0.0;
-        for (std::uint32_t j = 0; j < points; ++j)
-        {
-            const double angle = j * kTwoPi / points + phase;
-            samples.push_back({x + radius * std::cos(angle), y + radius * std::sin(angle), weight});
-        }
+    };
+    appendRings(1.0);
+    if (samples.size() > maximumSamples && samples.size() > centre)
+    {
+        const double density =
+            static_cast<double>(maximumSamples > centre ? maximumSamples - centre : 0) / (samples.size() - centre);
+        samples.resize(centre);
+        appendRings(density);
     }
 
     double sum = 0.0;
@@ -152,17 +167,19 @@ std::vector<EffectSample> BuildSoftSamples(double x, double y, double core, doub
 } // namespace
 
 std::vector<EffectSample> BuildShadowSamples(const MotionDesignerRenderTextShadow& shadow, double xScale,
-                                             double yScale, double scale, double opacity)
+                                             double yScale, double scale, double opacity, std::size_t maximumSamples)
 {
     return BuildSoftSamples(shadow.offsetX * xScale, shadow.offsetY * yScale, std::max(shadow.spread, 0.0) * scale,
-                            std::max(shadow.blur, 0.0) * scale, false, 1.0, opacity * shadow.color.alpha, false);
+                            std::max(shadow.blur, 0.0) * scale, false, 1.0, opacity * shadow.color.alpha, false,
+                            maximumSamples);
 }
 
-std::vector<EffectSample> BuildGlowSamples(const MotionDesignerRenderGlow& glow, double scale, double opacity)
+std::vector<EffectSample> BuildGlowSamples(const MotionDesignerRenderGlow& glow, double scale, double opacity,
+                                           std::size_t maximumSamples)
 {
     const bool box = Core::Text::TrimLowerCodePoints(glow.blurType) == L"box";
     return BuildSoftSamples(0.0, 0.0, 0.0, std::max(glow.size, 0.0) * scale, box, Clamp01(glow.intensity),
-                            opacity * glow.color.alpha, glow.ignoreSourceBorder);
+                            opacity * glow.color.alpha, glow.ignoreSourceBorder, maximumSamples);
 }
 
 std::vector<EffectSample> BuildStrokeSamples(const MotionDesignerRenderTextStroke& stroke, double scale)

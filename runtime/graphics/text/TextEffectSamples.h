@@ -2,6 +2,7 @@
 
 #include "runtime/graphics/renderstate/MotionDesignerRecords.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,13 +31,16 @@ struct EffectTextRange
 };
 
 // xScale, yScale convert the offset to output pixels, scale the blur and spread;
-// opacity multiplies the shadow's alpha. At most 257 samples.
+// opacity multiplies the shadow's alpha. At most 257 samples, and at most
+// `maximumSamples` (but one a ring and the centre) with the rings thinned evenly.
 std::vector<EffectSample> BuildShadowSamples(const MotionDesignerRenderTextShadow& shadow, double xScale,
-                                             double yScale, double scale, double opacity);
+                                             double yScale, double scale, double opacity,
+                                             std::size_t maximumSamples = SIZE_MAX);
 
 // Centred on the text; a hollow glow leaves out the centre and the innermost rings. At
-// most 257 samples.
-std::vector<EffectSample> BuildGlowSamples(const MotionDesignerRenderGlow& glow, double scale, double opacity);
+// most 257 samples, thinned as a shadow's are.
+std::vector<EffectSample> BuildGlowSamples(const MotionDesignerRenderGlow& glow, double scale, double opacity,
+                                           std::size_t maximumSamples = SIZE_MAX);
 
 // Rings of weight 1 out to the stroke's radius, without a centre. At most 320 samples.
 std::vector<EffectSample> BuildStrokeSamples(const MotionDesignerRenderTextStroke& stroke, double scale);
