@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -262,6 +263,30 @@ TEST_F(MarkProcessingRunTest, ProgressSplitAcrossChunksMakesOneReportAndFailures
     const RuntimeResult failing =
         RunLockedFfmpegProcess("/bin/sh", folder_.Path(), {L"-c", L"exit 3"}, 1.0, 0, 100, nullptr, nullptr, L"");
     EXPECT_EQ(failing.message, L"Video processing failed.");
+}
+
+TEST_F(MarkProcessingRunTest, ARunPastItsTimeOutIsKilledAndTookTooLong)
+{
+    // A real-time run of ten minutes given two seconds: it is killed with its process
+    // group, and what it reported stays below the end of its stage.
+    Reports reports;
+    const auto started = std::chrono::steady_clock::now();
+    const RuntimeResult result = RunLockedFfmpegProcess(
+        ORVEX_TEST_FFMPEG_PROGRAM, folder_.Path(),
+        Join({kPrefix,
+              {L"-re", L"-f", L"lavfi", L"-i", L"testsrc=size=160x90:rate=25:duration=600", L"-f", L"null", L"-"}}),
+        600, 10, 50, &Reports::Record, &reports, L"Waiting", 2'000);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(result.code, RuntimeCode::Failed);
+    EXPECT_EQ(result.message, L"Video processing took too long.");
+    EXPECT_LT(elapsed, std::chrono::seconds(300));
+    ASSERT_FALSE(reports.percents.empty());
+    EXPECT_EQ(reports.percents.front(), 10);
+    for (const double percent : reports.percents)
+    {
+        EXPECT_GE(percent, 10);
+        EXPECT_LT(percent, 60);
+    }
 }
 
 } // namespace
