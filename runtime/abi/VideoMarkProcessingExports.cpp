@@ -387,8 +387,8 @@ OrvexRuntimeStatus ProcessResolved(const OrvexRuntimeVideoMarkProcessingArgs& ar
             expected = duration - (markOut - markIn);
         }
         const RuntimeResult run =
-            RunLockedFfmpegProcess(program, tools, std::move(arguments), RaisedLength(expected), 0, 100,
-                                   Callback(args), args.progress_context, L"Processing video...");
+            RunLockedFfmpegProcess(program, tools, std::move(arguments), RaisedLength(expected), 0, 100, Callback(args),
+                                   args.progress_context, L"Processing video...");
         if (run.Failed())
         {
             return ToStatus(run);

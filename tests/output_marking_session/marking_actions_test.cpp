@@ -432,8 +432,8 @@ TEST_F(MarkingActionsTest, AnExportKeepsEveryRangeAsAClipUnderOneProgress)
     ASSERT_EQ(exported.answer.code, 0u) << std::string(exported.answer.text.begin(), exported.answer.text.end());
     EXPECT_EQ(exported.count, 2u);
     // The hosts' settings are all zero: each clip is an MP4 of the range.
-    EXPECT_EQ(Entries(clips), (std::vector<std::filesystem::path>{"Show.keep-mark-1000-2000.mp4",
-                                                                  "Show.keep-mark-3000-5000.mp4"}));
+    EXPECT_EQ(Entries(clips),
+              (std::vector<std::filesystem::path>{"Show.keep-mark-1000-2000.mp4", "Show.keep-mark-3000-5000.mp4"}));
     ASSERT_FALSE(exported.percents.empty());
     EXPECT_EQ(exported.percents.front(), 0);
     EXPECT_EQ(exported.percents.back(), 100);

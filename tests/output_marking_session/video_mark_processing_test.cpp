@@ -137,13 +137,18 @@ protected:
         Platform::Process::ProcessRunRequest request;
         request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
         request.workingDirectory = folder_.Path();
-        request.arguments = {L"-hide_banner", L"-v", L"error", L"-f", L"lavfi", L"-i",
+        request.arguments = {L"-hide_banner",
+                             L"-v",
+                             L"error",
+                             L"-f",
+                             L"lavfi",
+                             L"-i",
                              L"testsrc=size=160x90:rate=25:duration=" + std::to_wstring(seconds)};
         if (audio)
         {
-            request.arguments.insert(request.arguments.end(),
-                                     {L"-f", L"lavfi", L"-i", L"sine=duration=" + std::to_wstring(seconds), L"-c:a",
-                                      L"aac"});
+            request.arguments.insert(
+                request.arguments.end(),
+                {L"-f", L"lavfi", L"-i", L"sine=duration=" + std::to_wstring(seconds), L"-c:a", L"aac"});
         }
         request.arguments.insert(request.arguments.end(), {L"-g", L"50", L"-c:v", L"mpeg4", path.wstring()});
         request.timeoutMilliseconds = 120'000;
@@ -528,7 +533,19 @@ TEST_F(VideoMarkProcessingTest, ExportPlansFollowTheSettingsAndKeepWhatTheCallKe
          },
          {{L"-vf", L"scale=80:46"}, {L"-r", L"30"}, {L"-crf", L"30"}},
          {}},
-        {"mkv has no fast start", 1, 1, 2, [](OrvexRuntimeOutputMarkExportSettings& s) { s.container = 2; }, {},
+        {"mov keeps fast start",
+         1,
+         1,
+         2,
+         [](OrvexRuntimeOutputMarkExportSettings& s) { s.container = 1; },
+         {{L"-movflags", L"+faststart"}},
+         {}},
+        {"mkv has no fast start",
+         1,
+         1,
+         2,
+         [](OrvexRuntimeOutputMarkExportSettings& s) { s.container = 2; },
+         {},
          {L"-movflags"}},
         {"audio codec 6 is none",
          1,
@@ -550,8 +567,13 @@ TEST_F(VideoMarkProcessingTest, ExportPlansFollowTheSettingsAndKeepWhatTheCallKe
          },
          {{L"-c:a", L"aac", L"-b:a", L"96k", L"-ar", L"44100", L"-ac", L"1"}},
          {}},
-        {"marks under a millisecond apart keep one", 1, 1, 1.0004, [](OrvexRuntimeOutputMarkExportSettings&) {},
-         {{L"-t", L"0.001"}}, {}},
+        {"marks under a millisecond apart keep one",
+         1,
+         1,
+         1.0004,
+         [](OrvexRuntimeOutputMarkExportSettings&) {},
+         {{L"-t", L"0.001"}},
+         {}},
         {"a trim from the start keeps what follows the range",
          2,
          0,
@@ -559,8 +581,13 @@ TEST_F(VideoMarkProcessingTest, ExportPlansFollowTheSettingsAndKeepWhatTheCallKe
          [](OrvexRuntimeOutputMarkExportSettings&) {},
          {{L"-ss", L"5.000", L"-noaccurate_seek", L"-i"}},
          {L"-t"}},
-        {"a trim to the end keeps what precedes the range", 2, 55, 60, [](OrvexRuntimeOutputMarkExportSettings&) {},
-         {{L"-i", input, L"-t", L"55.000"}}, {L"-ss"}},
+        {"a trim to the end keeps what precedes the range",
+         2,
+         55,
+         60,
+         [](OrvexRuntimeOutputMarkExportSettings&) {},
+         {{L"-i", input, L"-t", L"55.000"}},
+         {L"-ss"}},
     };
     for (const auto& c : cases)
     {
@@ -569,7 +596,8 @@ TEST_F(VideoMarkProcessingTest, ExportPlansFollowTheSettingsAndKeepWhatTheCallKe
         OrvexRuntimeOutputMarkExportSettings settings{};
         c.fill(settings);
         Tools::Media::FfmpegToolPlan plan;
-        const Answer answer = Take(BuildOutputMarkExportPlan(args, settings, probe, StagedTools(), source, target, plan));
+        const Answer answer =
+            Take(BuildOutputMarkExportPlan(args, settings, probe, StagedTools(), source, target, plan));
         ASSERT_EQ(answer.code, 0u) << std::string(answer.text.begin(), answer.text.end());
         ASSERT_FALSE(plan.arguments.empty());
         // Never over an existing file, progress on standard error, the target last.
@@ -660,8 +688,7 @@ TEST_F(VideoMarkProcessingTest, AnExportWithSettingsPublishesOnlyItsCheckedClip)
     const Answer refused = Process(keep, output, &proRes);
     EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(refused.text, L"Check the selected options and try again.");
-    EXPECT_EQ(Entries(elsewhere),
-              (std::vector<fs::path>{"Show.keep-mark-2000-6000.mp4", "Show.trim-mark-0-5000.mkv"}));
+    EXPECT_EQ(Entries(elsewhere), (std::vector<fs::path>{"Show.keep-mark-2000-6000.mp4", "Show.trim-mark-0-5000.mkv"}));
 }
 
 // Writes a fragmented MP4 in real time until stopped.
