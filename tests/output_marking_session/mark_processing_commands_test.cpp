@@ -1,6 +1,6 @@
 #include "runtime/session/MarkProcessingCommands.h"
 
-#include "foundation/process/ChildProcess.h"
+#include "tests/output_marking_session/MarkProcessingSupport.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,18 +33,7 @@ Arguments Join(std::initializer_list<Arguments> parts)
     return joined;
 }
 
-struct Reports
-{
-    std::vector<double> percents;
-    std::vector<std::u16string> texts;
-
-    static void Record(void* context, double percent, const char16_t* text)
-    {
-        auto* self = static_cast<Reports*>(context);
-        self->percents.push_back(percent);
-        self->texts.emplace_back(text);
-    }
-};
+using Testing::Reports;
 
 TEST(MarkProcessingCommandsTest, OneRunKeepsOrTrimsAtAnEndAndTheRestNeedsTwoSegments)
 {
@@ -159,29 +148,7 @@ class MarkProcessingRunTest : public testing::Test
 protected:
     std::filesystem::path Folder() const { return folder_.Path() / "Today's clips"; }
 
-    void MakeClip(const std::filesystem::path& path, int seconds)
-    {
-        std::filesystem::create_directories(path.parent_path());
-        Platform::Process::ProcessRunRequest request;
-        request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
-        request.workingDirectory = folder_.Path();
-        request.arguments = {L"-hide_banner",
-                             L"-v",
-                             L"error",
-                             L"-f",
-                             L"lavfi",
-                             L"-i",
-                             L"testsrc=size=160x90:rate=25:duration=" + std::to_wstring(seconds),
-                             L"-g",
-                             L"25",
-                             L"-c:v",
-                             L"mpeg4",
-                             path.wstring()};
-        request.timeoutMilliseconds = 120'000;
-        const Platform::Process::ProcessRunResult result = Platform::Process::Run(request);
-        ASSERT_EQ(result.status, Platform::Process::ProcessRunStatus::Completed);
-        ASSERT_EQ(result.exitCode, 0);
-    }
+    void MakeClip(const std::filesystem::path& path, int seconds) { Testing::MakeTestClip(path, seconds, 1); }
 
     Tests::TemporaryFolder folder_;
 };

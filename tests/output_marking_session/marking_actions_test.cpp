@@ -4,7 +4,6 @@
 
 #include "orvex/runtime/output_marking.h"
 
-#include "foundation/process/ChildProcess.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/core/persistence/PersistenceSession.h"
@@ -14,6 +13,7 @@
 #include "tests/core/support/N_OutputProfileBuilders.h"
 #include "tests/core/support/N_SessionAssertions.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
+#include "tests/output_marking_session/MarkProcessingSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -352,28 +352,7 @@ protected:
     }
 
     // Show.mp4 as a real clip of `seconds` with a key frame every second.
-    void MakeShow(int seconds)
-    {
-        Platform::Process::ProcessRunRequest request;
-        request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
-        request.workingDirectory = folder_.Path();
-        request.arguments = {L"-hide_banner",
-                             L"-v",
-                             L"error",
-                             L"-f",
-                             L"lavfi",
-                             L"-i",
-                             L"testsrc=size=160x90:rate=25:duration=" + std::to_wstring(seconds),
-                             L"-g",
-                             L"25",
-                             L"-c:v",
-                             L"mpeg4",
-                             (folder_.Path() / "Show.mp4").wstring()};
-        request.timeoutMilliseconds = 120'000;
-        const Platform::Process::ProcessRunResult result = Platform::Process::Run(request);
-        ASSERT_EQ(result.status, Platform::Process::ProcessRunStatus::Completed);
-        ASSERT_EQ(result.exitCode, 0);
-    }
+    void MakeShow(int seconds) { Testing::MakeTestClip(folder_.Path() / "Show.mp4", seconds, 1); }
 
     // The answer of an export of every range into `clips`, the count it left and the
     // progress it reported.
@@ -381,15 +360,7 @@ protected:
     {
         Answer answer;
         std::uint32_t count = 0;
-        std::vector<double> percents;
-        std::vector<std::u16string> texts;
-
-        static void Record(void* context, double percent, const OrvexRuntimeChar16* text)
-        {
-            auto* self = static_cast<Exported*>(context);
-            self->percents.push_back(percent);
-            self->texts.emplace_back(text);
-        }
+        Testing::Reports reports;
     };
     Exported ExportEvery(ActionRecord record, const std::filesystem::path& clips)
     {
@@ -397,8 +368,8 @@ protected:
         record.folder = Abi::ToAbiText(clips.wstring());
         Exported exported;
         OrvexRuntimeOutputMarkActionArgs args = record.Args(4);
-        args.progress_callback = &Exported::Record;
-        args.progress_context = &exported;
+        args.progress_callback = &Testing::Reports::Record;
+        args.progress_context = &exported.reports;
         exported.count = 7;
         exported.answer = Take(orvex_runtime_output_marking_apply(ToAbiHandle(handle_), &args, &exported.count));
         return exported;
@@ -434,15 +405,16 @@ TEST_F(MarkingActionsTest, AnExportKeepsEveryRangeAsAClipUnderOneProgress)
     // The hosts' settings are all zero: each clip is an MP4 of the range.
     EXPECT_EQ(Entries(clips),
               (std::vector<std::filesystem::path>{"Show.keep-mark-1000-2000.mp4", "Show.keep-mark-3000-5000.mp4"}));
-    ASSERT_FALSE(exported.percents.empty());
-    EXPECT_EQ(exported.percents.front(), 0);
-    EXPECT_EQ(exported.percents.back(), 100);
-    EXPECT_NE(std::find(exported.percents.begin(), exported.percents.end(), 50.0), exported.percents.end());
-    for (std::size_t i = 1; i < exported.percents.size(); ++i)
+    ASSERT_FALSE(exported.reports.percents.empty());
+    EXPECT_EQ(exported.reports.percents.front(), 0);
+    EXPECT_EQ(exported.reports.percents.back(), 100);
+    EXPECT_NE(std::find(exported.reports.percents.begin(), exported.reports.percents.end(), 50.0),
+              exported.reports.percents.end());
+    for (std::size_t i = 1; i < exported.reports.percents.size(); ++i)
     {
-        EXPECT_GE(exported.percents[i], exported.percents[i - 1]);
+        EXPECT_GE(exported.reports.percents[i], exported.reports.percents[i - 1]);
     }
-    for (const std::u16string& text : exported.texts)
+    for (const std::u16string& text : exported.reports.texts)
     {
         EXPECT_EQ(text, u"Exporting marked clips...");
     }

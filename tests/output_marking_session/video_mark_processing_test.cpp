@@ -12,6 +12,7 @@
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
+#include "tests/output_marking_session/MarkProcessingSupport.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/plan/FfmpegToolPlan.h"
 
@@ -54,18 +55,7 @@ Answer Take(OrvexRuntimeStatus status)
     return answer;
 }
 
-struct Reports
-{
-    std::vector<double> percents;
-    std::vector<std::u16string> texts;
-
-    static void Record(void* context, double percent, const OrvexRuntimeChar16* text)
-    {
-        auto* self = static_cast<Reports*>(context);
-        self->percents.push_back(percent);
-        self->texts.emplace_back(text);
-    }
-};
+using Testing::Reports;
 
 std::vector<fs::path> Entries(const fs::path& folder)
 {
@@ -131,30 +121,10 @@ protected:
 
     fs::path Folder() const { return folder_.Path() / "Today's clips"; }
 
-    // A 160x90 clip with a key frame every 2 s, with a tone as AAC when `audio`.
+    // A clip with a key frame every 2 s, with a tone when `audio`.
     void MakeClip(const fs::path& path, int seconds, bool audio = false)
     {
-        Platform::Process::ProcessRunRequest request;
-        request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
-        request.workingDirectory = folder_.Path();
-        request.arguments = {L"-hide_banner",
-                             L"-v",
-                             L"error",
-                             L"-f",
-                             L"lavfi",
-                             L"-i",
-                             L"testsrc=size=160x90:rate=25:duration=" + std::to_wstring(seconds)};
-        if (audio)
-        {
-            request.arguments.insert(
-                request.arguments.end(),
-                {L"-f", L"lavfi", L"-i", L"sine=duration=" + std::to_wstring(seconds), L"-c:a", L"aac"});
-        }
-        request.arguments.insert(request.arguments.end(), {L"-g", L"50", L"-c:v", L"mpeg4", path.wstring()});
-        request.timeoutMilliseconds = 120'000;
-        const Platform::Process::ProcessRunResult result = Platform::Process::Run(request);
-        ASSERT_EQ(result.status, Platform::Process::ProcessRunStatus::Completed);
-        ASSERT_EQ(result.exitCode, 0);
+        Testing::MakeTestClip(path, seconds, 2, audio);
     }
 
     OrvexRuntimeVideoMarkProcessingArgs Args(const std::u16string& source, std::uint32_t kind, double in, double out)
@@ -772,29 +742,9 @@ TEST_F(VideoMarkProcessingTest, AGrowingRecordingsShortClipIsNotPublished)
     // as a recording does whose last part is not written yet: a range of 3 s to 5.9 s
     // passes the first look, and the clip then proves to hold far less than the range.
     const fs::path source = Folder() / "Live.mkv";
-    Platform::Process::ProcessRunRequest request;
-    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
-    request.workingDirectory = folder_.Path();
-    request.arguments = {L"-hide_banner",
-                         L"-v",
-                         L"error",
-                         L"-f",
-                         L"lavfi",
-                         L"-i",
-                         L"testsrc=size=160x90:rate=25:duration=6.04",
-                         L"-vf",
-                         L"select='lt(t\\,2)+gte(t\\,6)'",
-                         L"-fps_mode",
-                         L"vfr",
-                         L"-g",
-                         L"50",
-                         L"-c:v",
-                         L"mpeg4",
-                         source.wstring()};
-    request.timeoutMilliseconds = 120'000;
-    const Platform::Process::ProcessRunResult made = Platform::Process::Run(request);
-    ASSERT_EQ(made.status, Platform::Process::ProcessRunStatus::Completed);
-    ASSERT_EQ(made.exitCode, 0);
+    Testing::RunTestFfmpeg(folder_.Path(), {L"-f", L"lavfi", L"-i", L"testsrc=size=160x90:rate=25:duration=6.04",
+                                            L"-vf", L"select='lt(t\\,2)+gte(t\\,6)'", L"-fps_mode", L"vfr", L"-g",
+                                            L"50", L"-c:v", L"mpeg4", source.wstring()});
     ASSERT_NEAR(ProbedSeconds(source), 6.04, 0.05);
 
     OrvexRuntimeVideoMarkProcessingArgs args = Args(Utf16(source), 1, 3, 5.9);
