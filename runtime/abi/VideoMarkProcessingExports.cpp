@@ -1,7 +1,8 @@
 // The mark processing export: one marked range of a recorded file kept as a new file,
 // or cut out with the parts before and after it joined, by stream-copy runs of the
-// staged `ffmpeg`. A recording still being written is processed in a staging folder and
-// published only when the clip proves the whole range was written.
+// staged `ffmpeg`; with export settings the kept part is re-encoded through the media
+// tools' plans instead. A recording still being written, and every export with
+// settings, is processed in a staging folder and published only as a checked clip.
 
 #include "runtime/abi/VideoMarkProcessing.h"
 
@@ -14,13 +15,18 @@
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/media/MediaResult.h"
+#include "runtime/media/MediaTrackDescriptors.h"
 #include "runtime/media/ffmpeg/FfmpegMediaProbe.h"
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/payload/MediaPayloadPackages.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/MarkProcessingCommands.h"
 #include "runtime/session/UiLocalization.h"
+#include "tools/plan/FfmpegToolPlan.h"
+#include "tools/plan/FfmpegToolProbe.h"
+#include "tools/plan/ToolStatus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -28,6 +34,7 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 namespace Orvex::Native::Runtime
 {
@@ -39,9 +46,15 @@ namespace fs = std::filesystem;
 constexpr double kEpsilon = 0.000001;
 // A growing recording's clip may fall this much short of the range.
 constexpr double kGrowingTolerance = 0.12;
-constexpr std::uint32_t kVideoStream = 1;
 constexpr int kNameCandidates = 10'000;
 constexpr const wchar_t* kOutputMarkExportFormats[] = {L"mp4", L"mov", L"mkv", L"webm"};
+// The settings' audio codec numbers as the tool plans number them (7 automatic, 1 none).
+constexpr Tools::Media::FfmpegToolAudioCodec kOutputMarkExportAudioCodecs[] = {
+    Tools::Media::FfmpegToolAudioCodec::Auto, Tools::Media::FfmpegToolAudioCodec::Aac,
+    Tools::Media::FfmpegToolAudioCodec::Opus, Tools::Media::FfmpegToolAudioCodec::Mp3,
+    Tools::Media::FfmpegToolAudioCodec::Pcm,  Tools::Media::FfmpegToolAudioCodec::Wma,
+    Tools::Media::FfmpegToolAudioCodec::None, Tools::Media::FfmpegToolAudioCodec::Mp2};
+constexpr std::uint32_t kDefaultEncoderMode = 4;
 
 static_assert(std::is_same_v<OrvexRuntimeChar16, char16_t>);
 
@@ -145,7 +158,7 @@ bool HasVideo(const Media::MediaProbeResult& probe)
 {
     for (const Media::CodecStreamDescriptor& stream : probe.streams)
     {
-        if (stream.streamKind == kVideoStream)
+        if (stream.streamKind == Media::MediaStreamKindVideo)
         {
             return true;
         }
@@ -161,6 +174,35 @@ double RaisedLength(double length)
 VideoMarkProgressCallback Callback(const OrvexRuntimeVideoMarkProcessingArgs& args)
 {
     return args.progress_callback;
+}
+
+OrvexRuntimeStatus FromTool(const Tools::ToolStatus& status)
+{
+    return MakeStatus(status.code == Tools::ToolStatusCode::InvalidArgument ? ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT
+                                                                            : ORVEX_RUNTIME_STATUS_FAILED,
+                      status.messageKey.empty() ? status.message : UiMessage(status.messageKey));
+}
+
+// Whole milliseconds, rounded; the record checks keep every mark below 2^63 ms.
+std::uint64_t Milliseconds(double seconds) noexcept
+{
+    return static_cast<std::uint64_t>(std::round(std::max(seconds, 0.0) * 1000.0));
+}
+
+std::vector<Tools::Media::FfmpegToolSourceStream> SourceStreams(const Media::MediaProbeResult& probe)
+{
+    using Kind = Tools::Media::FfmpegToolSourceStreamKind;
+    std::vector<Tools::Media::FfmpegToolSourceStream> streams;
+    for (const Media::CodecStreamDescriptor& stream : probe.streams)
+    {
+        const Kind kind = stream.streamKind == Media::MediaStreamKindVideo   ? Kind::Video
+                          : stream.streamKind == Media::MediaStreamKindAudio ? Kind::Audio
+                                                                             : Kind::Other;
+        // The probe numbers codecs as the tool plans do.
+        streams.push_back({kind, static_cast<Tools::Media::FfmpegToolSourceCodecKind>(stream.codecKind),
+                           stream.bitRate > 0 ? static_cast<std::uint64_t>(stream.bitRate) : 0});
+    }
+    return streams;
 }
 
 OrvexRuntimeStatus FromRun(const RuntimeResult& result)
@@ -293,14 +335,6 @@ OrvexRuntimeStatus ProcessResolved(const OrvexRuntimeVideoMarkProcessingArgs& ar
 
     const bool middleTrim =
         args.kind == kVideoMarkTrim && markIn > kEpsilon && (duration <= 0.0 || duration - kEpsilon > markOut);
-    if (settings != nullptr && !middleTrim)
-    {
-        // Re-encoding goes through the media tools' plan builder, which this layer does
-        // not reach; only the runtime's own export actions send settings.
-        return MakeStatus(ORVEX_RUNTIME_STATUS_UNAVAILABLE, UiMessage(L"native.9e29586e17128bf0"),
-                          L"re-encoding export settings are not available");
-    }
-
     // A growing recording (and an export) is written into a staging folder first, so
     // the output path only ever receives a checked clip.
     GrowingMarkStage stage;
@@ -331,14 +365,30 @@ OrvexRuntimeStatus ProcessResolved(const OrvexRuntimeVideoMarkProcessingArgs& ar
     }
     else
     {
+        std::vector<std::wstring> arguments;
+        if (settings != nullptr)
+        {
+            Tools::Media::FfmpegToolPlan plan;
+            if (OrvexRuntimeStatus planned =
+                    BuildOutputMarkExportPlan(args, *settings, probe, tools, source, target, plan);
+                planned.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+            {
+                return planned;
+            }
+            arguments = std::move(plan.arguments);
+        }
+        else
+        {
+            arguments = BuildVideoMarkProcessingArguments(source, target, args.kind, markIn, markOut, duration);
+        }
         double expected = markOut - markIn;
         if (args.kind == kVideoMarkTrim && duration > 0.0)
         {
             expected = duration - (markOut - markIn);
         }
-        const RuntimeResult run = RunLockedFfmpegProcess(
-            program, tools, BuildVideoMarkProcessingArguments(source, target, args.kind, markIn, markOut, duration),
-            RaisedLength(expected), 0, 100, Callback(args), args.progress_context, L"Processing video...");
+        const RuntimeResult run =
+            RunLockedFfmpegProcess(program, tools, std::move(arguments), RaisedLength(expected), 0, 100, Callback(args),
+                                   args.progress_context, L"Processing video...");
         if (run.Failed())
         {
             return ToStatus(run);
@@ -432,6 +482,67 @@ fs::path UniqueMarkedVideoTemporaryFolder(const fs::path& parent)
         }
     }
     return {};
+}
+
+OrvexRuntimeStatus BuildOutputMarkExportPlan(const OrvexRuntimeVideoMarkProcessingArgs& args,
+                                             const OrvexRuntimeOutputMarkExportSettings& settings,
+                                             const Media::MediaProbeResult& probe, const fs::path& tools,
+                                             const fs::path& source, const fs::path& target,
+                                             Tools::Media::FfmpegToolPlan& plan)
+{
+    using Builder = Tools::Media::FfmpegToolPlanBuilder;
+    Tools::Media::FfmpegToolPlanRequest request;
+    request.operation = Tools::Media::FfmpegToolOperation::Convert;
+    request.ffmpegRoot = tools;
+    request.inputPath = source;
+    request.outputPath = target;
+    request.outputFormat = kOutputMarkExportFormats[settings.container];
+    request.videoCodec = static_cast<Tools::Media::FfmpegToolVideoCodec>(settings.video_codec);
+    request.audioCodec = kOutputMarkExportAudioCodecs[settings.audio_codec];
+    request.includeAudio = request.audioCodec != Tools::Media::FfmpegToolAudioCodec::None;
+    request.scaleWidth = settings.width;
+    request.scaleHeight = settings.height;
+    request.frameRateNumerator = settings.frame_rate_numerator;
+    request.frameRateDenominator = settings.frame_rate_numerator == 0 ? 1 : settings.frame_rate_denominator;
+    request.videoBitrateKbps = settings.video_bitrate_kbps;
+    request.quality = settings.quality;
+    request.audioBitrateKbps = settings.audio_bitrate_kbps;
+    request.audioSampleRate = settings.audio_sample_rate;
+    request.audioChannels = settings.audio_channels;
+    request.encodingSpeed = settings.encoder_mode != 0 ? settings.encoder_mode : kDefaultEncoderMode;
+    request.fastStart = settings.container == 0 || settings.container == 1;
+    request.mapStreams = true;
+    request.seekInputForCopy = true;
+
+    // What the call keeps: the marked range, or for a trim at one end what lies beyond
+    // the range (a trim keeps everything but the marked range, re-encoded or not).
+    const double duration = static_cast<double>(probe.durationNanoseconds) / 1e9;
+    if (args.kind == kVideoMarkTrim && args.mark_in_seconds <= kEpsilon)
+    {
+        request.trimStartMs = Milliseconds(args.mark_out_seconds);
+    }
+    else if (args.kind == kVideoMarkTrim && duration > 0.0 && args.mark_out_seconds >= duration - kEpsilon)
+    {
+        request.trimEndMs = std::max<std::uint64_t>(Milliseconds(args.mark_in_seconds), 1);
+    }
+    else
+    {
+        request.trimStartMs = Milliseconds(args.mark_in_seconds);
+        request.trimEndMs = std::max(Milliseconds(args.mark_out_seconds), request.trimStartMs + 1);
+    }
+
+    Builder::ApplySourceEncodingSettings(request, SourceStreams(probe), settings.encoder_mode != 0);
+    Tools::ToolStatus status = Builder::ResolveEncodingSettings(request);
+    if (Tools::ToolStatusSucceeded(status) &&
+        request.hardwareAcceleration == Tools::Media::FfmpegToolHardwareAcceleration::Auto)
+    {
+        status = Tools::Media::FfmpegToolProbe::ResolveHardwareAcceleration(tools, request);
+    }
+    if (Tools::ToolStatusSucceeded(status))
+    {
+        status = Builder::Build(request, plan);
+    }
+    return Tools::ToolStatusSucceeded(status) ? OkStatus() : FromTool(status);
 }
 
 OrvexRuntimeStatus ProcessVideoMarkArea(OrvexRuntimeHandle handle, const OrvexRuntimeVideoMarkProcessingArgs* args,

@@ -297,12 +297,21 @@ RuntimeResult RunLockedFfmpegProcess(const std::filesystem::path& program, const
                                      double span, VideoMarkProgressCallback callback, void* context,
                                      std::wstring_view stage)
 {
+    return RunLockedFfmpegProcess(program, toolsRoot, std::move(arguments), expectedSeconds, base, span, callback,
+                                  context, stage, VideoMarkProcessingTimeoutMilliseconds(expectedSeconds));
+}
+
+RuntimeResult RunLockedFfmpegProcess(const std::filesystem::path& program, const std::filesystem::path& toolsRoot,
+                                     std::vector<std::wstring> arguments, double expectedSeconds, double base,
+                                     double span, VideoMarkProgressCallback callback, void* context,
+                                     std::wstring_view stage, std::int64_t timeoutMilliseconds)
+{
     ReportVideoMarkProcessingProgress(callback, context, base, stage);
     Platform::Process::ProcessRunRequest request;
     request.executable = program;
     request.workingDirectory = toolsRoot;
     request.arguments = std::move(arguments);
-    request.timeoutMilliseconds = VideoMarkProcessingTimeoutMilliseconds(expectedSeconds);
+    request.timeoutMilliseconds = timeoutMilliseconds;
     // Written by the process layer's reader thread only, which Run joins before returning.
     std::string pending;
     if (callback != nullptr)

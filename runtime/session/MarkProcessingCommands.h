@@ -69,4 +69,11 @@ RuntimeResult RunLockedFfmpegProcess(const std::filesystem::path& program, const
                                      double span, VideoMarkProgressCallback callback, void* context,
                                      std::wstring_view stage);
 
+// The same run within a given time-out instead of the one its expected length earns;
+// past it the child's process group is killed and the run "took too long".
+RuntimeResult RunLockedFfmpegProcess(const std::filesystem::path& program, const std::filesystem::path& toolsRoot,
+                                     std::vector<std::wstring> arguments, double expectedSeconds, double base,
+                                     double span, VideoMarkProgressCallback callback, void* context,
+                                     std::wstring_view stage, std::int64_t timeoutMilliseconds);
+
 } // namespace Orvex::Native::Runtime

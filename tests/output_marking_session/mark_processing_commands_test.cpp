@@ -1,10 +1,11 @@
 #include "runtime/session/MarkProcessingCommands.h"
 
-#include "foundation/process/ChildProcess.h"
+#include "tests/output_marking_session/MarkProcessingSupport.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -32,18 +33,7 @@ Arguments Join(std::initializer_list<Arguments> parts)
     return joined;
 }
 
-struct Reports
-{
-    std::vector<double> percents;
-    std::vector<std::u16string> texts;
-
-    static void Record(void* context, double percent, const char16_t* text)
-    {
-        auto* self = static_cast<Reports*>(context);
-        self->percents.push_back(percent);
-        self->texts.emplace_back(text);
-    }
-};
+using Testing::Reports;
 
 TEST(MarkProcessingCommandsTest, OneRunKeepsOrTrimsAtAnEndAndTheRestNeedsTwoSegments)
 {
@@ -158,29 +148,7 @@ class MarkProcessingRunTest : public testing::Test
 protected:
     std::filesystem::path Folder() const { return folder_.Path() / "Today's clips"; }
 
-    void MakeClip(const std::filesystem::path& path, int seconds)
-    {
-        std::filesystem::create_directories(path.parent_path());
-        Platform::Process::ProcessRunRequest request;
-        request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
-        request.workingDirectory = folder_.Path();
-        request.arguments = {L"-hide_banner",
-                             L"-v",
-                             L"error",
-                             L"-f",
-                             L"lavfi",
-                             L"-i",
-                             L"testsrc=size=160x90:rate=25:duration=" + std::to_wstring(seconds),
-                             L"-g",
-                             L"25",
-                             L"-c:v",
-                             L"mpeg4",
-                             path.wstring()};
-        request.timeoutMilliseconds = 120'000;
-        const Platform::Process::ProcessRunResult result = Platform::Process::Run(request);
-        ASSERT_EQ(result.status, Platform::Process::ProcessRunStatus::Completed);
-        ASSERT_EQ(result.exitCode, 0);
-    }
+    void MakeClip(const std::filesystem::path& path, int seconds) { Testing::MakeTestClip(path, seconds, 1); }
 
     Tests::TemporaryFolder folder_;
 };
@@ -262,6 +230,30 @@ TEST_F(MarkProcessingRunTest, ProgressSplitAcrossChunksMakesOneReportAndFailures
     const RuntimeResult failing =
         RunLockedFfmpegProcess("/bin/sh", folder_.Path(), {L"-c", L"exit 3"}, 1.0, 0, 100, nullptr, nullptr, L"");
     EXPECT_EQ(failing.message, L"Video processing failed.");
+}
+
+TEST_F(MarkProcessingRunTest, ARunPastItsTimeOutIsKilledAndTookTooLong)
+{
+    // A real-time run of ten minutes given two seconds: it is killed with its process
+    // group, and what it reported stays below the end of its stage.
+    Reports reports;
+    const auto started = std::chrono::steady_clock::now();
+    const RuntimeResult result = RunLockedFfmpegProcess(
+        ORVEX_TEST_FFMPEG_PROGRAM, folder_.Path(),
+        Join({kPrefix,
+              {L"-re", L"-f", L"lavfi", L"-i", L"testsrc=size=160x90:rate=25:duration=600", L"-f", L"null", L"-"}}),
+        600, 10, 50, &Reports::Record, &reports, L"Waiting", 2'000);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(result.code, RuntimeCode::Failed);
+    EXPECT_EQ(result.message, L"Video processing took too long.");
+    EXPECT_LT(elapsed, std::chrono::seconds(300));
+    ASSERT_FALSE(reports.percents.empty());
+    EXPECT_EQ(reports.percents.front(), 10);
+    for (const double percent : reports.percents)
+    {
+        EXPECT_GE(percent, 10);
+        EXPECT_LT(percent, 60);
+    }
 }
 
 } // namespace

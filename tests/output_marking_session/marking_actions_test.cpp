@@ -13,11 +13,13 @@
 #include "tests/core/support/N_OutputProfileBuilders.h"
 #include "tests/core/support/N_SessionAssertions.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
+#include "tests/output_marking_session/MarkProcessingSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -291,6 +293,13 @@ protected:
         {
             std::ofstream(folder_.Path() / "Show.mp4") << "media";
         }
+        return MarkedRecording({{1, 3}}, 4);
+    }
+
+    // The saved session of a finished recording of lay_main into Show.mp4 that marked
+    // the ranges (seconds, in order) and recorded `recorded` seconds in all.
+    std::u16string MarkedRecording(const std::vector<std::pair<int, int>>& ranges, int recorded)
+    {
         const std::shared_ptr<Output::OutputMarkingCoordinator> marking = session_->OutputMarking();
         EXPECT_NE(marking, nullptr);
         Output::OutputMarkingSessionConfig config;
@@ -306,14 +315,17 @@ protected:
         recording.sessionId = L"rec";
         recording.state = Output::OutputSessionState::Running;
         recording.outputPath = folder_.Path() / "Show.mp4";
-        recording.mediaDurationNs = kSecond;
-        EXPECT_TRUE(marking->Synchronize({recording}, {}).Succeeded());
-        EXPECT_TRUE(marking->ToggleManual(L"lay_main", L"").Succeeded());
-        recording.mediaDurationNs = 3 * kSecond;
-        EXPECT_TRUE(marking->Synchronize({recording}, {}).Succeeded());
-        EXPECT_TRUE(marking->ToggleManual(L"lay_main", L"").Succeeded());
+        for (const auto& [in, out] : ranges)
+        {
+            for (const int at : {in, out})
+            {
+                recording.mediaDurationNs = static_cast<std::uint64_t>(at) * kSecond;
+                EXPECT_TRUE(marking->Synchronize({recording}, {}).Succeeded());
+                EXPECT_TRUE(marking->ToggleManual(L"lay_main", L"").Succeeded());
+            }
+        }
         recording.state = Output::OutputSessionState::Stopping;
-        recording.mediaDurationNs = 4 * kSecond;
+        recording.mediaDurationNs = static_cast<std::uint64_t>(recorded) * kSecond;
         EXPECT_TRUE(marking->Synchronize({recording}, {}).Succeeded());
         Output::OutputMarkingLayoutSnapshot view;
         EXPECT_TRUE(session_
@@ -339,11 +351,91 @@ protected:
         return view.artifacts.size();
     }
 
+    // Show.mp4 as a real clip of `seconds` with a key frame every second.
+    void MakeShow(int seconds) { Testing::MakeTestClip(folder_.Path() / "Show.mp4", seconds, 1); }
+
+    // The answer of an export of every range into `clips`, the count it left and the
+    // progress it reported.
+    struct Exported
+    {
+        Answer answer;
+        std::uint32_t count = 0;
+        Testing::Reports reports;
+    };
+    Exported ExportEvery(ActionRecord record, const std::filesystem::path& clips)
+    {
+        std::filesystem::create_directories(clips);
+        record.folder = Abi::ToAbiText(clips.wstring());
+        Exported exported;
+        OrvexRuntimeOutputMarkActionArgs args = record.Args(4);
+        args.progress_callback = &Testing::Reports::Record;
+        args.progress_context = &exported.reports;
+        exported.count = 7;
+        exported.answer = Take(orvex_runtime_output_marking_apply(ToAbiHandle(handle_), &args, &exported.count));
+        return exported;
+    }
+
     Tests::TemporaryFolder folder_;
     Tests::ScopedEnvironment environment_;
     std::shared_ptr<ApplicationSession> session_;
     RuntimeHandle handle_{};
 };
+
+std::vector<std::filesystem::path> Entries(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> entries;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder))
+    {
+        entries.push_back(entry.path().filename());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+TEST_F(MarkingActionsTest, AnExportKeepsEveryRangeAsAClipUnderOneProgress)
+{
+    MakeShow(6);
+    ActionRecord record;
+    record.artifact = MarkedRecording({{1, 2}, {3, 5}}, 6);
+    ASSERT_FALSE(record.artifact.empty());
+    const std::filesystem::path clips = folder_.Path() / "clips";
+    const Exported exported = ExportEvery(record, clips);
+    ASSERT_EQ(exported.answer.code, 0u) << std::string(exported.answer.text.begin(), exported.answer.text.end());
+    EXPECT_EQ(exported.count, 2u);
+    // The hosts' settings are all zero: each clip is an MP4 of the range.
+    EXPECT_EQ(Entries(clips),
+              (std::vector<std::filesystem::path>{"Show.keep-mark-1000-2000.mp4", "Show.keep-mark-3000-5000.mp4"}));
+    ASSERT_FALSE(exported.reports.percents.empty());
+    EXPECT_EQ(exported.reports.percents.front(), 0);
+    EXPECT_EQ(exported.reports.percents.back(), 100);
+    EXPECT_NE(std::find(exported.reports.percents.begin(), exported.reports.percents.end(), 50.0),
+              exported.reports.percents.end());
+    for (std::size_t i = 1; i < exported.reports.percents.size(); ++i)
+    {
+        EXPECT_GE(exported.reports.percents[i], exported.reports.percents[i - 1]);
+    }
+    for (const std::u16string& text : exported.reports.texts)
+    {
+        EXPECT_EQ(text, u"Exporting marked clips...");
+    }
+}
+
+TEST_F(MarkingActionsTest, AFailingClipEndsTheExportAndTheCountSaysHowManyWereMade)
+{
+    // The recording counted 20 s but its file holds 6: the second range lies beyond it.
+    MakeShow(6);
+    ActionRecord record;
+    record.artifact = MarkedRecording({{1, 2}, {8, 9}, {12, 13}}, 20);
+    ASSERT_FALSE(record.artifact.empty());
+    const std::filesystem::path clips = folder_.Path() / "clips";
+    const Exported exported = ExportEvery(record, clips);
+    EXPECT_EQ(exported.answer.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(exported.answer.text, L"Video mark processing Mark In is outside the input duration.");
+    EXPECT_EQ(exported.count, 1u);
+    EXPECT_EQ(Entries(clips), (std::vector<std::filesystem::path>{"Show.keep-mark-1000-2000.mp4"}));
+    // The session is free for the next export.
+    EXPECT_EQ(ExportEvery(record, folder_.Path() / "again").count, 1u);
+}
 
 TEST_F(MarkingActionsTest, AnExportReleasesItsSessionAndADeleteRemovesIt)
 {

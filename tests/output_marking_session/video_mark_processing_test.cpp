@@ -3,12 +3,18 @@
 
 #include "orvex/runtime/media.h"
 
+#include "foundation/platform/ApplicationFolders.h"
 #include "foundation/process/ChildProcess.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/VideoMarkProcessing.h"
+#include "runtime/media/ffmpeg/FfmpegMediaProbe.h"
+#include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/UiLocalization.h"
+#include "tests/output_marking_session/MarkProcessingSupport.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tools/plan/FfmpegToolPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -49,18 +55,7 @@ Answer Take(OrvexRuntimeStatus status)
     return answer;
 }
 
-struct Reports
-{
-    std::vector<double> percents;
-    std::vector<std::u16string> texts;
-
-    static void Record(void* context, double percent, const OrvexRuntimeChar16* text)
-    {
-        auto* self = static_cast<Reports*>(context);
-        self->percents.push_back(percent);
-        self->texts.emplace_back(text);
-    }
-};
+using Testing::Reports;
 
 std::vector<fs::path> Entries(const fs::path& folder)
 {
@@ -73,21 +68,34 @@ std::vector<fs::path> Entries(const fs::path& folder)
     return entries;
 }
 
-// The container's duration in seconds as the system's ffprobe reads it; 0 when unknown.
-double ProbedSeconds(const fs::path& path)
+// What the system's ffprobe prints for the entries, as CSV without keys.
+std::string Probed(const fs::path& path, std::vector<std::wstring> selection)
 {
     Platform::Process::ProcessRunRequest request;
     request.executable = "/usr/bin/ffprobe";
     request.workingDirectory = path.parent_path();
-    request.arguments = {L"-v", L"error", L"-show_entries", L"format=duration", L"-of", L"csv=p=0", path.wstring()};
+    request.arguments = {L"-v", L"error"};
+    request.arguments.insert(request.arguments.end(), selection.begin(), selection.end());
+    request.arguments.insert(request.arguments.end(), {L"-of", L"csv=p=0", path.wstring()});
     request.timeoutMilliseconds = 60'000;
     std::string text;
     request.standardOutput = [&](std::span<const std::uint8_t> chunk)
     { text.append(reinterpret_cast<const char*>(chunk.data()), chunk.size()); };
     if (Platform::Process::Run(request).status != Platform::Process::ProcessRunStatus::Completed)
     {
-        return 0.0;
+        return {};
     }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    {
+        text.pop_back();
+    }
+    return text;
+}
+
+// The container's duration in seconds as the system's ffprobe reads it; 0 when unknown.
+double ProbedSeconds(const fs::path& path)
+{
+    const std::string text = Probed(path, {L"-show_entries", L"format=duration"});
     double seconds = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
     return error == std::errc() ? seconds : 0.0;
@@ -113,28 +121,10 @@ protected:
 
     fs::path Folder() const { return folder_.Path() / "Today's clips"; }
 
-    // A 160x90 clip with a key frame every 2 s.
-    void MakeClip(const fs::path& path, int seconds)
+    // A clip with a key frame every 2 s, with a tone when `audio`.
+    void MakeClip(const fs::path& path, int seconds, bool audio = false)
     {
-        Platform::Process::ProcessRunRequest request;
-        request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
-        request.workingDirectory = folder_.Path();
-        request.arguments = {L"-hide_banner",
-                             L"-v",
-                             L"error",
-                             L"-f",
-                             L"lavfi",
-                             L"-i",
-                             L"testsrc=size=160x90:rate=25:duration=" + std::to_wstring(seconds),
-                             L"-g",
-                             L"50",
-                             L"-c:v",
-                             L"mpeg4",
-                             path.wstring()};
-        request.timeoutMilliseconds = 120'000;
-        const Platform::Process::ProcessRunResult result = Platform::Process::Run(request);
-        ASSERT_EQ(result.status, Platform::Process::ProcessRunStatus::Completed);
-        ASSERT_EQ(result.exitCode, 0);
+        Testing::MakeTestClip(path, seconds, 2, audio);
     }
 
     OrvexRuntimeVideoMarkProcessingArgs Args(const std::u16string& source, std::uint32_t kind, double in, double out)
@@ -435,6 +425,242 @@ TEST_F(VideoMarkProcessingTest, AMiddleTrimWithExportSettingsPublishesTheJoinedF
     EXPECT_EQ(Entries(elsewhere), (std::vector<fs::path>{"Show.trim-mark-10000-16000.mkv"}));
 }
 
+// The staged tools folder the export runs from.
+fs::path StagedTools()
+{
+    fs::path tools;
+    EXPECT_TRUE(
+        Media::ResolveLockedFfmpegToolsRoot(Platform::Foundation::ResolveRuntimePayloadRoot(), tools).Succeeded());
+    return tools;
+}
+
+using Arguments = std::vector<std::wstring>;
+
+// Whether `part` stands in `arguments` as consecutive arguments.
+bool Holds(const Arguments& arguments, const Arguments& part)
+{
+    return std::search(arguments.begin(), arguments.end(), part.begin(), part.end()) != arguments.end();
+}
+
+TEST_F(VideoMarkProcessingTest, ExportPlansFollowTheSettingsAndKeepWhatTheCallKeeps)
+{
+    const fs::path source = Folder() / "Show.mov";
+    MakeClip(source, 2, true);
+    const fs::path target = Folder() / "out.mp4";
+    const std::wstring input = source.wstring();
+    // The probe's numbering: MPEG-4 part 2 video and AAC audio, a minute long.
+    Media::MediaProbeResult probe;
+    probe.durationNanoseconds = 60'000'000'000;
+    probe.streams.resize(2);
+    probe.streams[0].streamKind = 1;
+    probe.streams[0].codecKind = static_cast<Media::MediaCodecKind>(23);
+    probe.streams[1].streamKind = 2;
+    probe.streams[1].codecKind = static_cast<Media::MediaCodecKind>(7);
+
+    using Fill = void (*)(OrvexRuntimeOutputMarkExportSettings&);
+    const struct
+    {
+        const char* name;
+        std::uint32_t kind;
+        double in;
+        double out;
+        Fill fill;
+        std::vector<Arguments> held;
+        std::vector<std::wstring> absent;
+    } cases[] = {
+        {"defaults copy the range, seeking on the input",
+         1,
+         1.2344,
+         3.5,
+         [](OrvexRuntimeOutputMarkExportSettings&) {},
+         {{L"-ss", L"1.234", L"-noaccurate_seek", L"-i", input},
+          {L"-t", L"2.266"},
+          {L"-c:v", L"copy"},
+          {L"-c:a", L"copy"},
+          {L"-map", L"0:v:0"},
+          {L"-avoid_negative_ts", L"make_zero"},
+          {L"-movflags", L"+faststart"}},
+         {}},
+        {"an encoder mode re-encodes with the platform's H.264",
+         1,
+         1.2344,
+         3.5,
+         [](OrvexRuntimeOutputMarkExportSettings& s) { s.encoder_mode = 2; },
+         {{L"-i", input, L"-ss", L"1.234", L"-t", L"2.266"}, {L"-c:v", L"libx264", L"-preset", L"veryfast"}},
+         {L"-noaccurate_seek"}},
+        {"picture, rate and quality",
+         1,
+         1,
+         2,
+         [](OrvexRuntimeOutputMarkExportSettings& s)
+         {
+             s.video_codec = 1;
+             s.width = 80;
+             s.height = 46;
+             s.frame_rate_numerator = 30;
+             s.frame_rate_denominator = 1;
+             s.quality = 30;
+         },
+         {{L"-vf", L"scale=80:46"}, {L"-r", L"30"}, {L"-crf", L"30"}},
+         {}},
+        {"mov keeps fast start",
+         1,
+         1,
+         2,
+         [](OrvexRuntimeOutputMarkExportSettings& s) { s.container = 1; },
+         {{L"-movflags", L"+faststart"}},
+         {}},
+        {"mkv has no fast start",
+         1,
+         1,
+         2,
+         [](OrvexRuntimeOutputMarkExportSettings& s) { s.container = 2; },
+         {},
+         {L"-movflags"}},
+        {"audio codec 6 is none",
+         1,
+         1,
+         2,
+         [](OrvexRuntimeOutputMarkExportSettings& s) { s.audio_codec = 6; },
+         {{L"-an"}},
+         {L"-c:a"}},
+        {"audio codec 1 is AAC",
+         1,
+         1,
+         2,
+         [](OrvexRuntimeOutputMarkExportSettings& s)
+         {
+             s.audio_codec = 1;
+             s.audio_bitrate_kbps = 96;
+             s.audio_sample_rate = 44'100;
+             s.audio_channels = 1;
+         },
+         {{L"-c:a", L"aac", L"-b:a", L"96k", L"-ar", L"44100", L"-ac", L"1"}},
+         {}},
+        {"marks under a millisecond apart keep one",
+         1,
+         1,
+         1.0004,
+         [](OrvexRuntimeOutputMarkExportSettings&) {},
+         {{L"-t", L"0.001"}},
+         {}},
+        {"a trim from the start keeps what follows the range",
+         2,
+         0,
+         5,
+         [](OrvexRuntimeOutputMarkExportSettings&) {},
+         {{L"-ss", L"5.000", L"-noaccurate_seek", L"-i"}},
+         {L"-t"}},
+        {"a trim to the end keeps what precedes the range",
+         2,
+         55,
+         60,
+         [](OrvexRuntimeOutputMarkExportSettings&) {},
+         {{L"-i", input, L"-t", L"55.000"}},
+         {L"-ss"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const OrvexRuntimeVideoMarkProcessingArgs args = Args(Utf16(source), c.kind, c.in, c.out);
+        OrvexRuntimeOutputMarkExportSettings settings{};
+        c.fill(settings);
+        Tools::Media::FfmpegToolPlan plan;
+        const Answer answer =
+            Take(BuildOutputMarkExportPlan(args, settings, probe, StagedTools(), source, target, plan));
+        ASSERT_EQ(answer.code, 0u) << std::string(answer.text.begin(), answer.text.end());
+        ASSERT_FALSE(plan.arguments.empty());
+        // Never over an existing file, progress on standard error, the target last.
+        EXPECT_TRUE(Holds(plan.arguments, {L"-n", L"-hide_banner", L"-nostdin", L"-progress", L"pipe:2"}));
+        EXPECT_EQ(plan.arguments.back(), target.wstring());
+        for (const Arguments& part : c.held)
+        {
+            EXPECT_TRUE(Holds(plan.arguments, part)) << std::string(part.front().begin(), part.front().end());
+        }
+        for (const std::wstring& argument : c.absent)
+        {
+            EXPECT_EQ(std::count(plan.arguments.begin(), plan.arguments.end(), argument), 0)
+                << std::string(argument.begin(), argument.end());
+        }
+    }
+
+    // A refused plan answers with the plan's own text (a user's words, free of codec
+    // names): code 1 for a wrong choice, 8 for tools that are not all there; the plan
+    // is left as it was.
+    const OrvexRuntimeVideoMarkProcessingArgs args = Args(Utf16(source), 1, 1, 2);
+    OrvexRuntimeOutputMarkExportSettings proRes{};
+    proRes.video_codec = 4;
+    Tools::Media::FfmpegToolPlan plan;
+    plan.arguments = {L"untouched"};
+    Answer refused = Take(BuildOutputMarkExportPlan(args, proRes, probe, StagedTools(), source, target, plan));
+    EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(refused.text, L"Check the selected options and try again.");
+    EXPECT_EQ(plan.arguments, Arguments{L"untouched"});
+
+    const fs::path halfTools = folder_.Path() / "half-tools";
+    fs::create_directories(halfTools);
+    std::ofstream(halfTools / "ffmpeg") << "#!/bin/sh\n";
+    OrvexRuntimeOutputMarkExportSettings vp9{};
+    vp9.container = 3;
+    vp9.video_codec = 3;
+    refused = Take(BuildOutputMarkExportPlan(args, vp9, probe, halfTools, source, Folder() / "out.webm", plan));
+    EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_FAILED);
+    EXPECT_EQ(refused.text, UiMessage(L"native.FfmpegToolPlan.c568f8e39cc1"));
+    EXPECT_EQ(plan.arguments, Arguments{L"untouched"});
+}
+
+TEST_F(VideoMarkProcessingTest, AnExportWithSettingsPublishesOnlyItsCheckedClip)
+{
+    const fs::path source = Folder() / "Show.mov";
+    MakeClip(source, 12, true);
+    const fs::path elsewhere = folder_.Path() / "exports";
+    fs::create_directories(elsewhere);
+    const std::u16string folder = Utf16(elsewhere);
+
+    // Re-encoded into an MP4 of its own size, with the progress of one run.
+    OrvexRuntimeVideoMarkProcessingArgs keep = Args(Utf16(source), 1, 2, 6);
+    keep.output_folder = folder.c_str();
+    Reports reports;
+    keep.progress_callback = &Reports::Record;
+    keep.progress_context = &reports;
+    OrvexRuntimeOutputMarkExportSettings h264{};
+    h264.video_codec = 1;
+    h264.width = 80;
+    h264.height = 46;
+    h264.audio_codec = 6;
+    std::wstring output;
+    ASSERT_EQ(Process(keep, output, &h264).code, 0u);
+    EXPECT_EQ(fs::path(output), elsewhere / "Show.keep-mark-2000-6000.mp4");
+    EXPECT_EQ(Probed(output, {L"-select_streams", L"v:0", L"-show_entries", L"stream=codec_name,width,height"}),
+              "h264,80,46");
+    EXPECT_EQ(Probed(output, {L"-select_streams", L"a", L"-show_entries", L"stream=codec_name"}), "");
+    EXPECT_NEAR(ProbedSeconds(output), 4, 0.3);
+    ASSERT_FALSE(reports.percents.empty());
+    EXPECT_EQ(reports.percents.front(), 0);
+    EXPECT_EQ(reports.percents.back(), 100);
+    for (const std::u16string& text : reports.texts)
+    {
+        EXPECT_EQ(text, u"Processing video...");
+    }
+
+    // A trim from the start with settings keeps what follows the range.
+    OrvexRuntimeVideoMarkProcessingArgs head = Args(Utf16(source), 2, 0, 5);
+    head.output_folder = folder.c_str();
+    OrvexRuntimeOutputMarkExportSettings mkv{};
+    mkv.container = 2;
+    ASSERT_EQ(Process(head, output, &mkv).code, 0u);
+    EXPECT_EQ(fs::path(output), elsewhere / "Show.trim-mark-0-5000.mkv");
+    EXPECT_NEAR(ProbedSeconds(output), 7, 2.1);
+
+    // A plan the settings cannot make leaves nothing behind.
+    OrvexRuntimeOutputMarkExportSettings proRes{};
+    proRes.video_codec = 4;
+    const Answer refused = Process(keep, output, &proRes);
+    EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(refused.text, L"Check the selected options and try again.");
+    EXPECT_EQ(Entries(elsewhere), (std::vector<fs::path>{"Show.keep-mark-2000-6000.mp4", "Show.trim-mark-0-5000.mkv"}));
+}
+
 // Writes a fragmented MP4 in real time until stopped.
 class GrowingRecording
 {
@@ -508,6 +734,31 @@ TEST_F(VideoMarkProcessingTest, AGrowingRecordingGivesOnlyWhatIsWritten)
     EXPECT_EQ(fs::path(output), Folder() / "Live.keep-mark-500-2500.mp4");
     EXPECT_GE(ProbedSeconds(output), 1.88);
     EXPECT_EQ(Entries(Folder()), (std::vector<fs::path>{"Live.keep-mark-500-2500.mp4", "Live.mp4"}));
+}
+
+TEST_F(VideoMarkProcessingTest, AGrowingRecordingsShortClipIsNotPublished)
+{
+    // A recording whose container already counts 6 s while its pictures stop after 2 s,
+    // as a recording does whose last part is not written yet: a range of 3 s to 5.9 s
+    // passes the first look, and the clip then proves to hold far less than the range.
+    const fs::path source = Folder() / "Live.mkv";
+    Testing::RunTestFfmpeg(folder_.Path(), {L"-f", L"lavfi", L"-i", L"testsrc=size=160x90:rate=25:duration=6.04",
+                                            L"-vf", L"select='lt(t\\,2)+gte(t\\,6)'", L"-fps_mode", L"vfr", L"-g",
+                                            L"50", L"-c:v", L"mpeg4", source.wstring()});
+    ASSERT_NEAR(ProbedSeconds(source), 6.04, 0.05);
+
+    OrvexRuntimeVideoMarkProcessingArgs args = Args(Utf16(source), 1, 3, 5.9);
+    args.growing_source = 1;
+    std::wstring output;
+    const Answer refused = Process(args, output);
+    EXPECT_EQ(refused.code, 1u);
+    EXPECT_EQ(refused.text, L"This part of the recording is still being written. Wait a moment and try again.");
+    EXPECT_EQ(Entries(Folder()), (std::vector<fs::path>{"Live.mkv"}));
+
+    // The same range of a finished file is what it is: published as written.
+    args.growing_source = 0;
+    ASSERT_EQ(Process(args, output).code, 0u);
+    EXPECT_LT(ProbedSeconds(output), 5.9 - 3 - 0.12);
 }
 
 } // namespace
