@@ -591,10 +591,12 @@ TEST_F(BrowserHostPages, APageThatIsolatesItsCookiesSharesNoStorageWithTheOthers
     // The readers open only once the writer has stored its value (a first picture may
     // still be the blank page before the writer's document ran).
     ASSERT_TRUE(shows(firstSink, kBlue));
-    ASSERT_TRUE(attach(isolated, isolatedSink, L"pages-isolated", true).Succeeded());
     ASSERT_TRUE(attach(shared, sharedSink, L"pages-shared", false).Succeeded());
+    EXPECT_EQ(first.Snapshot().processId, shared.Snapshot().processId);
     EXPECT_TRUE(shows(sharedSink, kRed));
-    // The value has reached the other pages by now, and still the isolated one sees none.
+    // The value has reached the pages of the shared storage; one that isolates its
+    // cookies, opened after that, still sees none.
+    ASSERT_TRUE(attach(isolated, isolatedSink, L"pages-isolated", true).Succeeded());
     EXPECT_TRUE(shows(isolatedSink, kGreen));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(isolatedSink.Frames().back().probes.front(), kGreen);
