@@ -6,10 +6,8 @@
 #include "tools/src/image/ImageAnnotationGpuSurface.h"
 
 #include "foundation/image/PngWriter.h"
-#include "tests/abi/lifecycle_test_support.h"
-#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
-#include "tests/tools/tools_media_fixtures.h"
+#include "tests/tools/tools_store_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +29,8 @@ using namespace Orvex::Native::Tools;
 using namespace Orvex::Native::Tools::Media;
 namespace fs = std::filesystem;
 
-std::wstring Text(const OrvexRuntimeTextView& view)
-{
-    std::wstring text;
-    for (std::uint64_t index = 0; index < view.length; ++index)
-    {
-        text.push_back(static_cast<wchar_t>(view.data[index]));
-    }
-    return text;
-}
+using Orvex::Tests::DesignerText;
+using Orvex::Tests::ReadFileBytes;
 
 // Every designer update the surface hands the runtime, element by element.
 struct Recorder
@@ -90,13 +81,13 @@ struct Recorder
         calls.updateDesignerRenderState = [this](OrvexRuntimeHandle, const OrvexRuntimeDesignerRenderStateUpdateArgs* a)
         {
             Update update;
-            update.designerId = Text(a->designerId);
+            update.designerId = DesignerText(a->designerId);
             update.operation = a->operation;
             update.checkerSize = a->checkerSize;
             for (std::uint64_t index = 0; index < a->elementCount; ++index)
             {
                 const OrvexRuntimeDesignerElementView& view = a->elements[index];
-                update.elements.push_back(Element{Text(view.elementId), view.kind, view.x, view.y, view.width,
+                update.elements.push_back(Element{DesignerText(view.elementId), view.kind, view.x, view.y, view.width,
                                                   view.height, view.rotation, view.fillColor, view.strokeColor,
                                                   view.strokeWidth, view.strokeStyle == 1});
             }
@@ -673,26 +664,15 @@ TEST_F(SurfaceTest, AMoveIsDrawnFromItsPreviewAndAnExportLeavesTheGestureOut)
     EXPECT_EQ(recorder.updates.back().elements[0].x, 100.0);
 }
 
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
 // The store's surfaces over a real runtime (its remembered layer settings) with the
 // designer calls recorded.
-class EditorSurfacesTest : public OrvexLifecycleTest::LifecycleRuntime
+class EditorSurfacesTest : public Orvex::Tests::ToolsStoreTest
 {
 protected:
     void SetUp() override
     {
-        environment.Set("XDG_DATA_HOME", dataHome.Path().string());
-        LifecycleRuntime::SetUp();
-        journal = dataHome.Path() / "Orvex" / "Tools" / "media-tools-current.oxtools";
-        ToolStatus status;
-        store = MediaToolDocumentStore::Open(runtime, Orvex::Tests::StagedFfmpegRoot().parent_path().parent_path(),
-                                             Orvex::Tests::StagedFfmpegRoot(), journal, 4, status);
-        ASSERT_NE(store, nullptr) << status.message;
+        ToolsStoreTest::SetUp();
+        ASSERT_NE(store, nullptr);
         ImageAnnotationRuntimeCalls calls;
         calls.updateDesignerRenderState = recorder.Calls().updateDesignerRenderState;
         store->SetImageAnnotationRuntimeCalls(calls);
@@ -703,12 +683,6 @@ protected:
         MediaToolDocumentSnapshot out;
         ASSERT_EQ(store->OpenImageAnnotationDocument(picture, out).code, ToolStatusCode::Ok);
         document = out.Id;
-    }
-
-    void TearDown() override
-    {
-        store.reset();
-        LifecycleRuntime::TearDown();
     }
 
     ToolStatus Attach(const std::wstring& surfaceId, std::uint64_t generation = 1)
@@ -768,11 +742,6 @@ protected:
     }
 
     Recorder recorder;
-    Orvex::Tests::TemporaryFolder dataHome;
-    Orvex::Tests::TemporaryFolder media;
-    Orvex::Tests::ScopedEnvironment environment;
-    fs::path journal;
-    std::unique_ptr<MediaToolDocumentStore> store;
     std::wstring document;
 };
 
@@ -790,7 +759,7 @@ TEST_F(EditorSurfacesTest, AnAnnotationDrawnOnOneSurfaceBecomesALayerShownOnBoth
     EXPECT_EQ(feedback, 7u | 2u * 256u);
     ASSERT_EQ(Pointer(L"left", 2, 200, 160).code, ToolStatusCode::Ok);
     EXPECT_EQ(Published(), (std::vector<std::wstring>{L"left", L"left"})) << "only the drawing surface shows the draft";
-    const std::string before = ReadBytes(journal);
+    const std::string before = ReadFileBytes(journal);
     ASSERT_EQ(Pointer(L"left", 3, 200, 160, &feedback).code, ToolStatusCode::Ok);
     EXPECT_EQ(feedback, 1u) << "back on the selection tool, over the base image";
 
@@ -809,7 +778,7 @@ TEST_F(EditorSurfacesTest, AnAnnotationDrawnOnOneSurfaceBecomesALayerShownOnBoth
     EXPECT_EQ(Published(), (std::vector<std::wstring>{L"left", L"right"}));
     ASSERT_EQ(updates.size(), 2u);
     EXPECT_NE(updates[1].Find(layers[1].Id), nullptr) << "the other surface shows the new layer";
-    EXPECT_NE(ReadBytes(journal), before);
+    EXPECT_NE(ReadFileBytes(journal), before);
 
     // Moving it through the other surface, whose tool is still the highlight until the
     // host sets it, is one more undo step.
@@ -838,14 +807,14 @@ TEST_F(EditorSurfacesTest, AClickOnEmptySpaceClearsTheSelectionAndRedrawsWithout
 
     ASSERT_EQ(store->SetImageAnnotationLayerVisibility(document, L"base-image", false).code, ToolStatusCode::Ok);
     Published();
-    const std::string before = ReadBytes(journal);
+    const std::string before = ReadFileBytes(journal);
     ASSERT_EQ(Pointer(L"view", 1, 500, 500).code, ToolStatusCode::Ok);
     Layers(&selected);
     EXPECT_TRUE(selected.empty());
     EXPECT_EQ(Document().StatusMessage, L"No layer selected.");
     EXPECT_EQ(Document().StatusMessageKey, L"native.MediaToolDocumentStore.093d9892b91a");
     EXPECT_EQ(Published(), (std::vector<std::wstring>{L"view", L"view"})) << "the press, then the selection";
-    EXPECT_EQ(ReadBytes(journal), before);
+    EXPECT_EQ(ReadFileBytes(journal), before);
 }
 
 TEST_F(EditorSurfacesTest, SurfacesAreCheckedFoundAndDetachedByTheirGeneration)
