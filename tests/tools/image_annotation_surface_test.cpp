@@ -3,6 +3,7 @@
 // they publish, and the store's surfaces on top of it.
 
 #include "tools/src/MediaToolDocumentStore.h"
+#include "tools/src/MediaToolJournalCodecs.h"
 #include "tools/src/image/ImageAnnotationGpuSurface.h"
 
 #include "foundation/image/PngWriter.h"
@@ -861,6 +862,51 @@ TEST_F(EditorSurfacesTest, SurfacesAreCheckedFoundAndDetachedByTheirGeneration)
     ASSERT_EQ(store->RemoveDocument(document).code, ToolStatusCode::Ok);
     EXPECT_EQ(Published(), std::vector<std::wstring>{L"again cleared"});
     EXPECT_EQ(Pointer(L"again", 1, 1, 1).code, ToolStatusCode::NotFound);
+}
+
+TEST_F(EditorSurfacesTest, ALockedLayerCannotBeGrabbedAndStaysWhereItIs)
+{
+    ImageAnnotationItem box;
+    box.Id = L"box";
+    box.Kind = ImageAnnotationKind::Highlight;
+    box.StartX = 100;
+    box.StartY = 100;
+    box.EndX = 300;
+    box.EndY = 300;
+    ASSERT_EQ(store->AddImageAnnotation(document, box).code, ToolStatusCode::Ok);
+    ASSERT_EQ(store->SetImageAnnotationLayerVisibility(document, L"base-image", false).code, ToolStatusCode::Ok);
+    // The journal is the one way a layer comes back locked: lock "box" in it and reload.
+    store.reset();
+    std::string text = ReadFileBytes(journal);
+    const std::string boxLine = "L\t" + HexEncodeUtf8(document) + "\t" + HexEncodeUtf8(L"box") + "\t";
+    const std::size_t at = text.find(boxLine);
+    ASSERT_NE(at, std::string::npos);
+    // After the line's name come the visible and the locked flag.
+    const std::size_t name = text.find('\t', at + boxLine.size());
+    ASSERT_EQ(text.substr(name, 5), "\t1\t0\t");
+    text[name + 3] = '1';
+    {
+        std::ofstream rewrite(journal, std::ios::binary | std::ios::trunc);
+        rewrite << text;
+    }
+    ToolStatus status;
+    store = MediaToolDocumentStore::Open(runtime, Orvex::Tests::StagedFfmpegRoot().parent_path().parent_path(),
+                                         Orvex::Tests::StagedFfmpegRoot(), journal, 4, status);
+    ASSERT_NE(store, nullptr) << status.message;
+    ImageAnnotationRuntimeCalls calls;
+    calls.updateDesignerRenderState = recorder.Calls().updateDesignerRenderState;
+    store->SetImageAnnotationRuntimeCalls(calls);
+    ASSERT_TRUE(Layers()[1].Locked);
+
+    ASSERT_EQ(Attach(L"view").code, ToolStatusCode::Ok);
+    const std::string before = ReadFileBytes(journal);
+    ASSERT_EQ(Pointer(L"view", 1, 200, 200).code, ToolStatusCode::Ok);
+    ASSERT_EQ(Pointer(L"view", 2, 260, 240).code, ToolStatusCode::Ok);
+    ASSERT_EQ(Pointer(L"view", 3, 260, 240).code, ToolStatusCode::Ok);
+    EXPECT_EQ(Layers()[1].StartX, 100.0);
+    EXPECT_EQ(Document().StatusMessage, L"No layer selected.");
+    EXPECT_EQ(ReadFileBytes(journal), before);
+    EXPECT_EQ(store->UndoImageAnnotationEdit(document).code, ToolStatusCode::InvalidArgument) << "no undo step";
 }
 
 } // namespace
