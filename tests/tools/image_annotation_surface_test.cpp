@@ -909,4 +909,33 @@ TEST_F(EditorSurfacesTest, ALockedLayerCannotBeGrabbedAndStaysWhereItIs)
     EXPECT_EQ(store->UndoImageAnnotationEdit(document).code, ToolStatusCode::InvalidArgument) << "no undo step";
 }
 
+TEST_F(EditorSurfacesTest, ADrawingWhoseRememberedSettingsCannotBeReadChangesNothing)
+{
+    ImageAnnotationRuntimeCalls calls;
+    calls.updateDesignerRenderState = recorder.Calls().updateDesignerRenderState;
+    // A settings snapshot without the "imageEditor." rows.
+    calls.getSettingsSnapshot = [](OrvexRuntimeHandle, OrvexRuntimeCoreSettingsSnapshot* snapshot)
+    {
+        snapshot->settings = nullptr;
+        snapshot->settingCount = 0;
+        return OrvexRuntimeStatus{};
+    };
+    calls.disposeSettingsSnapshot = [](OrvexRuntimeCoreSettingsSnapshot*) {};
+    store->SetImageAnnotationRuntimeCalls(calls);
+    ASSERT_EQ(Attach(L"view").code, ToolStatusCode::Ok);
+    ImageAnnotationEditorToolState tool;
+    tool.Kind = 2;
+    ASSERT_EQ(store->SetImageAnnotationEditorTool(document, tool).code, ToolStatusCode::Ok);
+    std::wstring selectedBefore;
+    Layers(&selectedBefore);
+    const std::wstring statusBefore = Document().StatusMessage;
+    ASSERT_EQ(Pointer(L"view", 1, 100, 100).code, ToolStatusCode::Ok);
+    const ToolStatus released = Pointer(L"view", 3, 200, 200);
+    EXPECT_EQ(released.message, L"The layer preferences could not be loaded.");
+    std::wstring selected;
+    EXPECT_EQ(Layers(&selected).size(), 1u);
+    EXPECT_EQ(selected, selectedBefore);
+    EXPECT_EQ(Document().StatusMessage, statusBefore);
+}
+
 } // namespace

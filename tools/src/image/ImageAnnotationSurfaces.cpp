@@ -5,6 +5,7 @@
 #include "tools/src/MediaToolDocumentStore.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace Orvex::Native::Tools
@@ -196,6 +197,23 @@ ToolStatus MediaToolDocumentStore::HandleImageAnnotationEditorPointer(const std:
         return handled;
     }
 
+    // The remembered settings are read before anything changes, so that a failure to
+    // read them leaves the document as it was.
+    std::optional<ImageAnnotationLayer> created;
+    if (result.CreatedAnnotation)
+    {
+        ImageAnnotationLayer& layer = created.emplace();
+        ImageAnnotationItem& item = layer.Item;
+        item = std::move(*result.CreatedAnnotation);
+        layer.Id = item.Id;
+        layer.Name =
+            Media::NextImageAnnotationLayerName(item, CountNamedImageAnnotationLayers(record.Layers, item.Kind));
+        if (ToolStatus remembered = ApplyRememberedLayerSettings(imageRuntimeCalls_, runtime_, item, layer.Opacity);
+            !ToolStatusSucceeded(remembered))
+        {
+            return remembered;
+        }
+    }
     if (result.SelectionChanged)
     {
         record.SelectedLayerId = result.SelectedLayerId;
@@ -209,21 +227,11 @@ ToolStatus MediaToolDocumentStore::HandleImageAnnotationEditorPointer(const std:
         }
     }
     bool edited = false;
-    if (result.CreatedAnnotation)
+    if (created)
     {
-        ImageAnnotationItem item = std::move(*result.CreatedAnnotation);
-        ImageAnnotationLayer layer;
-        layer.Id = item.Id;
-        layer.Name =
-            Media::NextImageAnnotationLayerName(item, CountNamedImageAnnotationLayers(record.Layers, item.Kind));
-        if (ToolStatus remembered = ApplyRememberedLayerSettings(imageRuntimeCalls_, runtime_, item, layer.Opacity);
-            !ToolStatusSucceeded(remembered))
-        {
-            return remembered;
-        }
+        ImageAnnotationLayer& layer = *created;
         PushImageAnnotationHistoryLocked(record);
         record.RedoStack.clear();
-        layer.Item = std::move(item);
         layer.Visible = true;
         record.SelectedLayerId = layer.Id;
         record.Layers.push_back(std::move(layer));
