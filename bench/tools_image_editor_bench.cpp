@@ -18,8 +18,8 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -153,8 +153,7 @@ private:
 
         const fs::path picture = folder_ / "base.png";
         std::vector<std::byte> pixels(std::size_t{imageWidth} * imageHeight * 4, std::byte{0x60});
-        if (!Orvex::Native::Core::Image::WriteBgra8Atomically(picture, pixels, imageWidth, imageHeight,
-                                                               imageWidth * 4)
+        if (!Orvex::Native::Core::Image::WriteBgra8Atomically(picture, pixels, imageWidth, imageHeight, imageWidth * 4)
                  .succeeded)
         {
             return false;

@@ -147,7 +147,6 @@ protected:
         ADD_FAILURE() << "no document";
         return {};
     }
-
 };
 
 TEST_F(ImageAnnotationDocumentsTest, AnOpenedImageIsOneSelectedBaseLayerAndIsJournaled)

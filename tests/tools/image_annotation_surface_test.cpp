@@ -164,8 +164,7 @@ protected:
                                                std::uint64_t pointer = 1)
     {
         ImageAnnotationEditorPointerResult result;
-        EXPECT_EQ(surface.HandlePointer(state, Event(kind, x, y, modifiers, pointer), result).code,
-                  ToolStatusCode::Ok);
+        EXPECT_EQ(surface.HandlePointer(state, Event(kind, x, y, modifiers, pointer), result).code, ToolStatusCode::Ok);
         return result;
     }
 
@@ -237,9 +236,8 @@ TEST(ImageAnnotationSurfaceChecks, AttachResizeAndToolRefuseWhatCannotBeDrawnAnd
     EXPECT_EQ(surface.Tool().FontSize, 1.0);
     EXPECT_EQ(surface.Tool().FontFamily, L"Segoe UI");
     const std::vector<std::function<void(ImageAnnotationEditorToolState&)>> badTools = {
-        [](auto& t) { t.FontSize = 0; },   [](auto& t) { t.FontWeight = 950; },
-        [](auto& t) { t.FontFlags = 8; },  [](auto& t) { t.Thickness = -1; },
-        [](auto& t) { t.Opacity = INFINITY; },
+        [](auto& t) { t.FontSize = 0; },   [](auto& t) { t.FontWeight = 950; },   [](auto& t) { t.FontFlags = 8; },
+        [](auto& t) { t.Thickness = -1; }, [](auto& t) { t.Opacity = INFINITY; },
     };
     for (const auto& spoil : badTools)
     {
@@ -334,9 +332,8 @@ TEST_F(SurfaceTest, HitTestsFindTheTopmostLayerAndTheSelectedLayersHandles)
         double x, y;
         const wchar_t* layer;
     } layers[] = {
-        {200, 200, L"box"},   {300 + 10, 200, L"box"}, {300 + 10.5, 200, L""}, {509, 200, L"flat"},
-        {511, 200, L""},      {700, 610, L"arrow"},    {810, 600, L"arrow"},   {700, 611, L""},
-        {950, 950, L""},
+        {200, 200, L"box"},   {300 + 10, 200, L"box"}, {300 + 10.5, 200, L""}, {509, 200, L"flat"}, {511, 200, L""},
+        {700, 610, L"arrow"}, {810, 600, L"arrow"},    {700, 611, L""},        {950, 950, L""},
     };
     for (const auto& c : layers)
     {
@@ -349,7 +346,7 @@ TEST_F(SurfaceTest, HitTestsFindTheTopmostLayerAndTheSelectedLayersHandles)
         double x, y;
         std::uint32_t handle;
     } handles[] = {
-        {92, 92, 1},  {200, 92, 2},  {308, 92, 3}, {92, 200, 4},  {308, 200, 5}, {92, 308, 6},
+        {92, 92, 1},   {200, 92, 2},  {308, 92, 3}, {92, 200, 4},  {308, 200, 5}, {92, 308, 6},
         {200, 308, 7}, {308, 308, 8}, {200, 68, 9}, {200, 200, 0}, {99.5, 92, 0}, {200, 60, 0},
     };
     for (const auto& c : handles)
@@ -390,9 +387,9 @@ TEST_F(SurfaceTest, DrawingToolsCommitFinishedItemsAndDropTheRest)
         bool committed;
     };
     const Case cases[] = {
-        {"highlight 2 x 2", 2, L"", 2, 2, false},   {"highlight 3 x 0", 2, L"", 3, 0, true},
-        {"arrow 0 x 3", 3, L"", 0, 3, true},        {"pencil without movement", 1, L"", 0, 0, false},
-        {"text at once", 4, L"Hello", 0, 0, true},   {"blank text becomes Text", 4, L"  ", 0, 0, true},
+        {"highlight 2 x 2", 2, L"", 2, 2, false},  {"highlight 3 x 0", 2, L"", 3, 0, true},
+        {"arrow 0 x 3", 3, L"", 0, 3, true},       {"pencil without movement", 1, L"", 0, 0, false},
+        {"text at once", 4, L"Hello", 0, 0, true}, {"blank text becomes Text", 4, L"  ", 0, 0, true},
     };
     for (const Case& c : cases)
     {
@@ -586,11 +583,11 @@ TEST_F(SurfaceTest, TheRenderStateCarriesBlendsPreviewSelectionAndScales)
     const Recorder::Update& update = recorder.updates[0];
     EXPECT_EQ(update.designerId, L"view");
     EXPECT_EQ(update.checkerSize, 18.0);
-    EXPECT_EQ(update.Ids(), (std::vector<std::wstring>{
-                                L"hl", L"locked", L"selection_outline", L"selection_handle_0", L"selection_handle_1",
-                                L"selection_handle_2", L"selection_handle_3", L"selection_handle_4",
-                                L"selection_handle_5", L"selection_handle_6", L"selection_handle_7",
-                                L"selection_rotate_line", L"selection_rotate_handle"}));
+    EXPECT_EQ(update.Ids(),
+              (std::vector<std::wstring>{L"hl", L"locked", L"selection_outline", L"selection_handle_0",
+                                         L"selection_handle_1", L"selection_handle_2", L"selection_handle_3",
+                                         L"selection_handle_4", L"selection_handle_5", L"selection_handle_6",
+                                         L"selection_handle_7", L"selection_rotate_line", L"selection_rotate_handle"}));
     const Recorder::Element& hl = update.elements[0];
     EXPECT_DOUBLE_EQ(hl.fill.alpha, 0.25);
     EXPECT_DOUBLE_EQ(hl.stroke.alpha, 0.5);
@@ -826,8 +823,8 @@ TEST_F(EditorSurfacesTest, SurfacesAreCheckedFoundAndDetachedByTheirGeneration)
     attach.DocumentId = L" ";
     EXPECT_EQ(store->AttachImageAnnotationEditorSurface(attach).code, ToolStatusCode::InvalidArgument);
     EXPECT_EQ(Attach(L"view", 0).code, ToolStatusCode::InvalidArgument);
-    EXPECT_EQ(store->ResizeImageAnnotationEditorSurface(L"view", 10, 10, 1, 1, true, 1).code,
-              ToolStatusCode::NotFound) << "a failed attach keeps no surface";
+    EXPECT_EQ(store->ResizeImageAnnotationEditorSurface(L"view", 10, 10, 1, 1, true, 1).code, ToolStatusCode::NotFound)
+        << "a failed attach keeps no surface";
 
     std::uint32_t feedback = 99;
     const ToolStatus unknown = Pointer(L"view", 1, 1, 1, &feedback);

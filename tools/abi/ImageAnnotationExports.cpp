@@ -925,11 +925,9 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_editor_detach
     {
         return Invalid(L"Image editor GPU surface detach flags must be zero.");
     }
-    return WithStore(handle,
-                     [&](MediaToolDocumentStore& store) {
-                         return ConvertStatus(
-                             store.DetachImageAnnotationEditorSurface(Wide(args->surface_id), args->generation));
-                     });
+    return WithStore(
+        handle, [&](MediaToolDocumentStore& store)
+        { return ConvertStatus(store.DetachImageAnnotationEditorSurface(Wide(args->surface_id), args->generation)); });
 }
 
 ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_editor_set_tool(

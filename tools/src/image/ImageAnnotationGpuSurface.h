@@ -174,20 +174,20 @@ public:
     // The cursor for the position: a code 0 to 7, plus the tool kind times 256.
     std::uint32_t PointerFeedback(const ImageAnnotationEditorRenderState& state, double x, double y) const;
     ToolStatus HandlePointer(const ImageAnnotationEditorRenderState& state,
-                             const ImageAnnotationEditorPointerEvent& event, ImageAnnotationEditorPointerResult& result);
+                             const ImageAnnotationEditorPointerEvent& event,
+                             ImageAnnotationEditorPointerResult& result);
 
     // Publishes under the surface id while attached and visible.
     ToolStatus Render(const ImageAnnotationEditorRenderState& state) const;
     // The layers, bottom first, and with `includeInteraction` the running gesture's
     // preview, the selection frame and the snap guides.
     ToolStatus PublishRenderState(const ImageAnnotationEditorRenderState& state, std::wstring_view designerId,
-                                  std::uint32_t surfaceWidth, std::uint32_t surfaceHeight, double scaleX,
-                                  double scaleY, bool includeInteraction = false) const;
+                                  std::uint32_t surfaceWidth, std::uint32_t surfaceHeight, double scaleX, double scaleY,
+                                  bool includeInteraction = false) const;
     // What PublishRenderState hands the runtime, before encoding.
     std::vector<ImageAnnotationDesignerElement> BuildElements(const ImageAnnotationEditorRenderState& state,
-                                                              std::wstring_view designerId,
-                                                              std::uint32_t surfaceWidth, std::uint32_t surfaceHeight,
-                                                              double scaleX, double scaleY,
+                                                              std::wstring_view designerId, std::uint32_t surfaceWidth,
+                                                              std::uint32_t surfaceHeight, double scaleX, double scaleY,
                                                               bool includeInteraction) const;
     // Writes the layers at the image's own size as a PNG file; the temporary designer
     // state is removed again whatever the outcome.

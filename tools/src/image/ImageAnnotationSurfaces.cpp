@@ -62,7 +62,8 @@ ToolStatus MediaToolDocumentStore::RenderImageAnnotationSurfacesLocked(std::wstr
 
 void MediaToolDocumentStore::EraseImageAnnotationSurfacesLocked(std::wstring_view documentId)
 {
-    std::erase_if(editorSurfaces_, [documentId](const auto& entry) { return entry.second->DocumentId() == documentId; });
+    std::erase_if(editorSurfaces_,
+                  [documentId](const auto& entry) { return entry.second->DocumentId() == documentId; });
 }
 
 ToolStatus MediaToolDocumentStore::AttachImageAnnotationEditorSurface(ImageAnnotationEditorSurfaceAttach attach)
