@@ -13,6 +13,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/tools/tools_media_fixtures.h"
+#include "tests/tools/tools_store_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,6 @@ namespace
 using namespace Orvex::Native::Tools;
 using namespace Orvex::Native::Tools::Media;
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
 
 // A PNG of one colour (BGRA bytes).
 void WritePng(const fs::path& path, unsigned width, unsigned height, std::uint32_t bgra)
@@ -100,26 +95,9 @@ struct FakeSettings
     }
 };
 
-class ImageAnnotationDocumentsTest : public OrvexLifecycleTest::LifecycleRuntime
+class ImageAnnotationDocumentsTest : public Orvex::Tests::ToolsStoreTest
 {
 protected:
-    void SetUp() override
-    {
-        environment.Set("XDG_DATA_HOME", dataHome.Path().string());
-        LifecycleRuntime::SetUp();
-        journal = dataHome.Path() / "Orvex" / "Tools" / "media-tools-current.oxtools";
-        ToolStatus status;
-        store = MediaToolDocumentStore::Open(runtime, Orvex::Tests::StagedFfmpegRoot().parent_path().parent_path(),
-                                             Orvex::Tests::StagedFfmpegRoot(), journal, 4, status);
-        ASSERT_NE(store, nullptr) << status.message;
-    }
-
-    void TearDown() override
-    {
-        store.reset();
-        LifecycleRuntime::TearDown();
-    }
-
     fs::path Picture(const std::string& name, unsigned width, unsigned height, std::uint32_t bgra = 0xFF204080u)
     {
         const fs::path path = media.Path() / name;
@@ -169,12 +147,6 @@ protected:
         ADD_FAILURE() << "no document";
         return {};
     }
-
-    Orvex::Tests::TemporaryFolder dataHome;
-    Orvex::Tests::TemporaryFolder media;
-    Orvex::Tests::ScopedEnvironment environment;
-    fs::path journal;
-    std::unique_ptr<MediaToolDocumentStore> store;
 };
 
 TEST_F(ImageAnnotationDocumentsTest, AnOpenedImageIsOneSelectedBaseLayerAndIsJournaled)
@@ -206,7 +178,7 @@ TEST_F(ImageAnnotationDocumentsTest, AnOpenedImageIsOneSelectedBaseLayerAndIsJou
     EXPECT_EQ(selected, L"base-image");
     EXPECT_EQ(revision, 1u);
     // The document and its layer reached the journal.
-    const std::string written = ReadText(journal);
+    const std::string written = Orvex::Tests::ReadFileBytes(journal);
     EXPECT_NE(written.find("D\t6D656469612D746F6F6C2D646F63756D656E742D31\t"), std::string::npos);
     EXPECT_NE(written.find("L\t"), std::string::npos);
 
@@ -270,7 +242,7 @@ TEST_F(ImageAnnotationDocumentsTest, AddedLayersAreCheckedInOrderNamedByKindAndT
         {id, image, ToolStatusCode::InvalidArgument, L"Choose an existing image file for the image layer."},
         {L"nothing", Pencil(L"p"), ToolStatusCode::NotFound, L"Image annotation document was not found."},
     };
-    const std::string before = ReadText(journal);
+    const std::string before = Orvex::Tests::ReadFileBytes(journal);
     std::uint64_t revision = 0;
     Layers(id, nullptr, &revision);
     for (const auto& refusal : refusals)
@@ -282,7 +254,7 @@ TEST_F(ImageAnnotationDocumentsTest, AddedLayersAreCheckedInOrderNamedByKindAndT
     std::uint64_t after = 0;
     EXPECT_EQ(Layers(id, nullptr, &after).size(), 1u);
     EXPECT_EQ(after, revision);
-    EXPECT_EQ(ReadText(journal), before);
+    EXPECT_EQ(Orvex::Tests::ReadFileBytes(journal), before);
 
     ImageAnnotationItem bright = Pencil(L"p1");
     bright.Opacity = 1.7;
@@ -381,14 +353,14 @@ TEST_F(ImageAnnotationDocumentsTest, EditsSelectionsDeletionsAndClearsReportWhat
     // Selection changes no revision and writes no journal.
     std::uint64_t revision = 0;
     Layers(id, nullptr, &revision);
-    const std::string journaled = ReadText(journal);
+    const std::string journaled = Orvex::Tests::ReadFileBytes(journal);
     ASSERT_EQ(store->SelectImageAnnotationLayer(id, L"base-image").code, ToolStatusCode::Ok);
     std::uint64_t after = 0;
     Layers(id, &selected, &after);
     EXPECT_EQ(selected, L"base-image");
     EXPECT_EQ(after, revision);
     EXPECT_EQ(Document(id).StatusDetail, L"Base Image");
-    EXPECT_EQ(ReadText(journal), journaled);
+    EXPECT_EQ(Orvex::Tests::ReadFileBytes(journal), journaled);
     EXPECT_EQ(store->SelectImageAnnotationLayer(id, L"nope").detail, L"nope");
     ASSERT_EQ(store->SelectImageAnnotationLayer(id, L"p2").code, ToolStatusCode::Ok);
 
@@ -467,7 +439,7 @@ TEST_F(ImageAnnotationDocumentsTest, TwoPastesInOneMillisecondKeepTwoFilesAndTwo
     const std::string stem = "clipboard-" + std::to_string(::getpid()) + "-1700000000000";
     EXPECT_EQ(first.InputPath, folder / (stem + ".png"));
     EXPECT_EQ(second.InputPath, folder / (stem + "-2.png"));
-    EXPECT_NE(ReadText(first.InputPath), ReadText(second.InputPath));
+    EXPECT_NE(Orvex::Tests::ReadFileBytes(first.InputPath), Orvex::Tests::ReadFileBytes(second.InputPath));
     EXPECT_EQ(first.ScaleWidth, 16u);
     EXPECT_EQ(first.Name, Orvex::Native::Core::Paths::ToWideText(first.InputPath.filename()));
 
@@ -531,7 +503,7 @@ TEST_F(ImageAnnotationDocumentsTest, LayerEditsThatChangeNothingKeepNoStepAndWri
     ASSERT_EQ(store->AddImageAnnotation(id, Pencil(L"p1")).code, ToolStatusCode::Ok);
     std::uint64_t revision = 0;
     Layers(id, nullptr, &revision);
-    const std::string journaled = ReadText(journal);
+    const std::string journaled = Orvex::Tests::ReadFileBytes(journal);
     // Each of these leaves the document as it is.
     EXPECT_TRUE(ToolStatusSucceeded(store->SetImageAnnotationLayerVisibility(id, L"p1", true)));
     EXPECT_TRUE(ToolStatusSucceeded(store->SetImageAnnotationLayerOpacity(id, L"p1", 1.000009)));
@@ -545,7 +517,7 @@ TEST_F(ImageAnnotationDocumentsTest, LayerEditsThatChangeNothingKeepNoStepAndWri
     std::uint64_t after = 0;
     Layers(id, nullptr, &after);
     EXPECT_EQ(after, revision);
-    EXPECT_EQ(ReadText(journal), journaled);
+    EXPECT_EQ(Orvex::Tests::ReadFileBytes(journal), journaled);
     EXPECT_EQ(Document(id).StatusMessage, L"Layer added.");
 
     const struct
@@ -752,7 +724,7 @@ TEST_F(ImageAnnotationDocumentsTest, EffectSettingsKeepTheirPartnersRoomAndAPrev
     // A drag: three previews and the final value make one step and one journal write.
     // The add and four settings so far.
     const int stepsBefore = 5;
-    const std::string journaled = ReadText(journal);
+    const std::string journaled = Orvex::Tests::ReadFileBytes(journal);
     for (const double value : {10.0, 20.0, 30.0})
     {
         ASSERT_EQ(
@@ -760,11 +732,11 @@ TEST_F(ImageAnnotationDocumentsTest, EffectSettingsKeepTheirPartnersRoomAndAPrev
                 .code,
             ToolStatusCode::Ok);
     }
-    EXPECT_EQ(ReadText(journal), journaled);
+    EXPECT_EQ(Orvex::Tests::ReadFileBytes(journal), journaled);
     ASSERT_EQ(
         store->UpdateImageAnnotationEffectProperty(id, L"effect-2", L"black", PropertyKind::Number, 30, 0, false).code,
         ToolStatusCode::Ok);
-    EXPECT_NE(ReadText(journal), journaled);
+    EXPECT_NE(Orvex::Tests::ReadFileBytes(journal), journaled);
     EXPECT_EQ(Value(L"black"), 30.0);
     ASSERT_EQ(store->UndoImageAnnotationEdit(id).code, ToolStatusCode::Ok);
     EXPECT_EQ(Value(L"black"), 99.0);
@@ -845,15 +817,7 @@ ImageAnnotationLayer LayerOf(const ImageAnnotationItem& item, double opacity = 1
     return layer;
 }
 
-std::wstring Text(const OrvexRuntimeTextView& view)
-{
-    std::wstring text;
-    for (std::uint64_t index = 0; index < view.length; ++index)
-    {
-        text.push_back(static_cast<wchar_t>(view.data[index]));
-    }
-    return text;
-}
+using Orvex::Tests::DesignerText;
 
 // Keeps what the surface hands the runtime; an export writes a PNG of the canvas's
 // size in one colour, as the renderer would write a picture.
@@ -878,21 +842,21 @@ struct DesignerRecorder
         calls.updateDesignerRenderState = [this](OrvexRuntimeHandle, const OrvexRuntimeDesignerRenderStateUpdateArgs* a)
         {
             Update update;
-            update.designerId = Text(a->designerId);
+            update.designerId = DesignerText(a->designerId);
             update.operation = a->operation;
             update.width = a->width;
             update.height = a->height;
             update.checkerSize = a->checkerSize;
             for (std::uint64_t index = 0; index < a->elementCount; ++index)
             {
-                update.elementIds.push_back(Text(a->elements[index].elementId));
+                update.elementIds.push_back(DesignerText(a->elements[index].elementId));
             }
             updates.push_back(std::move(update));
             return OrvexRuntimeStatus{};
         };
         calls.exportDesignerImage = [this](OrvexRuntimeHandle, const OrvexRuntimeDesignerImageExportArgs* a)
         {
-            exports.push_back(Text(a->documentId));
+            exports.push_back(DesignerText(a->documentId));
             OrvexRuntimeStatus status{};
             status.code = exportCode;
             if (exportCode == 0)
@@ -1305,14 +1269,14 @@ TEST_F(ImageAnnotationDocumentsTest, LinkedImagesAreSavedInPlaceOrBesideAndTheDo
     EXPECT_EQ(out.InputPath, photos / "a-edited-2.png");
     EXPECT_EQ(out.OutputPath, photos / "a-edited-2.png");
     EXPECT_EQ(ProbeImage(photos / "a-edited-2.png"), "png|64|48");
-    EXPECT_EQ(ReadText(photos / "a-edited.png"), "taken");
+    EXPECT_EQ(Orvex::Tests::ReadFileBytes(photos / "a-edited.png"), "taken");
     const auto layers = Layers(id);
     ASSERT_EQ(layers.size(), 1u);
     EXPECT_EQ(layers[0].ImagePath, (photos / "a-edited-2.png").string());
     EXPECT_EQ(store->UndoImageAnnotationEdit(id).message, L"Image editor has no edit to undo.");
 
     // In place: the file keeps its format and its name.
-    const std::string before = ReadText(photos / "a.jpg");
+    const std::string before = Orvex::Tests::ReadFileBytes(photos / "a.jpg");
     ASSERT_EQ(store->OpenImageAnnotationDocument(photos / "a.jpg", out).code, ToolStatusCode::Ok);
     ImageAnnotationItem box = Pencil(L"box");
     box.Kind = ImageAnnotationKind::Highlight;
@@ -1321,7 +1285,7 @@ TEST_F(ImageAnnotationDocumentsTest, LinkedImagesAreSavedInPlaceOrBesideAndTheDo
     ASSERT_EQ(store->AddImageAnnotation(out.Id, box).code, ToolStatusCode::Ok);
     ASSERT_EQ(store->SaveLinkedImageAnnotation(out.Id, photos / "a.jpg", 1, out).code, ToolStatusCode::Ok);
     EXPECT_EQ(ProbeImage(photos / "a.jpg"), "mjpeg|64|48");
-    EXPECT_NE(ReadText(photos / "a.jpg"), before);
+    EXPECT_NE(Orvex::Tests::ReadFileBytes(photos / "a.jpg"), before);
     EXPECT_TRUE(Leftovers(photos).empty());
 }
 

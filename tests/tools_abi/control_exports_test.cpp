@@ -145,9 +145,9 @@ TEST_F(ControlExportsTest, BeginRefusesMisshapenRequestsAndKindsNotOfferedWithou
     EXPECT_EQ(Take(orvex_tools_control_begin(tools, &wrongSize, &jobId)).code, OrvexToolsStatusInvalidArgument);
     EXPECT_EQ(jobId, 77u);
 
-    // Kinds of families this library does not offer yet, and kinds 2, 8, 13 and 17 without
-    // their records.
-    for (const std::uint32_t kind : {8u, 13u, 17u, 30u, 36u, 52u})
+    // Kinds of families this library does not offer yet, and kinds 2, 8, 13, 17, 31 and 35
+    // without their records.
+    for (const std::uint32_t kind : {8u, 13u, 17u, 31u, 35u, 36u, 52u})
     {
         const OrvexToolsControlArgs args = Request(kind, u"x");
         EXPECT_EQ(Take(orvex_tools_control_begin(tools, &args, &jobId)).message, kCheck) << kind;

@@ -241,6 +241,28 @@ TEST_F(ImageAnnotationExportsTest, RecordsOfTheWrongSizeOrWithFlagsAreRefusedBef
          u"The effect setting could not be changed."},
         {"crop", RecordCall<OrvexToolsImageAnnotationCropUpdateArgs>(&orvex_tools_image_annotation_update_crop, {}),
          u""},
+        {"attach surface",
+         RecordCall<OrvexToolsImageAnnotationEditorSurfaceArgs>(&orvex_tools_image_annotation_editor_attach_surface,
+                                                                {}),
+         u""},
+        {"resize surface",
+         RecordCall<OrvexToolsImageAnnotationEditorResizeArgs>(&orvex_tools_image_annotation_editor_resize_surface, {}),
+         u""},
+        {"detach surface",
+         RecordCall<OrvexToolsImageAnnotationEditorDetachArgs>(&orvex_tools_image_annotation_editor_detach_surface, {}),
+         u""},
+        {"tool",
+         RecordCall<OrvexToolsImageAnnotationEditorToolArgs>(&orvex_tools_image_annotation_editor_set_tool,
+                                                             [](auto& r) { r.tool_kind = 5; }),
+         u"Image editor tool kind is invalid."},
+        {"pointer 0",
+         RecordCall<OrvexToolsImageAnnotationEditorPointerArgs>(&orvex_tools_image_annotation_editor_pointer,
+                                                                [](auto& r) { r.event_kind = 0; }),
+         u"Image editor pointer kind is invalid."},
+        {"pointer 5",
+         RecordCall<OrvexToolsImageAnnotationEditorPointerArgs>(&orvex_tools_image_annotation_editor_pointer,
+                                                                [](auto& r) { r.event_kind = 5; }),
+         u"Image editor pointer kind is invalid."},
     };
     for (const RecordCase& c : cases)
     {
@@ -711,6 +733,87 @@ TEST_F(ImageAnnotationExportsTest, ADocumentIsFlattenedAndExportedThroughQueuedO
     EXPECT_EQ(Take(orvex_tools_image_annotation_clear(tools, id.c_str())).code, OrvexToolsStatusOk);
 }
 
+TEST_F(ImageAnnotationExportsTest, ASurfaceDrawsThroughTheRuntimeAndItsGesturesBecomeLayers)
+{
+    const std::u16string id = OpenDocument();
+    ASSERT_FALSE(id.empty());
+    auto attach = Sized<OrvexToolsImageAnnotationEditorSurfaceArgs>();
+    attach.document_id = id.c_str();
+    attach.surface_id = u"editor-view";
+    attach.width = 640;
+    attach.height = 320;
+    attach.scale_x = 2.0;
+    attach.scale_y = 2.0;
+    attach.visible = 1;
+    attach.generation = 0;
+    EXPECT_EQ(Take(orvex_tools_image_annotation_editor_attach_surface(tools, &attach)).code,
+              OrvexToolsStatusInvalidArgument);
+    attach.generation = 3;
+    ASSERT_EQ(Take(orvex_tools_image_annotation_editor_attach_surface(tools, &attach)).code, OrvexToolsStatusOk);
+
+    auto tool = Sized<OrvexToolsImageAnnotationEditorToolArgs>();
+    tool.document_id = id.c_str();
+    tool.tool_kind = 2;
+    tool.color = 0xFF00FF00u;
+    tool.border_color = 0xFF00FF00u;
+    tool.thickness = 300;
+    tool.opacity = 1.7;
+    tool.font_size = 0.5;
+    tool.font_weight = 400;
+    ASSERT_EQ(Take(orvex_tools_image_annotation_editor_set_tool(tools, &tool)).code, OrvexToolsStatusOk);
+    tool.font_weight = 950;
+    EXPECT_EQ(Take(orvex_tools_image_annotation_editor_set_tool(tools, &tool)).message,
+              u"Image editor tool state contains invalid dimensions or opacity.");
+
+    // The 320 x 160 unit view maps onto the 64 x 32 picture: 5 units are one pixel.
+    std::uint32_t feedback = 99;
+    auto pointer = Sized<OrvexToolsImageAnnotationEditorPointerArgs>();
+    pointer.surface_id = u"editor-view";
+    pointer.button = 9;
+    pointer.pointer_id = 1;
+    pointer.feedback = &feedback;
+    const auto send = [&](std::uint32_t kind, double x, double y)
+    {
+        pointer.event_kind = kind;
+        pointer.x = x;
+        pointer.y = y;
+        return Take(orvex_tools_image_annotation_editor_pointer(tools, &pointer));
+    };
+    ASSERT_EQ(send(1, 50, 50).code, OrvexToolsStatusOk);
+    EXPECT_EQ(feedback, 7u | 2u * 256u);
+    ASSERT_EQ(send(2, 150, 100).code, OrvexToolsStatusOk);
+    ASSERT_EQ(send(3, 150, 100).code, OrvexToolsStatusOk);
+
+    auto list = Sized<OrvexToolsImageAnnotationLayerListDescriptor>();
+    ASSERT_EQ(Take(orvex_tools_image_annotation_get_layers(tools, id.c_str(), &list)).code, OrvexToolsStatusOk);
+    ASSERT_EQ(list.count, 2u);
+    const auto& highlight = static_cast<const OrvexToolsImageAnnotationLayerDescriptor*>(list.items)[1];
+    EXPECT_EQ(Text(highlight.name), u"Highlight 1");
+    EXPECT_EQ(highlight.start_x, 10.0);
+    EXPECT_EQ(highlight.end_y, 20.0);
+    EXPECT_EQ(highlight.opacity, 1.0);
+    EXPECT_EQ(highlight.selected, 1u);
+    orvex_tools_image_annotation_layer_list_descriptor_dispose(&list);
+
+    auto resize = Sized<OrvexToolsImageAnnotationEditorResizeArgs>();
+    resize.surface_id = u"editor-view";
+    resize.width = 320;
+    resize.height = 160;
+    resize.scale_x = 1.0;
+    resize.scale_y = 1.0;
+    resize.visible = 1;
+    resize.generation = 3;
+    EXPECT_EQ(Take(orvex_tools_image_annotation_editor_resize_surface(tools, &resize)).code, OrvexToolsStatusOk);
+    EXPECT_EQ(Take(orvex_tools_image_annotation_editor_redraw(tools, id.c_str())).code, OrvexToolsStatusOk);
+    auto detach = Sized<OrvexToolsImageAnnotationEditorDetachArgs>();
+    detach.surface_id = u"editor-view";
+    detach.generation = 3;
+    EXPECT_EQ(Take(orvex_tools_image_annotation_editor_detach_surface(tools, &detach)).code, OrvexToolsStatusOk);
+    feedback = 99;
+    EXPECT_EQ(send(1, 1, 1).code, OrvexToolsStatusNotFound);
+    EXPECT_EQ(feedback, 99u);
+}
+
 TEST(ImageAnnotationHeader, CompilesAsC)
 {
     const fs::path root = Orvex::Tests::TestSourceRoot();
@@ -906,6 +1009,107 @@ TEST_F(ImageAnnotationControlTest, PayloadsThatDoNotMatchTheirKindAreRefusedAtBe
         EXPECT_EQ(refused.message, u"Check the selected options and try again.") << request.kind;
         EXPECT_EQ(job, 0u);
     }
+}
+
+TEST_F(ImageAnnotationControlTest, EditorSurfaceKindsRunOverCopiesAndThePointerAnswersInValue)
+{
+    const std::u16string id = OpenDocument();
+    ASSERT_FALSE(id.empty());
+    auto documentId = std::make_unique<std::u16string>(id);
+    auto surfaceId = std::make_unique<std::u16string>(u"control-view");
+    auto attach = Sized<OrvexToolsImageAnnotationEditorSurfaceArgs>();
+    attach.document_id = documentId->c_str();
+    attach.surface_id = surfaceId->c_str();
+    attach.width = 64;
+    attach.height = 32;
+    attach.scale_x = 1.0;
+    attach.scale_y = 1.0;
+    attach.visible = 1;
+    attach.generation = 9;
+    std::uint64_t job = 0;
+    const OrvexToolsControlArgs attachRequest = WithPayload(31, attach);
+    ASSERT_EQ(Take(orvex_tools_control_begin(tools, &attachRequest, &job)).code, OrvexToolsStatusOk);
+    std::fill(documentId->begin(), documentId->end(), u'z');
+    std::fill(surfaceId->begin(), surfaceId->end(), u'z');
+    OrvexToolsControlResult result{};
+    result.size = sizeof(result);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::uint32_t completed = 0;
+    Outcome attached;
+    while (completed == 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        attached = Take(orvex_tools_control_take(tools, job, &completed, &result));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(attached.code, OrvexToolsStatusOk);
+    orvex_tools_control_result_dispose(&result);
+
+    auto tool = Sized<OrvexToolsImageAnnotationEditorToolArgs>();
+    tool.document_id = id.c_str();
+    tool.tool_kind = 3;
+    tool.thickness = 2;
+    tool.opacity = 1;
+    tool.font_size = 40;
+    tool.font_weight = 400;
+    result.size = sizeof(result);
+    ASSERT_EQ(Run(WithPayload(34, tool), result).code, OrvexToolsStatusOk);
+    orvex_tools_control_result_dispose(&result);
+
+    // The pointer's feedback arrives in value; a payload with its own output is refused.
+    std::uint32_t own = 0;
+    auto pointer = Sized<OrvexToolsImageAnnotationEditorPointerArgs>();
+    pointer.surface_id = u"control-view";
+    pointer.event_kind = 1;
+    pointer.pointer_id = 4;
+    pointer.x = 10;
+    pointer.y = 10;
+    pointer.feedback = &own;
+    std::uint64_t refusedJob = 5;
+    const OrvexToolsControlArgs withOutput = WithPayload(35, pointer);
+    EXPECT_EQ(Take(orvex_tools_control_begin(tools, &withOutput, &refusedJob)).message,
+              u"Check the selected options and try again.");
+    EXPECT_EQ(refusedJob, 0u);
+    pointer.feedback = nullptr;
+    result.size = sizeof(result);
+    ASSERT_EQ(Run(WithPayload(35, pointer), result).code, OrvexToolsStatusOk);
+    EXPECT_EQ(result.value, 7u | 3u * 256u);
+    orvex_tools_control_result_dispose(&result);
+    pointer.event_kind = 3;
+    pointer.x = 40;
+    result.size = sizeof(result);
+    ASSERT_EQ(Run(WithPayload(35, pointer), result).code, OrvexToolsStatusOk);
+    EXPECT_EQ(result.value, 1u) << "the selection tool, over the base image";
+    orvex_tools_control_result_dispose(&result);
+
+    result.size = sizeof(result);
+    ASSERT_EQ(Run(ControlRequest(10, id.c_str()), result).code, OrvexToolsStatusOk);
+    const auto* layers = static_cast<const OrvexToolsImageAnnotationLayerListDescriptor*>(result.items);
+    ASSERT_EQ(layers->count, 2u);
+    const auto& arrow = static_cast<const OrvexToolsImageAnnotationLayerDescriptor*>(layers->items)[1];
+    EXPECT_EQ(Text(arrow.name), u"Arrow 1");
+    EXPECT_EQ(arrow.end_x, 40.0);
+    orvex_tools_control_result_dispose(&result);
+
+    auto resize = Sized<OrvexToolsImageAnnotationEditorResizeArgs>();
+    resize.surface_id = u"control-view";
+    resize.width = 128;
+    resize.height = 64;
+    resize.generation = 9;
+    result.size = sizeof(result);
+    ASSERT_EQ(Run(WithPayload(32, resize), result).code, OrvexToolsStatusOk);
+    orvex_tools_control_result_dispose(&result);
+    result.size = sizeof(result);
+    ASSERT_EQ(Run(ControlRequest(30, id.c_str()), result).code, OrvexToolsStatusOk);
+    orvex_tools_control_result_dispose(&result);
+    auto detach = Sized<OrvexToolsImageAnnotationEditorDetachArgs>();
+    detach.surface_id = u"control-view";
+    detach.generation = 9;
+    result.size = sizeof(result);
+    ASSERT_EQ(Run(WithPayload(33, detach), result).code, OrvexToolsStatusOk);
+    orvex_tools_control_result_dispose(&result);
+    result.size = sizeof(result);
+    pointer.event_kind = 1;
+    EXPECT_EQ(Run(WithPayload(35, pointer), result).code, OrvexToolsStatusNotFound);
 }
 
 } // namespace

@@ -29,16 +29,17 @@ constexpr std::size_t kMaximumResultBytes = 2 * 1024 * 1024;
 
 constexpr std::uint32_t kMaximumPayloadPoints = 16384;
 
-// The kinds whose operations this library offers: the media document family and the
-// image annotation edits. The others are refused at begin like a kind outside the range.
+// The kinds whose operations this library offers: the media document family, the
+// image annotation edits and the editor surfaces. The others are refused at begin like
+// a kind outside the range.
 bool IsOfferedKind(std::uint32_t kind) noexcept
 {
-    return kind >= 1 && kind <= 29;
+    return kind >= 1 && kind <= 35;
 }
 
 bool IsPriorityKind(std::uint32_t kind) noexcept
 {
-    return kind == 4 || kind == 5;
+    return kind == 4 || kind == 5 || kind == 33;
 }
 
 // A null text is empty; false when no terminator lies within the longest text accepted.
@@ -100,7 +101,9 @@ std::shared_ptr<OwnedControlPayload<Args>> CaptureControlPayload(const OrvexTool
     return owned;
 }
 
-using ImageCall = std::function<OrvexToolsStatus(OrvexToolsHandle)>;
+// The export call of an image annotation kind; a kind with a scalar result writes it
+// into `value`.
+using ImageCall = std::function<OrvexToolsStatus(OrvexToolsHandle, std::uint32_t& value)>;
 
 // The call of a payload kind over its copied record.
 template <typename Args, std::size_t Count>
@@ -112,7 +115,7 @@ ImageCall PayloadCall(const OrvexToolsControlArgs& request, const std::size_t (&
     {
         return {};
     }
-    return [payload, exported](OrvexToolsHandle handle) { return exported(handle, &payload->args); };
+    return [payload, exported](OrvexToolsHandle handle, std::uint32_t&) { return exported(handle, &payload->args); };
 }
 
 // The add and update record: its texts, including the image path, and its points.
@@ -130,24 +133,43 @@ ImageCall AnnotationCall(const OrvexToolsControlArgs& request,
     }
     payload->points.assign(payload->args.points, payload->args.points + payload->args.point_count);
     payload->args.points = payload->points.empty() ? nullptr : payload->points.data();
-    return [payload, exported](OrvexToolsHandle handle) { return exported(handle, &payload->args); };
+    return [payload, exported](OrvexToolsHandle handle, std::uint32_t&) { return exported(handle, &payload->args); };
 }
 
 // The call of a kind that names a document and one of its layers or effects.
 ImageCall TwoTextCall(const std::u16string& text, const std::u16string& secondText,
                       OrvexToolsStatus (*exported)(OrvexToolsHandle, const OrvexToolsChar16*, const OrvexToolsChar16*))
 {
-    return [text, secondText, exported](OrvexToolsHandle handle)
+    return [text, secondText, exported](OrvexToolsHandle handle, std::uint32_t&)
     { return exported(handle, text.c_str(), secondText.c_str()); };
 }
 
 ImageCall OneTextCall(const std::u16string& text,
                       OrvexToolsStatus (*exported)(OrvexToolsHandle, const OrvexToolsChar16*))
 {
-    return [text, exported](OrvexToolsHandle handle) { return exported(handle, text.c_str()); };
+    return [text, exported](OrvexToolsHandle handle, std::uint32_t&) { return exported(handle, text.c_str()); };
 }
 
-// The prepared call of an image annotation kind (12 to 29); empty when its request
+// The pointer event's record: the job points its feedback at the result's value, so a
+// pointer of the caller's would be written after begin returned and is refused.
+ImageCall PointerCall(const OrvexToolsControlArgs& request)
+{
+    using Args = OrvexToolsImageAnnotationEditorPointerArgs;
+    constexpr std::size_t texts[] = {offsetof(Args, surface_id)};
+    std::shared_ptr<OwnedControlPayload<Args>> payload = CaptureControlPayload<Args>(request, texts);
+    if (payload == nullptr || payload->args.feedback != nullptr)
+    {
+        return {};
+    }
+    return [payload](OrvexToolsHandle handle, std::uint32_t& value)
+    {
+        Args args = payload->args;
+        args.feedback = &value;
+        return orvex_tools_image_annotation_editor_pointer(handle, &args);
+    };
+}
+
+// The prepared call of an image annotation kind (12 to 35); empty when its request
 // does not match.
 ImageCall PrepareImageCall(const OrvexToolsControlArgs& request, const std::u16string& text,
                            const std::u16string& secondText)
@@ -193,6 +215,21 @@ ImageCall PrepareImageCall(const OrvexToolsControlArgs& request, const std::u16s
         return OneTextCall(text, &orvex_tools_image_annotation_undo);
     case 29:
         return OneTextCall(text, &orvex_tools_image_annotation_redo);
+    case 30:
+        return OneTextCall(text, &orvex_tools_image_annotation_editor_redraw);
+    case 31:
+        return PayloadCall(request, twoTexts, &orvex_tools_image_annotation_editor_attach_surface);
+    case 32:
+        return PayloadCall(request, oneText, &orvex_tools_image_annotation_editor_resize_surface);
+    case 33:
+        return PayloadCall(request, oneText, &orvex_tools_image_annotation_editor_detach_surface);
+    case 34:
+    {
+        constexpr std::size_t toolTexts[] = {8, 48, 56};
+        return PayloadCall(request, toolTexts, &orvex_tools_image_annotation_editor_set_tool);
+    }
+    case 35:
+        return PointerCall(request);
     default:
         return {};
     }
@@ -396,7 +433,7 @@ void RunMediaOperation(const ControlInput& input, OrvexToolsHandle handle, Media
         result.status = orvex_tools_image_annotation_get_effects(handle, text, &result.effects);
         return;
     default:
-        result.status = input.imageCall ? input.imageCall(handle) : Failure();
+        result.status = input.imageCall ? input.imageCall(handle, result.value) : Failure();
         return;
     }
     // A single descriptor the export left unfilled holds nothing to describe.

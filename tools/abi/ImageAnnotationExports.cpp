@@ -866,3 +866,136 @@ orvex_tools_image_annotation_effect_list_descriptor_dispose(OrvexToolsImageAnnot
 {
     DisposeList<EffectListOwner>(list);
 }
+
+ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_editor_attach_surface(
+    OrvexToolsHandle handle, const OrvexToolsImageAnnotationEditorSurfaceArgs* args)
+{
+    if (!HasSize(args))
+    {
+        return Invalid(L"Image editor GPU surface attach arguments did not match the T1 ABI contract.");
+    }
+    if (args->flags != 0)
+    {
+        return Invalid(L"Image editor GPU surface attach flags must be zero.");
+    }
+    return WithStore(handle,
+                     [&](MediaToolDocumentStore& store)
+                     {
+                         ImageAnnotationEditorSurfaceAttach attach;
+                         attach.DocumentId = Wide(args->document_id);
+                         attach.SurfaceId = Wide(args->surface_id);
+                         attach.Width = args->width;
+                         attach.Height = args->height;
+                         attach.XScale = args->scale_x;
+                         attach.YScale = args->scale_y;
+                         attach.Visible = args->visible != 0;
+                         attach.Generation = args->generation;
+                         return ConvertStatus(store.AttachImageAnnotationEditorSurface(std::move(attach)));
+                     });
+}
+
+ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_editor_resize_surface(
+    OrvexToolsHandle handle, const OrvexToolsImageAnnotationEditorResizeArgs* args)
+{
+    if (!HasSize(args))
+    {
+        return Invalid(L"Image editor GPU surface resize arguments did not match the T1 ABI contract.");
+    }
+    if (args->flags != 0)
+    {
+        return Invalid(L"Image editor GPU surface resize flags must be zero.");
+    }
+    return WithStore(handle,
+                     [&](MediaToolDocumentStore& store)
+                     {
+                         return ConvertStatus(store.ResizeImageAnnotationEditorSurface(
+                             Wide(args->surface_id), args->width, args->height, args->scale_x, args->scale_y,
+                             args->visible != 0, args->generation));
+                     });
+}
+
+ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_editor_detach_surface(
+    OrvexToolsHandle handle, const OrvexToolsImageAnnotationEditorDetachArgs* args)
+{
+    if (!HasSize(args))
+    {
+        return Invalid(L"Image editor GPU surface detach arguments did not match the T1 ABI contract.");
+    }
+    if (args->flags != 0)
+    {
+        return Invalid(L"Image editor GPU surface detach flags must be zero.");
+    }
+    return WithStore(
+        handle, [&](MediaToolDocumentStore& store)
+        { return ConvertStatus(store.DetachImageAnnotationEditorSurface(Wide(args->surface_id), args->generation)); });
+}
+
+ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_editor_set_tool(
+    OrvexToolsHandle handle, const OrvexToolsImageAnnotationEditorToolArgs* args)
+{
+    if (!HasSize(args))
+    {
+        return Invalid(L"Image editor tool arguments did not match the T1 ABI contract.");
+    }
+    if (args->flags != 0)
+    {
+        return Invalid(L"Image editor tool flags must be zero.");
+    }
+    if (args->tool_kind > 4)
+    {
+        return Invalid(L"Image editor tool kind is invalid.");
+    }
+    return WithStore(handle,
+                     [&](MediaToolDocumentStore& store)
+                     {
+                         ImageAnnotationEditorToolState tool;
+                         tool.Kind = args->tool_kind;
+                         tool.Color = args->color;
+                         tool.BorderColor = args->border_color;
+                         tool.Thickness = args->thickness;
+                         tool.Opacity = args->opacity;
+                         tool.Text = Wide(args->text);
+                         tool.FontFamily = Wide(args->font_family);
+                         tool.FontSize = args->font_size;
+                         tool.FontWeight = args->font_weight;
+                         tool.FontFlags = args->font_flags;
+                         return ConvertStatus(store.SetImageAnnotationEditorTool(Wide(args->document_id), tool));
+                     });
+}
+
+ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_editor_pointer(
+    OrvexToolsHandle handle, const OrvexToolsImageAnnotationEditorPointerArgs* args)
+{
+    if (!HasSize(args))
+    {
+        return Invalid(L"Image editor pointer arguments did not match the T1 ABI contract.");
+    }
+    if (args->flags != 0)
+    {
+        return Invalid(L"Image editor pointer flags must be zero.");
+    }
+    if (args->event_kind < 1 || args->event_kind > 4)
+    {
+        return Invalid(L"Image editor pointer kind is invalid.");
+    }
+    return WithStore(handle,
+                     [&](MediaToolDocumentStore& store)
+                     {
+                         ImageAnnotationEditorPointerEvent event;
+                         event.Kind = args->event_kind;
+                         event.Button = args->button >= 1 && args->button <= 3 ? args->button : 0u;
+                         event.PointerId = args->pointer_id;
+                         event.X = args->x;
+                         event.Y = args->y;
+                         event.Modifiers = args->modifiers;
+                         event.FeedbackOut = args->feedback;
+                         return ConvertStatus(store.HandleImageAnnotationEditorPointer(Wide(args->surface_id), event));
+                     });
+}
+
+ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_image_annotation_editor_redraw(OrvexToolsHandle handle,
+                                                                                 const OrvexToolsChar16* documentId)
+{
+    return WithStore(handle, [&](MediaToolDocumentStore& store)
+                     { return ConvertStatus(store.RedrawImageAnnotationEditorSurfaces(Wide(documentId))); });
+}

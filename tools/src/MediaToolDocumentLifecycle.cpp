@@ -28,12 +28,6 @@ using State = MediaToolDocumentState;
 namespace
 {
 
-bool IsBlank(std::wstring_view text) noexcept
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; });
-}
-
 ToolStatus Refuse(ToolStatusCode code, std::wstring_view key)
 {
     return MakeLocalizedToolStatus(code, key);
@@ -357,6 +351,7 @@ ToolStatus MediaToolDocumentStore::RemoveDocument(std::wstring_view id, std::opt
             {
                 jobDocuments_.erase(record.Snapshot.JobId);
             }
+            EraseImageAnnotationSurfacesLocked(found->first);
             documents_.erase(found);
             return PersistJournalLocked();
         }
@@ -378,6 +373,7 @@ ToolStatus MediaToolDocumentStore::RemoveDocument(std::wstring_view id, std::opt
     if (found != documents_.end() && found->second.RemoveRequested && found->second.Snapshot.JobId == jobId)
     {
         jobDocuments_.erase(jobId);
+        EraseImageAnnotationSurfacesLocked(found->first);
         documents_.erase(found);
         return PersistJournalLocked();
     }

@@ -254,6 +254,7 @@ void MediaToolDocumentStore::RecordCompleted(const ToolProgress& progress, const
         DocumentRecord& record = found->second;
         if (record.RemoveRequested)
         {
+            EraseImageAnnotationSurfacesLocked(found->first);
             documents_.erase(found);
         }
         else

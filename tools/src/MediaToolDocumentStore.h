@@ -9,6 +9,7 @@
 #include "tools/src/MediaToolOperationSlots.h"
 #include "tools/src/ToolOperationQueue.h"
 #include "tools/src/image/ImageAnnotationDocuments.h"
+#include "tools/src/image/ImageAnnotationGpuSurface.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -205,6 +207,21 @@ public:
     ToolStatus SaveLinkedImageAnnotation(std::wstring_view documentId, std::filesystem::path image, std::uint32_t mode,
                                          MediaToolDocumentSnapshot& snapshot);
 
+    // Editor surfaces: the host's views on image annotation documents, one surface per
+    // surface id. Each operation runs under the store's mutex and draws right away;
+    // a pointer gesture that finishes an annotation becomes a layer edit with its undo
+    // step and journal write.
+    ToolStatus AttachImageAnnotationEditorSurface(ImageAnnotationEditorSurfaceAttach attach);
+    ToolStatus ResizeImageAnnotationEditorSurface(const std::wstring& surfaceId, std::uint32_t width,
+                                                  std::uint32_t height, double scaleX, double scaleY, bool visible,
+                                                  std::uint64_t generation);
+    // A detach of another attachment, or of an unknown surface, changes nothing.
+    ToolStatus DetachImageAnnotationEditorSurface(const std::wstring& surfaceId, std::uint64_t generation);
+    ToolStatus SetImageAnnotationEditorTool(const std::wstring& documentId, ImageAnnotationEditorToolState tool);
+    ToolStatus HandleImageAnnotationEditorPointer(const std::wstring& surfaceId,
+                                                  ImageAnnotationEditorPointerEvent event);
+    ToolStatus RedrawImageAnnotationEditorSurfaces(const std::wstring& documentId);
+
     // The caller holds the store's mutex.
     void PushImageAnnotationHistoryLocked(DocumentRecord& record);
     ImageAnnotationEditorRenderState BuildImageAnnotationRenderStateLocked(const DocumentRecord& record) const;
@@ -238,6 +255,8 @@ private:
                                             std::wstring_view otherKey, std::filesystem::path& target);
     // After a change: redraws the document's surfaces, then writes the journal.
     ToolStatus FinishImageEditLocked(std::wstring_view documentId);
+    // A document's surfaces go with it.
+    void EraseImageAnnotationSurfacesLocked(std::wstring_view documentId);
     void ApplyProgressLocked(const ToolProgress& progress);
     std::wstring NextDocumentIdLocked();
     // A document whose job the queue no longer knows ends canceled.
@@ -270,6 +289,8 @@ private:
     mutable std::set<std::wstring> provenEncoders_;
     ImageAnnotationRuntimeCalls imageRuntimeCalls_;
     std::function<std::int64_t()> imageWallClock_;
+    // By surface id; each surface uses imageRuntimeCalls_, so it is declared after it.
+    std::map<std::wstring, std::unique_ptr<ImageAnnotationGpuSurface>, std::less<>> editorSurfaces_;
     // Made once the queue exists; keeps its own lock, apart from the documents'.
     std::unique_ptr<MediaToolOperationSlots> operationSlots_;
 };

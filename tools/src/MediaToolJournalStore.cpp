@@ -44,12 +44,6 @@ std::wstring ExceptionText(const std::exception& error)
     return text;
 }
 
-bool IsBlank(std::wstring_view text) noexcept
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; });
-}
-
 // A refusal of a journal line; it stops the load with its status.
 struct JournalRefusal
 {

@@ -32,12 +32,6 @@ using Media::ImageAnnotationLayer;
 namespace
 {
 
-bool IsBlank(std::wstring_view text) noexcept
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; });
-}
-
 ToolStatus Refuse(ToolStatusCode code, std::wstring_view key, std::wstring_view detail = {})
 {
     return MakeLocalizedToolStatus(code, key, detail);
@@ -301,18 +295,6 @@ MediaToolDocumentStore::BuildImageAnnotationRenderStateLocked(const DocumentReco
     state.SelectedLayerId = record.SelectedLayerId;
     state.Revision = (record.LayerRevision * 0x9E3779B185EBCA87ull) ^ record.EffectRevision;
     return state;
-}
-
-ToolStatus MediaToolDocumentStore::RenderImageAnnotationSurfacesLocked(std::wstring_view documentId)
-{
-    const auto found = documents_.find(std::wstring(documentId));
-    if (found == documents_.end())
-    {
-        return Refuse(ToolStatusCode::NotFound, L"native.MediaToolDocumentStore.50c7537820f5");
-    }
-    // Editor surfaces are not attached to the store yet, so there is nothing to
-    // redraw; the document's existence is all that is checked.
-    return {};
 }
 
 ToolStatus MediaToolDocumentStore::OpenImageAnnotationDocument(const fs::path& imagePath,

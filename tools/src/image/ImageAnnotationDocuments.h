@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The values an image annotation document's edits keep and hand out: the undo step,
@@ -19,6 +20,9 @@
 // the interface reports, and the runtime calls the edits make.
 namespace Orvex::Native::Tools
 {
+
+// Empty, or only spaces, tabs, carriage returns and line feeds.
+bool IsBlank(std::wstring_view text) noexcept;
 
 // One undo or redo step: a full copy of the editable picture.
 struct ImageAnnotationHistoryEntry

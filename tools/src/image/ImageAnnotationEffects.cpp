@@ -21,12 +21,6 @@ using Media::ImageAnnotationEffectPropertyKind;
 namespace
 {
 
-bool IsBlank(std::wstring_view text) noexcept
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; });
-}
-
 ToolStatus Refuse(ToolStatusCode code, std::wstring_view key, std::wstring_view detail = {})
 {
     return MakeLocalizedToolStatus(code, key, detail);

@@ -30,12 +30,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-bool IsBlank(std::wstring_view text) noexcept
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; });
-}
-
 bool IsBlankPath(const fs::path& path) noexcept
 {
     const std::string& text = path.native();

@@ -18,12 +18,6 @@ namespace Orvex::Native::Tools
 namespace
 {
 
-bool IsBlank(std::wstring_view text) noexcept
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; });
-}
-
 ImageAnnotationHistoryEntry TakeCurrent(MediaToolDocumentStore::DocumentRecord& record)
 {
     ImageAnnotationHistoryEntry entry;

@@ -556,4 +556,19 @@ orvex_tools_image_annotation_layer_list_descriptor_dispose(OrvexToolsImageAnnota
 ORVEX_TOOLS_API void
 orvex_tools_image_annotation_effect_list_descriptor_dispose(OrvexToolsImageAnnotationEffectListDescriptor* list);
 
+/* Editor surfaces. Every call runs at once on the calling thread and draws inside it;
+ * the pointer call writes the cursor to show into the record's feedback when set. */
+ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_image_annotation_editor_attach_surface(
+    OrvexToolsHandle handle, const OrvexToolsImageAnnotationEditorSurfaceArgs* args);
+ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_image_annotation_editor_resize_surface(
+    OrvexToolsHandle handle, const OrvexToolsImageAnnotationEditorResizeArgs* args);
+ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_image_annotation_editor_detach_surface(
+    OrvexToolsHandle handle, const OrvexToolsImageAnnotationEditorDetachArgs* args);
+ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_image_annotation_editor_set_tool(
+    OrvexToolsHandle handle, const OrvexToolsImageAnnotationEditorToolArgs* args);
+ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_image_annotation_editor_pointer(
+    OrvexToolsHandle handle, const OrvexToolsImageAnnotationEditorPointerArgs* args);
+ORVEX_TOOLS_API OrvexToolsStatus orvex_tools_image_annotation_editor_redraw(OrvexToolsHandle handle,
+                                                                            const OrvexToolsChar16* document_id);
+
 #endif
