@@ -85,8 +85,25 @@ void ApplicationSession::RestoreOrTransferPreviewAudioMonitorLocked(const std::w
         {
             return;
         }
-        // Media previews take monitor 0 before audio source previews once they run in
-        // this process.
+        // Media previews take monitor 0 before audio source previews.
+        std::optional<std::pair<std::wstring, std::wstring>> mediaHeir;
+        {
+            std::lock_guard lock(bindingsMutex);
+            for (const auto& [id, binding] : mediaPreviewBindings)
+            {
+                if (id != previewId && binding.audioInputRegistered)
+                {
+                    mediaHeir.emplace(id, binding.auxText);
+                    break;
+                }
+            }
+        }
+        if (mediaHeir)
+        {
+            ConfigureMonitorFromSnapshot(*audioGraphSession, *savedPreviewMonitor, mediaHeir->second);
+            previewMonitorOwner = mediaHeir->first;
+            return;
+        }
         for (const auto& [id, binding] : audioSourcePreviewBindings)
         {
             if (binding.audioInputRegistered)
@@ -123,7 +140,8 @@ RuntimeResult ApplicationSession::OpenAudioSourcePreviewSource(const std::wstrin
     }
     {
         std::lock_guard lock(bindingsMutex);
-        if (sourceProviderBindings.contains(previewId) || sourceProviderPreviewBindings.contains(previewId))
+        if (sourceProviderBindings.contains(previewId) || sourceProviderPreviewBindings.contains(previewId) ||
+            mediaPreviewBindings.contains(previewId))
         {
             return PreviewFailure(RuntimeCode::Conflict, UiMessage(L"native.c6f9dfa0fd144025"));
         }

@@ -316,6 +316,27 @@ protected:
     std::shared_ptr<CountingFactory> rist_;
 };
 
+// The preview id of an edit stands for the edited source: a command sent to it gets the
+// source's own answer, and without the edit the id names nothing.
+TEST_F(ProviderPreviewEdits, ACommandToAnEditsPreviewIdReachesTheEditedSource)
+{
+    const std::wstring source = CreateRist(L"Contribution", L"rist://127.0.0.1:7000");
+    ASSERT_FALSE(source.empty());
+    Providers::SourceProviderCommand ptzStop;
+    ptzStop.kind = 201;
+    const Outcome toSource = Take(session_->ExecuteSourceProviderCommand(source, ptzStop, false));
+    const Outcome unbound = Take(session_->ExecuteSourceProviderCommand(L"props-7", ptzStop, false));
+    ASSERT_NE(unbound.message, toSource.message) << "the source and a free id must answer apart";
+
+    ASSERT_EQ(Edit(L"props-7", source, L"rist://127.0.0.1:7100").code, 0u);
+    const Outcome toEdit = Take(session_->ExecuteSourceProviderCommand(L"props-7", ptzStop, false));
+    EXPECT_EQ(toEdit.code, toSource.code);
+    EXPECT_EQ(toEdit.message, toSource.message);
+
+    ASSERT_EQ(Take(session_->CloseSourceProviderPreviewSource(L"props-7")).code, 0u);
+    EXPECT_EQ(Take(session_->ExecuteSourceProviderCommand(L"props-7", ptzStop, false)).message, unbound.message);
+}
+
 TEST_F(ProviderPreviewEdits, AnEditIsDrawnUnsavedAndItsCloseRestoresTheSavedSettings)
 {
     const std::wstring source = CreateRist(L"Contribution", L"rist://127.0.0.1:7000");
