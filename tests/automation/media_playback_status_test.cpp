@@ -119,7 +119,7 @@ protected:
     }
 };
 
-TEST_F(MediaPlaybackStatusFromTheRuntime, AMediaPreviewsPlaybackViewBecomesItsBody)
+TEST_F(MediaPlaybackStatusFromTheRuntime, AMediaPreviewsPlaybackViewBecomesItsBodyAndItsSessionIsLive)
 {
     EXPECT_EQ(Body(u"nobody"), "code 4");
 
@@ -153,6 +153,34 @@ TEST_F(MediaPlaybackStatusFromTheRuntime, AMediaPreviewsPlaybackViewBecomesItsBo
     EXPECT_NE(body.find("\"available\":true,"), std::string::npos) << body;
     EXPECT_NE(body.find("\"loop\":true,\"durationNanoseconds\":"), std::string::npos) << body;
     EXPECT_EQ(body.find("\"durationNanoseconds\":0,"), std::string::npos) << body;
+
+    // The session view of the same id: a live session of the file playback provider.
+    const auto sessionCode = [&](const char16_t* id, OrvexRuntimeSourceProviderSessionSnapshot& view)
+    {
+        OrvexRuntimeStatus status = orvex_runtime_source_provider_get_session_snapshot(runtime, id, &view);
+        const std::uint32_t code = status.code;
+        orvex_runtime_status_dispose(&status);
+        return code;
+    };
+    OrvexRuntimeSourceProviderSessionSnapshot view{};
+    view.size = sizeof(view);
+    EXPECT_EQ(sessionCode(u"nobody", view), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(view.owner, nullptr);
+    ASSERT_EQ(sessionCode(u"tool-preview", view), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(std::u16string(view.sourceId.data, view.sourceId.length), u"tool-preview");
+    EXPECT_EQ(std::u16string(view.providerKey.data, view.providerKey.length), u"Video");
+    EXPECT_EQ(view.sessionState, 2u) << "active";
+    EXPECT_EQ(view.activeRefs, 1u);
+    EXPECT_GE(view.sequence, 1u);
+    EXPECT_EQ(view.capabilities & 1u, 1u);
+    EXPECT_EQ(view.detail.data, nullptr);
+    EXPECT_EQ(view.nativeError, 0u);
+    EXPECT_EQ(sessionCode(u"tool-preview", view), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT)
+        << "a filled record is not filled again";
+    orvex_runtime_source_provider_session_snapshot_dispose(&view);
+    orvex_runtime_source_provider_session_snapshot_dispose(&view);
+    EXPECT_EQ(view.size, sizeof(view));
+    EXPECT_EQ(view.owner, nullptr);
 
     OrvexRuntimeMediaPreviewCloseArgs close{};
     close.size = sizeof(close);
