@@ -495,7 +495,15 @@ TEST_F(ProviderPreviewEdits, PostersPlayOnlyAMarkedAreaAroundTheirSamplingPoint)
 
 TEST_F(ProviderPreviewEdits, APosterOpensOnTheWorkerAndItsCloseIsFinishedThere)
 {
+    // Held in its open, the poster is still loading.
+    video_->Hold(true);
     ASSERT_EQ(Poster(L"frame", 0, 1, 10.0).code, 0u);
+    ASSERT_TRUE(video_->WaitForCreation(L"frame"));
+    Providers::SourceProviderPlaybackSnapshot playback;
+    const Outcome loading = Take(session_->CopySourcePlaybackSnapshot(L"frame", playback));
+    EXPECT_EQ(loading.code, 4u);
+    EXPECT_EQ(loading.message, L"Video frame is still loading.");
+    video_->Hold(false);
     ASSERT_TRUE(WaitUntilOpen(L"frame"));
     EXPECT_EQ(session_->SourceProviderPosterOutcome(L"frame"), std::optional<std::wstring>(L""));
     // A second request for an outstanding poster is refused as busy.
@@ -538,6 +546,12 @@ TEST_F(ProviderPreviewEdits, APosterThatCannotOpenReportsTheRetryMessage)
     EXPECT_EQ(session_->SourceProviderPosterOutcome(L"broken"),
               std::optional<std::wstring>(L"This video frame could not be loaded. Choose the file again to retry."));
     EXPECT_FALSE(session_->SourceProviderPreviewMarksSnapshot().open.contains(L"broken"));
+    // The playback view shows the failure as a failed playback, not as a failed call.
+    Providers::SourceProviderPlaybackSnapshot playback;
+    ASSERT_EQ(Take(session_->CopySourcePlaybackSnapshot(L"broken", playback)).code, 0u);
+    EXPECT_TRUE(playback.available);
+    EXPECT_EQ(playback.state, Providers::kPlaybackFailed);
+    EXPECT_EQ(playback.status, L"This video frame could not be loaded. Choose the file again to retry.");
 }
 
 TEST_F(ProviderPreviewEdits, ThirtyTwoOutstandingPostersAreTheMostAndAQueuedCloseCancelsItsOpen)
