@@ -7,6 +7,9 @@
 
 #include "orvex/runtime/source_views.h"
 #include "runtime/abi/SourceProviderCommandArgs.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/session/ApplicationSession.h"
@@ -53,6 +56,8 @@ struct Transport
     bool reportsPlayback = true;
     Providers::SourceProviderPlaybackSnapshot playback;
     std::vector<std::uint32_t> commands;
+    // "source id:kind" of every command, in order.
+    std::vector<std::wstring> log;
     bool refuseCommands = false;
 
     std::vector<std::uint32_t> Commands()
@@ -67,7 +72,7 @@ class PlayableInstance final : public ProviderTestDoubles::DescribedInstance
 {
 public:
     PlayableInstance(const Core::SourceDefinitionRecord& source, std::shared_ptr<Transport> transport)
-        : DescribedInstance(source), transport_(std::move(transport))
+        : DescribedInstance(source), sourceId_(source.id), transport_(std::move(transport))
     {
     }
     Providers::SourceProviderResult Activate() override { return {}; }
@@ -77,6 +82,7 @@ public:
     {
         std::lock_guard lock(transport_->mutex);
         transport_->commands.push_back(command.kind);
+        transport_->log.push_back(sourceId_ + L":" + std::to_wstring(command.kind));
         if (transport_->refuseCommands)
         {
             return Providers::MakeProviderResult(ORVEX_RUNTIME_STATUS_FAILED, L"Test player refused.");
@@ -105,16 +111,18 @@ public:
     }
 
 private:
+    std::wstring sourceId_;
     std::shared_ptr<Transport> transport_;
 };
 
 class PlayableFactory final : public Providers::ISourceProviderFactory
 {
 public:
-    explicit PlayableFactory(std::uint32_t capabilities)
+    explicit PlayableFactory(std::uint32_t capabilities, std::wstring key = L"TestPlayable",
+                             std::uint32_t kind = kPlayableKind)
     {
-        entry_.providerKey = L"TestPlayable";
-        entry_.sourceTypeValue = kPlayableKind;
+        entry_.providerKey = std::move(key);
+        entry_.sourceTypeValue = kind;
         entry_.capabilities = capabilities;
         entry_.videoDeliveryFlags = 5;
         entry_.audioDeliveryFlags = 6;
@@ -302,6 +310,95 @@ TEST_F(SourceViews, TransportCommandsKeepAnAudioSourcePreviewsMeterInStep)
     EXPECT_EQ(failed.statusText, L"Audio preview could not complete the request.");
     EXPECT_TRUE(failed.degraded);
     ASSERT_TRUE(session->CloseAudioSourcePreviewSource(L"listen").Succeeded());
+}
+
+// A Normal workspace plays one master sound at a time: play/pause of a hidden source of
+// its sound master scene stops the others, shows it alone and restarts it; of the visible
+// one, stops the others and then delivers the play/pause.
+TEST_F(SourceViews, PlayingAMasterSoundOfANormalWorkspaceStopsTheOthersAndShowsItAlone)
+{
+    Core::CoreSession& core = *session->CoreSession();
+    Core::CollectionRecord collection;
+    collection.name = L"Simple";
+    collection.functionality_level = Core::kNormalFunctionalityLevel;
+    Core::LayoutRecord layout;
+    layout.name = L"Main";
+    ASSERT_TRUE(core.CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
+    // The file player stands in for the video file provider the master sounds use.
+    session->SourceProviders()->UnregisterProvider(L"Video");
+    auto video = std::make_shared<PlayableFactory>(3, L"Video", static_cast<std::uint32_t>(Core::SourceType::Video));
+    ASSERT_TRUE(session->SourceProviders()->RegisterProvider(video).Succeeded());
+
+    std::shared_ptr<const Core::DomainSnapshot> domain = core.AcquireDomainState();
+    const Core::LayoutRecord* active = Core::FindActiveLayout(*domain);
+    ASSERT_NE(active, nullptr);
+    const std::wstring layoutId = active->id;
+    std::wstring masterScene;
+    for (const Core::SceneRecord& scene : domain->scenes)
+    {
+        if (scene.managed_by_system && scene.name == L"sound_master" && scene.collection_id == active->collection_id)
+        {
+            masterScene = scene.id;
+        }
+    }
+    ASSERT_FALSE(masterScene.empty());
+    const auto create = [&](const std::wstring& name, bool enabled)
+    {
+        const Outcome created = Take(session->CreateCoreSourceInSceneWithSettingsAndTransform(
+            masterScene, layoutId, L"Video", name, enabled, {{L"filePath", Core::SettingValue::Text(L"/a.mp4")}},
+            Core::DomainTransform{}, L""));
+        EXPECT_EQ(created.code, 0u) << Narrow(created.message);
+        for (const Core::SourceDefinitionRecord& source : core.AcquireDomainState()->source_definitions)
+        {
+            if (source.name == name)
+            {
+                return source.id;
+            }
+        }
+        return std::wstring();
+    };
+    const std::wstring intro = create(L"Intro", true);
+    const std::wstring outro = create(L"Outro", false);
+    ASSERT_FALSE(intro.empty());
+    ASSERT_FALSE(outro.empty());
+    const auto visible = [&](const std::wstring& sourceId)
+    {
+        for (const Core::SceneItemRecord& item : core.AcquireDomainState()->scene_items)
+        {
+            if (item.scene_id == masterScene && item.source_id == sourceId)
+            {
+                return item.is_enabled;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(visible(intro));
+    ASSERT_FALSE(visible(outro));
+    for (const std::wstring& id : {intro, outro})
+    {
+        if (!session->SourceProviders()->FindSession(id))
+        {
+            Core::SourceDefinitionRecord source = *Core::FindSourceDefinition(*core.AcquireDomainState(), id);
+            Providers::SourceProviderSessionSnapshot created;
+            ASSERT_TRUE(session->SourceProviders()->CreateSession(source, {}, nullptr, nullptr, created).Succeeded());
+        }
+        ASSERT_TRUE(session->SourceProviders()->ActivateSession(id, Providers::kSourceProviderLiveView).Succeeded());
+    }
+
+    ASSERT_EQ(Command(outro, 100).code, 0u);
+    EXPECT_EQ(video->transport->log, (std::vector<std::wstring>{intro + L":102", outro + L":101"}));
+    EXPECT_TRUE(visible(outro));
+    EXPECT_FALSE(visible(intro));
+
+    video->transport->log.clear();
+    ASSERT_EQ(Command(outro, 100).code, 0u);
+    EXPECT_EQ(video->transport->log, (std::vector<std::wstring>{intro + L":102", outro + L":100"}));
+    EXPECT_TRUE(visible(outro));
+
+    // A media tool target never takes part.
+    video->transport->log.clear();
+    EXPECT_EQ(Command(intro, 100, true).code, 4u);
+    EXPECT_TRUE(video->transport->log.empty());
 }
 
 // ---- the command record ------------------------------------------------------------------
