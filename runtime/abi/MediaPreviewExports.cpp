@@ -151,8 +151,8 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_source_provider_poster_
         });
 }
 
-extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_media_preview_open(OrvexRuntimeHandle runtime,
-                                                                            const OrvexRuntimeMediaPreviewOpenArgs* args)
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_media_preview_open(OrvexRuntimeHandle runtime, const OrvexRuntimeMediaPreviewOpenArgs* args)
 {
     return GuardStatusExport(
         [&]
@@ -163,13 +163,13 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_media_preview_open(Orve
                 return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
                                   L"Media preview open arguments did not match the T1 ABI contract.");
             }
-            return WithResolvedRuntime(runtime,
-                                       [&](const std::shared_ptr<ApplicationSession>& session)
-                                       {
-                                           return ToStatus(session->OpenMediaPreviewSource(
-                                               FromAbiText(args->previewId), FromAbiText(args->filePath),
-                                               args->loop != 0, args->muted != 0));
-                                       });
+            return WithResolvedRuntime(
+                runtime,
+                [&](const std::shared_ptr<ApplicationSession>& session)
+                {
+                    return ToStatus(session->OpenMediaPreviewSource(
+                        FromAbiText(args->previewId), FromAbiText(args->filePath), args->loop != 0, args->muted != 0));
+                });
         });
 }
 
@@ -196,8 +196,8 @@ orvex_runtime_media_preview_configure_audio(OrvexRuntimeHandle runtime, const Or
         });
 }
 
-extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_media_preview_close(OrvexRuntimeHandle runtime,
-                                                                             const OrvexRuntimeMediaPreviewCloseArgs* args)
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_media_preview_close(OrvexRuntimeHandle runtime, const OrvexRuntimeMediaPreviewCloseArgs* args)
 {
     return GuardStatusExport(
         [&]
@@ -208,7 +208,8 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_media_preview_close(Orv
                 return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
                                   L"Media preview close arguments did not match the T1 ABI contract.");
             }
-            return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
-                                       { return ToStatus(session->CloseMediaPreviewSource(FromAbiText(args->previewId))); });
+            return WithResolvedRuntime(
+                runtime, [&](const std::shared_ptr<ApplicationSession>& session)
+                { return ToStatus(session->CloseMediaPreviewSource(FromAbiText(args->previewId))); });
         });
 }

@@ -128,7 +128,7 @@ std::optional<OrvexRuntimeStatus> KindRequirement(const OrvexRuntimeSourceProvid
 } // namespace
 
 std::optional<OrvexRuntimeStatus> ParseSourceProviderCommandArgs(const OrvexRuntimeSourceProviderCommandArgs* args,
-                                                                  Providers::SourceProviderCommand& command)
+                                                                 Providers::SourceProviderCommand& command)
 {
     if (args == nullptr || args->size != sizeof(OrvexRuntimeSourceProviderCommandArgs) || args->sourceId == nullptr)
     {

@@ -15,6 +15,6 @@ namespace Orvex::Native::Runtime
 // The refusal (code 1) when the record, its kind, its flags or the kind's own fields are
 // out of contract; otherwise nothing, with `command` filled (its event name empty).
 std::optional<OrvexRuntimeStatus> ParseSourceProviderCommandArgs(const OrvexRuntimeSourceProviderCommandArgs* args,
-                                                                  Providers::SourceProviderCommand& command);
+                                                                 Providers::SourceProviderCommand& command);
 
 } // namespace Orvex::Native::Runtime

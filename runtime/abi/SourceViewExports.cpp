@@ -114,29 +114,29 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_source_provider_get_ses
                     ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
                     L"Source provider session snapshot arguments did not match the provider ABI contract.");
             }
-            return WithResolvedRuntime(
-                runtime,
-                [&](const std::shared_ptr<ApplicationSession>& session)
-                {
-                    Providers::SourceProviderCatalog* catalog = session->SourceProviders();
-                    if (catalog == nullptr)
-                    {
-                        return CatalogUnavailable();
-                    }
-                    const std::shared_ptr<Providers::SourceProviderSession> found =
-                        catalog->FindSession(FromAbiText(sourceId));
-                    if (!found)
-                    {
-                        return MakeStatus(ORVEX_RUNTIME_STATUS_NOT_FOUND, L"Source provider session was not found.");
-                    }
-                    auto owner = std::make_unique<OwnedSessionView>();
-                    owner->snapshot = found->Snapshot();
-                    OrvexRuntimeSourceProviderSessionSnapshot filled{};
-                    FillSessionRecord(*owner, filled);
-                    filled.owner = owner.release();
-                    *snapshot = filled;
-                    return OkStatus();
-                });
+            return WithResolvedRuntime(runtime,
+                                       [&](const std::shared_ptr<ApplicationSession>& session)
+                                       {
+                                           Providers::SourceProviderCatalog* catalog = session->SourceProviders();
+                                           if (catalog == nullptr)
+                                           {
+                                               return CatalogUnavailable();
+                                           }
+                                           const std::shared_ptr<Providers::SourceProviderSession> found =
+                                               catalog->FindSession(FromAbiText(sourceId));
+                                           if (!found)
+                                           {
+                                               return MakeStatus(ORVEX_RUNTIME_STATUS_NOT_FOUND,
+                                                                 L"Source provider session was not found.");
+                                           }
+                                           auto owner = std::make_unique<OwnedSessionView>();
+                                           owner->snapshot = found->Snapshot();
+                                           OrvexRuntimeSourceProviderSessionSnapshot filled{};
+                                           FillSessionRecord(*owner, filled);
+                                           filled.owner = owner.release();
+                                           *snapshot = filled;
+                                           return OkStatus();
+                                       });
         });
 }
 
@@ -146,8 +146,9 @@ orvex_runtime_source_provider_session_snapshot_dispose(OrvexRuntimeSourceProvide
     DisposeOwnedRecord<OwnedSessionView>(snapshot);
 }
 
-extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_source_provider_get_playback_snapshot(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeChar16* sourceId, OrvexRuntimeSourceProviderPlaybackSnapshot* snapshot)
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_source_provider_get_playback_snapshot(OrvexRuntimeHandle runtime, const OrvexRuntimeChar16* sourceId,
+                                                    OrvexRuntimeSourceProviderPlaybackSnapshot* snapshot)
 {
     return GuardStatusExport(
         [&]
@@ -187,8 +188,8 @@ orvex_runtime_source_provider_playback_snapshot_dispose(OrvexRuntimeSourceProvid
     DisposeOwnedRecord<OwnedPlaybackView>(snapshot);
 }
 
-extern "C" ORVEX_EXPORT OrvexRuntimeStatus
-orvex_runtime_source_provider_execute_command(OrvexRuntimeHandle runtime, const OrvexRuntimeSourceProviderCommandArgs* args)
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_source_provider_execute_command(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeSourceProviderCommandArgs* args)
 {
     return GuardStatusExport(
         [&]
@@ -198,11 +199,10 @@ orvex_runtime_source_provider_execute_command(OrvexRuntimeHandle runtime, const 
             {
                 return *refused;
             }
-            return WithResolvedRuntime(runtime,
-                                       [&](const std::shared_ptr<ApplicationSession>& session)
-                                       {
-                                           return ToStatus(session->ExecuteSourceProviderCommand(
-                                               FromAbiText(args->sourceId), command, false));
-                                       });
+            return WithResolvedRuntime(
+                runtime,
+                [&](const std::shared_ptr<ApplicationSession>& session) {
+                    return ToStatus(session->ExecuteSourceProviderCommand(FromAbiText(args->sourceId), command, false));
+                });
         });
 }

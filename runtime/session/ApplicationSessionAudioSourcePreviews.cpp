@@ -25,8 +25,6 @@ namespace
 
 constexpr std::uint32_t kVideoCapability = 1;
 constexpr std::uint32_t kAudioCapability = 2;
-constexpr Audio::AudioInputOriginKind kPreviewOrigin = 4;
-constexpr Audio::AudioInputControlPolicy kPreviewPolicy = 3;
 
 RuntimeResult PreviewFailure(RuntimeCode code, std::wstring message)
 {
@@ -214,8 +212,8 @@ RuntimeResult ApplicationSession::OpenAudioSourcePreviewSource(const std::wstrin
     {
         const Audio::AudioGraphSnapshot snapshot = graph.Snapshot();
         const Audio::AudioMonitorSnapshot monitor = MediaPreviewMonitorSnapshot(snapshot);
-        graph.RegisterInput(MakeRuntimeAudioInput(previewId, L"Media Preview", {}, kPreviewOrigin, kPreviewPolicy, true,
-                                                  snapshot, entry->audioDeliveryFlags));
+        graph.RegisterInput(MakeRuntimeAudioInput(previewId, L"Media Preview", {}, kPreviewInputOrigin,
+                                                  kPreviewInputPolicy, true, snapshot, entry->audioDeliveryFlags));
         binding.audioInputRegistered = true;
         binding.auxText = monitor.outputDeviceId.empty() ? L"default" : monitor.outputDeviceId;
         binding.auxScale = 1.0;

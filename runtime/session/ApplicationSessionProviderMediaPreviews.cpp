@@ -36,8 +36,6 @@ namespace
 
 constexpr std::uint32_t kVideoCapability = 1;
 constexpr std::uint32_t kAudioCapability = 2;
-constexpr Audio::AudioInputOriginKind kPreviewOrigin = 4;
-constexpr Audio::AudioInputControlPolicy kPreviewPolicy = 3;
 constexpr wchar_t kPlaybackProviderKey[] = L"Video";
 
 RuntimeResult Failure(RuntimeCode code, std::wstring message)
@@ -224,8 +222,9 @@ RuntimeResult ApplicationSession::OpenMediaPreviewSource(const std::wstring& pre
             if (hasAudio)
             {
                 const Audio::AudioGraphSnapshot snapshot = graph.Snapshot();
-                graph.RegisterInput(MakeRuntimeAudioInput(previewId, L"Media Preview", {}, kPreviewOrigin,
-                                                          kPreviewPolicy, false, snapshot, entry->audioDeliveryFlags));
+                graph.RegisterInput(MakeRuntimeAudioInput(previewId, L"Media Preview", {}, kPreviewInputOrigin,
+                                                          kPreviewInputPolicy, false, snapshot,
+                                                          entry->audioDeliveryFlags));
                 binding.audioInputRegistered = true;
                 binding.audioSink = std::make_shared<Providers::RuntimeAudioGraphSink>(&graph, previewId);
                 binding.auxText = L"default";
@@ -255,13 +254,12 @@ RuntimeResult ApplicationSession::OpenMediaPreviewSource(const std::wstring& pre
 
     const Providers::SourceProviderSettings providerSettings = Providers::ToProviderSettings(binding.settings);
     Providers::SourceProviderSessionSnapshot created;
-    const Providers::SourceProviderResult started = catalog.CreateSession(
-        source, providerSettings, binding.videoSink.get(), binding.audioSink.get(), created, binding.renderContext,
-        binding.videoFrameSource.get(), binding.videoSinkFactory.get());
+    const Providers::SourceProviderResult started =
+        catalog.CreateSession(source, providerSettings, binding.videoSink.get(), binding.audioSink.get(), created,
+                              binding.renderContext, binding.videoFrameSource.get(), binding.videoSinkFactory.get());
     if (started.Failed())
     {
-        Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Error, L"MediaPreview",
-                                                     started.message);
+        Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Error, L"MediaPreview", started.message);
         abandon();
         return SourceProviderResultToRuntime(started);
     }

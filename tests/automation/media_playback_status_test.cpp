@@ -63,7 +63,7 @@ TEST(ProjectMediaPlaybackStatusData, StatesOutsideTheTableAreUnavailable)
     {
         std::uint32_t state;
         const char* text;
-    } cases[] = {{0, "Unavailable"}, {1, "Ready"},  {2, "Playing"}, {4, "Stopped"},
+    } cases[] = {{0, "Unavailable"}, {1, "Ready"},  {2, "Playing"},    {4, "Stopped"},
                  {5, "Ended"},       {6, "Failed"}, {7, "Unavailable"}};
     for (const auto& c : cases)
     {
@@ -84,10 +84,21 @@ std::filesystem::path MakeClip(const std::filesystem::path& folder)
     Process::ProcessRunRequest request;
     request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
     request.workingDirectory = folder;
-    request.arguments = {L"-y",      L"-nostdin",   L"-loglevel", L"error",   L"-f",
-                         L"lavfi",   L"-i",         L"color=c=green:s=64x48:r=25:d=2",
-                         L"-c:v",    L"libx264",    L"-preset",   L"ultrafast",
-                         L"-pix_fmt", L"yuv420p",   Orvex::Native::Core::Paths::ToWideText(target)};
+    request.arguments = {L"-y",
+                         L"-nostdin",
+                         L"-loglevel",
+                         L"error",
+                         L"-f",
+                         L"lavfi",
+                         L"-i",
+                         L"color=c=green:s=64x48:r=25:d=2",
+                         L"-c:v",
+                         L"libx264",
+                         L"-preset",
+                         L"ultrafast",
+                         L"-pix_fmt",
+                         L"yuv420p",
+                         Orvex::Native::Core::Paths::ToWideText(target)};
     const Process::ProcessRunResult run = Process::Run(request);
     if (run.status != Process::ProcessRunStatus::Completed || run.exitCode != 0)
     {

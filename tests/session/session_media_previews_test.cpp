@@ -58,12 +58,12 @@ fs::path MakeClip(const fs::path& folder, const std::string& name, bool withSoun
     Process::ProcessRunRequest request;
     request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
     request.workingDirectory = folder;
-    request.arguments = {L"-y", L"-nostdin", L"-loglevel", L"error", L"-f", L"lavfi", L"-i",
-                         L"color=c=blue:s=64x48:r=25:d=2"};
+    request.arguments = {L"-y", L"-nostdin", L"-loglevel", L"error",
+                         L"-f", L"lavfi",    L"-i",        L"color=c=blue:s=64x48:r=25:d=2"};
     if (withSound)
     {
-        for (const wchar_t* argument : {L"-f", L"lavfi", L"-i", L"sine=frequency=440:sample_rate=48000:duration=2",
-                                        L"-c:a", L"aac"})
+        for (const wchar_t* argument :
+             {L"-f", L"lavfi", L"-i", L"sine=frequency=440:sample_rate=48000:duration=2", L"-c:a", L"aac"})
         {
             request.arguments.push_back(argument);
         }

@@ -90,8 +90,8 @@ public:
         Providers::SourceProviderPlaybackSnapshot& playback = transport_->playback;
         if (command.kind == 100)
         {
-            playback.state =
-                playback.state == Providers::kPlaybackPlaying ? Providers::kPlaybackPaused : Providers::kPlaybackPlaying;
+            playback.state = playback.state == Providers::kPlaybackPlaying ? Providers::kPlaybackPaused
+                                                                           : Providers::kPlaybackPlaying;
         }
         else if (command.kind == 102)
         {

@@ -181,16 +181,18 @@ ORVEX_RUNTIME_SOURCE_VIEW_FIELD_CHECK(OrvexRuntimeSourceProviderCommandArgs, ind
 
 /* Code 1 for a record out of contract, 4 when the source has no provider session, 8
  * without the provider services. Free with the dispose below. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_source_provider_get_session_snapshot(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeChar16* sourceId, OrvexRuntimeSourceProviderSessionSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_source_provider_get_session_snapshot(OrvexRuntimeHandle runtime, const OrvexRuntimeChar16* sourceId,
+                                                   OrvexRuntimeSourceProviderSessionSnapshot* snapshot);
 ORVEX_RUNTIME_API void
 orvex_runtime_source_provider_session_snapshot_dispose(OrvexRuntimeSourceProviderSessionSnapshot* snapshot);
 
 /* Code 1 for a record out of contract, 4 for a source that is gone or not ready yet,
  * 8 without the provider services. A poster frame that failed reads as state 6 with
  * its message as status. Free with the dispose below. */
-ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_source_provider_get_playback_snapshot(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeChar16* sourceId, OrvexRuntimeSourceProviderPlaybackSnapshot* snapshot);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_source_provider_get_playback_snapshot(OrvexRuntimeHandle runtime, const OrvexRuntimeChar16* sourceId,
+                                                    OrvexRuntimeSourceProviderPlaybackSnapshot* snapshot);
 ORVEX_RUNTIME_API void
 orvex_runtime_source_provider_playback_snapshot_dispose(OrvexRuntimeSourceProviderPlaybackSnapshot* snapshot);
 
