@@ -303,6 +303,16 @@ TEST_F(MediaPreviews, AnAudioFailureWhileRoutingLeavesNoPreviewBehind)
     EXPECT_EQ(session->SourceProviders()->FindSession(L"half"), nullptr);
 }
 
+// The session's shutdown takes the previews down before the catalog goes.
+TEST_F(MediaPreviews, ShutdownClosesEveryPreview)
+{
+    ASSERT_EQ(Open(L"a", clip).code, 0u);
+    ASSERT_EQ(Open(L"b", clip).code, 0u);
+    session->BeginDestroy();
+    EXPECT_TRUE(session->MediaPreviewIds().empty());
+    EXPECT_EQ(session->PreviewAudioMonitorOwner(), L"");
+}
+
 // A runtime handle no runtime owns: a record in contract reaches its check (code 5).
 constexpr OrvexRuntimeHandle kStaleRuntime{987654, 1, ORVEX_RUNTIME_HANDLE_KIND_RUNTIME, 0};
 
