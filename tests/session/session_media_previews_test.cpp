@@ -4,17 +4,21 @@
 
 #include "support/source_sync_providers.h"
 
+#include "orvex/runtime/displays.h"
 #include "orvex/runtime/media_previews.h"
 #include "orvex/runtime/source_views.h"
 
 #include "foundation/process/ChildProcess.h"
 #include "foundation/text/Paths.h"
+#include "platform-linux/gpu/GpuDisplayLayer.h"
+#include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/AudioPreviewMonitor.h"
+#include "runtime/session/UiLocalization.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -311,6 +315,86 @@ TEST_F(MediaPreviews, ShutdownClosesEveryPreview)
     session->BeginDestroy();
     EXPECT_TRUE(session->MediaPreviewIds().empty());
     EXPECT_EQ(session->PreviewAudioMonitorOwner(), L"");
+}
+
+// A display whose feed names an open media preview shows it; once the preview is closed,
+// the id names nothing a display can show.
+class MediaPreviewDisplays : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
+        session = std::make_shared<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder)});
+        ASSERT_NE(session->GraphicsSession(), nullptr) << Narrow(session->Outcome().graphicsStartupMessage);
+        ASSERT_NE(session->AudioGraph(), nullptr);
+        Core::CollectionRecord collection;
+        collection.name = L"Show";
+        Core::LayoutRecord layout;
+        layout.name = L"Main";
+        ASSERT_TRUE(session->CoreSession()->CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
+        clip = Core::Paths::ToWideText(MakeClip(folder.Path(), "tone.mp4", true));
+        std::uint64_t token = 0;
+        ASSERT_EQ(Runtime::ReserveRuntimeCreation(token).code, Runtime::RuntimeCode::Success);
+        Runtime::RuntimeHandle handle;
+        ASSERT_EQ(Runtime::CreateRuntimeHandle(session, handle, token).code, Runtime::RuntimeCode::Success);
+        runtime = Runtime::ToAbiHandle(handle);
+        view = Orvex::Platform::Gpu::HeadlessView::Create(64, 36);
+    }
+    void TearDown() override
+    {
+        Runtime::RuntimeHandle handle = Runtime::FromAbiHandle(runtime);
+        session.reset();
+        if (handle.id != 0)
+        {
+            Runtime::DestroyRuntimeHandle(handle);
+            EXPECT_EQ(Runtime::DrainRetiringRuntime(Runtime::DrainWithoutLimit).code, Runtime::RuntimeCode::Success);
+        }
+        Orvex::Platform::Gpu::WaitForQueuedBlocks();
+    }
+
+    Outcome AttachThumbnail(const std::u16string& surface, std::uint64_t generation)
+    {
+        OrvexRuntimeDisplayAttachArgs args{};
+        args.size = sizeof(args);
+        args.nativeSurfaceSize = 32;
+        args.nativeSurfaceKind = ORVEX_RUNTIME_NATIVE_SURFACE_HEADLESS_VIEW;
+        args.nativeSurfaceHandle = reinterpret_cast<std::uint64_t>(view->Handle());
+        args.surfaceId = {sizeof(OrvexRuntimeTextView), 0, surface.c_str(), surface.size()};
+        args.displayKind = ORVEX_RUNTIME_DISPLAY_KIND_THUMBNAIL;
+        args.pixelWidth = 64;
+        args.pixelHeight = 36;
+        args.contentsScale = 1.0;
+        args.secondScale = 1.0;
+        args.canvasCoverage = 1.0;
+        args.visible = 1;
+        args.generation = generation;
+        args.feed.size = sizeof(args.feed);
+        args.feed.kind = ORVEX_RUNTIME_DISPLAY_FEED_PROVIDER_PREVIEW;
+        args.feed.sourceId = {sizeof(OrvexRuntimeTextView), 0, previewId.c_str(), previewId.size()};
+        return Take(orvex_runtime_graphics_attach_display(runtime, &args));
+    }
+
+    Orvex::Tests::TemporaryFolder folder;
+    Orvex::Tests::ScopedEnvironment environment;
+    std::shared_ptr<ApplicationSession> session;
+    OrvexRuntimeHandle runtime{};
+    std::shared_ptr<Orvex::Platform::Gpu::HeadlessView> view;
+    std::wstring clip;
+    const std::u16string previewId = u"tool-clip";
+};
+
+TEST_F(MediaPreviewDisplays, AThumbnailOnAPreviewsFeedAttachesOnlyWhileThePreviewIsOpen)
+{
+    const Outcome early = AttachThumbnail(u"thumb", 1);
+    EXPECT_EQ(early.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(early.message, Shown(Runtime::UiMessage(L"native.519870f9d5f8be50")));
+
+    ASSERT_EQ(Take(session->OpenMediaPreviewSource(L"tool-clip", clip, false, false)).code, 0u);
+    const Outcome attached = AttachThumbnail(u"thumb", 2);
+    EXPECT_EQ(attached.code, 0u) << Narrow(attached.message);
+    ASSERT_TRUE(session->CloseMediaPreviewSource(L"tool-clip").Succeeded());
+    EXPECT_EQ(AttachThumbnail(u"thumb-2", 3).code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
 }
 
 // A runtime handle no runtime owns: a record in contract reaches its check (code 5).
