@@ -7,6 +7,7 @@
 
 #include "orvex/runtime/source_views.h"
 #include "runtime/abi/SourceProviderCommandArgs.h"
+#include "runtime/av/VideoFormat.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -22,10 +23,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -244,6 +247,36 @@ TEST_F(SourceViews, SourcesThatAreGoneOrNotReadyAreRefusedWithTheirOwnTexts)
     const Outcome notReady = Take(session->CopySourcePlaybackSnapshot(L"player-2", playback));
     EXPECT_EQ(notReady.code, 4u);
     EXPECT_EQ(notReady.message, L"Source preview is not ready yet.");
+    // Frames of a known size make a source without transport ready, with that size.
+    const std::shared_ptr<Runtime::Av::IRuntimeVideoSink> sink =
+        session->GraphicsSession()->CreateSourceVideoSink(L"player-2", 2);
+    ASSERT_NE(sink, nullptr);
+    std::vector<std::uint8_t> pixels(8 * 6 * 4, 200);
+    OrvexRuntimeVideoFrameView frame{};
+    frame.size = sizeof(frame);
+    frame.format =
+        Runtime::Av::DescribeVideoFormat(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 8, 6, ORVEX_RUNTIME_COLOR_SPACE_SRGB,
+                                         ORVEX_RUNTIME_COLOR_RANGE_FULL, ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB);
+    frame.planes[0] = {sizeof(OrvexRuntimeVideoPlaneView), 0, pixels.data(), pixels.size(), 32, 0};
+    frame.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, 1, 1, 1'000'000'000, 0, 0};
+    frame.duration = {sizeof(OrvexRuntimeMediaTime), 0, 16'666'666, 1, 1'000'000'000, 0, 0};
+    frame.sequenceNumber = 1;
+    frame.presentationFlags = ORVEX_RUNTIME_VIDEO_PRESENTATION_CLASSIFIED_CPU;
+    ASSERT_EQ(sink->SubmitVideoFrame(frame, nullptr), 0u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (session->GraphicsSession()->SourceVideoDimensions(L"player-2") == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const Outcome ready = Take(session->CopySourcePlaybackSnapshot(L"player-2", playback));
+    ASSERT_EQ(ready.code, 0u) << Narrow(ready.message);
+    EXPECT_TRUE(playback.available);
+    EXPECT_EQ(playback.state, Providers::kPlaybackReady);
+    EXPECT_EQ(playback.naturalWidth, 8u);
+    EXPECT_EQ(playback.naturalHeight, 6u);
+    session->GraphicsSession()->RemoveSourceFrames(L"player-2");
+
     // A transport that says it is unavailable is not ready either.
     {
         std::lock_guard lock(player->transport->mutex);
