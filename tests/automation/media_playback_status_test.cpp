@@ -6,10 +6,10 @@
 #include "orvex/runtime/media_previews.h"
 #include "orvex/runtime/source_views.h"
 
-#include "foundation/process/ChildProcess.h"
 #include "foundation/text/Paths.h"
 
 #include "tests/abi/lifecycle_test_support.h"
+#include "tests/support/FfmpegClips.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@ namespace
 {
 
 using namespace Orvex::Native::Automation;
-namespace Process = Orvex::Platform::Process;
 
 OrvexRuntimeTextView View(const std::u16string& text)
 {
@@ -77,36 +76,6 @@ TEST(ProjectMediaPlaybackStatusData, StatesOutsideTheTableAreUnavailable)
     }
 }
 
-// Two seconds of a small picture.
-std::filesystem::path MakeClip(const std::filesystem::path& folder)
-{
-    const std::filesystem::path target = folder / "clip.mp4";
-    Process::ProcessRunRequest request;
-    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
-    request.workingDirectory = folder;
-    request.arguments = {L"-y",
-                         L"-nostdin",
-                         L"-loglevel",
-                         L"error",
-                         L"-f",
-                         L"lavfi",
-                         L"-i",
-                         L"color=c=green:s=64x48:r=25:d=2",
-                         L"-c:v",
-                         L"libx264",
-                         L"-preset",
-                         L"ultrafast",
-                         L"-pix_fmt",
-                         L"yuv420p",
-                         Orvex::Native::Core::Paths::ToWideText(target)};
-    const Process::ProcessRunResult run = Process::Run(request);
-    if (run.status != Process::ProcessRunStatus::Completed || run.exitCode != 0)
-    {
-        throw std::runtime_error("ffmpeg could not make the clip");
-    }
-    return target;
-}
-
 class MediaPlaybackStatusFromTheRuntime : public OrvexLifecycleTest::LifecycleRuntime
 {
 protected:
@@ -136,7 +105,8 @@ TEST_F(MediaPlaybackStatusFromTheRuntime, AMediaPreviewsPlaybackViewBecomesItsBo
 
     const std::u16string path = [&]
     {
-        const std::wstring wide = Orvex::Native::Core::Paths::ToWideText(MakeClip(database.Folder()));
+        const std::wstring wide = Orvex::Native::Core::Paths::ToWideText(
+            Orvex::Tests::MakeFfmpegClip(ORVEX_TEST_FFMPEG_PROGRAM, database.Folder(), "clip.mp4", L"green", 2, false));
         return std::u16string(wide.begin(), wide.end());
     }();
     OrvexRuntimeMediaPreviewOpenArgs open{};

@@ -8,7 +8,6 @@
 #include "orvex/runtime/media_previews.h"
 #include "orvex/runtime/source_views.h"
 
-#include "foundation/process/ChildProcess.h"
 #include "foundation/text/Paths.h"
 #include "platform-linux/gpu/GpuDisplayLayer.h"
 #include "runtime/abi/ResolvedRuntime.h"
@@ -20,6 +19,7 @@
 #include "runtime/session/AudioPreviewMonitor.h"
 #include "runtime/session/UiLocalization.h"
 #include "tests/session/support/session_test_support.h"
+#include "tests/support/FfmpegClips.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -42,7 +42,6 @@ using namespace Orvex::Native;
 using namespace OrvexSessionTest;
 using Runtime::ApplicationSession;
 namespace fs = std::filesystem;
-namespace Process = Orvex::Platform::Process;
 
 std::string Narrow(const std::wstring& text)
 {
@@ -58,31 +57,7 @@ std::wstring Shown(std::wstring text)
 // Two seconds of a small picture and, when asked, a tone.
 fs::path MakeClip(const fs::path& folder, const std::string& name, bool withSound)
 {
-    const fs::path target = folder / name;
-    Process::ProcessRunRequest request;
-    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
-    request.workingDirectory = folder;
-    request.arguments = {L"-y", L"-nostdin", L"-loglevel", L"error",
-                         L"-f", L"lavfi",    L"-i",        L"color=c=blue:s=64x48:r=25:d=2"};
-    if (withSound)
-    {
-        for (const wchar_t* argument :
-             {L"-f", L"lavfi", L"-i", L"sine=frequency=440:sample_rate=48000:duration=2", L"-c:a", L"aac"})
-        {
-            request.arguments.push_back(argument);
-        }
-    }
-    for (const wchar_t* argument : {L"-c:v", L"libx264", L"-preset", L"ultrafast", L"-pix_fmt", L"yuv420p"})
-    {
-        request.arguments.push_back(argument);
-    }
-    request.arguments.push_back(Core::Paths::ToWideText(target));
-    const Process::ProcessRunResult run = Process::Run(request);
-    if (run.status != Process::ProcessRunStatus::Completed || run.exitCode != 0)
-    {
-        throw std::runtime_error("ffmpeg could not make " + name);
-    }
-    return target;
+    return Orvex::Tests::MakeFfmpegClip(ORVEX_TEST_FFMPEG_PROGRAM, folder, name, L"blue", 2, withSound);
 }
 
 class MediaPreviews : public ::testing::Test
