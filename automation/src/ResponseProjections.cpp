@@ -49,6 +49,12 @@ const char* OutputStateText(std::uint32_t state) noexcept
     return state >= 1 && state <= 8 ? names[state - 1] : "Unknown";
 }
 
+const char* PlaybackStateText(std::uint32_t state) noexcept
+{
+    static const char* const names[] = {"Ready", "Playing", "Paused", "Stopped", "Ended", "Failed"};
+    return state >= 1 && state <= 6 ? names[state - 1] : "Unavailable";
+}
+
 // Starting, active, stopping, reconnecting and paused sessions hold their output.
 bool IsActiveOutputState(std::uint32_t state) noexcept
 {
@@ -210,6 +216,30 @@ std::string ProjectStudioModeStatusData(const OrvexRuntimeStudioTransitionSnapsh
         .Text("transitionFromSceneId", ViewText(snapshot.transitionProgramSceneId))
         .Text("transitionToSceneId", ViewText(snapshot.transitionPreviewSceneId))
         .Unsigned("revision", snapshot.revision)
+        .Finish();
+}
+
+std::string ProjectMediaPlaybackStatusData(const OrvexRuntimeSourceProviderPlaybackSnapshot& snapshot)
+{
+    return JsonBody()
+        .Text("sourceId", ViewText(snapshot.sourceId))
+        .Text("providerKey", ViewText(snapshot.providerKey))
+        .Word("state", PlaybackStateText(snapshot.state))
+        .Signed("stateValue", static_cast<std::int32_t>(snapshot.state))
+        .Boolean("available", snapshot.available != 0)
+        .Boolean("seekable", snapshot.seekable != 0)
+        .Boolean("canPlayPause", snapshot.canPlayPause != 0)
+        .Boolean("canStop", snapshot.canStop != 0)
+        .Boolean("canRestart", snapshot.canRestart != 0)
+        .Boolean("canStep", snapshot.canStep != 0)
+        .Boolean("reverse", snapshot.reverse != 0)
+        .Boolean("loop", snapshot.loop != 0)
+        .Signed("durationNanoseconds", snapshot.durationNs)
+        .Signed("positionNanoseconds", snapshot.positionNs)
+        .Signed("itemIndex", snapshot.itemIndex)
+        .Signed("itemCount", snapshot.itemCount)
+        .Text("status", ViewText(snapshot.status))
+        .Text("detail", ViewText(snapshot.detail))
         .Finish();
 }
 

@@ -7,6 +7,7 @@
 #include "orvex/automation/automation.h"
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/output.h"
+#include "orvex/runtime/source_views.h"
 
 #include <string>
 #include <string_view>
@@ -33,5 +34,8 @@ std::string ProjectOutputStatusData(const OrvexRuntimeOutputSessionSnapshot& sna
 
 // A running transition goes from the program scene it kept to its preview scene.
 std::string ProjectStudioModeStatusData(const OrvexRuntimeStudioTransitionSnapshot& snapshot);
+
+// The transport state of one source as the runtime's playback view reports it.
+std::string ProjectMediaPlaybackStatusData(const OrvexRuntimeSourceProviderPlaybackSnapshot& snapshot);
 
 } // namespace Orvex::Native::Automation

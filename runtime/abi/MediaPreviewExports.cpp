@@ -1,4 +1,4 @@
-// The source provider preview and poster frame exports: each checks its record and
+// The media preview, source provider preview and poster frame exports: each checks its record and
 // converts its settings before it resolves the runtime handle.
 
 #include "orvex/runtime/core_edits.h"
@@ -11,6 +11,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -147,5 +148,68 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_source_provider_poster_
                                                OptionalText(args->preview.displayName), std::move(settings),
                                                args->frameIndex, args->frameCount, args->durationSeconds));
                                        });
+        });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_media_preview_open(OrvexRuntimeHandle runtime, const OrvexRuntimeMediaPreviewOpenArgs* args)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (args == nullptr || args->size != sizeof(OrvexRuntimeMediaPreviewOpenArgs) ||
+                IsEmptyText(args->previewId) || IsEmptyText(args->filePath) || args->loop > 1 || args->muted > 1)
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  L"Media preview open arguments did not match the T1 ABI contract.");
+            }
+            return WithResolvedRuntime(
+                runtime,
+                [&](const std::shared_ptr<ApplicationSession>& session)
+                {
+                    return ToStatus(session->OpenMediaPreviewSource(
+                        FromAbiText(args->previewId), FromAbiText(args->filePath), args->loop != 0, args->muted != 0));
+                });
+        });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_media_preview_configure_audio(OrvexRuntimeHandle runtime, const OrvexRuntimeMediaPreviewAudioArgs* args)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (args == nullptr || args->size != sizeof(OrvexRuntimeMediaPreviewAudioArgs) ||
+                IsEmptyText(args->previewId) || IsEmptyText(args->monitorDeviceId) || !std::isfinite(args->volume) ||
+                args->volume < 0.0 || args->volume > 1.0 || args->muted > 1 || args->reserved1 != 0)
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  L"Media preview audio arguments did not match the T1 ABI contract.");
+            }
+            return WithResolvedRuntime(runtime,
+                                       [&](const std::shared_ptr<ApplicationSession>& session)
+                                       {
+                                           return ToStatus(session->ConfigureMediaPreviewAudio(
+                                               FromAbiText(args->previewId), FromAbiText(args->monitorDeviceId),
+                                               args->volume, args->muted != 0));
+                                       });
+        });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_media_preview_close(OrvexRuntimeHandle runtime, const OrvexRuntimeMediaPreviewCloseArgs* args)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (args == nullptr || args->size != sizeof(OrvexRuntimeMediaPreviewCloseArgs) ||
+                IsEmptyText(args->previewId))
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  L"Media preview close arguments did not match the T1 ABI contract.");
+            }
+            return WithResolvedRuntime(
+                runtime, [&](const std::shared_ptr<ApplicationSession>& session)
+                { return ToStatus(session->CloseMediaPreviewSource(FromAbiText(args->previewId))); });
         });
 }

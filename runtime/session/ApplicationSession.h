@@ -2474,6 +2474,58 @@ private:
     std::thread::id posterWorkerId;
     bool posterWorkerStopping = false;
 
+    // ---- Source views, commands and media previews (ApplicationSessionProviderViews.cpp,
+    // ApplicationSessionProviderMediaPreviews.cpp) ------------------------------------------
+    // A running source looked at and driven from outside, by source id or preview id; a
+    // media preview plays one file through the "Video" provider under a preview id,
+    // drawn in the frame cache under that id and heard on monitor 0 only.
+public:
+    // The playback state of one id: a poster outcome, a provider preview, a media preview
+    // or a workspace source. Code 4 for an id that is gone or not ready yet.
+    RuntimeResult CopySourcePlaybackSnapshot(const std::wstring& sourceId,
+                                             Providers::SourceProviderPlaybackSnapshot& snapshot) const;
+    struct SourceProviderPlaybackView
+    {
+        std::wstring sourceId;
+        // Empty when the catalog has no session for the id.
+        std::wstring providerKey;
+        Providers::SourceProviderPlaybackSnapshot playback;
+        // Localized and sanitized.
+        std::wstring status;
+        std::wstring detail;
+    };
+    RuntimeResult PreparePlaybackView(const std::wstring& sourceId, SourceProviderPlaybackView& view) const;
+    // One command: browser kinds go straight to the source; transport kinds also keep an
+    // audio source preview's meter, the single playing master source of a Normal
+    // workspace and the render state in step. `mediaToolPreviewTarget` requires the id to
+    // be an open media preview.
+    RuntimeResult ExecuteSourceProviderCommand(const std::wstring& sourceId,
+                                               const Providers::SourceProviderCommand& command,
+                                               bool mediaToolPreviewTarget);
+
+    RuntimeResult OpenMediaPreviewSource(const std::wstring& previewId, const std::wstring& filePath, bool loop,
+                                         bool muted);
+    RuntimeResult ConfigureMediaPreviewAudio(const std::wstring& previewId, const std::wstring& monitorDeviceId,
+                                             double volume, bool muted);
+    // Closing an id that is not open succeeds.
+    RuntimeResult CloseMediaPreviewSource(const std::wstring& previewId);
+    void ShutdownMediaPreviewRuntimeBindings() noexcept;
+    std::vector<std::wstring> MediaPreviewIds() const;
+
+private:
+    // Caller holds audioSourcePreviewMutex.
+    void DestroyMediaPreviewRuntimeBinding(const std::wstring& previewId) noexcept;
+    // Stops the other master sources of a Normal workspace and shows the commanded one;
+    // true when the call is complete (`result` is its status), false to deliver.
+    bool ApplyMasterAudioExclusivity(const std::wstring& sourceId, RuntimeResult& result);
+    // Held from the first trigger poll of a transport command to the second.
+    mutable std::recursive_mutex triggerPollingMutex;
+    // Under bindingsMutex; changed only with audioSourcePreviewMutex held as well.
+    std::map<std::wstring, SourceProviderRuntimeBinding> mediaPreviewBindings;
+    // Under audioSourcePreviewMutex: media previews whose provider session did not stop
+    // when closed; an open of the id tries to destroy it again first.
+    std::map<std::wstring, SourceProviderRuntimeBinding> stoppingMediaPreviews;
+
     // ---- Transitions and studio mode (runtime/session/transitions/) ----------------------
 public:
     // The stinger clip a scene item or channel layer plays when shown or hidden, from

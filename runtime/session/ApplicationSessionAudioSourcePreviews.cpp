@@ -25,8 +25,6 @@ namespace
 
 constexpr std::uint32_t kVideoCapability = 1;
 constexpr std::uint32_t kAudioCapability = 2;
-constexpr Audio::AudioInputOriginKind kPreviewOrigin = 4;
-constexpr Audio::AudioInputControlPolicy kPreviewPolicy = 3;
 
 RuntimeResult PreviewFailure(RuntimeCode code, std::wstring message)
 {
@@ -85,8 +83,25 @@ void ApplicationSession::RestoreOrTransferPreviewAudioMonitorLocked(const std::w
         {
             return;
         }
-        // Media previews take monitor 0 before audio source previews once they run in
-        // this process.
+        // Media previews take monitor 0 before audio source previews.
+        std::optional<std::pair<std::wstring, std::wstring>> mediaHeir;
+        {
+            std::lock_guard lock(bindingsMutex);
+            for (const auto& [id, binding] : mediaPreviewBindings)
+            {
+                if (id != previewId && binding.audioInputRegistered)
+                {
+                    mediaHeir.emplace(id, binding.auxText);
+                    break;
+                }
+            }
+        }
+        if (mediaHeir)
+        {
+            ConfigureMonitorFromSnapshot(*audioGraphSession, *savedPreviewMonitor, mediaHeir->second);
+            previewMonitorOwner = mediaHeir->first;
+            return;
+        }
         for (const auto& [id, binding] : audioSourcePreviewBindings)
         {
             if (binding.audioInputRegistered)
@@ -123,7 +138,8 @@ RuntimeResult ApplicationSession::OpenAudioSourcePreviewSource(const std::wstrin
     }
     {
         std::lock_guard lock(bindingsMutex);
-        if (sourceProviderBindings.contains(previewId) || sourceProviderPreviewBindings.contains(previewId))
+        if (sourceProviderBindings.contains(previewId) || sourceProviderPreviewBindings.contains(previewId) ||
+            mediaPreviewBindings.contains(previewId))
         {
             return PreviewFailure(RuntimeCode::Conflict, UiMessage(L"native.c6f9dfa0fd144025"));
         }
@@ -196,8 +212,8 @@ RuntimeResult ApplicationSession::OpenAudioSourcePreviewSource(const std::wstrin
     {
         const Audio::AudioGraphSnapshot snapshot = graph.Snapshot();
         const Audio::AudioMonitorSnapshot monitor = MediaPreviewMonitorSnapshot(snapshot);
-        graph.RegisterInput(MakeRuntimeAudioInput(previewId, L"Media Preview", {}, kPreviewOrigin, kPreviewPolicy, true,
-                                                  snapshot, entry->audioDeliveryFlags));
+        graph.RegisterInput(MakeRuntimeAudioInput(previewId, L"Media Preview", {}, kPreviewInputOrigin,
+                                                  kPreviewInputPolicy, true, snapshot, entry->audioDeliveryFlags));
         binding.audioInputRegistered = true;
         binding.auxText = monitor.outputDeviceId.empty() ? L"default" : monitor.outputDeviceId;
         binding.auxScale = 1.0;

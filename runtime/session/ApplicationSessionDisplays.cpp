@@ -150,8 +150,19 @@ RuntimeResult ApplicationSession::AttachGraphicsDisplay(const GraphicsDisplayAtt
     {
         return Refuse(RuntimeCode::Failed, L"Native Core is unavailable for Graphics display feed validation.");
     }
-    // Open media and provider previews join with the source previews; none is open yet.
-    const std::set<std::wstring> livePreviews;
+    // Open media and provider previews are shown like the workspace's sources.
+    std::set<std::wstring> livePreviews;
+    {
+        std::lock_guard lock(bindingsMutex);
+        for (const auto& [id, binding] : mediaPreviewBindings)
+        {
+            livePreviews.insert(id);
+        }
+        for (const auto& [id, binding] : sourceProviderPreviewBindings)
+        {
+            livePreviews.insert(id);
+        }
+    }
     const std::shared_ptr<const Core::DomainSnapshot> snapshot = coreSession->AcquireDomainState();
     if (snapshot == nullptr)
     {

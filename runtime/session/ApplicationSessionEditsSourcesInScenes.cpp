@@ -113,6 +113,7 @@ RuntimeResult ApplicationSession::CreateCoreSourceInSceneWithSettingsAndTransfor
         {
             std::lock_guard lock(bindingsMutex);
             if (sourceBindingDestroyStarted || sourceProviderBindings.contains(previewIdentity) ||
+                mediaPreviewBindings.contains(previewIdentity) ||
                 retiringSourceProviderBindings.contains(previewIdentity))
             {
                 return MakeResult(RuntimeCode::Conflict, UiMessage(kPreviewCommitFailed));

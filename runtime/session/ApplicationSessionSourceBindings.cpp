@@ -313,12 +313,12 @@ void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
         {
             return;
         }
-        // Guest audio and media previews shut their bindings down here too once they
-        // run in this process.
+        // Guest audio shuts its bindings down here too once it runs in this process.
         // Previews go before the program's sources, audio previews first.
         ShutdownGlobalAudioRuntimeBindings();
         ShutdownAudioSourcePreviewRuntimeBindings();
         ShutdownSourceProviderPreviewRuntimeBindings();
+        ShutdownMediaPreviewRuntimeBindings();
         ShutdownSourceProviderRuntimeBindings();
 
         sourceProviderCatalog->ShutdownAll(kBindingDestroyTimeout);

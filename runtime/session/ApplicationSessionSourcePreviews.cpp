@@ -91,7 +91,7 @@ RuntimeResult ApplicationSession::EnsureSourceProviderPreviewRuntimeBindingNoRef
         {
             return Refused(RuntimeCode::Failed, L"native.629c016411d265b3");
         }
-        if (sourceProviderBindings.contains(id))
+        if (sourceProviderBindings.contains(id) || mediaPreviewBindings.contains(id))
         {
             return Refused(RuntimeCode::Conflict, L"native.7844ac0287b85f2c");
         }
@@ -145,7 +145,7 @@ RuntimeResult ApplicationSession::EnsureSourceProviderPreviewRuntimeBindingNoRef
         {
             return Refused(RuntimeCode::Closing, L"native.ApplicationSession.48a7d6429c36");
         }
-        if (sourceProviderBindings.contains(id))
+        if (sourceProviderBindings.contains(id) || mediaPreviewBindings.contains(id))
         {
             return Refused(RuntimeCode::Conflict, L"native.ApplicationSession.af13f8163e5b");
         }
@@ -258,7 +258,8 @@ RuntimeResult ApplicationSession::EnsureSourceProviderPreviewRuntimeBindingNoRef
         }
         {
             std::lock_guard lock(bindingsMutex);
-            if (stillOurs() && !sourceProviderBindings.contains(id) && !sourceProviderPreviewBindings.contains(id))
+            if (stillOurs() && !sourceProviderBindings.contains(id) && !mediaPreviewBindings.contains(id) &&
+                !sourceProviderPreviewBindings.contains(id))
             {
                 sourceProviderPreviewBindings.insert_or_assign(id, std::move(binding));
                 return RuntimeOk();

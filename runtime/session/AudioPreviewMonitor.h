@@ -16,6 +16,10 @@ struct AudioGraphSnapshot;
 namespace Orvex::Native::Runtime
 {
 
+// The origin kind and control policy of the graph input a preview's sound plays through.
+inline constexpr Audio::AudioInputOriginKind kPreviewInputOrigin = 4;
+inline constexpr Audio::AudioInputControlPolicy kPreviewInputPolicy = 3;
+
 // The snapshot's monitor of index 0, else "Monitor 0" on "default" at full volume.
 Audio::AudioMonitorSnapshot MediaPreviewMonitorSnapshot(const Audio::AudioGraphSnapshot& graph);
 

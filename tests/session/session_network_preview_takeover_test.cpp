@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +245,33 @@ TEST_F(NetworkPreviewTakeOver, AnIdentityThatIsAlreadyASourceIsRefusedAndOneWith
     }
     EXPECT_EQ(named, 1u);
     EXPECT_EQ(rist_->counts->creates, 1);
+}
+
+// A media preview's id is its own: neither a new source nor a provider preview takes it.
+TEST_F(NetworkPreviewTakeOver, AMediaPreviewsIdIsNeitherTakenOverNorPreviewedAgain)
+{
+    // Without sound, so that no audio graph is needed.
+    const std::shared_ptr<CountingFactory> video = Replace(L"Video", Core::SourceType::Video);
+    const std::filesystem::path clip = folder_.Path() / "clip.mp4";
+    std::ofstream(clip) << "stand-in";
+    const std::wstring path = clip.wstring();
+    Outcome result = Take(session_->OpenMediaPreviewSource(L"media-1", path, false, false));
+    ASSERT_EQ(result.code, 0u) << Narrow(result.message);
+    EXPECT_EQ(video->counts->creates, 1);
+
+    result = CreateRist(L"media-1", sceneId_);
+    EXPECT_EQ(result.code, 3u);
+    EXPECT_EQ(result.message, UiMessage(L"native.ApplicationSession.networkPreview.commitFailed"));
+    EXPECT_FALSE(SourceExists(L"media-1"));
+
+    result = OpenRist(L"media-1");
+    EXPECT_EQ(result.code, 3u);
+    EXPECT_EQ(rist_->counts->creates, 0);
+    EXPECT_EQ(session_->MediaPreviewIds(), std::vector<std::wstring>{L"media-1"});
+
+    ASSERT_TRUE(session_->CloseMediaPreviewSource(L"media-1").Succeeded());
+    EXPECT_EQ(video->counts->instancesAlive, 0);
+    EXPECT_EQ(OpenRist(L"media-1").code, 0u) << "the id is free again";
 }
 
 TEST_F(NetworkPreviewTakeOver, AClosedPreviewStopsOnceAndClosingItAgainDoesNothing)

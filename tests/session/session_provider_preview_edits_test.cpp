@@ -7,8 +7,10 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/graphics/SceneEditHitTesting.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionDisplaysSceneEdit.h"
 #include "runtime/session/UiLocalization.h"
 #include "tests/session/support/described_provider_instance.h"
 #include "tests/session/support/session_test_support.h"
@@ -316,6 +318,75 @@ protected:
     std::shared_ptr<CountingFactory> rist_;
 };
 
+// The preview id of an edit stands for the edited source: a command sent to it gets the
+// source's own answer, and without the edit the id names nothing.
+TEST_F(ProviderPreviewEdits, ACommandToAnEditsPreviewIdReachesTheEditedSource)
+{
+    const std::wstring source = CreateRist(L"Contribution", L"rist://127.0.0.1:7000");
+    ASSERT_FALSE(source.empty());
+    Providers::SourceProviderCommand ptzStop;
+    ptzStop.kind = 201;
+    const Outcome toSource = Take(session_->ExecuteSourceProviderCommand(source, ptzStop, false));
+    const Outcome unbound = Take(session_->ExecuteSourceProviderCommand(L"props-7", ptzStop, false));
+    ASSERT_NE(unbound.message, toSource.message) << "the source and a free id must answer apart";
+
+    ASSERT_EQ(Edit(L"props-7", source, L"rist://127.0.0.1:7100").code, 0u);
+    const Outcome toEdit = Take(session_->ExecuteSourceProviderCommand(L"props-7", ptzStop, false));
+    EXPECT_EQ(toEdit.code, toSource.code);
+    EXPECT_EQ(toEdit.message, toSource.message);
+
+    ASSERT_EQ(Take(session_->CloseSourceProviderPreviewSource(L"props-7")).code, 0u);
+    EXPECT_EQ(Take(session_->ExecuteSourceProviderCommand(L"props-7", ptzStop, false)).message, unbound.message);
+}
+
+// The scene edit hit test sees the edited settings: a live chat widened by its edit is
+// hit where only the edit reaches, and no longer once the edit is closed.
+TEST_F(ProviderPreviewEdits, TheSceneEditHitTestSeesTheEditedSize)
+{
+    const std::uint32_t chatType = TypeValue(Core::SourceType::LiveChatSource);
+    session_->SourceProviders()->UnregisterProvider(L"LiveChatSource");
+    auto chat = std::make_shared<CountingFactory>(L"LiveChatSource", chatType, kVideoOnly);
+    ASSERT_TRUE(session_->SourceProviders()->RegisterProvider(chat).Succeeded());
+    const Outcome created = Take(session_->CreateCoreSourceInSceneWithSettingsAndTransform(
+        sceneId_, layoutId_, L"LiveChatSource", L"Chat", true,
+        {{L"width", Core::SettingValue::Int64(600)}, {L"height", Core::SettingValue::Int64(400)}},
+        Core::DomainTransform{}, L""));
+    ASSERT_EQ(created.code, 0u) << Narrow(created.message);
+    std::wstring chatId;
+    for (const Core::SourceDefinitionRecord& source : Core().AcquireDomainState()->source_definitions)
+    {
+        chatId = source.name == L"Chat" ? source.id : chatId;
+    }
+    ASSERT_FALSE(chatId.empty());
+
+    const auto hitAt = [&](double x)
+    {
+        SceneEditHitTestArguments args;
+        args.hasScene = true;
+        args.sceneIdOrName = sceneId_;
+        args.layoutId = layoutId_;
+        args.x = x;
+        args.y = 100.0;
+        args.canvasWidth = 1920.0;
+        args.canvasHeight = 1080.0;
+        args.displayScale = 1.0;
+        Orvex::Native::Graphics::SceneEditHitTestResult result;
+        const Outcome tested = Take(session_->HitTestSceneEdit(args, result, {}, false));
+        EXPECT_EQ(tested.code, 0u) << Narrow(tested.message);
+        return result.Hit && result.SourceId == chatId;
+    };
+    ASSERT_TRUE(hitAt(300.0));
+    ASSERT_FALSE(hitAt(1000.0));
+
+    const Outcome edited = Take(session_->OpenSourceProviderPreviewSource(
+        L"chat-props", L"LiveChatSource", chatType, L"", {{L"width", Core::SettingValue::Int64(1500)}}, chatId));
+    ASSERT_EQ(edited.code, 0u) << Narrow(edited.message);
+    EXPECT_TRUE(hitAt(1000.0)) << "the edited width is hit";
+
+    ASSERT_EQ(Take(session_->CloseSourceProviderPreviewSource(L"chat-props")).code, 0u);
+    EXPECT_FALSE(hitAt(1000.0)) << "the saved width again";
+}
+
 TEST_F(ProviderPreviewEdits, AnEditIsDrawnUnsavedAndItsCloseRestoresTheSavedSettings)
 {
     const std::wstring source = CreateRist(L"Contribution", L"rist://127.0.0.1:7000");
@@ -474,7 +545,15 @@ TEST_F(ProviderPreviewEdits, PostersPlayOnlyAMarkedAreaAroundTheirSamplingPoint)
 
 TEST_F(ProviderPreviewEdits, APosterOpensOnTheWorkerAndItsCloseIsFinishedThere)
 {
+    // Held in its open, the poster is still loading.
+    video_->Hold(true);
     ASSERT_EQ(Poster(L"frame", 0, 1, 10.0).code, 0u);
+    ASSERT_TRUE(video_->WaitForCreation(L"frame"));
+    Providers::SourceProviderPlaybackSnapshot playback;
+    const Outcome loading = Take(session_->CopySourcePlaybackSnapshot(L"frame", playback));
+    EXPECT_EQ(loading.code, 4u);
+    EXPECT_EQ(loading.message, L"Video frame is still loading.");
+    video_->Hold(false);
     ASSERT_TRUE(WaitUntilOpen(L"frame"));
     EXPECT_EQ(session_->SourceProviderPosterOutcome(L"frame"), std::optional<std::wstring>(L""));
     // A second request for an outstanding poster is refused as busy.
@@ -517,6 +596,12 @@ TEST_F(ProviderPreviewEdits, APosterThatCannotOpenReportsTheRetryMessage)
     EXPECT_EQ(session_->SourceProviderPosterOutcome(L"broken"),
               std::optional<std::wstring>(L"This video frame could not be loaded. Choose the file again to retry."));
     EXPECT_FALSE(session_->SourceProviderPreviewMarksSnapshot().open.contains(L"broken"));
+    // The playback view shows the failure as a failed playback, not as a failed call.
+    Providers::SourceProviderPlaybackSnapshot playback;
+    ASSERT_EQ(Take(session_->CopySourcePlaybackSnapshot(L"broken", playback)).code, 0u);
+    EXPECT_TRUE(playback.available);
+    EXPECT_EQ(playback.state, Providers::kPlaybackFailed);
+    EXPECT_EQ(playback.status, L"This video frame could not be loaded. Choose the file again to retry.");
 }
 
 TEST_F(ProviderPreviewEdits, ThirtyTwoOutstandingPostersAreTheMostAndAQueuedCloseCancelsItsOpen)

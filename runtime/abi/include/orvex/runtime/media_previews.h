@@ -57,4 +57,67 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_source_provider_preview_close
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_source_provider_poster_frame_request(
     OrvexRuntimeHandle runtime, const OrvexRuntimeSourceProviderPosterFrameArgs* args);
 
+/* A media preview plays one file through the file playback provider under a preview
+ * id, outside the workspace: a display attached with a provider preview feed of the id
+ * shows it, its sound plays on monitor 0 only, its playback view and transport commands
+ * are those of source_views.h under the id. */
+typedef struct OrvexRuntimeMediaPreviewOpenArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* previewId; /* required, not empty */
+    const OrvexRuntimeChar16* filePath;  /* required, not empty */
+    uint32_t loop;                       /* 0 or 1 */
+    uint32_t muted;                      /* 0 or 1 */
+} OrvexRuntimeMediaPreviewOpenArgs;
+
+ORVEX_RUNTIME_MEDIA_PREVIEW_RECORD_CHECK(OrvexRuntimeMediaPreviewOpenArgs, 32);
+ORVEX_RUNTIME_MEDIA_PREVIEW_FIELD_CHECK(OrvexRuntimeMediaPreviewOpenArgs, previewId, 8);
+ORVEX_RUNTIME_MEDIA_PREVIEW_FIELD_CHECK(OrvexRuntimeMediaPreviewOpenArgs, filePath, 16);
+ORVEX_RUNTIME_MEDIA_PREVIEW_FIELD_CHECK(OrvexRuntimeMediaPreviewOpenArgs, loop, 24);
+ORVEX_RUNTIME_MEDIA_PREVIEW_FIELD_CHECK(OrvexRuntimeMediaPreviewOpenArgs, muted, 28);
+
+typedef struct OrvexRuntimeMediaPreviewAudioArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* previewId;       /* required, not empty */
+    const OrvexRuntimeChar16* monitorDeviceId; /* output device of monitor 0; required */
+    double volume;                             /* finite, 0 to 1 */
+    uint32_t muted;                            /* 0 or 1 */
+    uint32_t reserved1;                        /* 0 */
+} OrvexRuntimeMediaPreviewAudioArgs;
+
+ORVEX_RUNTIME_MEDIA_PREVIEW_RECORD_CHECK(OrvexRuntimeMediaPreviewAudioArgs, 40);
+ORVEX_RUNTIME_MEDIA_PREVIEW_FIELD_CHECK(OrvexRuntimeMediaPreviewAudioArgs, monitorDeviceId, 16);
+ORVEX_RUNTIME_MEDIA_PREVIEW_FIELD_CHECK(OrvexRuntimeMediaPreviewAudioArgs, volume, 24);
+ORVEX_RUNTIME_MEDIA_PREVIEW_FIELD_CHECK(OrvexRuntimeMediaPreviewAudioArgs, muted, 32);
+ORVEX_RUNTIME_MEDIA_PREVIEW_FIELD_CHECK(OrvexRuntimeMediaPreviewAudioArgs, reserved1, 36);
+
+typedef struct OrvexRuntimeMediaPreviewCloseArgs
+{
+    uint32_t size; /* 16 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* previewId; /* required, not empty */
+} OrvexRuntimeMediaPreviewCloseArgs;
+
+ORVEX_RUNTIME_MEDIA_PREVIEW_RECORD_CHECK(OrvexRuntimeMediaPreviewCloseArgs, 16);
+ORVEX_RUNTIME_MEDIA_PREVIEW_FIELD_CHECK(OrvexRuntimeMediaPreviewCloseArgs, previewId, 8);
+
+/* Opening an open id replaces that preview. Code 1 for a record out of contract or a
+ * provider without video; 3 for an id a source or a running session already uses; 4
+ * for a missing file; 8 without the preview services or while an earlier preview of the
+ * id is still stopping; otherwise the provider's answer. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_media_preview_open(OrvexRuntimeHandle runtime,
+                                                                      const OrvexRuntimeMediaPreviewOpenArgs* args);
+/* Moves monitor 0 to the device and sets the preview's volume and mute; the preview
+ * then owns monitor 0. Code 1 for values out of contract, 4 for an id that is not open
+ * or has no sound. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_media_preview_configure_audio(OrvexRuntimeHandle runtime, const OrvexRuntimeMediaPreviewAudioArgs* args);
+/* An id that is not open is no error. Monitor 0 goes to another preview with sound or
+ * back to its own definition. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_media_preview_close(OrvexRuntimeHandle runtime,
+                                                                       const OrvexRuntimeMediaPreviewCloseArgs* args);
+
 #endif
