@@ -293,32 +293,39 @@ float4 ApplyEffect(float2 uv)
 }
 )";
 
+// Directions and rings are compiled in (c_Directions, c_Quality): with constant trip
+// counts the compiler unrolls the rings and folds every angle and weight, which more than
+// halves the cost of the default 65 taps on a CPU driver.
 constexpr const char* kGaussianAdvanced = R"(
 float4 ApplyEffect(float2 uv)
 {
     float4 source = SampleInput(uv);
-    int directions = int(clamp(round(p_Directions), 1.0, 32.0));
-    int quality = int(clamp(round(p_Quality), 1.0, 16.0));
     float4 sum = source;
     float total = 1.0;
-    [loop]
-    for (int d = 0; d < 32; ++d)
+    float2 ring = inputSize.zw * (p_Size / float(c_Quality));
+    // Away from the border every tap lies inside the picture, so the taps skip the
+    // per-sample bounds test of SampleInput.
+    float2 reach = abs(ring) * float(c_Quality);
+    bool inside = all(uv - reach >= 0.0) && all(uv + reach <= 1.0);
+    for (int d = 0; d < c_Directions; ++d)
     {
-        if (d >= directions)
+        float theta = 6.28318530718 * (float(d) + 0.5) / float(c_Directions);
+        float2 step = float2(cos(theta), sin(theta)) * ring;
+        [unroll]
+        for (int q = 1; q <= c_Quality; ++q)
         {
-            break;
-        }
-        float theta = 6.28318530718 * (float(d) + 0.5) / float(directions);
-        [loop]
-        for (int q = 1; q <= 16; ++q)
-        {
-            if (q > quality)
+            float w = exp(-2.0 * float(q * q) / float(c_Quality * c_Quality));
+            float2 tap = uv + step * float(q);
+            float4 c;
+            if (inside)
             {
-                break;
+                c = InputPremultipliedColor(inputImage.SampleLevel(linearClampSampler, InputTextureUv(tap), 0.0));
             }
-            float radius = p_Size * float(q) / float(quality);
-            float w = exp(-2.0 * float(q * q) / float(quality * quality));
-            sum += SampleInput(uv + float2(cos(theta), sin(theta)) * inputSize.zw * radius) * w;
+            else
+            {
+                c = SampleInput(tap);
+            }
+            sum += c * w;
             total += w;
         }
     }
@@ -479,7 +486,18 @@ std::string Body(std::string defines, const char* text)
     return defines;
 }
 
+constexpr CompiledLoopCount kGaussianAdvancedCounts[] = {{"Directions", 1, 32}, {"Quality", 1, 16}};
+
 } // namespace
+
+std::span<const CompiledLoopCount> CompiledLoopCounts(const ShaderFilterDefinition& definition)
+{
+    if (definition.id == u"orvex_shader_gaussian_blur_advanced")
+    {
+        return kGaussianAdvancedCounts;
+    }
+    return {};
+}
 
 std::optional<std::string> OutlineGlowBody(const ShaderFilterDefinition& d)
 {
@@ -531,7 +549,7 @@ std::optional<std::string> OutlineGlowBody(const ShaderFilterDefinition& d)
     if (id == u"orvex_shader_gaussian_blur_advanced")
     {
         return Body(ParameterDefines(
-                        d, {"Directions", "Quality", "Size", "Mask_Left", "Mask_Right", "Mask_Top", "Mask_Bottom"}),
+                        d, {"Size", "Mask_Left", "Mask_Right", "Mask_Top", "Mask_Bottom"}),
                     kBlurMask) +
                kGaussianAdvanced;
     }
