@@ -2,11 +2,14 @@
 // state and GPU runtime on Mesa's CPU driver with the validation layer on, at 1080p.
 #include "foundation/image/PngWriter.h"
 #include "tests/shader_filters/support/BodyRendering.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
+#include <map>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -844,6 +847,25 @@ TEST_F(GeneratedEffectReference, NeighbourhoodAndPictureEffectsMatchTheirFormula
              const auto rgb = StraightOf(source);
              return PremultipliedOf({rgb[0] + 0.8 * mask, rgb[1] + 0.4 * mask, rgb[2] + 0.2 * mask}, source[3]);
          }},
+        // Diagonal hue bands shifted by 0.001 * 1.25 s * 240, multiplying the straight
+        // picture, plus the flare around the centre, at 90 percent.
+        {"orvex_shader_simple_gradient",
+         {{"Lens_Flair", "true"}},
+         [](const Reads& in, std::uint32_t x, std::uint32_t y)
+         {
+             const double u = (x + 0.5) / in.Width();
+             const double v = (y + 0.5) / in.Height();
+             const auto gradient = HueRgb(u + v + 0.001 * 1.25 * 240);
+             const double flare = std::pow(std::clamp(1 - 2 * std::hypot(u - 0.5, v - 0.5), 0.0, 1.0), 6);
+             const Unit source = in.At(x, y);
+             const auto c = StraightOf(source);
+             std::array<double, 3> rgb{};
+             for (int i = 0; i < 3; ++i)
+             {
+                 rgb[i] = c[i] + (c[i] * gradient[i] + flare - c[i]) * 0.9;
+             }
+             return PremultipliedOf(rgb, source[3]);
+         }},
         {"orvex_shader_add",
          {},
          [](const Reads& in, std::uint32_t x, std::uint32_t y)
@@ -887,4 +909,215 @@ TEST_F(GeneratedEffectReference, NeighbourhoodAndPictureEffectsMatchTheirFormula
         EXPECT_LE(WorstInWindows(output, [&](std::uint32_t x, std::uint32_t y) { return entry.expected(reads, x, y); }),
                   entry.tolerance);
     }
+}
+
+namespace
+{
+
+// The number the definition's parameter `id` has, `values` over its default.
+double ValueOf(const ShaderFilterDefinition& definition, const std::map<std::string, double>& values, const std::string& id)
+{
+    if (const auto found = values.find(id); found != values.end())
+    {
+        return found->second;
+    }
+    for (const ShaderFilterParameter& parameter : definition.parameters)
+    {
+        if (Narrow(parameter.id) == id)
+        {
+            return std::stod(Narrow(parameter.defaultText));
+        }
+    }
+    throw std::logic_error("no parameter " + id);
+}
+
+std::vector<std::pair<const char*, const char*>> AsTexts(const std::map<std::string, double>& values,
+                                                         std::vector<std::string>& storage)
+{
+    std::vector<std::pair<const char*, const char*>> texts;
+    storage.reserve(values.size() * 2);
+    for (const auto& [id, value] : values)
+    {
+        storage.push_back(id);
+        const char* key = storage.back().c_str();
+        storage.push_back(std::to_string(value));
+        texts.emplace_back(key, storage.back().c_str());
+    }
+    return texts;
+}
+
+} // namespace
+
+// The pie chart's slices with its catalogued shares, over the whole frame: every pixel
+// that is not within float rounding of a slice or ring boundary has its slice's colour.
+TEST_F(GeneratedEffectReference, ThePieChartsSlicesStartAndEndWhereTheirSharesSay)
+{
+    const ShaderFilterDefinition& definition = Catalogued(u"orvex_shader_pie_chart");
+    // A wider ring turned by 30 degrees, so the slices cross the frame's centre lines.
+    const std::map<std::string, double> values = {{"inner_radius", 10}, {"outer_radius", 95}, {"start_angle", 30}};
+    std::vector<std::string> storage;
+    const Picture output = Draw(definition, Config(definition, kWidth, kHeight, AsTexts(values, storage), false),
+                                Fixture(kWidth, kHeight));
+    ASSERT_EQ(output.width, kWidth);
+    ASSERT_EQ(output.height, kHeight);
+    const double inner = ValueOf(definition, values, "inner_radius");
+    const double outer = ValueOf(definition, values, "outer_radius");
+    const double total = ValueOf(definition, values, "total");
+    std::size_t wrong = 0;
+    std::size_t compared = 0;
+    std::set<int> slicesSeen;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+    {
+        for (std::uint32_t x = 0; x < kWidth; ++x)
+        {
+            const double px = ((x + 0.5) / kWidth - 0.5) * kWidth / kHeight;
+            const double py = (y + 0.5) / kHeight - 0.5;
+            const double radius = std::hypot(px, py) * 200;
+            double angle = std::atan2(py, px) / 6.28318530718 - 30.0 / 360.0;
+            angle -= std::floor(angle);
+            const double value = angle * total;
+            bool nearBoundary = std::abs(radius - inner) < 0.01 || std::abs(radius - outer) < 0.01 ||
+                                std::min(angle, 1 - angle) < 0.0001;
+            Unit want{0, 0, 0, 0};
+            int slice = -1;
+            if (radius >= inner && radius <= outer)
+            {
+                double boundary = 0;
+                for (int i = 1; i <= 10; ++i)
+                {
+                    const std::string n = std::to_string(i);
+                    const double part = ValueOf(definition, values, "part_" + n);
+                    nearBoundary = nearBoundary || std::abs(value - boundary) < 0.001 ||
+                                   std::abs(value - boundary - part) < 0.001;
+                    if (value >= boundary && value < boundary + part)
+                    {
+                        slice = i;
+                        const double a = ValueOf(definition, values, "color_" + n + "_w");
+                        want = {ValueOf(definition, values, "color_" + n + "_x") * a,
+                                ValueOf(definition, values, "color_" + n + "_y") * a,
+                                ValueOf(definition, values, "color_" + n + "_z") * a, a};
+                    }
+                    boundary += part;
+                }
+            }
+            if (nearBoundary)
+            {
+                continue;
+            }
+            ++compared;
+            slicesSeen.insert(slice);
+            const auto got = output.At(x, y);
+            const int order[4] = {2, 1, 0, 3};
+            for (int i = 0; i < 4; ++i)
+            {
+                if (std::abs(int(got[order[i]]) - int(UnitByte(want[i]))) > 1)
+                {
+                    ++wrong;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, std::size_t(kWidth) * kHeight * 99 / 100);
+    EXPECT_EQ(wrong, 0U);
+    // Outside the ring or past the shares (which add up to 98 of 100), and each of the
+    // nine shares that is not zero.
+    EXPECT_EQ(slicesSeen.size(), 10U);
+}
+
+// The analogue clock over the whole frame in UTC, at the time of day read around the
+// frame (again when a second boundary passed during it).
+TEST_F(GeneratedEffectReference, TheAnalogueClocksHandsFollowTheTimeOfDay)
+{
+    const ShaderFilterDefinition& definition = Catalogued(u"orvex_shader_clock_analog");
+    const std::map<std::string, double> values = {
+        {"hour_handle_color_x", 0},   {"hour_handle_color_y", 0},   {"minute_handle_color_x", 0},
+        {"minute_handle_color_z", 0}, {"background_color_x", 0.2}, {"background_color_y", 0.3},
+        {"background_color_z", 0.4}};
+    std::vector<std::string> storage;
+    const Picture input = Fixture(kWidth, kHeight);
+    Picture output;
+    std::time_t shown = 0;
+    {
+        Orvex::Tests::ScopedEnvironment environment;
+        environment.Set("TZ", "UTC");
+        ::tzset();
+        for (int attempt = 0; attempt < 5 && output.bgra.empty(); ++attempt)
+        {
+            const std::time_t before = std::time(nullptr);
+            Picture drawn = Draw(definition, Config(definition, kWidth, kHeight, AsTexts(values, storage), false), input);
+            if (std::time(nullptr) == before)
+            {
+                output = std::move(drawn);
+                shown = before;
+            }
+        }
+    }
+    ::tzset();
+    ASSERT_FALSE(output.bgra.empty()) << "the second kept changing during the frame";
+    ASSERT_EQ(output.width, kWidth);
+    ASSERT_EQ(output.height, kHeight);
+    const double seconds = static_cast<double>(shown % 86400);
+    const auto colour = [&](const char* name)
+    {
+        const std::string base(name);
+        return std::array<double, 3>{ValueOf(definition, values, base + "_x"), ValueOf(definition, values, base + "_y"),
+                                     ValueOf(definition, values, base + "_z")};
+    };
+    const auto segment = [](double px, double py, double ax, double ay, double bx, double by)
+    {
+        const double ex = bx - ax;
+        const double ey = by - ay;
+        const double t = std::clamp(((px - ax) * ex + (py - ay) * ey) / std::max(ex * ex + ey * ey, 0.000001), 0.0, 1.0);
+        return std::hypot(px - ax - ex * t, py - ay - ey * t);
+    };
+    const auto mix = [](std::array<double, 3>& c, const std::array<double, 3>& to, double w)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            c[i] += (to[i] - c[i]) * w;
+        }
+    };
+    const double turn = 6.28318530718;
+    const double quarter = 1.57079633;
+    const double angles[3] = {std::fmod(seconds / 3600.0, 12.0) / 12.0 * turn - quarter,
+                              std::fmod(seconds / 60.0, 60.0) / 60.0 * turn - quarter,
+                              std::fmod(seconds, 60.0) / 60.0 * turn - quarter};
+    const double lengths[3] = {0.23, 0.34, 0.39};
+    const double edges[3][2] = {{0.008, 0.014}, {0.006, 0.011}, {0.003, 0.007}};
+    const std::array<double, 3> hands[3] = {colour("hour_handle_color"), colour("minute_handle_color"),
+                                            colour("second_handle_color")};
+    int worst = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+    {
+        for (std::uint32_t x = 0; x < kWidth; ++x)
+        {
+            const double px = ((x + 0.5) / kWidth - 0.5) * kWidth / kHeight;
+            const double py = (y + 0.5) / kHeight - 0.5;
+            const double radius = std::hypot(px, py);
+            if (std::abs(radius - 0.48) < 0.0001)
+            {
+                continue;
+            }
+            std::array<double, 3> c = colour("background_color");
+            mix(c, colour("outline_color"), 1 - Smooth(0.006, 0.012, std::abs(radius - 0.46)));
+            mix(c, colour("top_line_color"), 1 - Smooth(0.01, 0.02, segment(px, py, 0, -0.43, 0, -0.35)));
+            for (int hand = 0; hand < 3; ++hand)
+            {
+                const double d = segment(px, py, 0, 0, std::cos(angles[hand]) * lengths[hand],
+                                         std::sin(angles[hand]) * lengths[hand]);
+                mix(c, hands[hand], 1 - Smooth(edges[hand][0], edges[hand][1], d));
+            }
+            const double alpha = radius <= 0.48 ? 1 : 0;
+            const Unit want = {c[0] * alpha, c[1] * alpha, c[2] * alpha, alpha};
+            const auto got = output.At(x, y);
+            const int order[4] = {2, 1, 0, 3};
+            for (int i = 0; i < 4; ++i)
+            {
+                worst = std::max(worst, std::abs(int(got[order[i]]) - int(UnitByte(want[i]))));
+            }
+        }
+    }
+    SCOPED_TRACE(testing::Message() << "UTC seconds " << seconds);
+    EXPECT_LE(worst, 1);
 }
