@@ -654,6 +654,29 @@ std::array<double, 3> Hsv(const std::array<double, 3>& rgb)
     return {hue, maximum > 0.000001 ? chroma / maximum : 0.0, maximum};
 }
 
+// The advanced Gaussian: `directions` spokes of `quality` rings out to `size` pixels,
+// ring q weighed exp(-2q^2/quality^2), the centre 1.
+std::function<Unit(const Reads&, std::uint32_t, std::uint32_t)> RingBlur(int directions, int quality, double size)
+{
+    return [=](const Reads& in, std::uint32_t x, std::uint32_t y)
+    {
+        Unit sum = in.At(x, y);
+        double total = 1;
+        for (int d = 0; d < directions; ++d)
+        {
+            const double theta = 6.28318530718 * (d + 0.5) / directions;
+            for (int q = 1; q <= quality; ++q)
+            {
+                const double w = std::exp(-2.0 * q * q / (quality * quality));
+                const double radius = size * q / quality;
+                sum = Sum(sum, Scaled(in.At(x, y, std::cos(theta) * radius, std::sin(theta) * radius), w));
+                total += w;
+            }
+        }
+        return Scaled(sum, 1 / total);
+    };
+}
+
 // The worst channel difference between the output and `expected` (premultiplied red,
 // green, blue, alpha of output texel x, y) over a 64 x 64 window at the centre, where
 // bars, ramp, edge, tint and the transparent quarter meet, and one at the bottom-left
@@ -706,26 +729,10 @@ TEST_F(GeneratedEffectReference, NeighbourhoodAndPictureEffectsMatchTheirFormula
         const Picture* picture = nullptr;
     };
     const std::vector<Case> cases = {
-        // 16 directions of 4 rings, 2 pixels apart, weighed exp(-2q^2/16), the centre 1.
-        {"orvex_shader_gaussian_blur_advanced",
-         {},
-         [](const Reads& in, std::uint32_t x, std::uint32_t y)
-         {
-             Unit sum = in.At(x, y);
-             double total = 1;
-             for (int d = 0; d < 16; ++d)
-             {
-                 const double theta = 6.28318530718 * (d + 0.5) / 16;
-                 for (int q = 1; q <= 4; ++q)
-                 {
-                     const double w = std::exp(-2.0 * q * q / 16.0);
-                     sum = Sum(sum, Scaled(in.At(x, y, std::cos(theta) * 2 * q, std::sin(theta) * 2 * q), w));
-                     total += w;
-                 }
-             }
-             return Scaled(sum, 1 / total);
-         },
-         2},
+        // 16 directions of 4 rings, 2 pixels apart, weighed exp(-2q^2/16), the centre 1;
+        // and with other counts, which the program compiles in.
+        {"orvex_shader_gaussian_blur_advanced", {}, RingBlur(16, 4, 8), 2},
+        {"orvex_shader_gaussian_blur_advanced", {{"Directions", "5"}, {"Quality", "3"}, {"Size", "4.5"}}, RingBlur(5, 3, 4.5), 2},
         // Along the pixel diagonal both ways, weighed exp(-i^2/8).
         {"orvex_shader_gaussian_blur",
          {{"u_radius", "4"}},
