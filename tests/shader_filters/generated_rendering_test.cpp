@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -938,11 +939,11 @@ double ValueOf(const ShaderFilterDefinition& definition, const std::map<std::str
     throw std::logic_error("no parameter " + id);
 }
 
+// The values as the texts Config reads, kept in `storage` (whose elements never move).
 std::vector<std::pair<const char*, const char*>> AsTexts(const std::map<std::string, double>& values,
-                                                         std::vector<std::string>& storage)
+                                                         std::deque<std::string>& storage)
 {
     std::vector<std::pair<const char*, const char*>> texts;
-    storage.reserve(values.size() * 2);
     for (const auto& [id, value] : values)
     {
         storage.push_back(id);
@@ -962,7 +963,7 @@ TEST_F(GeneratedEffectReference, ThePieChartsSlicesStartAndEndWhereTheirSharesSa
     const ShaderFilterDefinition& definition = Catalogued(u"orvex_shader_pie_chart");
     // A wider ring turned by 30 degrees, so the slices cross the frame's centre lines.
     const std::map<std::string, double> values = {{"inner_radius", 10}, {"outer_radius", 95}, {"start_angle", 30}};
-    std::vector<std::string> storage;
+    std::deque<std::string> storage;
     const Picture output = Draw(definition, Config(definition, kWidth, kHeight, AsTexts(values, storage), false),
                                 Fixture(kWidth, kHeight));
     ASSERT_EQ(output.width, kWidth);
@@ -1041,7 +1042,7 @@ TEST_F(GeneratedEffectReference, TheAnalogueClocksHandsFollowTheTimeOfDay)
         {"hour_handle_color_x", 0},   {"hour_handle_color_y", 0},   {"minute_handle_color_x", 0},
         {"minute_handle_color_z", 0}, {"background_color_x", 0.2}, {"background_color_y", 0.3},
         {"background_color_z", 0.4}};
-    std::vector<std::string> storage;
+    std::deque<std::string> storage;
     const Picture input = Fixture(kWidth, kHeight);
     Picture output;
     std::time_t shown = 0;
