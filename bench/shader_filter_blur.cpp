@@ -331,7 +331,9 @@ BENCHMARK(BM_SelfieRemovalFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK_CAPTURE(BM_EffectBody, ShapeCornerPinPerspective, u"orvex_shader_corner_pin_perspective")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK_CAPTURE(BM_EffectBody, StylizeDrawings, u"orvex_shader_drawings")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_EffectBody, StylizeDrawings, u"orvex_shader_drawings")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_EffectBody, AnimatedEmbers, u"orvex_shader_embers")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_EffectBody, AuxiliaryBurn, u"orvex_shader_burn")->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK_CAPTURE(BM_EffectBody, ProceduralSeascape, u"orvex_shader_seascape")

@@ -294,7 +294,7 @@ float4 ApplyEffect(float2 uv)
 )";
 
 // Directions and rings are compiled in (c_Directions, c_Quality): with constant trip
-// counts the compiler unrolls the rings and folds every angle and weight, which more than
+// counts the compiler unrolls the loops and folds every angle and weight, which more than
 // halves the cost of the default 65 taps on a CPU driver.
 constexpr const char* kGaussianAdvanced = R"(
 float4 ApplyEffect(float2 uv)
@@ -307,6 +307,11 @@ float4 ApplyEffect(float2 uv)
     // per-sample bounds test of SampleInput.
     float2 reach = abs(ring) * float(c_Quality);
     bool inside = all(uv - reach >= 0.0) && all(uv + reach <= 1.0);
+    // Unrolled whole, the spokes' sines and cosines are constants too; beyond the default
+    // 64 taps the program would take too long to build.
+#if c_Directions * c_Quality <= 64
+    [unroll]
+#endif
     for (int d = 0; d < c_Directions; ++d)
     {
         float theta = 6.28318530718 * (float(d) + 0.5) / float(c_Directions);
@@ -548,9 +553,7 @@ std::optional<std::string> OutlineGlowBody(const ShaderFilterDefinition& d)
     }
     if (id == u"orvex_shader_gaussian_blur_advanced")
     {
-        return Body(ParameterDefines(
-                        d, {"Size", "Mask_Left", "Mask_Right", "Mask_Top", "Mask_Bottom"}),
-                    kBlurMask) +
+        return Body(ParameterDefines(d, {"Size", "Mask_Left", "Mask_Right", "Mask_Top", "Mask_Bottom"}), kBlurMask) +
                kGaussianAdvanced;
     }
     if (id == u"orvex_shader_gaussian_simple")

@@ -8,15 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
-#include <map>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -590,8 +590,7 @@ private:
         Unit result{};
         for (int i = 0; i < 4; ++i)
         {
-            const double upper =
-                Texel(picture, left, top)[i] * (1 - ax) + Texel(picture, left + 1, top)[i] * ax;
+            const double upper = Texel(picture, left, top)[i] * (1 - ax) + Texel(picture, left + 1, top)[i] * ax;
             const double lower =
                 Texel(picture, left, top + 1)[i] * (1 - ax) + Texel(picture, left + 1, top + 1)[i] * ax;
             result[i] = upper * (1 - ay) + lower * ay;
@@ -716,7 +715,8 @@ TEST_F(GeneratedEffectReference, NeighbourhoodAndPictureEffectsMatchTheirFormula
     // A map that moves every pixel 3 right and 2 up (red 1, green 0) at alpha 0.8.
     const Picture shift = SolidPicture(4, 4, {0, 0, 255, 204});
     const Picture hues = MakePicture(256, 256,
-                                     [](std::uint32_t x, std::uint32_t y) -> std::array<std::uint8_t, 4> {
+                                     [](std::uint32_t x, std::uint32_t y) -> std::array<std::uint8_t, 4>
+                                     {
                                          return {static_cast<std::uint8_t>(255 - x), static_cast<std::uint8_t>(y),
                                                  static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(255 - y / 2)};
                                      });
@@ -731,9 +731,12 @@ TEST_F(GeneratedEffectReference, NeighbourhoodAndPictureEffectsMatchTheirFormula
     };
     const std::vector<Case> cases = {
         // 16 directions of 4 rings, 2 pixels apart, weighed exp(-2q^2/16), the centre 1;
-        // and with other counts, which the program compiles in.
+        // and with other counts, which the program compiles in (too many taps to unroll whole).
         {"orvex_shader_gaussian_blur_advanced", {}, RingBlur(16, 4, 8), 2},
-        {"orvex_shader_gaussian_blur_advanced", {{"Directions", "5"}, {"Quality", "3"}, {"Size", "4.5"}}, RingBlur(5, 3, 4.5), 2},
+        {"orvex_shader_gaussian_blur_advanced",
+         {{"Directions", "20"}, {"Quality", "5"}, {"Size", "4.5"}},
+         RingBlur(20, 5, 4.5),
+         2},
         // Along the pixel diagonal both ways, weighed exp(-i^2/8).
         {"orvex_shader_gaussian_blur",
          {{"u_radius", "4"}},
@@ -790,7 +793,11 @@ TEST_F(GeneratedEffectReference, NeighbourhoodAndPictureEffectsMatchTheirFormula
          { return in.Input(std::floor((x + 0.5) / 6) * 6 + 3, std::floor((y + 0.5) / 6) * 6 + 3); }},
         // The left half in the fill colour, shaped by the picture's alpha; the rest clear.
         {"orvex_shader_fill_color_linear",
-         {{"Fill", "0.5"}, {"Fill_Color_x", "1"}, {"Fill_Color_y", "0.5"}, {"Fill_Color_z", "0.25"}, {"Fill_Color_w", "0.8"}},
+         {{"Fill", "0.5"},
+          {"Fill_Color_x", "1"},
+          {"Fill_Color_y", "0.5"},
+          {"Fill_Color_z", "0.25"},
+          {"Fill_Color_w", "0.8"}},
          [](const Reads& in, std::uint32_t x, std::uint32_t y)
          {
              const double mask = (x + 0.5) / in.Width() <= 0.5 ? 1 : 0;
@@ -807,8 +814,8 @@ TEST_F(GeneratedEffectReference, NeighbourhoodAndPictureEffectsMatchTheirFormula
              {
                  return in.At(x, y);
              }
-             return Scaled(Sum(Sum(in.At(x, y, -1, -1), in.At(x, y, 1, -1)), Sum(in.At(x, y, -1, 1), in.At(x, y, 1, 1))),
-                           0.25);
+             return Scaled(
+                 Sum(Sum(in.At(x, y, -1, -1), in.At(x, y, 1, -1)), Sum(in.At(x, y, -1, 1), in.At(x, y, 1, 1))), 0.25);
          }},
         // Sobel on Rec. 601 luma; edges keep the picture's colour (white times it),
         // the rest is clear.
@@ -881,7 +888,9 @@ TEST_F(GeneratedEffectReference, NeighbourhoodAndPictureEffectsMatchTheirFormula
              const Unit sum = Sum(in.At(x, y), in.Auxiliary(x, y));
              return Unit{std::min(sum[0], 1.0), std::min(sum[1], 1.0), std::min(sum[2], 1.0), std::min(sum[3], 1.0)};
          },
-         2, "other_image", &hues},
+         2,
+         "other_image",
+         &hues},
         {"orvex_shader_multiply",
          {},
          [](const Reads& in, std::uint32_t x, std::uint32_t y)
@@ -890,11 +899,15 @@ TEST_F(GeneratedEffectReference, NeighbourhoodAndPictureEffectsMatchTheirFormula
              const Unit b = in.Auxiliary(x, y);
              return Unit{a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3]};
          },
-         2, "other_image", &hues},
+         2,
+         "other_image",
+         &hues},
         {"orvex_shader_displacement_map",
          {{"displacement_x", "3"}, {"displacement_y", "2"}},
          [](const Reads& in, std::uint32_t x, std::uint32_t y) { return Scaled(in.At(x, y, 3, -2), 0.8); },
-         1, "mask_layer", &shift},
+         1,
+         "mask_layer",
+         &shift},
     };
     const Picture input = Fixture(kWidth, kHeight);
     for (const Case& entry : cases)
@@ -923,7 +936,8 @@ namespace
 {
 
 // The number the definition's parameter `id` has, `values` over its default.
-double ValueOf(const ShaderFilterDefinition& definition, const std::map<std::string, double>& values, const std::string& id)
+double ValueOf(const ShaderFilterDefinition& definition, const std::map<std::string, double>& values,
+               const std::string& id)
 {
     if (const auto found = values.find(id); found != values.end())
     {
@@ -995,8 +1009,8 @@ TEST_F(GeneratedEffectReference, ThePieChartsSlicesStartAndEndWhereTheirSharesSa
                 {
                     const std::string n = std::to_string(i);
                     const double part = ValueOf(definition, values, "part_" + n);
-                    nearBoundary = nearBoundary || std::abs(value - boundary) < 0.001 ||
-                                   std::abs(value - boundary - part) < 0.001;
+                    nearBoundary =
+                        nearBoundary || std::abs(value - boundary) < 0.001 || std::abs(value - boundary - part) < 0.001;
                     if (value >= boundary && value < boundary + part)
                     {
                         slice = i;
@@ -1038,10 +1052,10 @@ TEST_F(GeneratedEffectReference, ThePieChartsSlicesStartAndEndWhereTheirSharesSa
 TEST_F(GeneratedEffectReference, TheAnalogueClocksHandsFollowTheTimeOfDay)
 {
     const ShaderFilterDefinition& definition = Catalogued(u"orvex_shader_clock_analog");
-    const std::map<std::string, double> values = {
-        {"hour_handle_color_x", 0},   {"hour_handle_color_y", 0},   {"minute_handle_color_x", 0},
-        {"minute_handle_color_z", 0}, {"background_color_x", 0.2}, {"background_color_y", 0.3},
-        {"background_color_z", 0.4}};
+    const std::map<std::string, double> values = {{"hour_handle_color_x", 0},   {"hour_handle_color_y", 0},
+                                                  {"minute_handle_color_x", 0}, {"minute_handle_color_z", 0},
+                                                  {"background_color_x", 0.2},  {"background_color_y", 0.3},
+                                                  {"background_color_z", 0.4}};
     std::deque<std::string> storage;
     const Picture input = Fixture(kWidth, kHeight);
     Picture output;
@@ -1053,7 +1067,8 @@ TEST_F(GeneratedEffectReference, TheAnalogueClocksHandsFollowTheTimeOfDay)
         for (int attempt = 0; attempt < 5 && output.bgra.empty(); ++attempt)
         {
             const std::time_t before = std::time(nullptr);
-            Picture drawn = Draw(definition, Config(definition, kWidth, kHeight, AsTexts(values, storage), false), input);
+            Picture drawn =
+                Draw(definition, Config(definition, kWidth, kHeight, AsTexts(values, storage), false), input);
             if (std::time(nullptr) == before)
             {
                 output = std::move(drawn);
@@ -1076,7 +1091,8 @@ TEST_F(GeneratedEffectReference, TheAnalogueClocksHandsFollowTheTimeOfDay)
     {
         const double ex = bx - ax;
         const double ey = by - ay;
-        const double t = std::clamp(((px - ax) * ex + (py - ay) * ey) / std::max(ex * ex + ey * ey, 0.000001), 0.0, 1.0);
+        const double t =
+            std::clamp(((px - ax) * ex + (py - ay) * ey) / std::max(ex * ex + ey * ey, 0.000001), 0.0, 1.0);
         return std::hypot(px - ax - ex * t, py - ay - ey * t);
     };
     const auto mix = [](std::array<double, 3>& c, const std::array<double, 3>& to, double w)
