@@ -303,10 +303,6 @@ float4 ApplyEffect(float2 uv)
     float4 sum = source;
     float total = 1.0;
     float2 ring = inputSize.zw * (p_Size / float(c_Quality));
-    // Away from the border every tap lies inside the picture, so the taps skip the
-    // per-sample bounds test of SampleInput.
-    float2 reach = abs(ring) * float(c_Quality);
-    bool inside = all(uv - reach >= 0.0) && all(uv + reach <= 1.0);
     // Unrolled whole, the spokes' sines and cosines are constants too; beyond the default
     // 64 taps the program would take too long to build.
 #if c_Directions * c_Quality <= 64
@@ -321,16 +317,9 @@ float4 ApplyEffect(float2 uv)
         {
             float w = exp(-2.0 * float(q * q) / float(c_Quality * c_Quality));
             float2 tap = uv + step * float(q);
-            float4 c;
-            if (inside)
-            {
-                c = InputPremultipliedColor(inputImage.SampleLevel(linearClampSampler, InputTextureUv(tap), 0.0));
-            }
-            else
-            {
-                c = SampleInput(tap);
-            }
-            sum += c * w;
+            // SampleInput without its branch: one sample, and no weight outside the picture.
+            float4 c = InputPremultipliedColor(inputImage.SampleLevel(linearClampSampler, InputTextureUv(tap), 0.0));
+            sum += c * (all(tap == saturate(tap)) ? w : 0.0);
             total += w;
         }
     }
