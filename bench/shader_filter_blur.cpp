@@ -328,17 +328,21 @@ BENCHMARK(BM_SelfieRemovalFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
 // The heaviest body of each family: the perspective pin's inverse and edge distances, the
 // drawing's angle and sample taps, the embers' layers of sparks, the burn's two noises,
 // the seascape's ray march, the advanced displacement's blurred aberrated taps.
-BENCHMARK_CAPTURE(BM_EffectBody, ShapeCornerPinPerspective, u"orvex_shader_corner_pin_perspective")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-BENCHMARK_CAPTURE(BM_EffectBody, StylizeDrawings, u"orvex_shader_drawings")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-BENCHMARK_CAPTURE(BM_EffectBody, AnimatedEmbers, u"orvex_shader_embers")->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_EffectBody, AuxiliaryBurn, u"orvex_shader_burn")->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_EffectBody, ProceduralSeascape, u"orvex_shader_seascape")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
-BENCHMARK_CAPTURE(BM_EffectBody, WarpAdvancedDisplacement, u"orvex_shader_displacement_map_advanced_invert")
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+const bool kEffectBodiesRegistered = []
+{
+    const std::pair<const char*, const char16_t*> bodies[] = {
+        {"ShapeCornerPinPerspective", u"orvex_shader_corner_pin_perspective"},
+        {"StylizeDrawings", u"orvex_shader_drawings"},
+        {"AnimatedEmbers", u"orvex_shader_embers"},
+        {"AuxiliaryBurn", u"orvex_shader_burn"},
+        {"ProceduralSeascape", u"orvex_shader_seascape"},
+        {"WarpAdvancedDisplacement", u"orvex_shader_displacement_map_advanced_invert"},
+    };
+    for (const auto& [name, id] : bodies)
+    {
+        benchmark::RegisterBenchmark((std::string("BM_EffectBody/") + name).c_str(), BM_EffectBody, id)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+    }
+    return true;
+}();
