@@ -6,8 +6,8 @@
 // at most 3). The same program reports the person segmentation model's inference time on
 // one thread (inference_ms, goal under 15) and the GPU cost per frame of AI background
 // removal on the same frame once masks arrive (removal_ms_per_frame), and for each family
-// of effect bodies its heaviest body on the same frame (ms_per_frame, no goal yet: the
-// effects' own definitions are not in the catalogue yet).
+// of effect bodies its heaviest body on the same frame, with its catalogued definition at
+// its defaults (ms_per_frame, no goal).
 #include "foundation/process/ChildProcess.h"
 #include "orvex/filter_provider/filter_provider.h"
 #include "platform-linux/gpu/GpuLayer.h"
@@ -217,18 +217,14 @@ OrvexFilterProviderParameterValue NumberValue(const char16_t* id, double value)
 
 void BM_ShaderFilterBlur(benchmark::State& state)
 {
-    // The box blur's definition comes with the generated effects; until then it is built here.
-    Sf::ShaderFilterDefinition definition =
-        Sf::Effect("orvex_shader_box_blur", "Box Blur", "", 901,
-                   {Sf::Number("Strength", "Strength", "4", 0, 100, 0.1), Sf::Number("Mask_Left", "L", "1", 0, 1, 0.01),
-                    Sf::Number("Mask_Right", "R", "1", 0, 1, 0.01), Sf::Number("Mask_Top", "T", "1", 0, 1, 0.01),
-                    Sf::Number("Mask_Bottom", "B", "1", 0, 1, 0.01)});
-    definition.expansionEnabled = false;
-    EffectBench bench(definition, {NumberValue(u"Strength", std::getenv("ORVEX_BLUR_STRENGTH")
-                                                                ? std::atof(std::getenv("ORVEX_BLUR_STRENGTH"))
-                                                                : 10.0),
-                                   NumberValue(u"Mask_Left", 1), NumberValue(u"Mask_Right", 1),
-                                   NumberValue(u"Mask_Top", 1), NumberValue(u"Mask_Bottom", 1)});
+    const Sf::ShaderFilterDefinition* definition = Sf::FindShaderFilterDefinition(u"orvex_shader_box_blur");
+    if (definition == nullptr)
+    {
+        state.SkipWithError("orvex_shader_box_blur is not in the catalogue");
+        return;
+    }
+    const char* strength = std::getenv("ORVEX_BLUR_STRENGTH");
+    EffectBench bench(*definition, {NumberValue(u"Strength", strength != nullptr ? std::atof(strength) : 10.0)});
     const double ffmpeg = FfmpegFilterMilliseconds(bench.Bytes(), L"boxblur=10:1", kFfmpegFrames, false);
     const double perFrame = TimedMillisecondsPerFrame(state, bench, WarmUp(bench));
     state.counters["ms_per_frame"] = perFrame;
@@ -309,103 +305,19 @@ void BM_GaussianBlurAdvanced(benchmark::State& state)
     state.counters["ffmpeg_ratio"] = ffmpeg > 0 ? perFrame / ffmpeg : 0.0;
 }
 
-// A body's test definition: every parameter it reads, each a number set to its value.
-struct BodyCase
+// One body of a family: its catalogued definition at its defaults, so the figure is the
+// one a user gets when adding the effect.
+void BM_EffectBody(benchmark::State& state, const char16_t* id)
 {
-    const char* id;
-    std::vector<std::pair<const char*, double>> values;
-};
-
-void BM_EffectBody(benchmark::State& state, const BodyCase& body)
-{
-    std::vector<Sf::ShaderFilterParameter> parameters;
-    std::vector<std::u16string> ids;
-    for (const auto& [id, value] : body.values)
+    const Sf::ShaderFilterDefinition* definition = Sf::FindShaderFilterDefinition(id);
+    if (definition == nullptr)
     {
-        parameters.push_back(Sf::Number(id, id, "0", -1.0e9, 1.0e9, 0.01));
-        ids.push_back(Sf::A(id));
+        state.SkipWithError("the effect is not in the catalogue");
+        return;
     }
-    Sf::ShaderFilterDefinition definition = Sf::Effect(body.id, body.id, "", 901, {});
-    definition.parameters = std::move(parameters);
-    definition.expansionEnabled = false;
-    std::vector<OrvexFilterProviderParameterValue> values;
-    for (std::size_t i = 0; i < ids.size(); ++i)
-    {
-        values.push_back(NumberValue(ids[i].c_str(), body.values[i].second));
-    }
-    EffectBench bench(definition, values);
+    EffectBench bench(*definition, {});
     state.counters["ms_per_frame"] = TimedMillisecondsPerFrame(state, bench, WarmUp(bench));
 }
-
-// The heaviest body of each family: the perspective pin's inverse and edge distances, the
-// drawing's 625 taps, the burn's two 20-octave noises, the advanced displacement's 16
-// blur samples of three aberrated taps each, the seascape's four six-octave samples, the
-// embers' 32 layers of sparks.
-const BodyCase kCornerPin{"orvex_shader_corner_pin_perspective",
-                          {{"Top_Left_X", -80},
-                           {"Top_Left_Y", -90},
-                           {"Top_Right_X", 95},
-                           {"Top_Right_Y", -70},
-                           {"Bottom_Left_X", -100},
-                           {"Bottom_Left_Y", 100},
-                           {"Bottom_Right_X", 85},
-                           {"Bottom_Right_Y", 90},
-                           {"Antialias_Edges", 1}}};
-const BodyCase kDrawings{"orvex_shader_drawings", {{"AngleNum", 25}, {"SampNum", 25}}};
-const BodyCase kBurn{"orvex_shader_burn",
-                     {{"Speed", 1},
-                      {"Iterations", 20},
-                      {"Smoke_Horizonal_Speed", 1},
-                      {"Smoke_Vertical_Speed", 1},
-                      {"Animated", 1},
-                      {"Dissolve_Value", 1},
-                      {"Gradient_Adjust", 1},
-                      {"Apply_to_Channel", 1},
-                      {"Apply_Smoke", 1}}};
-const BodyCase kDisplacement{"orvex_shader_displacement_map_advanced_invert",
-                             {{"displacement_x", 8},
-                              {"displacement_y", 8},
-                              {"displacement_curve", 3},
-                              {"blue_affects_strength", 0},
-                              {"alpha_affects_strength", 0},
-                              {"chromatic_aberration", 0.5},
-                              {"blur_size", 6},
-                              {"blur_quality", 16},
-                              {"blur_directions", 3},
-                              {"blur_angle", 10},
-                              {"blue_affects_blur", 0},
-                              {"colorize_color_x", 1},
-                              {"colorize_color_y", 0.5},
-                              {"colorize_color_z", 0},
-                              {"colorize_color_w", 0.3},
-                              {"blue_affects_colorize", 0},
-                              {"apply_alpha", 1}}};
-const BodyCase kSeascape{"orvex_shader_seascape",
-                         {{"SEA_HEIGHT", 0.6},
-                          {"SEA_FREQ", 0.16},
-                          {"SEA_CHOPPY", 4},
-                          {"SEA_SPEED", 0.8},
-                          {"CAMERA_SPEED", 1},
-                          {"CAMERA_TURN_SPEED", 1},
-                          {"SEA_BASE_x", 0},
-                          {"SEA_BASE_y", 0.09},
-                          {"SEA_BASE_z", 0.18},
-                          {"SEA_BASE_w", 1},
-                          {"SEA_WATER_COLOR_x", 0.48},
-                          {"SEA_WATER_COLOR_y", 0.54},
-                          {"SEA_WATER_COLOR_z", 0.36},
-                          {"SEA_WATER_COLOR_w", 1},
-                          {"AA", 1}}};
-const BodyCase kEmbers{"orvex_shader_embers",
-                       {{"Layers_Count", 32},
-                        {"Animation_Speed", 1},
-                        {"Movement_Direction_Horizontal", 1},
-                        {"Movement_Direction_Vertical", -1},
-                        {"Movement_Speed_Percent", 50},
-                        {"lumaMin", 0},
-                        {"lumaMinSmooth", 0.5},
-                        {"Alpha_Percentage", 100},
-                        {"Apply_To_Alpha_Layer", 1}}};
 
 } // namespace
 
@@ -413,11 +325,24 @@ BENCHMARK(BM_ShaderFilterBlur)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_GaussianBlurAdvanced)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SelfieInference)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_SelfieRemovalFrame)->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK_CAPTURE(BM_EffectBody, ShapeCornerPinPerspective, kCornerPin)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_EffectBody, StylizeDrawings, kDrawings)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_EffectBody, AnimatedEmbers, kEmbers)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_EffectBody, AuxiliaryBurn, kBurn)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_EffectBody, ProceduralSeascape, kSeascape)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_EffectBody, WarpAdvancedDisplacement, kDisplacement)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+// The heaviest body of each family: the perspective pin's inverse and edge distances, the
+// drawing's angle and sample taps, the embers' layers of sparks, the burn's two noises,
+// the seascape's ray march, the advanced displacement's blurred aberrated taps.
+const bool kEffectBodiesRegistered = []
+{
+    const std::pair<const char*, const char16_t*> bodies[] = {
+        {"ShapeCornerPinPerspective", u"orvex_shader_corner_pin_perspective"},
+        {"StylizeDrawings", u"orvex_shader_drawings"},
+        {"AnimatedEmbers", u"orvex_shader_embers"},
+        {"AuxiliaryBurn", u"orvex_shader_burn"},
+        {"ProceduralSeascape", u"orvex_shader_seascape"},
+        {"WarpAdvancedDisplacement", u"orvex_shader_displacement_map_advanced_invert"},
+    };
+    for (const auto& [name, id] : bodies)
+    {
+        benchmark::RegisterBenchmark((std::string("BM_EffectBody/") + name).c_str(), BM_EffectBody, id)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+    }
+    return true;
+}();

@@ -293,32 +293,33 @@ float4 ApplyEffect(float2 uv)
 }
 )";
 
+// Directions and rings are compiled in (c_Directions, c_Quality): with constant trip
+// counts the compiler unrolls the loops and folds every angle and weight, which more than
+// halves the cost of the default 65 taps on a CPU driver.
 constexpr const char* kGaussianAdvanced = R"(
 float4 ApplyEffect(float2 uv)
 {
     float4 source = SampleInput(uv);
-    int directions = int(clamp(round(p_Directions), 1.0, 32.0));
-    int quality = int(clamp(round(p_Quality), 1.0, 16.0));
     float4 sum = source;
     float total = 1.0;
-    [loop]
-    for (int d = 0; d < 32; ++d)
+    float2 ring = inputSize.zw * (p_Size / float(c_Quality));
+    // Unrolled whole, the spokes' sines and cosines are constants too; beyond the default
+    // 64 taps the program would take too long to build.
+#if c_Directions * c_Quality <= 64
+    [unroll]
+#endif
+    for (int d = 0; d < c_Directions; ++d)
     {
-        if (d >= directions)
+        float theta = 6.28318530718 * (float(d) + 0.5) / float(c_Directions);
+        float2 step = float2(cos(theta), sin(theta)) * ring;
+        [unroll]
+        for (int q = 1; q <= c_Quality; ++q)
         {
-            break;
-        }
-        float theta = 6.28318530718 * (float(d) + 0.5) / float(directions);
-        [loop]
-        for (int q = 1; q <= 16; ++q)
-        {
-            if (q > quality)
-            {
-                break;
-            }
-            float radius = p_Size * float(q) / float(quality);
-            float w = exp(-2.0 * float(q * q) / float(quality * quality));
-            sum += SampleInput(uv + float2(cos(theta), sin(theta)) * inputSize.zw * radius) * w;
+            float w = exp(-2.0 * float(q * q) / float(c_Quality * c_Quality));
+            float2 tap = uv + step * float(q);
+            // SampleInput without its branch: one sample, and no weight outside the picture.
+            float4 c = InputPremultipliedColor(inputImage.SampleLevel(linearClampSampler, InputTextureUv(tap), 0.0));
+            sum += c * (all(tap == saturate(tap)) ? w : 0.0);
             total += w;
         }
     }
@@ -479,7 +480,18 @@ std::string Body(std::string defines, const char* text)
     return defines;
 }
 
+constexpr CompiledLoopCount kGaussianAdvancedCounts[] = {{"Directions", 1, 32}, {"Quality", 1, 16}};
+
 } // namespace
+
+std::span<const CompiledLoopCount> CompiledLoopCounts(const ShaderFilterDefinition& definition)
+{
+    if (definition.id == u"orvex_shader_gaussian_blur_advanced")
+    {
+        return kGaussianAdvancedCounts;
+    }
+    return {};
+}
 
 std::optional<std::string> OutlineGlowBody(const ShaderFilterDefinition& d)
 {
@@ -530,9 +542,7 @@ std::optional<std::string> OutlineGlowBody(const ShaderFilterDefinition& d)
     }
     if (id == u"orvex_shader_gaussian_blur_advanced")
     {
-        return Body(ParameterDefines(
-                        d, {"Directions", "Quality", "Size", "Mask_Left", "Mask_Right", "Mask_Top", "Mask_Bottom"}),
-                    kBlurMask) +
+        return Body(ParameterDefines(d, {"Size", "Mask_Left", "Mask_Right", "Mask_Top", "Mask_Bottom"}), kBlurMask) +
                kGaussianAdvanced;
     }
     if (id == u"orvex_shader_gaussian_simple")

@@ -292,7 +292,8 @@ std::string AnalogClock()
     colour = lerp(colour, float3(p_hour_handle_color_x, p_hour_handle_color_y, p_hour_handle_color_z), hour);
     colour = lerp(colour, float3(p_minute_handle_color_x, p_minute_handle_color_y, p_minute_handle_color_z), minute);
     colour = lerp(colour, float3(p_second_handle_color_x, p_second_handle_color_y, p_second_handle_color_z), second);
-    return float4(colour, radius <= 0.48 ? 1.0 : 0.0);
+    // Beyond the dial nothing: the output is premultiplied, so the colour goes with the alpha.
+    return radius <= 0.48 ? float4(colour, 1.0) : float4(0.0, 0.0, 0.0, 0.0);
 }
 )";
     return text;

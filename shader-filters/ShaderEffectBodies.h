@@ -40,6 +40,19 @@ std::optional<std::string> ColourToneBody(const ShaderFilterDefinition& definiti
 std::optional<std::string> GeometryBody(const ShaderFilterDefinition& definition);
 // Outline, glow, shadow and blur effects.
 std::optional<std::string> OutlineGlowBody(const ShaderFilterDefinition& definition);
+
+// A loop count a body compiles in, so that the compiler sees the trip count and can
+// unroll the loop and fold its angles and weights: the number parameter it comes from
+// and the range its value is rounded and clamped into. The body reads it as c_<id>; a
+// program is built for each set of counts.
+struct CompiledLoopCount
+{
+    const char* id;
+    int minimum;
+    int maximum;
+};
+// The counts the definition's body compiles in (none for most bodies).
+std::span<const CompiledLoopCount> CompiledLoopCounts(const ShaderFilterDefinition& definition);
 // Warps, pins, shape masks and borders, pixel repair and colour fills.
 std::optional<std::string> ShapeFillBody(const ShaderFilterDefinition& definition);
 // Blur, edge, relief, sketch, colour and retro pattern effects.

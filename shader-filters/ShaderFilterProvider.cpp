@@ -223,6 +223,7 @@ OrvexFilterProviderStatus UpdateVisual(void* handle, const OrvexFilterProviderVi
             ShaderFilterState state = BuildShaderFilterState(config, *instance.definition);
             const bool rebuild = (instance.definition->id == u"orvex_shader_filter" &&
                                   state.fingerprint != instance.state.fingerprint) ||
+                                 state.compiledLoopCounts != instance.state.compiledLoopCounts ||
                                  config->gpu.backend != instance.backend || config->gpu.device != instance.device ||
                                  config->resourceGeneration != instance.resourceGeneration;
             if (rebuild)

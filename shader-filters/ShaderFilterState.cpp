@@ -635,6 +635,7 @@ ShaderFilterState BuildShaderFilterState(const OrvexFilterProviderVisualInstance
     ApplyEffectExpansion(state, any, maintain);
     ApplyGeometry(state, any, maintain);
     state.fingerprint = Fingerprint(state);
+    state.compiledLoopCounts = CompiledLoopCountDefines(definition, config);
     return state;
 }
 

@@ -24,6 +24,8 @@ struct ShaderFilterState
     std::uint32_t outputWidth = 0;
     std::uint32_t outputHeight = 0;
     std::uint64_t fingerprint = 0;
+    // The loop counts compiled into the program: the runtime is built again when they change.
+    std::string compiledLoopCounts;
     std::array<bool, 3> auxiliarySlotBound{};
 };
 

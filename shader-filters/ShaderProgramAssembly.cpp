@@ -4,8 +4,11 @@
 #include "shader-filters/SelfieSegmentation.h"
 #include "shader-filters/ShaderEffectBodies.h"
 #include "shader-filters/ShaderFilterErrors.h"
+#include "shader-filters/ShaderFilterState.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 
 namespace Orvex::ShaderFilters
@@ -549,7 +552,31 @@ std::u16string CustomTextValue(const ShaderFilterDefinition& definition,
     return parameter->defaultText;
 }
 
-std::optional<std::string> EffectBody(const ShaderFilterDefinition& definition)
+std::string CompiledLoopCountDefines(const ShaderFilterDefinition& definition,
+                                     const OrvexFilterProviderVisualInstanceConfig* config)
+{
+    std::string text;
+    for (const CompiledLoopCount& count : CompiledLoopCounts(definition))
+    {
+        const std::u16string id = A(count.id);
+        const ShaderFilterParameter* parameter = FindParameter(definition, id);
+        if (parameter == nullptr)
+        {
+            ThrowContract("Shader effect implementation is missing a required parameter.");
+        }
+        const OrvexFilterProviderParameterValue* value = ConfiguredValue(config, id);
+        double number = value != nullptr && value->valueKind == ORVEX_FILTER_PROVIDER_VALUE_NUMBER
+                            ? value->numberValue
+                            : ParseNumber(parameter->defaultText);
+        number = std::isfinite(number) ? std::round(number) : count.minimum;
+        const int clamped = static_cast<int>(std::clamp<double>(number, count.minimum, count.maximum));
+        text += "#define c_" + std::string(count.id) + ' ' + std::to_string(clamped) + '\n';
+    }
+    return text;
+}
+
+std::optional<std::string> EffectBody(const ShaderFilterDefinition& definition,
+                                      const OrvexFilterProviderVisualInstanceConfig* config)
 {
     if (definition.id == u"orvex_shader_padding" || definition.id == u"orvex_shader_expand")
     {
@@ -572,7 +599,7 @@ std::optional<std::string> EffectBody(const ShaderFilterDefinition& definition)
     {
         if (std::optional<std::string> body = family(definition))
         {
-            return body;
+            return CompiledLoopCountDefines(definition, config) + *body;
         }
     }
     return std::nullopt;
@@ -586,7 +613,7 @@ std::optional<ShaderEffectProgramSource> BuildShaderEffectProgram(const ShaderFi
     {
         return UserShaderProgram(definition, target, config);
     }
-    std::optional<std::string> body = EffectBody(definition);
+    std::optional<std::string> body = EffectBody(definition, config);
     if (!body)
     {
         return std::nullopt;

@@ -50,7 +50,13 @@ inline constexpr std::size_t kMaxCustomShaderLength = 1048576;
 std::optional<ShaderEffectProgramSource>
 BuildShaderEffectProgram(const ShaderFilterDefinition& definition, RuntimeShaderTarget target,
                          const OrvexFilterProviderVisualInstanceConfig* config);
-std::optional<std::string> EffectBody(const ShaderFilterDefinition& definition);
+// The body of a catalogued effect, with the loop counts it compiles in taken from the
+// configuration (the definition's defaults without one).
+std::optional<std::string> EffectBody(const ShaderFilterDefinition& definition,
+                                      const OrvexFilterProviderVisualInstanceConfig* config = nullptr);
+// "#define c_<id> n" for each loop count the body compiles in; empty for most bodies.
+std::string CompiledLoopCountDefines(const ShaderFilterDefinition& definition,
+                                     const OrvexFilterProviderVisualInstanceConfig* config);
 std::string P(const ShaderFilterDefinition& definition, std::u16string_view parameterId, char component);
 std::u16string IndexedParameterId(const char* prefix, std::uint64_t index, const char* suffix);
 std::u16string AsciiParameterId(const char* text);

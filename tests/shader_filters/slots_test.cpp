@@ -351,6 +351,30 @@ TEST_F(ShaderFilterSlots, AFailedUpdateLeavesTheInstanceAsItWas)
     EXPECT_TRUE(NearPixel(OutputPixel(9, 2), {in[2], in[1], in[0], in[3]}));
 }
 
+// The advanced blur compiles its directions and rings into the program: a new count
+// builds a new runtime (whose objects wait for the frame the old one recorded), any
+// other value only refreshes the parameters.
+TEST_F(ShaderFilterSlots, ANewCompiledLoopCountRebuildsTheRuntime)
+{
+    ConfigBuilder builder = Builder(u"orvex_shader_gaussian_blur_advanced");
+    void* instance = Create(builder);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(Record(instance).code, 0);
+    ConfigBuilder larger = Builder(u"orvex_shader_gaussian_blur_advanced");
+    larger.Number(u"Size", 3);
+    ASSERT_EQ(api_.updateVisual(instance, &larger.Config()).code, 0);
+    EXPECT_EQ(RetiredGpuObjectCount(), 0U);
+    larger.Number(u"Directions", 5);
+    ASSERT_EQ(api_.updateVisual(instance, &larger.Config()).code, 0);
+    EXPECT_EQ(RetiredGpuObjectCount(), 1U);
+    ASSERT_EQ(Record(instance).code, 0);
+    larger.Number(u"Quality", 2);
+    ASSERT_EQ(api_.updateVisual(instance, &larger.Config()).code, 0);
+    EXPECT_EQ(RetiredGpuObjectCount(), 2U);
+    ASSERT_EQ(Record(instance).code, 0);
+    Finish();
+}
+
 TEST_F(ShaderFilterSlots, ANewResourceGenerationRebuildsTheRuntime)
 {
     ConfigBuilder builder = Builder(u"orvex_shader_padding");
