@@ -2037,9 +2037,10 @@ public:
     RuntimeResult CopyBroadcastProfileCreateDefaults(const std::wstring& profileId,
                                                      Core::BroadcastCreateDefaultsRecord& record);
     // The steady clock of countdowns, confirmations and the control worker; tests move
-    // it forward.
+    // it forward, or hold it still so that moves alone make it pass.
     OutputControlClock::time_point OutputControlNow() const noexcept;
     void AdvanceOutputControlClock(OutputControlClock::duration by) noexcept;
+    void HoldOutputControlClock() noexcept;
     // The saved projector windows still current in the workspace (none unless
     // "workspace.projectors.saveOnExit" is on); a stored text that is not valid, or that
     // differs from the filtered list, is rewritten.
@@ -2163,6 +2164,8 @@ private:
     std::thread outputControlWorker;
     bool outputControlWorkerStopping = false;
     std::atomic<std::int64_t> outputControlClockOffsetNs{0};
+    // Non-zero while tests hold the control clock: the steady time it stands at.
+    std::atomic<std::int64_t> outputControlClockHeldAtNs{0};
     // Taken before outputMutex by the completion pump.
     std::mutex broadcastCompletionMutex;
     // (account id, event id) to the outputs that streamed to it. Guarded by outputMutex.

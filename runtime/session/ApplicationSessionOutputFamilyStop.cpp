@@ -56,7 +56,16 @@ OutputControlClock::time_point SessionStartTime(const Output::OutputSessionSnaps
 
 OutputControlClock::time_point ApplicationSession::OutputControlNow() const noexcept
 {
-    return OutputControlClock::now() + std::chrono::nanoseconds(outputControlClockOffsetNs.load());
+    const std::int64_t held = outputControlClockHeldAtNs.load();
+    const OutputControlClock::time_point base =
+        held != 0 ? OutputControlClock::time_point(std::chrono::nanoseconds(held)) : OutputControlClock::now();
+    return base + std::chrono::nanoseconds(outputControlClockOffsetNs.load());
+}
+
+void ApplicationSession::HoldOutputControlClock() noexcept
+{
+    outputControlClockHeldAtNs.store(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(OutputControlClock::now().time_since_epoch()).count());
 }
 
 void ApplicationSession::AdvanceOutputControlClock(OutputControlClock::duration by) noexcept

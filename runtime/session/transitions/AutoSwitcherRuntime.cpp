@@ -737,7 +737,9 @@ RuntimeResult ApplicationSession::WaitOutputAutoSwitcherStartGate(
             {
                 break;
             }
-            if (lost())
+            // A stop under way writes its status text once the worker has gone: the
+            // answer waits for it.
+            if (lost() && !autoSwitcher.stopRequested)
             {
                 return lostResult();
             }
@@ -748,7 +750,7 @@ RuntimeResult ApplicationSession::WaitOutputAutoSwitcherStartGate(
             return Refused(RuntimeCode::TimedOut, L"native.output.start.admissionCanceled");
         }
         std::unique_lock lock(sessionStateMutex);
-        if (!gate->ready && !lost())
+        if (!gate->ready && (!lost() || autoSwitcher.stopRequested))
         {
             autoSwitcherWake.wait_for(lock, std::chrono::milliseconds(25));
         }
