@@ -44,21 +44,6 @@ std::string Narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
-// Waits with a generous bound: encoders and switcher threads start slowly under load.
-bool Eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (condition())
-        {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
-
 class OutputAutoSwitcher : public ::testing::Test
 {
 protected:
@@ -73,15 +58,7 @@ protected:
         ASSERT_NE(session->OutputCoordinator(), nullptr) << Narrow(session->Outcome().outputStartupMessage);
         ASSERT_NE(session->AudioGraph(), nullptr);
         Core::CoreSession& core = *session->CoreSession();
-        if (core.IsInitialSetupPending())
-        {
-            Core::CollectionRecord collection;
-            collection.name = L"Show";
-            collection.functionality_level = Core::kProFunctionalityLevel;
-            Core::LayoutRecord layout;
-            layout.name = L"Main";
-            ASSERT_TRUE(core.CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
-        }
+        ASSERT_TRUE(CompleteShowSetup(core));
         layout = core.AcquireDomainState()->layouts.front();
         firstScene = ProgramScene();
         ASSERT_FALSE(firstScene.empty());
@@ -357,6 +334,15 @@ TEST(OutputAutoSwitcherReturnScene, TheFirstVisibleUserSceneOfTheListWins)
         record.display_order = order;
         return record;
     };
+    // Puts scene "a" into a group of that order.
+    const auto inGroup = [](std::int64_t order, bool expanded)
+    {
+        return [order, expanded](Core::DomainSnapshot& d)
+        {
+            d.scene_groups.push_back({L"g", L"c", L"Group", order, expanded});
+            d.scenes[1].parent_group_id = L"g";
+        };
+    };
     struct Case
     {
         const char* name;
@@ -379,27 +365,9 @@ TEST(OutputAutoSwitcherReturnScene, TheFirstVisibleUserSceneOfTheListWins)
          [](Core::DomainSnapshot& d) { d.scenes[1].fixed_source = L"camera"; }, L"b"},
         {"a background in grouped mode", Core::kProFunctionalityLevel,
          [](Core::DomainSnapshot& d) { d.scenes[1].normal_background = true; }, L"a"},
-        {"a collapsed group", Core::kProFunctionalityLevel,
-         [](Core::DomainSnapshot& d)
-         {
-             d.scene_groups.push_back({L"g", L"c", L"Group", 0, false});
-             d.scenes[1].parent_group_id = L"g";
-         },
-         L"b"},
-        {"a group's order", Core::kProFunctionalityLevel,
-         [](Core::DomainSnapshot& d)
-         {
-             d.scene_groups.push_back({L"g", L"c", L"Group", 9, true});
-             d.scenes[1].parent_group_id = L"g";
-         },
-         L"b"},
-        {"groups ignored at the basic level", Core::kNormalFunctionalityLevel,
-         [](Core::DomainSnapshot& d)
-         {
-             d.scene_groups.push_back({L"g", L"c", L"Group", 9, false});
-             d.scenes[1].parent_group_id = L"g";
-         },
-         L"a"},
+        {"a collapsed group", Core::kProFunctionalityLevel, inGroup(0, false), L"b"},
+        {"a group's order", Core::kProFunctionalityLevel, inGroup(9, true), L"b"},
+        {"groups ignored at the basic level", Core::kNormalFunctionalityLevel, inGroup(9, false), L"a"},
         {"equal keys keep the first listed", Core::kProFunctionalityLevel,
          [](Core::DomainSnapshot& d) { d.scenes[2] = d.scenes[1]; d.scenes[2].id = L"twin"; }, L"a"},
         {"nothing qualifies", Core::kProFunctionalityLevel,
