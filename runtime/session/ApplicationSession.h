@@ -2000,6 +2000,25 @@ public:
     bool HasPendingBroadcastCompletion(const std::wstring& outputId) const;
     // One pass over the pending broadcast completions; ends at most one event.
     void PumpBroadcastCompletions();
+    // ---- Output control: automatic switchers tied to outputs -----------------------------------
+    // One output auto-switcher session per application session: it begins when an output
+    // has started, defers user stops while the collection's before-end switcher plays,
+    // and ends once none of its outputs is active. The `Locked` ones need outputMutex.
+    // Sets the status line of all three families.
+    void SetOutputAutoSwitcherMessageLocked(const std::wstring& message);
+    void OnOutputAutoSwitcherStartedLocked(const std::wstring& outputId);
+    // True when the stop of `outputIds` waits for the before-end switcher: the caller
+    // must not stop them now; the control worker stops them once it completed.
+    bool DeferOutputStopForAutoSwitcherLocked(const std::vector<std::wstring>& outputIds,
+                                              std::uint32_t stopTimeoutMilliseconds);
+    // Returns the program to a scene after a completed before-end run, and ends the
+    // session when none of its outputs is active any more.
+    void RefreshOutputAutoSwitcherSessionLocked();
+    // One pass of the control worker: starts the armed before-end switcher, watches it
+    // and stops the deferred outputs when it completed. Takes its own locks by try-lock.
+    void PumpOutputAutoSwitcher();
+    // Whether the output auto-switcher session is active; for tests and the host's views.
+    bool OutputAutoSwitcherSessionActive() const;
     // ---- Output control: broadcast events of output profiles ----------------------------------
     // Creates (now or, without a start time, saved for later), selects or updates the
     // event of a broadcast profile whose account has its target prepared by the platform,
@@ -2018,9 +2037,10 @@ public:
     RuntimeResult CopyBroadcastProfileCreateDefaults(const std::wstring& profileId,
                                                      Core::BroadcastCreateDefaultsRecord& record);
     // The steady clock of countdowns, confirmations and the control worker; tests move
-    // it forward.
+    // it forward, or hold it still so that moves alone make it pass.
     OutputControlClock::time_point OutputControlNow() const noexcept;
     void AdvanceOutputControlClock(OutputControlClock::duration by) noexcept;
+    void HoldOutputControlClock() noexcept;
     // The saved projector windows still current in the workspace (none unless
     // "workspace.projectors.saveOnExit" is on); a stored text that is not valid, or that
     // differs from the filtered list, is rewritten.
@@ -2144,10 +2164,38 @@ private:
     std::thread outputControlWorker;
     bool outputControlWorkerStopping = false;
     std::atomic<std::int64_t> outputControlClockOffsetNs{0};
+    // Non-zero while tests hold the control clock: the steady time it stands at.
+    std::atomic<std::int64_t> outputControlClockHeldAtNs{0};
     // Taken before outputMutex by the completion pump.
     std::mutex broadcastCompletionMutex;
     // (account id, event id) to the outputs that streamed to it. Guarded by outputMutex.
     std::map<std::pair<std::wstring, std::wstring>, std::set<std::wstring>> pendingBroadcastCompletions;
+    // The output auto-switcher session; guarded by outputMutex.
+    struct OutputAutoSwitcherSession
+    {
+        // Every output started while the session existed.
+        std::set<std::wstring> outputs;
+        bool active = false;
+        // The before-end switcher is looked up at most once per session.
+        bool beforeEndSequenceTried = false;
+        std::wstring collectionId;
+        // The before-end switcher still to be started by the pump; empty when none.
+        std::wstring pendingBeforeEndSwitcherId;
+        // The switcher run generation the before-end run belongs to.
+        std::uint64_t beforeEndRunGeneration = 0;
+        // Armed or running: deferred outputs wait for it.
+        bool beforeEndSequenceRunning = false;
+        // Stopped after a completed run; the program's return to a scene waits for them.
+        std::vector<std::wstring> outputsStoppedBySequence;
+        std::vector<std::wstring> deferredStopOutputIds;
+        std::uint32_t deferredStopTimeoutMilliseconds = 0;
+    };
+    OutputAutoSwitcherSession outputAutoSwitcher;
+    // Drops an armed or running before-end run; the deferred outputs keep running.
+    void ClearBeforeEndSequenceLocked();
+    // Hands the marking coordinator the sessions' current states and the last marking
+    // activities; success without a coordinator. The caller holds outputMutex.
+    RuntimeResult SynchronizeOutputMarkingLocked();
     void RunOutputFamilyControlWorker();
     // The broadcast events of active outputs collected as the session closes, completed
     // after the drain. Guarded by outputMutex.
@@ -2603,8 +2651,8 @@ public:
 
     // Shared by an output start and the automatic switcher it starts: the switcher sets
     // `ready` once its first scene is shown and waits until the output sets
-    // `outputStarted` (see WaitOutputAutoSwitcherStartGateReady and
-    // ReleaseOutputAutoSwitcherStartGate).
+    // `outputStarted` (see WaitOutputAutoSwitcherStartGate and
+    // ReleaseOutputAutoSwitcherStartGate). Under sessionStateMutex.
     struct OutputAutoSwitcherStartGate
     {
         bool ready = false;
@@ -2621,11 +2669,16 @@ public:
                                     const std::wstring& collectionView);
     // The run state as one JSON object.
     RuntimeResult GetAutoSwitcherStatus(std::wstring& text) const;
-    // For the output start: waits until the gate is ready (false on time-out or when
-    // the run ended), and releases it.
-    bool WaitOutputAutoSwitcherStartGateReady(const std::shared_ptr<OutputAutoSwitcherStartGate>& gate,
-                                              std::uint32_t timeoutMilliseconds);
+    // For the output start: waits until the switcher of `gate` is ready for the output.
+    // Code 6 with the switcher's status text when its run ended, was replaced or is being
+    // stopped, or the session closes; code 6 "Output startup canceled." (the switcher
+    // stopped) when `cancelled` answers true. Polls `cancelled` every 25 ms, unlocked.
+    RuntimeResult WaitOutputAutoSwitcherStartGate(const std::shared_ptr<OutputAutoSwitcherStartGate>& gate,
+                                                  const std::function<bool()>& cancelled);
+    // Lets the switcher of `gate` go on once the output start has finished.
     void ReleaseOutputAutoSwitcherStartGate(const std::shared_ptr<OutputAutoSwitcherStartGate>& gate);
+    // Stops the switcher of `gate` unless another run has replaced it.
+    void StopOutputAutoSwitcherOfGate(const std::shared_ptr<OutputAutoSwitcherStartGate>& gate);
 
 private:
     void RunTransitionCompletionWorker(std::uint64_t ticket, std::uint64_t targetFrame,

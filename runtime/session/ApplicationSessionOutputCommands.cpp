@@ -10,6 +10,7 @@
 #include "runtime/session/OutputProfileRenderState.h"
 #include "runtime/session/UiLocalization.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -17,6 +18,9 @@ namespace Orvex::Native::Runtime
 {
 namespace
 {
+
+// An automatic switcher that runs before an output starts.
+constexpr std::int32_t kRunTriggerWithOutputStart = 1;
 
 RuntimeResult Refuse(RuntimeCode code, std::wstring_view key)
 {
@@ -235,31 +239,89 @@ RuntimeResult ApplicationSession::StartOutputWithAutoSwitcher(const std::wstring
     {
         return Refuse(RuntimeCode::TimedOut, L"native.output.start.admissionCanceled");
     }
+    std::wstring switcherId;
     {
         std::lock_guard lock(outputMutex);
         if (!coreSession || !outputCoordinator || RestartPending(lifecycleMutex, destroying, restartPrepared))
         {
             return Refuse(RuntimeCode::Closing, L"native.output.start.admissionRestartPending");
         }
+        if (HasPendingBroadcastCompletion(sessionId))
+        {
+            return Refuse(RuntimeCode::TimedOut, L"native.broadcast.stop.previousPending");
+        }
+        RefreshOutputAutoSwitcherSessionLocked();
+        // The collection's switcher that runs with outputs plays once per output session.
+        if (!outputAutoSwitcher.active)
+        {
+            if (const std::shared_ptr<const Core::DomainSnapshot> domain = coreSession->AcquireDomainState())
+            {
+                const auto collection =
+                    std::find_if(domain->collections.begin(), domain->collections.end(),
+                                 [](const Core::CollectionRecord& record) { return record.is_active; });
+                for (const Core::AutoSwitcherRecord& record : domain->auto_switchers)
+                {
+                    if (collection != domain->collections.end() && record.collection_id == collection->id &&
+                        record.run_trigger == kRunTriggerWithOutputStart)
+                    {
+                        switcherId = record.id;
+                        break;
+                    }
+                }
+            }
+        }
     }
-    // Automatic switchers that run with outputs do not run in this session yet, so
-    // every output starts directly.
+    std::shared_ptr<OutputAutoSwitcherStartGate> gate;
+    if (!switcherId.empty())
+    {
+        gate = std::make_shared<OutputAutoSwitcherStartGate>();
+        if (RuntimeResult started = StartAutoSwitcher(switcherId, {}, gate, {}); started.Failed())
+        {
+            return started;
+        }
+        if (RuntimeResult ready = WaitOutputAutoSwitcherStartGate(gate, cancelled); ready.Failed())
+        {
+            return ready;
+        }
+    }
+    RuntimeResult status = RuntimeOk();
     if (cancelled && cancelled())
     {
-        return Refuse(RuntimeCode::TimedOut, L"native.output.start.admissionCanceled");
-    }
-    Output::OutputResult started;
-    if (kind == Output::OutputDestinationKind::Recording)
-    {
-        started = outputCoordinator->StartRecordingSession(sessionId);
+        if (gate)
+        {
+            StopOutputAutoSwitcherOfGate(gate);
+        }
+        status = Refuse(RuntimeCode::TimedOut, L"native.output.start.admissionCanceled");
     }
     else
     {
-        // The coordinator runs no monitor sessions of its own: a monitor's session
-        // starts like any configured one.
-        started = outputCoordinator->StartSession(sessionId);
+        Output::OutputResult started;
+        if (kind == Output::OutputDestinationKind::Recording)
+        {
+            started = outputCoordinator->StartRecordingSession(sessionId);
+        }
+        else
+        {
+            // The coordinator runs no monitor sessions of its own: a monitor's session
+            // starts like any configured one.
+            started = outputCoordinator->StartSession(sessionId);
+        }
+        status = OutputResultToRuntimeStatus(started);
+        if (status.Succeeded())
+        {
+            std::lock_guard lock(outputMutex);
+            OnOutputAutoSwitcherStartedLocked(sessionId);
+        }
+        else if (gate)
+        {
+            StopOutputAutoSwitcherOfGate(gate);
+        }
     }
-    return OutputResultToRuntimeStatus(started);
+    if (gate)
+    {
+        ReleaseOutputAutoSwitcherStartGate(gate);
+    }
+    return status;
 }
 
 RuntimeResult ApplicationSession::PauseOutputRecording(const std::wstring& sessionId)
@@ -302,12 +364,21 @@ RuntimeResult ApplicationSession::StopOutputSession(const std::wstring& sessionI
     {
         requestedAtNs = Platform::Foundation::MonotonicNanosecondsNow();
     }
-    // No output starts with an automatic switcher yet, so no stop waits for one.
-    static_cast<void>(deferForAutoSwitcher);
     std::lock_guard lock(outputMutex);
     if (!outputCoordinator)
     {
         return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.4e42e84730e5");
+    }
+    bool remoteBroadcast = false;
+    if (const auto binding = outputProfileBindings.find(sessionId); binding != outputProfileBindings.end())
+    {
+        const Core::OutputProfileRecord& profile = binding->second.profile;
+        remoteBroadcast = UsesRemoteBroadcastEvent(profile.broadcast_provider_subtype) &&
+                          !profile.broadcast_account_id.empty() && !profile.broadcast_event_id.empty();
+        if (remoteBroadcast && !coreSession)
+        {
+            return MakeResult(RuntimeCode::Failed, L"The connected broadcast service is unavailable.");
+        }
     }
     bool active = false;
     for (const Output::OutputSessionSnapshot& session : outputCoordinator->Snapshot())
@@ -318,13 +389,28 @@ RuntimeResult ApplicationSession::StopOutputSession(const std::wstring& sessionI
             break;
         }
     }
+    if (active && deferForAutoSwitcher && outputAutoSwitcher.outputs.contains(sessionId) &&
+        DeferOutputStopForAutoSwitcherLocked({sessionId}, stopTimeoutMs))
+    {
+        return Refuse(RuntimeCode::Success, L"native.ApplicationSession.1622e40d49de");
+    }
     const RuntimeResult stopped = OutputResultToRuntimeStatus(
         outputCoordinator->StopSession(sessionId, std::chrono::milliseconds(stopTimeoutMs), requestedAtNs));
     if (stopped.Succeeded() && active)
     {
         RecordUsageSignal(3, 4, 0);
     }
-    return stopped;
+    RuntimeResult status = stopped;
+    if (status.Succeeded())
+    {
+        status = SynchronizeOutputMarkingLocked();
+    }
+    // The platform's event ends once every output that streamed to it has stopped.
+    if (stopped.Succeeded() && remoteBroadcast)
+    {
+        QueueBroadcastCompletionLocked(sessionId);
+    }
+    return status;
 }
 
 RuntimeResult ApplicationSession::RemoveOutputSession(const std::wstring& sessionId)

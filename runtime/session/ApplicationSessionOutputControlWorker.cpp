@@ -1,7 +1,7 @@
 // The output control worker: one thread of the application session that runs the
-// countdown starts of output families when they are due, one at a time, and ends the
+// countdown starts of output families when they are due, one at a time, ends the
 // platform broadcast events of stopped outputs once every output that streamed to an
-// event has stopped.
+// event has stopped, and pumps the automatic switcher that plays before outputs stop.
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/ops/CrashDumpService.h"
@@ -112,10 +112,23 @@ void ApplicationSession::RunOutputFamilyControlWorker()
                 Ops::DiagnosticLogLevel::Warning, L"Broadcast",
                 L"Broadcast stop status could not be refreshed. The pending stop will be checked again.");
         }
+        try
+        {
+            PumpOutputAutoSwitcher();
+        }
+        catch (...)
+        {
+            std::lock_guard lock(outputMutex);
+            ClearBeforeEndSequenceLocked();
+            SetOutputAutoSwitcherMessageLocked(L"Automatic scene switching stopped unexpectedly. Review the "
+                                               L"sequence; outputs were left running.");
+        }
+        // Fast while a switcher tied to outputs may need the pump, or while the host holds
+        // the session.
         bool fast = true;
         if (std::unique_lock lock(outputMutex, std::try_to_lock); lock.owns_lock())
         {
-            fast = !pendingBroadcastCompletions.empty();
+            fast = outputAutoSwitcher.active || !pendingBroadcastCompletions.empty();
         }
 
         std::unique_lock controls(outputControlMutex);

@@ -1382,21 +1382,9 @@ RuntimeResult ApplicationSession::StartOutputFamilyImmediate(const OutputFamilyS
     if (!started.empty())
     {
         const std::lock_guard outputs(outputMutex);
-        if (const std::shared_ptr<Output::OutputMarkingCoordinator> marking = OutputMarking())
+        if (SynchronizeOutputMarkingLocked().Failed())
         {
-            Output::OutputMarkingCoordinator::ActivitiesBySession activities;
-            {
-                const std::lock_guard markingLock(outputMarkingMutex);
-                activities = outputMarkingActivities;
-            }
-            if (marking
-                    ->Synchronize(outputCoordinator ? outputCoordinator->ReadStates()
-                                                    : std::vector<Output::OutputSessionSnapshot>{},
-                                  std::move(activities))
-                    .Failed())
-            {
-                addendum = L" Output marking is unavailable, but live outputs were left running.";
-            }
+            addendum = L" Output marking is unavailable, but live outputs were left running.";
         }
     }
     // Saved details used for a started broadcast are cleared unless kept for the next.

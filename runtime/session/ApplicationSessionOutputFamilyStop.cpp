@@ -56,7 +56,16 @@ OutputControlClock::time_point SessionStartTime(const Output::OutputSessionSnaps
 
 OutputControlClock::time_point ApplicationSession::OutputControlNow() const noexcept
 {
-    return OutputControlClock::now() + std::chrono::nanoseconds(outputControlClockOffsetNs.load());
+    const std::int64_t held = outputControlClockHeldAtNs.load();
+    const OutputControlClock::time_point base =
+        held != 0 ? OutputControlClock::time_point(std::chrono::nanoseconds(held)) : OutputControlClock::now();
+    return base + std::chrono::nanoseconds(outputControlClockOffsetNs.load());
+}
+
+void ApplicationSession::HoldOutputControlClock() noexcept
+{
+    outputControlClockHeldAtNs.store(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(OutputControlClock::now().time_since_epoch()).count());
 }
 
 void ApplicationSession::AdvanceOutputControlClock(OutputControlClock::duration by) noexcept
@@ -227,6 +236,24 @@ RuntimeResult ApplicationSession::CancelOutputFamilyStart(std::uint32_t family)
     return RuntimeOk();
 }
 
+RuntimeResult ApplicationSession::SynchronizeOutputMarkingLocked()
+{
+    const std::shared_ptr<Output::OutputMarkingCoordinator> marking = OutputMarking();
+    if (!marking)
+    {
+        return RuntimeOk();
+    }
+    Output::OutputMarkingCoordinator::ActivitiesBySession activities;
+    {
+        const std::lock_guard lock(outputMarkingMutex);
+        activities = outputMarkingActivities;
+    }
+    // The states as they are, without reaping the stops the caller has just begun.
+    return CoreResultToRuntimeStatus(marking->Synchronize(
+        outputCoordinator ? outputCoordinator->ReadStates() : std::vector<Output::OutputSessionSnapshot>{},
+        std::move(activities)));
+}
+
 RuntimeResult ApplicationSession::StopOutputFamily(std::uint32_t family, std::uint32_t stopTimeoutMs,
                                                    const OutputDestinationSelection& selection,
                                                    std::uint64_t requestedAtNs)
@@ -352,7 +379,11 @@ RuntimeResult ApplicationSession::StopOutputFamily(std::uint32_t family, std::ui
     {
         return Refuse(RuntimeCode::NotFound, L"native.af3588b2f8dd76a0");
     }
-    // No output starts together with an automatic switcher yet, so no stop waits for one.
+    // The collection's before-end switcher plays first; its run stops these later.
+    if (!graceful.empty() && DeferOutputStopForAutoSwitcherLocked(graceful, stopTimeoutMs))
+    {
+        return first;
+    }
     for (const std::wstring& id : graceful)
     {
         const RuntimeResult stopped = OutputResultToRuntimeStatus(
@@ -372,21 +403,10 @@ RuntimeResult ApplicationSession::StopOutputFamily(std::uint32_t family, std::ui
     }
     // The stopped recordings' mark sessions end now, closing their open ranges and
     // writing their sidecars.
-    if (const std::shared_ptr<Output::OutputMarkingCoordinator> marking = OutputMarking())
+    if (const RuntimeResult synchronized = SynchronizeOutputMarkingLocked();
+        synchronized.Failed() && first.Succeeded())
     {
-        Output::OutputMarkingCoordinator::ActivitiesBySession activities;
-        {
-            const std::lock_guard lock(outputMarkingMutex);
-            activities = outputMarkingActivities;
-        }
-        // The states as they are, without reaping the stops this call has just begun.
-        const RuntimeResult synchronized = CoreResultToRuntimeStatus(marking->Synchronize(
-            outputCoordinator ? outputCoordinator->ReadStates() : std::vector<Output::OutputSessionSnapshot>{},
-            std::move(activities)));
-        if (synchronized.Failed() && first.Succeeded())
-        {
-            first = synchronized;
-        }
+        first = synchronized;
     }
     {
         std::lock_guard controls(outputControlMutex);

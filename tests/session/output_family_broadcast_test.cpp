@@ -50,20 +50,6 @@ std::string Narrow(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
-bool Eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (condition())
-        {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
 class OutputFamilyBroadcast : public Rig::BrokerSuite
 {
 protected:
@@ -86,15 +72,7 @@ protected:
         session = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder)}, tables);
         ASSERT_NE(session->OutputCoordinator(), nullptr) << Narrow(session->Outcome().outputStartupMessage);
         Core::CoreSession& core = *session->CoreSession();
-        if (core.IsInitialSetupPending())
-        {
-            Core::CollectionRecord collection;
-            collection.name = L"Show";
-            collection.functionality_level = Core::kProFunctionalityLevel;
-            Core::LayoutRecord layout;
-            layout.name = L"Main";
-            ASSERT_TRUE(core.CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
-        }
+        ASSERT_TRUE(CompleteShowSetup(core));
         layout = core.AcquireDomainState()->layouts.front();
         Core::SettingSnapshot confirmation;
         confirmation.key = L"output.confirmation.broadcast.enabled";

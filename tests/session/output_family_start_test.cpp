@@ -46,21 +46,6 @@ Core::SettingSnapshot Setting(const std::wstring& key, Core::SettingValue value)
     return setting;
 }
 
-// Waits with a generous bound: encoders start slowly on a loaded machine.
-bool Eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        if (condition())
-        {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return condition();
-}
-
 class OutputFamilyStart : public ::testing::Test
 {
 protected:
@@ -74,15 +59,7 @@ protected:
         ASSERT_NE(session->CoreSession(), nullptr);
         ASSERT_NE(session->OutputCoordinator(), nullptr) << Narrow(session->Outcome().outputStartupMessage);
         Core::CoreSession& core = *session->CoreSession();
-        if (core.IsInitialSetupPending())
-        {
-            Core::CollectionRecord collection;
-            collection.name = L"Show";
-            collection.functionality_level = Core::kProFunctionalityLevel;
-            Core::LayoutRecord layout;
-            layout.name = L"Main";
-            ASSERT_TRUE(core.CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
-        }
+        ASSERT_TRUE(CompleteShowSetup(core));
         layout = core.AcquireDomainState()->layouts.front();
         recordingId = AddProfile(L"Program recording", Core::OutputProfileKind::Recording);
         AssignProfiles({recordingId});

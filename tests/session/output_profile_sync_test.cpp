@@ -50,15 +50,7 @@ public:
         ASSERT_NE(session->CoreSession(), nullptr);
         ASSERT_NE(session->OutputCoordinator(), nullptr) << Narrow(session->Outcome().outputStartupMessage);
         Core::CoreSession& core = *session->CoreSession();
-        if (core.IsInitialSetupPending())
-        {
-            Core::CollectionRecord collection;
-            collection.name = L"Show";
-            collection.functionality_level = Core::kProFunctionalityLevel;
-            Core::LayoutRecord layout;
-            layout.name = L"Main";
-            ASSERT_TRUE(core.CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
-        }
+        ASSERT_TRUE(CompleteShowSetup(core));
         workspace = *core.AcquireDomainState();
         ASSERT_FALSE(workspace.layouts.empty());
         layout = &workspace.layouts.front();

@@ -48,15 +48,7 @@ protected:
         ASSERT_NE(session->CoreSession(), nullptr);
         ASSERT_NE(session->OutputCoordinator(), nullptr) << Narrow(session->Outcome().outputStartupMessage);
         Core::CoreSession& core = *session->CoreSession();
-        if (core.IsInitialSetupPending())
-        {
-            Core::CollectionRecord collection;
-            collection.name = L"Show";
-            collection.functionality_level = Core::kProFunctionalityLevel;
-            Core::LayoutRecord layout;
-            layout.name = L"Main";
-            ASSERT_TRUE(core.CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
-        }
+        ASSERT_TRUE(CompleteShowSetup(core));
         const Core::LayoutRecord layout = core.AcquireDomainState()->layouts.front();
         Core::OutputProfileRecord record;
         record.collection_id = layout.collection_id;

@@ -28,6 +28,9 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
+// Toggles a playback source between playing and paused.
+constexpr std::uint32_t kTogglePlayPauseCommand = 100;
+
 RuntimeResult Refused(RuntimeCode code, const wchar_t* key)
 {
     return MakeResult(code, UiMessage(key));
@@ -455,6 +458,53 @@ void ApplicationSession::RunAutoSwitcherWorker(std::shared_ptr<const AutoSwitche
         }
     };
 
+    // Before the gate opens: waits until the media source can show a picture and holds
+    // it paused; `paused` is the session it paused. False when the run may not go on.
+    const auto prepareMediaForOutput =
+        [&](const std::wstring& sourceId, std::shared_ptr<Providers::SourceProviderSession>& paused)
+    {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (wait(0))
+        {
+            Providers::SourceProviderCatalog* catalog = SourceProviders();
+            const std::shared_ptr<Providers::SourceProviderSession> provider =
+                catalog != nullptr ? catalog->FindSession(sourceId) : nullptr;
+            if (provider != nullptr)
+            {
+                Graphics::GraphicsSession* graphics = GraphicsSession();
+                const bool pictureDue =
+                    provider->Snapshot().providerKey == Media::Sources::Playback::kFilePlaybackSourceProviderKey &&
+                    (graphics == nullptr || !graphics->HasRecentSourceVideoFrame(sourceId, 1000));
+                Providers::SourceProviderPlaybackSnapshot playback;
+                if (!pictureDue && provider->TryGetPlaybackSnapshot(playback) && playback.available)
+                {
+                    if (playback.state == Providers::kPlaybackPlaying)
+                    {
+                        Providers::SourceProviderCommand toggle;
+                        toggle.kind = kTogglePlayPauseCommand;
+                        if (provider->ExecuteCommand(toggle).Failed())
+                        {
+                            finish(3, UiMessage(L"native.output.intro.prepare.pauseFailed"));
+                            return false;
+                        }
+                        paused = provider;
+                    }
+                    return true;
+                }
+            }
+            if (Clock::now() >= deadline)
+            {
+                finish(3, UiMessage(L"native.output.intro.prepare.notReady"));
+                return false;
+            }
+            if (!wait(10))
+            {
+                return false;
+            }
+        }
+        return false;
+    };
+
     StateObserver()->ObserveApplicationEvent(L"switcher.started");
     const std::uint64_t count = plan->steps.size();
     std::uint64_t position = plan->startIndex;
@@ -591,16 +641,34 @@ void ApplicationSession::RunAutoSwitcherWorker(std::shared_ptr<const AutoSwitche
         }
         if (shown && gate && position == plan->startIndex)
         {
-            std::unique_lock lock(sessionStateMutex);
-            gate->ready = true;
-            autoSwitcherWake.notify_all();
-            autoSwitcherWake.wait(lock,
-                                  [&]
-                                  {
-                                      return gate->outputStarted || !current() || autoSwitcher.stopRequested ||
-                                             autoSwitcher.hostStopRequested || IsDestroying();
-                                  });
-            shown = gate->outputStarted && current() && !autoSwitcher.stopRequested;
+            // The output goes live on the first scene: a media scene waits paused, so
+            // the output sees it from its first frame.
+            std::shared_ptr<Providers::SourceProviderSession> paused;
+            shown = step.mediaSourceId.empty() || prepareMediaForOutput(step.mediaSourceId, paused);
+            bool passed = false;
+            if (shown)
+            {
+                std::unique_lock lock(sessionStateMutex);
+                gate->ready = true;
+                autoSwitcherWake.notify_all();
+                const auto interrupted = [&]
+                { return !current() || autoSwitcher.stopRequested || autoSwitcher.hostStopRequested || IsDestroying(); };
+                autoSwitcherWake.wait(lock, [&] { return gate->outputStarted || interrupted(); });
+                passed = gate->outputStarted && !interrupted();
+            }
+            Providers::SourceProviderPlaybackSnapshot playback;
+            if (paused && paused->TryGetPlaybackSnapshot(playback) && playback.available &&
+                playback.state == Providers::kPlaybackPaused)
+            {
+                Providers::SourceProviderCommand toggle;
+                toggle.kind = kTogglePlayPauseCommand;
+                if (paused->ExecuteCommand(toggle).Failed() && passed)
+                {
+                    finish(3, UiMessage(L"native.output.intro.prepare.resumeFailed"));
+                    passed = false;
+                }
+            }
+            shown = passed;
         }
         if (!shown)
         {
@@ -650,16 +718,49 @@ void ApplicationSession::RunAutoSwitcherWorker(std::shared_ptr<const AutoSwitche
     }
 }
 
-bool ApplicationSession::WaitOutputAutoSwitcherStartGateReady(const std::shared_ptr<OutputAutoSwitcherStartGate>& gate,
-                                                              std::uint32_t timeoutMilliseconds)
+RuntimeResult ApplicationSession::WaitOutputAutoSwitcherStartGate(
+    const std::shared_ptr<OutputAutoSwitcherStartGate>& gate, const std::function<bool()>& cancelled)
 {
-    std::unique_lock lock(sessionStateMutex);
-    return autoSwitcherWake.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds),
-                                     [&] {
-                                         return gate->ready || autoSwitcher.runGeneration != gate->generation ||
-                                                !autoSwitcher.running;
-                                     }) &&
-           gate->ready;
+    // Under sessionStateMutex: the run the gate belongs to has ended or was replaced.
+    const auto lost = [&]
+    { return IsDestroying() || !autoSwitcher.running || autoSwitcher.runGeneration != gate->generation; };
+    const auto lostResult = [&]
+    {
+        return autoSwitcher.statusText.empty() ? Refused(RuntimeCode::TimedOut, L"native.output.start.admissionCanceled")
+                                               : MakeResult(RuntimeCode::TimedOut, autoSwitcher.statusText);
+    };
+    while (true)
+    {
+        {
+            std::unique_lock lock(sessionStateMutex);
+            if (gate->ready)
+            {
+                break;
+            }
+            // A stop under way writes its status text once the worker has gone: the
+            // answer waits for it.
+            if (lost() && !autoSwitcher.stopRequested)
+            {
+                return lostResult();
+            }
+        }
+        if (cancelled && cancelled())
+        {
+            StopOutputAutoSwitcherOfGate(gate);
+            return Refused(RuntimeCode::TimedOut, L"native.output.start.admissionCanceled");
+        }
+        std::unique_lock lock(sessionStateMutex);
+        if (!gate->ready && (!lost() || autoSwitcher.stopRequested))
+        {
+            autoSwitcherWake.wait_for(lock, std::chrono::milliseconds(25));
+        }
+    }
+    std::lock_guard lock(sessionStateMutex);
+    if (lost() || autoSwitcher.stopRequested || autoSwitcher.hostStopRequested)
+    {
+        return lostResult();
+    }
+    return RuntimeOk();
 }
 
 void ApplicationSession::ReleaseOutputAutoSwitcherStartGate(const std::shared_ptr<OutputAutoSwitcherStartGate>& gate)
@@ -669,6 +770,19 @@ void ApplicationSession::ReleaseOutputAutoSwitcherStartGate(const std::shared_pt
         gate->outputStarted = true;
     }
     autoSwitcherWake.notify_all();
+}
+
+void ApplicationSession::StopOutputAutoSwitcherOfGate(const std::shared_ptr<OutputAutoSwitcherStartGate>& gate)
+{
+    bool same = false;
+    {
+        std::lock_guard lock(sessionStateMutex);
+        same = autoSwitcher.running && autoSwitcher.runGeneration == gate->generation;
+    }
+    if (same)
+    {
+        (void)StopAutoSwitcher(false);
+    }
 }
 
 RuntimeResult ApplicationSession::GetAutoSwitcherStatus(std::wstring& text) const

@@ -4,6 +4,7 @@
 // records, and status reading.
 
 #include "runtime/abi/RuntimeStatus.h"
+#include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/CollectionRecords.h"
 #include "runtime/ops/CrashDumpService.h"
 // ---- render-state refresh (rs42d) ----
@@ -12,10 +13,13 @@
 // ---- end render-state refresh (rs42d) ----
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace OrvexSessionTest
@@ -172,5 +176,38 @@ inline Orvex::Native::Runtime::RuntimeResult CreateStudioCollection(Orvex::Nativ
     return session.CreateCoreCollection(L"Studio", L"#112233", L"#445566", L"#FFFFFF", L"#000000", {}, 1920, 1080, true,
                                         L"", L"", true, false, 0);
 }
+
+// ---- output control ----
+// Waits for `condition` with a generous bound: encoders and workers start slowly on a
+// loaded machine.
+inline bool Eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (condition())
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+// A fresh workspace gets the collection "Show" at the pro level with the layout "Main".
+inline bool CompleteShowSetup(Orvex::Native::Core::CoreSession& core)
+{
+    if (!core.IsInitialSetupPending())
+    {
+        return true;
+    }
+    Orvex::Native::Core::CollectionRecord collection;
+    collection.name = L"Show";
+    collection.functionality_level = Orvex::Native::Core::kProFunctionalityLevel;
+    Orvex::Native::Core::LayoutRecord layout;
+    layout.name = L"Main";
+    return core.CompleteInitialSetup(collection, layout, L"", 0).Succeeded();
+}
+// ---- end output control ----
 
 } // namespace OrvexSessionTest
