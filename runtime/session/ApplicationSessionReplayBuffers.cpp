@@ -148,7 +148,8 @@ void ApplicationSession::StartReplayBuffers(StartupContext& context)
 
 void ApplicationSession::StopReplayBuffers() noexcept
 {
-    // The output worker reads the replay recorder; it goes first.
+    // The export job and the output worker read the replay recorder; they go first.
+    StopReplayExportJobNoThrow();
     StopReplayOutputLifecycleWorkerNoThrow();
     std::shared_ptr<Replay::ReplayBufferSession> main;
     std::shared_ptr<Replay::ReplayBufferSession> instant;
