@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <system_error>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,316 @@ TEST_F(ReplayPlaybackExportEndToEnd, AMarkedEventExportsToAFileFfprobeReadsFrame
     args.overwrite_existing = 1;
     EXPECT_EQ(Export(runtime, args, snapshot).code, ORVEX_RUNTIME_STATUS_SUCCESS);
     orvex_runtime_replay_export_snapshot_dispose(&snapshot);
+}
+
+} // namespace
+
+namespace
+{
+
+OrvexRuntimeReplayExportJobArgs JobRecord(std::uint64_t jobId, const char16_t* collectionId = nullptr)
+{
+    OrvexRuntimeReplayExportJobArgs args{};
+    args.size = sizeof(args);
+    args.job_id = jobId;
+    args.collection_id = collectionId;
+    return args;
+}
+
+struct Job
+{
+    Outcome outcome;
+    std::uint64_t id = 0;
+    std::uint32_t state = 0;
+    std::uint64_t completedFiles = 0;
+    std::uint64_t totalFiles = 0;
+    std::uint32_t percent = 0;
+    std::u16string text;
+    std::u16string currentFile;
+    std::uint32_t errorCode = 0;
+    std::vector<std::filesystem::path> files;
+    std::uint64_t videoFrames = 0;
+};
+
+Job Read(OrvexRuntimeStatus status, OrvexRuntimeReplayExportJobSnapshot& snapshot)
+{
+    Job job;
+    job.outcome = Take(status);
+    if (job.outcome.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        EXPECT_EQ(snapshot.owner, nullptr) << "a failure hands out nothing";
+        return job;
+    }
+    const auto text = [](const OrvexRuntimeTextView& view) { return std::u16string(view.data, view.length); };
+    job.id = snapshot.job_id;
+    job.state = snapshot.state;
+    job.completedFiles = snapshot.completed_files;
+    job.totalFiles = snapshot.total_files;
+    job.percent = snapshot.progress_percent;
+    job.text = text(snapshot.status_text);
+    job.currentFile = text(snapshot.current_file_path);
+    job.errorCode = snapshot.error_code;
+    for (std::uint64_t i = 0; i < snapshot.file_count; ++i)
+    {
+        const std::u16string path = text(snapshot.files[i].file_path);
+        job.files.emplace_back(std::string(path.begin(), path.end()));
+    }
+    job.videoFrames = snapshot.total_video_frame_count;
+    orvex_runtime_replay_export_job_snapshot_dispose(&snapshot);
+    EXPECT_EQ(snapshot.size, sizeof(snapshot));
+    EXPECT_EQ(snapshot.owner, nullptr);
+    return job;
+}
+
+Job StartJob(OrvexRuntimeHandle runtime, const OrvexRuntimeReplayExportArgs& args)
+{
+    OrvexRuntimeReplayExportJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    return Read(orvex_runtime_replay_start_export_job(runtime, &args, &snapshot), snapshot);
+}
+
+Job GetJob(OrvexRuntimeHandle runtime, std::uint64_t jobId, const char16_t* scope = nullptr)
+{
+    const OrvexRuntimeReplayExportJobArgs args = JobRecord(jobId, scope);
+    OrvexRuntimeReplayExportJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    return Read(orvex_runtime_replay_get_export_job(runtime, &args, &snapshot), snapshot);
+}
+
+TEST(ReplayExportJobExports, RecordsThatBreakTheirContractAreRefusedBeforeTheHandle)
+{
+    const OrvexRuntimeHandle none{};
+    {
+        SCOPED_TRACE("start");
+        struct Case
+        {
+            const char* name;
+            std::function<void(OrvexRuntimeReplayExportArgs&, OrvexRuntimeReplayExportJobSnapshot&)> change;
+        };
+        const Case cases[] = {
+            {"scope 7", [](OrvexRuntimeReplayExportArgs& a, OrvexRuntimeReplayExportJobSnapshot&) { a.scope = 7; }},
+            {"size", [](OrvexRuntimeReplayExportArgs& a, OrvexRuntimeReplayExportJobSnapshot&) { a.size = 148; }},
+            {"separate 2",
+             [](OrvexRuntimeReplayExportArgs& a, OrvexRuntimeReplayExportJobSnapshot&) { a.separate_items = 2; }},
+            {"the export's snapshot size",
+             [](OrvexRuntimeReplayExportArgs&, OrvexRuntimeReplayExportJobSnapshot& s) { s.size = 64; }},
+            {"snapshot owner",
+             [](OrvexRuntimeReplayExportArgs&, OrvexRuntimeReplayExportJobSnapshot& s) { s.owner = &s; }},
+            {"a count without ids",
+             [](OrvexRuntimeReplayExportArgs& a, OrvexRuntimeReplayExportJobSnapshot&)
+             { a.selected_event_id_count = 1; }},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            OrvexRuntimeReplayExportArgs args = ExportRecord();
+            OrvexRuntimeReplayExportJobSnapshot snapshot{};
+            snapshot.size = sizeof(snapshot);
+            c.change(args, snapshot);
+            const Outcome refused = Take(orvex_runtime_replay_start_export_job(none, &args, &snapshot));
+            EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+            EXPECT_EQ(refused.message, u"Replay export arguments are not valid.");
+        }
+        const OrvexRuntimeReplayExportArgs whole = ExportRecord();
+        OrvexRuntimeReplayExportJobSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        EXPECT_NE(Take(orvex_runtime_replay_start_export_job(none, &whole, &snapshot)).message,
+                  u"Replay export arguments are not valid.");
+    }
+    struct Case
+    {
+        const char* name;
+        std::function<void(OrvexRuntimeReplayExportJobArgs&)> change;
+    };
+    const Case cases[] = {
+        {"job id 0", [](OrvexRuntimeReplayExportJobArgs& a) { a.job_id = 0; }},
+        {"reserved", [](OrvexRuntimeReplayExportJobArgs& a) { a.reserved = 1; }},
+        {"size 24", [](OrvexRuntimeReplayExportJobArgs& a) { a.size = 24; }},
+        {"size 40", [](OrvexRuntimeReplayExportJobArgs& a) { a.size = 40; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OrvexRuntimeReplayExportJobArgs args = JobRecord(1);
+        c.change(args);
+        OrvexRuntimeReplayExportJobSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        const Outcome read = Take(orvex_runtime_replay_get_export_job(none, &args, &snapshot));
+        EXPECT_EQ(read.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        EXPECT_EQ(read.message, u"Replay export job arguments are not valid.");
+        const Outcome cancel = Take(orvex_runtime_replay_cancel_export_job(none, &args));
+        EXPECT_EQ(cancel.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        EXPECT_EQ(cancel.message, u"Replay export job arguments are not valid.");
+    }
+    const OrvexRuntimeReplayExportJobArgs args = JobRecord(1);
+    OrvexRuntimeReplayExportJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    EXPECT_EQ(Take(orvex_runtime_replay_get_export_job(none, nullptr, &snapshot)).message,
+              u"Replay export job arguments are not valid.");
+    EXPECT_EQ(Take(orvex_runtime_replay_get_export_job(none, &args, nullptr)).message,
+              u"Replay export job arguments are not valid.");
+    snapshot.size = 152;
+    EXPECT_EQ(Take(orvex_runtime_replay_get_export_job(none, &args, &snapshot)).message,
+              u"Replay export job arguments are not valid.");
+    EXPECT_EQ(Take(orvex_runtime_replay_cancel_export_job(none, nullptr)).message,
+              u"Replay export job arguments are not valid.");
+    // Whole records reach the handle.
+    snapshot.size = sizeof(snapshot);
+    EXPECT_NE(Take(orvex_runtime_replay_get_export_job(none, &args, &snapshot)).message,
+              u"Replay export job arguments are not valid.");
+    EXPECT_NE(Take(orvex_runtime_replay_cancel_export_job(none, &args)).message,
+              u"Replay export job arguments are not valid.");
+}
+
+// Two events recorded through the runtime, exported one file each by background jobs.
+class ReplayExportJobEndToEnd : public ReplayPlaybackExportEndToEnd
+{
+protected:
+    void RecordTwoEvents()
+    {
+        SaveSettings(RecordingFolder(), InputsText({{SceneId(), u""}}), 320, 180);
+        ASSERT_EQ(Start(1), u"");
+        ASSERT_TRUE(WaitFor([this] { return Read(1).capturedFrames >= 110 || Read(1).state != 3; }));
+        ASSERT_EQ(Read(1).state, 3u);
+        for (const char16_t* name : {u"First", u"Second"})
+        {
+            OrvexRuntimeReplayEventMarkArgs mark{};
+            mark.size = sizeof(mark);
+            mark.recorder_kind = 1;
+            mark.buffer_id = u"";
+            mark.name = name;
+            mark.tag = u"";
+            mark.event_list_number = 1;
+            mark.duration_seconds = 3;
+            mark.time_source = 2;
+            OrvexRuntimeOwnedString eventId{};
+            ASSERT_EQ(Code(orvex_runtime_replay_mark_event(runtime, &mark, &eventId)), ORVEX_RUNTIME_STATUS_SUCCESS);
+            orvex_runtime_owned_string_dispose(&eventId);
+        }
+        ASSERT_EQ(Stop(1), u"");
+        folder = RecordingFolder();
+        exportsText = U16(Exports().string());
+    }
+
+    std::filesystem::path Exports() const { return std::filesystem::path(database.Folder()) / "exports"; }
+
+    // Every event of the recording, one file each.
+    OrvexRuntimeReplayExportArgs JobArgs() const
+    {
+        OrvexRuntimeReplayExportArgs args = ExportRecord();
+        args.scope = 3;
+        args.session_directory = folder.c_str();
+        args.output_folder = exportsText.c_str();
+        args.file_base_name = u"Job";
+        args.separate_items = 1;
+        args.overwrite_existing = 1;
+        return args;
+    }
+
+    Job WaitForEnd(std::uint64_t jobId)
+    {
+        Job job;
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                job = GetJob(runtime, jobId);
+                return job.outcome.code != ORVEX_RUNTIME_STATUS_SUCCESS || job.state >= 3;
+            }));
+        return job;
+    }
+
+    std::u16string folder;
+    std::u16string exportsText;
+};
+
+TEST_F(ReplayExportJobEndToEnd, AJobWritesTheFilesInTheBackgroundAndStaysReadableUntilTheNextStart)
+{
+    RecordTwoEvents();
+    const Job started = StartJob(runtime, JobArgs());
+    ASSERT_EQ(started.outcome.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(started.outcome.message.begin(), started.outcome.message.end());
+    EXPECT_EQ(started.id, 1u);
+    EXPECT_EQ(started.state, 1u);
+    EXPECT_EQ(started.text, u"Replay export is queued.");
+
+    // One job at a time: a start while it is queued or running changes nothing.
+    const Job second = StartJob(runtime, JobArgs());
+    EXPECT_EQ(second.outcome.code, ORVEX_RUNTIME_STATUS_CONFLICT);
+    EXPECT_EQ(second.outcome.message, u"Replay export is already running.");
+    for (const auto& [id, scope] : {std::pair<std::uint64_t, const char16_t*>{2, nullptr}, {1, u"another"}})
+    {
+        const Job missing = GetJob(runtime, id, scope);
+        EXPECT_EQ(missing.outcome.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+        EXPECT_EQ(missing.outcome.message, u"Replay export was not found.");
+        const OrvexRuntimeReplayExportJobArgs cancel = JobRecord(id, scope);
+        EXPECT_EQ(Take(orvex_runtime_replay_cancel_export_job(runtime, &cancel)).message,
+                  u"Replay export was not found.");
+    }
+
+    const Job done = WaitForEnd(1);
+    ASSERT_EQ(done.state, 3u) << std::string(done.text.begin(), done.text.end());
+    EXPECT_EQ(done.text, u"Replay export complete.");
+    EXPECT_EQ(done.errorCode, 0u);
+    EXPECT_EQ(done.percent, 100u);
+    EXPECT_EQ(done.completedFiles, 2u);
+    EXPECT_EQ(done.totalFiles, 2u);
+    ASSERT_EQ(done.files.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(std::string(done.currentFile.begin(), done.currentFile.end())), done.files[1]);
+    std::uint64_t decoded = 0;
+    for (const std::filesystem::path& file : done.files)
+    {
+        EXPECT_EQ(file.parent_path(), Exports());
+        decoded += Orvex::Tests::Replay::VideoFrameTimes(file).size();
+    }
+    EXPECT_GE(done.videoFrames, 180u) << "two marked spans of three seconds";
+    EXPECT_EQ(decoded, done.videoFrames);
+    // The empty scope matches any job, the job's own collection id (none here) only it.
+    EXPECT_EQ(GetJob(runtime, 1, u"").state, 3u);
+
+    // A finished job is replaced by the next start, whose id is the next one.
+    const Job next = StartJob(runtime, JobArgs());
+    ASSERT_EQ(next.outcome.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(next.id, 2u);
+    EXPECT_EQ(GetJob(runtime, 1).outcome.message, u"Replay export was not found.");
+    EXPECT_EQ(WaitForEnd(2).state, 3u);
+}
+
+TEST_F(ReplayExportJobEndToEnd, ACancelEndsTheJobCanceledAndAShutdownStopsARunningOne)
+{
+    RecordTwoEvents();
+    const Job started = StartJob(runtime, JobArgs());
+    ASSERT_EQ(started.outcome.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const OrvexRuntimeReplayExportJobArgs cancel = JobRecord(started.id);
+    ASSERT_EQ(Code(orvex_runtime_replay_cancel_export_job(runtime, &cancel)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const Job canceling = GetJob(runtime, started.id);
+    ASSERT_LE(canceling.state, 2u) << "the job ended before its cancel";
+    EXPECT_EQ(canceling.text, u"Canceling Replay export.");
+    const Job canceled = WaitForEnd(started.id);
+    EXPECT_EQ(canceled.state, 5u);
+    EXPECT_EQ(canceled.text, u"Replay export was canceled.");
+    EXPECT_EQ(canceled.errorCode, 8u);
+    EXPECT_LT(canceled.files.size(), 2u);
+    // Cancelling an ended job succeeds and changes nothing.
+    EXPECT_EQ(Code(orvex_runtime_replay_cancel_export_job(runtime, &cancel)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(GetJob(runtime, started.id).state, 5u);
+
+    // A job still writing when the runtime goes is stopped at its next check instead of
+    // writing the rest.
+    std::filesystem::remove_all(Exports());
+    const Job running = StartJob(runtime, JobArgs());
+    ASSERT_EQ(running.outcome.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(running.id, started.id + 1);
+    ASSERT_TRUE(WaitFor([&] { return GetJob(runtime, running.id).state != 1; }));
+    // The destroy hands the session to the drain, which runs its shutdown.
+    Code(orvex_runtime_destroy(&runtime));
+    ASSERT_EQ(Code(orvex_runtime_drain_shutdown(ORVEX_RUNTIME_DRAIN_WITHOUT_LIMIT)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    std::size_t written = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Exports(), error))
+    {
+        written += entry.path().extension() == ".mkv" ? 1 : 0;
+    }
+    EXPECT_LT(written, 2u) << "the second file was written after the shutdown";
 }
 
 } // namespace
