@@ -16,6 +16,7 @@
 #include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/transitions/TransitionResolution.h"
+#include "runtime/session/transitions/TransitionRun.h"
 
 #include <algorithm>
 #include <chrono>
@@ -116,6 +117,53 @@ RuntimeResult ResolveReplayTransitionSelection(const Core::DomainSnapshot& snaps
     else
     {
         selection.transitionPoint = std::clamp(command.browser.transition_point_percent / 100.0, 0.0, 1.0);
+    }
+    return RuntimeOk();
+}
+
+RuntimeResult ResolveReplayPlaybackTransitionConfig(const Core::DomainSnapshot& snapshot, std::wstring_view name,
+                                                    bool matchSpeed, Replay::ReplayPlaybackTransitionConfig& out)
+{
+    out = Replay::ReplayPlaybackTransitionConfig{};
+    out.graphics.kind = 1;
+    ReplayTransitionSelection selection;
+    if (RuntimeResult resolved = ResolveReplayTransitionSelection(snapshot, name, selection); resolved.Failed())
+    {
+        return resolved;
+    }
+    if (selection.kind == 1)
+    {
+        return RuntimeOk();
+    }
+    out.graphics = MakeGraphicsTransitionStart(selection.command, 0, false, 0.0);
+    out.duration_ms = selection.durationMs;
+    out.match_speed = matchSpeed;
+    return RuntimeOk();
+}
+
+RuntimeResult ResolveReplayPlaylistItemTransitions(
+    const Core::DomainSnapshot& snapshot, const Replay::ReplayCatalogSnapshot& catalog, std::wstring_view playlistId,
+    std::map<std::wstring, Replay::ReplayPlaybackTransitionConfig>& transitions)
+{
+    for (const Replay::ReplayPlaylistSnapshot& playlist : catalog.playlists)
+    {
+        if (!playlist.enabled || (!playlistId.empty() && playlist.playlist_id != playlistId))
+        {
+            continue;
+        }
+        for (const Replay::ReplayPlaylistItemSnapshot& item : playlist.items)
+        {
+            if (!item.enabled)
+            {
+                continue;
+            }
+            if (RuntimeResult resolved =
+                    ResolveReplayPlaybackTransitionConfig(snapshot, item.transition_name, false, transitions[item.item_id]);
+                resolved.Failed())
+            {
+                return resolved;
+            }
+        }
     }
     return RuntimeOk();
 }
