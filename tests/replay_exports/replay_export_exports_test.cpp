@@ -2,7 +2,9 @@
 // handle, the session's own refusals, and a recorded event exported to a file that
 // ffprobe reads frame for frame.
 
+#include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/replay.h"
+#include "orvex/runtime/transitions.h"
 #include "tests/replay/ReplayMediaProbe.h"
 #include "tests/replay_exports/ReplayExportsRuntime.h"
 #include "tests/replay_exports/ReplayRecordingEndToEnd.h"
@@ -413,6 +415,126 @@ protected:
         return job;
     }
 
+    // A saved fade of the active collection that playlist items can name.
+    void SaveFade(const char16_t* name, std::uint32_t durationMs)
+    {
+        const std::u16string collection = ActiveCollectionId();
+        OrvexRuntimeCoreSavedSceneTransitionMutationArgs args{};
+        args.size = sizeof(args);
+        args.collectionId = collection.c_str();
+        args.name = name;
+        args.transitionKind = 2;
+        args.durationMs = durationMs;
+        args.easing = 1;
+        args.direction = 1;
+        args.swipeIn = 1;
+        args.color = u"#FF000000";
+        args.switchPoint = 0.5;
+        args.lumaWipeName = u"Linear Horizontal";
+        args.lumaSoftness = 0.03;
+        args.shader.preset = 1;
+        args.shader.swapBackgroundColor = u"#FF000000";
+        args.shader.pageColor = u"#FFFFFFFF";
+        args.browser.url = u"https://example.com/";
+        args.browser.localFilePath = u"";
+        args.browser.customCss = u"";
+        args.browser.frameRate = 30;
+        args.browser.pagePermissionLevel = 1;
+        args.browser.transitionPointPercent = 50.0;
+        args.browser.audioVolumePercent = 100.0;
+        args.stingerPointType = 1;
+        args.move.size = sizeof(args.move);
+        args.isActive = 1;
+        const Outcome created = Take(orvex_runtime_core_create_saved_scene_transition(runtime, &args));
+        ASSERT_EQ(created.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+            << std::string(created.message.begin(), created.message.end());
+    }
+
+    // The clip ids of the recording's events, in catalog order.
+    std::vector<std::u16string> ClipIds()
+    {
+        OrvexRuntimeReplayCatalogQuery query{};
+        query.size = sizeof(query);
+        query.session_directory = folder.c_str();
+        OrvexRuntimeReplayCatalogSnapshot catalog{};
+        catalog.size = sizeof(catalog);
+        EXPECT_EQ(Code(orvex_runtime_replay_get_catalog(runtime, &query, &catalog)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        std::vector<std::u16string> clips;
+        for (std::uint64_t i = 0; i < catalog.clip_count; ++i)
+        {
+            clips.emplace_back(catalog.clips[i].clip_id.data, catalog.clips[i].clip_id.length);
+        }
+        orvex_runtime_replay_catalog_snapshot_dispose(&catalog);
+        return clips;
+    }
+
+    void AddItem(const char16_t* playlistId, const std::u16string& clipId, const char16_t* transition)
+    {
+        OrvexRuntimeReplayCatalogMutationArgs add{};
+        add.size = sizeof(add);
+        add.session_directory = folder.c_str();
+        add.operation = 7;
+        add.scope = 1;
+        add.playlist_id = playlistId;
+        add.source_clip_id = clipId.c_str();
+        add.enabled = 1;
+        add.speed_percent = 100;
+        add.transition_name = transition;
+        add.audio_level_percent = 100.0;
+        OrvexRuntimeOwnedString item{};
+        const Outcome added = Take(orvex_runtime_replay_mutate_catalog(runtime, &add, &item));
+        ASSERT_EQ(added.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(added.message.begin(), added.message.end());
+        orvex_runtime_owned_string_dispose(&item);
+    }
+
+    // A recording output profile of the active collection writing to `outputFolder`.
+    std::u16string RecordingProfile(const std::u16string& outputFolder, const char16_t* format)
+    {
+        const std::u16string collection = ActiveCollectionId();
+        OrvexRuntimeCoreOutputProfileMutationArgs args{};
+        args.size = sizeof(args);
+        args.collectionId = collection.c_str();
+        args.name = u"Replay archive";
+        args.kind = 2;
+        args.renderProfileId = u"render-default-active-layout";
+        args.videoPresetId = u"video-layout-hd30";
+        args.audioPresetId = u"audio-default-aac-48khz-stereo-160k";
+        args.codecProfileId = u"codec-h264-aac-live";
+        args.videoColorProfileId = u"video-color-sdr-rec709-limited";
+        args.resizePolicyId = u"resize-policy-stretch";
+        args.recordingFormat = format;
+        args.outputFolder = outputFolder.c_str();
+        args.recordVideo = 1;
+        args.recordAudio = 1;
+        args.isoOutputMode = u"SeparateFiles";
+        args.customMuxerSettings = u"";
+        args.fileNameTemplate = u"%CCYY-%MM-%DD_%hh-%mm-%ss";
+        args.chunkDurationMinutes = 5;
+        args.includeAudio = 1;
+        args.audioOutputDeviceId = u"default";
+        args.alphaChannelMode = u"None";
+        args.ndiGroups = u"";
+        args.networkBindIpAddress = u"";
+        args.ristHost = u"";
+        args.networkHost = u"";
+        OrvexRuntimeCoreOutputAudioTrackArg track{};
+        track.size = sizeof(track);
+        track.trackNumber = 1;
+        track.name = u"Track";
+        track.assignmentKind = 1;
+        track.assignmentId = u"master";
+        track.assignmentDisplayName = u"Master";
+        args.audioTracks = &track;
+        args.audioTrackCount = 1;
+        OrvexRuntimeOwnedString made{};
+        const Outcome upserted = Take(orvex_runtime_core_upsert_output_profile(runtime, &args, &made));
+        EXPECT_EQ(upserted.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+            << std::string(upserted.message.begin(), upserted.message.end());
+        const std::u16string id = OrvexAbiTest::Text(made);
+        orvex_runtime_owned_string_dispose(&made);
+        return id;
+    }
+
     std::u16string folder;
     std::u16string exportsText;
 };
@@ -505,6 +627,82 @@ TEST_F(ReplayExportJobEndToEnd, ACancelEndsTheJobCanceledAndAShutdownStopsARunni
         written += entry.path().extension() == ".mkv" ? 1 : 0;
     }
     EXPECT_LT(written, 2u) << "the second file was written after the shutdown";
+}
+
+TEST_F(ReplayExportJobEndToEnd, APlaylistWrittenAsOneFileRunsTheTransitionsItsItemsName)
+{
+    RecordTwoEvents();
+    SaveFade(u"Replay Fade", 500);
+    const std::vector<std::u16string> clips = ClipIds();
+    ASSERT_EQ(clips.size(), 2u);
+    const char16_t* playlist = u"replay-playlist-default-1";
+    AddItem(playlist, clips[0], u"None");
+    AddItem(playlist, clips[1], u"replay fade");
+
+    OrvexRuntimeReplayExportArgs args = ExportRecord();
+    args.scope = 4;
+    args.playlist_id = playlist;
+    args.session_directory = folder.c_str();
+    args.output_folder = exportsText.c_str();
+    args.overwrite_existing = 1;
+    // One file per item has nothing to go between: the items' own frames.
+    args.separate_items = 1;
+    args.file_base_name = u"Items";
+    OrvexRuntimeReplayExportSnapshot snapshot{};
+    const Outcome separate = Export(runtime, args, snapshot);
+    ASSERT_EQ(separate.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(separate.message.begin(), separate.message.end());
+    ASSERT_EQ(snapshot.file_count, 2u);
+    const std::uint64_t itemFrames = snapshot.total_video_frame_count;
+    orvex_runtime_replay_export_snapshot_dispose(&snapshot);
+
+    args.separate_items = 0;
+    args.file_base_name = u"Reel";
+    const Outcome joined = Export(runtime, args, snapshot);
+    ASSERT_EQ(joined.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(joined.message.begin(), joined.message.end());
+    ASSERT_EQ(snapshot.file_count, 1u);
+    // 500 ms at 30 frames a second: the second item starts 15 frames before the first ends.
+    EXPECT_EQ(snapshot.total_video_frame_count + 15, itemFrames);
+    EXPECT_EQ(Orvex::Tests::Replay::VideoFrameTimes(Exports() / "Reel.mkv").size() + 15, itemFrames);
+    orvex_runtime_replay_export_snapshot_dispose(&snapshot);
+}
+
+TEST_F(ReplayExportJobEndToEnd, ACatalogExportWritesToItsRecordingProfilesFolderUnderAFreshName)
+{
+    RecordTwoEvents();
+    const std::u16string collection = ActiveCollectionId();
+    const std::u16string profile = RecordingProfile(exportsText, u"mp4");
+    ASSERT_FALSE(profile.empty());
+    OrvexRuntimeReplayExportArgs args = ExportRecord();
+    args.scope = 3;
+    args.collection_id = collection.c_str();
+    args.output_profile_id = profile.c_str();
+    OrvexRuntimeReplayExportSnapshot snapshot{};
+    const Outcome exported = Export(runtime, args, snapshot);
+    ASSERT_EQ(exported.code, ORVEX_RUNTIME_STATUS_SUCCESS)
+        << std::string(exported.message.begin(), exported.message.end());
+    ASSERT_EQ(snapshot.file_count, 1u);
+    const std::u16string path(snapshot.files[0].file_path.data, snapshot.files[0].file_path.length);
+    const std::filesystem::path file(std::string(path.begin(), path.end()));
+    orvex_runtime_replay_export_snapshot_dispose(&snapshot);
+    EXPECT_EQ(file.parent_path(), Exports());
+    // The profile's container, not the export's default.
+    EXPECT_EQ(file.extension(), ".mp4");
+    const std::string stem = file.stem().string();
+    ASSERT_EQ(stem.size(), std::string("ReplayExport_").size() + 32) << stem;
+    EXPECT_EQ(stem.rfind("ReplayExport_", 0), 0u);
+    EXPECT_EQ(stem.find_first_not_of("0123456789abcdefABCDEF", 13), std::string::npos) << stem;
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+
+    // The host names nothing of the target in this mode.
+    args.file_base_name = u"Mine";
+    EXPECT_EQ(Export(runtime, args, snapshot).message, u"Replay export arguments are not valid.");
+    args.file_base_name = nullptr;
+    // Nor a profile of any other kind or collection.
+    args.output_profile_id = u"output-profile-elsewhere";
+    const Outcome unknown = Export(runtime, args, snapshot);
+    EXPECT_EQ(unknown.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(unknown.message, u"Replay export profile is unavailable.");
 }
 
 } // namespace
