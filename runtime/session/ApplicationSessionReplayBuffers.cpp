@@ -14,6 +14,7 @@
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplayPlaybackSettings.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
+#include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -82,6 +83,17 @@ void ApplicationSession::StartReplayBuffers(StartupContext& context)
         config.graphics = GraphicsSession();
         config.audioGraph = AudioGraph();
         config.enablePlayback = enablePlayback;
+        if (enablePlayback)
+        {
+            // Every change of a playback channel reaches the host's state feedback and
+            // the trigger rules watching the channels.
+            config.playbackStateCallbackFactory =
+                [observer = committedStateObserver]() -> std::function<void(Replay::ReplayPlaybackControlState, bool)>
+            {
+                return [observer](Replay::ReplayPlaybackControlState state, bool initial)
+                { observer->ObserveReplayPlayback(state, initial); };
+            };
+        }
         config.reportFeedbackFailure = []
         {
             Runtime::Ops::CrashDumpService::AppendDiagnosticEvent(

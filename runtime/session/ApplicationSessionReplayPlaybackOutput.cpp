@@ -17,6 +17,7 @@
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/transitions/TransitionResolution.h"
 #include "runtime/session/transitions/TransitionRun.h"
+#include "runtime/session/triggers/TriggerScheduler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -251,10 +252,15 @@ RuntimeResult ApplicationSession::BeginReplayOutputLifecycle(Replay::ReplayContr
         replayOutput.active = true;
         replayOutput.previousSceneId = previousSceneId;
         replayOutput.returnTransitionId = settings.transition_out;
+        // The return runs in the trigger chain of the call that took the replay to
+        // program, so a rule that started it is not started again by its own return.
         replayOutput.worker = Core::Threading::JoiningThread(
-            [this, generation, channel, previousSceneId,
-             returnTransitionId = settings.transition_out](Core::Threading::StopToken stop)
-            { RunReplayOutputLifecycleWorker(stop, generation, channel, previousSceneId, returnTransitionId); });
+            [this, generation, channel, previousSceneId, returnTransitionId = settings.transition_out,
+             chain = Triggers::TriggerScheduler::CaptureContext()](Core::Threading::StopToken stop)
+            {
+                const Triggers::TriggerScheduler::ContextScope scope(chain);
+                RunReplayOutputLifecycleWorker(stop, generation, channel, previousSceneId, returnTransitionId);
+            });
     }
     catch (...)
     {
