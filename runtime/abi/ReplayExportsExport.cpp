@@ -107,18 +107,27 @@ std::vector<OrvexRuntimeReplayExportFileView> PopulateReplayExportFileViews(cons
     return views;
 }
 
+// The file views (null when none) and the sums over the written files, as both
+// snapshots hand them out.
+template <typename Snapshot>
+void WriteFilesAndTotals(Snapshot& v, const std::vector<OrvexRuntimeReplayExportFileView>& files,
+                         const Replay::ReplayExportResult& result) noexcept
+{
+    v.files = files.empty() ? nullptr : files.data();
+    v.file_count = files.size();
+    v.total_video_frame_count = result.videoFrames;
+    v.total_audio_block_count = result.audioBlocks;
+    v.total_video_bytes = result.videoBytes;
+    v.total_audio_bytes = result.audioBytes;
+}
+
 void PopulateReplayExportSnapshot(const Replay::ReplayExportResult& result, OrvexRuntimeReplayExportSnapshot& out)
 {
     auto owner = std::make_unique<OwnedReplayExportSnapshot>();
     owner->files = PopulateReplayExportFileViews(result, owner->texts);
     OrvexRuntimeReplayExportSnapshot v{};
     v.size = sizeof(v);
-    v.files = owner->files.empty() ? nullptr : owner->files.data();
-    v.file_count = owner->files.size();
-    v.total_video_frame_count = result.videoFrames;
-    v.total_audio_block_count = result.audioBlocks;
-    v.total_video_bytes = result.videoBytes;
-    v.total_audio_bytes = result.audioBytes;
+    WriteFilesAndTotals(v, owner->files, result);
     v.owner = owner.release();
     out = v;
 }
@@ -203,12 +212,7 @@ void PopulateReplayExportJobSnapshot(const ReplayExportJobSnapshotState& state,
     v.status_text = t.View(SanitizeUserVisibleRuntimeText(state.statusText));
     v.current_file_path = t.View(Core::Paths::ToWideText(state.currentFile));
     v.error_code = static_cast<std::uint32_t>(result.result.code);
-    v.files = owner->files.empty() ? nullptr : owner->files.data();
-    v.file_count = owner->files.size();
-    v.total_video_frame_count = result.videoFrames;
-    v.total_audio_block_count = result.audioBlocks;
-    v.total_video_bytes = result.videoBytes;
-    v.total_audio_bytes = result.audioBytes;
+    WriteFilesAndTotals(v, owner->files, result);
     v.owner = owner.release();
     out = v;
 }
