@@ -2,8 +2,9 @@
 // the ffmpeg command cutting and re-encoding the same span with the same encoder
 // settings (libx264 ultrafast zero latency, a key frame every 30 frames, no B-frames,
 // 8,000 kbit/s, AAC 192 kbit/s, Matroska) in the same run. The export reads every frame
-// as a surface frame and draws it on Mesa's CPU Vulkan driver before it is encoded;
-// ffmpeg_ratio is the export's wall time over ffmpeg's.
+// as a surface frame; a frame that needs no composition goes to the encoder as it was
+// decoded, and the file is written as fast as the encoder takes frames. ffmpeg_ratio is
+// the export's wall time over ffmpeg's.
 #include "bench/support/StagedFfmpeg.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/replay/ReplayBufferManifest.h"
@@ -200,7 +201,11 @@ void BM_ReplayExport(benchmark::State& state)
         state.SetIterationTime(seconds);
         if (exported.result.Failed() || exported.videoFrames != 300)
         {
-            state.SkipWithError("the export did not write every frame");
+            const std::wstring& why = exported.result.message;
+            const std::string message = "the export did not write every frame (" +
+                                        std::to_string(exported.videoFrames) + "): " +
+                                        std::string(why.begin(), why.end());
+            state.SkipWithError(message.c_str());
             break;
         }
         state.counters["seconds_per_export"] = seconds;

@@ -156,6 +156,58 @@ void CopyConvertedPlanes(const std::uint8_t* from, const OutputRgbToI420Constant
     }
 }
 
+// The samples of an 8-bit 4:2:0 surface (NV12, or I420 in three planes) copied into a
+// frame of either layout: the picture is already what the encoder takes.
+void CopyYuv420Surface(Gpu::Surface& surface, bool interleavedSource, std::size_t width, std::size_t height,
+                       AVFrame& frame)
+{
+    const std::uint8_t* luma = surface.PlaneData(0);
+    const std::size_t lumaRow = static_cast<std::size_t>(surface.Plane(0).bytesPerRow);
+    for (std::size_t y = 0; y < height; ++y)
+    {
+        std::memcpy(frame.data[0] + y * static_cast<std::size_t>(frame.linesize[0]), luma + y * lumaRow, width);
+    }
+    const bool interleavedTarget = frame.format == AV_PIX_FMT_NV12;
+    const std::size_t chromaWidth = (width + 1) / 2;
+    const std::uint8_t* first = surface.PlaneData(1);
+    const std::size_t firstRow = static_cast<std::size_t>(surface.Plane(1).bytesPerRow);
+    const std::uint8_t* second = interleavedSource ? nullptr : surface.PlaneData(2);
+    const std::size_t secondRow = interleavedSource ? 0 : static_cast<std::size_t>(surface.Plane(2).bytesPerRow);
+    for (std::size_t y = 0; y < (height + 1) / 2; ++y)
+    {
+        std::uint8_t* u = frame.data[1] + y * static_cast<std::size_t>(frame.linesize[1]);
+        const std::uint8_t* from = first + y * firstRow;
+        if (interleavedSource && interleavedTarget)
+        {
+            std::memcpy(u, from, chromaWidth * 2);
+        }
+        else if (interleavedSource)
+        {
+            std::uint8_t* v = frame.data[2] + y * static_cast<std::size_t>(frame.linesize[2]);
+            for (std::size_t x = 0; x < chromaWidth; ++x)
+            {
+                u[x] = from[2 * x];
+                v[x] = from[2 * x + 1];
+            }
+        }
+        else if (interleavedTarget)
+        {
+            const std::uint8_t* cr = second + y * secondRow;
+            for (std::size_t x = 0; x < chromaWidth; ++x)
+            {
+                u[2 * x] = from[x];
+                u[2 * x + 1] = cr[x];
+            }
+        }
+        else
+        {
+            std::memcpy(u, from, chromaWidth);
+            std::memcpy(frame.data[2] + y * static_cast<std::size_t>(frame.linesize[2]), second + y * secondRow,
+                        chromaWidth);
+        }
+    }
+}
+
 class FfmpegGpuVideoEncoder final : public IPlatformGpuVideoEncoder
 {
 public:
@@ -205,6 +257,9 @@ private:
         PlatformVideoFrameTiming timing;
         bool keyFrame = false;
         bool rgba = false;
+        // An 8-bit 4:2:0 surface whose samples are copied as they are.
+        bool yuv420 = false;
+        bool interleavedChroma = false;
         std::uint64_t attempt = 0;
         std::chrono::steady_clock::time_point submitted;
     };
@@ -527,6 +582,15 @@ OutputResult FfmpegGpuVideoEncoder::Encode(OutputVideoFrameCapture& capture, boo
     }
     const OrvexGpuTextureResource& texture = capture.gpuTexture;
     const OrvexGpuDeviceIdentity& identity = config_.gpuContext.context.adapter;
+    // A decoded 8-bit 4:2:0 picture in a surface needs no conversion: its planes go to
+    // the encoder as they are, once its publication counter says they are written.
+    const OrvexRuntimePixelFormat format = capture.format.pixelFormat;
+    const bool yuv420 = !tenBit_ && texture.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID &&
+                        ((format == ORVEX_RUNTIME_PIXEL_FORMAT_NV12 && texture.planeCount == 2) ||
+                         (format == ORVEX_RUNTIME_PIXEL_FORMAT_I420 && texture.planeCount == 3));
+    const bool synchronised = yuv420 ? capture.gpuSync.waitValue != 0
+                                     : capture.gpuSync.kind == ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT &&
+                                           capture.gpuSync.waitEvent != 0;
     const bool compatible =
         HasGpuTextureResource(capture) && texture.backend == ORVEX_GPU_BACKEND_VULKAN &&
         texture.deviceIdentity.size == sizeof(OrvexGpuDeviceIdentity) &&
@@ -536,8 +600,8 @@ OutputResult FfmpegGpuVideoEncoder::Encode(OutputVideoFrameCapture& capture, boo
         texture.deviceIdentity.reservedIdentity2 == identity.reservedIdentity2 &&
         (texture.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID ||
          texture.handleKind == ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS) &&
-        texture.planeCount == 1 && capture.format.width == config_.width && capture.format.height == config_.height &&
-        capture.gpuSync.kind == ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT && capture.gpuSync.waitEvent != 0;
+        (texture.planeCount == 1 || yuv420) && capture.format.width == config_.width &&
+        capture.format.height == config_.height && synchronised;
     if (!compatible)
     {
         const std::lock_guard lock(mutex_);
@@ -591,12 +655,13 @@ OutputResult FfmpegGpuVideoEncoder::Encode(OutputVideoFrameCapture& capture, boo
             return Fail(owner, OutputErrorCode::TimedOut, L"Video encoder is waiting for a GPU surface.", -6689);
         }
     }
-    const OrvexRuntimePixelFormat format = capture.format.pixelFormat;
-    if (format != 1 && format != 2 && format != 3)
+    if (format != 1 && format != 2 && format != 3 && !yuv420)
     {
         return Fail(owner, OutputErrorCode::Unsupported, L"The selected video format cannot be encoded.");
     }
     job.rgba = format == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8;
+    job.yuv420 = yuv420;
+    job.interleavedChroma = format == ORVEX_RUNTIME_PIXEL_FORMAT_NV12;
     if (texture.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID)
     {
         job.surface = Gpu::Surface::Lookup(static_cast<std::uint32_t>(texture.handle & 0xFFFFFFFFu));
@@ -605,8 +670,18 @@ OutputResult FfmpegGpuVideoEncoder::Encode(OutputVideoFrameCapture& capture, boo
             return Fail(owner, OutputErrorCode::Failed, L"Video encoder could not open the GPU frame.");
         }
         const Gpu::SurfaceProperties properties = job.surface->Properties();
-        if (properties.width != config_.width || properties.height != config_.height ||
-            job.surface->Plane(0).bytesPerRow < std::uint64_t{config_.width} * 4)
+        const std::uint64_t chromaRow = job.interleavedChroma ? std::uint64_t{(config_.width + 1) / 2} * 2
+                                                              : std::uint64_t{(config_.width + 1) / 2};
+        const bool planesFit = job.yuv420 ? job.surface->PlaneCount() == texture.planeCount &&
+                                                job.surface->Plane(0).bytesPerRow >= config_.width &&
+                                                job.surface->Plane(0).height >= config_.height &&
+                                                job.surface->Plane(1).bytesPerRow >= chromaRow &&
+                                                job.surface->Plane(1).height >= (config_.height + 1) / 2 &&
+                                                (job.interleavedChroma ||
+                                                 (job.surface->Plane(2).bytesPerRow >= chromaRow &&
+                                                  job.surface->Plane(2).height >= (config_.height + 1) / 2))
+                                          : job.surface->Plane(0).bytesPerRow >= std::uint64_t{config_.width} * 4;
+        if (properties.width != config_.width || properties.height != config_.height || !planesFit)
         {
             return Fail(owner, OutputErrorCode::Unsupported, L"Video encoder requires a compatible GPU texture.");
         }
@@ -741,6 +816,11 @@ bool FfmpegGpuVideoEncoder::ConvertJob(Job& job, AVFrame& frame)
         BuildOutputRgbToP010Constants(config_.width, config_.height, colorSpace, colorRange);
     const OutputRgbToI420Constants eightBit =
         BuildOutputRgbToI420Constants(config_.width, config_.height, colorSpace, colorRange, nv12);
+    if (job.yuv420)
+    {
+        CopyYuv420Surface(*job.surface, job.interleavedChroma, config_.width, config_.height, frame);
+        return true;
+    }
     const std::uint8_t* source = nullptr;
     std::size_t sourceRow = 0;
     if (job.surface)

@@ -845,7 +845,7 @@ void State::ProducerMain()
     {
         if (config.finite)
         {
-            SleepUntilNextOutputFrame(finiteDeadline, std::chrono::nanoseconds(interval));
+            SleepUntilNextOutputFrame(finiteDeadline, std::chrono::nanoseconds(config.pacedFinite ? interval : 0));
             return true;
         }
         const std::int64_t e = std::max(FrameIndexAtMediaTime(MediaTimeNow(), rate), highestTarget + 1);

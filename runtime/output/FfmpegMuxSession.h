@@ -69,6 +69,9 @@ struct FfmpegMuxSessionStartConfig
     // Whether that FFmpeg's TCP protocol binds a local address (RTMP and TCP streams).
     bool tcpLocalAddressAvailable = false;
     bool finite = false;
+    // A finite recording of live frames takes one per frame interval; one of stored
+    // material (false) takes them as fast as the encoder does.
+    bool pacedFinite = true;
     // The next program frame; frames stay on the GPU, so the scratch vector stays empty.
     std::function<OutputVideoFrameCapture(std::vector<std::byte>& scratch)> captureVideoFrame;
     std::function<Core::GpuContextLease()> acquireGpuContext;

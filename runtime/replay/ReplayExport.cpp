@@ -290,14 +290,28 @@ private:
                                       L"The selected transition is unavailable for export.");
     }
 
-    // The encoder takes packed RGB frames of the file's size; any other recorded frame
-    // is drawn into one by the graphics session, as a cut that shows it whole.
+    // The encoder takes packed RGB frames of the file's size, and for an 8-bit file the
+    // decoded 4:2:0 surfaces as they are; any other recorded frame is drawn into one by
+    // the graphics session, as a cut that shows it whole.
     bool Encodable(const ReplayDecodedVideoFrame& frame) const noexcept
     {
-        return (frame.pixel_format == ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8 ||
-                frame.pixel_format == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8) &&
-               frame.width == width_ && frame.height == height_;
+        if (frame.width != width_ || frame.height != height_)
+        {
+            return false;
+        }
+        const bool yuv420 = frame.pixel_format == ORVEX_RUNTIME_PIXEL_FORMAT_NV12 ||
+                            frame.pixel_format == ORVEX_RUNTIME_PIXEL_FORMAT_I420;
+        return frame.pixel_format == ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8 ||
+               frame.pixel_format == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8 ||
+               (yuv420 && eightBitFile_ && frame.gpu_texture.resource.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID);
     }
+
+public:
+    // Whether the file is encoded with 8 bits a sample (any profile that is neither
+    // BT.2020 nor PQ or HLG).
+    void EncodeEightBit(bool eightBit) noexcept { eightBitFile_ = eightBit; }
+
+private:
 
     Output::OutputResult Render(Output::OutputVideoFrameCapture& capture, const ReplayDecodedVideoFrame& shown,
                                 std::int64_t frame)
@@ -400,6 +414,7 @@ private:
     std::unique_ptr<ReplayExportAudio> audio_;
     std::function<bool()> cancelRequested_;
     bool audioKnown_ = false;
+    bool eightBitFile_ = false;
     OrvexRuntimeAudioFormatDescriptor audioFormat_{};
     std::size_t currentItem_ = 0;
     std::atomic<std::uint64_t> outputFrame_{0};
@@ -458,6 +473,8 @@ Output::FfmpegMuxSessionStartConfig FileRecording(const ReplayExportRequest& req
     start.snapshot = std::move(snapshot);
     start.ffmpegRuntimeDirectory = ffmpeg;
     start.finite = true;
+    // The recording is read from its files: nothing is gained by waiting for the clock.
+    start.pacedFinite = false;
     start.captureVideoFrame = [provider](std::vector<std::byte>&) { return provider->ReadVideo(); };
     start.acquireGpuContext = [provider] { return provider->GpuContext(); };
     start.interruptRequested = request.cancelRequested;
@@ -556,6 +573,9 @@ ReplayExportResult RunReplayExport(ReplayExportRequest request, const ReplayExpo
                                              plan.fpsNumerator, plan.fpsDenominator, request.audioSource,
                                              request.audioChannels, services.graphics, plan.width, plan.height);
         provider->WatchCancel(request.cancelRequested);
+        const Output::OutputRenderProfileConfig& profile = request.renderProfile;
+        provider->EncodeEightBit(profile.colorSpace != L"bt2020nc" && profile.colorTransfer != L"smpte2084" &&
+                                 profile.colorTransfer != L"arib-std-b67");
         if (request.includeAudio)
         {
             if (ReplayResult audio = provider->InitializeAudio(); audio.Failed())

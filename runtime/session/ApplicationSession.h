@@ -211,6 +211,8 @@ namespace Orvex::Native::Runtime
 {
 struct ReplayExportArguments;
 struct InstantReplaySaveArguments;
+struct ReplayExportJobRecord;
+struct ReplayExportJobSnapshotState;
 struct GraphicsDisplayAttachRequest;
 struct GraphicsDisplayResizeRequest;
 struct GraphicsDisplayDetachRequest;
@@ -866,6 +868,16 @@ public:
     // (ApplicationSessionReplayInstantSave.cpp). A file already written stays when the
     // playback fails.
     RuntimeResult SaveInstantReplayBuffer(const InstantReplaySaveArguments& args, Replay::ReplayExportResult& out);
+    // The export of ExportReplay on a worker thread, one job at a time
+    // (ApplicationSessionReplayExportJobs.cpp): a start fills the job id, state and
+    // sentence; a finished job stays readable until the next start replaces it. A
+    // non-empty scope must equal the collection id the job was started with.
+    RuntimeResult StartReplayExportJob(const ReplayExportArguments& args, ReplayExportJobSnapshotState& out);
+    RuntimeResult CopyReplayExportJobSnapshot(std::uint64_t jobId, ReplayExportJobSnapshotState& out,
+                                              std::wstring_view scope);
+    RuntimeResult CancelReplayExportJob(std::uint64_t jobId, std::wstring_view scope);
+    // Cancels the job and joins its worker; before the replay recorder stops.
+    void StopReplayExportJobNoThrow() noexcept;
 
     // What the output runtimes last answered when asked whether they can be used;
     // starts no new check and takes no session lock. Every flag false and every list
@@ -957,6 +969,10 @@ private:
         std::wstring previousSceneId;
         std::wstring returnTransitionId;
     } replayOutput;
+    // The background export; ids count up from 1 for the session's lifetime.
+    std::mutex replayExportJobMutex;
+    std::shared_ptr<ReplayExportJobRecord> replayExportJob;
+    std::uint64_t nextReplayExportJobId = 1;
 
 public:
     // ---- The core session ----------------------------------------------------------------

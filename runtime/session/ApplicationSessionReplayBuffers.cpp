@@ -14,6 +14,7 @@
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplayPlaybackSettings.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
+#include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -82,6 +83,17 @@ void ApplicationSession::StartReplayBuffers(StartupContext& context)
         config.graphics = GraphicsSession();
         config.audioGraph = AudioGraph();
         config.enablePlayback = enablePlayback;
+        if (enablePlayback)
+        {
+            // Every change of a playback channel reaches the host's state feedback and
+            // the trigger rules watching the channels.
+            config.playbackStateCallbackFactory =
+                [observer = committedStateObserver]() -> std::function<void(Replay::ReplayPlaybackControlState, bool)>
+            {
+                return [observer](Replay::ReplayPlaybackControlState state, bool initial)
+                { observer->ObserveReplayPlayback(state, initial); };
+            };
+        }
         config.reportFeedbackFailure = []
         {
             Runtime::Ops::CrashDumpService::AppendDiagnosticEvent(
@@ -148,7 +160,8 @@ void ApplicationSession::StartReplayBuffers(StartupContext& context)
 
 void ApplicationSession::StopReplayBuffers() noexcept
 {
-    // The output worker reads the replay recorder; it goes first.
+    // The export job and the output worker read the replay recorder; they go first.
+    StopReplayExportJobNoThrow();
     StopReplayOutputLifecycleWorkerNoThrow();
     std::shared_ptr<Replay::ReplayBufferSession> main;
     std::shared_ptr<Replay::ReplayBufferSession> instant;

@@ -14,6 +14,7 @@
 #include "runtime/replay/ReplayRecordingProfile.h"
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
 #include "runtime/session/ApplicationSessionReplayExport.h"
+#include "runtime/session/ApplicationSessionReplayPlaybackOutput.h"
 #include "runtime/session/OutputProfileRenderState.h"
 #include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
@@ -25,6 +26,8 @@ namespace
 
 constexpr std::uint64_t kMaximumExportEventIds = 1'000'000;
 constexpr std::int32_t kRecordingProfileKind = 2;
+constexpr auto kPlaylistScope = static_cast<std::uint32_t>(Replay::ReplayExportScope::Playlist);
+constexpr auto kAllPlaylistsScope = static_cast<std::uint32_t>(Replay::ReplayExportScope::AllPlaylists);
 
 RuntimeResult NotValid()
 {
@@ -115,8 +118,18 @@ RuntimeResult ApplicationSession::PrepareReplayExportRequest(const ReplayExportA
     out.height = recorded.height;
     out.fpsNumerator = recorded.fpsNumerator;
     out.fpsDenominator = recorded.fpsDenominator;
-    // The transitions of playlist items are the export's own cuts until the items name
-    // theirs.
+    const std::shared_ptr<const Core::DomainSnapshot> workspace = core->AcquireDomainState();
+    // A playlist written as one file runs the transitions its items name; files of one
+    // item each have nothing to go between.
+    if ((out.scope == kPlaylistScope || out.scope == kAllPlaylistsScope) && !out.separateFiles && workspace)
+    {
+        if (RuntimeResult resolved =
+                ResolveReplayPlaylistItemTransitions(*workspace, out.catalog, out.playlistId, out.playlistItemTransitions);
+            resolved.Failed())
+        {
+            return resolved;
+        }
+    }
     out.format = L"mkv";
     out.renderProfile = Replay::ResolveReplayRecordedGpuProfile(
         Output::OutputRenderProfileConfig{}, recorded.width, recorded.height, recorded.fpsNumerator,
@@ -126,7 +139,6 @@ RuntimeResult ApplicationSession::PrepareReplayExportRequest(const ReplayExportA
         return RuntimeOk();
     }
 
-    const std::shared_ptr<const Core::DomainSnapshot> workspace = core->AcquireDomainState();
     const Core::OutputProfileRecord* profile = workspace ? Core::FindOutputProfileById(*workspace, profileId) : nullptr;
     if (profile == nullptr || profile->kind != kRecordingProfileKind || profile->collection_id != collectionId)
     {

@@ -1,14 +1,20 @@
 // The application session's calls that put replay material on the playback channels:
 // one event or clip on a channel, a queue of events, and the newest finished event.
-// A started queue takes the program over through the replay output lifecycle, and a
-// take that fails stops the channels again.
+// Queued items go in with their transitions and transition sounds; a started queue
+// takes the program over through the replay output lifecycle, and a take that fails
+// stops the channels again.
 
 #include "runtime/session/ApplicationSession.h"
 
 #include "foundation/text/Paths.h"
 #include "runtime/replay/ReplayBufferSession.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/session/ApplicationSessionReplayCatalog.h"
+#include "runtime/session/ApplicationSessionReplayPlaybackOutput.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
+#include "runtime/session/RenderStateVisibilityTransitions.h"
+#include "runtime/session/sound/SoundEffectsSession.h"
 #include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -95,6 +101,77 @@ namespace
 
 // Starts one or two queues (both with the same catalog) and takes the program over;
 // a take that fails stops what started.
+// The cue of the transition sound bound to `key`, started when the replay shows the
+// transition; none without a sound effects collection or a bound sound.
+RuntimeResult PrepareTransitionCue(SoundEffects::Session* sounds, const std::wstring& key,
+                                   Replay::ReplayPlaybackTransitionConfig& transition)
+{
+    if (sounds == nullptr)
+    {
+        return RuntimeOk();
+    }
+    std::shared_ptr<SoundEffects::Session::CueSignal> cue;
+    if (RuntimeResult prepared = sounds->PrepareBindingCue(key, key, {}, cue); prepared.Failed())
+    {
+        return prepared;
+    }
+    transition.start_signal = std::move(cue);
+    return RuntimeOk();
+}
+
+// Each item of the playlist goes in with the transition it names and its own sound.
+RuntimeResult CompleteRequest(ApplicationSession& session, const Core::DomainSnapshot& domain,
+                              Replay::ReplayPlaylistPlaybackRequest& request)
+{
+    if (RuntimeResult resolved =
+            ResolveReplayPlaylistItemTransitions(domain, request.catalog, request.playlist_id, request.item_transitions);
+        resolved.Failed())
+    {
+        return resolved;
+    }
+    const std::shared_ptr<SoundEffects::Session> sounds = session.AcquireSoundEffects();
+    for (auto& [itemId, transition] : request.item_transitions)
+    {
+        if (RuntimeResult cued = PrepareTransitionCue(sounds.get(), L"replay-item:" + itemId, transition);
+            cued.Failed())
+        {
+            return cued;
+        }
+    }
+    return RuntimeOk();
+}
+
+// The events of a queue go in with the replay settings' event transition and sound.
+RuntimeResult CompleteRequest(ApplicationSession& session, const Core::DomainSnapshot& domain,
+                              Replay::ReplayEventQueuePlaybackRequest& request)
+{
+    ReplaySettingsState settings;
+    if (RuntimeResult copied = session.CopyReplaySettings(settings); copied.Failed())
+    {
+        return copied;
+    }
+    if (RuntimeResult resolved = ResolveReplayPlaybackTransitionConfig(
+            domain, settings.transition_event, settings.transitions_match_speed, request.default_transition);
+        resolved.Failed())
+    {
+        return resolved;
+    }
+    const std::shared_ptr<SoundEffects::Session> sounds = session.AcquireSoundEffects();
+    return PrepareTransitionCue(sounds.get(), L"replay:event", request.default_transition);
+}
+
+// A started playlist is announced by its sound; a sound that cannot play never stops
+// the replay.
+void AnnounceStart(ApplicationSession& session, const Replay::ReplayPlaylistPlaybackRequest*)
+{
+    if (RuntimeResult sound = session.PlayTransitionSound(L"replay:playlist", {}); sound.Failed())
+    {
+        RecordTransitionRuntimeFailure(L"Replay playlist sound", sound);
+    }
+}
+
+void AnnounceStart(ApplicationSession&, const Replay::ReplayEventQueuePlaybackRequest*) {}
+
 template <typename Request, typename PlayOne, typename PlayTwo>
 RuntimeResult PlayQueues(ApplicationSession& session, Replay::ReplayBufferSession& buffer,
                          std::vector<Request> requests, std::wstring_view unavailableKey, PlayOne playOne,
@@ -120,12 +197,20 @@ RuntimeResult PlayQueues(ApplicationSession& session, Replay::ReplayBufferSessio
     {
         return loaded;
     }
+    const std::shared_ptr<const Core::DomainSnapshot> domain = session.CoreSession()->AcquireDomainState();
     for (Request& request : requests)
     {
         request.catalog = catalog;
         if (request.session_directory.empty())
         {
             request.session_directory = catalog.session_directory;
+        }
+        if (domain)
+        {
+            if (RuntimeResult completed = CompleteRequest(session, *domain, request); completed.Failed())
+            {
+                return completed;
+            }
         }
     }
     const Replay::ReplayControlTarget target = requests.size() == 2
@@ -137,6 +222,7 @@ RuntimeResult PlayQueues(ApplicationSession& session, Replay::ReplayBufferSessio
     {
         return ReplayResultToRuntimeStatus(started);
     }
+    AnnounceStart(session, static_cast<const Request*>(nullptr));
     if (RuntimeResult taken = session.BeginReplayOutputLifecycle(target); taken.Failed())
     {
         Replay::ReplayPlaybackTargetControlRequest stop;

@@ -16,6 +16,8 @@
 #include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/transitions/TransitionResolution.h"
+#include "runtime/session/transitions/TransitionRun.h"
+#include "runtime/session/triggers/TriggerScheduler.h"
 
 #include <algorithm>
 #include <chrono>
@@ -120,6 +122,53 @@ RuntimeResult ResolveReplayTransitionSelection(const Core::DomainSnapshot& snaps
     return RuntimeOk();
 }
 
+RuntimeResult ResolveReplayPlaybackTransitionConfig(const Core::DomainSnapshot& snapshot, std::wstring_view name,
+                                                    bool matchSpeed, Replay::ReplayPlaybackTransitionConfig& out)
+{
+    out = Replay::ReplayPlaybackTransitionConfig{};
+    out.graphics.kind = 1;
+    ReplayTransitionSelection selection;
+    if (RuntimeResult resolved = ResolveReplayTransitionSelection(snapshot, name, selection); resolved.Failed())
+    {
+        return resolved;
+    }
+    if (selection.kind == 1)
+    {
+        return RuntimeOk();
+    }
+    out.graphics = MakeGraphicsTransitionStart(selection.command, 0, false, 0.0);
+    out.duration_ms = selection.durationMs;
+    out.match_speed = matchSpeed;
+    return RuntimeOk();
+}
+
+RuntimeResult ResolveReplayPlaylistItemTransitions(
+    const Core::DomainSnapshot& snapshot, const Replay::ReplayCatalogSnapshot& catalog, std::wstring_view playlistId,
+    std::map<std::wstring, Replay::ReplayPlaybackTransitionConfig>& transitions)
+{
+    for (const Replay::ReplayPlaylistSnapshot& playlist : catalog.playlists)
+    {
+        if (!playlist.enabled || (!playlistId.empty() && playlist.playlist_id != playlistId))
+        {
+            continue;
+        }
+        for (const Replay::ReplayPlaylistItemSnapshot& item : playlist.items)
+        {
+            if (!item.enabled)
+            {
+                continue;
+            }
+            if (RuntimeResult resolved =
+                    ResolveReplayPlaybackTransitionConfig(snapshot, item.transition_name, false, transitions[item.item_id]);
+                resolved.Failed())
+            {
+                return resolved;
+            }
+        }
+    }
+    return RuntimeOk();
+}
+
 void ApplicationSession::StopReplayOutputLifecycleWorkerNoThrow() noexcept
 {
     Core::Threading::JoiningThread worker;
@@ -203,10 +252,15 @@ RuntimeResult ApplicationSession::BeginReplayOutputLifecycle(Replay::ReplayContr
         replayOutput.active = true;
         replayOutput.previousSceneId = previousSceneId;
         replayOutput.returnTransitionId = settings.transition_out;
+        // The return runs in the trigger chain of the call that took the replay to
+        // program, so a rule that started it is not started again by its own return.
         replayOutput.worker = Core::Threading::JoiningThread(
-            [this, generation, channel, previousSceneId,
-             returnTransitionId = settings.transition_out](Core::Threading::StopToken stop)
-            { RunReplayOutputLifecycleWorker(stop, generation, channel, previousSceneId, returnTransitionId); });
+            [this, generation, channel, previousSceneId, returnTransitionId = settings.transition_out,
+             chain = Triggers::TriggerScheduler::CaptureContext()](Core::Threading::StopToken stop)
+            {
+                const Triggers::TriggerScheduler::ContextScope scope(chain);
+                RunReplayOutputLifecycleWorker(stop, generation, channel, previousSceneId, returnTransitionId);
+            });
     }
     catch (...)
     {

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -309,6 +311,53 @@ TEST_F(ReplayExportFiles, WithoutTheRecordedSoundItAsksForTheFileHoldsThePicture
 
     services_.ffmpegFolder.reset();
     EXPECT_EQ(RunReplayExport(Request(), services_).result.message, L"Replay export is not available.");
+}
+
+TEST_F(ReplayExportFiles, AFrameThatNeedsNoCompositionKeepsItsColour)
+{
+    // A blue-violet picture (Cb 176, Cr 96) whose chroma planes would show any swap or
+    // shift on their way to the encoder.
+    const std::filesystem::path coloured = exports_->Path() / "colour.avi";
+    const std::string command =
+        std::string("\"") + ORVEX_TEST_FFMPEG_PROGRAM +
+        "\" -y -hide_banner -loglevel error -f lavfi -i \"color=c=black:s=320x180:r=30:d=2,format=yuv420p,"
+        "geq=lum=120:cb=176:cr=96\" -f lavfi -i \"sine=frequency=440:sample_rate=48000:d=2\" -c:v libx264 -preset "
+        "ultrafast -tune zerolatency -bf 0 -qp 0 -g 30 -c:a pcm_f32le -ac 2 \"" +
+        coloured.string() + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    ReplayExportRequest request = Request();
+    for (ReplayEventSnapshot& event : request.catalog.events)
+    {
+        for (ReplayClipSnapshot& clip : event.clips)
+        {
+            clip.segments = {SegmentFor(coloured, clip.input_slot)};
+        }
+    }
+    request.clipId = L"c1";
+    request.outputFile = exports_->Path() / "colour.mkv";
+    const ReplayExportResult exported = RunReplayExport(request, services_);
+    ASSERT_TRUE(exported.result.Succeeded())
+        << std::string(exported.result.message.begin(), exported.result.message.end());
+
+    namespace Process = Orvex::Platform::Process;
+    Process::ProcessRunRequest decode;
+    decode.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+    decode.workingDirectory = exports_->Path();
+    decode.arguments = {L"-v",       L"error",   L"-nostdin", L"-i",       request.outputFile.wstring(),
+                        L"-frames:v", L"1",       L"-f",       L"rawvideo", L"-pix_fmt",
+                        L"yuv420p",   L"-"};
+    std::string bytes;
+    decode.standardOutput = [&bytes](std::span<const std::uint8_t> chunk)
+    { bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size()); };
+    decode.timeoutMilliseconds = 120'000;
+    Process::Run(decode);
+    constexpr std::size_t kLuma = 320 * 180;
+    constexpr std::size_t kChroma = 160 * 90;
+    ASSERT_EQ(bytes.size(), kLuma + 2 * kChroma);
+    const auto at = [&bytes](std::size_t offset) { return static_cast<int>(static_cast<unsigned char>(bytes[offset])); };
+    EXPECT_NEAR(at(90 * 320 + 160), 120, 2);
+    EXPECT_NEAR(at(kLuma + 45 * 160 + 80), 176, 2) << "Cb";
+    EXPECT_NEAR(at(kLuma + kChroma + 45 * 160 + 80), 96, 2) << "Cr";
 }
 
 } // namespace

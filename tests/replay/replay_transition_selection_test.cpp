@@ -3,11 +3,15 @@
 // the browser transition point as a fraction of the duration.
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/replay/ReplayCatalog.h"
+#include "runtime/replay/ReplayPlaybackSession.h"
 #include "runtime/session/ApplicationSessionReplayPlaybackOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Runtime
 {
@@ -123,6 +127,80 @@ TEST(ReplayTransitionSelection, TheBrowserTransitionPointIsAFractionOfTheDuratio
         // A matte layout other than 1 or 2 is none.
         EXPECT_EQ(selection.matteLayout, 0u);
     }
+}
+
+
+Replay::ReplayPlaylistItemSnapshot Item(std::wstring id, std::wstring transition, bool enabled = true)
+{
+    Replay::ReplayPlaylistItemSnapshot item;
+    item.item_id = std::move(id);
+    item.transition_name = std::move(transition);
+    item.enabled = enabled;
+    return item;
+}
+
+Replay::ReplayPlaylistSnapshot Playlist(std::wstring id, bool enabled, std::vector<Replay::ReplayPlaylistItemSnapshot> items)
+{
+    Replay::ReplayPlaylistSnapshot playlist;
+    playlist.playlist_id = std::move(id);
+    playlist.enabled = enabled;
+    playlist.items = std::move(items);
+    return playlist;
+}
+
+TEST(ReplayTransitionSelection, APlaylistItemRunsItsNamedTransitionAndACutOverlapsNothing)
+{
+    const Core::DomainSnapshot workspace = Workspace();
+    Replay::ReplayPlaybackTransitionConfig config;
+    ASSERT_TRUE(ResolveReplayPlaybackTransitionConfig(workspace, L"quick fade", true, config).Succeeded());
+    EXPECT_EQ(config.graphics.kind, 2);
+    EXPECT_EQ(config.duration_ms, 500u);
+    EXPECT_TRUE(config.match_speed);
+    ASSERT_TRUE(ResolveReplayPlaybackTransitionConfig(workspace, L"wipe", false, config).Succeeded());
+    EXPECT_EQ(config.graphics.kind, 3);
+    EXPECT_FALSE(config.match_speed);
+    for (const std::wstring name : {L"", L" cut ", L"hard"})
+    {
+        ASSERT_TRUE(ResolveReplayPlaybackTransitionConfig(workspace, name, true, config).Succeeded());
+        EXPECT_EQ(config.graphics.kind, 1) << "a cut whatever the record's default kind";
+        EXPECT_EQ(config.duration_ms, 0u);
+    }
+    EXPECT_EQ(ResolveReplayPlaybackTransitionConfig(workspace, L"Off", true, config).code, RuntimeCode::NotFound);
+    EXPECT_EQ(config.graphics.kind, 1);
+    EXPECT_EQ(config.duration_ms, 0u);
+}
+
+TEST(ReplayTransitionSelection, EnabledItemsOfTheChosenEnabledPlaylistsGetTheirTransitions)
+{
+    const Core::DomainSnapshot workspace = Workspace();
+    Replay::ReplayCatalogSnapshot catalog;
+    catalog.playlists = {
+        Playlist(L"p1", true, {Item(L"a", L""), Item(L"b", L"Quick Fade"), Item(L"off", L"Wipe", false)}),
+        Playlist(L"p2", true, {Item(L"c", L"wipe")}),
+        Playlist(L"p3", false, {Item(L"d", L"Quick Fade")}),
+    };
+    std::map<std::wstring, Replay::ReplayPlaybackTransitionConfig> all;
+    ASSERT_TRUE(ResolveReplayPlaylistItemTransitions(workspace, catalog, L"", all).Succeeded());
+    ASSERT_EQ(all.size(), 3u) << "no disabled item, no item of a disabled playlist";
+    EXPECT_EQ(all.at(L"a").graphics.kind, 1);
+    EXPECT_EQ(all.at(L"b").graphics.kind, 2);
+    EXPECT_EQ(all.at(L"b").duration_ms, 500u);
+    EXPECT_FALSE(all.at(L"b").match_speed);
+    EXPECT_EQ(all.at(L"c").graphics.kind, 3);
+
+    std::map<std::wstring, Replay::ReplayPlaybackTransitionConfig> one;
+    ASSERT_TRUE(ResolveReplayPlaylistItemTransitions(workspace, catalog, L"p2", one).Succeeded());
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_TRUE(one.contains(L"c"));
+
+    // The first name that names nothing stops the resolution; the items before it keep
+    // theirs.
+    catalog.playlists[1].items.front().transition_name = L"Gone";
+    catalog.playlists[1].items.push_back(Item(L"e", L"wipe"));
+    std::map<std::wstring, Replay::ReplayPlaybackTransitionConfig> failed;
+    EXPECT_EQ(ResolveReplayPlaylistItemTransitions(workspace, catalog, L"", failed).code, RuntimeCode::NotFound);
+    EXPECT_EQ(failed.at(L"b").duration_ms, 500u);
+    EXPECT_FALSE(failed.contains(L"e"));
 }
 
 } // namespace

@@ -2,12 +2,17 @@
 // the handle, the fields a control reads checked after it, and through a runtime the
 // playback snapshot, live mode and the playback settings a settings change hands on.
 
+#include "orvex/runtime/triggers.h"
 #include "tests/replay_exports/ReplayExportsRuntime.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace OrvexLifecycleTest;
@@ -474,6 +479,77 @@ TEST_F(ReplayPlaybackRuntime, APlaylistTheCatalogLacksStartsNothing)
     Snapshot snapshot;
     Read(snapshot);
     EXPECT_EQ(snapshot.record.channels[0].state, 0u);
+}
+
+} // namespace
+
+namespace
+{
+
+// The host's state feedback, written by the runtime's threads and read by the test's.
+struct StateFeedback
+{
+    struct Fact
+    {
+        std::uint32_t kind = 0;
+        std::u16string key;
+        std::u16string value;
+        std::u16string scope;
+        std::uint32_t initial = 0;
+    };
+    std::mutex mutex;
+    std::vector<Fact> facts;
+
+    static std::int32_t Receive(void* user, const OrvexRuntimeStateChange* changes, std::uint64_t count,
+                                const OrvexRuntimeChar16*)
+    {
+        StateFeedback& host = *static_cast<StateFeedback*>(user);
+        std::lock_guard lock(host.mutex);
+        for (std::uint64_t i = 0; i < count; ++i)
+        {
+            host.facts.push_back({changes[i].kind, changes[i].key, changes[i].value, changes[i].scope,
+                                  changes[i].initial});
+        }
+        return 1;
+    }
+
+    bool Reported(std::uint32_t kind, const std::u16string& key, const std::u16string& value)
+    {
+        std::lock_guard lock(mutex);
+        return std::any_of(facts.begin(), facts.end(),
+                           [&](const Fact& fact)
+                           {
+                               return fact.kind == kind && fact.key == key && fact.value == value &&
+                                      fact.scope == u"Global" && fact.initial == 0;
+                           });
+    }
+};
+
+TEST_F(ReplayPlaybackRuntime, AChannelThatChangesReachesTheHostsStateFeedback)
+{
+    StateFeedback host;
+    OrvexRuntimeStateObserverRegistration registration{};
+    registration.size = sizeof(registration);
+    registration.callback = &StateFeedback::Receive;
+    registration.user = &host;
+    ASSERT_EQ(Code(orvex_runtime_register_state_observer(runtime, &registration)), ORVEX_RUNTIME_STATUS_SUCCESS);
+
+    OrvexRuntimeReplayControlTargetArgs target{sizeof(target), 2, 0};
+    ASSERT_EQ(Code(orvex_runtime_replay_set_control_target(runtime, &target)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    OrvexRuntimeReplayPlaybackControlArgs toProgram = ControlRecord(2);
+    ASSERT_EQ(Code(orvex_runtime_replay_push_channel_to_program(runtime, &toProgram)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!(host.Reported(ORVEX_RUNTIME_STATE_REPLAY_CHANNEL_ON_PROGRAM, u"ChannelB", u"true") &&
+             host.Reported(ORVEX_RUNTIME_STATE_REPLAY_CHANNEL_ON_PROGRAM, u"ChannelA", u"false")) &&
+           std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(host.Reported(ORVEX_RUNTIME_STATE_REPLAY_CHANNEL_ON_PROGRAM, u"ChannelB", u"true"));
+    EXPECT_TRUE(host.Reported(ORVEX_RUNTIME_STATE_REPLAY_CHANNEL_ON_PROGRAM, u"ChannelA", u"false"));
+
+    registration.callback = nullptr;
+    EXPECT_EQ(Code(orvex_runtime_register_state_observer(runtime, &registration)), ORVEX_RUNTIME_STATUS_SUCCESS);
 }
 
 } // namespace

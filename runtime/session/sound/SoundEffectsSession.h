@@ -8,6 +8,7 @@
 #include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/core/sound/SoundEffectsLibrary.h"
 #include "runtime/core/sound/TransitionSoundTargetList.h"
+#include "runtime/graphics/SceneRenderTransitionSignal.h"
 #include "runtime/graphics/renderstate/SceneRecords.h"
 #include "runtime/session/RuntimeResult.h"
 
@@ -109,13 +110,14 @@ public:
     // What the render side observes: it reports the value it shows (a slide number, a
     // transition count); a change fires the cue. A "source:" cue takes its first value
     // silently, every other cue fires on its first value other than 1; 0 counts as 1.
-    class CueSignal final : public Graphics::SourceContentObserver
+    // A replay playback transition tells it the render-clock time it starts at.
+    class CueSignal final : public Graphics::SourceContentObserver, public Graphics::SceneRenderTransitionSignal
     {
     public:
         explicit CueSignal(bool sourceCue) noexcept : last_(sourceCue ? 0 : 1) {}
         void ContentShown(std::uint64_t content) override { Observe(content); }
         // Never blocks: the render thread may call it every frame.
-        void Observe(std::uint64_t value) noexcept;
+        void Observe(std::uint64_t value) noexcept override;
         bool TakeFired() noexcept { return fired_.exchange(false); }
         void Cancel() noexcept { cancelled_.store(true); }
         bool Cancelled() const noexcept { return cancelled_.load(); }

@@ -1381,4 +1381,81 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_replay_save_instant_buffer(OrvexRuntimeHandle runtime, const OrvexRuntimeInstantReplaySaveArgs* args,
                                          OrvexRuntimeReplayExportSnapshot* snapshot);
 
+/* ---- Export jobs --------------------------------------------------------------- */
+
+/* Names one export job. */
+typedef struct OrvexRuntimeReplayExportJobArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    uint64_t job_id;   /* not 0 */
+    uint32_t reserved; /* 0 */
+    uint32_t reserved_padding;
+    const OrvexRuntimeChar16* collection_id; /* optional: when given, the collection id of the start */
+} OrvexRuntimeReplayExportJobArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayExportJobArgs) == 32, "OrvexRuntimeReplayExportJobArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportJobArgs, reserved) == 16,
+                            "OrvexRuntimeReplayExportJobArgs.reserved");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportJobArgs, collection_id) == 24,
+                            "OrvexRuntimeReplayExportJobArgs.collection_id");
+
+/* A job's state, progress and the files written so far; the host sets size and leaves
+ * owner null; freed by orvex_runtime_replay_export_job_snapshot_dispose. */
+typedef struct OrvexRuntimeReplayExportJobSnapshot
+{
+    uint32_t size; /* 160 */
+    uint32_t reserved0;
+    uint64_t job_id;
+    uint32_t state; /* 1 queued, 2 running, 3 completed, 4 failed, 5 cancelled */
+    uint32_t reserved1;
+    uint64_t completed_files;
+    uint64_t total_files;      /* the number of files when the job reported none */
+    uint32_t progress_percent; /* 0..100 */
+    uint32_t reserved2;
+    OrvexRuntimeTextView status_text;
+    OrvexRuntimeTextView current_file_path;
+    uint32_t error_code; /* the failure of the job's export; 0 while it runs and after success */
+    uint32_t reserved;
+    const OrvexRuntimeReplayExportFileView* files; /* null when none */
+    uint64_t file_count;
+    uint64_t total_video_frame_count;
+    uint64_t total_audio_block_count;
+    uint64_t total_video_bytes;
+    uint64_t total_audio_bytes;
+    void* owner;
+} OrvexRuntimeReplayExportJobSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayExportJobSnapshot) == 160,
+                            "OrvexRuntimeReplayExportJobSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportJobSnapshot, progress_percent) == 40,
+                            "OrvexRuntimeReplayExportJobSnapshot.progress_percent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportJobSnapshot, status_text) == 48,
+                            "OrvexRuntimeReplayExportJobSnapshot.status_text");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportJobSnapshot, current_file_path) == 72,
+                            "OrvexRuntimeReplayExportJobSnapshot.current_file_path");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportJobSnapshot, error_code) == 96,
+                            "OrvexRuntimeReplayExportJobSnapshot.error_code");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportJobSnapshot, files) == 104,
+                            "OrvexRuntimeReplayExportJobSnapshot.files");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayExportJobSnapshot, owner) == 152,
+                            "OrvexRuntimeReplayExportJobSnapshot.owner");
+
+/* Starts the export of orvex_runtime_replay_export on a worker thread; one job at a
+ * time ("Replay export is already running.", status 3). The snapshot shows the new
+ * job queued. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_start_export_job(OrvexRuntimeHandle runtime,
+                                                                           const OrvexRuntimeReplayExportArgs* args,
+                                                                           OrvexRuntimeReplayExportJobSnapshot* snapshot);
+/* The current job's state; a finished job stays readable until the next start. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_get_export_job(OrvexRuntimeHandle runtime,
+                                                                         const OrvexRuntimeReplayExportJobArgs* args,
+                                                                         OrvexRuntimeReplayExportJobSnapshot* snapshot);
+/* Asks the job to stop; success means the cancel was requested, not that it stopped. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_replay_cancel_export_job(OrvexRuntimeHandle runtime,
+                                                                            const OrvexRuntimeReplayExportJobArgs* args);
+/* Null is ignored; leaves size 160 and every other field zero. */
+ORVEX_RUNTIME_API void
+orvex_runtime_replay_export_job_snapshot_dispose(OrvexRuntimeReplayExportJobSnapshot* snapshot);
+
 #endif
