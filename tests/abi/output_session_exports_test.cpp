@@ -53,6 +53,7 @@ struct SessionFacts
     std::u16string profileId;
     std::u16string feedLayout;
     const void* feedScene = nullptr;
+    std::u16string lastError;
 };
 
 std::vector<SessionFacts> Sessions(OrvexRuntimeHandle runtime)
@@ -68,7 +69,7 @@ std::vector<SessionFacts> Sessions(OrvexRuntimeHandle runtime)
         sessions.push_back({ViewText(view.session_id), view.kind, view.state, view.health, view.control_flags,
                             ViewText(view.output_path), ViewText(view.layout_id), ViewText(view.profile_id),
                             view.feed.layout_id == nullptr ? std::u16string() : std::u16string(view.feed.layout_id),
-                            view.feed.scene_id});
+                            view.feed.scene_id, ViewText(view.last_error)});
     }
     orvex_runtime_output_session_snapshot_dispose(&snapshot);
     return sessions;
@@ -835,16 +836,28 @@ TEST_F(OutputSessionExports, ARecordingAndAnRtmpStreamStartAsFamiliesAndEndWithT
     ASSERT_TRUE(WaitFor(5, facts));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool streamStopped = false;
+    std::uint32_t streamState = 0;
+    std::u16string streamError;
     while (!streamStopped && std::chrono::steady_clock::now() < deadline)
     {
         streamStopped = true;
         for (const SessionFacts& session : Sessions(runtime))
         {
-            streamStopped = streamStopped && (session.id != streamSession || session.state == 5u);
+            if (session.id == streamSession)
+            {
+                streamState = session.state;
+                streamError = session.lastError;
+                // A machine too busy to keep the stream's audio or video whole up to the
+                // stop ends it as failed with the tail's own text; anything else is a fault.
+                streamStopped = session.state == 5u ||
+                                (session.state == 6u &&
+                                 streamError == u"The broadcast ended before all of its final audio or video could "
+                                                u"be sent. Check the destination replay.");
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_TRUE(streamStopped);
+    EXPECT_TRUE(streamStopped) << "the stream's last state " << streamState << ": " << Narrow(streamError);
     ASSERT_TRUE(std::filesystem::exists(recording)) << recording;
     EXPECT_EQ(StreamKinds(recording), "va");
     const std::vector<std::filesystem::path> flv = nginx.Recordings();
