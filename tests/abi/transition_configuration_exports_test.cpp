@@ -538,16 +538,27 @@ TEST_F(TransitionConfigurationExports, TransitionSoundRecordsAreCheckedBeforeThe
         {"target too long", 0, request(19, longTarget, u"")},
         {"view size", 0, badView},
     };
+    // A refused record is answered before the handle is looked at, so a stale handle
+    // tells the record check from the player's own refusal.
+    const OrvexRuntimeHandle stale{runtime.id, runtime.generation + 7, runtime.kind, 0};
     for (const Case& c : cases)
     {
-        OrvexRuntimeOwnedString text{};
-        const OrvexLifecycleTest::Outcome outcome =
-            Take(orvex_runtime_core_transition_sound(runtime, c.family, &c.args, &text));
-        EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << c.name;
-        EXPECT_EQ(outcome.message, u"The transition sound is unavailable. Check the target and sound, then try again.")
-            << c.name;
-        EXPECT_EQ(text.data, nullptr) << c.name;
+        for (const OrvexRuntimeHandle handle : {runtime, stale})
+        {
+            OrvexRuntimeOwnedString text{};
+            const OrvexLifecycleTest::Outcome outcome =
+                Take(orvex_runtime_core_transition_sound(handle, c.family, &c.args, &text));
+            EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << c.name;
+            EXPECT_EQ(outcome.message,
+                      u"The transition sound is unavailable. Check the target and sound, then try again.")
+                << c.name;
+            EXPECT_EQ(text.data, nullptr) << c.name;
+        }
     }
+    const OrvexRuntimeSoundEffectArgs valid = request(18, target, u"");
+    OrvexRuntimeOwnedString unused{};
+    EXPECT_NE(Code(orvex_runtime_core_transition_sound(stale, 0, &valid, &unused)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT)
+        << "a valid record reaches the handle";
     const OrvexRuntimeSoundEffectArgs list = request(17, u"", u"");
     EXPECT_EQ(Code(orvex_runtime_core_transition_sound(runtime, 0, &list, nullptr)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT)
         << "the owned string is required";
