@@ -6,6 +6,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/scenes/AutoArrangement.h"
 #include "runtime/core/scenes/NormalAssetEdit.h"
+#include "runtime/core/scenes/SourceGroupGeometry.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/RenderStateSceneEditProjections.h"
@@ -16,7 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace Orvex::Native::Runtime
 {
@@ -150,7 +151,12 @@ RuntimeResult ApplicationSession::PreviewCoreSceneArrangement(const Jobs::Worksp
         {
             sources.emplace(source.id, &source);
         }
-        std::unordered_set<std::wstring> arrangedItems;
+        struct ArrangedItem
+        {
+            const Core::SceneItemRecord* item = nullptr;
+            bool flexy = false;
+        };
+        std::unordered_map<std::wstring, ArrangedItem> arrangedItems;
         for (const Core::SceneItemRecord& item : workspace.scene_items)
         {
             if (item.scene_id != sceneId || !item.is_enabled || !item.parent_group_item_id.empty())
@@ -160,15 +166,27 @@ RuntimeResult ApplicationSession::PreviewCoreSceneArrangement(const Jobs::Worksp
             const auto source = sources.find(item.source_id);
             if (source != sources.end() && Core::IsAutoArrangeControlledSource(*source->second))
             {
-                arrangedItems.insert(item.id);
+                arrangedItems.emplace(item.id,
+                                      ArrangedItem{&item, Core::SourceGroups::UsesFlexyContainer(workspace, *source->second)});
             }
         }
         for (const Core::SceneItemLayoutStateRecord& state : workspace.scene_item_layout_states)
         {
-            if (state.layout_id == layoutId && arrangedItems.contains(state.scene_item_id))
+            const auto arranged = arrangedItems.find(state.scene_item_id);
+            if (state.layout_id != layoutId || arranged == arrangedItems.end())
             {
-                preview.placements.insert_or_assign(state.scene_item_id, PlacementOf(state));
+                continue;
             }
+            Core::SceneItemLayoutStateRecord placed = state;
+            // A flexy container without a size of its own fits its content inside the
+            // bounds its natural extent gives.
+            if (arranged->second.flexy && placed.bounds.type == 0)
+            {
+                const auto [width, height] =
+                    Core::SourceGroups::NaturalExtent(workspace, layoutId, *arranged->second.item, {});
+                placed.bounds = Core::SourceGroups::ResolveFlexyContainerBounds(workspace, placed, width, height);
+            }
+            preview.placements.insert_or_assign(state.scene_item_id, PlacementOf(placed));
         }
     }
     graphics->SetSceneArrangementPreview(std::move(preview));
