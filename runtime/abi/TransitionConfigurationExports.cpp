@@ -120,7 +120,8 @@ Core::AutoSwitcherRecord ToCoreAutoSwitcher(const OrvexRuntimeCoreAutoSwitcherMu
         item.display_order = from.displayOrder;
         item.is_enabled = from.isEnabled != 0;
         item.starting_position_enabled = from.startingPositionEnabled != 0;
-        item.starting_position_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(from.startingPositionMs, INT32_MAX));
+        item.starting_position_ms =
+            static_cast<std::int32_t>(std::min<std::uint32_t>(from.startingPositionMs, INT32_MAX));
         item.duration_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(from.durationMs, INT32_MAX));
         item.transition_duration_ms =
             static_cast<std::int32_t>(std::min<std::uint32_t>(from.transitionDurationMs, INT32_MAX));
@@ -158,8 +159,8 @@ bool IsValidSettingsEdit(const OrvexRuntimeCoreAutoSwitcherSettingsArgs* args,
 bool IsValidItemEdit(const OrvexRuntimeCoreAutoSwitcherItemEditArgs* args,
                      const OrvexRuntimeOwnedString* created) noexcept
 {
-    if (!HasSize(args) || !NonEmpty(args->collectionId) || !NonEmpty(args->autoSwitcherId) ||
-        args->itemFlags > 255 || ((args->itemFlags & 1u) != 0) != NonEmpty(args->sceneId) ||
+    if (!HasSize(args) || !NonEmpty(args->collectionId) || !NonEmpty(args->autoSwitcherId) || args->itemFlags > 255 ||
+        ((args->itemFlags & 1u) != 0) != NonEmpty(args->sceneId) ||
         ((args->itemFlags & 2u) != 0) != (args->transitionId != nullptr) || !IsFlag(args->isEnabled) ||
         !IsFlag(args->startingPositionEnabled) ||
         ((args->itemFlags & 128u) != 0 && (args->displayType < 1 || args->displayType > 4)) ||
@@ -254,14 +255,16 @@ bool IsValidTransitionSound(OrvexRuntimeTransitionSoundFamily family, const Orve
 
 } // namespace
 
-OrvexRuntimeStatus orvex_runtime_core_set_scene_transition_implementation(
-    OrvexRuntimeHandle handle, const OrvexRuntimeCoreSceneTransitionArgs* args)
+OrvexRuntimeStatus
+orvex_runtime_core_set_scene_transition_implementation(OrvexRuntimeHandle handle,
+                                                       const OrvexRuntimeCoreSceneTransitionArgs* args)
 {
     const bool valid = HasSize(args) && args->sceneId != nullptr && args->flags < 8;
     return Run(handle, valid, L"Scene transition could not be changed.",
                [&](ApplicationSession& session)
                {
-                   const bool spotlightDuration = (args->flags & ORVEX_RUNTIME_SCENE_TRANSITION_SPOTLIGHT_DURATION) != 0;
+                   const bool spotlightDuration =
+                       (args->flags & ORVEX_RUNTIME_SCENE_TRANSITION_SPOTLIGHT_DURATION) != 0;
                    const bool contentDuration = (args->flags & ORVEX_RUNTIME_SCENE_TRANSITION_CONTENT_DURATION) != 0;
                    std::optional<std::wstring> transition = OptionalText(args->transitionId);
                    // A record naming none of the three transitions and no spotlight or content
@@ -320,16 +323,18 @@ OrvexRuntimeStatus orvex_runtime_core_set_scene_settings_implementation(OrvexRun
                });
 }
 
-OrvexRuntimeStatus orvex_runtime_core_create_auto_switcher_implementation(
-    OrvexRuntimeHandle handle, const OrvexRuntimeCoreAutoSwitcherMutationArgs* args)
+OrvexRuntimeStatus
+orvex_runtime_core_create_auto_switcher_implementation(OrvexRuntimeHandle handle,
+                                                       const OrvexRuntimeCoreAutoSwitcherMutationArgs* args)
 {
     return Run(handle, IsValidAutoSwitcherMutation(args, false), L"Auto Switcher could not be created.",
                [&](ApplicationSession& session)
                { return session.CreateCoreAutoSwitcher(ToCoreAutoSwitcher(*args), false, nullptr); });
 }
 
-OrvexRuntimeStatus orvex_runtime_core_update_auto_switcher_implementation(
-    OrvexRuntimeHandle handle, const OrvexRuntimeCoreAutoSwitcherMutationArgs* args)
+OrvexRuntimeStatus
+orvex_runtime_core_update_auto_switcher_implementation(OrvexRuntimeHandle handle,
+                                                       const OrvexRuntimeCoreAutoSwitcherMutationArgs* args)
 {
     return Run(handle, IsValidAutoSwitcherMutation(args, true), L"Auto Switcher could not be updated.",
                [&](ApplicationSession& session)
@@ -349,10 +354,8 @@ OrvexRuntimeStatus orvex_runtime_core_delete_auto_switcher_implementation(OrvexR
                [&](ApplicationSession& session) { return session.DeleteCoreAutoSwitcher(Text(args->id), {}); });
 }
 
-OrvexRuntimeStatus
-orvex_runtime_core_edit_auto_switcher_settings_implementation(OrvexRuntimeHandle handle,
-                                                              const OrvexRuntimeCoreAutoSwitcherSettingsArgs* args,
-                                                              OrvexRuntimeOwnedString* created)
+OrvexRuntimeStatus orvex_runtime_core_edit_auto_switcher_settings_implementation(
+    OrvexRuntimeHandle handle, const OrvexRuntimeCoreAutoSwitcherSettingsArgs* args, OrvexRuntimeOwnedString* created)
 {
     ClearOwned(created);
     return Run(handle, IsValidSettingsEdit(args, created), L"Auto Switcher settings could not be saved.",
@@ -415,10 +418,8 @@ orvex_runtime_core_edit_auto_switcher_settings_implementation(OrvexRuntimeHandle
                });
 }
 
-OrvexRuntimeStatus
-orvex_runtime_core_edit_auto_switcher_item_implementation(OrvexRuntimeHandle handle,
-                                                          const OrvexRuntimeCoreAutoSwitcherItemEditArgs* args,
-                                                          OrvexRuntimeOwnedString* created)
+OrvexRuntimeStatus orvex_runtime_core_edit_auto_switcher_item_implementation(
+    OrvexRuntimeHandle handle, const OrvexRuntimeCoreAutoSwitcherItemEditArgs* args, OrvexRuntimeOwnedString* created)
 {
     ClearOwned(created);
     return Run(handle, IsValidItemEdit(args, created), L"The Auto Switcher item options are invalid.",
@@ -426,8 +427,7 @@ orvex_runtime_core_edit_auto_switcher_item_implementation(OrvexRuntimeHandle han
                {
                    std::wstring itemId;
                    RuntimeResult result = session.EditCoreAutoSwitcherItem(ToItemEdit(*args), itemId);
-                   if (result.Succeeded() && args->operation == ORVEX_RUNTIME_AUTO_SWITCHER_ITEM_ADD &&
-                       !itemId.empty())
+                   if (result.Succeeded() && args->operation == ORVEX_RUNTIME_AUTO_SWITCHER_ITEM_ADD && !itemId.empty())
                    {
                        *created = MakeOwnedString(itemId);
                    }
@@ -441,23 +441,24 @@ OrvexRuntimeStatus orvex_runtime_core_transition_sound_implementation(OrvexRunti
                                                                       OrvexRuntimeOwnedString* text)
 {
     ClearOwned(text);
-    return Run(handle, IsValidTransitionSound(family, args, text),
-               UiMessage(L"automation.transitionSound.unavailable.RuntimeAbi.ExecuteSceneChannelPanelSettingsOperation"),
-               [&](ApplicationSession& session)
-               {
-                   SoundEffects::SoundEffectsRequest request;
-                   request.command = args->command;
-                   request.collectionId = ViewText(args->collectionId);
-                   request.targetId = ViewText(args->targetId);
-                   request.soundId = ViewText(args->soundId);
-                   std::wstring result;
-                   RuntimeResult status = session.ExecuteScopedTransitionSound(family, request, result);
-                   if (status.Succeeded() && !result.empty())
-                   {
-                       *text = MakeOwnedString(result);
-                   }
-                   return status;
-               });
+    return Run(
+        handle, IsValidTransitionSound(family, args, text),
+        UiMessage(L"automation.transitionSound.unavailable.RuntimeAbi.ExecuteSceneChannelPanelSettingsOperation"),
+        [&](ApplicationSession& session)
+        {
+            SoundEffects::SoundEffectsRequest request;
+            request.command = args->command;
+            request.collectionId = ViewText(args->collectionId);
+            request.targetId = ViewText(args->targetId);
+            request.soundId = ViewText(args->soundId);
+            std::wstring result;
+            RuntimeResult status = session.ExecuteScopedTransitionSound(family, request, result);
+            if (status.Succeeded() && !result.empty())
+            {
+                *text = MakeOwnedString(result);
+            }
+            return status;
+        });
 }
 
 } // namespace Orvex::Native::Runtime

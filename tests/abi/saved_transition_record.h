@@ -9,10 +9,8 @@
 namespace OrvexTransitionTest
 {
 
-inline OrvexRuntimeCoreSavedSceneTransitionMutationArgs SavedTransitionRecord(const char16_t* collectionId,
-                                                                              const char16_t* name,
-                                                                              std::uint32_t kind,
-                                                                              std::uint32_t durationMs)
+inline OrvexRuntimeCoreSavedSceneTransitionMutationArgs
+SavedTransitionRecord(const char16_t* collectionId, const char16_t* name, std::uint32_t kind, std::uint32_t durationMs)
 {
     OrvexRuntimeCoreSavedSceneTransitionMutationArgs args{};
     args.size = sizeof(args);

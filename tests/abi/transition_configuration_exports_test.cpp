@@ -175,15 +175,15 @@ protected:
         item.isEnabled = 1;
         item.durationMs = durationMs;
         item.transitionDurationMs = 500;
-        item.transition = OrvexTransitionTest::SavedTransitionRecord(collectionId.c_str(), nullptr,
-                                                                     ORVEX_RUNTIME_TRANSITION_CUT, 0);
+        item.transition =
+            OrvexTransitionTest::SavedTransitionRecord(collectionId.c_str(), nullptr, ORVEX_RUNTIME_TRANSITION_CUT, 0);
         item.transition.isActive = 0;
         item.displayType = 1;
         return item;
     }
 
-    OrvexRuntimeCoreAutoSwitcherMutationArgs Mutation(const char16_t* name,
-                                                      const std::vector<OrvexRuntimeCoreAutoSwitcherItemMutationArgs>& items)
+    OrvexRuntimeCoreAutoSwitcherMutationArgs
+    Mutation(const char16_t* name, const std::vector<OrvexRuntimeCoreAutoSwitcherItemMutationArgs>& items)
     {
         OrvexRuntimeCoreAutoSwitcherMutationArgs args{};
         args.size = sizeof(args);
@@ -307,7 +307,8 @@ TEST_F(TransitionConfigurationExports, AutoSwitcherRecordsOutsideTheirContractAr
     {
         const char* name;
         bool update;
-        std::function<void(OrvexRuntimeCoreAutoSwitcherMutationArgs&, std::vector<OrvexRuntimeCoreAutoSwitcherItemMutationArgs>&)>
+        std::function<void(OrvexRuntimeCoreAutoSwitcherMutationArgs&,
+                           std::vector<OrvexRuntimeCoreAutoSwitcherItemMutationArgs>&)>
             change;
     };
     const std::u16string someId = u"asw1";
@@ -337,10 +338,12 @@ TEST_F(TransitionConfigurationExports, AutoSwitcherRecordsOutsideTheirContractAr
             args.autoSwitcherId = someId.c_str();
         }
         c.change(args, items);
-        const OrvexLifecycleTest::Outcome outcome = Take(c.update ? orvex_runtime_core_update_auto_switcher(runtime, &args)
-                                                                  : orvex_runtime_core_create_auto_switcher(runtime, &args));
+        const OrvexLifecycleTest::Outcome outcome =
+            Take(c.update ? orvex_runtime_core_update_auto_switcher(runtime, &args)
+                          : orvex_runtime_core_create_auto_switcher(runtime, &args));
         EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << c.name;
-        EXPECT_EQ(outcome.message, c.update ? u"Auto Switcher could not be updated." : u"Auto Switcher could not be created.")
+        EXPECT_EQ(outcome.message,
+                  c.update ? u"Auto Switcher could not be updated." : u"Auto Switcher could not be created.")
             << c.name;
     }
     EXPECT_TRUE(Switchers().empty());
@@ -388,7 +391,8 @@ TEST_F(TransitionConfigurationExports, TheCoreKeepsItemDurationsScenesNamesAndTr
     OrvexRuntimeCoreAutoSwitcherMutationArgs blank = Mutation(u"   ", shaped);
     ASSERT_EQ(Code(orvex_runtime_core_create_auto_switcher(runtime, &blank)), ORVEX_RUNTIME_STATUS_SUCCESS);
     const std::vector<Switcher> stored = Switchers();
-    const auto found = std::find_if(stored.begin(), stored.end(), [](const Switcher& s) { return s.name == u"Auto Switcher"; });
+    const auto found =
+        std::find_if(stored.begin(), stored.end(), [](const Switcher& s) { return s.name == u"Auto Switcher"; });
     ASSERT_NE(found, stored.end()) << "a blank name is stored as the default name";
     ASSERT_EQ(found->items.size(), 2u);
     EXPECT_EQ(found->items[0].startingPositionMs, 0u);
@@ -418,7 +422,8 @@ TEST_F(TransitionConfigurationExports, TheSettingsAndItemEditorsCreateEditAndDel
     settings.settingsFlags = 1u | 2u;
     settings.loop = 1;
 
-    const OrvexLifecycleTest::Outcome noOut = Take(orvex_runtime_core_edit_auto_switcher_settings(runtime, &settings, nullptr));
+    const OrvexLifecycleTest::Outcome noOut =
+        Take(orvex_runtime_core_edit_auto_switcher_settings(runtime, &settings, nullptr));
     EXPECT_EQ(noOut.message, u"Auto Switcher settings could not be saved.");
     OrvexRuntimeCoreAutoSwitcherSettingsArgs nameWithoutBit = settings;
     nameWithoutBit.settingsFlags = 2u;
@@ -557,10 +562,12 @@ TEST_F(TransitionConfigurationExports, TransitionSoundRecordsAreCheckedBeforeThe
     }
     const OrvexRuntimeSoundEffectArgs valid = request(18, target, u"");
     OrvexRuntimeOwnedString unused{};
-    EXPECT_NE(Code(orvex_runtime_core_transition_sound(stale, 0, &valid, &unused)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT)
+    EXPECT_NE(Code(orvex_runtime_core_transition_sound(stale, 0, &valid, &unused)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT)
         << "a valid record reaches the handle";
     const OrvexRuntimeSoundEffectArgs list = request(17, u"", u"");
-    EXPECT_EQ(Code(orvex_runtime_core_transition_sound(runtime, 0, &list, nullptr)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT)
+    EXPECT_EQ(Code(orvex_runtime_core_transition_sound(runtime, 0, &list, nullptr)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT)
         << "the owned string is required";
 
     // The runtime's player lists the family's targets; an unknown target is refused.

@@ -65,8 +65,7 @@ RuntimeResult ApplicationSession::UpdateCoreAutoSwitcher(const std::wstring& id,
     return CompleteCoreOperation(core->UpdateAutoSwitcher(id, record, scope, patch, restrict));
 }
 
-RuntimeResult ApplicationSession::EditCoreAutoSwitcherItem(const Core::AutoSwitcherItemEdit& edit,
-                                                           std::wstring& itemId)
+RuntimeResult ApplicationSession::EditCoreAutoSwitcherItem(const Core::AutoSwitcherItemEdit& edit, std::wstring& itemId)
 {
     std::lock_guard control(autoSwitcherMutex);
     {
@@ -95,9 +94,9 @@ RuntimeResult ApplicationSession::DeleteCoreAutoSwitcher(const std::wstring& id,
     if (!collection.empty())
     {
         const std::shared_ptr<const Core::DomainSnapshot> domain = core->AcquireDomainState();
-        const bool activeCollection =
-            domain && std::any_of(domain->collections.begin(), domain->collections.end(),
-                                  [&](const Core::CollectionRecord& row) { return row.is_active && row.id == collection; });
+        const bool activeCollection = domain && std::any_of(domain->collections.begin(), domain->collections.end(),
+                                                            [&](const Core::CollectionRecord& row)
+                                                            { return row.is_active && row.id == collection; });
         const bool owned = domain && std::any_of(domain->auto_switchers.begin(), domain->auto_switchers.end(),
                                                  [&](const Core::AutoSwitcherRecord& row)
                                                  { return row.id == id && row.collection_id == collection; });

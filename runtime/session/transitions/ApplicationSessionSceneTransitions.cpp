@@ -107,8 +107,8 @@ RuntimeResult ApplicationSession::PreviewCoreSceneArrangement(const Jobs::Worksp
     }
     const std::wstring& sceneId = request.text8;
     const std::wstring& layoutId = request.text24;
-    if (sceneId.empty() || request.text16.empty() || layoutId.empty() || request.number64 < 0 ||
-        request.number64 > 3 || request.number72 > kLargestArrangementSpacing || !IsWholeSpacing(request.value224))
+    if (sceneId.empty() || request.text16.empty() || layoutId.empty() || request.number64 < 0 || request.number64 > 3 ||
+        request.number72 > kLargestArrangementSpacing || !IsWholeSpacing(request.value224))
     {
         return ArrangementRefusal(RuntimeCode::InvalidArgument, L"native.Scene.AutoArrange.PreviewInvalid");
     }
@@ -166,8 +166,8 @@ RuntimeResult ApplicationSession::PreviewCoreSceneArrangement(const Jobs::Worksp
             const auto source = sources.find(item.source_id);
             if (source != sources.end() && Core::IsAutoArrangeControlledSource(*source->second))
             {
-                arrangedItems.emplace(item.id,
-                                      ArrangedItem{&item, Core::SourceGroups::UsesFlexyContainer(workspace, *source->second)});
+                arrangedItems.emplace(
+                    item.id, ArrangedItem{&item, Core::SourceGroups::UsesFlexyContainer(workspace, *source->second)});
             }
         }
         for (const Core::SceneItemLayoutStateRecord& state : workspace.scene_item_layout_states)
