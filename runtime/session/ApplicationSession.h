@@ -320,6 +320,7 @@ struct SoundEffectsRequest;
 } // namespace SoundEffects
 
 class ApplicationSession;
+class AudioControlFactPump;
 struct CoreDomainViewSource;
 class AudioEndpointPreviewSession;
 class AudioEndpointFileRecorderSession;
@@ -2091,6 +2092,8 @@ private:
     mutable Ops::RenderFrameRateSample renderFrameRateSample;
     std::unique_ptr<Graphics::GraphicsSession> graphicsSession;
     std::unique_ptr<Audio::AudioGraphSession> audioGraphSession;
+    // Carries the graph's input control changes to the committed-state observer.
+    std::shared_ptr<AudioControlFactPump> audioControlFacts;
     struct AudioMeterLayoutState
     {
         // A leaf: nothing else is taken while it is held.
