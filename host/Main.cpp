@@ -1661,6 +1661,41 @@ void PrintSavedTransition(OrvexRuntimeHandle runtime, const std::u16string& coll
                   });
 }
 
+// A saved transition record with every setting at its default.
+OrvexRuntimeCoreSavedSceneTransitionMutationArgs TransitionRecord(const char16_t* collectionId, const char16_t* name,
+                                                                  std::uint32_t kind, std::uint32_t duration,
+                                                                  const char16_t* stingerPath)
+{
+    OrvexRuntimeCoreSavedSceneTransitionMutationArgs args{};
+    args.size = sizeof(args);
+    args.collectionId = collectionId;
+    args.name = name;
+    args.transitionKind = kind;
+    args.durationMs = duration;
+    args.easing = 1;
+    args.direction = 1;
+    args.swipeIn = 1;
+    args.color = u"#FF000000";
+    args.switchPoint = 0.5;
+    args.lumaWipeName = u"Linear Horizontal";
+    args.lumaSoftness = 0.03;
+    args.shader.preset = 1;
+    args.shader.swapBackgroundColor = u"#FF000000";
+    args.shader.pageColor = u"#FFFFFFFF";
+    args.browser.url = u"https://example.com/";
+    args.browser.localFilePath = u"";
+    args.browser.customCss = u"";
+    args.browser.frameRate = 30;
+    args.browser.pagePermissionLevel = 1;
+    args.browser.transitionPointPercent = 50.0;
+    args.browser.audioVolumePercent = 100.0;
+    args.stingerPath = stingerPath;
+    args.stingerPointType = 1;
+    args.move.size = sizeof(args.move);
+    args.isActive = 1;
+    return args;
+}
+
 void AddTransition(OrvexRuntimeHandle runtime, const HostArguments& arguments)
 {
     const std::uint32_t kind = TransitionKindNamed(arguments[0]);
@@ -1688,33 +1723,8 @@ void AddTransition(OrvexRuntimeHandle runtime, const HostArguments& arguments)
     {
         return;
     }
-    OrvexRuntimeCoreSavedSceneTransitionMutationArgs args{};
-    args.size = sizeof(args);
-    args.collectionId = collectionId.c_str();
-    args.name = arguments[1].c_str();
-    args.transitionKind = kind;
-    args.durationMs = duration;
-    args.easing = 1;
-    args.direction = 1;
-    args.swipeIn = 1;
-    args.color = u"#FF000000";
-    args.switchPoint = 0.5;
-    args.lumaWipeName = u"Linear Horizontal";
-    args.lumaSoftness = 0.03;
-    args.shader.preset = 1;
-    args.shader.swapBackgroundColor = u"#FF000000";
-    args.shader.pageColor = u"#FFFFFFFF";
-    args.browser.url = u"https://example.com/";
-    args.browser.localFilePath = u"";
-    args.browser.customCss = u"";
-    args.browser.frameRate = 30;
-    args.browser.pagePermissionLevel = 1;
-    args.browser.transitionPointPercent = 50.0;
-    args.browser.audioVolumePercent = 100.0;
-    args.stingerPath = stingerPath.c_str();
-    args.stingerPointType = 1;
-    args.move.size = sizeof(args.move);
-    args.isActive = 1;
+    const OrvexRuntimeCoreSavedSceneTransitionMutationArgs args =
+        TransitionRecord(collectionId.c_str(), arguments[1].c_str(), kind, duration, stingerPath.c_str());
     if (Report("add transition", orvex_runtime_core_create_saved_scene_transition(runtime, &args)) ==
         ORVEX_RUNTIME_STATUS_SUCCESS)
     {
@@ -1772,6 +1782,123 @@ void BoardRule(OrvexRuntimeHandle runtime, const HostArguments& arguments)
     args.transitionId = transitionId.c_str();
     args.durationMs = duration;
     Report("board rule", orvex_runtime_core_upsert_transition_board_rule(runtime, &args));
+}
+
+// scene-transition:SCENE:TRANSITION[:MS]: SCENE's own transition; "-" clears it.
+void SceneTransition(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    std::uint32_t duration = 0;
+    if (arguments.size() > 2 && !ParseMilliseconds("scene transition", arguments[2], duration))
+    {
+        return;
+    }
+    const std::u16string sceneId = SceneIdFor(runtime, "scene transition", arguments[0]);
+    if (sceneId.empty())
+    {
+        return;
+    }
+    std::u16string transitionId;
+    if (arguments[1] != u"-")
+    {
+        transitionId = SavedTransitionIdFor(runtime, ActiveCollectionId(runtime), arguments[1]);
+        if (transitionId.empty())
+        {
+            Print("scene transition: no saved transition of the active collection has that id or name");
+            return;
+        }
+    }
+    OrvexRuntimeCoreSceneTransitionArgs args{};
+    args.size = sizeof(args);
+    args.sceneId = sceneId.c_str();
+    args.transitionId = transitionId.c_str();
+    args.flags = arguments.size() > 2 ? ORVEX_RUNTIME_SCENE_TRANSITION_DURATION : 0u;
+    args.transitionDurationMs = duration;
+    if (Report("scene transition", orvex_runtime_core_set_scene_transition(runtime, &args)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    WithWorkspace(runtime,
+                  [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (std::uint64_t index = 0; index < workspace.sceneCount; ++index)
+                      {
+                          const OrvexRuntimeCoreSceneView& scene = workspace.scenes[index];
+                          if (ViewText16(scene.id) == sceneId)
+                          {
+                              Print("  scene \"" + Utf16ToUtf8(scene.name.data, scene.name.length) + "\" transition " +
+                                    (scene.transitionId.length == 0
+                                         ? std::string("(none)")
+                                         : Utf16ToUtf8(scene.transitionId.data, scene.transitionId.length)) +
+                                    " " + std::to_string(scene.durationMilliseconds) + " ms");
+                          }
+                      }
+                  });
+}
+
+// add-switcher:NAME:SCENE[:SCENE...]: an Auto Switcher holding each scene 5 s, cutting.
+void AddSwitcher(OrvexRuntimeHandle runtime, const HostArguments& arguments)
+{
+    const std::u16string collectionId = ActiveCollectionId(runtime);
+    if (collectionId.empty())
+    {
+        return;
+    }
+    std::vector<std::u16string> sceneIds;
+    for (std::size_t index = 1; index < arguments.size(); ++index)
+    {
+        sceneIds.push_back(SceneIdFor(runtime, "add switcher", arguments[index]));
+        if (sceneIds.back().empty())
+        {
+            return;
+        }
+    }
+    std::vector<OrvexRuntimeCoreAutoSwitcherItemMutationArgs> items(sceneIds.size());
+    for (std::size_t index = 0; index < items.size(); ++index)
+    {
+        OrvexRuntimeCoreAutoSwitcherItemMutationArgs& item = items[index];
+        item.size = sizeof(item);
+        item.sceneId = sceneIds[index].c_str();
+        item.displayOrder = static_cast<std::int64_t>(index);
+        item.isEnabled = 1;
+        item.durationMs = 5000;
+        item.transition = TransitionRecord(collectionId.c_str(), nullptr, 1, 0, u"");
+        item.transition.isActive = 0;
+        item.displayType = 1;
+    }
+    OrvexRuntimeCoreAutoSwitcherMutationArgs args{};
+    args.size = sizeof(args);
+    args.collectionId = collectionId.c_str();
+    args.name = arguments[0].c_str();
+    args.items = items.data();
+    args.itemCount = items.size();
+    if (Report("add switcher", orvex_runtime_core_create_auto_switcher(runtime, &args)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    WithWorkspace(runtime,
+                  [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (std::uint64_t index = 0; index < workspace.autoSwitcherCount; ++index)
+                      {
+                          const OrvexRuntimeCoreAutoSwitcherView& switcher = workspace.autoSwitchers[index];
+                          if (ViewText16(switcher.collectionId) != collectionId)
+                          {
+                              continue;
+                          }
+                          Print("  switcher " + Utf16ToUtf8(switcher.id.data, switcher.id.length) + " \"" +
+                                Utf16ToUtf8(switcher.name.data, switcher.name.length) + "\", " +
+                                std::to_string(switcher.itemCount) + " items");
+                          for (std::uint64_t item = 0; item < switcher.itemCount; ++item)
+                          {
+                              const OrvexRuntimeCoreAutoSwitcherItemView& row = switcher.items[item];
+                              Print("    " + std::to_string(row.displayOrder) + ". scene " +
+                                    Utf16ToUtf8(row.sceneId.data, row.sceneId.length) + " for " +
+                                    std::to_string(row.durationMilliseconds) + " ms");
+                          }
+                      }
+                  });
 }
 
 void PrintStudio(OrvexRuntimeHandle runtime)
@@ -2574,6 +2701,11 @@ const HostCommand HostCommands[] = {
     {"board-rule", ":FROM:TO:TRANSITION[:MS]",
      "add a transition board rule from scene FROM to scene TO (\"*\" for any) playing TRANSITION for MS (default 500)",
      3, 4, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { BoardRule(runtime, arguments); }},
+    {"scene-transition", ":SCENE:TRANSITION[:MS]",
+     "give SCENE its own TRANSITION (id or name; \"-\" clears it), lasting MS when given", 2, 3,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SceneTransition(runtime, arguments); }},
+    {"add-switcher", ":NAME:SCENE[:SCENE...]", "add an Auto Switcher NAME that holds each SCENE for 5 s, cutting", 2,
+     64, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { AddSwitcher(runtime, arguments); }},
     {"studio-on", "", "switch studio mode on", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      {

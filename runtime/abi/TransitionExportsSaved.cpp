@@ -8,6 +8,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "runtime/abi/CoreEditExportFrame.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
+#include "runtime/abi/SavedTransitionMutation.h"
 #include "runtime/abi/views/InterfaceArgumentConversion.h"
 #include "runtime/core/domain/TransitionRecords.h"
 #include "runtime/session/UiLocalization.h"
@@ -32,69 +33,8 @@ constexpr std::uint64_t kLongestArchiveText = 2097152;
 
 bool IsValidMutation(const OrvexRuntimeCoreSavedSceneTransitionMutationArgs* args, bool update) noexcept
 {
-    if (!HasSize(args) || (update && args->transitionId == nullptr) || args->collectionId == nullptr ||
-        args->name == nullptr)
-    {
-        return false;
-    }
-    const auto within = [](std::uint32_t value, std::uint32_t low, std::uint32_t high)
-    { return value >= low && value <= high; };
-    return within(args->transitionKind, 1, 10) && within(args->easing, 1, 4) && within(args->direction, 1, 4) &&
-           std::isfinite(args->switchPoint) && std::isfinite(args->lumaSoftness) &&
-           within(args->stingerPointType, 1, 2) && args->stingerMatteLayout <= 4 && args->stingerMatteLayout != 3 &&
-           args->stingerAudioMonitoring <= 2 && IsValidRuntimeShaderTransitionSettings(args->shader) &&
-           IsValidRuntimeBrowserTransitionSettings(args->browser) && IsValidRuntimeMoveTransitionSettings(args->move) &&
-           args->flags < 4;
-}
-
-std::int32_t Kept(std::uint32_t value, std::initializer_list<std::uint32_t> kept, std::int32_t otherwise) noexcept
-{
-    for (const std::uint32_t candidate : kept)
-    {
-        if (value == candidate)
-        {
-            return static_cast<std::int32_t>(value);
-        }
-    }
-    return otherwise;
-}
-
-// The default and quick marks are never taken from the record: the core keeps them.
-Core::SavedSceneTransitionRecord ToRecord(const OrvexRuntimeCoreSavedSceneTransitionMutationArgs& args)
-{
-    Core::SavedSceneTransitionRecord record;
-    record.id = Text(args.transitionId);
-    record.collection_id = Text(args.collectionId);
-    record.name = Text(args.name);
-    record.transition_kind = args.transitionKind >= 1 && args.transitionKind <= 10
-                                 ? static_cast<std::int32_t>(args.transitionKind)
-                                 : Core::TransitionKindValue(Core::SceneTransitionKind::Fade);
-    record.duration_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(args.durationMs, INT32_MAX));
-    record.easing = static_cast<std::int32_t>(args.easing);
-    record.direction = Kept(args.direction, {2, 3, 4}, 1);
-    record.swipe_in = args.swipeIn != 0;
-    record.color = Text(args.color);
-    record.switch_point = args.switchPoint;
-    record.luma_wipe_name = Text(args.lumaWipeName);
-    record.luma_custom_image_path = Text(args.lumaCustomImagePath);
-    record.luma_invert = args.lumaInvert != 0;
-    record.luma_softness = args.lumaSoftness;
-    record.shader = ToCoreShaderTransitionSettings(args.shader);
-    record.browser = ToCoreBrowserTransitionSettings(args.browser);
-    record.stinger_path = Text(args.stingerPath);
-    record.stinger_detected_duration_ms =
-        static_cast<std::int32_t>(std::min<std::uint32_t>(args.stingerDetectedDurationMs, INT32_MAX));
-    record.stinger_point_type = Kept(args.stingerPointType, {2}, 1);
-    record.stinger_point_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(args.stingerPointMs, INT32_MAX));
-    record.stinger_point_frame = static_cast<std::int32_t>(std::min<std::uint32_t>(args.stingerPointFrame, INT32_MAX));
-    record.stinger_track_matte_enabled = args.stingerTrackMatteEnabled != 0;
-    record.stinger_matte_layout = Kept(args.stingerMatteLayout, {1, 2, 4}, 0);
-    record.stinger_invert_matte_colors = args.stingerInvertMatteColors != 0;
-    record.stinger_audio_monitoring = Kept(args.stingerAudioMonitoring, {1, 2}, 0);
-    record.stinger_fade_audio = args.stingerFadeAudio != 0;
-    record.move = ToCoreMoveTransitionSettings(args.move);
-    record.is_active = args.isActive != 0;
-    return record;
+    return HasSize(args) && (!update || args->transitionId != nullptr) && args->collectionId != nullptr &&
+           args->name != nullptr && IsValidSavedTransitionSettings(*args) && args->flags < 4;
 }
 
 bool Restricted(const OrvexRuntimeCoreSavedSceneTransitionMutationArgs& args) noexcept
@@ -145,12 +85,77 @@ bool NonEmpty(const OrvexRuntimeChar16* text) noexcept
 
 } // namespace
 
+bool IsValidSavedTransitionSettings(const OrvexRuntimeCoreSavedSceneTransitionMutationArgs& args) noexcept
+{
+    const auto within = [](std::uint32_t value, std::uint32_t low, std::uint32_t high)
+    { return value >= low && value <= high; };
+    return within(args.transitionKind, 1, 10) && within(args.easing, 1, 4) && within(args.direction, 1, 4) &&
+           std::isfinite(args.switchPoint) && std::isfinite(args.lumaSoftness) &&
+           within(args.stingerPointType, 1, 2) && args.stingerMatteLayout <= 4 && args.stingerMatteLayout != 3 &&
+           args.stingerAudioMonitoring <= 2 && IsValidRuntimeShaderTransitionSettings(args.shader) &&
+           IsValidRuntimeBrowserTransitionSettings(args.browser) && IsValidRuntimeMoveTransitionSettings(args.move);
+}
+
+namespace
+{
+
+std::int32_t Kept(std::uint32_t value, std::initializer_list<std::uint32_t> kept, std::int32_t otherwise) noexcept
+{
+    for (const std::uint32_t candidate : kept)
+    {
+        if (value == candidate)
+        {
+            return static_cast<std::int32_t>(value);
+        }
+    }
+    return otherwise;
+}
+
+} // namespace
+
+Core::SavedSceneTransitionRecord ToSavedTransitionRecord(const OrvexRuntimeCoreSavedSceneTransitionMutationArgs& args)
+{
+    Core::SavedSceneTransitionRecord record;
+    record.id = Text(args.transitionId);
+    record.collection_id = Text(args.collectionId);
+    record.name = Text(args.name);
+    record.transition_kind = args.transitionKind >= 1 && args.transitionKind <= 10
+                                 ? static_cast<std::int32_t>(args.transitionKind)
+                                 : Core::TransitionKindValue(Core::SceneTransitionKind::Fade);
+    record.duration_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(args.durationMs, INT32_MAX));
+    record.easing = static_cast<std::int32_t>(args.easing);
+    record.direction = Kept(args.direction, {2, 3, 4}, 1);
+    record.swipe_in = args.swipeIn != 0;
+    record.color = Text(args.color);
+    record.switch_point = args.switchPoint;
+    record.luma_wipe_name = Text(args.lumaWipeName);
+    record.luma_custom_image_path = Text(args.lumaCustomImagePath);
+    record.luma_invert = args.lumaInvert != 0;
+    record.luma_softness = args.lumaSoftness;
+    record.shader = ToCoreShaderTransitionSettings(args.shader);
+    record.browser = ToCoreBrowserTransitionSettings(args.browser);
+    record.stinger_path = Text(args.stingerPath);
+    record.stinger_detected_duration_ms =
+        static_cast<std::int32_t>(std::min<std::uint32_t>(args.stingerDetectedDurationMs, INT32_MAX));
+    record.stinger_point_type = Kept(args.stingerPointType, {2}, 1);
+    record.stinger_point_ms = static_cast<std::int32_t>(std::min<std::uint32_t>(args.stingerPointMs, INT32_MAX));
+    record.stinger_point_frame = static_cast<std::int32_t>(std::min<std::uint32_t>(args.stingerPointFrame, INT32_MAX));
+    record.stinger_track_matte_enabled = args.stingerTrackMatteEnabled != 0;
+    record.stinger_matte_layout = Kept(args.stingerMatteLayout, {1, 2, 4}, 0);
+    record.stinger_invert_matte_colors = args.stingerInvertMatteColors != 0;
+    record.stinger_audio_monitoring = Kept(args.stingerAudioMonitoring, {1, 2}, 0);
+    record.stinger_fade_audio = args.stingerFadeAudio != 0;
+    record.move = ToCoreMoveTransitionSettings(args.move);
+    record.is_active = args.isActive != 0;
+    return record;
+}
+
 OrvexRuntimeStatus orvex_runtime_core_create_saved_scene_transition_implementation(
     OrvexRuntimeHandle handle, const OrvexRuntimeCoreSavedSceneTransitionMutationArgs* args)
 {
     return Run(handle, IsValidMutation(args, false), L"Saved transition could not be created.",
                [&](ApplicationSession& session)
-               { return session.CreateCoreSavedSceneTransition(ToRecord(*args), Restricted(*args)); });
+               { return session.CreateCoreSavedSceneTransition(ToSavedTransitionRecord(*args), Restricted(*args)); });
 }
 
 OrvexRuntimeStatus orvex_runtime_core_update_saved_scene_transition_implementation(
@@ -159,7 +164,7 @@ OrvexRuntimeStatus orvex_runtime_core_update_saved_scene_transition_implementati
     return Run(handle, IsValidMutation(args, true), L"Saved transition could not be updated.",
                [&](ApplicationSession& session)
                {
-                   const Core::SavedSceneTransitionRecord record = ToRecord(*args);
+                   const Core::SavedSceneTransitionRecord record = ToSavedTransitionRecord(*args);
                    return session.UpdateCoreSavedSceneTransition(record.id, record, Restricted(*args));
                });
 }

@@ -293,6 +293,9 @@ struct SavedSceneTransitionRecord;
 struct TransitionBoardRuleRecord;
 struct TriggerRecord;
 struct TriggerActionRecord;
+struct AutoSwitcherRecord;
+struct AutoSwitcherItemEdit;
+struct AutoSwitcherSettingsPatch;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -319,6 +322,7 @@ struct SoundEffectsRequest;
 } // namespace SoundEffects
 
 class ApplicationSession;
+class AudioControlFactPump;
 struct CoreDomainViewSource;
 class AudioEndpointPreviewSession;
 class AudioEndpointFileRecorderSession;
@@ -2124,6 +2128,8 @@ private:
     mutable Ops::RenderFrameRateSample renderFrameRateSample;
     std::unique_ptr<Graphics::GraphicsSession> graphicsSession;
     std::unique_ptr<Audio::AudioGraphSession> audioGraphSession;
+    // Carries the graph's input control changes to the committed-state observer.
+    std::shared_ptr<AudioControlFactPump> audioControlFacts;
     struct AudioMeterLayoutState
     {
         // A leaf: nothing else is taken while it is held.
@@ -2770,6 +2776,54 @@ public:
     RuntimeResult ReadCoreTransitionBoardArchive(const std::wstring& collection, const std::vector<std::wstring>& ids,
                                                  std::string& archive);
     RuntimeResult ApplyCoreTransitionBoardArchive(const std::wstring& collection, const std::string& archive);
+
+    // A scene's own transitions and its settings page; an absent value stays as stored.
+    RuntimeResult SetCoreSceneTransition(const std::wstring& sceneId, const std::optional<std::wstring>& transitionId,
+                                         std::optional<std::uint32_t> durationMs,
+                                         const std::optional<std::wstring>& contentTransitionId,
+                                         const std::optional<std::wstring>& spotlightTransitionId,
+                                         std::optional<std::uint32_t> spotlightDurationMs,
+                                         std::optional<std::uint32_t> contentDurationMs);
+    struct SceneSettingsChange
+    {
+        std::wstring sceneId;
+        std::wstring name;
+        std::uint32_t sceneType = 0;
+        std::wstring transitionId;
+        bool allowCardPreview = false;
+        bool allowHoverPreview = false;
+        bool allowSourceCardPreview = false;
+        bool allowSourceHoverPreview = false;
+        std::wstring sceneItemId;
+        bool excludeFromOverlays = false;
+        bool excludeFromUnderlays = false;
+        bool flexy = false;
+        bool centerAndFit = false;
+        bool acceptDrop = true;
+        bool transformSync = false;
+        std::uint32_t arrangement = 0;
+        std::uint32_t margin = 0;
+        std::uint32_t padding = 0;
+        std::optional<std::uint32_t> durationMs;
+        std::optional<std::wstring> contentTransitionId;
+        std::optional<std::wstring> spotlightTransitionId;
+        std::optional<std::uint32_t> spotlightDurationMs;
+        std::optional<std::uint32_t> contentDurationMs;
+    };
+    RuntimeResult SetCoreSceneSettings(const SceneSettingsChange& change);
+    // Draws how a scene would arrange itself with other settings, storing nothing; the
+    // all-ones mode takes the preview away.
+    RuntimeResult PreviewCoreSceneArrangement(const Jobs::WorkspaceJobRequest& request);
+
+    // Auto Switcher editing. Updates and item edits of the running switcher are
+    // refused; deleting it stops it first. `createdId` / `itemId` get the new ids.
+    RuntimeResult CreateCoreAutoSwitcher(const Core::AutoSwitcherRecord& record, bool restrict,
+                                         std::wstring* createdId);
+    RuntimeResult UpdateCoreAutoSwitcher(const std::wstring& id, const Core::AutoSwitcherRecord& record,
+                                         std::uint32_t scope, const Core::AutoSwitcherSettingsPatch* patch,
+                                         bool restrict);
+    RuntimeResult EditCoreAutoSwitcherItem(const Core::AutoSwitcherItemEdit& edit, std::wstring& itemId);
+    RuntimeResult DeleteCoreAutoSwitcher(const std::wstring& id, const std::wstring& collection);
 
 private:
     // Made on first use.

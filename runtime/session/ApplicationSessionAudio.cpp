@@ -18,6 +18,7 @@
 #include "runtime/media/providers/AudioFilterChainBuilder.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ApplicationSessionAudioGraph.h"
+#include "runtime/session/AudioControlFactPump.h"
 #include "runtime/session/AudioFailureCode.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/PersistedAudioControls.h"
@@ -273,9 +274,12 @@ RuntimeResult ApplicationSession::RefreshAudioInputFilters(const std::wstring& i
 void ApplicationSession::StartAudioGraph(StartupContext& context)
 {
     audioGraphSession = std::make_unique<Audio::AudioGraphSession>();
-    // Control changes reach the host with the committed-state notices of the control
-    // surface, which arrive with the audio exports; until then nobody listens.
-    audioGraphSession->SetInputControlObserver({});
+    // Control changes become facts of the committed-state observer, posted from under
+    // the graph's lock and delivered by the pump's own worker.
+    audioControlFacts = std::make_shared<AudioControlFactPump>(committedStateObserver);
+    audioGraphSession->SetInputControlObserver(
+        [facts = audioControlFacts](const Audio::AudioInputControlState& state, bool announced)
+        { facts->Post(state, announced); });
 
     std::filesystem::path toolsRoot;
     if (Media::ResolveLockedFfmpegToolsRoot(PayloadRoot(), toolsRoot).Failed())
@@ -395,6 +399,10 @@ void ApplicationSession::StopAudioGraph() noexcept
     catch (...)
     {
     }
+    if (audioControlFacts)
+    {
+        audioControlFacts->Stop();
+    }
 }
 
 void ApplicationSession::ResetAudioGraph() noexcept
@@ -404,6 +412,11 @@ void ApplicationSession::ResetAudioGraph() noexcept
         graphicsSession->ClearAudioFrameProviders();
     }
     audioGraphSession.reset();
+    if (audioControlFacts)
+    {
+        audioControlFacts->Stop();
+        audioControlFacts.reset();
+    }
 }
 
 void AppendAudioSessionRows(ApplicationSessionTables& tables)

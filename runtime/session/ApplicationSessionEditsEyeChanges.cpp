@@ -36,6 +36,8 @@ struct PreparedEyeChange
 {
     std::wstring itemId;
     bool shown = false;
+    // The item's state differs from the one asked for.
+    bool changed = false;
     std::optional<Graphics::SceneRenderVisibilityTransitionStart> transitionStart;
     std::wstring soundContext;
 };
@@ -47,8 +49,8 @@ const Core::SceneRecord* FindScene(const Core::DomainSnapshot& domain, const std
     return found == domain.scenes.end() ? nullptr : &*found;
 }
 
-// No stinger clip is decoded for an item transition yet: the saved transition's own
-// cut point stands.
+// Without a graphics snapshot no clip can be decoded: the saved transition's own cut
+// point stands.
 RuntimeResult SavedStingerCutPoint(const Core::SavedSceneTransitionRecord& transition, std::uint32_t,
                                    std::shared_ptr<const Graphics::GraphicsStingerVideoClip>& clip, double& switchPoint)
 {
@@ -66,18 +68,27 @@ RuntimeResult ApplicationSession::ApplySourceEyeChanges(const Core::DomainSnapsh
     Graphics::GraphicsSession* graphics = graphicsSession.get();
     // A graphics session that cannot answer cannot take the transitions either: the
     // call ends before anything is edited.
+    std::shared_ptr<const Graphics::GraphicsSessionSnapshot> rendered;
     if (graphics != nullptr)
     {
         try
         {
-            (void)graphics->Snapshot();
+            rendered = std::make_shared<const Graphics::GraphicsSessionSnapshot>(graphics->Snapshot());
         }
         catch (const Graphics::GraphicsException& exception)
         {
             return GraphicsExceptionToRuntimeStatus(exception);
         }
     }
-    const StingerClipResolver stingers = SavedStingerCutPoint;
+    // Shown and hidden stingers play clips decoded for the rate the renderer runs at.
+    StingerClipResolver stingers = SavedStingerCutPoint;
+    if (rendered)
+    {
+        stingers = [this, rendered](const Core::SavedSceneTransitionRecord& record, std::uint32_t durationMs,
+                                    std::shared_ptr<const Graphics::GraphicsStingerVideoClip>& clip,
+                                    double& switchPoint)
+        { return ResolveVisibilityStingerClip(record, durationMs, *rendered, clip, switchPoint); };
+    }
     Core::CoreSession* core = coreSession.get();
     const Core::SceneRecord* normalScene =
         core == nullptr ? nullptr : Core::NormalAssetEdit::FindNormalScene(before, core->SceneEditState());
@@ -86,8 +97,9 @@ RuntimeResult ApplicationSession::ApplySourceEyeChanges(const Core::DomainSnapsh
     prepared.reserve(changes.size());
     for (const auto& [itemId, shown] : changes)
     {
-        PreparedEyeChange change{itemId, shown, std::nullopt, {}};
+        PreparedEyeChange change{itemId, shown, false, std::nullopt, {}};
         const Core::SceneItemRecord* item = Core::FindSceneItemById(before, itemId);
+        change.changed = item != nullptr && item->is_enabled != shown;
         const Core::SceneRecord* scene = item == nullptr ? nullptr : FindScene(before, item->scene_id);
         if (item != nullptr && scene != nullptr && scene != normalScene)
         {
@@ -139,9 +151,12 @@ RuntimeResult ApplicationSession::ApplySourceEyeChanges(const Core::DomainSnapsh
                                                GraphicsExceptionToRuntimeStatus(exception));
             }
         }
-        // A real change would play its transition sound (with `soundContext`) through the
-        // sound effects session, which this engine does not run: the sound counts as
-        // played.
+        if (change.changed)
+        {
+            const RuntimeResult played = PlayTransitionSound(
+                L"item:" + change.itemId + (change.shown ? L":show" : L":hide"), change.soundContext);
+            RecordTransitionRuntimeFailure(L"Source visibility sound", played);
+        }
     }
 
     RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, false);

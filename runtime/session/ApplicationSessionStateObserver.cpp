@@ -2,6 +2,7 @@
 // initial publication, the core session's reports connected while the trigger scheduler
 // runs, and the shutdown rows that close the observer first and disconnect the core.
 
+#include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/providers/SourceViewActivity.h"
@@ -60,6 +61,11 @@ RuntimeResult ApplicationSession::RegisterStateObserver(StateObserverRegistratio
             }
         }
         committedStateObserver->ObserveSourceViews({}, views, true);
+        // Every input's mute and volume, through the pump like every later change.
+        if (audioGraphSession)
+        {
+            audioGraphSession->PublishInputControlStates();
+        }
         std::vector<std::shared_ptr<VirtualCamera::VirtualCameraPublisherSession>> cameras;
         {
             std::lock_guard lock(lifecycleMutex);

@@ -5,6 +5,7 @@
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/transitions.h"
 #include "tests/abi/core_edit_collection_fixture.h"
+#include "tests/abi/saved_transition_record.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -41,33 +42,7 @@ protected:
     OrvexRuntimeCoreSavedSceneTransitionMutationArgs Record(const char16_t* name, std::uint32_t kind,
                                                             std::uint32_t durationMs)
     {
-        OrvexRuntimeCoreSavedSceneTransitionMutationArgs args{};
-        args.size = sizeof(args);
-        args.collectionId = collectionId.c_str();
-        args.name = name;
-        args.transitionKind = kind;
-        args.durationMs = durationMs;
-        args.easing = 1;
-        args.direction = 1;
-        args.swipeIn = 1;
-        args.color = u"#FF000000";
-        args.switchPoint = 0.5;
-        args.lumaWipeName = u"Linear Horizontal";
-        args.lumaSoftness = 0.03;
-        args.shader.preset = 1;
-        args.shader.swapBackgroundColor = u"#FF000000";
-        args.shader.pageColor = u"#FFFFFFFF";
-        args.browser.url = u"https://example.com/";
-        args.browser.localFilePath = u"";
-        args.browser.customCss = u"";
-        args.browser.frameRate = 30;
-        args.browser.pagePermissionLevel = 1;
-        args.browser.transitionPointPercent = 50.0;
-        args.browser.audioVolumePercent = 100.0;
-        args.stingerPointType = 1;
-        args.move.size = sizeof(args.move);
-        args.isActive = 1;
-        return args;
+        return OrvexTransitionTest::SavedTransitionRecord(collectionId.c_str(), name, kind, durationMs);
     }
 
     std::vector<Stored> Transitions()

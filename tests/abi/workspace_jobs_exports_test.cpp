@@ -158,11 +158,13 @@ TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
                                            28, 29, 30, 31, 37, 39, 42, 43, 45, 46, 47, 53, 57, 59,
                                            66, 73, 78, 79, 81, 83, 84, 85, 86, 87, 89, 93};
     const std::set<std::uint32_t> captured = {65, 67, 68, 75, 76, 77};
+    // The studio options and the saved transition default and duration.
+    const std::set<std::uint32_t> transitionConfiguration = {52, 54, 55};
     // Closing a preview nobody opened queues nothing.
     const std::set<std::uint32_t> closing = {15, 60, 70};
     for (std::uint32_t kind = 5; kind <= 93; ++kind)
     {
-        if (built.count(kind) || captured.count(kind) || closing.count(kind))
+        if (built.count(kind) || captured.count(kind) || closing.count(kind) || transitionConfiguration.count(kind))
         {
             continue;
         }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The headless host's transition and studio mode commands against a real workspace:
-saved transitions with their stored durations, the default, a board rule, studio mode
-on and off, and the program and preview scenes."""
+saved transitions with their stored durations, the default, a board rule, a scene's own
+transition, an Auto Switcher, studio mode on and off, and the program and preview scenes."""
 
 import os
 import re
@@ -52,6 +52,22 @@ class HostTransitionCommands(HostWorkspaceTest):
         self.assertEqual(direct[0], "off")
         self.assertEqual(direct[1], intro)
         self.assertNotIn("preview: code 8", output)
+
+    def test_a_scene_takes_its_own_transition_and_a_switcher_its_scenes(self):
+        output = self.run_host("setup", "add-transition:fade:Soft:800", "create-scene:Intro", "create-scene:Outro",
+                               "scene-transition:Intro:Soft:1200", "scene-transition:Intro:Nope",
+                               "scene-transition:Intro:-", "add-switcher:Show:Intro:Outro",
+                               "add-switcher:Twice:Intro:Intro", "add-switcher:Lost:Nowhere")
+        soft = re.search(r'transition (trn_\S+) "Soft"', output).group(1)
+        self.assertIn('scene "Intro" transition ' + soft + " 1200 ms", output)
+        self.assertIn("scene transition: no saved transition of the active collection has that id or name", output)
+        self.assertIn('scene "Intro" transition (none)', output)
+        self.assertRegex(output, r'switcher asw\S+ "Show", 2 items')
+        self.assertEqual(len(re.findall(r"\d\. scene scn_\S+ for 5000 ms", output)), 2, output)
+        # Two items on one scene are refused, and nothing is stored.
+        self.assertRegex(output, r"add switcher: code [1-9]")
+        self.assertNotIn('"Twice"', output)
+        self.assertIn("add switcher: no scene of the active collection has that id or name", output)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "foundation/process/ChildProcess.h"
 #include "foundation/text/Paths.h"
 #include "runtime/core/CoreSession.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -236,6 +238,68 @@ TEST(VisibilityStingerRefresh, AChannelLayerWithAStingerRefreshesAndPublishesIts
         }
     }
     EXPECT_TRUE(found);
+    session->BeginDestroy();
+}
+
+
+TEST(VisibilityStingerEyeChange, AnItemShownOrHiddenWithAStingerNeedsAClipItCanDecode)
+{
+    using namespace OrvexSessionTest;
+    Orvex::Tests::TemporaryFolder folder;
+    ScopedCapture capture;
+    auto session = std::make_unique<Runtime::ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder)},
+                                                                 CoreAndGraphicsRows());
+    ASSERT_NE(session->GraphicsSession(), nullptr);
+    Core::CoreSession& core = *session->CoreSession();
+    Core::CollectionRecord collection;
+    collection.name = L"Show";
+    Core::LayoutRecord layout;
+    layout.name = L"Main";
+    ASSERT_TRUE(core.CompleteInitialSetup(collection, layout, L"", 0).Succeeded());
+    const std::shared_ptr<const Core::DomainSnapshot> domain = core.AcquireDomainState();
+    const std::wstring collectionId = domain->collections.front().id;
+    const auto active = std::find_if(domain->layouts.begin(), domain->layouts.end(),
+                                     [](const Core::LayoutRecord& candidate) { return candidate.is_active; });
+    ASSERT_NE(active, domain->layouts.end());
+    Core::SceneRecord scene;
+    ASSERT_TRUE(core.CreateScene(collectionId, L"Interview", scene).Succeeded());
+    Core::SourceDefinitionRecord source;
+    ASSERT_TRUE(core.CreateSourceDefinition(L"Solid", L"Backdrop", source).Succeeded());
+    Core::SceneItemRecord item;
+    ASSERT_TRUE(core.AddSourceToScene(scene.id, active->id, source.id, item).Succeeded());
+
+    // A file that is no video: its clip cannot be decoded.
+    const fs::path broken = folder.Path() / "broken.mp4";
+    std::ofstream(broken) << "not a video";
+    const auto saved = [&](const std::wstring& name, const fs::path& media)
+    {
+        Core::SavedSceneTransitionRecord record = Stinger(L"", media);
+        record.collection_id = collectionId;
+        record.name = name;
+        record.duration_ms = 750;
+        Core::SavedSceneTransitionRecord stored;
+        EXPECT_TRUE(core.CreateSavedSceneTransition(record, stored, false).Succeeded());
+        return stored.id;
+    };
+    const std::wstring good = saved(L"Sting", MakeStinger(folder.Path(), L"eye.mp4"));
+    const std::wstring bad = saved(L"Broken", broken);
+    const auto transition = [](const std::wstring& id)
+    {
+        Core::SceneItemTransitionRecord record;
+        record.enabled = true;
+        record.transition_id = id;
+        record.duration_ms = 750;
+        return record;
+    };
+    ASSERT_TRUE(core.SetSceneItemTransition(scene.id, item.id, false, transition(good), false).Succeeded());
+    ASSERT_TRUE(core.SetSceneItemTransition(scene.id, item.id, true, transition(bad), false).Succeeded());
+    const auto enabled = [&] { return Core::FindSceneItemById(*core.AcquireDomainState(), item.id)->is_enabled; };
+
+    const Runtime::RuntimeResult hidden = session->SetCoreSceneItemEnabled(scene.id, active->id, item.id, false, false);
+    ASSERT_TRUE(hidden.Succeeded()) << std::string(hidden.message.begin(), hidden.message.end());
+    EXPECT_FALSE(enabled());
+    EXPECT_FALSE(session->SetCoreSceneItemEnabled(scene.id, active->id, item.id, true, false).Succeeded());
+    EXPECT_FALSE(enabled()) << "a stinger whose clip cannot be made leaves the item as it was";
     session->BeginDestroy();
 }
 

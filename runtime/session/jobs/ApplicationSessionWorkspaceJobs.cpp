@@ -73,13 +73,6 @@ RuntimeResult ExecuteWorkspaceUtilityCommand(ApplicationSession& session, Core::
     case 5:
     case 6:
     case 26:
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 40:
-    case 44:
     case 45:
     case 46:
         return Unavailable();
@@ -96,6 +89,16 @@ RuntimeResult ExecuteWorkspaceUtilityCommand(ApplicationSession& session, Core::
     }
     case 9:
         return session.DeleteCoreOutputProfile(request.text8, std::wstring_view());
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+        return ExecuteTransitionBoardJob(session, request, outcome.resultId);
+    case 40:
+        return session.PreviewCoreSceneArrangement(request);
+    case 44:
+        return ExecuteSavedTransitionPropertiesJob(session, request, outcome.resultId);
     case 29:
         return session.SetCoreLayoutOutputDestinations(request.text8, request.ids, 0, std::wstring_view());
     case 43:
@@ -463,6 +466,17 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         return ExecuteActivateSceneJob(*this, request);
     case Jobs::WorkspaceJobKind::ControlTransitionTBar:
         return ExecuteTransitionControlJob(*this, request);
+    case Jobs::WorkspaceJobKind::SetStudioModeOptions:
+        if (request.subKind >= 16)
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context3");
+        }
+        return SetStudioModeOptions((request.subKind & 1u) != 0, (request.subKind & 2u) != 0,
+                                    (request.subKind & 4u) != 0, (request.subKind & 8u) != 0);
+    case Jobs::WorkspaceJobKind::SetSavedSceneTransitionDefault:
+        return SetCoreSavedSceneTransitionDefault(request.text8, request.text24);
+    case Jobs::WorkspaceJobKind::SetSavedSceneTransitionDuration:
+        return ExecuteSavedTransitionDurationJob(*this, request);
     default:
         // The kinds whose operations this runtime does not run yet answer as an
         // unassigned kind does.

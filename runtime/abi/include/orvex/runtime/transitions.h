@@ -310,6 +310,288 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_apply_transition_board_a
     OrvexRuntimeHandle runtime, const OrvexRuntimeCoreTransitionBoardArchiveArgs* args);
 
 
+/* ---- A scene's own transitions, its settings page, the Auto Switchers and the
+ * transition sounds ---------------------------------------------------------------- */
+
+/* Bits of OrvexRuntimeCoreSceneTransitionArgs.flags: which durations are given. */
+#define ORVEX_RUNTIME_SCENE_TRANSITION_DURATION 1u
+#define ORVEX_RUNTIME_SCENE_TRANSITION_SPOTLIGHT_DURATION 2u
+#define ORVEX_RUNTIME_SCENE_TRANSITION_CONTENT_DURATION 4u
+
+/* A null transition text leaves that choice as stored, an empty one clears it. When
+ * all three texts are null and neither the spotlight nor the content duration is given,
+ * the scene's own transition is cleared. */
+typedef struct OrvexRuntimeCoreSceneTransitionArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId; /* id or name, required */
+    const OrvexRuntimeChar16* transitionId;
+    uint32_t flags; /* below 8 */
+    uint32_t transitionDurationMs;
+    const OrvexRuntimeChar16* contentTransitionId;
+    const OrvexRuntimeChar16* spotlightTransitionId;
+    uint32_t spotlightDurationMs;
+    uint32_t contentTransitionDurationMs;
+} OrvexRuntimeCoreSceneTransitionArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneTransitionArgs) == 56,
+                            "OrvexRuntimeCoreSceneTransitionArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTransitionArgs, flags) == 24,
+                            "OrvexRuntimeCoreSceneTransitionArgs.flags");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTransitionArgs, contentTransitionId) == 32,
+                            "OrvexRuntimeCoreSceneTransitionArgs.contentTransitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneTransitionArgs, contentTransitionDurationMs) == 52,
+                            "OrvexRuntimeCoreSceneTransitionArgs.contentTransitionDurationMs");
+
+/* The settings word of OrvexRuntimeCoreSceneSettingsArgs. */
+#define ORVEX_RUNTIME_SCENE_SETTINGS_EXCLUDE_OVERLAYS 1u
+#define ORVEX_RUNTIME_SCENE_SETTINGS_EXCLUDE_UNDERLAYS 2u
+#define ORVEX_RUNTIME_SCENE_SETTINGS_FLEXY 4u
+#define ORVEX_RUNTIME_SCENE_SETTINGS_CENTER_AND_FIT 8u
+#define ORVEX_RUNTIME_SCENE_SETTINGS_REFUSE_DROPS 16u
+#define ORVEX_RUNTIME_SCENE_SETTINGS_TRANSFORM_SYNC 32u
+#define ORVEX_RUNTIME_SCENE_SETTINGS_ARRANGEMENT_SHIFT 6u   /* 2 bits: mode 0 to 3 */
+#define ORVEX_RUNTIME_SCENE_SETTINGS_MARGIN_SHIFT 8u        /* 11 bits: 0 to 2047 */
+#define ORVEX_RUNTIME_SCENE_SETTINGS_PADDING_SHIFT 19u      /* 11 bits: 0 to 2047 */
+#define ORVEX_RUNTIME_SCENE_SETTINGS_DURATION (1u << 30)
+#define ORVEX_RUNTIME_SCENE_SETTINGS_SPOTLIGHT_DURATION (1u << 31)
+
+/* The whole settings page of one scene; the scene transition is always applied (null
+ * or empty clears it), the content and spotlight transitions only when given. */
+typedef struct OrvexRuntimeCoreSceneSettingsArgs
+{
+    uint32_t size; /* 104 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* sceneId; /* required */
+    const OrvexRuntimeChar16* name;    /* required */
+    uint32_t sceneType;                /* at most 3 */
+    uint32_t reserved1;
+    const OrvexRuntimeChar16* transitionId;
+    uint32_t allowCardPreview;
+    uint32_t allowHoverPreview;
+    uint32_t allowSourceCardPreview;
+    uint32_t allowSourceHoverPreview;
+    const OrvexRuntimeChar16* sceneItemId;
+    uint32_t flags;
+    uint32_t transitionDurationMs;
+    const OrvexRuntimeChar16* contentTransitionId;
+    const OrvexRuntimeChar16* spotlightTransitionId;
+    uint32_t spotlightDurationMs;
+    uint32_t contentTransitionDurationMs;
+    uint32_t hasContentTransitionDuration; /* 0 or 1 */
+    uint32_t reserved2;
+} OrvexRuntimeCoreSceneSettingsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneSettingsArgs) == 104,
+                            "OrvexRuntimeCoreSceneSettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSettingsArgs, transitionId) == 32,
+                            "OrvexRuntimeCoreSceneSettingsArgs.transitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSettingsArgs, sceneItemId) == 56,
+                            "OrvexRuntimeCoreSceneSettingsArgs.sceneItemId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSettingsArgs, contentTransitionId) == 72,
+                            "OrvexRuntimeCoreSceneSettingsArgs.contentTransitionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneSettingsArgs, hasContentTransitionDuration) == 96,
+                            "OrvexRuntimeCoreSceneSettingsArgs.hasContentTransitionDuration");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_scene_transition(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneTransitionArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_set_scene_settings(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreSceneSettingsArgs* args);
+
+/* Run triggers of an Auto Switcher. */
+#define ORVEX_RUNTIME_AUTO_SWITCHER_MANUAL 0u
+#define ORVEX_RUNTIME_AUTO_SWITCHER_WITH_OUTPUT_START 1u
+#define ORVEX_RUNTIME_AUTO_SWITCHER_BEFORE_OUTPUT_END 2u
+
+/* One step of an Auto Switcher. The transition record is checked as a saved
+ * transition's, except that its collectionId must be set, its name may be null, its
+ * isActive must be 0 and its transitionId and flags are not read. displayType 1
+ * Normal, 2 Preview, 3 Overlay, 4 Underlay. */
+typedef struct OrvexRuntimeCoreAutoSwitcherItemMutationArgs
+{
+    uint32_t size; /* 592 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* itemId; /* null or empty for a new item */
+    const OrvexRuntimeChar16* sceneId; /* required */
+    int64_t displayOrder;
+    uint32_t isEnabled;
+    uint32_t startingPositionEnabled;
+    uint32_t startingPositionMs;
+    uint32_t durationMs; /* 100 to 3,600,000 */
+    uint32_t transitionDurationMs;
+    uint32_t reserved1;
+    OrvexRuntimeCoreSavedSceneTransitionMutationArgs transition;
+    uint32_t displayType;
+    uint32_t reserved; /* must be 0 */
+} OrvexRuntimeCoreAutoSwitcherItemMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreAutoSwitcherItemMutationArgs) == 592,
+                            "OrvexRuntimeCoreAutoSwitcherItemMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemMutationArgs, transitionDurationMs) == 48,
+                            "OrvexRuntimeCoreAutoSwitcherItemMutationArgs.transitionDurationMs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemMutationArgs, transition) == 56,
+                            "OrvexRuntimeCoreAutoSwitcherItemMutationArgs.transition");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemMutationArgs, displayType) == 584,
+                            "OrvexRuntimeCoreAutoSwitcherItemMutationArgs.displayType");
+
+/* Bits 0 to 1 of OrvexRuntimeCoreAutoSwitcherMutationArgs.flags: the update scope (0
+ * everything, 1 the settings, 2 the items); bit 2 keeps the edit to the active
+ * collection and then needs scope 2 and both ids. A create takes flags 0. */
+#define ORVEX_RUNTIME_AUTO_SWITCHER_SCOPE_MASK 3u
+#define ORVEX_RUNTIME_AUTO_SWITCHER_FLAG_ACTIVE_COLLECTION 4u
+
+typedef struct OrvexRuntimeCoreAutoSwitcherMutationArgs
+{
+    uint32_t size; /* 80 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* autoSwitcherId; /* required on update */
+    const OrvexRuntimeChar16* collectionId;   /* required */
+    const OrvexRuntimeChar16* name;           /* required unless flag bit 2 */
+    uint32_t loop;                            /* needs the Manual run trigger */
+    uint32_t startFromSelected;
+    uint32_t clearOverlay;
+    uint32_t clearUnderlay;
+    uint32_t runTrigger; /* 0 to 2 */
+    uint32_t reserved1;
+    const OrvexRuntimeCoreAutoSwitcherItemMutationArgs* items;
+    uint64_t itemCount;
+    uint32_t flags;
+    uint32_t reserved2;
+} OrvexRuntimeCoreAutoSwitcherMutationArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreAutoSwitcherMutationArgs) == 80,
+                            "OrvexRuntimeCoreAutoSwitcherMutationArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherMutationArgs, runTrigger) == 48,
+                            "OrvexRuntimeCoreAutoSwitcherMutationArgs.runTrigger");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherMutationArgs, items) == 56,
+                            "OrvexRuntimeCoreAutoSwitcherMutationArgs.items");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherMutationArgs, flags) == 72,
+                            "OrvexRuntimeCoreAutoSwitcherMutationArgs.flags");
+
+/* Editor operations of the settings and item records. */
+#define ORVEX_RUNTIME_AUTO_SWITCHER_CREATE 1u
+#define ORVEX_RUNTIME_AUTO_SWITCHER_UPDATE 2u
+#define ORVEX_RUNTIME_AUTO_SWITCHER_DELETE 3u
+#define ORVEX_RUNTIME_AUTO_SWITCHER_ITEM_ADD 1u
+#define ORVEX_RUNTIME_AUTO_SWITCHER_ITEM_UPDATE 2u
+#define ORVEX_RUNTIME_AUTO_SWITCHER_ITEM_REMOVE 3u
+#define ORVEX_RUNTIME_AUTO_SWITCHER_ITEM_MOVE 4u
+
+/* settingsFlags: bit 0 name, 1 loop, 2 startFromSelected, 3 clearOverlay, 4
+ * clearUnderlay, 5 runTrigger given. A create needs bit 0 and no switcher id; an update
+ * a switcher id and some bit; a delete a switcher id and no bit. */
+typedef struct OrvexRuntimeCoreAutoSwitcherSettingsArgs
+{
+    uint32_t size; /* 56 */
+    uint32_t operation;
+    const OrvexRuntimeChar16* collectionId; /* non-empty */
+    const OrvexRuntimeChar16* autoSwitcherId;
+    const OrvexRuntimeChar16* name; /* non-empty exactly with bit 0 */
+    uint32_t settingsFlags;         /* below 64 */
+    uint32_t loop;                  /* 0 or 1 */
+    uint32_t startFromSelected;     /* 0 or 1 */
+    uint32_t clearOverlay;          /* 0 or 1 */
+    uint32_t clearUnderlay;         /* 0 or 1 */
+    uint32_t runTrigger;            /* 0 to 2 */
+} OrvexRuntimeCoreAutoSwitcherSettingsArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreAutoSwitcherSettingsArgs) == 56,
+                            "OrvexRuntimeCoreAutoSwitcherSettingsArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherSettingsArgs, settingsFlags) == 32,
+                            "OrvexRuntimeCoreAutoSwitcherSettingsArgs.settingsFlags");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherSettingsArgs, runTrigger) == 52,
+                            "OrvexRuntimeCoreAutoSwitcherSettingsArgs.runTrigger");
+
+/* itemFlags: bit 0 scene, 1 transition, 2 enabled, 3 starting position enabled, 4
+ * starting position, 5 duration, 6 transition duration, 7 display type given. An add
+ * needs bit 0 and no item id; an update an item id and some bit; a remove or a move an
+ * item id and no bit. An empty transitionId (with bit 1) makes the item cut. */
+typedef struct OrvexRuntimeCoreAutoSwitcherItemEditArgs
+{
+    uint32_t size; /* 80 */
+    uint32_t operation;
+    const OrvexRuntimeChar16* collectionId;   /* non-empty */
+    const OrvexRuntimeChar16* autoSwitcherId; /* non-empty */
+    const OrvexRuntimeChar16* itemId;
+    const OrvexRuntimeChar16* sceneId;      /* non-empty exactly with bit 0 */
+    const OrvexRuntimeChar16* transitionId; /* non-null exactly with bit 1 */
+    uint32_t itemFlags;                     /* at most 255 */
+    uint32_t isEnabled;                     /* 0 or 1 */
+    uint32_t startingPositionEnabled;       /* 0 or 1 */
+    uint32_t startingPositionMs;
+    uint32_t durationMs;
+    uint32_t transitionDurationMs;
+    uint32_t displayType; /* 1 to 4 with bit 7 */
+    uint32_t position;    /* a move's new index; 0 otherwise */
+} OrvexRuntimeCoreAutoSwitcherItemEditArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreAutoSwitcherItemEditArgs) == 80,
+                            "OrvexRuntimeCoreAutoSwitcherItemEditArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemEditArgs, itemFlags) == 48,
+                            "OrvexRuntimeCoreAutoSwitcherItemEditArgs.itemFlags");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreAutoSwitcherItemEditArgs, position) == 76,
+                            "OrvexRuntimeCoreAutoSwitcherItemEditArgs.position");
+
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_create_auto_switcher(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreAutoSwitcherMutationArgs* args);
+/* The running switcher cannot be updated or have its items edited. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_update_auto_switcher(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreAutoSwitcherMutationArgs* args);
+/* The running switcher is stopped first. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_core_delete_auto_switcher(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreEntityIdArgs* args);
+/* The owned string is required and emptied first; a create fills it with the new id. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_edit_auto_switcher_settings(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreAutoSwitcherSettingsArgs* args, OrvexRuntimeOwnedString* created);
+/* The owned string is required and emptied first; an add fills it with the new id. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_edit_auto_switcher_item(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeCoreAutoSwitcherItemEditArgs* args, OrvexRuntimeOwnedString* created);
+
+/* The transition families whose sounds are chosen: program, guest and replay. */
+#define ORVEX_RUNTIME_TRANSITION_SOUND_PROGRAM 0u
+#define ORVEX_RUNTIME_TRANSITION_SOUND_GUEST 1u
+#define ORVEX_RUNTIME_TRANSITION_SOUND_REPLAY 2u
+typedef uint32_t OrvexRuntimeTransitionSoundFamily;
+
+/* Sound effects commands of the transition sounds: 17 lists the targets, 18 reads the
+ * sound of one target, 19 assigns one (an empty sound clears it). */
+#define ORVEX_RUNTIME_TRANSITION_SOUND_LIST 17u
+#define ORVEX_RUNTIME_TRANSITION_SOUND_READ 18u
+#define ORVEX_RUNTIME_TRANSITION_SOUND_ASSIGN 19u
+
+/* One sound effects command. */
+typedef struct OrvexRuntimeSoundEffectArgs
+{
+    uint32_t size; /* 184 */
+    uint32_t command;
+    OrvexRuntimeTextView collectionId; /* 1 to 512 units for a transition sound */
+    OrvexRuntimeTextView targetId;     /* at most 512 units */
+    OrvexRuntimeTextView soundId;      /* at most 160 units */
+    OrvexRuntimeTextView folderId;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView sourcePath;
+    uint32_t flag;
+    uint32_t reserved;
+    OrvexRuntimeTextView idsJson;
+} OrvexRuntimeSoundEffectArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeSoundEffectArgs) == 184, "OrvexRuntimeSoundEffectArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSoundEffectArgs, targetId) == 32,
+                            "OrvexRuntimeSoundEffectArgs.targetId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSoundEffectArgs, soundId) == 56,
+                            "OrvexRuntimeSoundEffectArgs.soundId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSoundEffectArgs, flag) == 152, "OrvexRuntimeSoundEffectArgs.flag");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSoundEffectArgs, idsJson) == 160,
+                            "OrvexRuntimeSoundEffectArgs.idsJson");
+
+/* Lists, reads or assigns the sounds of one family's targets. The owned string is
+ * required and emptied first; it gets the command's JSON text when there is one. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_core_transition_sound(OrvexRuntimeHandle runtime,
+                                                                         OrvexRuntimeTransitionSoundFamily family,
+                                                                         const OrvexRuntimeSoundEffectArgs* args,
+                                                                         OrvexRuntimeOwnedString* text);
+
 /* ---- Program transitions, the T-bar, scene activation, the transition preview and
  * the automatic switcher.
  *

@@ -1,0 +1,71 @@
+#include "runtime/session/AudioControlFactPump.h"
+
+#include "runtime/session/CommittedStateObserver.h"
+
+#include <utility>
+
+namespace Orvex::Native::Runtime
+{
+
+AudioControlFactPump::AudioControlFactPump(std::shared_ptr<CommittedStateObserver> observer)
+    : observer_(std::move(observer)), worker_([this](std::stop_token stop) { Run(stop); })
+{
+}
+
+AudioControlFactPump::~AudioControlFactPump()
+{
+    Stop();
+}
+
+void AudioControlFactPump::Post(const Audio::AudioInputControlState& state, bool initial)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (stopped_)
+        {
+            return;
+        }
+        reports_.push_back({state, initial});
+    }
+    wake_.notify_one();
+}
+
+void AudioControlFactPump::Stop() noexcept
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+    }
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id())
+    {
+        worker_.request_stop();
+        worker_.join();
+    }
+}
+
+void AudioControlFactPump::Run(std::stop_token stop)
+{
+    std::unique_lock lock(mutex_);
+    while (true)
+    {
+        wake_.wait(lock, stop, [this] { return !reports_.empty(); });
+        if (reports_.empty())
+        {
+            return;
+        }
+        Report report = std::move(reports_.front());
+        reports_.pop_front();
+        lock.unlock();
+        try
+        {
+            observer_->ObserveAudio(report.state.inputId, &report.state, report.initial);
+        }
+        catch (...)
+        {
+            // The observer records its own failures; the next report still goes.
+        }
+        lock.lock();
+    }
+}
+
+} // namespace Orvex::Native::Runtime
