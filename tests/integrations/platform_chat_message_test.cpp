@@ -186,7 +186,8 @@ PlatformChatImageReplacement Replace(std::uint64_t first, std::uint64_t last, st
 
 TEST(PlatformChatMessage, ImageReplacements)
 {
-    const std::wstring pair = L"\U0001F600";
+    // Texts may carry UTF-16 surrogate pairs as two code units; each pair is one character.
+    const std::wstring pair{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)};
     const struct
     {
         const char* name;
