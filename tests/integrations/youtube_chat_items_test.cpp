@@ -107,6 +107,11 @@ TEST(YouTubeChat, SponsorsAndAnonymousAuthors)
     EXPECT_TRUE(anonymous.isAnonymousAuthor);
     EXPECT_TRUE(anonymous.authorId.empty());
     EXPECT_EQ(anonymous.authorRolesKnown, 0U);
+    const PlatformChatMessageSnapshot noChannel = One(
+        R"({"id":"x","snippet":{"type":"textMessageEvent","displayMessage":"a"},"authorDetails":{"displayName":"B"}})");
+    EXPECT_TRUE(noChannel.isAnonymousAuthor);
+    EXPECT_TRUE(noChannel.authorId.empty());
+    EXPECT_EQ(noChannel.authorName, L"B");
     // A missing or unreadable time stamp is the time the object arrived.
     EXPECT_EQ(One(R"({"id":"x","snippet":{"type":"textMessageEvent","displayMessage":"a"}})").createdAt, kNow);
 }
