@@ -53,6 +53,7 @@ TEST(YouTubeChat, TheStreamDecoderCutsWholeObjectsInAnyChunking)
         {"dangling comma", "[{},]", {"{}"}, false},
         {"byte after the bracket", "[{}] x", {"{}"}, false},
         {"second object after a single one", "{}{}", {"{}"}, false},
+        {"comma after a single object", "{} ,", {"{}"}, false},
         {"objects without a comma", "[{}{}]", {"{}"}, false},
         {"not an object", "\"text\"", {}, false},
         {"bracket closes the object", "{\"a\":1]", {}, false},
