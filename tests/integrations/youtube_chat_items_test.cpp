@@ -1,3 +1,4 @@
+#include "runtime/core/accounts/BroadcastServicesConfig.h"
 #include "runtime/integrations/chat/youtube/YouTubeChatItems.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +316,32 @@ TEST(YouTubeChat, CustomEmojiBecomeImages)
     EXPECT_EQ(YouTubeCustomEmojiReplacements(many, Images()).size(), 256U);
     // A candidate longer than 101 characters is not looked up.
     EXPECT_TRUE(YouTubeCustomEmojiReplacements(L":" + std::wstring(100, L'a') + L":", Images()).empty());
+}
+
+TEST(YouTubeChat, EmojiAddressesComeFromTheServicesConfiguration)
+{
+    const Native::Core::Security::BroadcastServicesConfig config =
+        Native::Core::Security::ParseBroadcastServicesConfig(R"({
+        "youTubeLiveChatStreamBase": "https://chat.test",
+        "twitchChatEndpoint": "wss://irc.test",
+        "twitchChatServerName": "tmi.chat.test",
+        "twitchHelixBase": "https://helix.test",
+        "twitchEmoteImageBase": "https://emotes.test",
+        "youTubeEmojiImageBase": "https://emoji.test",
+        "youTubeCustomEmojiImageIds": {":yt:": "abc", ":oops:": "", ":hydrate:": 5}
+    })");
+    EXPECT_EQ(config.youTubeLiveChatStreamBase, L"https://chat.test");
+    EXPECT_EQ(config.twitchChatEndpoint, L"wss://irc.test");
+    EXPECT_EQ(config.twitchChatServerName, L"tmi.chat.test");
+    EXPECT_EQ(config.twitchHelixBase, L"https://helix.test");
+    EXPECT_EQ(config.twitchEmoteImageBase, L"https://emotes.test");
+    EXPECT_EQ(config.youTubeCustomEmojiImageIds, (std::map<std::wstring, std::wstring>{{L":yt:", L"abc"}}));
+    const YouTubeCustomEmojiImages images(config.youTubeEmojiImageBase, config.youTubeCustomEmojiImageIds);
+    const std::vector<PlatformChatImageReplacement> found = YouTubeCustomEmojiReplacements(L":yt::oops:", images);
+    ASSERT_EQ(found.size(), 2U);
+    EXPECT_EQ(found[0].imageUrl, L"https://emoji.test/abc=w48-h48-c-k-nd");
+    EXPECT_TRUE(found[1].imageUrl.empty());
+    EXPECT_TRUE(Native::Core::Security::ParseBroadcastServicesConfig("{}").youTubeCustomEmojiImageIds.empty());
 }
 
 TEST(YouTubeChat, TheEmojiTableIsSortedForItsSearch)
