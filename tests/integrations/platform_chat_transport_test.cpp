@@ -1,9 +1,8 @@
 #include "foundation/network/HttpClient.h"
-#include "foundation/network/HttpTrust.h"
 #include "runtime/integrations/DataSourceFetch.h"
 #include "runtime/integrations/chat/PlatformChatTransport.h"
-#include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
+#include "tests/foundation/support/H_TrustedPkiSuite.h"
 #include "tests/integrations/integrations_session_fixture.h"
 
 #include <gtest/gtest.h>
@@ -22,26 +21,16 @@ using Native::Core::Security::JsonValue;
 using Network::CannedResponse;
 using Network::RecordedRequest;
 
-class PlatformChatTransport : public testing::Test
+class PlatformChatTransport : public Network::TrustedPkiSuite
 {
 protected:
-    static void SetUpTestSuite() { pki_ = std::make_unique<Network::TestPki>(Network::MakeTestPki()); }
-    static void TearDownTestSuite() { pki_.reset(); }
-
-    void SetUp() override
-    {
-        Platform::Network::SetLoopbackAddressOnlyGuard(true);
-        ASSERT_TRUE(Platform::Network::SetAdditionalTrustedCertificates(pki_->authorityPem));
-    }
+    void SetUp() override { Platform::Network::SetLoopbackAddressOnlyGuard(true); }
     void TearDown() override
     {
         server_.reset();
         socketServer_.reset();
-        Platform::Network::SetAdditionalTrustedCertificates("");
         Platform::Network::SetLoopbackAddressOnlyGuard(false);
     }
-
-    Network::TlsIdentity Identity() const { return {pki_->serverCertificatePem, pki_->serverKeyPem}; }
 
     void Serve(CannedResponse response)
     {
@@ -59,12 +48,9 @@ protected:
         return HttpJsonRequest(method, url, L"secret-token", body, response, {}, 30000);
     }
 
-    static std::unique_ptr<Network::TestPki> pki_;
     std::unique_ptr<Network::TestHttpServer> server_;
     std::unique_ptr<Network::TestWebSocketServer> socketServer_;
 };
-
-std::unique_ptr<Network::TestPki> PlatformChatTransport::pki_;
 
 TEST_F(PlatformChatTransport, AGetCarriesTheTokenAndTheAnswerWhateverItsStatus)
 {
