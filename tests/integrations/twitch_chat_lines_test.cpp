@@ -143,6 +143,20 @@ TEST(TwitchChat, AChatMessageWithItsTags)
     EXPECT_TRUE(owner->isMember);
     EXPECT_EQ(owner->authorName, L"streamer");
 
+    // The first occurrence of a tag wins.
+    EXPECT_EQ(Parse("@id=first;id=second :ann PRIVMSG #streamer :x")->platformMessageId, L"first");
+
+    // Without a user id nobody is the owner, even for an account whose id is unknown.
+    PlatformChatSourceConfig unknownAccount = Config();
+    unknownAccount.providerAccountId.clear();
+    std::wstring noId;
+    const std::optional<PlatformChatMessageSnapshot> anonymous =
+        ParseTwitchPrivMsg(unknownAccount, kHosts, "@id=a :ann PRIVMSG #streamer :x", noId);
+    ASSERT_TRUE(anonymous);
+    EXPECT_FALSE(anonymous->isOwner);
+    EXPECT_EQ(anonymous->authorRolesKnown, 0U);
+    EXPECT_EQ(anonymous->messageId, L"2:layout|profile:a");
+
     // Another channel gives nothing and leaves the author id empty.
     std::wstring otherId;
     EXPECT_FALSE(Parse("@id=x;user-id=7 :ann PRIVMSG #elsewhere :hi", &otherId));
