@@ -76,7 +76,7 @@ TEST(PlatformChatRecords, CopiesShareTheirConnectionAndCache)
     PlatformChatRefreshWorkItem copy = item;
     EXPECT_EQ(copy.twitchProfileImages, item.twitchProfileImages);
     EXPECT_EQ(copy.config.accessToken, L"token");
-    EXPECT_EQ(item.twitchProfileImages->images.max_load_factor(), 1.0F);
+    EXPECT_EQ(item.twitchProfileImages->entries.max_load_factor(), 1.0F);
 
     PlatformChatRefreshResult result;
     EXPECT_EQ(result.nextRefreshAt, 0U);

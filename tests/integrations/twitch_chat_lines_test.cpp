@@ -1,5 +1,4 @@
-#include "runtime/integrations/chat/twitch/TwitchChatLines.h"
-#include "tests/integrations/integrations_session_fixture.h"
+#include "tests/integrations/twitch_chat_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,7 @@ namespace
 using namespace Orvex::Native::Integrations;
 
 // The 13-character server name the fake chat's own lines carry.
-const TwitchChatHosts kHosts{"tmi.chat.test", L"https://emotes.test"};
+const TwitchChatHosts kHosts{"tmi.chat.test", L"https://emotes.test", L"", L""};
 
 PlatformChatSourceConfig Config()
 {
@@ -24,7 +23,7 @@ PlatformChatSourceConfig Config()
     return config;
 }
 
-TEST(TwitchChat, ControlLines)
+TEST_F(TwitchChat, ControlLines)
 {
     const struct
     {
@@ -56,7 +55,7 @@ TEST(TwitchChat, ControlLines)
     }
 }
 
-TEST(TwitchChat, ChatLines)
+TEST_F(TwitchChat, ChatLines)
 {
     const struct
     {
@@ -108,7 +107,7 @@ std::optional<PlatformChatMessageSnapshot> Parse(const std::string& line, std::w
     return message;
 }
 
-TEST(TwitchChat, AChatMessageWithItsTags)
+TEST_F(TwitchChat, AChatMessageWithItsTags)
 {
     std::wstring userId;
     const std::optional<PlatformChatMessageSnapshot> message = Parse(
@@ -163,7 +162,7 @@ TEST(TwitchChat, AChatMessageWithItsTags)
     EXPECT_TRUE(otherId.empty());
 }
 
-TEST(TwitchChat, CheersAndNotices)
+TEST_F(TwitchChat, CheersAndNotices)
 {
     const std::optional<PlatformChatMessageSnapshot> cheer =
         Parse("@id=c1;bits=100;user-id=5 :ann PRIVMSG #streamer :cheer100 go");
@@ -204,9 +203,9 @@ TEST(TwitchChat, CheersAndNotices)
     EXPECT_FALSE(Parse("@msg-id=sub :tmi.chat.test USERNOTICE #streamer"));
 }
 
-TEST(TwitchChat, TimesAndEmoteRanges)
+TEST_F(TwitchChat, TimesAndEmoteRanges)
 {
-    VirtualClock clock;
+    VirtualClock& clock = clock_;
     const struct
     {
         std::string sent;

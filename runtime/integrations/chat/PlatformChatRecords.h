@@ -193,11 +193,22 @@ class PlatformChatWebSocket;
 // Cached Twitch profile images of one source, shared by its runtime and work items.
 struct TwitchProfileImageCache
 {
-    TwitchProfileImageCache() { images.max_load_factor(1.0F); }
+    struct Entry
+    {
+        // Empty: the user has none, or the lookup failed.
+        std::wstring imageUrl;
+        // Unix seconds after which the user is looked up again.
+        std::int64_t expiresAt = 0;
+        // Use stamp; the least recently used entry is evicted first.
+        std::uint64_t lastUse = 0;
+    };
+
+    TwitchProfileImageCache() { entries.max_load_factor(1.0F); }
 
     std::mutex mutex;
-    // Author login or id to the profile image URL.
-    std::unordered_map<std::wstring, std::wstring> images;
+    // By Twitch user id.
+    std::unordered_map<std::wstring, Entry> entries;
+    std::uint64_t useCounter = 0;
 };
 
 // One due refresh of one source, built under the session mutex and refreshed outside it.

@@ -1,13 +1,16 @@
 #include "runtime/integrations/chat/twitch/TwitchChatLines.h"
 
+#include "foundation/security/EncodingHelpers.h"
 #include "foundation/text/Ascii.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/integrations/IntegrationsClock.h"
 #include "runtime/integrations/chat/PlatformChatMessage.h"
+#include "runtime/integrations/DataSourceFetch.h"
 #include "runtime/integrations/chat/PlatformChatTransport.h"
 
 #include <limits>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace Orvex::Native::Integrations
@@ -166,7 +169,145 @@ std::optional<PlatformChatMessageKind> NoticeKind(std::string_view msgId)
     return std::nullopt;
 }
 
+void Stamp(TwitchProfileImageCache& cache, TwitchProfileImageCache::Entry& entry)
+{
+    if (cache.useCounter == std::numeric_limits<std::uint64_t>::max())
+    {
+        for (auto& [id, other] : cache.entries)
+        {
+            other.lastUse = 0;
+        }
+        cache.useCounter = 1;
+    }
+    entry.lastUse = cache.useCounter++;
+}
+
+void EvictLeastRecentlyUsed(TwitchProfileImageCache& cache)
+{
+    while (cache.entries.size() > kTwitchProfileImageCacheLimit)
+    {
+        auto oldest = cache.entries.begin();
+        for (auto it = cache.entries.begin(); it != cache.entries.end(); ++it)
+        {
+            if (it->second.lastUse < oldest->second.lastUse)
+            {
+                oldest = it;
+            }
+        }
+        cache.entries.erase(oldest);
+    }
+}
+
+// The answered users' pictures by id; nothing when the batch was not answered.
+std::optional<std::map<std::wstring, std::wstring>> LookUpUsers(const PlatformChatSourceConfig& config,
+                                                                const TwitchChatHosts& hosts,
+                                                                const std::vector<std::wstring>& ids)
+{
+    std::wstring url = hosts.helixBase + L"/helix/users";
+    for (std::size_t i = 0; i < ids.size(); ++i)
+    {
+        url.append(i == 0 ? L"?id=" : L"&id=").append(UrlEncode(ids[i]));
+    }
+    const Platform::Network::HttpHeader clientId{L"Client-Id", hosts.clientId};
+    PlatformChatHttpResponse response;
+    const IntegrationStatus status = HttpJsonRequest(L"GET", url, config.accessToken, {}, response,
+                                                     std::span(&clientId, 1), 3000);
+    std::optional<std::map<std::wstring, std::wstring>> pictures;
+    Core::Security::JsonValue root;
+    std::wstring error;
+    if (status.Succeeded() && response.status >= 200 && response.status <= 299 &&
+        ParseJsonObject(response.body, root, error))
+    {
+        if (const auto* data = Core::Security::JsonArrayValue(root.FindInsensitive("data")))
+        {
+            pictures.emplace();
+            for (const Core::Security::JsonValue& user : *data)
+            {
+                std::wstring id = JsonStringValue(user, "id");
+                std::wstring picture = JsonStringValue(user, "profile_image_url");
+                if (!id.empty() && picture.starts_with(L"https://"))
+                {
+                    (*pictures)[std::move(id)] = std::move(picture);
+                }
+            }
+        }
+    }
+    Core::Security::SecureClear(response.body);
+    return pictures;
+}
+
 } // namespace
+
+void ResolveTwitchProfileImages(const PlatformChatSourceConfig& config, const TwitchChatHosts& hosts,
+                                const std::shared_ptr<TwitchProfileImageCache>& cache,
+                                const std::vector<TwitchMessageAuthorReference>& references,
+                                std::vector<PlatformChatMessageSnapshot>& messages)
+{
+    if (cache == nullptr || references.empty())
+    {
+        return;
+    }
+    const auto now = static_cast<std::int64_t>(IntegrationsUnixSeconds());
+    const auto usable = [&](const TwitchMessageAuthorReference& reference) {
+        return !reference.userId.empty() && reference.messageIndex < messages.size();
+    };
+    std::set<std::wstring> pending;
+    {
+        std::lock_guard lock(cache->mutex);
+        for (const TwitchMessageAuthorReference& reference : references)
+        {
+            if (!usable(reference))
+            {
+                continue;
+            }
+            const auto found = cache->entries.find(reference.userId);
+            if (found != cache->entries.end() && now < found->second.expiresAt)
+            {
+                Stamp(*cache, found->second);
+                messages[reference.messageIndex].authorProfileImageUrl = found->second.imageUrl;
+            }
+            else if (pending.size() < kTwitchProfileImageBatch)
+            {
+                pending.insert(reference.userId);
+            }
+        }
+    }
+    if (!pending.empty())
+    {
+        // Requests go out without the cache lock; the pending set never exceeds one batch.
+        const std::vector<std::wstring> ids(pending.begin(), pending.end());
+        const std::optional<std::map<std::wstring, std::wstring>> pictures = LookUpUsers(config, hosts, ids);
+        std::lock_guard lock(cache->mutex);
+        for (const std::wstring& id : ids)
+        {
+            TwitchProfileImageCache::Entry& entry = cache->entries[id];
+            entry.imageUrl.clear();
+            if (pictures)
+            {
+                if (const auto found = pictures->find(id); found != pictures->end())
+                {
+                    entry.imageUrl = found->second;
+                }
+            }
+            entry.expiresAt = now + (pictures && !entry.imageUrl.empty() ? 86400 : 300);
+            Stamp(*cache, entry);
+        }
+        EvictLeastRecentlyUsed(*cache);
+    }
+    std::lock_guard lock(cache->mutex);
+    for (const TwitchMessageAuthorReference& reference : references)
+    {
+        if (!usable(reference))
+        {
+            continue;
+        }
+        if (const auto found = cache->entries.find(reference.userId); found != cache->entries.end())
+        {
+            Stamp(*cache, found->second);
+            messages[reference.messageIndex].authorProfileImageUrl = found->second.imageUrl;
+        }
+    }
+}
 
 TwitchControlLine ParseTwitchControlLine(std::string_view line, std::string_view serverName)
 {

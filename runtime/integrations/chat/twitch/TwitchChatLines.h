@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+#include <memory>
 
 // The lines of Twitch's IRC chat dialect: the control lines the reader acts on (ping,
 // refused login, reconnect, room state, end of names) and the chat lines (PRIVMSG and the
@@ -21,6 +23,10 @@ struct TwitchChatHosts
     std::string serverName;
     // Emote pictures are base + "/emoticons/v2/" + emote id + "/default/dark/2.0".
     std::wstring emoteImageBase;
+    // Profile pictures come from base + "/helix/users", sent with the application's
+    // public client id.
+    std::wstring helixBase;
+    std::wstring clientId;
 };
 
 enum class TwitchControlLineKind : std::uint32_t
@@ -57,5 +63,23 @@ std::optional<TwitchChatLine> ParseTwitchChatLine(std::string_view line, std::st
 std::optional<PlatformChatMessageSnapshot> ParseTwitchPrivMsg(const PlatformChatSourceConfig& config,
                                                               const TwitchChatHosts& hosts, std::string_view line,
                                                               std::wstring& authorUserId);
+
+// A built message whose author has a Twitch user id.
+struct TwitchMessageAuthorReference
+{
+    std::uint64_t messageIndex = 0;
+    std::wstring userId;
+};
+
+inline constexpr std::size_t kTwitchProfileImageCacheLimit = 2048;
+inline constexpr std::size_t kTwitchProfileImageBatch = 100;
+
+// Writes the author pictures into the referenced messages: fresh cache entries at once,
+// up to 100 other users in one Helix users request (a day's validity when answered with a
+// picture, five minutes otherwise), then whatever the cache holds.
+void ResolveTwitchProfileImages(const PlatformChatSourceConfig& config, const TwitchChatHosts& hosts,
+                                const std::shared_ptr<TwitchProfileImageCache>& cache,
+                                const std::vector<TwitchMessageAuthorReference>& references,
+                                std::vector<PlatformChatMessageSnapshot>& messages);
 
 } // namespace Orvex::Native::Integrations
