@@ -40,7 +40,8 @@ protected:
                 {
                     const std::string_view id = query.substr(at + 3, query.find('&', at) - at - 3);
                     data += std::string(data.empty() ? "" : ",") + R"({"id":")" + std::string(id) +
-                            R"(","profile_image_url":"https://img.test/)" + std::string(id) + R"("})";
+                            R"(","profile_image_url":")" + (id == plainId_ ? "http" : "https") + "://img.test/" +
+                            std::string(id) + R"("})";
                 }
                 data += R"(,{"id":"x","profile_image_url":"http://plain.test/x"})";
                 return Network::CannedResponse{.status = 200, .headers = {}, .body = R"({"data":[)" + data + "]}"};
@@ -81,6 +82,8 @@ protected:
     VirtualClock clock_;
     std::unique_ptr<Network::TestHttpServer> server_;
     std::atomic<bool> failing_{false};
+    // This user's picture is answered with a plain http address.
+    std::string plainId_;
     Native::Integrations::TwitchChatHosts hosts_;
     Native::Integrations::PlatformChatSourceConfig config_;
     std::shared_ptr<Native::Integrations::TwitchProfileImageCache> cache_ =

@@ -67,6 +67,16 @@ TEST_F(TwitchChat, AFailedLookupIsRetriedAfterFiveMinutes)
     EXPECT_EQ(server_->Requests().size(), 2U);
 }
 
+TEST_F(TwitchChat, OnlySecurePicturesAreKept)
+{
+    plainId_ = "u001";
+    StartHelix();
+    Authors(2);
+    Resolve();
+    EXPECT_EQ(messages_[0].authorProfileImageUrl, L"https://img.test/u000");
+    EXPECT_TRUE(messages_[1].authorProfileImageUrl.empty());
+}
+
 TEST_F(TwitchChat, TheCacheKeepsTheMostRecentlyUsed2048)
 {
     StartHelix();
