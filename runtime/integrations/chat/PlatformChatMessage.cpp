@@ -32,16 +32,6 @@ std::wstring TypeLabel(PlatformChatMessageKind kind)
     }
 }
 
-bool IsHighSurrogate(wchar_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool IsLowSurrogate(wchar_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 // The text index of every character's first code unit, then the text's end.
 std::vector<std::size_t> CharacterStarts(std::wstring_view text)
 {
@@ -50,7 +40,7 @@ std::vector<std::size_t> CharacterStarts(std::wstring_view text)
     for (std::size_t at = 0; at < text.size();)
     {
         starts.push_back(at);
-        at += at + 1 < text.size() && IsHighSurrogate(text[at]) && IsLowSurrogate(text[at + 1]) ? 2 : 1;
+        at += PlatformChatCharacterUnits(text, at);
     }
     starts.push_back(text.size());
     return starts;
@@ -64,6 +54,13 @@ void AppendTextPart(PlatformChatMessageSnapshot& message, std::wstring_view text
 }
 
 } // namespace
+
+std::size_t PlatformChatCharacterUnits(std::wstring_view text, std::size_t at) noexcept
+{
+    const auto high = [](wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+    const auto low = [](wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+    return at + 1 < text.size() && high(text[at]) && low(text[at + 1]) ? 2 : 1;
+}
 
 std::wstring PlatformChatCreatedLabel(std::uint64_t unixSeconds)
 {

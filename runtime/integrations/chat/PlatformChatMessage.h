@@ -37,6 +37,10 @@ void AddTextPartIfNeeded(PlatformChatMessageSnapshot& message);
 // examined); `fallback` when the digits are missing or the date is refused.
 std::uint64_t ParseIso8601Utc(std::wstring_view text, std::uint64_t fallback);
 
+// The code units of the character at `at`: 2 for a UTF-16 surrogate pair (which chat
+// positions count as one character), else 1.
+std::size_t PlatformChatCharacterUnits(std::wstring_view text, std::size_t at) noexcept;
+
 // "h:mm AM" of the local calendar time of `unixSeconds` (hour 1 to 12 without a leading
 // zero), written by fixed code whatever the process locale; empty when the time cannot be
 // converted.

@@ -154,16 +154,6 @@ std::optional<std::int64_t> Count(const JsonValue* object, std::string_view name
     return static_cast<std::int64_t>(*count);
 }
 
-bool IsHighSurrogate(wchar_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool IsLowSurrogate(wchar_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
 // Seconds and nanoseconds in one unsigned 64-bit count, or nothing when it does not fit.
 std::optional<std::int64_t> Nanoseconds(std::uint64_t seconds, std::uint64_t nanos)
 {
@@ -477,7 +467,7 @@ std::vector<PlatformChatImageReplacement> YouTubeCustomEmojiReplacements(std::ws
                 }
             }
         }
-        i += i + 1 < text.size() && IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1]) ? 2 : 1;
+        i += PlatformChatCharacterUnits(text, i);
         ++p;
     }
     return replacements;
