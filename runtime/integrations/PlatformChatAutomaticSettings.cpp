@@ -11,6 +11,24 @@ bool PlatformChatAutomaticSettings::operator==(const PlatformChatAutomaticSettin
            platformFilters == other.platformFilters;
 }
 
+void PlatformChatAutomaticSettings::NormalizePlatforms(const std::vector<std::wstring>& availableLabels)
+{
+    if (platformFilters.empty())
+    {
+        return;
+    }
+    const bool allAvailable = std::all_of(platformFilters.begin(), platformFilters.end(), [&](const std::wstring& f) {
+        return std::find(availableLabels.begin(), availableLabels.end(), f) != availableLabels.end();
+    });
+    if (availableLabels.empty() || !allAvailable)
+    {
+        platformFilters.clear();
+        return;
+    }
+    std::sort(platformFilters.begin(), platformFilters.end());
+    platformFilters.erase(std::unique(platformFilters.begin(), platformFilters.end()), platformFilters.end());
+}
+
 IntegrationStatus ValidateAutomaticChatSettings(const PlatformChatAutomaticSettings& settings)
 {
     const bool showTimeValid =

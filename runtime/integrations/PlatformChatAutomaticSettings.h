@@ -22,6 +22,11 @@ struct PlatformChatAutomaticSettings
 
     // Filters compared position by position, exactly.
     bool operator==(const PlatformChatAutomaticSettings& other) const;
+
+    // Against the filter labels of the configured chat sources: filters naming a label
+    // that is not available (or with none available) fall back to every source;
+    // otherwise they are sorted and their duplicates removed.
+    void NormalizePlatforms(const std::vector<std::wstring>& availableLabels);
 };
 
 inline constexpr std::size_t MaxAutomaticChatFilters = 1024;

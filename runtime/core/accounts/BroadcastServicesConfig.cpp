@@ -76,6 +76,23 @@ BroadcastServicesConfig ParseBroadcastServicesConfig(std::string_view utf8)
     config.youTubeImageBase = ReadText(&root, "youTubeImageBase");
     config.primaryRtmpIngestUrl = ReadText(&root, "primaryRtmpIngestUrl");
     config.googleSheetsDocumentPrefix = ReadText(&root, "googleSheetsDocumentPrefix");
+    config.youTubeLiveChatStreamBase = ReadText(&root, "youTubeLiveChatStreamBase");
+    config.twitchChatEndpoint = ReadText(&root, "twitchChatEndpoint");
+    config.twitchChatServerName = ReadText(&root, "twitchChatServerName");
+    config.twitchHelixBase = ReadText(&root, "twitchHelixBase");
+    config.twitchEmoteImageBase = ReadText(&root, "twitchEmoteImageBase");
+    config.youTubeEmojiImageBase = ReadText(&root, "youTubeEmojiImageBase");
+    if (const JsonObject* emoji = JsonObjectValue(root.Find("youTubeCustomEmojiImageIds")))
+    {
+        for (const auto& [shortcut, id] : *emoji)
+        {
+            const std::string* text = id.String();
+            if (text != nullptr && !text->empty())
+            {
+                config.youTubeCustomEmojiImageIds.emplace(Utf8ToWide(shortcut), Utf8ToWide(*text));
+            }
+        }
+    }
     return config;
 }
 

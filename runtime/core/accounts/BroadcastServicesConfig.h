@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,18 @@ struct BroadcastServicesConfig
     // ("https://docs.example.com/"); a Google Sheets data source under it is read
     // as its CSV export.
     std::wstring googleSheetsDocumentPrefix;
+    // Platform chat. The YouTube live chat streaming base (the streaming live chat
+    // request's path follows it), the Twitch chat endpoint (a "wss" URL) with the server
+    // name its IRC lines carry, the Twitch Helix base, the Twitch emote image base, the
+    // YouTube emoji image base, and each YouTube custom emoji shortcut (colons included)
+    // with its image id. Empty: platform chat of that platform cannot start.
+    std::wstring youTubeLiveChatStreamBase;
+    std::wstring twitchChatEndpoint;
+    std::wstring twitchChatServerName;
+    std::wstring twitchHelixBase;
+    std::wstring twitchEmoteImageBase;
+    std::wstring youTubeEmojiImageBase;
+    std::map<std::wstring, std::wstring> youTubeCustomEmojiImageIds;
 };
 
 // Parses the JSON text of the configuration file. Members that are missing or not
