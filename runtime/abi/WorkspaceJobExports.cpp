@@ -10,6 +10,7 @@
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/abi/jobs/CaptureReplayWorkspaceControl.h"
+#include "runtime/abi/jobs/CaptureWorkspacePanelOperation.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
 #include "runtime/session/UiLocalization.h"
@@ -447,6 +448,15 @@ OrvexRuntimeStatus BeginImplementation(OrvexRuntimeHandle handle, const OrvexRun
             if (args->kind == static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::ReplayCommand) && args->subKind < 100)
             {
                 OrvexRuntimeStatus captured = CaptureReplayWorkspaceControl(handle, *args, request);
+                if (captured.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+                {
+                    return captured;
+                }
+                DisposeRuntimeStatus(captured);
+            }
+            else if (args->kind == static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::PanelOperation))
+            {
+                OrvexRuntimeStatus captured = CaptureWorkspacePanelOperation(handle, *args, request);
                 if (captured.code != ORVEX_RUNTIME_STATUS_SUCCESS)
                 {
                     return captured;

@@ -197,6 +197,9 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.message = texts.View(outcome.message);
         record.affectedCount = outcome.affectedCount;
         record.processedCount = outcome.processedCount;
+        // The panel record lives as long as the outcome this snapshot holds.
+        record.panelResult = outcome.panelResult.get();
+        record.panelResultKind = outcome.panelResult ? outcome.panelResultKind : 0u;
 
         owner->missingFiles.reserve(outcome.missingSourceFiles.size());
         for (const Core::MissingSourceFileRecord& file : outcome.missingSourceFiles)

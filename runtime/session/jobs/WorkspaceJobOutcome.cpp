@@ -62,6 +62,7 @@ std::uint64_t OutcomeBytes(const WorkspaceJobOutcome& outcome)
     {
         bytes += outcome.sceneSourceNoteBytes;
     }
+    bytes += outcome.panelResultBytes;
     return bytes;
 }
 

@@ -45,6 +45,11 @@ struct WorkspaceJobOutcome
     // The cameras (kind 24) or one camera's formats (kind 25) the library listed.
     std::vector<Media::CameraNativeDevice> cameraDevices;
     std::vector<Media::CameraNativeCapabilityRecord> cameraCapabilities;
+    // The interface record a panel operation filled (kind 77), freed by its dispose;
+    // the sub-kind that made it tells the host its type.
+    std::shared_ptr<void> panelResult;
+    std::uint32_t panelResultKind = 0;
+    std::uint64_t panelResultBytes = 0;
 
     WorkspaceJobOutcome() = default;
     WorkspaceJobOutcome(WorkspaceJobOutcome&&) = default;

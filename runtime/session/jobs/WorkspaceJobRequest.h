@@ -103,6 +103,11 @@ struct WorkspaceJobOutcome;
 // copied then, and its status is the job's.
 using WorkspaceReplayJobFunction = std::function<RuntimeResult(WorkspaceJobOutcome&)>;
 
+// A panel operation turned into a call when the job was begun; it may write the job's
+// progress value. Panel operations never look at the cancel flag.
+using WorkspacePanelJobFunction =
+    std::function<RuntimeResult(WorkspaceJobOutcome&, Core::MissingSourceFileScanProgress&)>;
+
 // One setting change of a settings save, as the host passed it.
 struct WorkspaceSettingMutation
 {
@@ -152,6 +157,9 @@ struct WorkspaceJobRequest
     // Replay commands (kind 76): the call their capture made, and what it keeps alive.
     WorkspaceReplayJobFunction replayJob;
     std::uint64_t replayJobBytes = 0;
+    // Panel operations (kind 77): likewise.
+    WorkspacePanelJobFunction panelJob;
+    std::uint64_t panelJobBytes = 0;
 
     WorkspaceJobRequest() = default;
     WorkspaceJobRequest(WorkspaceJobRequest&&) = default;
