@@ -29,6 +29,14 @@ struct WorkspaceJobOutcome
     std::shared_ptr<void> filterCatalog;
     std::shared_ptr<void> studioTransition;
     std::shared_ptr<void> replaySettings;
+    // The replay query results (kind 76 from sub-kind 100): the two recorders' states,
+    // the playback channels, a catalog and the texts of a tag file import.
+    std::shared_ptr<void> replayRecorder;
+    std::shared_ptr<void> replayRecorder2;
+    std::shared_ptr<void> replayPlayback;
+    std::shared_ptr<void> replayCatalog;
+    std::wstring replayText1;
+    std::wstring replayText2;
     std::shared_ptr<void> sceneSourceNote;
     // The byte estimate of the note view, which the cap of a note outcome allows for.
     std::uint64_t sceneSourceNoteBytes = 0;
