@@ -2,6 +2,7 @@
 // that run the standalone operations' own bodies and hand back the record those
 // operations fill, owned by the job until it is released.
 
+#include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/media_probes.h"
 #include "orvex/runtime/virtual_camera.h"
 #include "tests/abi/workspace_job_test_support.h"
@@ -106,6 +107,19 @@ TEST_F(WorkspaceJobs, PanelPayloadsAreRefusedAtBegin)
     OrvexRuntimeImageSourceProbeArgs longPath = probe;
     longPath.path = longText.c_str();
     const std::u16string staged = u"This operation is unavailable.";
+    OrvexRuntimeDynamicMediaTemplateFieldValueArg shortValue{};
+    shortValue.size = 20;
+    shortValue.key = u"title";
+    OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs fieldsWithShortValue{};
+    fieldsWithShortValue.size = sizeof(fieldsWithShortValue);
+    fieldsWithShortValue.contentItemId = u"item";
+    fieldsWithShortValue.assignmentId = u"assignment";
+    fieldsWithShortValue.values = &shortValue;
+    fieldsWithShortValue.valueCount = 1;
+    OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs tooManyFields = fieldsWithShortValue;
+    tooManyFields.valueCount = 4097;
+    OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs fieldsWithoutArray = fieldsWithShortValue;
+    fieldsWithoutArray.values = nullptr;
     struct Case
     {
         const char* name;
@@ -124,7 +138,11 @@ TEST_F(WorkspaceJobs, PanelPayloadsAreRefusedAtBegin)
         {"path of 524,288 units", 1, &longPath, sizeof(probe), NotAvailable},
         {"draft text length without data", 39, &draft, sizeof(draft), NotAvailable},
         // An operation whose area does not run as a job here answers as an unassigned kind.
-        {"dynamic media template snapshot", 13, &probe, sizeof(probe), staged},
+        {"file browser listing", 8, &probe, sizeof(probe), staged},
+        {"template field of size 20", 15, &fieldsWithShortValue, sizeof(fieldsWithShortValue), NotAvailable},
+        {"4,097 template fields", 15, &tooManyFields, sizeof(tooManyFields), NotAvailable},
+        {"template fields counted without an array", 15, &fieldsWithoutArray, sizeof(fieldsWithoutArray),
+         NotAvailable},
     };
     Jobs jobs(runtime);
     for (const Case& entry : cases)
@@ -245,6 +263,83 @@ TEST_F(WorkspaceJobs, VirtualCameraJobsAnswerAsTheVirtualCameraExports)
     finished = ReadPanel(runtime, startId);
     EXPECT_EQ(finished.code, directStart.code);
     EXPECT_EQ(finished.message, directStart.message);
+}
+
+TEST_F(WorkspaceJobs, DynamicMediaTemplateJobsAnswerAsTheTemplateExports)
+{
+    CreateCollection(runtime);
+    Jobs jobs(runtime);
+    const std::u16string source = u"no-such-source";
+    OrvexRuntimeDynamicMediaTemplateSnapshotArgs snapshot{};
+    snapshot.size = sizeof(snapshot);
+    snapshot.sourceId = source.c_str();
+    OrvexRuntimeDynamicMediaTemplateAddArgs add{};
+    add.size = sizeof(add);
+    add.sourceId = source.c_str();
+    add.templateId = u"template";
+    add.name = u"Lower third";
+    OrvexRuntimeDynamicMediaTemplateDeleteArgs remove{};
+    remove.size = sizeof(remove);
+    remove.assignmentId = u"no-such-assignment";
+    OrvexRuntimeDynamicMediaTemplateContentStateArgs state{};
+    state.size = sizeof(state);
+    state.contentItemId = u"no-such-item";
+    state.assignmentId = u"no-such-assignment";
+    OrvexRuntimeDynamicMediaTemplateFieldValueArg value{};
+    value.size = sizeof(value);
+    value.key = u"title";
+    value.value = u"Welcome";
+    OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs fields{};
+    fields.size = sizeof(fields);
+    fields.contentItemId = u"no-such-item";
+    fields.assignmentId = u"no-such-assignment";
+    fields.values = &value;
+    fields.valueCount = 1;
+
+    OrvexRuntimeDynamicMediaTemplateSnapshot directSnapshot{};
+    directSnapshot.size = sizeof(directSnapshot);
+    const Outcome snapshotStatus =
+        Take(orvex_runtime_dynamic_media_template_get_snapshot(runtime, &snapshot, &directSnapshot));
+    const std::uint64_t directRows = directSnapshot.itemCount;
+    orvex_runtime_dynamic_media_template_snapshot_dispose(&directSnapshot);
+    OrvexRuntimeDynamicMediaTemplateContentState directState{};
+    directState.size = sizeof(directState);
+    const Outcome stateStatus =
+        Take(orvex_runtime_dynamic_media_template_content_state_get(runtime, &state, &directState));
+    struct Case
+    {
+        const char* name;
+        std::uint32_t subKind;
+        const void* payload;
+        std::uint64_t payloadSize;
+        Outcome direct;
+    };
+    const Case cases[] = {
+        {"snapshot", 13, &snapshot, sizeof(snapshot), snapshotStatus},
+        {"content state", 16, &state, sizeof(state), stateStatus},
+        {"field values", 15, &fields, sizeof(fields), Take(orvex_runtime_dynamic_media_template_field_values_set(runtime, &fields))},
+        {"add", 18, &add, sizeof(add), Take(orvex_runtime_dynamic_media_template_add(runtime, &add))},
+        {"delete", 20, &remove, sizeof(remove), Take(orvex_runtime_dynamic_media_template_delete(runtime, &remove))},
+    };
+    for (const Case& entry : cases)
+    {
+        const std::uint64_t id = jobs.Run(PanelArgs(entry.subKind, entry.payload, entry.payloadSize));
+        ASSERT_NE(id, 0u) << entry.name;
+        const PanelFinished finished =
+            ReadPanel(runtime, id,
+                      [&](const void* result)
+                      {
+                          if (entry.subKind == 13)
+                          {
+                              EXPECT_EQ(static_cast<const OrvexRuntimeDynamicMediaTemplateSnapshot*>(result)->itemCount,
+                                        directRows);
+                          }
+                      });
+        EXPECT_EQ(finished.code, entry.direct.code) << entry.name << ": " << Narrow(finished.message);
+        EXPECT_EQ(finished.message, entry.direct.message) << entry.name;
+        const bool readsRecord = entry.subKind == 13 || entry.subKind == 16;
+        EXPECT_EQ(finished.hasResult, readsRecord && entry.direct.code == ORVEX_RUNTIME_STATUS_SUCCESS) << entry.name;
+    }
 }
 
 TEST_F(WorkspaceJobs, AReplayInputDraftJobReturnsTheEditedListAndTheNextSlot)

@@ -2,10 +2,13 @@
 // through the same bodies as their standalone exports, with the runtime handle given
 // to begin and a copy of the payload record made then. What an operation hands back
 // becomes the job's panel result, owned by the outcome and freed by the record's own
-// dispose when the job is released.
+// dispose when the job is released. The dynamic media template operations are run
+// through their exported entries, whose only addition to the body is the exception
+// guard that the job's worker also has.
 
 #include "runtime/abi/jobs/CaptureWorkspacePanelOperation.h"
 
+#include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/media_probes.h"
 #include "orvex/runtime/virtual_camera.h"
 #include "runtime/abi/MediaProbeExports.h"
@@ -38,6 +41,8 @@ constexpr std::uint64_t kPanelViewLimit = 16777216;
 constexpr std::uint64_t kPanelRowLimit = 65536;
 constexpr std::uint64_t kPanelTextUnitLimit = 4194304;
 constexpr std::uint64_t kVirtualCameraRowBound = 41943;
+constexpr std::uint64_t kTemplateRowBound = 52429;
+constexpr std::uint64_t kTemplateFieldRowBound = 65536;
 
 OrvexRuntimeStatus NotAvailable()
 {
@@ -183,6 +188,56 @@ Jobs::WorkspacePanelJobFunction VirtualCameraSnapshotJob(OrvexRuntimeHandle hand
     };
 }
 
+// Runs a snapshot operation of the dynamic media templates and measures its rows.
+template <typename Args, typename Snapshot, typename Operation, typename Measure>
+Jobs::WorkspacePanelJobFunction TemplateSnapshotJob(OrvexRuntimeHandle handle, std::uint32_t subKind,
+                                                    std::shared_ptr<OwnedWorkspaceArguments<Args>> owned,
+                                                    void (*dispose)(Snapshot*), Operation operation,
+                                                    Measure measure)
+{
+    return [handle, subKind, owned = std::move(owned), dispose, operation,
+            measure](WorkspaceJobOutcome& outcome, MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        std::shared_ptr<Snapshot> record = PreparePanelResult<Snapshot>(dispose);
+        RuntimeResult status = ResultOf(operation(handle, &owned->Get(), record.get()));
+        if (status.Failed())
+        {
+            return status;
+        }
+        PanelViewBytes bytes(sizeof(Snapshot));
+        measure(*record, bytes);
+        return Publish(outcome, subKind, std::move(record), bytes.Bytes());
+    };
+}
+
+void MeasureTemplates(const OrvexRuntimeDynamicMediaTemplateSnapshot& snapshot, PanelViewBytes& bytes)
+{
+    bytes.Rows(snapshot.items, snapshot.itemCount, 320, kTemplateRowBound);
+    for (std::uint64_t index = 0; index < snapshot.itemCount; ++index)
+    {
+        const OrvexRuntimeDynamicMediaTemplateView& item = snapshot.items[index];
+        for (const OrvexRuntimeTextView* text :
+             {&item.id, &item.sourceId, &item.templateId, &item.name, &item.createdUtc, &item.updatedUtc})
+        {
+            bytes.Text(*text);
+        }
+    }
+}
+
+void MeasureFieldValues(const OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot& snapshot, PanelViewBytes& bytes)
+{
+    bytes.Rows(snapshot.items, snapshot.itemCount, 256, kTemplateFieldRowBound);
+    for (std::uint64_t index = 0; index < snapshot.itemCount; ++index)
+    {
+        const OrvexRuntimeDynamicMediaTemplateFieldValueView& item = snapshot.items[index];
+        for (const OrvexRuntimeTextView* text :
+             {&item.contentItemId, &item.assignmentId, &item.fieldKey, &item.fieldValue, &item.updatedUtc})
+        {
+            bytes.Text(*text);
+        }
+    }
+}
+
 // Edits a replay input list the host is drafting; it reads no runtime state.
 Jobs::WorkspacePanelJobFunction
 ReplayInputDraftJob(std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeReplayInputDraftArgs>> owned)
@@ -264,6 +319,99 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
             [](OrvexRuntimeHandle runtime, const OrvexRuntimeVideoSourceProbeArgs& args,
                OrvexRuntimeVideoSourceProbeResult& result)
             { return orvex_runtime_video_source_probe_implementation(runtime, &args, &result); });
+        return true;
+    }
+    case 13:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateSnapshotArgs>(job);
+        owned->Copy(owned->Edit().sourceId);
+        bytes = owned->Bytes();
+        function = TemplateSnapshotJob(handle, subKind, std::move(owned),
+                                       &orvex_runtime_dynamic_media_template_snapshot_dispose,
+                                       &orvex_runtime_dynamic_media_template_get_snapshot, &MeasureTemplates);
+        return true;
+    }
+    case 14:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs>(job);
+        owned->Copy(owned->Edit().contentItemId);
+        owned->Copy(owned->Edit().assignmentId);
+        bytes = owned->Bytes();
+        function = TemplateSnapshotJob(handle, subKind, std::move(owned),
+                                       &orvex_runtime_dynamic_media_template_field_value_snapshot_dispose,
+                                       &orvex_runtime_dynamic_media_template_field_values_get_snapshot,
+                                       &MeasureFieldValues);
+        return true;
+    }
+    case 15:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs>(job);
+        owned->Copy(owned->Edit().contentItemId);
+        owned->Copy(owned->Edit().assignmentId);
+        owned->Copy(owned->Edit().values, owned->Get().valueCount);
+        bytes = owned->Bytes();
+        function = StatusJob(handle, std::move(owned),
+                             [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs& args)
+                             { return orvex_runtime_dynamic_media_template_field_values_set(runtime, &args); });
+        return true;
+    }
+    case 16:
+    case 17:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateContentStateArgs>(job);
+        owned->Copy(owned->Edit().contentItemId);
+        owned->Copy(owned->Edit().assignmentId);
+        bytes = owned->Bytes();
+        if (subKind == 17)
+        {
+            function = StatusJob(handle, std::move(owned),
+                                 [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateContentStateArgs& args)
+                                 { return orvex_runtime_dynamic_media_template_content_state_set(runtime, &args); });
+            return true;
+        }
+        function =
+            PlainResultJob<OrvexRuntimeDynamicMediaTemplateContentStateArgs, OrvexRuntimeDynamicMediaTemplateContentState>(
+                handle, subKind, std::move(owned),
+                [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateContentStateArgs& args,
+                   OrvexRuntimeDynamicMediaTemplateContentState& state)
+                { return orvex_runtime_dynamic_media_template_content_state_get(runtime, &args, &state); });
+        return true;
+    }
+    case 18:
+    case 19:
+    {
+        // The add and update records share one layout: three texts after the size.
+        static_assert(sizeof(OrvexRuntimeDynamicMediaTemplateAddArgs) == sizeof(OrvexRuntimeDynamicMediaTemplateUpdateArgs));
+        if (subKind == 18)
+        {
+            auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateAddArgs>(job);
+            owned->Copy(owned->Edit().sourceId);
+            owned->Copy(owned->Edit().templateId);
+            owned->Copy(owned->Edit().name);
+            bytes = owned->Bytes();
+            function = StatusJob(handle, std::move(owned),
+                                 [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateAddArgs& args)
+                                 { return orvex_runtime_dynamic_media_template_add(runtime, &args); });
+            return true;
+        }
+        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateUpdateArgs>(job);
+        owned->Copy(owned->Edit().assignmentId);
+        owned->Copy(owned->Edit().templateId);
+        owned->Copy(owned->Edit().name);
+        bytes = owned->Bytes();
+        function = StatusJob(handle, std::move(owned),
+                             [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateUpdateArgs& args)
+                             { return orvex_runtime_dynamic_media_template_update(runtime, &args); });
+        return true;
+    }
+    case 20:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateDeleteArgs>(job);
+        owned->Copy(owned->Edit().assignmentId);
+        bytes = owned->Bytes();
+        function = StatusJob(handle, std::move(owned),
+                             [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateDeleteArgs& args)
+                             { return orvex_runtime_dynamic_media_template_delete(runtime, &args); });
         return true;
     }
     case 24:

@@ -5,6 +5,7 @@
 // the record byte for byte and re-points each text field it uses at storage owned
 // here. Refusals throw std::invalid_argument; the capture turns them into its status.
 
+#include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/types.h"
 #include "orvex/runtime/workspace_jobs.h"
 
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace Orvex::Native::Runtime
 {
@@ -72,6 +74,36 @@ public:
         view.data = Keep(view.data, view.length);
     }
 
+    // An array of dynamic media template field values with their two texts each.
+    void Copy(const OrvexRuntimeDynamicMediaTemplateFieldValueArg*& values, std::uint64_t count)
+    {
+        constexpr std::uint64_t kMaximumValues = 4096;
+        if (count == 0)
+        {
+            values = nullptr;
+            return;
+        }
+        if (count > kMaximumValues || values == nullptr)
+        {
+            throw std::invalid_argument("Invalid field list");
+        }
+        Charge(count * sizeof(OrvexRuntimeDynamicMediaTemplateFieldValueArg));
+        fieldValues_.reserve(static_cast<std::size_t>(count));
+        for (std::uint64_t index = 0; index < count; ++index)
+        {
+            OrvexRuntimeDynamicMediaTemplateFieldValueArg value{};
+            std::memcpy(&value, &values[index], sizeof(value));
+            if (value.size != sizeof(value))
+            {
+                throw std::invalid_argument("Invalid field");
+            }
+            Copy(value.key);
+            Copy(value.value);
+            fieldValues_.push_back(value);
+        }
+        values = fieldValues_.data();
+    }
+
     // Charges bytes the capture keeps beside this copy against the same budget.
     void Charge(std::uint64_t bytes)
     {
@@ -96,6 +128,7 @@ private:
 
     Args args_{};
     std::deque<std::u16string> texts_;
+    std::vector<OrvexRuntimeDynamicMediaTemplateFieldValueArg> fieldValues_;
     std::uint64_t bytes_ = sizeof(Args);
 };
 
