@@ -82,10 +82,11 @@ PanelFinished ReadPanel(OrvexRuntimeHandle runtime, std::uint64_t id,
 std::filesystem::path WriteBitmap(const std::filesystem::path& path)
 {
     const unsigned char file[] = {
-        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                        // file header
-        40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0, // info header
-        0x13, 0x0b, 0, 0, 0x13, 0x0b, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        255, 0, 0, 0, 255, 0, 0, 0, // two pixels and the row's padding
+        'B',  'M',  62,  0, 0,    0,    0,   0, 0, 0, 54, 0, 0, 0, // file header
+        40,   0,    0,   0, 2,    0,    0,   0, 1, 0, 0,  0, 1, 0,
+        24,   0,    0,   0, 0,    0,    8,   0, 0, 0, // info header
+        0x13, 0x0b, 0,   0, 0x13, 0x0b, 0,   0, 0, 0, 0,  0, 0, 0,
+        0,    0,    255, 0, 0,    0,    255, 0, 0, 0, // two pixels and the row's padding
     };
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file), sizeof(file));
     return path;
@@ -141,8 +142,7 @@ TEST_F(WorkspaceJobs, PanelPayloadsAreRefusedAtBegin)
         {"file browser listing", 8, &probe, sizeof(probe), staged},
         {"template field of size 20", 15, &fieldsWithShortValue, sizeof(fieldsWithShortValue), NotAvailable},
         {"4,097 template fields", 15, &tooManyFields, sizeof(tooManyFields), NotAvailable},
-        {"template fields counted without an array", 15, &fieldsWithoutArray, sizeof(fieldsWithoutArray),
-         NotAvailable},
+        {"template fields counted without an array", 15, &fieldsWithoutArray, sizeof(fieldsWithoutArray), NotAvailable},
     };
     Jobs jobs(runtime);
     for (const Case& entry : cases)
@@ -157,8 +157,8 @@ TEST_F(WorkspaceJobs, PanelPayloadsAreRefusedAtBegin)
 
 TEST_F(WorkspaceJobs, ProbeJobsReturnTheRecordTheProbeExportsFill)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("orvex-panel-probe-" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvex-panel-probe-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::u16string image = Wide(WriteBitmap(folder / "two.bmp").string());
     const std::u16string missing = Wide((folder / "missing.mp4").string());
@@ -254,8 +254,7 @@ TEST_F(WorkspaceJobs, VirtualCameraJobsAnswerAsTheVirtualCameraExports)
     std::uint64_t startId = 0;
     const int before = jobs.Completions().Count();
     OrvexRuntimeWorkspaceJobArgs args = PanelArgs(25, &control, sizeof(control));
-    ASSERT_EQ(Code(orvex_runtime_workspace_job_begin(runtime, &args, &startId, &Latch::Completed,
-                                                     &jobs.Completions())),
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_begin(runtime, &args, &startId, &Latch::Completed, &jobs.Completions())),
               ORVEX_RUNTIME_STATUS_SUCCESS);
     layout.assign(layout.size(), u'x');
     control.layoutId = nullptr;
@@ -317,7 +316,8 @@ TEST_F(WorkspaceJobs, DynamicMediaTemplateJobsAnswerAsTheTemplateExports)
     const Case cases[] = {
         {"snapshot", 13, &snapshot, sizeof(snapshot), snapshotStatus},
         {"content state", 16, &state, sizeof(state), stateStatus},
-        {"field values", 15, &fields, sizeof(fields), Take(orvex_runtime_dynamic_media_template_field_values_set(runtime, &fields))},
+        {"field values", 15, &fields, sizeof(fields),
+         Take(orvex_runtime_dynamic_media_template_field_values_set(runtime, &fields))},
         {"add", 18, &add, sizeof(add), Take(orvex_runtime_dynamic_media_template_add(runtime, &add))},
         {"delete", 20, &remove, sizeof(remove), Take(orvex_runtime_dynamic_media_template_delete(runtime, &remove))},
     };
@@ -384,7 +384,8 @@ TEST_F(WorkspaceJobs, AReplayInputDraftJobReturnsTheEditedListAndTheNextSlot)
     };
     const Case failures[] = {
         {"a list that does not decode", u"[{\"Slot\":", 0},
-        {"removing the only input", u"[{\"Slot\":1,\"SceneId\":\"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]", 1},
+        {"removing the only input", u"[{\"Slot\":1,\"SceneId\":\"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]",
+         1},
     };
     for (const Case& entry : failures)
     {

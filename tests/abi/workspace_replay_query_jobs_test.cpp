@@ -103,29 +103,31 @@ TEST_F(WorkspaceJobs, TheReplayStatusJobReadsBothRecordersThePlaybackAndTheSetti
     const std::u16string directFolder =
         folder.data == nullptr ? std::u16string() : std::u16string(folder.data, folder.length);
     orvex_runtime_owned_string_dispose(&folder);
-    ASSERT_TRUE(folderStatus.code == ORVEX_RUNTIME_STATUS_SUCCESS || folderStatus.code == ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    ASSERT_TRUE(folderStatus.code == ORVEX_RUNTIME_STATUS_SUCCESS ||
+                folderStatus.code == ORVEX_RUNTIME_STATUS_NOT_FOUND);
 
     const std::uint64_t id = jobs.Run(Args(kReplayCommand, 100));
     ASSERT_NE(id, 0u);
-    const QueryFinished finished = ReadQuery(
-        runtime, id,
-        [&](const OrvexRuntimeWorkspaceJobSnapshot& snapshot)
-        {
-            const void* recorders[2] = {snapshot.replayRecorder, snapshot.replayRecorder2};
-            for (std::uint32_t kind = 1; kind <= 2; ++kind)
-            {
-                ASSERT_NE(recorders[kind - 1], nullptr) << kind;
-                const auto& recorder = *static_cast<const OrvexRuntimeReplayBufferSnapshot*>(recorders[kind - 1]);
-                EXPECT_EQ(recorder.recorder_kind, kind);
-                EXPECT_EQ(recorder.state, directStates[kind - 1]) << kind;
-            }
-            EXPECT_NE(snapshot.replayPlayback, nullptr);
-            EXPECT_NE(snapshot.replaySettings, nullptr);
-            EXPECT_EQ(snapshot.replayCatalog, nullptr);
-            // Without a default export folder the job still succeeds, with an empty id.
-            EXPECT_EQ(Read(snapshot.resultId), folderStatus.code == ORVEX_RUNTIME_STATUS_SUCCESS ? directFolder
-                                                                                               : std::u16string());
-        });
+    const QueryFinished finished =
+        ReadQuery(runtime, id,
+                  [&](const OrvexRuntimeWorkspaceJobSnapshot& snapshot)
+                  {
+                      const void* recorders[2] = {snapshot.replayRecorder, snapshot.replayRecorder2};
+                      for (std::uint32_t kind = 1; kind <= 2; ++kind)
+                      {
+                          ASSERT_NE(recorders[kind - 1], nullptr) << kind;
+                          const auto& recorder =
+                              *static_cast<const OrvexRuntimeReplayBufferSnapshot*>(recorders[kind - 1]);
+                          EXPECT_EQ(recorder.recorder_kind, kind);
+                          EXPECT_EQ(recorder.state, directStates[kind - 1]) << kind;
+                      }
+                      EXPECT_NE(snapshot.replayPlayback, nullptr);
+                      EXPECT_NE(snapshot.replaySettings, nullptr);
+                      EXPECT_EQ(snapshot.replayCatalog, nullptr);
+                      // Without a default export folder the job still succeeds, with an empty id.
+                      EXPECT_EQ(Read(snapshot.resultId),
+                                folderStatus.code == ORVEX_RUNTIME_STATUS_SUCCESS ? directFolder : std::u16string());
+                  });
     EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
 
     // One recorder alone goes into the first slot.
@@ -137,8 +139,8 @@ TEST_F(WorkspaceJobs, TheReplayStatusJobReadsBothRecordersThePlaybackAndTheSetti
               [](const OrvexRuntimeWorkspaceJobSnapshot& snapshot)
               {
                   ASSERT_NE(snapshot.replayRecorder, nullptr);
-                  EXPECT_EQ(static_cast<const OrvexRuntimeReplayBufferSnapshot*>(snapshot.replayRecorder)->recorder_kind,
-                            2u);
+                  EXPECT_EQ(
+                      static_cast<const OrvexRuntimeReplayBufferSnapshot*>(snapshot.replayRecorder)->recorder_kind, 2u);
                   EXPECT_EQ(snapshot.replayRecorder2, nullptr);
                   EXPECT_EQ(snapshot.replaySettings, nullptr);
               });
@@ -201,8 +203,8 @@ TEST_F(WorkspaceJobs, ReplayCatalogAndTagQueriesFailAsTheirExportsDo)
     const std::uint64_t id = jobs.Run(Args(kReplayCommand, 105));
     ASSERT_NE(id, 0u);
     const QueryFinished finished =
-        ReadQuery(runtime, id, [](const OrvexRuntimeWorkspaceJobSnapshot& snapshot)
-                  { EXPECT_NE(snapshot.replayCatalog, nullptr); });
+        ReadQuery(runtime, id,
+                  [](const OrvexRuntimeWorkspaceJobSnapshot& snapshot) { EXPECT_NE(snapshot.replayCatalog, nullptr); });
     EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
 }
 

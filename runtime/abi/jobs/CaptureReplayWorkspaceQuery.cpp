@@ -7,6 +7,7 @@
 
 #include "orvex/runtime/replay.h"
 #include "runtime/abi/RuntimeStatus.h"
+#include "runtime/abi/jobs/OwnedJobRecord.h"
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/jobs/WorkspaceJobOutcome.h"
@@ -49,19 +50,6 @@ struct ReplayQuery
     std::vector<std::u16string> ids;
 };
 
-// A zeroed record with its size set, freed by its dispose and then deallocated.
-template <typename Record> std::shared_ptr<Record> NewRecord(void (*dispose)(Record*))
-{
-    auto* record = new Record{};
-    record->size = sizeof(Record);
-    return std::shared_ptr<Record>(record,
-                                   [dispose](Record* owned)
-                                   {
-                                       dispose(owned);
-                                       delete owned;
-                                   });
-}
-
 std::wstring TextOf(const OrvexRuntimeOwnedString& text)
 {
     return text.data == nullptr ? std::wstring() : Abi::FromAbiText(std::u16string_view(text.data, text.length));
@@ -69,7 +57,7 @@ std::wstring TextOf(const OrvexRuntimeOwnedString& text)
 
 RuntimeResult ReadRecorder(const ReplayQuery& query, std::uint32_t recorderKind, std::shared_ptr<void>& slot)
 {
-    auto record = NewRecord<OrvexRuntimeReplayBufferSnapshot>(&orvex_runtime_replay_buffer_snapshot_dispose);
+    auto record = NewOwnedJobRecord<OrvexRuntimeReplayBufferSnapshot>(&orvex_runtime_replay_buffer_snapshot_dispose);
     record->recorder_kind = recorderKind;
     RuntimeResult status = ResultOf(orvex_runtime_replay_get_buffer_snapshot(query.handle, record.get()));
     if (status.Succeeded())
@@ -81,7 +69,8 @@ RuntimeResult ReadRecorder(const ReplayQuery& query, std::uint32_t recorderKind,
 
 RuntimeResult ReadPlayback(const ReplayQuery& query, Jobs::WorkspaceJobOutcome& outcome)
 {
-    auto record = NewRecord<OrvexRuntimeReplayPlaybackSnapshot>(&orvex_runtime_replay_playback_snapshot_dispose);
+    auto record =
+        NewOwnedJobRecord<OrvexRuntimeReplayPlaybackSnapshot>(&orvex_runtime_replay_playback_snapshot_dispose);
     RuntimeResult status = ResultOf(orvex_runtime_replay_get_playback_snapshot(query.handle, record.get()));
     if (status.Succeeded())
     {
@@ -92,7 +81,8 @@ RuntimeResult ReadPlayback(const ReplayQuery& query, Jobs::WorkspaceJobOutcome& 
 
 RuntimeResult ReadSettings(const ReplayQuery& query, Jobs::WorkspaceJobOutcome& outcome)
 {
-    auto record = NewRecord<OrvexRuntimeReplaySettingsSnapshot>(&orvex_runtime_replay_settings_snapshot_dispose);
+    auto record =
+        NewOwnedJobRecord<OrvexRuntimeReplaySettingsSnapshot>(&orvex_runtime_replay_settings_snapshot_dispose);
     RuntimeResult status = ResultOf(orvex_runtime_replay_get_settings(query.handle, record.get()));
     if (status.Succeeded())
     {
@@ -131,7 +121,7 @@ RuntimeResult ReadDefaultExportFolder(const ReplayQuery& query, Jobs::WorkspaceJ
 
 RuntimeResult ReadCatalog(const ReplayQuery& query, Jobs::WorkspaceJobOutcome& outcome)
 {
-    auto record = NewRecord<OrvexRuntimeReplayCatalogSnapshot>(&orvex_runtime_replay_catalog_snapshot_dispose);
+    auto record = NewOwnedJobRecord<OrvexRuntimeReplayCatalogSnapshot>(&orvex_runtime_replay_catalog_snapshot_dispose);
     OrvexRuntimeStatus status{};
     if (query.subKind == kDefaultCatalog)
     {

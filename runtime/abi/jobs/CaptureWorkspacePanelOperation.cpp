@@ -14,6 +14,7 @@
 #include "runtime/abi/MediaProbeExports.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/VirtualCameraExports.h"
+#include "runtime/abi/jobs/OwnedJobRecord.h"
 #include "runtime/abi/jobs/OwnedWorkspaceArguments.h"
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
 #include "runtime/core/settings/ReplayInputSettings.h"
@@ -34,8 +35,8 @@ namespace Orvex::Native::Runtime
 namespace
 {
 
-using Jobs::WorkspaceJobOutcome;
 using Core::MissingSourceFileScanProgress;
+using Jobs::WorkspaceJobOutcome;
 
 constexpr std::uint64_t kPanelViewLimit = 16777216;
 constexpr std::uint64_t kPanelRowLimit = 65536;
@@ -68,23 +69,6 @@ RuntimeResult DraftRefusal(const wchar_t* key)
     return MakeResult(RuntimeCode::InvalidArgument, UiMessage(key));
 }
 
-// A zero-filled result record with its size set, freed by `dispose` (which frees what
-// the operation put into it) and then deallocated.
-template <typename Result> std::shared_ptr<Result> PreparePanelResult(void (*dispose)(Result*) = nullptr)
-{
-    auto* record = new Result{};
-    record->size = sizeof(Result);
-    return std::shared_ptr<Result>(record,
-                                   [dispose](Result* owned)
-                                   {
-                                       if (dispose != nullptr)
-                                       {
-                                           dispose(owned);
-                                       }
-                                       delete owned;
-                                   });
-}
-
 void DisposeOwnedStringRecord(OrvexRuntimeOwnedString* text)
 {
     DisposeOwnedString(*text);
@@ -107,9 +91,9 @@ Jobs::WorkspacePanelJobFunction PlainResultJob(OrvexRuntimeHandle handle, std::u
                                                Operation operation)
 {
     return [handle, subKind, owned = std::move(owned), operation](WorkspaceJobOutcome& outcome,
-                                                                   MissingSourceFileScanProgress&) -> RuntimeResult
+                                                                  MissingSourceFileScanProgress&) -> RuntimeResult
     {
-        std::shared_ptr<Result> record = PreparePanelResult<Result>();
+        std::shared_ptr<Result> record = NewOwnedJobRecord<Result>();
         RuntimeResult status = ResultOf(operation(handle, owned->Get(), *record));
         if (status.Failed())
         {
@@ -128,14 +112,14 @@ Jobs::WorkspacePanelJobFunction StatusJob(OrvexRuntimeHandle handle,
     { return ResultOf(operation(handle, owned->Get())); };
 }
 
-Jobs::WorkspacePanelJobFunction WaveformJob(OrvexRuntimeHandle handle,
-                                            std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeImageSourceProbeArgs>> owned)
+Jobs::WorkspacePanelJobFunction
+WaveformJob(OrvexRuntimeHandle handle, std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeImageSourceProbeArgs>> owned)
 {
     return [handle, owned = std::move(owned)](WorkspaceJobOutcome& outcome,
                                               MissingSourceFileScanProgress&) -> RuntimeResult
     {
         std::shared_ptr<OrvexRuntimeWorkspaceWaveformResult> record =
-            PreparePanelResult<OrvexRuntimeWorkspaceWaveformResult>();
+            NewOwnedJobRecord<OrvexRuntimeWorkspaceWaveformResult>();
         constexpr std::uint32_t peakCount = sizeof(record->peaks) / sizeof(record->peaks[0]);
         RuntimeResult status = ResultOf(orvex_runtime_audio_waveform_implementation(
             handle, owned->Get().path, record->peaks, peakCount, &record->durationNanoseconds));
@@ -167,7 +151,7 @@ Jobs::WorkspacePanelJobFunction VirtualCameraSnapshotJob(OrvexRuntimeHandle hand
     return [handle](WorkspaceJobOutcome& outcome, MissingSourceFileScanProgress&) -> RuntimeResult
     {
         std::shared_ptr<OrvexRuntimeVirtualCameraSnapshot> record =
-            PreparePanelResult<OrvexRuntimeVirtualCameraSnapshot>(&orvex_runtime_virtual_camera_snapshot_dispose);
+            NewOwnedJobRecord<OrvexRuntimeVirtualCameraSnapshot>(&orvex_runtime_virtual_camera_snapshot_dispose);
         RuntimeResult status = ResultOf(orvex_runtime_virtual_camera_get_snapshot_implementation(handle, record.get()));
         if (status.Failed())
         {
@@ -192,13 +176,12 @@ Jobs::WorkspacePanelJobFunction VirtualCameraSnapshotJob(OrvexRuntimeHandle hand
 template <typename Args, typename Snapshot, typename Operation, typename Measure>
 Jobs::WorkspacePanelJobFunction TemplateSnapshotJob(OrvexRuntimeHandle handle, std::uint32_t subKind,
                                                     std::shared_ptr<OwnedWorkspaceArguments<Args>> owned,
-                                                    void (*dispose)(Snapshot*), Operation operation,
-                                                    Measure measure)
+                                                    void (*dispose)(Snapshot*), Operation operation, Measure measure)
 {
     return [handle, subKind, owned = std::move(owned), dispose, operation,
             measure](WorkspaceJobOutcome& outcome, MissingSourceFileScanProgress&) -> RuntimeResult
     {
-        std::shared_ptr<Snapshot> record = PreparePanelResult<Snapshot>(dispose);
+        std::shared_ptr<Snapshot> record = NewOwnedJobRecord<Snapshot>(dispose);
         RuntimeResult status = ResultOf(operation(handle, &owned->Get(), record.get()));
         if (status.Failed())
         {
@@ -266,10 +249,10 @@ ReplayInputDraftJob(std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeReplayIn
         {
             return DraftRefusal(L"replay.inputs.invalid.WorkspacePanelOperations2");
         }
-        const std::wstring text = L"{\"Inputs\":" + Core::EncodeReplayInputs(inputs) +
-                                  L",\"NextInputSlot\":" + std::to_wstring(nextSlot) + L"}";
-        std::shared_ptr<OrvexRuntimeOwnedString> record = PreparePanelResult<OrvexRuntimeOwnedString>(
-            &DisposeOwnedStringRecord);
+        const std::wstring text = L"{\"Inputs\":" + Core::EncodeReplayInputs(inputs) + L",\"NextInputSlot\":" +
+                                  std::to_wstring(nextSlot) + L"}";
+        std::shared_ptr<OrvexRuntimeOwnedString> record =
+            NewOwnedJobRecord<OrvexRuntimeOwnedString>(&DisposeOwnedStringRecord);
         *record = MakeOwnedString(text);
         PanelViewBytes bytes(sizeof(OrvexRuntimeOwnedString));
         bytes.Text(*record);
@@ -337,10 +320,9 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         owned->Copy(owned->Edit().contentItemId);
         owned->Copy(owned->Edit().assignmentId);
         bytes = owned->Bytes();
-        function = TemplateSnapshotJob(handle, subKind, std::move(owned),
-                                       &orvex_runtime_dynamic_media_template_field_value_snapshot_dispose,
-                                       &orvex_runtime_dynamic_media_template_field_values_get_snapshot,
-                                       &MeasureFieldValues);
+        function = TemplateSnapshotJob(
+            handle, subKind, std::move(owned), &orvex_runtime_dynamic_media_template_field_value_snapshot_dispose,
+            &orvex_runtime_dynamic_media_template_field_values_get_snapshot, &MeasureFieldValues);
         return true;
     }
     case 15:
@@ -350,9 +332,10 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         owned->Copy(owned->Edit().assignmentId);
         owned->Copy(owned->Edit().values, owned->Get().valueCount);
         bytes = owned->Bytes();
-        function = StatusJob(handle, std::move(owned),
-                             [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs& args)
-                             { return orvex_runtime_dynamic_media_template_field_values_set(runtime, &args); });
+        function =
+            StatusJob(handle, std::move(owned),
+                      [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs& args)
+                      { return orvex_runtime_dynamic_media_template_field_values_set(runtime, &args); });
         return true;
     }
     case 16:
@@ -364,24 +347,26 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         bytes = owned->Bytes();
         if (subKind == 17)
         {
-            function = StatusJob(handle, std::move(owned),
-                                 [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateContentStateArgs& args)
-                                 { return orvex_runtime_dynamic_media_template_content_state_set(runtime, &args); });
+            function =
+                StatusJob(handle, std::move(owned),
+                          [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateContentStateArgs& args)
+                          { return orvex_runtime_dynamic_media_template_content_state_set(runtime, &args); });
             return true;
         }
-        function =
-            PlainResultJob<OrvexRuntimeDynamicMediaTemplateContentStateArgs, OrvexRuntimeDynamicMediaTemplateContentState>(
-                handle, subKind, std::move(owned),
-                [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateContentStateArgs& args,
-                   OrvexRuntimeDynamicMediaTemplateContentState& state)
-                { return orvex_runtime_dynamic_media_template_content_state_get(runtime, &args, &state); });
+        function = PlainResultJob<OrvexRuntimeDynamicMediaTemplateContentStateArgs,
+                                  OrvexRuntimeDynamicMediaTemplateContentState>(
+            handle, subKind, std::move(owned),
+            [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateContentStateArgs& args,
+               OrvexRuntimeDynamicMediaTemplateContentState& state)
+            { return orvex_runtime_dynamic_media_template_content_state_get(runtime, &args, &state); });
         return true;
     }
     case 18:
     case 19:
     {
         // The add and update records share one layout: three texts after the size.
-        static_assert(sizeof(OrvexRuntimeDynamicMediaTemplateAddArgs) == sizeof(OrvexRuntimeDynamicMediaTemplateUpdateArgs));
+        static_assert(sizeof(OrvexRuntimeDynamicMediaTemplateAddArgs) ==
+                      sizeof(OrvexRuntimeDynamicMediaTemplateUpdateArgs));
         if (subKind == 18)
         {
             auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateAddArgs>(job);
@@ -428,13 +413,13 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         auto owned = CapturePanelArguments<OrvexRuntimeVirtualCameraControlArgs>(job);
         owned->Copy(owned->Edit().layoutId);
         bytes = owned->Bytes();
-        function = StatusJob(handle, std::move(owned),
-                             [start = subKind == 25](OrvexRuntimeHandle runtime,
-                                                     const OrvexRuntimeVirtualCameraControlArgs& args)
-                             {
-                                 return start ? orvex_runtime_virtual_camera_start_implementation(runtime, &args)
-                                              : orvex_runtime_virtual_camera_stop_implementation(runtime, &args);
-                             });
+        function = StatusJob(
+            handle, std::move(owned),
+            [start = subKind == 25](OrvexRuntimeHandle runtime, const OrvexRuntimeVirtualCameraControlArgs& args)
+            {
+                return start ? orvex_runtime_virtual_camera_start_implementation(runtime, &args)
+                             : orvex_runtime_virtual_camera_stop_implementation(runtime, &args);
+            });
         return true;
     }
     case 27:
