@@ -94,7 +94,7 @@ bool IsUnassignedWorkspaceJobKind(std::uint32_t kind) noexcept;
 
 // The kinds whose arguments a family capture turns into a job function; begin
 // refuses those whose capture this runtime does not have yet (all but the replay
-// control commands).
+// commands and queries and the panel operations).
 bool IsCapturedWorkspaceJobKind(std::uint32_t kind) noexcept;
 
 struct WorkspaceJobOutcome;
