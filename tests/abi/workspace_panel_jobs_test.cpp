@@ -4,6 +4,7 @@
 
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/scene_edit.h"
 #include "orvex/runtime/virtual_camera.h"
 #include "tests/abi/workspace_job_test_support.h"
 
@@ -108,6 +109,7 @@ TEST_F(WorkspaceJobs, PanelPayloadsAreRefusedAtBegin)
     OrvexRuntimeImageSourceProbeArgs longPath = probe;
     longPath.path = longText.c_str();
     const std::u16string staged = u"This operation is unavailable.";
+    const std::uint32_t sizeEight = 8;
     OrvexRuntimeDynamicMediaTemplateFieldValueArg shortValue{};
     shortValue.size = 20;
     shortValue.key = u"title";
@@ -140,6 +142,7 @@ TEST_F(WorkspaceJobs, PanelPayloadsAreRefusedAtBegin)
         {"draft text length without data", 39, &draft, sizeof(draft), NotAvailable},
         // An operation whose area does not run as a job here answers as an unassigned kind.
         {"file browser listing", 8, &probe, sizeof(probe), staged},
+        {"settings snapshot record of size 8", 32, &sizeEight, sizeof(sizeEight), NotAvailable},
         {"template field of size 20", 15, &fieldsWithShortValue, sizeof(fieldsWithShortValue), NotAvailable},
         {"4,097 template fields", 15, &tooManyFields, sizeof(tooManyFields), NotAvailable},
         {"template fields counted without an array", 15, &fieldsWithoutArray, sizeof(fieldsWithoutArray), NotAvailable},
@@ -340,6 +343,51 @@ TEST_F(WorkspaceJobs, DynamicMediaTemplateJobsAnswerAsTheTemplateExports)
         const bool readsRecord = entry.subKind == 13 || entry.subKind == 16;
         EXPECT_EQ(finished.hasResult, readsRecord && entry.direct.code == ORVEX_RUNTIME_STATUS_SUCCESS) << entry.name;
     }
+}
+
+TEST_F(WorkspaceJobs, SettingsAndHitTestJobsReturnTheRecordsTheirExportsFill)
+{
+    CreateCollection(runtime);
+    Jobs jobs(runtime);
+    OrvexRuntimeCoreSettingsSnapshot direct{};
+    direct.size = sizeof(direct);
+    ASSERT_EQ(Code(orvex_runtime_core_get_settings_snapshot(runtime, &direct)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::uint64_t directCount = direct.settingCount;
+    ASSERT_GT(directCount, 0u);
+    const std::u16string firstKey = Read(direct.settings[0].key);
+    orvex_runtime_core_settings_snapshot_dispose(&direct);
+    const std::uint32_t sizeOnly = 4;
+    std::uint64_t id = jobs.Run(PanelArgs(32, &sizeOnly, sizeof(sizeOnly)));
+    ASSERT_NE(id, 0u);
+    PanelFinished finished = ReadPanel(runtime, id,
+                                       [&](const void* result)
+                                       {
+                                           const auto& snapshot =
+                                               *static_cast<const OrvexRuntimeCoreSettingsSnapshot*>(result);
+                                           ASSERT_EQ(snapshot.settingCount, directCount);
+                                           EXPECT_EQ(Read(snapshot.settings[0].key), firstKey);
+                                       });
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
+    EXPECT_EQ(finished.resultKind, 32u);
+
+    // A hit test on a scene nobody has fails in the hit test's own checks.
+    OrvexRuntimeSceneEditHitTestArgs hit{};
+    hit.size = sizeof(hit);
+    hit.scene = u"no-such-scene";
+    hit.layoutId = u"no-such-layout";
+    hit.canvasWidth = 1920;
+    hit.canvasHeight = 1080;
+    hit.viewScale = 1;
+    OrvexRuntimeSceneEditHitTestResult hitResult{};
+    hitResult.size = sizeof(hitResult);
+    const Outcome directHit = Take(orvex_runtime_scene_edit_hit_test(runtime, &hit, &hitResult));
+    orvex_runtime_scene_edit_hit_test_result_dispose(&hitResult);
+    id = jobs.Run(PanelArgs(35, &hit, sizeof(hit)));
+    ASSERT_NE(id, 0u);
+    finished = ReadPanel(runtime, id);
+    EXPECT_EQ(finished.code, directHit.code);
+    EXPECT_EQ(finished.message, directHit.message);
+    EXPECT_EQ(finished.hasResult, directHit.code == ORVEX_RUNTIME_STATUS_SUCCESS);
 }
 
 TEST_F(WorkspaceJobs, AReplayInputDraftJobReturnsTheEditedListAndTheNextSlot)

@@ -4,12 +4,14 @@
 // becomes the job's panel result, owned by the outcome and freed by the record's own
 // dispose when the job is released. The dynamic media template operations are run
 // through their exported entries, whose only addition to the body is the exception
-// guard that the job's worker also has.
+// guard that the job's worker also has; so are the settings snapshot and the scene
+// edit hit test.
 
 #include "runtime/abi/jobs/CaptureWorkspacePanelOperation.h"
 
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/scene_edit.h"
 #include "orvex/runtime/virtual_camera.h"
 #include "runtime/abi/MediaProbeExports.h"
 #include "runtime/abi/RuntimeStatus.h"
@@ -22,6 +24,7 @@
 #include "runtime/session/jobs/WorkspaceJobOutcome.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -219,6 +222,49 @@ void MeasureFieldValues(const OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot
             bytes.Text(*text);
         }
     }
+}
+
+Jobs::WorkspacePanelJobFunction SettingsSnapshotJob(OrvexRuntimeHandle handle)
+{
+    return [handle](WorkspaceJobOutcome& outcome, MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        std::shared_ptr<OrvexRuntimeCoreSettingsSnapshot> record =
+            NewOwnedJobRecord<OrvexRuntimeCoreSettingsSnapshot>(&orvex_runtime_core_settings_snapshot_dispose);
+        RuntimeResult status = ResultOf(orvex_runtime_core_get_settings_snapshot(handle, record.get()));
+        if (status.Failed())
+        {
+            return status;
+        }
+        PanelViewBytes bytes(sizeof(OrvexRuntimeCoreSettingsSnapshot));
+        bytes.Rows(record->settings, record->settingCount, 176, 0);
+        for (std::uint64_t index = 0; index < record->settingCount; ++index)
+        {
+            bytes.Text(record->settings[index].key);
+            bytes.Text(record->settings[index].textValue);
+        }
+        return Publish(outcome, 32, std::move(record), bytes.Bytes());
+    };
+}
+
+Jobs::WorkspacePanelJobFunction
+HitTestJob(OrvexRuntimeHandle handle, std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeSceneEditHitTestArgs>> owned)
+{
+    return [handle, owned = std::move(owned)](WorkspaceJobOutcome& outcome,
+                                              MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        std::shared_ptr<OrvexRuntimeSceneEditHitTestResult> record =
+            NewOwnedJobRecord<OrvexRuntimeSceneEditHitTestResult>(&orvex_runtime_scene_edit_hit_test_result_dispose);
+        RuntimeResult status = ResultOf(orvex_runtime_scene_edit_hit_test(handle, &owned->Get(), record.get()));
+        if (status.Failed())
+        {
+            return status;
+        }
+        PanelViewBytes bytes(sizeof(OrvexRuntimeSceneEditHitTestResult));
+        bytes.Text(record->hitItemId);
+        bytes.Text(record->hitSourceId);
+        bytes.Text(record->targetSceneId);
+        return Publish(outcome, 35, std::move(record), bytes.Bytes());
+    };
 }
 
 // Edits a replay input list the host is drafting; it reads no runtime state.
@@ -430,6 +476,32 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         function = StatusJob(handle, std::move(owned),
                              [](OrvexRuntimeHandle runtime, const OrvexRuntimeVirtualCameraSettingsArgs& args)
                              { return orvex_runtime_virtual_camera_set_settings_implementation(runtime, &args); });
+        return true;
+    }
+    case 32:
+    {
+        // A record of its size alone.
+        std::uint32_t size = 0;
+        if (job.payload != nullptr && job.payloadSize == sizeof(size))
+        {
+            std::memcpy(&size, job.payload, sizeof(size));
+        }
+        if (size != sizeof(size))
+        {
+            throw std::invalid_argument("Invalid startup request");
+        }
+        bytes = sizeof(size);
+        function = SettingsSnapshotJob(handle);
+        return true;
+    }
+    case 35:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeSceneEditHitTestArgs>(job);
+        owned->Copy(owned->Edit().scene);
+        owned->Copy(owned->Edit().layoutId);
+        owned->Copy(owned->Edit().itemId);
+        bytes = owned->Bytes();
+        function = HitTestJob(handle, std::move(owned));
         return true;
     }
     case 39:
