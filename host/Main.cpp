@@ -26,6 +26,7 @@
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/output.h"
 #include "orvex/runtime/platform.h"
+#include "orvex/runtime/replay.h"
 #include "orvex/runtime/speech.h"
 #include "orvex/runtime/transitions.h"
 #include "orvex/runtime/triggers.h"
@@ -2868,6 +2869,30 @@ const HostCommand HostCommands[] = {
                              for (std::uint64_t index = 0; index < snapshot.cameraDevices.viewCount; ++index)
                              {
                                  Print("  " + Utf16ToUtf8(devices[index].name.data, devices[index].name.length));
+                             }
+                         });
+     }},
+    {"job-replay-status", "",
+     "run a replay status query job; print its state, code and the two replay recorders' states", 0, 0,
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     {
+         RunWorkspaceJob(runtime, WorkspaceJobRecord(76, 100),
+                         [](const OrvexRuntimeWorkspaceJobSnapshot& snapshot)
+                         {
+                             for (const void* state : {snapshot.replayRecorder, snapshot.replayRecorder2})
+                             {
+                                 if (state == nullptr)
+                                 {
+                                     continue;
+                                 }
+                                 const auto& recorder = *static_cast<const OrvexRuntimeReplayBufferSnapshot*>(state);
+                                 Print("  recorder " + std::to_string(recorder.recorder_kind) + ": state " +
+                                       std::to_string(recorder.state));
+                             }
+                             if (snapshot.resultId.length != 0)
+                             {
+                                 Print("  export folder " +
+                                       Utf16ToUtf8(snapshot.resultId.data, snapshot.resultId.length));
                              }
                          });
      }},

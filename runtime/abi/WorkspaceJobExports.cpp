@@ -10,6 +10,8 @@
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/abi/jobs/CaptureReplayWorkspaceControl.h"
+#include "runtime/abi/jobs/CaptureReplayWorkspaceQuery.h"
+#include "runtime/abi/jobs/CaptureWorkspacePanelOperation.h"
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
 #include "runtime/session/UiLocalization.h"
@@ -440,13 +442,31 @@ OrvexRuntimeStatus BeginImplementation(OrvexRuntimeHandle handle, const OrvexRun
             {
                 return Refuse(L"native.259c8ef115213e74.RuntimeAbi.context19");
             }
-            // Replay control commands are captured here; the other families that
-            // capture their own records (guest, integration, motion, output and panel
-            // commands, and the replay queries) have no capture in this runtime yet:
-            // their records cannot be copied, so nothing is queued.
+            // Replay commands and queries and panel operations are captured here; the
+            // other families that capture their own records (guest, integration,
+            // motion and output commands) have no capture in this runtime yet: their
+            // records cannot be copied, so nothing is queued.
             if (args->kind == static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::ReplayCommand) && args->subKind < 100)
             {
                 OrvexRuntimeStatus captured = CaptureReplayWorkspaceControl(handle, *args, request);
+                if (captured.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+                {
+                    return captured;
+                }
+                DisposeRuntimeStatus(captured);
+            }
+            else if (args->kind == static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::ReplayCommand))
+            {
+                OrvexRuntimeStatus captured = CaptureReplayWorkspaceQuery(handle, *args, request);
+                if (captured.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+                {
+                    return captured;
+                }
+                DisposeRuntimeStatus(captured);
+            }
+            else if (args->kind == static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::PanelOperation))
+            {
+                OrvexRuntimeStatus captured = CaptureWorkspacePanelOperation(handle, *args, request);
                 if (captured.code != ORVEX_RUNTIME_STATUS_SUCCESS)
                 {
                     return captured;

@@ -145,10 +145,11 @@ TEST_F(WorkspaceJobs, AnUnassignedKindIsAdmittedAndEndsUnavailableWithTheFirstId
 TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
 {
     Jobs jobs(runtime);
-    for (const std::uint32_t kind : {65u, 67u, 68u, 75u, 76u, 77u})
+    for (const std::uint32_t kind : {65u, 67u, 68u, 75u, 77u})
     {
-        // Replay commands run; the replay queries are not captured yet.
-        OrvexRuntimeWorkspaceJobArgs args = Args(kind, kind == 75 ? 4 : kind == 76 ? 100 : 0);
+        // Replay commands and queries and some panel operations run; the file browser
+        // panel operation is not captured yet.
+        OrvexRuntimeWorkspaceJobArgs args = Args(kind, kind == 75 ? 4 : kind == 77 ? 8 : 0);
         Outcome refusal;
         EXPECT_EQ(jobs.Run(args, &refusal), 0u) << kind;
         EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << kind;

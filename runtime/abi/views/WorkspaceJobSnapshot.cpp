@@ -197,6 +197,9 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.message = texts.View(outcome.message);
         record.affectedCount = outcome.affectedCount;
         record.processedCount = outcome.processedCount;
+        // The panel record lives as long as the outcome this snapshot holds.
+        record.panelResult = outcome.panelResult.get();
+        record.panelResultKind = outcome.panelResult ? outcome.panelResultKind : 0u;
 
         owner->missingFiles.reserve(outcome.missingSourceFiles.size());
         for (const Core::MissingSourceFileRecord& file : outcome.missingSourceFiles)
@@ -275,6 +278,12 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.studioTransition =
             static_cast<const OrvexRuntimeStudioTransitionSnapshot*>(outcome.studioTransition.get());
         record.replaySettings = outcome.replaySettings.get();
+        record.replayRecorder = outcome.replayRecorder.get();
+        record.replayRecorder2 = outcome.replayRecorder2.get();
+        record.replayPlayback = outcome.replayPlayback.get();
+        record.replayCatalog = outcome.replayCatalog.get();
+        record.replayText1 = texts.View(outcome.replayText1);
+        record.replayText2 = texts.View(outcome.replayText2);
         record.sceneSourceNote =
             static_cast<const OrvexRuntimeCoreSceneSourceNoteSnapshot*>(outcome.sceneSourceNote.get());
         record.resultBytes = outcome.resultBytes.empty() ? nullptr : outcome.resultBytes.data();

@@ -462,6 +462,12 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
             return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context23");
         }
         return request.replayJob(outcome);
+    case Jobs::WorkspaceJobKind::PanelOperation:
+        if (!request.panelJob)
+        {
+            return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context22");
+        }
+        return request.panelJob(outcome, record.progress);
     case Jobs::WorkspaceJobKind::ActivateScene:
         return ExecuteActivateSceneJob(*this, request);
     case Jobs::WorkspaceJobKind::ControlTransitionTBar:

@@ -26,7 +26,8 @@ std::uint64_t OutcomeBytes(const WorkspaceJobOutcome& outcome)
     // Texts kept only inside the runtime.
     bytes += 4 * (Units(outcome.message) + Units(outcome.resultId));
     // Texts also handed out as UTF-16 copies.
-    bytes += 6 * (Units(outcome.resultText) + Units(outcome.detailText) + Units(outcome.resultPath));
+    bytes += 6 * (Units(outcome.resultText) + Units(outcome.detailText) + Units(outcome.resultPath) +
+                  Units(outcome.replayText1) + Units(outcome.replayText2));
     for (const std::wstring& text : outcome.resultTexts)
     {
         bytes += 24 + 6 * Units(text);
@@ -62,6 +63,7 @@ std::uint64_t OutcomeBytes(const WorkspaceJobOutcome& outcome)
     {
         bytes += outcome.sceneSourceNoteBytes;
     }
+    bytes += outcome.panelResultBytes;
     return bytes;
 }
 

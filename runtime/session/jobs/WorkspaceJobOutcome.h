@@ -29,6 +29,14 @@ struct WorkspaceJobOutcome
     std::shared_ptr<void> filterCatalog;
     std::shared_ptr<void> studioTransition;
     std::shared_ptr<void> replaySettings;
+    // The replay query results (kind 76 from sub-kind 100): the two recorders' states,
+    // the playback channels, a catalog and the texts of a tag file import.
+    std::shared_ptr<void> replayRecorder;
+    std::shared_ptr<void> replayRecorder2;
+    std::shared_ptr<void> replayPlayback;
+    std::shared_ptr<void> replayCatalog;
+    std::wstring replayText1;
+    std::wstring replayText2;
     std::shared_ptr<void> sceneSourceNote;
     // The byte estimate of the note view, which the cap of a note outcome allows for.
     std::uint64_t sceneSourceNoteBytes = 0;
@@ -45,6 +53,11 @@ struct WorkspaceJobOutcome
     // The cameras (kind 24) or one camera's formats (kind 25) the library listed.
     std::vector<Media::CameraNativeDevice> cameraDevices;
     std::vector<Media::CameraNativeCapabilityRecord> cameraCapabilities;
+    // The interface record a panel operation filled (kind 77), freed by its dispose;
+    // the sub-kind that made it tells the host its type.
+    std::shared_ptr<void> panelResult;
+    std::uint32_t panelResultKind = 0;
+    std::uint64_t panelResultBytes = 0;
 
     WorkspaceJobOutcome() = default;
     WorkspaceJobOutcome(WorkspaceJobOutcome&&) = default;

@@ -97,7 +97,7 @@ bool IsUnassignedWorkspaceJobKind(std::uint32_t kind) noexcept;
 
 // The kinds whose arguments a family capture turns into a job function; begin
 // refuses those whose capture this runtime does not have yet (all but the replay
-// control commands).
+// commands and queries and the panel operations).
 bool IsCapturedWorkspaceJobKind(std::uint32_t kind) noexcept;
 
 struct WorkspaceJobOutcome;
@@ -105,6 +105,11 @@ struct WorkspaceJobOutcome;
 // A replay command turned into a call when the job was begun: it reads only what it
 // copied then, and its status is the job's.
 using WorkspaceReplayJobFunction = std::function<RuntimeResult(WorkspaceJobOutcome&)>;
+
+// A panel operation turned into a call when the job was begun; it may write the job's
+// progress value. Panel operations never look at the cancel flag.
+using WorkspacePanelJobFunction =
+    std::function<RuntimeResult(WorkspaceJobOutcome&, Core::MissingSourceFileScanProgress&)>;
 
 // One setting change of a settings save, as the host passed it.
 struct WorkspaceSettingMutation
@@ -155,6 +160,9 @@ struct WorkspaceJobRequest
     // Replay commands (kind 76): the call their capture made, and what it keeps alive.
     WorkspaceReplayJobFunction replayJob;
     std::uint64_t replayJobBytes = 0;
+    // Panel operations (kind 77): likewise.
+    WorkspacePanelJobFunction panelJob;
+    std::uint64_t panelJobBytes = 0;
 
     WorkspaceJobRequest() = default;
     WorkspaceJobRequest(WorkspaceJobRequest&&) = default;

@@ -295,6 +295,44 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceJobSnapshot, resultNum
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeWorkspaceJobSnapshot, detailText) == 720,
                             "OrvexRuntimeWorkspaceJobSnapshot.detailText");
 
+/* Records only panel operation jobs (kind 77) use. */
+
+/* Sub-kind 39: one edit of a replay input list; the result is the text
+ * {"Inputs":[...],"NextInputSlot":N}. */
+typedef struct OrvexRuntimeReplayInputDraftArgs
+{
+    uint32_t size;      /* 40 */
+    uint32_t operation; /* 0 adds an input numbered nextInputSlot; otherwise the input to remove */
+    OrvexRuntimeTextView inputs; /* the encoded input list; empty is no input */
+    uint64_t nextInputSlot;
+} OrvexRuntimeReplayInputDraftArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayInputDraftArgs) == 40, "OrvexRuntimeReplayInputDraftArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayInputDraftArgs, nextInputSlot) == 32,
+                            "OrvexRuntimeReplayInputDraftArgs.nextInputSlot");
+
+/* Sub-kinds 24 (prepare a virtual camera's setup) and 28 (the virtual camera snapshot,
+ * which reads no field). */
+typedef struct OrvexRuntimeVirtualCameraSetupArgs
+{
+    uint32_t size; /* 8 */
+    uint32_t slot;
+} OrvexRuntimeVirtualCameraSetupArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeVirtualCameraSetupArgs) == 8, "OrvexRuntimeVirtualCameraSetupArgs size");
+
+/* The result of sub-kind 5: an audio file's length and 512 peaks, one per equal slice. */
+typedef struct OrvexRuntimeWorkspaceWaveformResult
+{
+    uint32_t size; /* 2064 */
+    uint32_t reserved;
+    int64_t durationNanoseconds;
+    float peaks[512];
+} OrvexRuntimeWorkspaceWaveformResult;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeWorkspaceWaveformResult) == 2064,
+                            "OrvexRuntimeWorkspaceWaveformResult size");
+
 /* Checks and copies the record, admits the job and writes its id (at least 1).
  * jobId is written 0 once the record passed its first checks; completed (may be
  * null) is called exactly once with context, never under a runtime lock. */

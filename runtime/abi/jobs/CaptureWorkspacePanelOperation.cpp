@@ -1,0 +1,583 @@
+// Panel operation jobs: the long operations of the host's panels run on a job lane
+// through the same bodies as their standalone exports, with the runtime handle given
+// to begin and a copy of the payload record made then. What an operation hands back
+// becomes the job's panel result, owned by the outcome and freed by the record's own
+// dispose when the job is released. The dynamic media template operations are run
+// through their exported entries, whose only addition to the body is the exception
+// guard that the job's worker also has; so are the settings snapshot and the scene
+// edit hit test.
+
+#include "runtime/abi/jobs/CaptureWorkspacePanelOperation.h"
+
+#include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/scene_edit.h"
+#include "orvex/runtime/virtual_camera.h"
+#include "runtime/abi/MediaProbeExports.h"
+#include "runtime/abi/RuntimeStatus.h"
+#include "runtime/abi/VirtualCameraExports.h"
+#include "runtime/abi/jobs/OwnedJobRecord.h"
+#include "runtime/abi/jobs/OwnedWorkspaceArguments.h"
+#include "runtime/abi/views/WorkspaceJobSnapshot.h"
+#include "runtime/core/settings/ReplayInputSettings.h"
+#include "runtime/session/UiLocalization.h"
+#include "runtime/session/jobs/WorkspaceJobOutcome.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+using Core::MissingSourceFileScanProgress;
+using Jobs::WorkspaceJobOutcome;
+
+constexpr std::uint64_t kPanelViewLimit = 16777216;
+constexpr std::uint64_t kPanelRowLimit = 65536;
+constexpr std::uint64_t kPanelTextUnitLimit = 4194304;
+constexpr std::uint64_t kVirtualCameraRowBound = 41943;
+constexpr std::uint64_t kTemplateRowBound = 52429;
+constexpr std::uint64_t kTemplateFieldRowBound = 65536;
+
+OrvexRuntimeStatus NotAvailable()
+{
+    return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                      UiMessage(L"native.259c8ef115213e74.WorkspacePanelOperations.context2"));
+}
+
+// An operation of an area whose jobs this runtime does not run yet answers as an
+// unassigned job kind does.
+OrvexRuntimeStatus StagedOperation()
+{
+    return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"native.052cc4082b802008"));
+}
+
+OrvexRuntimeStatus InvalidArguments()
+{
+    return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                      UiMessage(L"native.259c8ef115213e74.WorkspacePanelOperations.context1"));
+}
+
+RuntimeResult DraftRefusal(const wchar_t* key)
+{
+    return MakeResult(RuntimeCode::InvalidArgument, UiMessage(key));
+}
+
+void DisposeOwnedStringRecord(OrvexRuntimeOwnedString* text)
+{
+    DisposeOwnedString(*text);
+}
+
+template <typename Result>
+RuntimeResult Publish(WorkspaceJobOutcome& outcome, std::uint32_t subKind, std::shared_ptr<Result> record,
+                      std::uint64_t bytes)
+{
+    outcome.panelResultBytes = bytes;
+    outcome.panelResult = std::move(record);
+    outcome.panelResultKind = subKind;
+    return RuntimeOk();
+}
+
+// Runs an operation that fills a record without texts of its own.
+template <typename Args, typename Result, typename Operation>
+Jobs::WorkspacePanelJobFunction PlainResultJob(OrvexRuntimeHandle handle, std::uint32_t subKind,
+                                               std::shared_ptr<OwnedWorkspaceArguments<Args>> owned,
+                                               Operation operation)
+{
+    return [handle, subKind, owned = std::move(owned), operation](WorkspaceJobOutcome& outcome,
+                                                                  MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        std::shared_ptr<Result> record = NewOwnedJobRecord<Result>();
+        RuntimeResult status = ResultOf(operation(handle, owned->Get(), *record));
+        if (status.Failed())
+        {
+            return status;
+        }
+        return Publish(outcome, subKind, std::move(record), sizeof(Result));
+    };
+}
+
+// Runs an operation that hands back only its status.
+template <typename Args, typename Operation>
+Jobs::WorkspacePanelJobFunction StatusJob(OrvexRuntimeHandle handle,
+                                          std::shared_ptr<OwnedWorkspaceArguments<Args>> owned, Operation operation)
+{
+    return [handle, owned = std::move(owned), operation](WorkspaceJobOutcome&, MissingSourceFileScanProgress&)
+    { return ResultOf(operation(handle, owned->Get())); };
+}
+
+Jobs::WorkspacePanelJobFunction
+WaveformJob(OrvexRuntimeHandle handle, std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeImageSourceProbeArgs>> owned)
+{
+    return [handle, owned = std::move(owned)](WorkspaceJobOutcome& outcome,
+                                              MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        std::shared_ptr<OrvexRuntimeWorkspaceWaveformResult> record =
+            NewOwnedJobRecord<OrvexRuntimeWorkspaceWaveformResult>();
+        constexpr std::uint32_t peakCount = sizeof(record->peaks) / sizeof(record->peaks[0]);
+        RuntimeResult status = ResultOf(orvex_runtime_audio_waveform_implementation(
+            handle, owned->Get().path, record->peaks, peakCount, &record->durationNanoseconds));
+        if (status.Failed())
+        {
+            return status;
+        }
+        return Publish(outcome, 5, std::move(record), sizeof(OrvexRuntimeWorkspaceWaveformResult));
+    };
+}
+
+Jobs::WorkspacePanelJobFunction
+VirtualCameraSetupJob(OrvexRuntimeHandle handle,
+                      std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeVirtualCameraSetupArgs>> owned)
+{
+    return [handle, owned = std::move(owned)](WorkspaceJobOutcome& outcome, MissingSourceFileScanProgress&)
+    {
+        std::uint32_t value = 0;
+        RuntimeResult status =
+            ResultOf(orvex_runtime_virtual_camera_prepare_setup_implementation(handle, owned->Get().slot, &value));
+        // What the operation wrote is kept even when it then refused.
+        outcome.affectedCount = value;
+        return status;
+    };
+}
+
+Jobs::WorkspacePanelJobFunction VirtualCameraSnapshotJob(OrvexRuntimeHandle handle)
+{
+    return [handle](WorkspaceJobOutcome& outcome, MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        std::shared_ptr<OrvexRuntimeVirtualCameraSnapshot> record =
+            NewOwnedJobRecord<OrvexRuntimeVirtualCameraSnapshot>(&orvex_runtime_virtual_camera_snapshot_dispose);
+        RuntimeResult status = ResultOf(orvex_runtime_virtual_camera_get_snapshot_implementation(handle, record.get()));
+        if (status.Failed())
+        {
+            return status;
+        }
+        PanelViewBytes bytes(sizeof(OrvexRuntimeVirtualCameraSnapshot));
+        bytes.Rows(record->slots, record->count, 400, kVirtualCameraRowBound);
+        for (std::uint64_t index = 0; index < record->count; ++index)
+        {
+            const OrvexRuntimeVirtualCameraSlotView& slot = record->slots[index];
+            for (const OrvexRuntimeTextView* text :
+                 {&slot.name, &slot.targetId, &slot.layoutId, &slot.layoutName, &slot.stateText, &slot.errorText})
+            {
+                bytes.Text(*text);
+            }
+        }
+        return Publish(outcome, 28, std::move(record), bytes.Bytes());
+    };
+}
+
+// Runs a snapshot operation of the dynamic media templates and measures its rows.
+template <typename Args, typename Snapshot, typename Operation, typename Measure>
+Jobs::WorkspacePanelJobFunction TemplateSnapshotJob(OrvexRuntimeHandle handle, std::uint32_t subKind,
+                                                    std::shared_ptr<OwnedWorkspaceArguments<Args>> owned,
+                                                    void (*dispose)(Snapshot*), Operation operation, Measure measure)
+{
+    return [handle, subKind, owned = std::move(owned), dispose, operation,
+            measure](WorkspaceJobOutcome& outcome, MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        std::shared_ptr<Snapshot> record = NewOwnedJobRecord<Snapshot>(dispose);
+        RuntimeResult status = ResultOf(operation(handle, &owned->Get(), record.get()));
+        if (status.Failed())
+        {
+            return status;
+        }
+        PanelViewBytes bytes(sizeof(Snapshot));
+        measure(*record, bytes);
+        return Publish(outcome, subKind, std::move(record), bytes.Bytes());
+    };
+}
+
+void MeasureTemplates(const OrvexRuntimeDynamicMediaTemplateSnapshot& snapshot, PanelViewBytes& bytes)
+{
+    bytes.Rows(snapshot.items, snapshot.itemCount, 320, kTemplateRowBound);
+    for (std::uint64_t index = 0; index < snapshot.itemCount; ++index)
+    {
+        const OrvexRuntimeDynamicMediaTemplateView& item = snapshot.items[index];
+        for (const OrvexRuntimeTextView* text :
+             {&item.id, &item.sourceId, &item.templateId, &item.name, &item.createdUtc, &item.updatedUtc})
+        {
+            bytes.Text(*text);
+        }
+    }
+}
+
+void MeasureFieldValues(const OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot& snapshot, PanelViewBytes& bytes)
+{
+    bytes.Rows(snapshot.items, snapshot.itemCount, 256, kTemplateFieldRowBound);
+    for (std::uint64_t index = 0; index < snapshot.itemCount; ++index)
+    {
+        const OrvexRuntimeDynamicMediaTemplateFieldValueView& item = snapshot.items[index];
+        for (const OrvexRuntimeTextView* text :
+             {&item.contentItemId, &item.assignmentId, &item.fieldKey, &item.fieldValue, &item.updatedUtc})
+        {
+            bytes.Text(*text);
+        }
+    }
+}
+
+Jobs::WorkspacePanelJobFunction SettingsSnapshotJob(OrvexRuntimeHandle handle)
+{
+    return [handle](WorkspaceJobOutcome& outcome, MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        std::shared_ptr<OrvexRuntimeCoreSettingsSnapshot> record =
+            NewOwnedJobRecord<OrvexRuntimeCoreSettingsSnapshot>(&orvex_runtime_core_settings_snapshot_dispose);
+        RuntimeResult status = ResultOf(orvex_runtime_core_get_settings_snapshot(handle, record.get()));
+        if (status.Failed())
+        {
+            return status;
+        }
+        PanelViewBytes bytes(sizeof(OrvexRuntimeCoreSettingsSnapshot));
+        bytes.Rows(record->settings, record->settingCount, 176, 0);
+        for (std::uint64_t index = 0; index < record->settingCount; ++index)
+        {
+            bytes.Text(record->settings[index].key);
+            bytes.Text(record->settings[index].textValue);
+        }
+        return Publish(outcome, 32, std::move(record), bytes.Bytes());
+    };
+}
+
+Jobs::WorkspacePanelJobFunction
+HitTestJob(OrvexRuntimeHandle handle, std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeSceneEditHitTestArgs>> owned)
+{
+    return [handle, owned = std::move(owned)](WorkspaceJobOutcome& outcome,
+                                              MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        std::shared_ptr<OrvexRuntimeSceneEditHitTestResult> record =
+            NewOwnedJobRecord<OrvexRuntimeSceneEditHitTestResult>(&orvex_runtime_scene_edit_hit_test_result_dispose);
+        RuntimeResult status = ResultOf(orvex_runtime_scene_edit_hit_test(handle, &owned->Get(), record.get()));
+        if (status.Failed())
+        {
+            return status;
+        }
+        PanelViewBytes bytes(sizeof(OrvexRuntimeSceneEditHitTestResult));
+        bytes.Text(record->hitItemId);
+        bytes.Text(record->hitSourceId);
+        bytes.Text(record->targetSceneId);
+        return Publish(outcome, 35, std::move(record), bytes.Bytes());
+    };
+}
+
+// Edits a replay input list the host is drafting; it reads no runtime state.
+Jobs::WorkspacePanelJobFunction
+ReplayInputDraftJob(std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeReplayInputDraftArgs>> owned)
+{
+    return [owned = std::move(owned)](WorkspaceJobOutcome& outcome, MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        const OrvexRuntimeReplayInputDraftArgs& args = owned->Get();
+        std::vector<Core::ReplayInputSetting> inputs;
+        std::wstring encoded;
+        try
+        {
+            encoded = args.inputs.data == nullptr
+                          ? std::wstring()
+                          : Abi::FromAbiText(std::u16string_view(args.inputs.data, args.inputs.length));
+        }
+        catch (const std::invalid_argument&)
+        {
+            return DraftRefusal(L"replay.inputs.invalid.WorkspacePanelOperations1");
+        }
+        if (Core::DecodeReplayInputs(encoded, inputs).Failed())
+        {
+            return DraftRefusal(L"replay.inputs.invalid.WorkspacePanelOperations1");
+        }
+        std::uint64_t nextSlot = args.nextInputSlot;
+        if (Core::EditReplayInputDraft(inputs, nextSlot, args.operation).Failed())
+        {
+            return DraftRefusal(L"replay.inputs.invalid.WorkspacePanelOperations2");
+        }
+        const std::wstring text = L"{\"Inputs\":" + Core::EncodeReplayInputs(inputs) + L",\"NextInputSlot\":" +
+                                  std::to_wstring(nextSlot) + L"}";
+        std::shared_ptr<OrvexRuntimeOwnedString> record =
+            NewOwnedJobRecord<OrvexRuntimeOwnedString>(&DisposeOwnedStringRecord);
+        *record = MakeOwnedString(text);
+        PanelViewBytes bytes(sizeof(OrvexRuntimeOwnedString));
+        bytes.Text(*record);
+        return Publish(outcome, 39, std::move(record), bytes.Bytes());
+    };
+}
+
+// Builds the job function of one sub-kind and its byte estimate; throws
+// std::invalid_argument for a payload it refuses.
+bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
+             Jobs::WorkspacePanelJobFunction& function, std::uint64_t& bytes)
+{
+    const std::uint32_t subKind = job.subKind;
+    switch (subKind)
+    {
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeImageSourceProbeArgs>(job);
+        owned->Copy(owned->Edit().path);
+        bytes = owned->Bytes();
+        if (subKind == 5)
+        {
+            function = WaveformJob(handle, std::move(owned));
+            return true;
+        }
+        using Probe = OrvexRuntimeStatus (*)(OrvexRuntimeHandle, const OrvexRuntimeImageSourceProbeArgs*,
+                                             OrvexRuntimeImageSourceProbeResult*);
+        const Probe probe = subKind == 1   ? &orvex_runtime_image_source_probe_implementation
+                            : subKind == 2 ? &orvex_runtime_image_sequence_source_probe_implementation
+                                           : &orvex_runtime_presentation_source_probe_implementation;
+        function = PlainResultJob<OrvexRuntimeImageSourceProbeArgs, OrvexRuntimeImageSourceProbeResult>(
+            handle, subKind, std::move(owned),
+            [probe](OrvexRuntimeHandle runtime, const OrvexRuntimeImageSourceProbeArgs& args,
+                    OrvexRuntimeImageSourceProbeResult& result) { return probe(runtime, &args, &result); });
+        return true;
+    }
+    case 4:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeVideoSourceProbeArgs>(job);
+        owned->Copy(owned->Edit().path);
+        bytes = owned->Bytes();
+        function = PlainResultJob<OrvexRuntimeVideoSourceProbeArgs, OrvexRuntimeVideoSourceProbeResult>(
+            handle, subKind, std::move(owned),
+            [](OrvexRuntimeHandle runtime, const OrvexRuntimeVideoSourceProbeArgs& args,
+               OrvexRuntimeVideoSourceProbeResult& result)
+            { return orvex_runtime_video_source_probe_implementation(runtime, &args, &result); });
+        return true;
+    }
+    case 13:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateSnapshotArgs>(job);
+        owned->Copy(owned->Edit().sourceId);
+        bytes = owned->Bytes();
+        function = TemplateSnapshotJob(handle, subKind, std::move(owned),
+                                       &orvex_runtime_dynamic_media_template_snapshot_dispose,
+                                       &orvex_runtime_dynamic_media_template_get_snapshot, &MeasureTemplates);
+        return true;
+    }
+    case 14:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs>(job);
+        owned->Copy(owned->Edit().contentItemId);
+        owned->Copy(owned->Edit().assignmentId);
+        bytes = owned->Bytes();
+        function = TemplateSnapshotJob(
+            handle, subKind, std::move(owned), &orvex_runtime_dynamic_media_template_field_value_snapshot_dispose,
+            &orvex_runtime_dynamic_media_template_field_values_get_snapshot, &MeasureFieldValues);
+        return true;
+    }
+    case 15:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs>(job);
+        owned->Copy(owned->Edit().contentItemId);
+        owned->Copy(owned->Edit().assignmentId);
+        owned->Copy(owned->Edit().values, owned->Get().valueCount);
+        bytes = owned->Bytes();
+        function =
+            StatusJob(handle, std::move(owned),
+                      [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs& args)
+                      { return orvex_runtime_dynamic_media_template_field_values_set(runtime, &args); });
+        return true;
+    }
+    case 16:
+    case 17:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateContentStateArgs>(job);
+        owned->Copy(owned->Edit().contentItemId);
+        owned->Copy(owned->Edit().assignmentId);
+        bytes = owned->Bytes();
+        if (subKind == 17)
+        {
+            function =
+                StatusJob(handle, std::move(owned),
+                          [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateContentStateArgs& args)
+                          { return orvex_runtime_dynamic_media_template_content_state_set(runtime, &args); });
+            return true;
+        }
+        function = PlainResultJob<OrvexRuntimeDynamicMediaTemplateContentStateArgs,
+                                  OrvexRuntimeDynamicMediaTemplateContentState>(
+            handle, subKind, std::move(owned),
+            [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateContentStateArgs& args,
+               OrvexRuntimeDynamicMediaTemplateContentState& state)
+            { return orvex_runtime_dynamic_media_template_content_state_get(runtime, &args, &state); });
+        return true;
+    }
+    case 18:
+    case 19:
+    {
+        // The add and update records share one layout: three texts after the size.
+        static_assert(sizeof(OrvexRuntimeDynamicMediaTemplateAddArgs) ==
+                      sizeof(OrvexRuntimeDynamicMediaTemplateUpdateArgs));
+        if (subKind == 18)
+        {
+            auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateAddArgs>(job);
+            owned->Copy(owned->Edit().sourceId);
+            owned->Copy(owned->Edit().templateId);
+            owned->Copy(owned->Edit().name);
+            bytes = owned->Bytes();
+            function = StatusJob(handle, std::move(owned),
+                                 [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateAddArgs& args)
+                                 { return orvex_runtime_dynamic_media_template_add(runtime, &args); });
+            return true;
+        }
+        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateUpdateArgs>(job);
+        owned->Copy(owned->Edit().assignmentId);
+        owned->Copy(owned->Edit().templateId);
+        owned->Copy(owned->Edit().name);
+        bytes = owned->Bytes();
+        function = StatusJob(handle, std::move(owned),
+                             [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateUpdateArgs& args)
+                             { return orvex_runtime_dynamic_media_template_update(runtime, &args); });
+        return true;
+    }
+    case 20:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateDeleteArgs>(job);
+        owned->Copy(owned->Edit().assignmentId);
+        bytes = owned->Bytes();
+        function = StatusJob(handle, std::move(owned),
+                             [](OrvexRuntimeHandle runtime, const OrvexRuntimeDynamicMediaTemplateDeleteArgs& args)
+                             { return orvex_runtime_dynamic_media_template_delete(runtime, &args); });
+        return true;
+    }
+    case 24:
+    case 28:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeVirtualCameraSetupArgs>(job);
+        bytes = owned->Bytes();
+        function = subKind == 24 ? VirtualCameraSetupJob(handle, std::move(owned)) : VirtualCameraSnapshotJob(handle);
+        return true;
+    }
+    case 25:
+    case 26:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeVirtualCameraControlArgs>(job);
+        owned->Copy(owned->Edit().layoutId);
+        bytes = owned->Bytes();
+        function = StatusJob(
+            handle, std::move(owned),
+            [start = subKind == 25](OrvexRuntimeHandle runtime, const OrvexRuntimeVirtualCameraControlArgs& args)
+            {
+                return start ? orvex_runtime_virtual_camera_start_implementation(runtime, &args)
+                             : orvex_runtime_virtual_camera_stop_implementation(runtime, &args);
+            });
+        return true;
+    }
+    case 27:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeVirtualCameraSettingsArgs>(job);
+        owned->Copy(owned->Edit().targetId);
+        bytes = owned->Bytes();
+        function = StatusJob(handle, std::move(owned),
+                             [](OrvexRuntimeHandle runtime, const OrvexRuntimeVirtualCameraSettingsArgs& args)
+                             { return orvex_runtime_virtual_camera_set_settings_implementation(runtime, &args); });
+        return true;
+    }
+    case 32:
+    {
+        // A record of its size alone.
+        std::uint32_t size = 0;
+        if (job.payload != nullptr && job.payloadSize == sizeof(size))
+        {
+            std::memcpy(&size, job.payload, sizeof(size));
+        }
+        if (size != sizeof(size))
+        {
+            throw std::invalid_argument("Invalid startup request");
+        }
+        bytes = sizeof(size);
+        function = SettingsSnapshotJob(handle);
+        return true;
+    }
+    case 35:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeSceneEditHitTestArgs>(job);
+        owned->Copy(owned->Edit().scene);
+        owned->Copy(owned->Edit().layoutId);
+        owned->Copy(owned->Edit().itemId);
+        bytes = owned->Bytes();
+        function = HitTestJob(handle, std::move(owned));
+        return true;
+    }
+    case 39:
+    {
+        if (job.payload == nullptr || job.payloadSize != sizeof(OrvexRuntimeReplayInputDraftArgs))
+        {
+            throw std::invalid_argument("Invalid panel arguments");
+        }
+        auto owned = std::make_shared<OwnedWorkspaceArguments<OrvexRuntimeReplayInputDraftArgs>>(job.payload);
+        owned->Copy(owned->Edit().inputs);
+        bytes = owned->Bytes();
+        function = ReplayInputDraftJob(std::move(owned));
+        return true;
+    }
+    default:
+        // The other operations belong to areas this runtime does not run as jobs yet.
+        return false;
+    }
+}
+
+} // namespace
+
+void PanelViewBytes::Rows(const void* rows, std::uint64_t count, std::uint64_t rowBytes, std::uint64_t bound)
+{
+    if (count > kPanelRowLimit || (count != 0 && rows == nullptr))
+    {
+        throw std::length_error("Panel rows too large");
+    }
+    if (bound != 0 && count >= bound)
+    {
+        throw std::length_error("Panel view too large");
+    }
+    Add(count * rowBytes);
+}
+
+void PanelViewBytes::AddText(std::uint64_t units)
+{
+    if (units > kPanelTextUnitLimit)
+    {
+        throw std::length_error("Panel text too large");
+    }
+    Add(6 * units);
+}
+
+void PanelViewBytes::Add(std::uint64_t bytes)
+{
+    if (bytes > kPanelViewLimit || bytes_ > kPanelViewLimit - bytes)
+    {
+        throw std::length_error("Panel view too large");
+    }
+    bytes_ += bytes;
+}
+
+OrvexRuntimeStatus CaptureWorkspacePanelOperation(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
+                                                  Jobs::WorkspaceJobRequest& request)
+{
+    Jobs::WorkspacePanelJobFunction function;
+    std::uint64_t bytes = 0;
+    try
+    {
+        if (job.subKind < 1 || job.subKind > 46 || job.subKind == 30 || job.subKind == 34)
+        {
+            return NotAvailable();
+        }
+        if (!Capture(handle, job, function, bytes))
+        {
+            return StagedOperation();
+        }
+    }
+    catch (const std::invalid_argument&)
+    {
+        return InvalidArguments();
+    }
+    request.panelJob = std::move(function);
+    request.panelJobBytes = bytes;
+    return OkStatus();
+}
+
+} // namespace Orvex::Native::Runtime

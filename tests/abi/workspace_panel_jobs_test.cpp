@@ -1,0 +1,453 @@
+// Panel operation jobs as a host meets them: the payloads refused at begin, and jobs
+// that run the standalone operations' own bodies and hand back the record those
+// operations fill, owned by the job until it is released.
+
+#include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/scene_edit.h"
+#include "orvex/runtime/virtual_camera.h"
+#include "tests/abi/workspace_job_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+using namespace OrvexWorkspaceJobTest;
+
+namespace
+{
+
+constexpr std::uint32_t kPanelOperation = 77;
+
+const std::u16string NotAvailable = u"The requested operation is not available.";
+const std::u16string InputsInvalid = u"Replay inputs could not be changed. Check the input list and try again.";
+
+std::string Narrow(const std::u16string& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+std::u16string Wide(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+OrvexRuntimeWorkspaceJobArgs PanelArgs(std::uint32_t subKind, const void* payload, std::uint64_t payloadSize)
+{
+    OrvexRuntimeWorkspaceJobArgs args = Args(kPanelOperation, subKind);
+    args.payload = payload;
+    args.payloadSize = payloadSize;
+    return args;
+}
+
+struct PanelFinished
+{
+    std::uint32_t code = 0;
+    std::u16string message;
+    std::uint32_t resultKind = 0;
+    bool hasResult = false;
+    std::uint64_t affectedCount = 0;
+};
+
+// Reads the finished job, hands its panel result to `inspect` while the snapshot holds
+// it, and releases the job.
+PanelFinished ReadPanel(OrvexRuntimeHandle runtime, std::uint64_t id,
+                        const std::function<void(const void*)>& inspect = {})
+{
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    PanelFinished finished;
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_read(runtime, id, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.state, ORVEX_RUNTIME_WORKSPACE_JOB_FINISHED);
+    finished.code = snapshot.resultCode;
+    finished.message = Read(snapshot.message);
+    finished.resultKind = snapshot.panelResultKind;
+    finished.hasResult = snapshot.panelResult != nullptr;
+    finished.affectedCount = snapshot.affectedCount;
+    if (inspect && snapshot.panelResult != nullptr)
+    {
+        inspect(snapshot.panelResult);
+    }
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, id, 0)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    return finished;
+}
+
+// A 2 x 1 pixel, 24-bit bitmap.
+std::filesystem::path WriteBitmap(const std::filesystem::path& path)
+{
+    const unsigned char file[] = {
+        'B',  'M',  62,  0, 0,    0,    0,   0, 0, 0, 54, 0, 0, 0, // file header
+        40,   0,    0,   0, 2,    0,    0,   0, 1, 0, 0,  0, 1, 0,
+        24,   0,    0,   0, 0,    0,    8,   0, 0, 0, // info header
+        0x13, 0x0b, 0,   0, 0x13, 0x0b, 0,   0, 0, 0, 0,  0, 0, 0,
+        0,    0,    255, 0, 0,    0,    255, 0, 0, 0, // two pixels and the row's padding
+    };
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file), sizeof(file));
+    return path;
+}
+
+TEST_F(WorkspaceJobs, PanelPayloadsAreRefusedAtBegin)
+{
+    const std::u16string path = u"/tmp/none.png";
+    OrvexRuntimeImageSourceProbeArgs probe{};
+    probe.size = sizeof(probe);
+    probe.path = path.c_str();
+    OrvexRuntimeImageSourceProbeArgs oversized = probe;
+    oversized.size = sizeof(probe) + 1;
+    OrvexRuntimeReplayInputDraftArgs draft{};
+    draft.size = sizeof(draft);
+    draft.inputs.size = sizeof(draft.inputs);
+    draft.inputs.length = 3; // no data behind the length
+    std::u16string longText(524288, u'a');
+    OrvexRuntimeImageSourceProbeArgs longPath = probe;
+    longPath.path = longText.c_str();
+    const std::u16string staged = u"This operation is unavailable.";
+    const std::uint32_t sizeEight = 8;
+    OrvexRuntimeDynamicMediaTemplateFieldValueArg shortValue{};
+    shortValue.size = 20;
+    shortValue.key = u"title";
+    OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs fieldsWithShortValue{};
+    fieldsWithShortValue.size = sizeof(fieldsWithShortValue);
+    fieldsWithShortValue.contentItemId = u"item";
+    fieldsWithShortValue.assignmentId = u"assignment";
+    fieldsWithShortValue.values = &shortValue;
+    fieldsWithShortValue.valueCount = 1;
+    OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs tooManyFields = fieldsWithShortValue;
+    tooManyFields.valueCount = 4097;
+    OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs fieldsWithoutArray = fieldsWithShortValue;
+    fieldsWithoutArray.values = nullptr;
+    struct Case
+    {
+        const char* name;
+        std::uint32_t subKind;
+        const void* payload;
+        std::uint64_t payloadSize;
+        const std::u16string& message;
+    };
+    const Case cases[] = {
+        {"sub-kind 0", 0, &probe, sizeof(probe), NotAvailable},
+        {"sub-kind 47", 47, &probe, sizeof(probe), NotAvailable},
+        {"sub-kind 30 names no operation", 30, &probe, sizeof(probe), NotAvailable},
+        {"no payload", 1, nullptr, sizeof(probe), NotAvailable},
+        {"payload size one short", 1, &probe, sizeof(probe) - 1, NotAvailable},
+        {"record size field one larger", 1, &oversized, sizeof(probe), NotAvailable},
+        {"path of 524,288 units", 1, &longPath, sizeof(probe), NotAvailable},
+        {"draft text length without data", 39, &draft, sizeof(draft), NotAvailable},
+        // An operation whose area does not run as a job here answers as an unassigned kind.
+        {"file browser listing", 8, &probe, sizeof(probe), staged},
+        {"settings snapshot record of size 8", 32, &sizeEight, sizeof(sizeEight), NotAvailable},
+        {"template field of size 20", 15, &fieldsWithShortValue, sizeof(fieldsWithShortValue), NotAvailable},
+        {"4,097 template fields", 15, &tooManyFields, sizeof(tooManyFields), NotAvailable},
+        {"template fields counted without an array", 15, &fieldsWithoutArray, sizeof(fieldsWithoutArray), NotAvailable},
+    };
+    Jobs jobs(runtime);
+    for (const Case& entry : cases)
+    {
+        Outcome refusal;
+        EXPECT_EQ(jobs.Run(PanelArgs(entry.subKind, entry.payload, entry.payloadSize), &refusal), 0u) << entry.name;
+        EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << entry.name;
+        EXPECT_EQ(refusal.message, entry.message) << entry.name;
+    }
+    EXPECT_EQ(jobs.Completions().Count(), 0);
+}
+
+TEST_F(WorkspaceJobs, ProbeJobsReturnTheRecordTheProbeExportsFill)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvex-panel-probe-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::u16string image = Wide(WriteBitmap(folder / "two.bmp").string());
+    const std::u16string missing = Wide((folder / "missing.mp4").string());
+    Jobs jobs(runtime);
+
+    OrvexRuntimeImageSourceProbeArgs probe{};
+    probe.size = sizeof(probe);
+    probe.path = image.c_str();
+    OrvexRuntimeImageSourceProbeResult direct{};
+    direct.size = sizeof(direct);
+    ASSERT_EQ(Code(orvex_runtime_image_source_probe(runtime, &probe, &direct)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_EQ(direct.width, 2u);
+    std::uint64_t id = jobs.Run(PanelArgs(1, &probe, sizeof(probe)));
+    ASSERT_NE(id, 0u);
+    PanelFinished finished = ReadPanel(runtime, id,
+                                       [&](const void* result)
+                                       {
+                                           const auto& record =
+                                               *static_cast<const OrvexRuntimeImageSourceProbeResult*>(result);
+                                           EXPECT_EQ(std::memcmp(&record, &direct, sizeof(direct)), 0);
+                                       });
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
+    EXPECT_TRUE(finished.hasResult);
+    EXPECT_EQ(finished.resultKind, 1u);
+
+    // A failed probe answers as the export does and leaves no panel result.
+    OrvexRuntimeVideoSourceProbeArgs video{};
+    video.size = sizeof(video);
+    video.path = missing.c_str();
+    OrvexRuntimeVideoSourceProbeResult videoResult{};
+    videoResult.size = sizeof(videoResult);
+    const Outcome videoDirect = Take(orvex_runtime_video_source_probe(runtime, &video, &videoResult));
+    ASSERT_NE(videoDirect.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    id = jobs.Run(PanelArgs(4, &video, sizeof(video)));
+    ASSERT_NE(id, 0u);
+    finished = ReadPanel(runtime, id);
+    EXPECT_EQ(finished.code, videoDirect.code);
+    EXPECT_EQ(finished.message, videoDirect.message);
+    EXPECT_FALSE(finished.hasResult);
+    EXPECT_EQ(finished.resultKind, 0u);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(WorkspaceJobs, VirtualCameraJobsAnswerAsTheVirtualCameraExports)
+{
+    Jobs jobs(runtime);
+    OrvexRuntimeVirtualCameraSnapshot direct{};
+    direct.size = sizeof(direct);
+    ASSERT_EQ(Code(orvex_runtime_virtual_camera_get_snapshot(runtime, &direct)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    OrvexRuntimeVirtualCameraSetupArgs setup{};
+    setup.size = sizeof(setup);
+    std::uint64_t id = jobs.Run(PanelArgs(28, &setup, sizeof(setup)));
+    ASSERT_NE(id, 0u);
+    PanelFinished finished =
+        ReadPanel(runtime, id,
+                  [&](const void* result)
+                  {
+                      const auto& snapshot = *static_cast<const OrvexRuntimeVirtualCameraSnapshot*>(result);
+                      ASSERT_EQ(snapshot.count, direct.count);
+                      for (std::uint64_t slot = 0; slot < snapshot.count; ++slot)
+                      {
+                          EXPECT_EQ(Read(snapshot.slots[slot].name), Read(direct.slots[slot].name)) << slot;
+                      }
+                  });
+    orvex_runtime_virtual_camera_snapshot_dispose(&direct);
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
+    EXPECT_EQ(finished.resultKind, 28u);
+
+    // A setup the operation refuses still reports the value it wrote first.
+    for (const std::uint32_t slot : {0u, 2u})
+    {
+        setup.slot = slot;
+        std::uint32_t value = 0;
+        const Outcome refused = Take(orvex_runtime_virtual_camera_prepare_setup(runtime, slot, &value));
+        id = jobs.Run(PanelArgs(24, &setup, sizeof(setup)));
+        ASSERT_NE(id, 0u);
+        finished = ReadPanel(runtime, id);
+        EXPECT_EQ(finished.code, refused.code) << slot;
+        EXPECT_EQ(finished.message, refused.message) << slot;
+        EXPECT_EQ(finished.affectedCount, value) << slot;
+        EXPECT_NE(finished.affectedCount, 0u) << slot;
+        EXPECT_FALSE(finished.hasResult) << slot;
+    }
+
+    // Starting a camera on a layout nobody has answers as the export does, with the
+    // layout name copied at begin.
+    std::u16string layout = u"no-such-layout";
+    OrvexRuntimeVirtualCameraControlArgs control{};
+    control.size = sizeof(control);
+    control.slot = 1;
+    control.layoutId = layout.c_str();
+    const Outcome directStart = Take(orvex_runtime_virtual_camera_start(runtime, &control));
+    std::uint64_t startId = 0;
+    const int before = jobs.Completions().Count();
+    OrvexRuntimeWorkspaceJobArgs args = PanelArgs(25, &control, sizeof(control));
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_begin(runtime, &args, &startId, &Latch::Completed, &jobs.Completions())),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    layout.assign(layout.size(), u'x');
+    control.layoutId = nullptr;
+    ASSERT_TRUE(jobs.Completions().WaitFor(before + 1));
+    finished = ReadPanel(runtime, startId);
+    EXPECT_EQ(finished.code, directStart.code);
+    EXPECT_EQ(finished.message, directStart.message);
+}
+
+TEST_F(WorkspaceJobs, DynamicMediaTemplateJobsAnswerAsTheTemplateExports)
+{
+    CreateCollection(runtime);
+    Jobs jobs(runtime);
+    const std::u16string source = u"no-such-source";
+    OrvexRuntimeDynamicMediaTemplateSnapshotArgs snapshot{};
+    snapshot.size = sizeof(snapshot);
+    snapshot.sourceId = source.c_str();
+    OrvexRuntimeDynamicMediaTemplateAddArgs add{};
+    add.size = sizeof(add);
+    add.sourceId = source.c_str();
+    add.templateId = u"template";
+    add.name = u"Lower third";
+    OrvexRuntimeDynamicMediaTemplateDeleteArgs remove{};
+    remove.size = sizeof(remove);
+    remove.assignmentId = u"no-such-assignment";
+    OrvexRuntimeDynamicMediaTemplateContentStateArgs state{};
+    state.size = sizeof(state);
+    state.contentItemId = u"no-such-item";
+    state.assignmentId = u"no-such-assignment";
+    OrvexRuntimeDynamicMediaTemplateFieldValueArg value{};
+    value.size = sizeof(value);
+    value.key = u"title";
+    value.value = u"Welcome";
+    OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs fields{};
+    fields.size = sizeof(fields);
+    fields.contentItemId = u"no-such-item";
+    fields.assignmentId = u"no-such-assignment";
+    fields.values = &value;
+    fields.valueCount = 1;
+
+    OrvexRuntimeDynamicMediaTemplateSnapshot directSnapshot{};
+    directSnapshot.size = sizeof(directSnapshot);
+    const Outcome snapshotStatus =
+        Take(orvex_runtime_dynamic_media_template_get_snapshot(runtime, &snapshot, &directSnapshot));
+    const std::uint64_t directRows = directSnapshot.itemCount;
+    orvex_runtime_dynamic_media_template_snapshot_dispose(&directSnapshot);
+    OrvexRuntimeDynamicMediaTemplateContentState directState{};
+    directState.size = sizeof(directState);
+    const Outcome stateStatus =
+        Take(orvex_runtime_dynamic_media_template_content_state_get(runtime, &state, &directState));
+    struct Case
+    {
+        const char* name;
+        std::uint32_t subKind;
+        const void* payload;
+        std::uint64_t payloadSize;
+        Outcome direct;
+    };
+    const Case cases[] = {
+        {"snapshot", 13, &snapshot, sizeof(snapshot), snapshotStatus},
+        {"content state", 16, &state, sizeof(state), stateStatus},
+        {"field values", 15, &fields, sizeof(fields),
+         Take(orvex_runtime_dynamic_media_template_field_values_set(runtime, &fields))},
+        {"add", 18, &add, sizeof(add), Take(orvex_runtime_dynamic_media_template_add(runtime, &add))},
+        {"delete", 20, &remove, sizeof(remove), Take(orvex_runtime_dynamic_media_template_delete(runtime, &remove))},
+    };
+    for (const Case& entry : cases)
+    {
+        const std::uint64_t id = jobs.Run(PanelArgs(entry.subKind, entry.payload, entry.payloadSize));
+        ASSERT_NE(id, 0u) << entry.name;
+        const PanelFinished finished =
+            ReadPanel(runtime, id,
+                      [&](const void* result)
+                      {
+                          if (entry.subKind == 13)
+                          {
+                              EXPECT_EQ(static_cast<const OrvexRuntimeDynamicMediaTemplateSnapshot*>(result)->itemCount,
+                                        directRows);
+                          }
+                      });
+        EXPECT_EQ(finished.code, entry.direct.code) << entry.name << ": " << Narrow(finished.message);
+        EXPECT_EQ(finished.message, entry.direct.message) << entry.name;
+        const bool readsRecord = entry.subKind == 13 || entry.subKind == 16;
+        EXPECT_EQ(finished.hasResult, readsRecord && entry.direct.code == ORVEX_RUNTIME_STATUS_SUCCESS) << entry.name;
+    }
+}
+
+TEST_F(WorkspaceJobs, SettingsAndHitTestJobsReturnTheRecordsTheirExportsFill)
+{
+    CreateCollection(runtime);
+    Jobs jobs(runtime);
+    OrvexRuntimeCoreSettingsSnapshot direct{};
+    direct.size = sizeof(direct);
+    ASSERT_EQ(Code(orvex_runtime_core_get_settings_snapshot(runtime, &direct)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::uint64_t directCount = direct.settingCount;
+    ASSERT_GT(directCount, 0u);
+    const std::u16string firstKey = Read(direct.settings[0].key);
+    orvex_runtime_core_settings_snapshot_dispose(&direct);
+    const std::uint32_t sizeOnly = 4;
+    std::uint64_t id = jobs.Run(PanelArgs(32, &sizeOnly, sizeof(sizeOnly)));
+    ASSERT_NE(id, 0u);
+    PanelFinished finished = ReadPanel(runtime, id,
+                                       [&](const void* result)
+                                       {
+                                           const auto& snapshot =
+                                               *static_cast<const OrvexRuntimeCoreSettingsSnapshot*>(result);
+                                           ASSERT_EQ(snapshot.settingCount, directCount);
+                                           EXPECT_EQ(Read(snapshot.settings[0].key), firstKey);
+                                       });
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
+    EXPECT_EQ(finished.resultKind, 32u);
+
+    // A hit test on a scene nobody has fails in the hit test's own checks.
+    OrvexRuntimeSceneEditHitTestArgs hit{};
+    hit.size = sizeof(hit);
+    hit.scene = u"no-such-scene";
+    hit.layoutId = u"no-such-layout";
+    hit.canvasWidth = 1920;
+    hit.canvasHeight = 1080;
+    hit.viewScale = 1;
+    OrvexRuntimeSceneEditHitTestResult hitResult{};
+    hitResult.size = sizeof(hitResult);
+    const Outcome directHit = Take(orvex_runtime_scene_edit_hit_test(runtime, &hit, &hitResult));
+    orvex_runtime_scene_edit_hit_test_result_dispose(&hitResult);
+    id = jobs.Run(PanelArgs(35, &hit, sizeof(hit)));
+    ASSERT_NE(id, 0u);
+    finished = ReadPanel(runtime, id);
+    EXPECT_EQ(finished.code, directHit.code);
+    EXPECT_EQ(finished.message, directHit.message);
+    EXPECT_EQ(finished.hasResult, directHit.code == ORVEX_RUNTIME_STATUS_SUCCESS);
+}
+
+TEST_F(WorkspaceJobs, AReplayInputDraftJobReturnsTheEditedListAndTheNextSlot)
+{
+    Jobs jobs(runtime);
+    std::u16string inputs = u"[{\"Slot\":1,\"SceneId\":\"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]";
+    OrvexRuntimeReplayInputDraftArgs draft{};
+    draft.size = sizeof(draft);
+    draft.operation = 0;
+    draft.inputs.size = sizeof(draft.inputs);
+    draft.inputs.data = inputs.data();
+    draft.inputs.length = inputs.size();
+    draft.nextInputSlot = 6;
+    std::uint64_t id = 0;
+    OrvexRuntimeWorkspaceJobArgs args = PanelArgs(39, &draft, sizeof(draft));
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_begin(runtime, &args, &id, &Latch::Completed, &jobs.Completions())),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    // The host's buffers change after begin; the job edits the list it was begun with.
+    inputs.assign(inputs.size(), u'x');
+    draft.nextInputSlot = 99;
+    ASSERT_TRUE(jobs.Completions().WaitFor(1));
+    std::u16string text;
+    PanelFinished finished = ReadPanel(runtime, id,
+                                       [&](const void* result)
+                                       {
+                                           const auto& owned = *static_cast<const OrvexRuntimeOwnedString*>(result);
+                                           text.assign(owned.data, owned.length);
+                                       });
+    ASSERT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
+    EXPECT_EQ(finished.resultKind, 39u);
+    EXPECT_EQ(text.rfind(u"{\"Inputs\":[{\"Slot\":1,", 0), 0u) << Narrow(text);
+    EXPECT_NE(text.find(u"{\"Slot\":6,"), std::u16string::npos) << Narrow(text);
+    const std::u16string ending = u"],\"NextInputSlot\":7}";
+    ASSERT_GE(text.size(), ending.size());
+    EXPECT_EQ(text.substr(text.size() - ending.size()), ending) << Narrow(text);
+
+    struct Case
+    {
+        const char* name;
+        std::u16string inputs;
+        std::uint32_t operation;
+    };
+    const Case failures[] = {
+        {"a list that does not decode", u"[{\"Slot\":", 0},
+        {"removing the only input", u"[{\"Slot\":1,\"SceneId\":\"\",\"AudioSourceId\":\"\",\"StorageFolder\":\"\"}]",
+         1},
+    };
+    for (const Case& entry : failures)
+    {
+        draft.inputs.data = entry.inputs.data();
+        draft.inputs.length = entry.inputs.size();
+        draft.operation = entry.operation;
+        draft.nextInputSlot = 2;
+        id = jobs.Run(PanelArgs(39, &draft, sizeof(draft)));
+        ASSERT_NE(id, 0u) << entry.name;
+        finished = ReadPanel(runtime, id);
+        EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << entry.name;
+        EXPECT_EQ(finished.message, InputsInvalid) << entry.name;
+        EXPECT_FALSE(finished.hasResult) << entry.name;
+    }
+}
+
+} // namespace
