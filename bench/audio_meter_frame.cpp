@@ -4,6 +4,7 @@
 // the same number of bytes of one published frame. The counter "vs_copy" is the
 // read's CPU time over the copy's.
 
+#include "bench/support/RuntimeOnDatabase.h"
 #include "orvex/runtime/audio.h"
 #include "orvex/runtime/lifecycle.h"
 #include "runtime/abi/ResolvedRuntime.h"
@@ -66,16 +67,7 @@ public:
         {
             folder_ = pattern;
         }
-        const std::string database = "--orvex-core-db=" + (folder_ / "core.db").string();
-        const std::u16string argument(database.begin(), database.end());
-        const OrvexRuntimeChar16* arguments[] = {argument.c_str()};
-        OrvexRuntimeCreateArgs create{};
-        create.size = sizeof(create);
-        create.argumentCount = 1;
-        create.arguments = arguments;
-        OrvexRuntimeStatus status = orvex_runtime_create(&create, &handle_);
-        ok_ = status.code == ORVEX_RUNTIME_STATUS_SUCCESS;
-        orvex_runtime_status_dispose(&status);
+        ok_ = Orvex::Bench::CreateRuntimeOnDatabase(folder_ / "core.db", handle_);
         if (!ok_)
         {
             return;

@@ -7,6 +7,7 @@
 // The ratio of the two is what the editor adds to the runtime's check and conversion.
 // Run with --benchmark_enable_random_interleaving=true so that the repetitions alternate.
 
+#include "bench/support/RuntimeOnDatabase.h"
 #include "foundation/image/PngWriter.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/tools/image_annotation.h"
@@ -133,16 +134,7 @@ private:
         }
         folder_ = pattern;
         ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
-        const std::string database = "--orvex-core-db=" + (folder_ / "core.db").string();
-        const std::u16string argument(database.begin(), database.end());
-        const OrvexRuntimeChar16* arguments[] = {argument.c_str()};
-        OrvexRuntimeCreateArgs create{};
-        create.size = sizeof(create);
-        create.argumentCount = 1;
-        create.arguments = arguments;
-        OrvexRuntimeStatus created = orvex_runtime_create(&create, &runtime_);
-        const bool runtimeReady = created.code == ORVEX_RUNTIME_STATUS_SUCCESS;
-        orvex_runtime_status_dispose(&created);
+        const bool runtimeReady = Orvex::Bench::CreateRuntimeOnDatabase(folder_ / "core.db", runtime_);
         OrvexToolsCreateArgs toolsArgs{};
         toolsArgs.size = sizeof(toolsArgs);
         toolsArgs.runtime = runtime_;

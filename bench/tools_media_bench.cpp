@@ -4,6 +4,7 @@
 // add to a conversion. Run with --benchmark_enable_random_interleaving=true so that the
 // five repetitions of the two alternate.
 
+#include "bench/support/RuntimeOnDatabase.h"
 #include "foundation/process/ChildProcess.h"
 #include "orvex/runtime/lifecycle.h"
 #include "tools/src/MediaToolDocumentStore.h"
@@ -67,16 +68,7 @@ private:
         }
         folder_ = pattern;
         ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
-        const std::string database = "--orvex-core-db=" + (folder_ / "core.db").string();
-        const std::u16string argument(database.begin(), database.end());
-        const OrvexRuntimeChar16* arguments[] = {argument.c_str()};
-        OrvexRuntimeCreateArgs create{};
-        create.size = sizeof(create);
-        create.argumentCount = 1;
-        create.arguments = arguments;
-        OrvexRuntimeStatus status = orvex_runtime_create(&create, &runtime_);
-        const bool created = status.code == ORVEX_RUNTIME_STATUS_SUCCESS;
-        orvex_runtime_status_dispose(&status);
+        const bool created = Orvex::Bench::CreateRuntimeOnDatabase(folder_ / "core.db", runtime_);
         if (!created || !MakeClip())
         {
             return;
