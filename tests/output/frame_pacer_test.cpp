@@ -187,6 +187,7 @@ TEST(OutputFramePacer, ASlowerOutputSkipsWithAnExactRemainder)
         std::vector<std::uint64_t> steps;
     };
     const std::vector<Case> cases{
+        {30, 1, 30, 1, {1, 1, 1}},
         {25, 1, 60, 1, {2, 2, 3, 2, 3, 2, 2, 3, 2, 3}},
         {30, 1, 60, 1, {2, 2, 2, 2}},
         {24000, 1001, 60, 1, {2, 3, 2, 3, 2, 3}},
@@ -322,6 +323,7 @@ TEST(OutputFramePacer, AStopWakesTheRepeatSleep)
     ASSERT_GT(pacer.NextDeadline(), clock->Now());
     std::atomic<bool> stop{false};
     std::atomic<bool> asked{false};
+    std::atomic<bool> done{false};
     OutputResult result;
     std::thread worker([&] {
         result = pacer.Wait(
@@ -330,6 +332,7 @@ TEST(OutputFramePacer, AStopWakesTheRepeatSleep)
                 return OkOutputResult();
             },
             stop);
+        done = true;
     });
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!clock->HasWaiter() && std::chrono::steady_clock::now() < limit)
@@ -339,8 +342,16 @@ TEST(OutputFramePacer, AStopWakesTheRepeatSleep)
     const bool slept = clock->HasWaiter();
     stop = true;
     clock->Advance(0);
+    while (!done && std::chrono::steady_clock::now() < limit)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool wokeForTheStop = done;
+    // A worker that kept sleeping is released by the time itself.
+    clock->Advance(Second);
     worker.join();
     EXPECT_TRUE(slept);
+    EXPECT_TRUE(wokeForTheStop);
     EXPECT_EQ(result.code, OutputErrorCode::Canceled);
     EXPECT_FALSE(asked.load());
 }
