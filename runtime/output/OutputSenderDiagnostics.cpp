@@ -1,6 +1,7 @@
 #include "runtime/output/OutputSenderDiagnostics.h"
 
 #include "foundation/text/Ascii.h"
+#include "runtime/media/ndi/OmtLibraryDeclarations.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,13 +11,9 @@ namespace Orvex::Native::Output
 namespace
 {
 
-constexpr std::uint32_t FourCc(char a, char b, char c, char d) noexcept
-{
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(a)) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(d)) << 24;
-}
+// The packing of four letters in memory order has one home, beside the OMT library's
+// declarations; NDI packs its FourCCs the same way.
+using Media::OmtLibrary::FourCc;
 
 constexpr std::uint64_t AnomalyWindowNs = 2'000'000'000;
 constexpr std::uint32_t SevereFlags = 0x2 | 0x8 | 0x10;
