@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -291,16 +292,21 @@ TEST(NdiSenderSession, StartChecksItsConfigurationAndRefusesASecondStart)
     EXPECT_EQ(idle.Snapshot().state, OutputSessionState::Stopped);
 }
 
+void UseRoutedAudio(NdiSenderSessionStartConfig& config)
+{
+    config.snapshot.audioEnabled = true;
+    config.audioRouteKey = L"output:ndi-test";
+    config.audioFormat.size = 28;
+    config.audioFormat.sampleFormat = 1;
+    config.audioFormat.sampleRate = 48000;
+    config.audioFormat.channelCount = 2;
+    config.audioFormat.bytesPerSample = 4;
+}
+
 TEST(NdiSenderSession, AnAudioBlockOfAnotherRateEndsTheSession)
 {
     SessionSetup setup;
-    setup.config.snapshot.audioEnabled = true;
-    setup.config.audioRouteKey = L"output:ndi-test";
-    setup.config.audioFormat.size = 28;
-    setup.config.audioFormat.sampleFormat = 1;
-    setup.config.audioFormat.sampleRate = 48000;
-    setup.config.audioFormat.channelCount = 2;
-    setup.config.audioFormat.bytesPerSample = 4;
+    UseRoutedAudio(setup.config);
     setup.config.readAudioBlock = [](Orvex::Native::Audio::AudioOutputTapBlock& block) {
         block.format.sampleFormat = 1;
         block.format.sampleRate = 44100;
@@ -315,6 +321,106 @@ TEST(NdiSenderSession, AnAudioBlockOfAnotherRateEndsTheSession)
     EXPECT_EQ(failed.errorMessageId, L"native.e7cb7ccd34b91947");
     EXPECT_EQ(failed.audioBlocksSubmitted, 0u);
     EXPECT_EQ(session.Stop(-1).localizationKey, L"native.e7cb7ccd34b91947");
+}
+
+// Interleaved stereo blocks of 480 frames, one every 10 ms, on a clock that ties their
+// media time to the monotonic clock.
+struct TestAudio
+{
+    std::uint64_t start = MonotonicNanosecondsNow();
+    std::uint64_t sequence = 0;
+
+    bool Read(Orvex::Native::Audio::AudioOutputTapBlock& block)
+    {
+        if (MonotonicNanosecondsNow() < start + sequence * 10'000'000)
+        {
+            return false;
+        }
+        block.format.size = 28;
+        block.format.sampleFormat = 1;
+        block.format.sampleRate = 48000;
+        block.format.channelCount = 2;
+        block.format.bytesPerSample = 4;
+        block.frameCount = 480;
+        block.sequence = ++sequence;
+        block.samples.resize(960);
+        for (std::size_t i = 0; i < 480; ++i)
+        {
+            block.samples[2 * i] = 0.25f;
+            block.samples[2 * i + 1] = -0.5f;
+        }
+        block.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(sequence * 480), 1,
+                                  48000, 0, 0};
+        block.clock = {};
+        block.clock.size = sizeof(OrvexRuntimeClockObservation);
+        block.clock.position = block.presentationTime;
+        block.clock.monotonicTime = static_cast<std::int64_t>(MonotonicNanosecondsNow());
+        block.clock.monotonicFrequency = 1'000'000'000;
+        return true;
+    }
+};
+
+TEST(NdiSenderSession, RoutedAudioGoesOutAsPlanarFloats)
+{
+    SessionSetup setup;
+    UseRoutedAudio(setup.config);
+    TestAudio audio;
+    setup.config.readAudioBlock = [&audio](Orvex::Native::Audio::AudioOutputTapBlock& block) {
+        return audio.Read(block);
+    };
+    TestReceiver receiver(setup.config.snapshot.ndiSenderName);
+    NdiSenderSession session(setup.config);
+    ASSERT_TRUE(session.Start().Succeeded());
+    EXPECT_NE(receiver.Next(3).metadataText.find(" audio=\"true\" />"), std::string::npos);
+    const Media::NdiBridgeCaptureResult sent = receiver.Next(2);
+    ASSERT_EQ(sent.frameKind, 2);
+    EXPECT_EQ(sent.audioSampleRate, 48000);
+    EXPECT_EQ(sent.audioChannels, 2);
+    EXPECT_EQ(sent.audioSamples, 480);
+    EXPECT_EQ(sent.audioChannelStride, 1920);
+    ASSERT_EQ(sent.audioData.size(), 960 * sizeof(float));
+    std::vector<float> planar(960);
+    std::memcpy(planar.data(), sent.audioData.data(), sent.audioData.size());
+    EXPECT_EQ(planar[0], 0.25f);
+    EXPECT_EQ(planar[479], 0.25f);
+    EXPECT_EQ(planar[480], -0.5f);
+    EXPECT_EQ(planar[959], -0.5f);
+    EXPECT_TRUE(session.Stop(-1).Succeeded());
+    const OutputSessionSnapshot stopped = session.Snapshot();
+    EXPECT_GE(stopped.audioBlocksSubmitted, 1u);
+    EXPECT_EQ(stopped.ndiDiagnostics.audioSampleFramesSent, stopped.audioBlocksSubmitted * 480);
+}
+
+// A worker stuck in a slow capture: a stop that may not wait says so and leaves the
+// session stopping; an unbounded one ends it once the capture returns.
+TEST(NdiSenderSession, AStopThatCannotWaitLeavesTheSessionStopping)
+{
+    SessionSetup setup;
+    std::atomic<bool> release{false};
+    std::atomic<bool> inside{false};
+    setup.config.captureVideoFrame = [&](std::vector<std::byte>& buffer) {
+        inside = true;
+        while (!release)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return setup.render.Capture(buffer);
+    };
+    NdiSenderSession session(setup.config);
+    ASSERT_TRUE(session.Start().Succeeded());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!inside && std::chrono::steady_clock::now() < limit)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const OutputResult busy = session.Stop(0);
+    EXPECT_EQ(busy.code, OutputErrorCode::TimedOut);
+    EXPECT_EQ(busy.localizationKey, L"native.72f1af4f589a154f");
+    EXPECT_EQ(busy.message, L"NDI output is still stopping.");
+    EXPECT_EQ(session.Snapshot().state, OutputSessionState::Stopping);
+    release = true;
+    EXPECT_TRUE(session.Stop(-1).Succeeded());
+    EXPECT_EQ(session.Snapshot().state, OutputSessionState::Stopped);
 }
 
 } // namespace
