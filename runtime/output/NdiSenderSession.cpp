@@ -708,16 +708,7 @@ void NdiSenderSession::VideoWorkerLoop()
 
 void NdiSenderSession::MakePlanarAudio(const Audio::AudioOutputTapBlock& block, std::vector<float>& planar) const
 {
-    const std::size_t channels = block.format.channelCount;
-    const std::size_t frames = block.frameCount;
-    planar.resize(channels * frames);
-    for (std::size_t i = 0; i < frames; ++i)
-    {
-        for (std::size_t c = 0; c < channels; ++c)
-        {
-            planar[c * frames + i] = block.samples[i * channels + c];
-        }
-    }
+    MakePlanarSenderAudio(block, planar);
 }
 
 void NdiSenderSession::AudioWorkerMain()
@@ -939,7 +930,7 @@ OutputResult NdiSenderSession::SendAudioBlocks(Audio::AudioOutputTapBlock& block
         timing.previousDiscontinuityCount = block.clock.discontinuityCount;
 
         const std::uint64_t conversionStart = Now();
-        MakePlanarAudio(block, planar);
+        MakePlanarSenderAudio(block, planar);
         anomaly.audioConversionNs = Since(conversionStart);
         const std::uint64_t planarBytes = planar.size() * sizeof(float);
         if (planarBytes >= TwoGiB)
@@ -948,29 +939,9 @@ OutputResult NdiSenderSession::SendAudioBlocks(Audio::AudioOutputTapBlock& block
                                              config_.snapshot.sessionId);
         }
 
-        // The time code: the host instant of the block, from the clock observation that
-        // ties the audio timeline to the monotonic clock.
-        const OrvexRuntimeClockObservation& clock = block.clock;
-        const OrvexRuntimeMediaTime& time = block.presentationTime;
-        const bool usableClock = hasObservation && clock.monotonicFrequency != 0 && ValidMediaTime(time) &&
-                                 (time.flags & 0x1u) == 0 && ValidMediaTime(clock.position);
-        long double hostNs = -1;
-        if (usableClock)
-        {
-            const long double blockAt = std::round(static_cast<long double>(time.value) * time.timebaseNumerator * 1e9L /
-                                                   time.timebaseDenominator);
-            const long double observedAt =
-                std::round(static_cast<long double>(clock.position.value) * clock.position.timebaseNumerator * 1e9L /
-                           clock.position.timebaseDenominator);
-            constexpr long double I64 = static_cast<long double>(std::numeric_limits<std::int64_t>::max());
-            if (std::fabs(blockAt) <= I64 && std::fabs(observedAt) <= I64)
-            {
-                hostNs = static_cast<long double>(clock.monotonicTime) * 1e9L / clock.monotonicFrequency + blockAt -
-                         observedAt;
-            }
-        }
-        if (!std::isfinite(hostNs) || hostNs < 0 ||
-            hostNs >= static_cast<long double>(std::numeric_limits<std::int64_t>::max()))
+        // The time code: the host instant of the block in UTC.
+        long double hostNs = 0;
+        if (!AudioBlockHostNanoseconds(block, hostNs))
         {
             return MakeLocalizedOutputResult(OutputErrorCode::InvalidState,
                                              L"native.NdiSenderSession.AudioClockUnavailable",

@@ -1,9 +1,11 @@
 #include "runtime/output/OutputSenderDiagnostics.h"
 
 #include "foundation/text/Ascii.h"
+#include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/media/ndi/OmtLibraryDeclarations.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Orvex::Native::Output
@@ -124,6 +126,54 @@ void RetainAnomaly(OutputNdiDiagnosticsSnapshot& diagnostics, OutputNdiTimingAno
     ring[next] = anomaly;
     next = (next + 1) % OutputTimingAnomalyRingSize;
     count = std::min(count + 1, OutputTimingAnomalyRingSize);
+}
+
+void MakePlanarSenderAudio(const Audio::AudioOutputTapBlock& block, std::vector<float>& planar)
+{
+    const std::size_t channels = block.format.channelCount;
+    const std::size_t frames = block.frameCount;
+    planar.resize(channels * frames);
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        for (std::size_t c = 0; c < channels; ++c)
+        {
+            planar[c * frames + i] = block.samples[i * channels + c];
+        }
+    }
+}
+
+bool AudioBlockHostNanoseconds(const Audio::AudioOutputTapBlock& block, long double& hostNs) noexcept
+{
+    const auto usable = [](const OrvexRuntimeMediaTime& time) {
+        return time.size == sizeof(OrvexRuntimeMediaTime) && time.timebaseNumerator != 0 &&
+               time.timebaseDenominator != 0;
+    };
+    const auto nanoseconds = [](const OrvexRuntimeMediaTime& time) {
+        return std::round(static_cast<long double>(time.value) * time.timebaseNumerator * 1e9L /
+                          time.timebaseDenominator);
+    };
+    const OrvexRuntimeClockObservation& clock = block.clock;
+    const OrvexRuntimeMediaTime& time = block.presentationTime;
+    if (clock.size != sizeof(OrvexRuntimeClockObservation) || clock.monotonicFrequency == 0 || !usable(time) ||
+        (time.flags & 0x1u) != 0 || !usable(clock.position))
+    {
+        return false;
+    }
+    constexpr long double I64 = static_cast<long double>(std::numeric_limits<std::int64_t>::max());
+    const long double blockAt = nanoseconds(time);
+    const long double observedAt = nanoseconds(clock.position);
+    if (std::fabs(blockAt) > I64 || std::fabs(observedAt) > I64)
+    {
+        return false;
+    }
+    const long double host =
+        static_cast<long double>(clock.monotonicTime) * 1e9L / clock.monotonicFrequency + blockAt - observedAt;
+    if (!std::isfinite(host) || host < 0 || host >= I64)
+    {
+        return false;
+    }
+    hostNs = host;
+    return true;
 }
 
 } // namespace Orvex::Native::Output

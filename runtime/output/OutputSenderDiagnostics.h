@@ -9,6 +9,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace Orvex::Native::Audio
+{
+struct AudioOutputTapBlock;
+}
 
 namespace Orvex::Native::Output
 {
@@ -38,5 +44,14 @@ void RecordTiming(OutputNdiTimingStatistics& statistics, std::uint64_t valueNs, 
 // Keeps an anomaly with flags in the ring of its kind: within one 2-second window only
 // the most severe one survives, so a burst cannot push older windows out.
 void RetainAnomaly(OutputNdiDiagnosticsSnapshot& diagnostics, OutputNdiTimingAnomaly anomaly) noexcept;
+
+// Resizes `planar` to channels x frames and writes the interleaved samples channel
+// after channel: sample i of channel c at c x frames + i.
+void MakePlanarSenderAudio(const Audio::AudioOutputTapBlock& block, std::vector<float>& planar);
+
+// The monotonic instant of the block's first sample: its media time carried onto the
+// host clock by the block's clock observation. False when the observation or either
+// media time cannot be used, or the instant would fall outside 0..2^63-1.
+bool AudioBlockHostNanoseconds(const Audio::AudioOutputTapBlock& block, long double& hostNs) noexcept;
 
 } // namespace Orvex::Native::Output
