@@ -86,11 +86,7 @@ NdiSenderSession::~NdiSenderSession()
 
 std::uint64_t NdiSenderSession::FrameInterval() const noexcept
 {
-    const long double numerator = config_.snapshot.frameRateNumerator == 0 ? 1 : config_.snapshot.frameRateNumerator;
-    const long double denominator =
-        config_.snapshot.frameRateDenominator == 0 ? 1 : config_.snapshot.frameRateDenominator;
-    const long long rounded = std::llround(denominator * 1e9L / numerator);
-    return rounded < 2 ? 1 : static_cast<std::uint64_t>(rounded);
+    return SenderFrameIntervalNs(config_.snapshot.frameRateNumerator, config_.snapshot.frameRateDenominator);
 }
 
 std::uint64_t NdiSenderSession::SinceStart(std::uint64_t now) const noexcept

@@ -128,6 +128,14 @@ void RetainAnomaly(OutputNdiDiagnosticsSnapshot& diagnostics, OutputNdiTimingAno
     count = std::min(count + 1, OutputTimingAnomalyRingSize);
 }
 
+std::uint64_t SenderFrameIntervalNs(std::uint32_t rateNumerator, std::uint32_t rateDenominator) noexcept
+{
+    const long double numerator = rateNumerator == 0 ? 1 : rateNumerator;
+    const long double denominator = rateDenominator == 0 ? 1 : rateDenominator;
+    const long long rounded = std::llround(denominator * 1e9L / numerator);
+    return rounded < 2 ? 1 : static_cast<std::uint64_t>(rounded);
+}
+
 void MakePlanarSenderAudio(const Audio::AudioOutputTapBlock& block, std::vector<float>& planar)
 {
     const std::size_t channels = block.format.channelCount;

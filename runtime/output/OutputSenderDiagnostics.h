@@ -45,6 +45,10 @@ void RecordTiming(OutputNdiTimingStatistics& statistics, std::uint64_t valueNs, 
 // the most severe one survives, so a burst cannot push older windows out.
 void RetainAnomaly(OutputNdiDiagnosticsSnapshot& diagnostics, OutputNdiTimingAnomaly anomaly) noexcept;
 
+// A sender's frame length: max(1, the rounded frame length) with a zero rate term read
+// as 1.
+std::uint64_t SenderFrameIntervalNs(std::uint32_t rateNumerator, std::uint32_t rateDenominator) noexcept;
+
 // Resizes `planar` to channels x frames and writes the interleaved samples channel
 // after channel: sample i of channel c at c x frames + i.
 void MakePlanarSenderAudio(const Audio::AudioOutputTapBlock& block, std::vector<float>& planar);

@@ -1,8 +1,10 @@
 #include "runtime/output/NdiSenderSession.h"
+#include "runtime/output/OmtSenderSession.h"
 
 #include "foundation/platform/ProcessIdentity.h"
 #include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/media/ndi/NdiBridgeRuntime.h"
+#include "runtime/media/ndi/OmtRuntime.h"
 #include "runtime/media/ndi/RuntimeFileVerification.h"
 #include "runtime/output/OutputSenderDiagnostics.h"
 #include "runtime/output/OutputSessionFrameCapture.h"
@@ -421,6 +423,137 @@ TEST(NdiSenderSession, AStopThatCannotWaitLeavesTheSessionStopping)
     release = true;
     EXPECT_TRUE(session.Stop(-1).Succeeded());
     EXPECT_EQ(session.Snapshot().state, OutputSessionState::Stopped);
+}
+
+struct OmtSessionSetup
+{
+    TestRender render;
+    OmtSenderSessionStartConfig config;
+
+    OmtSessionSetup()
+    {
+        config.snapshot.sessionId = L"omt-test";
+        config.snapshot.kind = OutputDestinationKind::Omt;
+        config.snapshot.omtSenderName = UniqueName(L"Omt");
+        config.snapshot.width = render.width;
+        config.snapshot.height = render.height;
+        config.snapshot.frameRateNumerator = 30;
+        config.snapshot.frameRateDenominator = 1;
+        config.snapshot.audioEnabled = false;
+        config.snapshot.renderProfile.pixelFormat = L"bgra";
+        EXPECT_TRUE(Media::ResolveLockedOmtRuntimePaths(ORVEX_TEST_NDI_PAYLOAD_ROOT, config.runtimePaths).Succeeded());
+        config.captureVideoFrame = [this](std::vector<std::byte>& buffer) { return render.Capture(buffer); };
+        config.waitForPublishedFrame = [this](std::uint64_t frame, std::int64_t timeoutMs) {
+            return render.Wait(frame, timeoutMs);
+        };
+    }
+};
+
+template <typename Session>
+OutputSessionSnapshot WaitForSessionState(const Session& session, OutputSessionState state)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    OutputSessionSnapshot snapshot = session.Snapshot();
+    while (snapshot.state != state && std::chrono::steady_clock::now() < limit)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        snapshot = session.Snapshot();
+    }
+    return snapshot;
+}
+
+TEST(OmtSenderSession, SendsBgraAndNv12AndRefusesRgba)
+{
+    struct Case
+    {
+        const wchar_t* renderPixelFormat;
+        OrvexRuntimePixelFormat captured;
+        const char* codec; // empty: the session ends Unsupported
+    };
+    const std::vector<Case> cases{
+        {L"bgra", ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, "BGRA"},
+        {L"bgra", ORVEX_RUNTIME_PIXEL_FORMAT_BGRX8, "BGRA"},
+        {L"nv12", ORVEX_RUNTIME_PIXEL_FORMAT_NV12, "NV12"},
+        {L"rgba", ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8, ""},
+    };
+    for (const Case& c : cases)
+    {
+        OmtSessionSetup setup;
+        setup.config.snapshot.renderProfile.pixelFormat = c.renderPixelFormat;
+        setup.render.format = c.captured;
+        OmtSenderSession session(setup.config);
+        ASSERT_TRUE(session.Start().Succeeded()) << c.codec;
+        const std::wstring address = session.Snapshot().omtSenderAddress;
+        EXPECT_EQ(address, L"omt://stub/" + setup.config.snapshot.omtSenderName);
+        if (*c.codec == '\0')
+        {
+            const OutputSessionSnapshot failed = WaitForSessionState(session, OutputSessionState::Failed);
+            EXPECT_EQ(failed.errorMessageId, L"native.aaa83f5897ff67b7");
+            EXPECT_EQ(session.Stop(-1).code, OutputErrorCode::Unsupported);
+            continue;
+        }
+        Media::OmtRuntime receiving(setup.config.runtimePaths);
+        Media::OmtReceiverSettings settings;
+        settings.address = address;
+        Media::OmtReceiverHandle receiver;
+        ASSERT_TRUE(receiving.CreateReceiver(settings, receiver).Succeeded());
+        Media::OmtReceiveResult video;
+        for (int i = 0; i < 100 && video.frameKind != 2; ++i)
+        {
+            video = receiving.Receive(receiver, 2, 100);
+        }
+        ASSERT_EQ(video.frameKind, 2) << c.codec;
+        EXPECT_EQ(FourCcText(video.video.codec), c.codec);
+        EXPECT_EQ(video.video.width, 64);
+        EXPECT_EQ(video.video.height, 36);
+        EXPECT_EQ(video.video.frameRateN, 30);
+        EXPECT_EQ(video.video.colorSpace, 709);
+        EXPECT_TRUE(receiving.DestroyReceiver(receiver).Succeeded());
+        EXPECT_TRUE(session.Stop(-1).Succeeded());
+        EXPECT_GE(session.Snapshot().videoFramesSubmitted, 1u);
+        EXPECT_EQ(session.Snapshot().omtMetadataFramesSent, 1u);
+    }
+}
+
+TEST(OmtSenderSession, StartChecksItsConfigurationAndRefusesASecondStart)
+{
+    OmtSessionSetup setup;
+    OmtSenderSessionStartConfig unnamed = setup.config;
+    unnamed.snapshot.omtSenderName.clear();
+    EXPECT_EQ(OmtSenderSession(unnamed).Start().localizationKey, L"native.d427df477e1f7085");
+    OmtSenderSessionStartConfig unpathed = setup.config;
+    unpathed.runtimePaths.codecLibrary.clear();
+    EXPECT_EQ(OmtSenderSession(unpathed).Start().localizationKey, L"native.OmtSenderSession.90de5ec23703");
+
+    OmtSenderSession session(setup.config);
+    ASSERT_TRUE(session.Start().Succeeded());
+    const OutputResult again = session.Start();
+    EXPECT_EQ(again.localizationKey, L"native.186520699dc3dc8c");
+    EXPECT_EQ(again.message, L"OMT sender session is already active.");
+    EXPECT_TRUE(session.Stop(-1).Succeeded());
+    EXPECT_EQ(session.Snapshot().state, OutputSessionState::Stopped);
+}
+
+TEST(OmtSenderSession, AnEmptyAudioBlockEndsTheSession)
+{
+    OmtSessionSetup setup;
+    setup.config.snapshot.audioEnabled = true;
+    setup.config.audioRouteKey = L"output:omt-test";
+    setup.config.audioFormat = {28, 1, 0, 48000, 2, 1, 4};
+    setup.config.readAudioBlock = [](Orvex::Native::Audio::AudioOutputTapBlock& block) {
+        block.format.sampleFormat = 1;
+        block.format.sampleRate = 48000;
+        block.format.channelCount = 2;
+        block.frameCount = 0;
+        block.samples.clear();
+        return true;
+    };
+    OmtSenderSession session(setup.config);
+    ASSERT_TRUE(session.Start().Succeeded());
+    const OutputSessionSnapshot failed = WaitForSessionState(session, OutputSessionState::Failed);
+    EXPECT_EQ(failed.errorMessageId, L"native.336210ad0bc7b218");
+    EXPECT_EQ(failed.errorMessage, L"OMT output audio received invalid samples.");
+    EXPECT_EQ(session.Stop(-1).localizationKey, L"native.336210ad0bc7b218");
 }
 
 } // namespace
