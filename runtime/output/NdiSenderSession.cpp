@@ -74,7 +74,7 @@ bool ValidMediaTime(const OrvexRuntimeMediaTime& time) noexcept
 } // namespace
 
 NdiSenderSession::NdiSenderSession(NdiSenderSessionStartConfig config)
-    : config_(std::move(config)), snapshot_(config_.snapshot), lastError_(OkOutputResult()),
+    : config_(std::move(config)), lifecycle_(config_.snapshot, config_.stateObserver),
       senderHandle_(std::make_unique<Media::NdiBridgeSenderHandle>())
 {
 }
@@ -132,108 +132,37 @@ OutputResult NdiSenderSession::ValidateStartConfig() const
     return OkOutputResult();
 }
 
-void NdiSenderSession::SetStateLocked(OutputSessionState state)
-{
-    if (snapshot_.state == OutputSessionState::Failed)
-    {
-        return;
-    }
-    snapshot_.state = state;
-    if (state != OutputSessionState::Starting && state != OutputSessionState::Stopping)
-    {
-        snapshot_.settledState = state;
-    }
-    if (config_.stateObserver)
-    {
-        config_.stateObserver(snapshot_, false);
-    }
-}
-
-void NdiSenderSession::SetState(OutputSessionState state)
-{
-    std::lock_guard lock(stateMutex_);
-    SetStateLocked(state);
-}
-
-void NdiSenderSession::MarkFailed(OutputResult result)
-{
-    stopRequested_ = true;
-    std::lock_guard lock(stateMutex_);
-    snapshot_.errorMessage = result.message;
-    snapshot_.errorMessageId = result.localizationKey;
-    lastError_ = std::move(result);
-    snapshot_.state = OutputSessionState::Failed;
-    snapshot_.settledState = OutputSessionState::Failed;
-    if (config_.stateObserver)
-    {
-        config_.stateObserver(snapshot_, false);
-    }
-}
-
 void NdiSenderSession::RequestStopForShutdown()
 {
-    stopRequested_ = true;
-    try
-    {
-        std::lock_guard lock(stateMutex_);
-        if (snapshot_.state != OutputSessionState::Failed)
-        {
-            snapshot_.state = OutputSessionState::Stopping;
-            if (config_.stateObserver)
-            {
-                config_.stateObserver(snapshot_, false);
-            }
-        }
-    }
-    catch (...)
-    {
-    }
+    lifecycle_.RequestStopForShutdown();
 }
 
 void NdiSenderSession::PublishState() const
 {
-    std::lock_guard lock(stateMutex_);
-    if (config_.stateObserver)
-    {
-        config_.stateObserver(snapshot_, true);
-    }
+    lifecycle_.PublishState();
 }
 
 OutputSessionSnapshot NdiSenderSession::Snapshot() const
 {
-    std::lock_guard lock(stateMutex_);
-    OutputSessionSnapshot copy = snapshot_;
-    copy.videoFramesSubmitted = videoFramesSent_.load();
-    copy.audioBlocksSubmitted = audioFramesSent_.load();
-    copy.videoBytesSubmitted = videoBytesSent_.load();
-    captureCounters_.CopyTo(copy);
-    copy.audioBytesSubmitted = audioBytesSent_.load();
-    copy.ndiConnectionCount = connectionCount_.load();
-    copy.ndiMetadataFramesSent = metadataFramesSent_.load();
-    std::lock_guard diagnosticsLock(diagnosticsMutex_);
-    copy.ndiDiagnostics = diagnostics_;
-    return copy;
+    return lifecycle_.Snapshot([this](OutputSessionSnapshot& copy) {
+        copy.videoFramesSubmitted = videoFramesSent_.load();
+        copy.audioBlocksSubmitted = audioFramesSent_.load();
+        copy.videoBytesSubmitted = videoBytesSent_.load();
+        captureCounters_.CopyTo(copy);
+        copy.audioBytesSubmitted = audioBytesSent_.load();
+        copy.ndiConnectionCount = connectionCount_.load();
+        copy.ndiMetadataFramesSent = metadataFramesSent_.load();
+        std::lock_guard diagnosticsLock(diagnosticsMutex_);
+        copy.ndiDiagnostics = diagnostics_;
+    });
 }
 
 OutputResult NdiSenderSession::Start()
 {
+    if (!lifecycle_.BeginStart(videoWorker_.joinable() || audioWorker_.joinable() || runtime_ != nullptr))
     {
-        std::lock_guard lock(stateMutex_);
-        if (snapshot_.state == OutputSessionState::Starting || snapshot_.state == OutputSessionState::Running ||
-            videoWorker_.joinable() || audioWorker_.joinable() || runtime_)
-        {
-            return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.1d70ae1e8f9eca36",
-                                             config_.snapshot.sessionId);
-        }
-        // A new start is the only way out of Failed.
-        snapshot_.state = OutputSessionState::Starting;
-        if (config_.stateObserver)
-        {
-            config_.stateObserver(snapshot_, false);
-        }
-        snapshot_.errorMessage.clear();
-        snapshot_.errorMessageId.clear();
-        lastError_ = OkOutputResult();
+        return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.1d70ae1e8f9eca36",
+                                         config_.snapshot.sessionId);
     }
     {
         std::lock_guard lock(diagnosticsMutex_);
@@ -244,7 +173,7 @@ OutputResult NdiSenderSession::Start()
     }
     if (OutputResult invalid = ValidateStartConfig(); invalid.Failed())
     {
-        MarkFailed(invalid);
+        lifecycle_.MarkFailed(invalid);
         return invalid;
     }
     const auto utc = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -259,73 +188,37 @@ OutputResult NdiSenderSession::Start()
     if (const Media::MediaResult created = runtime_->CreateSender(settings, *senderHandle_); created.Failed())
     {
         OutputResult failure = MediaResultToOutputResult(created);
-        MarkFailed(failure);
+        lifecycle_.MarkFailed(failure);
         return failure;
     }
     if (OutputResult sent = SendSessionMetadata(); sent.Failed())
     {
-        MarkFailed(sent);
+        lifecycle_.MarkFailed(sent);
         return sent;
     }
 
-    stopRequested_ = false;
+    std::function<void()> audioBody;
+    if (config_.snapshot.audioEnabled)
     {
-        std::lock_guard lock(workerMutex_);
-        videoWorkerExited_ = false;
-        audioWorkerExited_ = !config_.snapshot.audioEnabled;
+        audioBody = [this] { AudioWorkerMain(); };
     }
-    try
+    if (OutputResult launched = lifecycle_.LaunchWorkers(videoWorker_, [this] { WorkerMain(); }, audioWorker_,
+                                                         std::move(audioBody), L"native.624c126f827eaca9");
+        launched.Failed())
     {
-        videoWorker_ = std::thread([this] { WorkerMain(); });
-        if (config_.snapshot.audioEnabled)
-        {
-            audioWorker_ = std::thread([this] { AudioWorkerMain(); });
-        }
+        return launched;
     }
-    catch (...)
-    {
-        stopRequested_ = true;
-        {
-            std::lock_guard lock(workerMutex_);
-            videoWorkerExited_ = videoWorkerExited_ || !videoWorker_.joinable();
-            audioWorkerExited_ = audioWorkerExited_ || !audioWorker_.joinable();
-        }
-        workerExited_.notify_all();
-        OutputResult failure =
-            MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.624c126f827eaca9", config_.snapshot.sessionId);
-        MarkFailed(failure);
-        return failure;
-    }
-    {
-        std::lock_guard lock(stateMutex_);
-        if (snapshot_.state != OutputSessionState::Failed)
-        {
-            snapshot_.state = OutputSessionState::Running;
-            snapshot_.settledState = OutputSessionState::Running;
-            if (config_.stateObserver)
-            {
-                config_.stateObserver(snapshot_, false);
-            }
-        }
-    }
+    lifecycle_.SetRunningUnlessFailed();
     return OkOutputResult();
 }
 
 OutputResult NdiSenderSession::Stop(std::int64_t timeoutMilliseconds)
 {
-    RequestStopForShutdown();
+    lifecycle_.RequestStopForShutdown();
+    if (!lifecycle_.WaitForWorkers(timeoutMilliseconds))
     {
-        std::unique_lock lock(workerMutex_);
-        const auto exited = [this] { return videoWorkerExited_ && audioWorkerExited_; };
-        if (timeoutMilliseconds < 0)
-        {
-            workerExited_.wait(lock, exited);
-        }
-        else if (!workerExited_.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds), exited))
-        {
-            return MakeLocalizedOutputResult(OutputErrorCode::TimedOut, L"native.72f1af4f589a154f",
-                                             config_.snapshot.sessionId);
-        }
+        return MakeLocalizedOutputResult(OutputErrorCode::TimedOut, L"native.72f1af4f589a154f",
+                                         config_.snapshot.sessionId);
     }
     if (videoWorker_.joinable())
     {
@@ -356,7 +249,7 @@ OutputResult NdiSenderSession::Stop(std::int64_t timeoutMilliseconds)
             OutputResult failure = MediaResultToOutputResult(destroyed);
             if (!reported)
             {
-                MarkFailed(failure);
+                lifecycle_.MarkFailed(failure);
                 reported = true;
             }
             if (timeoutMilliseconds >= 0)
@@ -370,15 +263,7 @@ OutputResult NdiSenderSession::Stop(std::int64_t timeoutMilliseconds)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
     }
-    std::lock_guard lock(stateMutex_);
-    const bool failed = lastError_.Failed();
-    snapshot_.state = failed ? OutputSessionState::Failed : OutputSessionState::Stopped;
-    snapshot_.settledState = snapshot_.state;
-    if (config_.stateObserver)
-    {
-        config_.stateObserver(snapshot_, false);
-    }
-    return failed ? lastError_ : OkOutputResult();
+    return lifecycle_.FinishStop();
 }
 
 OutputResult NdiSenderSession::SendSessionMetadata()
@@ -395,15 +280,6 @@ OutputResult NdiSenderSession::SendSessionMetadata()
     return OkOutputResult();
 }
 
-void NdiSenderSession::NotifyWorkerExited(bool video)
-{
-    {
-        std::lock_guard lock(workerMutex_);
-        (video ? videoWorkerExited_ : audioWorkerExited_) = true;
-    }
-    workerExited_.notify_all();
-}
-
 void NdiSenderSession::WorkerMain()
 {
     try
@@ -412,7 +288,7 @@ void NdiSenderSession::WorkerMain()
     }
     catch (...)
     {
-        MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.NdiSender.VideoThreadFailed"));
+        lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.NdiSender.VideoThreadFailed"));
     }
     try
     {
@@ -423,14 +299,14 @@ void NdiSenderSession::WorkerMain()
         }
         else
         {
-            MarkFailed(MediaResultToOutputResult(drained));
+            lifecycle_.MarkFailed(MediaResultToOutputResult(drained));
         }
     }
     catch (...)
     {
-        MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.NdiSender.VideoDrainFailed"));
+        lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.NdiSender.VideoDrainFailed"));
     }
-    NotifyWorkerExited(true);
+    lifecycle_.WorkerExited(true);
 }
 
 void NdiSenderSession::VideoWorkerLoop()
@@ -449,13 +325,13 @@ void NdiSenderSession::VideoWorkerLoop()
                            IsFourLetterWord(config_.snapshot.renderProfile.pixelFormat, L"nv12");
     const OutputCpuVideoBoundaryKind boundary = OutputSessionCpuVideoBoundaryKind(config_.snapshot.kind);
 
-    while (!stopRequested_.load())
+    while (!lifecycle_.StopRequested())
     {
-        if (OutputResult waited = pacer.Wait(config_.waitForPublishedFrame, stopRequested_); waited.Failed())
+        if (OutputResult waited = pacer.Wait(config_.waitForPublishedFrame, lifecycle_.StopFlag()); waited.Failed())
         {
-            if (!stopRequested_.load())
+            if (!lifecycle_.StopRequested())
             {
-                MarkFailed(std::move(waited));
+                lifecycle_.MarkFailed(std::move(waited));
             }
             break;
         }
@@ -551,7 +427,7 @@ void NdiSenderSession::VideoWorkerLoop()
         };
         const auto fail = [&](OutputResult failure) {
             close(false);
-            MarkFailed(std::move(failure));
+            lifecycle_.MarkFailed(std::move(failure));
         };
 
         const std::uint64_t captureStart = Now();
@@ -644,7 +520,7 @@ void NdiSenderSession::VideoWorkerLoop()
         const std::uint64_t published = capture.graphicsFrameFigures[CaptureFigurePublishedMonotonicNs];
         if (published == 0)
         {
-            MarkFailed(
+            lifecycle_.MarkFailed(
                 MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.NdiSenderSession.VideoClockUnavailable",
                                           id));
             break;
@@ -715,9 +591,9 @@ void NdiSenderSession::AudioWorkerMain()
     }
     catch (...)
     {
-        MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.NdiSender.AudioThreadFailed"));
+        lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.NdiSender.AudioThreadFailed"));
     }
-    NotifyWorkerExited(false);
+    lifecycle_.WorkerExited(false);
 }
 
 void NdiSenderSession::AudioWorkerLoop()
@@ -726,7 +602,7 @@ void NdiSenderSession::AudioWorkerLoop()
     std::unique_ptr<Audio::Platform::IAudioThreadRuntime> thread = Audio::Platform::CreateAudioThreadRuntime(period);
     if (!thread || !thread->PlatformRuntimeInitialized())
     {
-        MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.NdiSender.AudioThreadStart"));
+        lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.NdiSender.AudioThreadStart"));
         return;
     }
     Audio::AudioOutputTapBlock block;
@@ -736,7 +612,7 @@ void NdiSenderSession::AudioWorkerLoop()
     bool hasPreviousPass = false;
     std::uint64_t previousPassStart = 0;
     const std::uint32_t rate = config_.audioFormat.sampleRate;
-    while (!stopRequested_.load())
+    while (!lifecycle_.StopRequested())
     {
         const std::uint64_t passStart = Now();
         timing.loopIntervalNs = hasPreviousPass && passStart > previousPassStart ? passStart - previousPassStart : 0;
@@ -757,7 +633,7 @@ void NdiSenderSession::AudioWorkerLoop()
         previousPassStart = passStart;
         if (sent.Failed())
         {
-            MarkFailed(sent);
+            lifecycle_.MarkFailed(sent);
             break;
         }
         thread->SleepUntilNextDeadline(deadline, period);
@@ -793,7 +669,7 @@ OutputResult NdiSenderSession::SendAudioBlocks(Audio::AudioOutputTapBlock& block
     const std::uint32_t rate = format.sampleRate;
     for (std::uint32_t count = 0; count < MaxBlocksPerPass; ++count)
     {
-        if (stopRequested_.load())
+        if (lifecycle_.StopRequested())
         {
             return OkOutputResult();
         }

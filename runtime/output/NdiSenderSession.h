@@ -7,11 +7,11 @@
 #include "orvex/runtime/media_records.h"
 #include "runtime/output/OutputResult.h"
 #include "runtime/output/OutputSenderCallbacks.h"
+#include "runtime/output/OutputSenderLifecycle.h"
 #include "runtime/output/OutputSessionRecords.h"
 #include "runtime/output/OutputVideoFrameCapture.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -88,9 +88,6 @@ private:
         std::uint64_t lastBlockFrames = 0;
     };
 
-    void SetState(OutputSessionState state);
-    void SetStateLocked(OutputSessionState state);
-    void MarkFailed(OutputResult result);
     OutputResult SendSessionMetadata();
     OutputResult SendAudioBlocks(Audio::AudioOutputTapBlock& block, std::vector<float>& planar,
                                  AudioTimingState& timing, std::uint32_t& blocksRead);
@@ -98,26 +95,18 @@ private:
     void AudioWorkerMain();
     void VideoWorkerLoop();
     void AudioWorkerLoop();
-    void NotifyWorkerExited(bool video);
     std::uint64_t SinceStart(std::uint64_t now) const noexcept;
 
     NdiSenderSessionStartConfig config_;
-    mutable std::mutex stateMutex_;
-    OutputSessionSnapshot snapshot_;
+    OutputSenderLifecycle lifecycle_;
     mutable std::mutex diagnosticsMutex_;
     OutputNdiDiagnosticsSnapshot diagnostics_;
     std::uint64_t startTime_ = 0;
     std::int64_t utcOffset100ns_ = 0;
-    OutputResult lastError_;
     std::unique_ptr<Media::NdiBridgeRuntime> runtime_;
     std::unique_ptr<Media::NdiBridgeSenderHandle> senderHandle_;
     std::thread videoWorker_;
     std::thread audioWorker_;
-    std::atomic<bool> stopRequested_{false};
-    bool videoWorkerExited_ = true;
-    bool audioWorkerExited_ = true;
-    std::mutex workerMutex_;
-    std::condition_variable workerExited_;
     std::atomic<std::uint64_t> videoFramesSent_{0};
     std::vector<std::byte> retainedFrame_;
     std::atomic<std::uint64_t> audioFramesSent_{0};

@@ -60,7 +60,7 @@ std::uint32_t ResolveOmtVideoCodec(OrvexRuntimePixelFormat format) noexcept
 }
 
 OmtSenderSession::OmtSenderSession(OmtSenderSessionStartConfig config)
-    : config_(std::move(config)), snapshot_(config_.snapshot), lastError_(OkOutputResult()),
+    : config_(std::move(config)), lifecycle_(config_.snapshot, config_.stateObserver),
       senderHandle_(std::make_unique<Media::OmtSenderHandle>())
 {
 }
@@ -113,93 +113,46 @@ OutputResult OmtSenderSession::ValidateStartConfig() const
     return OkOutputResult();
 }
 
-void OmtSenderSession::MarkFailed(OutputResult result)
-{
-    stopRequested_ = true;
-    std::lock_guard lock(stateMutex_);
-    snapshot_.errorMessage = result.message;
-    snapshot_.errorMessageId = result.localizationKey;
-    lastError_ = std::move(result);
-    snapshot_.state = OutputSessionState::Failed;
-    snapshot_.settledState = OutputSessionState::Failed;
-    if (config_.stateObserver)
-    {
-        config_.stateObserver(snapshot_, false);
-    }
-}
-
 void OmtSenderSession::RequestStopForShutdown()
 {
-    stopRequested_ = true;
-    try
-    {
-        std::lock_guard lock(stateMutex_);
-        if (snapshot_.state != OutputSessionState::Failed)
-        {
-            snapshot_.state = OutputSessionState::Stopping;
-            if (config_.stateObserver)
-            {
-                config_.stateObserver(snapshot_, false);
-            }
-        }
-    }
-    catch (...)
-    {
-    }
+    lifecycle_.RequestStopForShutdown();
 }
 
 void OmtSenderSession::PublishState() const
 {
-    std::lock_guard lock(stateMutex_);
-    if (config_.stateObserver)
-    {
-        config_.stateObserver(snapshot_, true);
-    }
+    lifecycle_.PublishState();
 }
 
 OutputSessionSnapshot OmtSenderSession::Snapshot() const
 {
-    std::lock_guard lock(stateMutex_);
-    OutputSessionSnapshot copy = snapshot_;
-    copy.videoFramesSubmitted = videoFramesSent_.load();
-    copy.audioBlocksSubmitted = audioFramesSent_.load();
-    copy.videoBytesSubmitted = videoBytesSent_.load();
-    captureCounters_.CopyTo(copy);
-    copy.audioBytesSubmitted = audioBytesSent_.load();
-    copy.omtConnectionCount = connectionCount_.load();
-    copy.omtMetadataFramesSent = metadataFramesSent_.load();
-    return copy;
+    return lifecycle_.Snapshot([this](OutputSessionSnapshot& copy) {
+        copy.videoFramesSubmitted = videoFramesSent_.load();
+        copy.audioBlocksSubmitted = audioFramesSent_.load();
+        copy.videoBytesSubmitted = videoBytesSent_.load();
+        captureCounters_.CopyTo(copy);
+        copy.audioBytesSubmitted = audioBytesSent_.load();
+        copy.omtConnectionCount = connectionCount_.load();
+        copy.omtMetadataFramesSent = metadataFramesSent_.load();
+    });
 }
 
 OutputResult OmtSenderSession::Start()
 {
+    if (!lifecycle_.BeginStart(videoWorker_.joinable() || audioWorker_.joinable() || runtime_ != nullptr))
     {
-        std::lock_guard lock(stateMutex_);
-        if (snapshot_.state == OutputSessionState::Starting || snapshot_.state == OutputSessionState::Running ||
-            videoWorker_.joinable() || audioWorker_.joinable() || runtime_)
-        {
-            return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.186520699dc3dc8c",
-                                             config_.snapshot.sessionId);
-        }
-        snapshot_.state = OutputSessionState::Starting;
-        if (config_.stateObserver)
-        {
-            config_.stateObserver(snapshot_, false);
-        }
-        snapshot_.errorMessage.clear();
-        snapshot_.errorMessageId.clear();
-        lastError_ = OkOutputResult();
+        return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.186520699dc3dc8c",
+                                         config_.snapshot.sessionId);
     }
     if (OutputResult invalid = ValidateStartConfig(); invalid.Failed())
     {
-        MarkFailed(invalid);
+        lifecycle_.MarkFailed(invalid);
         return invalid;
     }
     runtime_ = std::make_unique<Media::OmtRuntime>(config_.runtimePaths);
     if (const Media::MediaResult loaded = runtime_->Load(); loaded.Failed())
     {
         OutputResult failure = MediaResultToOutputResult(loaded);
-        MarkFailed(failure);
+        lifecycle_.MarkFailed(failure);
         return failure;
     }
     Media::OmtSenderSettings settings;
@@ -208,76 +161,41 @@ OutputResult OmtSenderSession::Start()
     if (const Media::MediaResult created = runtime_->CreateSender(settings, *senderHandle_); created.Failed())
     {
         OutputResult failure = MediaResultToOutputResult(created);
-        MarkFailed(failure);
+        lifecycle_.MarkFailed(failure);
         return failure;
     }
     {
         std::wstring address;
         const bool known = runtime_->GetSenderAddress(*senderHandle_, address).Succeeded();
-        std::lock_guard lock(stateMutex_);
-        snapshot_.omtSenderAddress = known ? address : std::wstring();
+        lifecycle_.Edit([&](OutputSessionSnapshot& snapshot) { snapshot.omtSenderAddress = known ? address : L""; });
     }
     if (OutputResult sent = SendSessionMetadata(); sent.Failed())
     {
-        MarkFailed(sent);
+        lifecycle_.MarkFailed(sent);
         return sent;
     }
-    stopRequested_ = false;
+    std::function<void()> audioBody;
+    if (config_.snapshot.audioEnabled)
     {
-        std::lock_guard lock(workerMutex_);
-        videoWorkerExited_ = false;
-        audioWorkerExited_ = !config_.snapshot.audioEnabled;
+        audioBody = [this] { AudioWorkerMain(); };
     }
-    try
+    if (OutputResult launched = lifecycle_.LaunchWorkers(videoWorker_, [this] { WorkerMain(); }, audioWorker_,
+                                                         std::move(audioBody), L"native.5aa97d95d40fc1b1");
+        launched.Failed())
     {
-        videoWorker_ = std::thread([this] { WorkerMain(); });
-        if (config_.snapshot.audioEnabled)
-        {
-            audioWorker_ = std::thread([this] { AudioWorkerMain(); });
-        }
+        return launched;
     }
-    catch (...)
-    {
-        stopRequested_ = true;
-        {
-            std::lock_guard lock(workerMutex_);
-            videoWorkerExited_ = videoWorkerExited_ || !videoWorker_.joinable();
-            audioWorkerExited_ = audioWorkerExited_ || !audioWorker_.joinable();
-        }
-        workerExited_.notify_all();
-        OutputResult failure =
-            MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.5aa97d95d40fc1b1", config_.snapshot.sessionId);
-        MarkFailed(failure);
-        return failure;
-    }
-    std::lock_guard lock(stateMutex_);
-    if (snapshot_.state != OutputSessionState::Failed)
-    {
-        snapshot_.state = OutputSessionState::Running;
-        snapshot_.settledState = OutputSessionState::Running;
-        if (config_.stateObserver)
-        {
-            config_.stateObserver(snapshot_, false);
-        }
-    }
+    lifecycle_.SetRunningUnlessFailed();
     return OkOutputResult();
 }
 
 OutputResult OmtSenderSession::Stop(std::int64_t timeoutMilliseconds)
 {
-    RequestStopForShutdown();
+    lifecycle_.RequestStopForShutdown();
+    if (!lifecycle_.WaitForWorkers(timeoutMilliseconds))
     {
-        std::unique_lock lock(workerMutex_);
-        const auto exited = [this] { return videoWorkerExited_ && audioWorkerExited_; };
-        if (timeoutMilliseconds < 0)
-        {
-            workerExited_.wait(lock, exited);
-        }
-        else if (!workerExited_.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds), exited))
-        {
-            return MakeLocalizedOutputResult(OutputErrorCode::TimedOut, L"native.7db0a8b5579ad719",
-                                             config_.snapshot.sessionId);
-        }
+        return MakeLocalizedOutputResult(OutputErrorCode::TimedOut, L"native.7db0a8b5579ad719",
+                                         config_.snapshot.sessionId);
     }
     if (videoWorker_.joinable())
     {
@@ -294,22 +212,14 @@ OutputResult OmtSenderSession::Stop(std::int64_t timeoutMilliseconds)
         {
             if (const Media::MediaResult destroyed = runtime_->DestroySender(*senderHandle_); destroyed.Failed())
             {
-                MarkFailed(MediaResultToOutputResult(destroyed));
+                lifecycle_.MarkFailed(MediaResultToOutputResult(destroyed));
             }
         }
         runtime_->Unload();
         runtime_.reset();
         *senderHandle_ = {};
     }
-    std::lock_guard lock(stateMutex_);
-    const bool failed = lastError_.Failed();
-    snapshot_.state = failed ? OutputSessionState::Failed : OutputSessionState::Stopped;
-    snapshot_.settledState = snapshot_.state;
-    if (config_.stateObserver)
-    {
-        config_.stateObserver(snapshot_, false);
-    }
-    return failed ? lastError_ : OkOutputResult();
+    return lifecycle_.FinishStop();
 }
 
 OutputResult OmtSenderSession::SendSessionMetadata()
@@ -326,15 +236,6 @@ OutputResult OmtSenderSession::SendSessionMetadata()
     return OkOutputResult();
 }
 
-void OmtSenderSession::NotifyWorkerExited(bool video)
-{
-    {
-        std::lock_guard lock(workerMutex_);
-        (video ? videoWorkerExited_ : audioWorkerExited_) = true;
-    }
-    workerExited_.notify_all();
-}
-
 void OmtSenderSession::WorkerMain()
 {
     try
@@ -343,9 +244,9 @@ void OmtSenderSession::WorkerMain()
     }
     catch (...)
     {
-        MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSender.VideoThreadFailed"));
+        lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSender.VideoThreadFailed"));
     }
-    NotifyWorkerExited(true);
+    lifecycle_.WorkerExited(true);
 }
 
 void OmtSenderSession::VideoWorkerLoop()
@@ -360,13 +261,13 @@ void OmtSenderSession::VideoWorkerLoop()
     const OutputCpuVideoBoundaryKind boundary = OutputSessionCpuVideoBoundaryKind(config_.snapshot.kind);
     const std::wstring& id = config_.snapshot.sessionId;
 
-    while (!stopRequested_.load())
+    while (!lifecycle_.StopRequested())
     {
-        if (OutputResult waited = pacer.Wait(config_.waitForPublishedFrame, stopRequested_); waited.Failed())
+        if (OutputResult waited = pacer.Wait(config_.waitForPublishedFrame, lifecycle_.StopFlag()); waited.Failed())
         {
-            if (!stopRequested_.load())
+            if (!lifecycle_.StopRequested())
             {
-                MarkFailed(std::move(waited));
+                lifecycle_.MarkFailed(std::move(waited));
             }
             break;
         }
@@ -377,7 +278,7 @@ void OmtSenderSession::VideoWorkerLoop()
         }
         catch (...)
         {
-            MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.5448310fc04bb5b9", id));
+            lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.5448310fc04bb5b9", id));
             break;
         }
         if (capture.result.Failed())
@@ -387,12 +288,12 @@ void OmtSenderSession::VideoWorkerLoop()
                 SleepUntilNextOutputFrame(deadline, interval);
                 continue;
             }
-            MarkFailed(capture.result);
+            lifecycle_.MarkFailed(capture.result);
             break;
         }
         if (OutputResult learned = pacer.Captured(capture); learned.Failed())
         {
-            MarkFailed(std::move(learned));
+            lifecycle_.MarkFailed(std::move(learned));
             break;
         }
         OutputResult converted =
@@ -405,7 +306,7 @@ void OmtSenderSession::VideoWorkerLoop()
                 SleepUntilNextOutputFrame(deadline, interval);
                 continue;
             }
-            MarkFailed(std::move(converted));
+            lifecycle_.MarkFailed(std::move(converted));
             break;
         }
         const OrvexRuntimePixelFormat format = capture.format.pixelFormat;
@@ -414,7 +315,7 @@ void OmtSenderSession::VideoWorkerLoop()
         const std::uint64_t bytesPerPixel = nv12 ? 1 : PackedOutputCaptureBytesPerPixel(format);
         if (codec == 0 || bytesPerPixel == 0)
         {
-            MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Unsupported, L"native.aaa83f5897ff67b7", id));
+            lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Unsupported, L"native.aaa83f5897ff67b7", id));
             break;
         }
         const std::uint64_t width = capture.format.width;
@@ -422,23 +323,23 @@ void OmtSenderSession::VideoWorkerLoop()
         const std::uint64_t rowBytes = bytesPerPixel * width;
         if (rowBytes == 0 || rowBytes > std::numeric_limits<std::uint32_t>::max() || rowBytes > capture.rowBytes)
         {
-            MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.3c130410237ae27e", id));
+            lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.3c130410237ae27e", id));
             break;
         }
         const std::uint64_t frameBytes = std::uint64_t{capture.rowBytes} * (nv12 ? height + height / 2 : height);
         if (frameBytes == 0 || frameBytes > capture.pixels.size())
         {
-            MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSenderSession.72a39e151db3", id));
+            lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSenderSession.72a39e151db3", id));
             break;
         }
         if (frameBytes >= TwoGiB)
         {
-            MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.2bf2bb1ddef4db88", id));
+            lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.2bf2bb1ddef4db88", id));
             break;
         }
         if (capture.graphicsFrameFigures[CaptureFigurePublishedMonotonicNs] == 0)
         {
-            MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::InvalidState,
+            lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::InvalidState,
                                                  L"native.OmtSenderSession.VideoClockUnavailable", id));
             break;
         }
@@ -457,7 +358,7 @@ void OmtSenderSession::VideoWorkerLoop()
         frame.data = reinterpret_cast<const std::uint8_t*>(capture.pixels.data());
         if (const Media::MediaResult sent = runtime_->SendVideoFrame(*senderHandle_, frame); sent.Failed())
         {
-            MarkFailed(MediaResultToOutputResult(sent));
+            lifecycle_.MarkFailed(MediaResultToOutputResult(sent));
             break;
         }
         ++videoFramesSent_;
@@ -486,9 +387,9 @@ void OmtSenderSession::AudioWorkerMain()
     }
     catch (...)
     {
-        MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSender.AudioThreadFailed"));
+        lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSender.AudioThreadFailed"));
     }
-    NotifyWorkerExited(false);
+    lifecycle_.WorkerExited(false);
 }
 
 void OmtSenderSession::AudioWorkerLoop()
@@ -497,17 +398,17 @@ void OmtSenderSession::AudioWorkerLoop()
     std::unique_ptr<Audio::Platform::IAudioThreadRuntime> thread = Audio::Platform::CreateAudioThreadRuntime(period);
     if (!thread || !thread->PlatformRuntimeInitialized())
     {
-        MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSender.AudioThreadStart"));
+        lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSender.AudioThreadStart"));
         return;
     }
     Audio::AudioOutputTapBlock block;
     std::vector<float> planar;
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now();
-    while (!stopRequested_.load())
+    while (!lifecycle_.StopRequested())
     {
         if (OutputResult sent = SendAudioBlocks(block, planar); sent.Failed())
         {
-            MarkFailed(std::move(sent));
+            lifecycle_.MarkFailed(std::move(sent));
             break;
         }
         thread->SleepUntilNextDeadline(deadline, period);
@@ -524,7 +425,7 @@ OutputResult OmtSenderSession::SendAudioBlocks(Audio::AudioOutputTapBlock& block
     const std::wstring& id = config_.snapshot.sessionId;
     for (std::uint32_t count = 0; count < MaxBlocksPerPass; ++count)
     {
-        if (stopRequested_.load() || !config_.readAudioBlock || !config_.readAudioBlock(block))
+        if (lifecycle_.StopRequested() || !config_.readAudioBlock || !config_.readAudioBlock(block))
         {
             return OkOutputResult();
         }

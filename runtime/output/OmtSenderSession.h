@@ -8,11 +8,11 @@
 #include "runtime/media/ndi/RuntimeFileVerification.h"
 #include "runtime/output/OutputResult.h"
 #include "runtime/output/OutputSenderCallbacks.h"
+#include "runtime/output/OutputSenderLifecycle.h"
 #include "runtime/output/OutputSessionRecords.h"
 #include "runtime/output/OutputVideoFrameCapture.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -71,28 +71,19 @@ public:
     void MakePlanarAudio(const Audio::AudioOutputTapBlock& block, std::vector<float>& planar) const;
 
 private:
-    void MarkFailed(OutputResult result);
     OutputResult SendSessionMetadata();
     OutputResult SendAudioBlocks(Audio::AudioOutputTapBlock& block, std::vector<float>& planar);
     void WorkerMain();
     void AudioWorkerMain();
     void VideoWorkerLoop();
     void AudioWorkerLoop();
-    void NotifyWorkerExited(bool video);
 
     OmtSenderSessionStartConfig config_;
-    mutable std::mutex stateMutex_;
-    OutputSessionSnapshot snapshot_;
-    OutputResult lastError_;
+    OutputSenderLifecycle lifecycle_;
     std::unique_ptr<Media::OmtRuntime> runtime_;
     std::unique_ptr<Media::OmtSenderHandle> senderHandle_;
     std::thread videoWorker_;
     std::thread audioWorker_;
-    std::atomic<bool> stopRequested_{false};
-    bool videoWorkerExited_ = true;
-    bool audioWorkerExited_ = true;
-    std::mutex workerMutex_;
-    std::condition_variable workerExited_;
     std::atomic<std::uint64_t> videoFramesSent_{0};
     std::atomic<std::uint64_t> audioFramesSent_{0};
     std::atomic<std::uint64_t> videoBytesSent_{0};
