@@ -165,7 +165,8 @@ struct SessionSetup
     }
 };
 
-OutputSessionSnapshot WaitForState(const NdiSenderSession& session, OutputSessionState state)
+template <typename Session>
+OutputSessionSnapshot WaitForSessionState(const Session& session, OutputSessionState state)
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     OutputSessionSnapshot snapshot = session.Snapshot();
@@ -253,7 +254,7 @@ TEST(NdiSenderSession, FramesItCannotSendEndTheSession)
         setup.render.durationValue = c.durationValue;
         NdiSenderSession session(setup.config);
         ASSERT_TRUE(session.Start().Succeeded());
-        const OutputSessionSnapshot failed = WaitForState(session, OutputSessionState::Failed);
+        const OutputSessionSnapshot failed = WaitForSessionState(session, OutputSessionState::Failed);
         EXPECT_EQ(failed.state, OutputSessionState::Failed);
         EXPECT_EQ(failed.errorMessageId, c.key);
         EXPECT_EQ(failed.videoFramesSubmitted, 0u);
@@ -319,7 +320,7 @@ TEST(NdiSenderSession, AnAudioBlockOfAnotherRateEndsTheSession)
     };
     NdiSenderSession session(setup.config);
     ASSERT_TRUE(session.Start().Succeeded());
-    const OutputSessionSnapshot failed = WaitForState(session, OutputSessionState::Failed);
+    const OutputSessionSnapshot failed = WaitForSessionState(session, OutputSessionState::Failed);
     EXPECT_EQ(failed.errorMessageId, L"native.e7cb7ccd34b91947");
     EXPECT_EQ(failed.audioBlocksSubmitted, 0u);
     EXPECT_EQ(session.Stop(-1).localizationKey, L"native.e7cb7ccd34b91947");
@@ -448,19 +449,6 @@ struct OmtSessionSetup
         };
     }
 };
-
-template <typename Session>
-OutputSessionSnapshot WaitForSessionState(const Session& session, OutputSessionState state)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    OutputSessionSnapshot snapshot = session.Snapshot();
-    while (snapshot.state != state && std::chrono::steady_clock::now() < limit)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        snapshot = session.Snapshot();
-    }
-    return snapshot;
-}
 
 TEST(OmtSenderSession, SendsBgraAndNv12AndRefusesRgba)
 {
