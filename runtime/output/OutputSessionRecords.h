@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -384,13 +385,108 @@ struct DeckLinkSessionConfig
     OutputRenderProfileConfig renderProfile;
 };
 
-// The NDI sender's timing figures, copied whole from the sender.
+// One timing figure of a sender worker: how often, how long in total and at most, and
+// how often over the figure's threshold.
+struct OutputNdiTimingStatistics
+{
+    std::uint64_t count = 0;
+    std::uint64_t totalNs = 0;
+    std::uint64_t maxNs = 0;
+    std::uint64_t overThreshold = 0;
+};
+
+inline constexpr std::uint32_t OutputTimingAnomalyVideo = 1;
+inline constexpr std::uint32_t OutputTimingAnomalyAudio = 2;
+
+// One pass of a sender's video worker (kind 1) or one audio block (kind 2) that went
+// wrong or took too long; the fields that do not concern the kind stay 0.
+struct OutputNdiTimingAnomaly
+{
+    std::uint64_t sequence = 0;
+    std::uint64_t sinceStartNs = 0;
+    std::uint32_t kind = 0;
+    std::uint32_t flags = 0;
+    std::uint64_t frameSequence = 0;
+    std::uint64_t sequenceStep = 0;
+    std::int64_t mediaTimeValue = 0;
+    std::uint32_t mediaTimeNumerator = 0;
+    std::uint32_t mediaTimeDenominator = 0;
+    std::uint64_t audioFrames = 0;
+    std::int64_t sampleOffset = 0;
+    std::uint32_t discontinuityCount = 0;
+    std::uint64_t captureWaitNs = 0;
+    std::uint64_t renderQueueWaitNs = 0;
+    std::uint64_t renderDurationNs = 0;
+    std::uint64_t conversionNs = 0;
+    std::uint64_t audioReadNs = 0;
+    std::uint64_t audioConversionNs = 0;
+    std::uint64_t sendNs = 0;
+    std::uint64_t sendIntervalNs = 0;
+    std::uint64_t latenessNs = 0;
+    std::uint64_t startLatenessNs = 0;
+    std::uint64_t loopIntervalNs = 0;
+};
+
+inline constexpr std::uint32_t OutputTimingAnomalyRingSize = 16;
+
+// The NDI sender's timing figures, plain values copied whole from the sender.
 struct OutputNdiDiagnosticsSnapshot
 {
-    std::uint64_t videoFramesSent = 0;
-    std::uint64_t audioBlocksSent = 0;
-    std::uint64_t lateFrames = 0;
-    std::uint64_t maximumSendNanoseconds = 0;
+    std::uint64_t videoFrameIntervalNs = 0;
+    std::uint64_t audioPollIntervalNs = 0;
+
+    std::uint64_t videoCaptureTimeouts = 0;
+    std::uint64_t videoCaptureFailures = 0;
+    std::uint64_t videoConversionTimeouts = 0;
+    std::uint64_t videoConversionFailures = 0;
+    std::uint64_t videoSendFailures = 0;
+    std::uint64_t videoRepeatedFrames = 0;
+    std::uint64_t videoSkipEvents = 0;
+    std::uint64_t videoSequenceRewinds = 0;
+    std::uint64_t videoLargestSequenceStep = 0;
+
+    std::uint64_t audioEmptyReads = 0;
+    std::uint64_t audioBlocksAccepted = 0;
+    std::uint64_t audioSampleFramesAccepted = 0;
+    std::uint64_t audioSampleFramesSent = 0;
+    std::uint64_t audioSendFailures = 0;
+    std::uint64_t audioRepeatedBlocks = 0;
+    std::uint64_t audioSkipEvents = 0;
+    std::uint64_t audioSequenceRewinds = 0;
+    std::uint64_t audioMissingBlocks = 0;
+    std::uint64_t audioTimelineGaps = 0;
+    std::uint64_t audioTimelineOverlaps = 0;
+    std::uint64_t audioGapSamples = 0;
+    std::uint64_t audioOverlapSamples = 0;
+    std::uint64_t audioClockDiscontinuities = 0;
+    std::uint64_t audioBlocksWithoutPosition = 0;
+    std::uint64_t audioMostBlocksPerPass = 0;
+    std::uint64_t audioFullPasses = 0;
+
+    OutputNdiTimingStatistics videoCaptureWait;
+    OutputNdiTimingStatistics videoRenderQueueWait;
+    OutputNdiTimingStatistics videoRenderDuration;
+    OutputNdiTimingStatistics videoConversion;
+    OutputNdiTimingStatistics videoSend;
+    OutputNdiTimingStatistics videoSendInterval;
+    OutputNdiTimingStatistics videoLateness;
+    OutputNdiTimingStatistics videoContinuedLateness;
+    OutputNdiTimingStatistics audioRead;
+    OutputNdiTimingStatistics audioConversion;
+    OutputNdiTimingStatistics audioSend;
+    OutputNdiTimingStatistics audioSendInterval;
+    OutputNdiTimingStatistics audioLoopInterval;
+    OutputNdiTimingStatistics audioLoopProcessing;
+    OutputNdiTimingStatistics audioWakeLateness;
+
+    // Anomalies offered with flags, retained or not.
+    std::uint64_t anomalyCount = 0;
+    std::uint32_t videoAnomalyCount = 0;
+    std::uint32_t videoAnomalyNext = 0;
+    std::uint32_t audioAnomalyCount = 0;
+    std::uint32_t audioAnomalyNext = 0;
+    // Slots 0-15 the video ring, 16-31 the audio ring.
+    std::array<OutputNdiTimingAnomaly, 2 * OutputTimingAnomalyRingSize> anomalies{};
 };
 
 // One session's configuration and live state; fields that do not concern a kind keep
