@@ -41,18 +41,35 @@ using Orvex::Bench::RunQuietly;
 constexpr std::int64_t kSecond = 1'000'000'000;
 constexpr std::int64_t kRecordingStart = 5 * kSecond;
 
-// An 11 s recording made once for both benchmarks, the exported event its 0.5 to
-// 10.5 s.
-struct Recording
+// A folder of this process under the temporary folder, removed with everything in it.
+struct ScratchFolder
 {
     fs::path folder;
+
+    explicit ScratchFolder(const std::string& name)
+        : folder(fs::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
+    {
+        fs::create_directories(folder);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+};
+
+// An 11 s recording made once for both benchmarks, the exported event its 0.5 to
+// 10.5 s.
+struct Recording : ScratchFolder
+{
     fs::path media;
     bool ready = false;
 
-    Recording()
+    Recording() : ScratchFolder("orvex-bench-replay-export")
     {
-        folder = fs::temp_directory_path() / ("orvex-bench-replay-export-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
         media = folder / "stream-1.avi";
         ready = RunQuietly(Orvex::Bench::StagedFfmpegRoot() / "ffmpeg", {L"-v",
                                                                          L"error",
@@ -101,12 +118,6 @@ struct Recording
         manifest.state = 5;
         ready = Replay::WriteReplayBufferManifest(manifest).Succeeded();
     }
-
-    ~Recording()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
 };
 
 Recording& SharedRecording()
@@ -116,6 +127,16 @@ Recording& SharedRecording()
 }
 
 double g_peerSeconds = 0.0;
+
+// The graphics session on lavapipe at 60 Hz, as the runtime runs it.
+void StartGraphics(Graphics::GraphicsSession& graphics)
+{
+    ::setenv("VK_DRIVER_FILES", ORVEX_BENCH_LAVAPIPE_ICD, 0);
+    Graphics::GraphicsSessionConfig config;
+    config.frameRateNumerator = 60;
+    config.frameRateDenominator = 1;
+    graphics.Start(config);
+}
 
 void BM_ReplayExportPeerFfmpeg(benchmark::State& state)
 {
@@ -160,12 +181,8 @@ void BM_ReplayExport(benchmark::State& state)
         state.SkipWithError("the recording could not be made");
         return;
     }
-    ::setenv("VK_DRIVER_FILES", ORVEX_BENCH_LAVAPIPE_ICD, 0);
     Graphics::GraphicsSession graphics;
-    Graphics::GraphicsSessionConfig config;
-    config.frameRateNumerator = 60;
-    config.frameRateDenominator = 1;
-    graphics.Start(config);
+    StartGraphics(graphics);
 
     Replay::ReplayExportRequest request;
     request.sessionFolder = recording.folder;
@@ -234,16 +251,13 @@ constexpr std::int64_t kTickNanoseconds = 16'666'667;
 constexpr int kTickRecordingSeconds = 20;
 constexpr int kTickRecordingFrames = kTickRecordingSeconds * 30;
 
-struct TickRecordings
+struct TickRecordings : ScratchFolder
 {
-    fs::path folder;
     fs::path inputs[2];
     bool ready = false;
 
-    TickRecordings()
+    TickRecordings() : ScratchFolder("orvex-bench-replay-tick")
     {
-        folder = fs::temp_directory_path() / ("orvex-bench-replay-tick-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
         ready = true;
         for (int index = 0; index < 2 && ready; ++index)
         {
@@ -255,12 +269,6 @@ struct TickRecordings
                                 L"ultrafast", L"-tune", L"zerolatency", L"-g",      L"30",
                                 L"-bf",       L"0",     L"-pix_fmt",    L"yuv420p", inputs[index].wstring()});
         }
-    }
-
-    ~TickRecordings()
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 };
 
@@ -308,12 +316,8 @@ void BM_ReplayPlaybackTick(benchmark::State& state)
         state.SkipWithError("the recordings could not be made");
         return;
     }
-    ::setenv("VK_DRIVER_FILES", ORVEX_BENCH_LAVAPIPE_ICD, 0);
     Graphics::GraphicsSession graphics;
-    Graphics::GraphicsSessionConfig config;
-    config.frameRateNumerator = 60;
-    config.frameRateDenominator = 1;
-    graphics.Start(config);
+    StartGraphics(graphics);
 
     Replay::ReplayCatalogSnapshot catalog = Replay::CreateDefaultReplayCatalog(recordings.folder, L"");
     Replay::ReplayEventSnapshot event;
