@@ -7,11 +7,12 @@
 // the export's wall time over ffmpeg's.
 //
 // One 60 Hz playback tick with both channels playing 640 × 360 recordings: the clock
-// moves one tick, both channels read their frames (decoded to surfaces on the graphics
-// session's device) and hand them to their picture sinks and channel A's to the program
-// sink, against ffmpeg decoding the same two recordings, per frame pair, in the same
-// run. tick_budget_ratio is the tick's time over the 16.67 ms period, ffmpeg_ratio over
-// ffmpeg's time for one frame of each recording.
+// moves one tick, the channels' snapshot is taken, both channels read their frames
+// (with the graphics session's device for the decoder) and hand them to their picture
+// sinks and channel A's to the program sink, against ffmpeg decoding the same two
+// recordings, per frame pair, in the same run. tick_budget_ratio is the tick's time
+// over the 16.67 ms period, ffmpeg_ratio over ffmpeg's time for one frame of each
+// recording.
 #include "bench/support/StagedFfmpeg.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/graphics/composition/ReplayFrameSources.h"
@@ -393,6 +394,8 @@ void BM_ReplayPlaybackTick(benchmark::State& state)
     for (auto _ : state)
     {
         clock += kTickNanoseconds;
+        // Every tick starts from the channels' snapshot.
+        benchmark::DoNotOptimize(playback.Snapshot());
         for (const Channel& channel : channels)
         {
             const Replay::ReplayChannelVideoReadResult read = playback.ReadChannelVideoFrames(channel.id);
