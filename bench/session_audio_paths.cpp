@@ -6,49 +6,22 @@
 // the return chain and the source audio preview's meter sink.
 
 #include "foundation/platform/ApplicationFolders.h"
-#include "foundation/process/ChildProcess.h"
 #include "runtime/audio/AudioFormat.h"
 #include "runtime/session/AudioSourcePreviewMeterSink.h"
 #include "runtime/session/GuestReturnAudioProcessor.h"
+#include "tests/support/CountedAllocations.h"
+
+#include "bench/support/FfmpegChildCpu.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <time.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace
-{
-std::atomic<std::uint64_t> g_allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-    {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -56,7 +29,7 @@ namespace
 namespace A = Orvex::Native::Audio;
 namespace R = Orvex::Native::Runtime;
 namespace fs = std::filesystem;
-namespace Process = Orvex::Platform::Process;
+namespace CountedAllocations = Orvex::Tests::CountedAllocations;
 
 constexpr std::uint32_t kRate = 48000;
 constexpr std::uint32_t kFrames = 960;
@@ -66,21 +39,6 @@ constexpr std::size_t kBlocks = static_cast<std::size_t>(kSeconds * kRate / kFra
 constexpr double kGainDb = 6.0;
 
 double g_ffmpegMsPerAudioSecond = 0.0;
-
-double ThreadCpuMicroseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
-double ChildrenCpuMicroseconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto micro = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + t.tv_usec; };
-    return micro(usage.ru_utime) + micro(usage.ru_stime);
-}
 
 // Programme-like material: two tones under a swell that reaches the limiter.
 const std::vector<float>& Signal()
@@ -136,19 +94,7 @@ void BM_FfmpegReturnChain(benchmark::State& state)
     std::vector<std::wstring> read = input;
     read.insert(read.end(), {L"-c", L"copy", L"-f", L"null", L"-"});
     const auto run = [&](const std::vector<std::wstring>& arguments)
-    {
-        Process::ProcessRunRequest request;
-        request.executable = root / "Tools" / "ffmpeg" / "ffmpeg";
-        request.workingDirectory = root;
-        request.arguments = arguments;
-        const double before = ChildrenCpuMicroseconds();
-        const Process::ProcessRunResult result = Process::Run(request);
-        if (result.status != Process::ProcessRunStatus::Completed || result.exitCode != 0)
-        {
-            throw std::runtime_error("ffmpeg failed");
-        }
-        return ChildrenCpuMicroseconds() - before;
-    };
+    { return OrvexBench::RunStagedFfmpegCpuMicroseconds(root, arguments); };
     try
     {
         for (auto _ : state)
@@ -190,11 +136,11 @@ void BM_ReturnChain(benchmark::State& state)
     double cpu = 0.0;
     for (auto _ : state)
     {
-        const std::uint64_t before = g_allocations.load();
-        const double start = ThreadCpuMicroseconds();
+        const std::uint64_t before = CountedAllocations::Total();
+        const double start = OrvexBench::ThreadCpuMicroseconds();
         levelMinute();
-        cpu += ThreadCpuMicroseconds() - start;
-        allocations += g_allocations.load() - before;
+        cpu += OrvexBench::ThreadCpuMicroseconds() - start;
+        allocations += CountedAllocations::Total() - before;
         benchmark::DoNotOptimize(block.samples.data());
     }
     const double iterations = static_cast<double>(state.iterations());
@@ -233,13 +179,13 @@ void BM_PreviewMeterSink(benchmark::State& state)
     {
         submit();
     }
-    const std::uint64_t before = g_allocations.load();
+    const std::uint64_t before = CountedAllocations::Total();
     for (auto _ : state)
     {
         submit();
     }
     state.counters["allocs_per_block"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(CountedAllocations::Total() - before) / static_cast<double>(state.iterations());
 }
 
 } // namespace
