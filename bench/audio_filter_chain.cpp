@@ -7,14 +7,12 @@
 // block over ffmpeg's (goal at most 1.0).
 
 #include "foundation/platform/ApplicationFolders.h"
-#include "foundation/process/ChildProcess.h"
 #include "runtime/audio/AudioFormat.h"
 #include "runtime/audio/filters/AudioFilterProcessor.h"
 
-#include <benchmark/benchmark.h>
+#include "bench/support/FfmpegChildCpu.h"
 
-#include <sys/resource.h>
-#include <time.h>
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +27,6 @@ namespace
 
 namespace A = Orvex::Native::Audio;
 namespace fs = std::filesystem;
-namespace Process = Orvex::Platform::Process;
 
 constexpr std::uint32_t kRate = 48000;
 constexpr std::uint32_t kFrames = 480;
@@ -38,21 +35,6 @@ constexpr double kSeconds = 20.0;
 constexpr double kBlocks = kSeconds * kRate / kFrames;
 
 double g_ffmpegMicrosecondsPerBlock = 0.0;
-
-double ThreadCpuMicroseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
-double ChildrenCpuMicroseconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto micro = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e6 + t.tv_usec; };
-    return micro(usage.ru_utime) + micro(usage.ru_stime);
-}
 
 // Speech-like material: two tones under a slow swell with a little noise.
 std::vector<float> TestSignal(std::size_t frames)
@@ -162,19 +144,7 @@ void BM_FfmpegFilterChain(benchmark::State& state)
     std::vector<std::wstring> read = input;
     read.insert(read.end(), {L"-c", L"copy", L"-f", L"null", L"-"});
     const auto run = [&](const std::vector<std::wstring>& arguments)
-    {
-        Process::ProcessRunRequest request;
-        request.executable = root / "Tools" / "ffmpeg" / "ffmpeg";
-        request.workingDirectory = root;
-        request.arguments = arguments;
-        const double before = ChildrenCpuMicroseconds();
-        const Process::ProcessRunResult result = Process::Run(request);
-        if (result.status != Process::ProcessRunStatus::Completed || result.exitCode != 0)
-        {
-            throw std::runtime_error("ffmpeg failed");
-        }
-        return ChildrenCpuMicroseconds() - before;
-    };
+    { return OrvexBench::RunStagedFfmpegCpuMicroseconds(root, arguments); };
     try
     {
         for (auto _ : state)
@@ -203,7 +173,7 @@ void BM_FilterChain(benchmark::State& state)
     A::AudioGraphConfig config;
     const OrvexRuntimeAudioFormatDescriptor format = A::MakeAudioFormatDescriptor(config);
     std::size_t offset = 0;
-    const double start = ThreadCpuMicroseconds();
+    const double start = OrvexBench::ThreadCpuMicroseconds();
     for (auto _ : state)
     {
         OrvexRuntimeAudioBlockView block{};
@@ -220,7 +190,7 @@ void BM_FilterChain(benchmark::State& state)
         benchmark::DoNotOptimize(scratch.data());
         offset = (offset + kFrames * kChannels) % signal.size();
     }
-    const double perBlock = (ThreadCpuMicroseconds() - start) / static_cast<double>(state.iterations());
+    const double perBlock = (OrvexBench::ThreadCpuMicroseconds() - start) / static_cast<double>(state.iterations());
     state.counters["us_per_block"] = perBlock;
     if (g_ffmpegMicrosecondsPerBlock > 0.0)
     {

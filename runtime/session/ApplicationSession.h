@@ -157,6 +157,12 @@ namespace Orvex::Native::Output
 struct OutputDependencySnapshot;
 } // namespace Orvex::Native::Output
 
+namespace Orvex::Native::Media
+{
+class OmtRuntime;
+struct OmtSource;
+} // namespace Orvex::Native::Media
+
 namespace Orvex::Native::Replay
 {
 struct ReplayBufferSnapshot;
@@ -507,6 +513,9 @@ ApplicationSessionTables DefaultApplicationSessionTables();
 void AppendSourceProviderSessionRows(ApplicationSessionTables& tables);
 // The audio endpoint previews' and recordings' shutdown (order 18, after the drain).
 void AppendAudioEndpointPreviewSessionRows(ApplicationSessionTables& tables);
+// The OMT discovery runtime's release after the replay buffers stop (order 25, after
+// the drain; appended after the replay rows).
+void AppendOmtDiscoverySessionRows(ApplicationSessionTables& tables);
 
 // The workspace job queue's row: its workers stopped before the drain (order 4).
 void AppendWorkspaceJobSessionRows(ApplicationSessionTables& tables);
@@ -2595,6 +2604,20 @@ private:
     // Under audioSourcePreviewMutex: media previews whose provider session did not stop
     // when closed; an open of the id tries to destroy it again first.
     std::map<std::wstring, SourceProviderRuntimeBinding> stoppingMediaPreviews;
+
+    // ---- OMT discovery (ApplicationSessionOmtDiscovery.cpp) ------------------------------
+    // The media transport library loaded for discovery on first use and kept until
+    // shutdown; one discovery runs at a time, for up to its time-out.
+public:
+    // Time-outs outside 1000..30000 ms are refused (code 1); code 7 while closing.
+    RuntimeResult DiscoverOmtSources(std::int32_t timeoutMs, std::vector<Media::OmtSource>& sources);
+    void ShutdownOmtDiscoveryRuntime() noexcept;
+
+private:
+    // Caller holds omtDiscoveryMutex.
+    RuntimeResult EnsureOmtDiscoveryRuntimeStartedLocked();
+    std::mutex omtDiscoveryMutex;
+    std::shared_ptr<Media::OmtRuntime> omtDiscoveryRuntime;
 
     // ---- Transitions and studio mode (runtime/session/transitions/) ----------------------
 public:

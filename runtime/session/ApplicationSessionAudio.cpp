@@ -22,6 +22,7 @@
 #include "runtime/session/AudioFailureCode.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/PersistedAudioControls.h"
+#include "runtime/session/RendererMeterFrame.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
@@ -43,17 +44,6 @@ constexpr std::uint32_t kAudioShutdownOrder = 27;
     throw Audio::AudioException("Audio processing components are unavailable.", Audio::AudioErrorCode::Unavailable);
 }
 
-// A meter level as the renderer draws it: (dB + 60) / 60, and 0 above 0 dB, at or
-// below -60 dB and for values that are not finite.
-float NormalizedMeterLevel(float decibels) noexcept
-{
-    if (!std::isfinite(decibels) || decibels > 0.0f || decibels <= -60.0f)
-    {
-        return 0.0f;
-    }
-    return std::clamp((decibels + 60.0f) / 60.0f, 0.0f, 1.0f);
-}
-
 // The renderer's meters from the graph's latest meter frame, read into storage of
 // the provider's own so that the render thread allocates once.
 class MeterFrameReader
@@ -67,22 +57,7 @@ public:
         {
             return false;
         }
-        meters.entries.fill({});
-        meters.sequence = frame_->sequence;
-        meters.count =
-            std::min<std::uint32_t>(frame_->storedInputCount, Graphics::SceneRenderAudioMeterFrame::kCapacity);
-        for (std::uint32_t i = 0; i < meters.count; ++i)
-        {
-            const Audio::AudioInputMeterFrameSnapshot& input = frame_->inputs[i];
-            Graphics::SceneRenderAudioMeterFrame::Entry& entry = meters.entries[i];
-            entry.key = input.meterIdentity;
-            entry.inactive = input.meter.muted;
-            for (std::uint32_t c = 0; c < input.meter.channelCount; ++c)
-            {
-                entry.peak = std::max(entry.peak, NormalizedMeterLevel(input.meter.channels[c].peakDb));
-                entry.level = std::max(entry.level, NormalizedMeterLevel(input.meter.channels[c].rmsDb));
-            }
-        }
+        ConvertRendererMeterFrame(*frame_, meters);
         return true;
     }
 

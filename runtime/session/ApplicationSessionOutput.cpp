@@ -9,6 +9,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
 #include "runtime/session/OutputProfileRenderState.h"
+#include "runtime/session/StateFeedback.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <mutex>
@@ -39,22 +40,7 @@ void ApplicationSession::StartOutputCoordinator(StartupContext& context)
         config.graphicsSession = graphicsSession.get();
         config.audioGraphSession = audioGraphSession.get();
         config.recordingCatalog = coreSession ? &coreSession->Persistence() : nullptr;
-        // A session that changed by itself may change what sources must run.
-        config.stateCallbackFactory = [demand = std::weak_ptr<SourceDemandRefresh>(SourceDemand())]
-        {
-            return Output::OutputStateCallback(
-                [demand](const Output::OutputSessionSnapshot&, bool republish)
-                {
-                    if (republish)
-                    {
-                        return;
-                    }
-                    if (const std::shared_ptr<SourceDemandRefresh> refresh = demand.lock())
-                    {
-                        refresh->Request();
-                    }
-                });
-        };
+        config.stateCallbackFactory = MakeOutputStateFeedbackFactory(committedStateObserver, SourceDemand());
         const Output::OutputResult started = coordinator->Start(std::move(config));
         if (started.Failed())
         {

@@ -18,6 +18,7 @@
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ActiveLayoutFrameRate.h"
+#include "runtime/session/ChannelLayerVisibilityPreparation.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/RenderStateAppearance.h"
 #include "runtime/session/RenderStateBuild.h"
@@ -25,6 +26,7 @@
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/RenderStateSceneEditProjections.h"
 #include "runtime/session/RenderStateSounds.h"
+#include "runtime/session/RenderStateSourcePreviews.h"
 #include "runtime/session/RenderStateVisibilityTransitions.h"
 #include "runtime/session/SceneEditRenderDelta.h"
 #include "runtime/session/UiLocalization.h"
@@ -275,6 +277,23 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         {
             AssignAudioMeterKeys(audioGraphSession->Snapshot(), state);
         }
+        {
+            // The previews are copied under the lock and built into the state outside it.
+            SourceCountMap showing;
+            SourceCountMap active;
+            std::vector<RenderSourcePreview> previews;
+            {
+                std::lock_guard lock(bindingsMutex);
+                showing = sourceVisibleDemandCounts;
+                active = sourceDemandCounts;
+                previews.reserve(sourceProviderPreviewBindings.size());
+                for (const auto& [previewId, binding] : sourceProviderPreviewBindings)
+                {
+                    previews.push_back({previewId, binding.providerKey, binding.sourceType, binding.settings});
+                }
+            }
+            ApplyRenderSourceCountersAndPreviews(showing, active, previews, state);
+        }
         timer.Mark(kRenderStateRefreshStages[8]);
 
         if (RuntimeResult appearance = ApplyRenderStateAppearanceSettings(*coreSession, state); appearance.Failed())
@@ -292,6 +311,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         }
 
         std::vector<std::wstring> transitionSoundKeys;
+        RuntimeResult visibilityStatus = RuntimeOk();
         if (!lightweight)
         {
             std::wstring activeLayoutId;
@@ -303,13 +323,20 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
                     break;
                 }
             }
-            // Browser transitions of channel layers prepare their runtimes here too once
-            // browser visibility runs in this process.
-            std::set<std::wstring> keys;
+            // Web-page transitions of channel layers need a browser runtime, which this
+            // build does not have: the layer is left without one, the failure is reported
+            // and answered after publishing, and no later layer's change is held back.
+            ChannelLayerVisibilityPreparation preparation(
+                activeLayoutId, [](const Graphics::SceneRenderVisibilityTransitionStart&, const std::wstring&,
+                                   std::uint32_t, std::uint32_t)
+                { return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.382b715f0e64")); });
             graphicsSession->PrepareSceneVisibilityTransitions(
-                state, [&](const Graphics::ChannelLayerRenderDefinition& layer,
-                           Graphics::SceneRenderVisibilityTransitionStart& start)
-                { CollectChannelLayerSoundKeys(layer, start, activeLayoutId, keys); });
+                state, [&preparation](const Graphics::ChannelLayerRenderDefinition& layer,
+                                      Graphics::SceneRenderVisibilityTransitionStart& start)
+                { preparation(layer, start); });
+            visibilityStatus = preparation.Status();
+            RecordTransitionRuntimeFailure(L"Channel layer visibility", visibilityStatus);
+            const std::set<std::wstring>& keys = preparation.SoundKeys();
             for (const std::wstring& key : keys)
             {
                 const std::shared_ptr<SoundEffects::Session> sounds = AcquireSoundEffects();
@@ -348,6 +375,10 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         timer.Mark(kRenderStateRefreshStages[10]);
         PlayChannelTransitionSounds(transitionSoundKeys,
                                     [this](const std::wstring& key) { return PlayTransitionSound(key, {}); });
+        if (visibilityStatus.Failed())
+        {
+            return visibilityStatus;
+        }
         return soundStatus.Failed() ? soundStatus : markingStatus;
     }
     catch (const Graphics::GraphicsException& exception)

@@ -16,6 +16,7 @@
 #include "runtime/session/ApplicationSessionReplaySettings.h"
 #include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/ReplayResultStatus.h"
+#include "runtime/session/StateFeedback.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <mutex>
@@ -83,16 +84,13 @@ void ApplicationSession::StartReplayBuffers(StartupContext& context)
         config.graphics = GraphicsSession();
         config.audioGraph = AudioGraph();
         config.enablePlayback = enablePlayback;
+        // Recorder changes reach the host's state feedback and may change which sources
+        // must run; the main session's playback channels also feed the trigger rules
+        // watching them.
+        config.recorderStateCallbackFactory = MakeReplayRecorderFeedbackFactory(committedStateObserver, SourceDemand());
         if (enablePlayback)
         {
-            // Every change of a playback channel reaches the host's state feedback and
-            // the trigger rules watching the channels.
-            config.playbackStateCallbackFactory =
-                [observer = committedStateObserver]() -> std::function<void(Replay::ReplayPlaybackControlState, bool)>
-            {
-                return [observer](Replay::ReplayPlaybackControlState state, bool initial)
-                { observer->ObserveReplayPlayback(state, initial); };
-            };
+            config.playbackStateCallbackFactory = MakeReplayPlaybackFeedbackFactory(committedStateObserver);
         }
         config.reportFeedbackFailure = []
         {

@@ -5,6 +5,7 @@
 
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSourceProviderSecretResolver.h"
+#include "runtime/session/StateFeedback.h"
 #include "runtime/session/transitions/ApplicationSourceProviderTransitionPresetSource.h"
 
 #include "runtime/av/GpuContextLease.h"
@@ -60,6 +61,11 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
     catalog.SetGpuContextProvider([graphics = graphicsSession.get()] {
         return graphics != nullptr ? graphics->AcquireNativeGpuContext() : Core::GpuContextLease{};
     });
+
+    // Every source session reports its playback state to the host's state feedback and
+    // the trigger rules watching the source.
+    catalog.SetPlaybackObserverFactory([observer = committedStateObserver](const std::wstring& sourceId)
+                                       { return MakeSourcePlaybackObserver(observer, sourceId); });
 
     Providers::ApplyStaticSourceProviderRegistrars(catalog);
     context.Mark(L"Static source providers");

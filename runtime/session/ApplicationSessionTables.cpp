@@ -16,6 +16,7 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendOutputMarkingSessionRows(tables);
     AppendAudioSessionRows(tables);
     AppendReplaySessionRows(tables);
+    AppendOmtDiscoverySessionRows(tables);
     AppendIntegrationsSessionRows(tables);
     AppendOutputSessionRows(tables);
     AppendSourceProviderSessionRows(tables);

@@ -1,0 +1,195 @@
+// The guests' return audio chain (gain, then the true-peak limiter at -1 dB) over 60 s of
+// 48 kHz stereo in 960-frame blocks, against the staged ffmpeg applying volume and
+// alimiter to the same samples (-f null), its child CPU time minus a run that only
+// reads the input. Counters: ms_per_audio_s (CPU milliseconds per second of audio),
+// vs_ffmpeg (ours over ffmpeg's, goal below 1.0), and allocs_per_block after warm-up for
+// the return chain and the source audio preview's meter sink.
+
+#include "foundation/platform/ApplicationFolders.h"
+#include "runtime/audio/AudioFormat.h"
+#include "runtime/session/AudioSourcePreviewMeterSink.h"
+#include "runtime/session/GuestReturnAudioProcessor.h"
+#include "tests/support/CountedAllocations.h"
+
+#include "bench/support/FfmpegChildCpu.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace A = Orvex::Native::Audio;
+namespace R = Orvex::Native::Runtime;
+namespace fs = std::filesystem;
+namespace CountedAllocations = Orvex::Tests::CountedAllocations;
+
+constexpr std::uint32_t kRate = 48000;
+constexpr std::uint32_t kFrames = 960;
+constexpr std::uint32_t kChannels = 2;
+constexpr double kSeconds = 60.0;
+constexpr std::size_t kBlocks = static_cast<std::size_t>(kSeconds * kRate / kFrames);
+constexpr double kGainDb = 6.0;
+
+double g_ffmpegMsPerAudioSecond = 0.0;
+
+// Programme-like material: two tones under a swell that reaches the limiter.
+const std::vector<float>& Signal()
+{
+    static const std::vector<float> samples = []
+    {
+        std::vector<float> out(static_cast<std::size_t>(kSeconds * kRate) * kChannels);
+        for (std::size_t f = 0; f < out.size() / kChannels; ++f)
+        {
+            const double t = static_cast<double>(f) / kRate;
+            const double swell = 0.6 + 0.4 * std::sin(2 * 3.141592653589793 * 0.5 * t);
+            const double v = swell * (0.5 * std::sin(2 * 3.141592653589793 * 330 * t) +
+                                      0.3 * std::sin(2 * 3.141592653589793 * 2400 * t));
+            out[2 * f] = static_cast<float>(v);
+            out[2 * f + 1] = static_cast<float>(0.8 * v);
+        }
+        return out;
+    }();
+    return samples;
+}
+
+A::AudioOutputTapBlock EmptyBlock()
+{
+    A::AudioOutputTapBlock block;
+    A::AudioGraphConfig config;
+    block.format = A::MakeAudioFormatDescriptor(config);
+    block.frameCount = kFrames;
+    block.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, 0, 1, kRate, 0, 0};
+    block.duration = {sizeof(OrvexRuntimeMediaTime), 0, kFrames, 1, kRate, 0, 0};
+    block.samples.resize(kFrames * kChannels);
+    return block;
+}
+
+void BM_FfmpegReturnChain(benchmark::State& state)
+{
+    const fs::path root = Orvex::Platform::Foundation::ResolveRuntimePayloadRoot();
+    const fs::path raw = root / "bench-session-audio-60s-f32le-stereo.raw";
+    if (!fs::exists(raw))
+    {
+        const std::vector<float>& samples = Signal();
+        std::ofstream out(raw.string() + ".partial", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(samples.data()),
+                  static_cast<std::streamsize>(samples.size() * sizeof(float)));
+        out.close();
+        fs::rename(raw.string() + ".partial", raw);
+    }
+    const std::vector<std::wstring> input = {L"-hide_banner", L"-loglevel", L"error", L"-nostdin",
+                                             L"-f",           L"f32le",     L"-ar",   L"48000",
+                                             L"-ac",          L"2",         L"-i",    raw.wstring()};
+    std::vector<std::wstring> filtered = input;
+    filtered.insert(filtered.end(), {L"-af", L"volume=6dB,alimiter=limit=0.891:attack=1:release=60", L"-c:a",
+                                     L"pcm_f32le", L"-f", L"null", L"-"});
+    std::vector<std::wstring> read = input;
+    read.insert(read.end(), {L"-c", L"copy", L"-f", L"null", L"-"});
+    const auto run = [&](const std::vector<std::wstring>& arguments)
+    { return OrvexBench::RunStagedFfmpegCpuMicroseconds(root, arguments); };
+    try
+    {
+        for (auto _ : state)
+        {
+            const double chain = run(filtered);
+            const double reading = run(read);
+            g_ffmpegMsPerAudioSecond = std::max(chain - reading, 0.0) / 1000.0 / kSeconds;
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        state.SkipWithError(failure.what());
+        return;
+    }
+    state.counters["ms_per_audio_s"] = g_ffmpegMsPerAudioSecond;
+}
+
+// One iteration levels the whole minute, block by block, as a guest's tap delivers it.
+void BM_ReturnChain(benchmark::State& state)
+{
+    const std::vector<float>& signal = Signal();
+    R::Guest::GuestReturnAudioProcessor processor;
+    A::AudioOutputTapBlock block = EmptyBlock();
+    const auto levelMinute = [&]
+    {
+        for (std::size_t b = 0; b < kBlocks; ++b)
+        {
+            std::copy_n(signal.begin() + static_cast<std::ptrdiff_t>(b * kFrames * kChannels), kFrames * kChannels,
+                        block.samples.begin());
+            block.sequence = b;
+            if (!processor.Process(block, kGainDb))
+            {
+                throw std::runtime_error("a block was refused");
+            }
+        }
+    };
+    levelMinute(); // warm-up
+    std::uint64_t allocations = 0;
+    double cpu = 0.0;
+    for (auto _ : state)
+    {
+        const std::uint64_t before = CountedAllocations::Total();
+        const double start = OrvexBench::ThreadCpuMicroseconds();
+        levelMinute();
+        cpu += OrvexBench::ThreadCpuMicroseconds() - start;
+        allocations += CountedAllocations::Total() - before;
+        benchmark::DoNotOptimize(block.samples.data());
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    const double msPerAudioSecond = cpu / 1000.0 / iterations / kSeconds;
+    state.counters["ms_per_audio_s"] = msPerAudioSecond;
+    state.counters["allocs_per_block"] = static_cast<double>(allocations) / (iterations * kBlocks);
+    if (g_ffmpegMsPerAudioSecond > 0.0)
+    {
+        state.counters["vs_ffmpeg"] = msPerAudioSecond / g_ffmpegMsPerAudioSecond;
+    }
+}
+
+// The preview meter sink with nothing to wait for: a block whose time cannot be
+// converted is not paced, so only the metering and the bookkeeping are timed.
+void BM_PreviewMeterSink(benchmark::State& state)
+{
+    const std::vector<float>& signal = Signal();
+    R::AudioSourcePreviewMeterSink sink(L"bench-preview");
+    sink.ReportStarting();
+    A::AudioGraphConfig config;
+    OrvexRuntimeAudioBlockView block{};
+    block.size = sizeof block;
+    block.format = A::MakeAudioFormatDescriptor(config);
+    block.planes[0].size = sizeof(OrvexRuntimeAudioPlaneView);
+    block.planes[0].byteLength = kFrames * kChannels * sizeof(float);
+    block.planes[0].strideBytes = kChannels * sizeof(float);
+    block.frameCount = kFrames;
+    std::size_t b = 0;
+    const auto submit = [&]
+    {
+        block.planes[0].data = signal.data() + (b % kBlocks) * kFrames * kChannels;
+        block.sequenceNumber = b++;
+        benchmark::DoNotOptimize(sink.SubmitAudioBlock(block, nullptr));
+    };
+    for (int i = 0; i < 100; ++i)
+    {
+        submit();
+    }
+    const std::uint64_t before = CountedAllocations::Total();
+    for (auto _ : state)
+    {
+        submit();
+    }
+    state.counters["allocs_per_block"] =
+        static_cast<double>(CountedAllocations::Total() - before) / static_cast<double>(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_FfmpegReturnChain)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReturnChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewMeterSink)->Unit(benchmark::kMicrosecond);
