@@ -2678,6 +2678,12 @@ public:
     // Plays a saved transition on the transition preview; no scene, studio state or
     // audio changes.
     RuntimeResult StartTransitionPreview(const Core::SavedSceneTransitionRecord& record, bool reloadPage);
+    // The designer surface's output format as the designer settings last resolved it;
+    // absent until they resolved to a valid one. A transition preview plays at its rate
+    // and size.
+    std::optional<MotionDesignerSurfaceRenderSettings> MotionDesignerSurfaceRenderSettingsSnapshot() const;
+    // What the designer settings resolved to; one that is not valid clears the copy.
+    void ApplyMotionDesignerSurfaceRenderSettings(const MotionDesignerSurfaceRenderSettings& settings);
 
     // The transition completion worker: at most one thread, current while its ticket
     // equals the counter and the session is not closing. Replacing advances the counter,
@@ -2754,6 +2760,9 @@ private:
         std::chrono::steady_clock::time_point phaseStart{};
     };
     AutoSwitcherRunDetails autoSwitcherRun;
+    // Under designerSettingsMutex.
+    mutable std::mutex designerSettingsMutex;
+    std::optional<MotionDesignerSurfaceRenderSettings> motionDesignerSurfaceRenderSettings;
 
 public:
 

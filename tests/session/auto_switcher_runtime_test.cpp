@@ -1,7 +1,6 @@
 // The automatic switcher: its run plan from a workspace, and runs played by a real
 // session's worker.
 
-#include "foundation/process/ChildProcess.h"
 #include "foundation/text/Paths.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/session/ApplicationSession.h"
@@ -9,6 +8,7 @@
 #include "runtime/session/transitions/AutoSwitcherRuntime.h"
 #include "runtime/session/triggers/TriggerContext.h"
 #include "tests/session/support/session_test_support.h"
+#include "tests/support/FfmpegClips.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -39,39 +38,6 @@ Core::AutoSwitcherItemRecord Item(const std::wstring& id, std::int64_t order, co
     item.scene_id = scene;
     item.display_order = order;
     return item;
-}
-
-// A 1 s clip made by the ffmpeg program.
-std::filesystem::path MakeClip(const std::filesystem::path& folder)
-{
-    namespace Process = Orvex::Platform::Process;
-    const std::filesystem::path target = folder / "clip.mp4";
-    Process::ProcessRunRequest request;
-    request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
-    request.workingDirectory = folder;
-    request.arguments = {L"-y",
-                         L"-nostdin",
-                         L"-loglevel",
-                         L"error",
-                         L"-f",
-                         L"lavfi",
-                         L"-i",
-                         L"testsrc=size=64x36:rate=10:duration=1",
-                         L"-c:v",
-                         L"libx264",
-                         L"-preset",
-                         L"ultrafast",
-                         L"-pix_fmt",
-                         L"yuv420p",
-                         L"-f",
-                         L"mp4",
-                         Orvex::Native::Core::Paths::ToWideText(target)};
-    const Process::ProcessRunResult run = Process::Run(request);
-    if (run.status != Process::ProcessRunStatus::Completed || run.exitCode != 0)
-    {
-        throw std::runtime_error("ffmpeg could not make the clip");
-    }
-    return target;
 }
 
 class SwitcherPlan : public ::testing::Test
@@ -433,7 +399,8 @@ TEST_F(SwitcherMediaRun, AMediaItemWaitsForItsMediaInsteadOfItsHold)
         }
     }
     ASSERT_FALSE(mediaScene.empty());
-    const std::wstring clip = Orvex::Native::Core::Paths::ToWideText(MakeClip(folder_.Path()));
+    const std::wstring clip = Orvex::Native::Core::Paths::ToWideText(
+        Orvex::Tests::MakeFfmpegClip(ORVEX_TEST_FFMPEG_PROGRAM, folder_.Path(), "clip.mp4", L"blue", 1, false));
     const RuntimeResult created = session_->CreateCoreSourceInSceneWithSettings(
         mediaScene, layout, L"Video", L"Clip", true, {{L"filePath", Core::SettingValue::Text(clip)}});
     ASSERT_TRUE(created.Succeeded()) << std::string(created.message.begin(), created.message.end());

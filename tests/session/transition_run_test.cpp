@@ -43,6 +43,13 @@ struct GraphicsSessionTransitionsProbe
         session.renderThread_.ExecuteAndWait([&] { copy = session.previewTransition_.Snapshot(); }, false);
         return copy;
     }
+    static TransitionPreviewRenderSettings PreviewSettings(GraphicsSession& session)
+    {
+        TransitionPreviewRenderSettings copy;
+        session.renderThread_.ExecuteAndWait([&] { copy = TransitionPreviewSettingsOf(session.transitionPreviewState_); },
+                                             false);
+        return copy;
+    }
 };
 
 } // namespace Orvex::Native::Graphics
@@ -753,6 +760,50 @@ TEST_F(TransitionRun, APreviewPlaysOnThePreviewSlidesAndLeavesTheSceneAlone)
     EXPECT_EQ(fading.kind, kFade);
     EXPECT_LT(fading.progress, 1.0);
     EXPECT_EQ(Program(), program_);
+}
+
+TEST_F(TransitionRun, APreviewPlaysAtTheDesignerSurfacesRateAndSizeAndAStingerForItsOwnLength)
+{
+    using Probe = Orvex::Native::Graphics::GraphicsSessionTransitionsProbe;
+    StartInStudioModeWithTwoInPreview();
+    const auto [numerator, denominator] = session_->GraphicsSession()->FrameRateSnapshot();
+    ASSERT_NE(numerator * 1001ull, 24000ull * denominator) << "the designer's rate must differ from the layout's";
+    const auto frames = [](std::uint64_t milliseconds, std::uint64_t rateNumerator, std::uint64_t rateDenominator)
+    { return (milliseconds * rateNumerator + rateDenominator * 1000 - 1) / (rateDenominator * 1000); };
+
+    ApplicationSession::MotionDesignerSurfaceRenderSettings surface;
+    surface.Valid = true;
+    surface.OutputWidth = 640;
+    surface.OutputHeight = 360;
+    surface.FrameRateNumerator = 24000;
+    surface.FrameRateDenominator = 1001;
+    session_->ApplyMotionDesignerSurfaceRenderSettings(surface);
+    Core::SavedSceneTransitionRecord fade;
+    fade.duration_ms = 1000;
+    ASSERT_TRUE(session_->StartTransitionPreview(fade, false).Succeeded());
+    EXPECT_EQ(Probe::Preview(*session_->GraphicsSession()).durationFrames, 24u);
+    const auto size = Probe::PreviewSettings(*session_->GraphicsSession());
+    EXPECT_EQ(size.width, 640u);
+    EXPECT_EQ(size.height, 360u);
+
+    // The stinger's fixed length (its media and a quarter second) replaces the record's.
+    Core::SavedSceneTransitionRecord sting;
+    sting.transition_kind = 6;
+    sting.duration_ms = 300;
+    sting.stinger_path = Core::Paths::ToWideText(MakeStinger(folder_.Path()));
+    const RuntimeResult stinger = session_->StartTransitionPreview(sting, false);
+    ASSERT_TRUE(stinger.Succeeded()) << Narrow(stinger.message);
+    const auto playing = Probe::Preview(*session_->GraphicsSession());
+    EXPECT_EQ(playing.kind, 6);
+    EXPECT_TRUE(playing.stingerClip != nullptr);
+    EXPECT_EQ(playing.durationFrames, frames(1250, 24000, 1001));
+
+    // Settings that do not resolve leave the layout's rate.
+    session_->ApplyMotionDesignerSurfaceRenderSettings({});
+    EXPECT_FALSE(session_->MotionDesignerSurfaceRenderSettingsSnapshot().has_value());
+    ASSERT_TRUE(session_->StartTransitionPreview(fade, false).Succeeded());
+    EXPECT_EQ(Probe::Preview(*session_->GraphicsSession()).durationFrames, frames(1000, numerator, denominator));
+    EXPECT_EQ(Program(), program_) << "no preview touches the program";
 }
 
 TEST(TransitionPreviewWithoutServices, NamesTheMissingOne)

@@ -15,6 +15,8 @@
 #include "runtime/session/transitions/VisibilityStingerClips.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
 
 namespace Orvex::Native::Runtime
 {
@@ -55,11 +57,24 @@ RuntimeResult ApplicationSession::StartTransitionPreview(const Core::SavedSceneT
     try
     {
         const Graphics::GraphicsSessionSnapshot rendered = graphics->Snapshot();
-        std::uint64_t frameCount = StingerRenderFrameCount(command.durationMilliseconds, rendered.frameRateNumerator,
-                                                           rendered.frameRateDenominator);
+        const std::optional<MotionDesignerSurfaceRenderSettings> surface = MotionDesignerSurfaceRenderSettingsSnapshot();
+        // The preview plays as the designer surface renders, when that is known.
+        std::uint32_t rateNumerator = rendered.frameRateNumerator;
+        std::uint32_t rateDenominator = rendered.frameRateDenominator;
+        if (surface && surface->FrameRateNumerator != 0 && surface->FrameRateDenominator != 0)
+        {
+            rateNumerator = surface->FrameRateNumerator;
+            rateDenominator = surface->FrameRateDenominator;
+        }
+        std::uint64_t frameCount = StingerRenderFrameCount(command.durationMilliseconds, rateNumerator, rateDenominator);
         const std::int32_t kind = NormalizeTransitionKind(command.kind);
         Graphics::GraphicsTransitionStart start =
             MakeGraphicsTransitionStart(command, frameCount, false, kind == 1 ? 1.0 : 0.0);
+        if (surface)
+        {
+            start.previewWidth = surface->OutputWidth;
+            start.previewHeight = surface->OutputHeight;
+        }
         if (kind == 6)
         {
             Media::StingerPreviewClipRequest request =
@@ -73,8 +88,7 @@ RuntimeResult ApplicationSession::StartTransitionPreview(const Core::SavedSceneT
             }
             command.durationMilliseconds = fixedDuration;
             request.durationMilliseconds = fixedDuration;
-            frameCount =
-                StingerRenderFrameCount(fixedDuration, rendered.frameRateNumerator, rendered.frameRateDenominator);
+            frameCount = StingerRenderFrameCount(fixedDuration, rateNumerator, rateDenominator);
             start.durationFrames = frameCount;
             if (RuntimeResult built =
                     StingerMediaStatus(Media::BuildStingerPreviewClip(request, frameCount + 1, start.stingerClip));
@@ -92,6 +106,26 @@ RuntimeResult ApplicationSession::StartTransitionPreview(const Core::SavedSceneT
         return GraphicsExceptionToRuntimeStatus(failure);
     }
     return RuntimeOk();
+}
+
+std::optional<ApplicationSession::MotionDesignerSurfaceRenderSettings>
+ApplicationSession::MotionDesignerSurfaceRenderSettingsSnapshot() const
+{
+    std::lock_guard lock(designerSettingsMutex);
+    return motionDesignerSurfaceRenderSettings;
+}
+
+void ApplicationSession::ApplyMotionDesignerSurfaceRenderSettings(const MotionDesignerSurfaceRenderSettings& settings)
+{
+    std::lock_guard lock(designerSettingsMutex);
+    if (settings.Valid)
+    {
+        motionDesignerSurfaceRenderSettings = settings;
+    }
+    else
+    {
+        motionDesignerSurfaceRenderSettings.reset();
+    }
 }
 
 } // namespace Orvex::Native::Runtime
