@@ -107,11 +107,13 @@ public:
         std::lock_guard lock(mutex_);
         newVideoDelay_ = reads;
     }
-    // The RTMP ingest the streams hand out; a stream named N is sent to "<address>/N".
-    void SetIngestAddress(std::string address)
+    // The ingest the streams hand out; a stream named N is sent to "<address>/N". An
+    // empty secure address leaves it out of the answer, so clients use the plain one.
+    void SetIngestAddresses(std::string rtmp, std::string rtmps)
     {
         std::lock_guard lock(mutex_);
-        ingestAddress_ = std::move(address);
+        ingestAddress_ = std::move(rtmp);
+        secureIngestAddress_ = std::move(rtmps);
     }
     // Asked before every request whether the ingest receives the stream of this name: the
     // platform marks the stream "active" while it does and "inactive" once it no longer
@@ -292,7 +294,8 @@ private:
                       R"(,"ingestionAddress":"https://a.upload.example.test/http_upload_hls"})"
                 : R"({"streamName":)" + Quoted(s.streamName) +
                       R"(,"ingestionAddress":)" + Quoted(ingestAddress_) +
-                      R"(,"rtmpsIngestionAddress":"rtmps://a.rtmps.example.test/live2"})";
+                      (secureIngestAddress_.empty() ? "" : R"(,"rtmpsIngestionAddress":)" + Quoted(secureIngestAddress_)) +
+                      "}";
         return R"({"id":)" + Quoted(s.id) + R"(,"snippet":{"title":)" + Quoted(s.title) + R"(,"description":)" +
                Quoted(s.description) + R"(,"isDefaultStream":false},"cdn":{"ingestionType":)" +
                Quoted(s.ingestionType) + R"(,"ingestionInfo":)" + ingestion + R"(},"status":{"streamStatus":)" +
@@ -625,6 +628,7 @@ private:
     bool adsEligible_ = true;
     int newVideoDelay_ = 0;
     std::string ingestAddress_ = "rtmp://a.rtmp.example.test/live2";
+    std::string secureIngestAddress_ = "rtmps://a.rtmps.example.test/live2";
     std::function<bool(const std::string&)> receiving_;
     int broadcastNumber_ = 0;
     int streamNumber_ = 0;

@@ -275,6 +275,8 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.studioTransition =
             static_cast<const OrvexRuntimeStudioTransitionSnapshot*>(outcome.studioTransition.get());
         record.replaySettings = outcome.replaySettings.get();
+        record.outputView = outcome.outputView.get();
+        record.broadcastEvents = outcome.broadcastEvents.get();
         record.sceneSourceNote =
             static_cast<const OrvexRuntimeCoreSceneSourceNoteSnapshot*>(outcome.sceneSourceNote.get());
         record.resultBytes = outcome.resultBytes.empty() ? nullptr : outcome.resultBytes.data();

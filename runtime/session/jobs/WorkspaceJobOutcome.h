@@ -29,6 +29,9 @@ struct WorkspaceJobOutcome
     std::shared_ptr<void> filterCatalog;
     std::shared_ptr<void> studioTransition;
     std::shared_ptr<void> replaySettings;
+    // An output family start's snapshot and an event selection's (kind 75).
+    std::shared_ptr<void> outputView;
+    std::shared_ptr<void> broadcastEvents;
     std::shared_ptr<void> sceneSourceNote;
     // The byte estimate of the note view, which the cap of a note outcome allows for.
     std::uint64_t sceneSourceNoteBytes = 0;

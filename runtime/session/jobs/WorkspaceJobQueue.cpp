@@ -138,7 +138,7 @@ bool IsEmpty(const WorkspaceJobOutcome& outcome)
 {
     return OutcomeBytes(outcome) <= 1104 + 4 * static_cast<std::uint64_t>(outcome.message.size()) && !outcome.domain &&
            !outcome.settings && !outcome.filterCatalog && !outcome.studioTransition && !outcome.replaySettings &&
-           !outcome.sceneSourceNote;
+           !outcome.sceneSourceNote && !outcome.outputView && !outcome.broadcastEvents;
 }
 
 } // namespace

@@ -140,6 +140,7 @@ std::uint64_t RequestBytes(const WorkspaceJobRequest& request)
                  TextBytes(file.filter_node_id) + TextBytes(file.template_id) + PathBytes(file.path);
     }
     bytes += request.replayJobBytes;
+    bytes += request.outputJobBytes;
     return bytes;
 }
 

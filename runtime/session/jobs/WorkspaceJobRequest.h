@@ -152,6 +152,10 @@ struct WorkspaceJobRequest
     // Replay commands (kind 76): the call their capture made, and what it keeps alive.
     WorkspaceReplayJobFunction replayJob;
     std::uint64_t replayJobBytes = 0;
+    // Output commands (kind 75): the family start or event selection their capture
+    // copied, run the same way.
+    WorkspaceReplayJobFunction outputJob;
+    std::uint64_t outputJobBytes = 0;
 
     WorkspaceJobRequest() = default;
     WorkspaceJobRequest(WorkspaceJobRequest&&) = default;
