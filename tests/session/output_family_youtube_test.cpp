@@ -3,10 +3,8 @@
 // its ingest, and waits for the platform to confirm the broadcast live; the platform
 // marks a stream active only while nginx records it. The stops complete the broadcast
 // once every output on it has stopped, and so does the session's shutdown.
-//
-// Not run yet: YouTube outputs stream only over RTMPS, and the nginx RTMP server the tests
-// start takes plain RTMP only (its build has no TLS stream module). They run once a
-// loopback TLS relay in front of nginx hands the API a secure ingest address.
+// YouTube outputs stream over RTMPS only; a TLS relay with a per-run certificate sits in
+// front of nginx, which speaks plain RTMP.
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/CoreSessionBroadcastAccounts.h"
@@ -19,6 +17,7 @@
 #include "tests/support/NginxRtmp.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/TlsRelay.h"
 #include "tests/support/YouTubeMockApi.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +58,10 @@ protected:
         nginx = std::make_unique<Orvex::Tests::NginxRtmp>(folder.Path() / "nginx", port);
         ASSERT_TRUE(nginx->Start());
         api.SetToken("yt-current");
-        // The ingest is the local nginx, without a secure address.
-        api.SetIngestAddresses("rtmp://127.0.0.1:" + std::to_string(port) + "/app", "");
+        relay = std::make_unique<Orvex::Tests::TlsRelay>(port, pki.serverCertificatePem, pki.serverKeyPem);
+        ASSERT_TRUE(relay->Ready());
+        api.SetIngestAddresses("rtmp://127.0.0.1:" + std::to_string(port) + "/app",
+                               "rtmps://127.0.0.1:" + std::to_string(relay->Port()) + "/app");
         const fs::path recordings = folder.Path() / "nginx" / "rec";
         api.SetReceiving(
             [recordings](const std::string& streamName)
@@ -68,7 +69,10 @@ protected:
                 std::error_code error;
                 for (const auto& entry : fs::directory_iterator(recordings, error))
                 {
-                    if (entry.path().filename().string().starts_with(streamName + "-") && entry.file_size(error) > 0)
+                    // nginx records while the stream arrives: a recording written to in
+                    // the last two seconds.
+                    if (entry.path().filename().string().starts_with(streamName + "-") && entry.file_size(error) > 0 &&
+                        fs::file_time_type::clock::now() - entry.last_write_time(error) < std::chrono::seconds(2))
                     {
                         return true;
                     }
@@ -106,11 +110,11 @@ protected:
             session->BeginDestroy();
             session.reset();
         }
+        relay.reset();
         nginx.reset();
     }
 
-    // A channel signed in earlier: its access token sealed in the workspace, valid for
-    // an hour from now.
+    // A channel signed in earlier: its access token sealed in the workspace.
     static std::wstring AddChannel(Core::CoreSession& core)
     {
         Core::BroadcastAccountRecord record;
@@ -125,10 +129,8 @@ protected:
         {
             return L"";
         }
-        record.provider_access_token_expires_utc = Core::FormatUtcTimestamp(
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count() +
-            3600);
+        // Far ahead, so that a test's own broadcast clock never finds it expired.
+        record.provider_access_token_expires_utc = Core::FormatUtcTimestamp(4'102'444'800);
         Core::BroadcastAccountRecord saved;
         std::lock_guard lock(core.SessionMutex());
         return core.SaveBroadcastAccountProviderMutation(core.Workspace().Snapshot(), record, saved).Succeeded()
@@ -182,9 +184,9 @@ protected:
         return request;
     }
     std::wstring SessionId(std::size_t output) const { return layout.id + L"|" + profileIds.at(output); }
-    std::string LifeCycle(const std::string& broadcastId) const
+    std::string LifeCycle(const std::string& broadcastId)
     {
-        const std::optional<Rig::MockYouTubeApi::Broadcast> broadcast = api.FindBroadcast(broadcastId);
+        const std::optional<Rig::MockYouTubeApi::Broadcast> broadcast = api.ObserveBroadcast(broadcastId);
         return broadcast ? broadcast->lifeCycle : "<gone>";
     }
     // The one broadcast the API holds.
@@ -201,13 +203,15 @@ protected:
     std::optional<Rig::ScopedServicesConfig> config;
     std::uint16_t port = Orvex::Tests::FreeLoopbackTcpPort();
     std::unique_ptr<Orvex::Tests::NginxRtmp> nginx;
+    Orvex::Tests::Network::TestPki pki = Orvex::Tests::Network::MakeTestPki({"IP:127.0.0.1"});
+    std::unique_ptr<Orvex::Tests::TlsRelay> relay;
     std::unique_ptr<ApplicationSession> session;
     Core::LayoutRecord layout;
     std::wstring accountId;
     std::vector<std::wstring> profileIds;
 };
 
-TEST_F(OutputFamilyYouTube, DISABLED_APreparedBroadcastStreamsToTheIngestGoesLiveAndIsCompletedAfterItsStop)
+TEST_F(OutputFamilyYouTube, APreparedBroadcastStreamsToTheIngestGoesLiveAndIsCompletedAfterItsStop)
 {
     AddOutputs({L"Main"});
     OutputFamilyStartResult result;
@@ -238,7 +242,8 @@ TEST_F(OutputFamilyYouTube, DISABLED_APreparedBroadcastStreamsToTheIngestGoesLiv
         return std::optional<Orvex::Native::Output::OutputSessionSnapshot>{};
     }();
     ASSERT_TRUE(running.has_value());
-    EXPECT_EQ(Narrow(running->targetUrl), "rtmp://127.0.0.1:" + std::to_string(port) + "/app/" + stream->streamName);
+    EXPECT_EQ(Narrow(running->targetUrl),
+              "rtmps://127.0.0.1:" + std::to_string(relay->Port()) + "/app/" + stream->streamName);
     EXPECT_TRUE(Eventually([&] { return nginx->RecordedBytes() > 4096; }));
 
     const RuntimeResult stopped = session->StopOutputFamily(1, 10000, {}, 0);
@@ -247,7 +252,7 @@ TEST_F(OutputFamilyYouTube, DISABLED_APreparedBroadcastStreamsToTheIngestGoesLiv
     EXPECT_FALSE(session->HasActiveOutputSessions());
 }
 
-TEST_F(OutputFamilyYouTube, DISABLED_ABroadcastThePlatformDoesNotConfirmHasItsOutputStoppedAndIsRemoved)
+TEST_F(OutputFamilyYouTube, ABroadcastThePlatformDoesNotConfirmHasItsOutputStoppedAndIsRemoved)
 {
     AddOutputs({L"Main"});
     // The platform never sees the stream; its clock runs out the activation window at once.
@@ -259,7 +264,7 @@ TEST_F(OutputFamilyYouTube, DISABLED_ABroadcastThePlatformDoesNotConfirmHasItsOu
     const OutputFamilyStartItemResult& item = result.items[0];
     EXPECT_NE(item.status, 0u);
     EXPECT_EQ(item.flags & kOutputStartItemStarted, 0u);
-    EXPECT_NE(item.flags & kOutputStartItemStoppedAfterFailure, 0u);
+    EXPECT_NE(item.flags & kOutputStartItemStoppedAfterFailure, 0u) << Narrow(item.message);
     EXPECT_TRUE(item.message.starts_with(
         L"The service did not confirm that the broadcast is live. The local stream was stopped."))
         << Narrow(item.message);
@@ -314,7 +319,7 @@ TEST_F(OutputFamilyYouTube, DISABLED_TwoOutputsOnOneBroadcastEndItOnlyAfterBothS
     EXPECT_TRUE(Eventually([&] { return LifeCycle(broadcastId) == "complete"; })) << LifeCycle(broadcastId);
 }
 
-TEST_F(OutputFamilyYouTube, DISABLED_ShutdownCompletesTheBroadcastsOfActiveOutputs)
+TEST_F(OutputFamilyYouTube, ShutdownCompletesTheBroadcastsOfActiveOutputs)
 {
     AddOutputs({L"Main"});
     OutputFamilyStartResult result;
@@ -323,9 +328,22 @@ TEST_F(OutputFamilyYouTube, DISABLED_ShutdownCompletesTheBroadcastsOfActiveOutpu
     const std::string broadcastId = OnlyBroadcastId();
     ASSERT_EQ(LifeCycle(broadcastId), "live");
 
+    const auto reads = [&]
+    {
+        std::size_t count = 0;
+        for (const std::string& call : api.Calls())
+        {
+            count += call == "GET /liveBroadcasts" ? 1 : 0;
+        }
+        return count;
+    };
+    const std::size_t readsBefore = reads();
     session->BeginDestroy();
     session.reset();
-    EXPECT_EQ(LifeCycle(broadcastId), "complete");
+    // The shutdown asked the platform to finish it (a broadcast that ends with its stream
+    // needs only its state read); the platform ends it once the stream is gone.
+    EXPECT_GT(reads(), readsBefore);
+    EXPECT_TRUE(Eventually([&] { return LifeCycle(broadcastId) == "complete"; })) << LifeCycle(broadcastId);
 }
 
 } // namespace

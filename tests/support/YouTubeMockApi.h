@@ -154,6 +154,15 @@ public:
         const auto found = videos_.find(id);
         return found != videos_.end() ? std::optional(found->second) : std::nullopt;
     }
+    // The broadcast as the platform shows it now, after what it did by itself since the
+    // last request (ending a broadcast whose stream stopped, for one).
+    std::optional<Broadcast> ObserveBroadcast(const std::string& id)
+    {
+        std::lock_guard lock(mutex_);
+        Advance();
+        const auto found = broadcasts_.find(id);
+        return found != broadcasts_.end() ? std::optional(found->second) : std::nullopt;
+    }
     std::vector<std::string> BroadcastIds() const
     {
         std::lock_guard lock(mutex_);
