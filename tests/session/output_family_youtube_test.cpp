@@ -189,6 +189,17 @@ protected:
         const std::optional<Rig::MockYouTubeApi::Broadcast> broadcast = api.ObserveBroadcast(broadcastId);
         return broadcast ? broadcast->lifeCycle : "<gone>";
     }
+    // Reads of broadcasts sent to the API: what finishing one asks of the platform when
+    // it ends by itself with its stream.
+    std::size_t BroadcastReads() const
+    {
+        std::size_t count = 0;
+        for (const std::string& call : api.Calls())
+        {
+            count += call == "GET /liveBroadcasts" ? 1 : 0;
+        }
+        return count;
+    }
     // The one broadcast the API holds.
     std::string OnlyBroadcastId() const
     {
@@ -274,9 +285,28 @@ TEST_F(OutputFamilyYouTube, ABroadcastThePlatformDoesNotConfirmHasItsOutputStopp
     EXPECT_TRUE(api.BroadcastIds().empty());
 }
 
-TEST_F(OutputFamilyYouTube, DISABLED_TwoOutputsOnOneBroadcastEndItOnlyAfterBothStopped)
+TEST_F(OutputFamilyYouTube, TwoOutputsOnOneBroadcastEndItOnlyAfterBothStopped)
 {
-    AddOutputs({L"Main", L"Backup"});
+    // A layout takes one destination per account: the second output is on a docked layout.
+    AddOutputs({L"Main"});
+    Core::CoreSession& core = *session->CoreSession();
+    Core::LayoutRecord second;
+    ASSERT_TRUE(core.CreateLayout(layout.collection_id, L"Second", second).Succeeded());
+    Core::OutputProfileRecord backup;
+    backup.collection_id = layout.collection_id;
+    backup.name = backup.destination_name = L"Backup";
+    backup.kind = static_cast<std::int32_t>(Core::OutputProfileKind::Broadcast);
+    backup.broadcast_provider_subtype = L"YouTubeAccount";
+    backup.broadcast_account_id = accountId;
+    Core::OutputProfileRecord saved;
+    ASSERT_TRUE(core.UpsertOutputProfile(backup, L"", saved, false, true).Succeeded());
+    profileIds.push_back(saved.id);
+    ASSERT_TRUE(core.SetLayoutDestinationProfiles(second.id, {saved.id}, Core::LayoutDestinationChange::Replace,
+                                                  layout.collection_id)
+                    .Succeeded());
+    ASSERT_TRUE(session->SetLayoutOutputDockOpen(second.id, true).Succeeded());
+    ASSERT_TRUE(session->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+    const std::wstring backupSession = second.id + L"|" + saved.id;
     Core::Security::BroadcastEventRequest show;
     show.title = L"Shared show";
     show.privacyStatus = L"unlisted";
@@ -311,11 +341,15 @@ TEST_F(OutputFamilyYouTube, DISABLED_TwoOutputsOnOneBroadcastEndItOnlyAfterBothS
             }
             return true;
         }));
-    // The other output still streams to it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The other output still streams to it: the session leaves the broadcast alone, past
+    // the time the platform needs to notice a stopped stream.
+    const std::size_t readsAfterFirst = BroadcastReads();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(LifeCycle(broadcastId), "live");
+    EXPECT_EQ(BroadcastReads(), readsAfterFirst);
 
-    ASSERT_TRUE(session->StopOutputSession(SessionId(1), 10000, false, 0).Succeeded());
+    ASSERT_TRUE(session->StopOutputSession(backupSession, 10000, false, 0).Succeeded());
+    EXPECT_TRUE(Eventually([&] { return BroadcastReads() > readsAfterFirst; }));
     EXPECT_TRUE(Eventually([&] { return LifeCycle(broadcastId) == "complete"; })) << LifeCycle(broadcastId);
 }
 
@@ -328,21 +362,12 @@ TEST_F(OutputFamilyYouTube, ShutdownCompletesTheBroadcastsOfActiveOutputs)
     const std::string broadcastId = OnlyBroadcastId();
     ASSERT_EQ(LifeCycle(broadcastId), "live");
 
-    const auto reads = [&]
-    {
-        std::size_t count = 0;
-        for (const std::string& call : api.Calls())
-        {
-            count += call == "GET /liveBroadcasts" ? 1 : 0;
-        }
-        return count;
-    };
-    const std::size_t readsBefore = reads();
+    const std::size_t readsBefore = BroadcastReads();
     session->BeginDestroy();
     session.reset();
     // The shutdown asked the platform to finish it (a broadcast that ends with its stream
     // needs only its state read); the platform ends it once the stream is gone.
-    EXPECT_GT(reads(), readsBefore);
+    EXPECT_GT(BroadcastReads(), readsBefore);
     EXPECT_TRUE(Eventually([&] { return LifeCycle(broadcastId) == "complete"; })) << LifeCycle(broadcastId);
 }
 
