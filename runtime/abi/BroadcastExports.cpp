@@ -6,6 +6,7 @@
 
 #include "foundation/core/Export.h"
 #include "runtime/abi/OutputFamilyBroadcastDetailsArgs.h"
+#include "runtime/abi/OutputFamilyStartViews.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
@@ -136,6 +137,31 @@ bool AcceptedSelectionDetails(const OrvexRuntimeOutputFamilyBroadcastDetails& de
 }
 
 } // namespace
+
+OrvexRuntimeStatus ReadBroadcastSelectionDetails(const OrvexRuntimeOutputFamilyBroadcastDetails* record,
+                                                 OutputFamilyBroadcastDetails& details)
+{
+    if (record == nullptr || !AcceptedSelectionDetails(*record))
+    {
+        return Invalid(L"native.RuntimeAbi.a551228b2e5c");
+    }
+    details = ToOutputFamilyBroadcastDetails(*record);
+    return OkStatus();
+}
+
+OrvexRuntimeStatus PrepareBroadcastSelectionView(ApplicationSession& session, const OutputFamilyBroadcastDetails& details,
+                                                 OrvexRuntimeBroadcastEventSnapshot& snapshot)
+{
+    Core::Security::BroadcastEventSummary event;
+    const RuntimeResult selected = session.SelectOutputProfileBroadcastEvent(details, event);
+    if (selected.Failed())
+    {
+        return ToStatus(selected);
+    }
+    const OrvexRuntimeStatus filled = FillEvents({event}, snapshot);
+    return selected.message.empty() ? filled : ToStatus(selected);
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -252,24 +278,14 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_broadcast_select_output
             {
                 return Invalid(L"native.93b401207237cfd5");
             }
-            if (!AcceptedSelectionDetails(args->details))
+            OutputFamilyBroadcastDetails details;
+            if (OrvexRuntimeStatus refused = ReadBroadcastSelectionDetails(&args->details, details);
+                refused.code != ORVEX_RUNTIME_STATUS_SUCCESS)
             {
-                return Invalid(L"native.RuntimeAbi.a551228b2e5c");
+                return refused;
             }
-            const OutputFamilyBroadcastDetails details = ToOutputFamilyBroadcastDetails(args->details);
-            return WithResolvedRuntime(runtime,
-                                       [&](const std::shared_ptr<ApplicationSession>& session)
-                                       {
-                                           Core::Security::BroadcastEventSummary event;
-                                           const RuntimeResult selected =
-                                               session->SelectOutputProfileBroadcastEvent(details, event);
-                                           if (selected.Failed())
-                                           {
-                                               return ToStatus(selected);
-                                           }
-                                           const OrvexRuntimeStatus filled = FillEvents({event}, *snapshot);
-                                           return selected.message.empty() ? filled : ToStatus(selected);
-                                       });
+            return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
+                                       { return PrepareBroadcastSelectionView(*session, details, *snapshot); });
         });
 }
 

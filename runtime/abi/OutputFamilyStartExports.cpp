@@ -7,6 +7,7 @@
 
 #include "foundation/core/Export.h"
 #include "runtime/abi/OutputFamilyBroadcastDetailsArgs.h"
+#include "runtime/abi/OutputFamilyStartViews.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
@@ -117,6 +118,65 @@ bool AcceptedControlArgs(const OrvexRuntimeOutputFamilyControlArgs* args) noexce
 }
 
 } // namespace
+
+OrvexRuntimeStatus ReadOutputFamilyStartArgs(const OrvexRuntimeOutputFamilyStartArgs* args,
+                                             OutputFamilyStartRequest& request)
+{
+    if (args == nullptr || args->struct_size != sizeof(OrvexRuntimeOutputFamilyStartArgs) || args->family < 1 ||
+        args->family > 3 || args->details_count > 129 || (args->details_count != 0 && args->details == nullptr) ||
+        !AcceptedSelection(args->selection) || args->stop_timeout_ms < 1 || args->stop_timeout_ms > 300000 ||
+        !AcceptedFlags(args->family, args->flags, args->details_count))
+    {
+        return Invalid(L"native.276b112386e34a2d");
+    }
+    for (std::uint64_t index = 0; index < args->details_count; ++index)
+    {
+        if (!AcceptedDetails(args->details[index], args->flags))
+        {
+            return Invalid(L"native.0fe127e42785b086");
+        }
+    }
+    request = OutputFamilyStartRequest{};
+    request.family = args->family;
+    request.stopTimeoutMs = args->stop_timeout_ms;
+    request.flags = args->flags;
+    request.selection = ToSelection(args->selection);
+    for (std::uint64_t index = 0; index < args->details_count; ++index)
+    {
+        request.details.push_back(ToOutputFamilyBroadcastDetails(args->details[index]));
+    }
+    return OkStatus();
+}
+
+OrvexRuntimeStatus PrepareOutputStartView(ApplicationSession& session, const OutputFamilyStartRequest& request,
+                                          OrvexRuntimeOutputFamilyStartSnapshot& snapshot)
+{
+    snapshot.struct_size = sizeof(OrvexRuntimeOutputFamilyStartSnapshot);
+    OutputFamilyStartResult result;
+    if (RuntimeResult started = session.StartOutputFamily(request, result); started.Failed())
+    {
+        return ToStatus(started);
+    }
+    auto owner = std::make_unique<OwnedOutputFamilyStart>();
+    owner->items.reserve(result.items.size());
+    for (const OutputFamilyStartItemResult& item : result.items)
+    {
+        owner->items.push_back(MakeItemView(item, owner->texts));
+    }
+    OrvexRuntimeOutputFamilyStartSnapshot filled{};
+    filled.struct_size = sizeof(OrvexRuntimeOutputFamilyStartSnapshot);
+    filled.items = owner->items.empty() ? nullptr : owner->items.data();
+    filled.item_count = owner->items.size();
+    filled.accepted = result.ready ? 1u : 0u;
+    filled.countdown_scheduled = result.countdownStarted ? 1u : 0u;
+    filled.started_count = result.startedCount;
+    filled.countdown_seconds = result.waitSeconds;
+    filled.summary = owner->texts.View(SanitizeUserVisibleRuntimeText(result.message));
+    filled.owner = owner.release();
+    snapshot = filled;
+    return OkStatus();
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -133,58 +193,14 @@ orvex_runtime_output_start_family(OrvexRuntimeHandle runtime, const OrvexRuntime
             {
                 return Invalid(L"native.276b112386e34a2d.RuntimeAbi.context1");
             }
-            if (args == nullptr || args->struct_size != sizeof(OrvexRuntimeOutputFamilyStartArgs) || args->family < 1 ||
-                args->family > 3 || args->details_count > 129 ||
-                (args->details_count != 0 && args->details == nullptr) || !AcceptedSelection(args->selection) ||
-                args->stop_timeout_ms < 1 || args->stop_timeout_ms > 300000 ||
-                !AcceptedFlags(args->family, args->flags, args->details_count))
-            {
-                return Invalid(L"native.276b112386e34a2d");
-            }
-            for (std::uint64_t index = 0; index < args->details_count; ++index)
-            {
-                if (!AcceptedDetails(args->details[index], args->flags))
-                {
-                    return Invalid(L"native.0fe127e42785b086");
-                }
-            }
             OutputFamilyStartRequest request;
-            request.family = args->family;
-            request.stopTimeoutMs = args->stop_timeout_ms;
-            request.flags = args->flags;
-            request.selection = ToSelection(args->selection);
-            for (std::uint64_t index = 0; index < args->details_count; ++index)
+            if (OrvexRuntimeStatus refused = ReadOutputFamilyStartArgs(args, request);
+                refused.code != ORVEX_RUNTIME_STATUS_SUCCESS)
             {
-                request.details.push_back(ToOutputFamilyBroadcastDetails(args->details[index]));
+                return refused;
             }
-            return WithResolvedRuntime(
-                runtime,
-                [&](const std::shared_ptr<ApplicationSession>& session)
-                {
-                    OutputFamilyStartResult result;
-                    if (RuntimeResult started = session->StartOutputFamily(request, result); started.Failed())
-                    {
-                        return ToStatus(started);
-                    }
-                    auto owner = std::make_unique<OwnedOutputFamilyStart>();
-                    owner->items.reserve(result.items.size());
-                    for (const OutputFamilyStartItemResult& item : result.items)
-                    {
-                        owner->items.push_back(MakeItemView(item, owner->texts));
-                    }
-                    OrvexRuntimeOutputFamilyStartSnapshot filled{};
-                    filled.struct_size = sizeof(OrvexRuntimeOutputFamilyStartSnapshot);
-                    filled.items = owner->items.empty() ? nullptr : owner->items.data();
-                    filled.item_count = owner->items.size();
-                    filled.accepted = result.ready ? 1u : 0u;
-                    filled.countdown_scheduled = result.countdownStarted ? 1u : 0u;
-                    filled.started_count = result.startedCount;
-                    filled.countdown_seconds = result.waitSeconds;
-                    filled.summary = owner->texts.View(SanitizeUserVisibleRuntimeText(result.message));
-                    filled.owner = owner.release();
-                    *snapshot = filled;
-                    return OkStatus();
-                });
+            return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
+                                       { return PrepareOutputStartView(*session, request, *snapshot); });
         });
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/SnapshotDisposal.h"
+#include "runtime/abi/jobs/CaptureOutputWorkspaceRequest.h"
 #include "runtime/abi/jobs/CaptureReplayWorkspaceControl.h"
 #include "runtime/abi/jobs/CaptureReplayWorkspaceQuery.h"
 #include "runtime/abi/jobs/CaptureWorkspacePanelOperation.h"
@@ -442,10 +443,11 @@ OrvexRuntimeStatus BeginImplementation(OrvexRuntimeHandle handle, const OrvexRun
             {
                 return Refuse(L"native.259c8ef115213e74.RuntimeAbi.context19");
             }
-            // Replay commands and queries and panel operations are captured here; the
-            // other families that capture their own records (guest, integration,
-            // motion and output commands) have no capture in this runtime yet: their
-            // records cannot be copied, so nothing is queued.
+            // Replay commands and queries, panel operations and the output family start
+            // and event selection are captured here; the other families that capture
+            // their own records (guest, integration, motion and the other output
+            // commands) have no capture in this runtime yet: their records cannot be
+            // copied, so nothing is queued.
             if (args->kind == static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::ReplayCommand) && args->subKind < 100)
             {
                 OrvexRuntimeStatus captured = CaptureReplayWorkspaceControl(handle, *args, request);
@@ -467,6 +469,16 @@ OrvexRuntimeStatus BeginImplementation(OrvexRuntimeHandle handle, const OrvexRun
             else if (args->kind == static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::PanelOperation))
             {
                 OrvexRuntimeStatus captured = CaptureWorkspacePanelOperation(handle, *args, request);
+                if (captured.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+                {
+                    return captured;
+                }
+                DisposeRuntimeStatus(captured);
+            }
+            else if (args->kind == static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::OutputCommand) &&
+                     IsCapturedOutputJob(args->subKind))
+            {
+                OrvexRuntimeStatus captured = CaptureOutputWorkspaceRequest(handle, *args, request);
                 if (captured.code != ORVEX_RUNTIME_STATUS_SUCCESS)
                 {
                     return captured;

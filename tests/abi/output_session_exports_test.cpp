@@ -9,6 +9,7 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/output.h"
 #include "orvex/runtime/output_marking.h"
+#include "orvex/runtime/workspace_jobs.h"
 
 #include "tests/abi/abi_test_support.h"
 #include "tests/abi/lifecycle_test_support.h"
@@ -18,9 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -537,6 +540,107 @@ TEST_F(OutputSessionExports, TheRecordingFamilyStartsThroughTheExportsAndStops)
     const Outcome nothingWaiting = Take(orvex_runtime_output_cancel_family_start(runtime, &cancel));
     EXPECT_EQ(nothingWaiting.code, 4u);
     EXPECT_EQ(nothingWaiting.message, u"This output is not waiting to start.");
+}
+
+TEST_F(OutputSessionExports, AFamilyStartRunsAsAWorkspaceJobWithTheStartSnapshotAsItsOutcome)
+{
+    constexpr std::uint32_t kOutputCommand = 75;
+    struct Job
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+        static void Completed(void* context)
+        {
+            auto* job = static_cast<Job*>(context);
+            std::lock_guard lock(job->mutex);
+            job->done = true;
+            job->changed.notify_all();
+        }
+    };
+    OrvexRuntimeWorkspaceJobArgs job{};
+    job.size = sizeof(job);
+    job.kind = kOutputCommand;
+    job.subKind = 1;
+    std::uint64_t id = 0;
+    // The start record is checked at begin, as the start export checks it.
+    const Outcome missing = Take(orvex_runtime_workspace_job_begin(runtime, &job, &id, nullptr, nullptr));
+    EXPECT_EQ(missing.code, 1u);
+    EXPECT_EQ(missing.message, u"Output group startup request is not valid.");
+    OrvexRuntimeOutputFamilyStartArgs args = FamilyArgs(4);
+    job.outputStart = &args;
+    const Outcome badFamily = Take(orvex_runtime_workspace_job_begin(runtime, &job, &id, nullptr, nullptr));
+    EXPECT_EQ(badFamily.code, 1u);
+    EXPECT_EQ(badFamily.message, u"Output group startup request is not valid.");
+
+    // The job runs the start from its own copy: the host's record may change once begin returns.
+    args = FamilyArgs(2);
+    Job completion;
+    const Outcome begun = Take(orvex_runtime_workspace_job_begin(runtime, &job, &id, &Job::Completed, &completion));
+    ASSERT_EQ(begun.code, 0u) << Narrow(begun.message);
+    args.family = 9;
+    {
+        std::unique_lock lock(completion.mutex);
+        ASSERT_TRUE(completion.changed.wait_for(lock, std::chrono::seconds(60), [&] { return completion.done; }));
+    }
+    OrvexRuntimeWorkspaceJobSnapshot finished{};
+    finished.size = sizeof(finished);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, id, &finished)), 0u);
+    EXPECT_EQ(finished.state, ORVEX_RUNTIME_WORKSPACE_JOB_FINISHED);
+    EXPECT_EQ(finished.resultCode, 0u);
+    const auto* started = static_cast<const OrvexRuntimeOutputFamilyStartSnapshot*>(finished.outputView);
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(started->struct_size, sizeof(OrvexRuntimeOutputFamilyStartSnapshot));
+    ASSERT_EQ(started->item_count, 1u);
+    EXPECT_EQ(ViewText(started->items[0].session_id), sessionId);
+    EXPECT_EQ(started->items[0].status_code, 0u) << Narrow(ViewText(started->items[0].message));
+    EXPECT_EQ(started->started_count, 1u);
+    EXPECT_EQ(ViewText(started->summary), u"All assigned outputs started.");
+    orvex_runtime_workspace_job_snapshot_dispose(&finished);
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, id, 0)), 0u);
+
+    SessionFacts facts;
+    ASSERT_TRUE(WaitFor(3, facts));
+    const OrvexRuntimeOutputFamilyControlArgs stop = ControlArgs(2, 10000);
+    ASSERT_EQ(Code(orvex_runtime_output_stop_family(runtime, &stop)), 0u);
+    ASSERT_TRUE(WaitFor(5, facts));
+
+    // An event selection job checks its details at begin and answers as the selection
+    // export does: the recording profile is no broadcast output.
+    job.subKind = 14;
+    job.outputStart = nullptr;
+    const Outcome noDetails = Take(orvex_runtime_workspace_job_begin(runtime, &job, &id, nullptr, nullptr));
+    EXPECT_EQ(noDetails.code, 1u);
+    EXPECT_EQ(noDetails.message, u"Broadcast details are not valid.");
+    OrvexRuntimeOutputFamilyBroadcastDetails details{};
+    details.struct_size = sizeof(details);
+    details.event_mode = 1;
+    details.destination_profile_id = profileId.c_str();
+    details.event_id = details.title = details.description = details.tags_or_keywords = u"";
+    details.privacy_status = details.category_id = details.latency = u"";
+    details.scheduled_start_utc = details.thumbnail_file_path = u"";
+    job.broadcastDetails = &details;
+    completion.done = false;
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_begin(runtime, &job, &id, &Job::Completed, &completion)), 0u);
+    {
+        std::unique_lock lock(completion.mutex);
+        ASSERT_TRUE(completion.changed.wait_for(lock, std::chrono::seconds(60), [&] { return completion.done; }));
+    }
+    OrvexRuntimeBroadcastEventSelectArgs select{};
+    select.struct_size = sizeof(select);
+    select.details = details;
+    OrvexRuntimeBroadcastEventSnapshot events{};
+    events.struct_size = sizeof(events);
+    const Outcome direct = Take(orvex_runtime_broadcast_select_output_profile_event(runtime, &select, &events));
+    EXPECT_EQ(direct.code, 4u);
+    OrvexRuntimeWorkspaceJobSnapshot selected{};
+    selected.size = sizeof(selected);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, id, &selected)), 0u);
+    EXPECT_EQ(selected.resultCode, direct.code);
+    EXPECT_EQ(ViewText(selected.message), direct.message);
+    EXPECT_EQ(selected.broadcastEvents, nullptr);
+    orvex_runtime_workspace_job_snapshot_dispose(&selected);
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, id, 0)), 0u);
 }
 
 TEST_F(OutputSessionExports, FamilyRecordsAreCheckedFirst)

@@ -9,7 +9,7 @@
 #include "runtime/core/CoreSessionBroadcastAccounts.h"
 #include "runtime/core/persistence/ProtectedSecretStore.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
-#include "tests/core/accounts/broker_fixture.h"
+#include "tests/support/BrokerFixture.h"
 #include "tests/core/core_session_fixture.h"
 #include "tests/core/support/N_OutputProfileBuilders.h"
 

@@ -3,7 +3,7 @@
 // The broadcast account session with what the event tests read of the broker's traffic,
 // and the stateful loopback YouTube API in place of the scripted one when a test wants it.
 
-#include "tests/core/accounts/youtube_mock_api.h"
+#include "tests/support/YouTubeMockApi.h"
 #include "tests/core/broadcast_account_session_fixture.h"
 
 #include <string>

@@ -12,7 +12,7 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/RuntimeHandleRegistry.h"
-#include "tests/core/accounts/broker_fixture.h"
+#include "tests/support/BrokerFixture.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"

@@ -10,7 +10,7 @@
 #include "runtime/core/persistence/BroadcastDraftStore.h"
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
-#include "tests/core/accounts/broker_fixture.h"
+#include "tests/support/BrokerFixture.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/NginxRtmp.h"

@@ -284,6 +284,8 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.replayCatalog = outcome.replayCatalog.get();
         record.replayText1 = texts.View(outcome.replayText1);
         record.replayText2 = texts.View(outcome.replayText2);
+        record.outputView = outcome.outputView.get();
+        record.broadcastEvents = outcome.broadcastEvents.get();
         record.sceneSourceNote =
             static_cast<const OrvexRuntimeCoreSceneSourceNoteSnapshot*>(outcome.sceneSourceNote.get());
         record.resultBytes = outcome.resultBytes.empty() ? nullptr : outcome.resultBytes.data();

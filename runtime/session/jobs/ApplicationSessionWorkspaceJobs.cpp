@@ -456,6 +456,12 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         }
         return result;
     }
+    case Jobs::WorkspaceJobKind::OutputCommand:
+        if (!request.outputJob)
+        {
+            return Unavailable();
+        }
+        return request.outputJob(outcome);
     case Jobs::WorkspaceJobKind::ReplayCommand:
         if (!request.replayJob)
         {

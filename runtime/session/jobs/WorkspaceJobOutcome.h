@@ -37,6 +37,9 @@ struct WorkspaceJobOutcome
     std::shared_ptr<void> replayCatalog;
     std::wstring replayText1;
     std::wstring replayText2;
+    // An output family start's snapshot and an event selection's (kind 75).
+    std::shared_ptr<void> outputView;
+    std::shared_ptr<void> broadcastEvents;
     std::shared_ptr<void> sceneSourceNote;
     // The byte estimate of the note view, which the cap of a note outcome allows for.
     std::uint64_t sceneSourceNoteBytes = 0;

@@ -139,7 +139,8 @@ bool IsEmpty(const WorkspaceJobOutcome& outcome)
     return OutcomeBytes(outcome) <= 1104 + 4 * static_cast<std::uint64_t>(outcome.message.size()) && !outcome.domain &&
            !outcome.settings && !outcome.filterCatalog && !outcome.studioTransition && !outcome.replaySettings &&
            !outcome.sceneSourceNote && !outcome.panelResult &&
-           !outcome.replayRecorder && !outcome.replayRecorder2 && !outcome.replayPlayback && !outcome.replayCatalog;
+           !outcome.replayRecorder && !outcome.replayRecorder2 && !outcome.replayPlayback && !outcome.replayCatalog &&
+           !outcome.outputView && !outcome.broadcastEvents;
 }
 
 } // namespace

@@ -141,6 +141,7 @@ std::uint64_t RequestBytes(const WorkspaceJobRequest& request)
     }
     bytes += request.replayJobBytes;
     bytes += request.panelJobBytes;
+    bytes += request.outputJobBytes;
     return bytes;
 }
 

@@ -163,6 +163,10 @@ struct WorkspaceJobRequest
     // Panel operations (kind 77): likewise.
     WorkspacePanelJobFunction panelJob;
     std::uint64_t panelJobBytes = 0;
+    // Output commands (kind 75): the family start or event selection their capture
+    // copied, run the same way.
+    WorkspaceReplayJobFunction outputJob;
+    std::uint64_t outputJobBytes = 0;
 
     WorkspaceJobRequest() = default;
     WorkspaceJobRequest(WorkspaceJobRequest&&) = default;

@@ -1,6 +1,6 @@
 #include "runtime/core/accounts/BroadcastAccountClient.h"
 
-#include "broker_fixture.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <gtest/gtest.h>
 

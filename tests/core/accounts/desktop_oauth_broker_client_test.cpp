@@ -1,6 +1,6 @@
 #include "runtime/core/accounts/DesktopOAuthBrokerClient.h"
 
-#include "broker_fixture.h"
+#include "tests/support/BrokerFixture.h"
 #include "foundation/json/Json.h"
 #include "foundation/security/EncodingHelpers.h"
 

@@ -1,6 +1,6 @@
 #include "runtime/core/accounts/DesktopOAuthRequests.h"
 
-#include "broadcast_services_fixture.h"
+#include "tests/support/BroadcastServicesFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "runtime/core/accounts/YouTubeOAuthClient.h"
 
-#include "broker_fixture.h"
+#include "tests/support/BrokerFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "runtime/core/accounts/YouTubeOAuthClient.h"
 
 #include "tests/support/TemporaryFolder.h"
-#include "youtube_mock_api.h"
+#include "tests/support/YouTubeMockApi.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "runtime/core/accounts/YouTubeOAuthClient.h"
 
-#include "broker_fixture.h"
+#include "tests/support/BrokerFixture.h"
 #include "runtime/core/accounts/YouTubeClientTransport.h"
 #include "tests/support/ScopedEnvironment.h"
 

@@ -1,6 +1,6 @@
 #include "runtime/core/accounts/YouTubeThumbnails.h"
 
-#include "broker_fixture.h"
+#include "tests/support/BrokerFixture.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,12 @@
 
 #include "runtime/core/accounts/BroadcastServicesConfig.h"
 
-#include "broker_fixture.h"
+#include "tests/support/BrokerFixture.h"
 #include "foundation/json/Json.h"
 #include "foundation/security/EncodingHelpers.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -106,6 +107,22 @@ public:
         std::lock_guard lock(mutex_);
         newVideoDelay_ = reads;
     }
+    // The ingest the streams hand out; a stream named N is sent to "<address>/N". An
+    // empty secure address leaves it out of the answer, so clients use the plain one.
+    void SetIngestAddresses(std::string rtmp, std::string rtmps)
+    {
+        std::lock_guard lock(mutex_);
+        ingestAddress_ = std::move(rtmp);
+        secureIngestAddress_ = std::move(rtmps);
+    }
+    // Asked before every request whether the ingest receives the stream of this name: the
+    // platform marks the stream "active" while it does and "inactive" once it no longer
+    // does, as the real service watches its ingest.
+    void SetReceiving(std::function<bool(const std::string& streamName)> receiving)
+    {
+        std::lock_guard lock(mutex_);
+        receiving_ = std::move(receiving);
+    }
     // The encoder starts ("active") or stops ("inactive") sending to the stream.
     void SetStreamStatus(const std::string& id, std::string status)
     {
@@ -136,6 +153,25 @@ public:
         std::lock_guard lock(mutex_);
         const auto found = videos_.find(id);
         return found != videos_.end() ? std::optional(found->second) : std::nullopt;
+    }
+    // The broadcast as the platform shows it now, after what it did by itself since the
+    // last request (ending a broadcast whose stream stopped, for one).
+    std::optional<Broadcast> ObserveBroadcast(const std::string& id)
+    {
+        std::lock_guard lock(mutex_);
+        Advance();
+        const auto found = broadcasts_.find(id);
+        return found != broadcasts_.end() ? std::optional(found->second) : std::nullopt;
+    }
+    std::vector<std::string> BroadcastIds() const
+    {
+        std::lock_guard lock(mutex_);
+        std::vector<std::string> ids;
+        for (const auto& [id, broadcast] : broadcasts_)
+        {
+            ids.push_back(id);
+        }
+        return ids;
     }
     std::size_t StreamCount() const
     {
@@ -259,15 +295,16 @@ private:
         return json + "}";
     }
 
-    static std::string StreamJson(const Stream& s)
+    std::string StreamJson(const Stream& s) const
     {
         const bool hls = s.ingestionType == "hls";
         const std::string ingestion =
             hls ? R"({"streamName":)" + Quoted(s.streamName) +
                       R"(,"ingestionAddress":"https://a.upload.example.test/http_upload_hls"})"
                 : R"({"streamName":)" + Quoted(s.streamName) +
-                      R"(,"ingestionAddress":"rtmp://a.rtmp.example.test/live2","rtmpsIngestionAddress":)"
-                      R"("rtmps://a.rtmps.example.test/live2"})";
+                      R"(,"ingestionAddress":)" + Quoted(ingestAddress_) +
+                      (secureIngestAddress_.empty() ? "" : R"(,"rtmpsIngestionAddress":)" + Quoted(secureIngestAddress_)) +
+                      "}";
         return R"({"id":)" + Quoted(s.id) + R"(,"snippet":{"title":)" + Quoted(s.title) + R"(,"description":)" +
                Quoted(s.description) + R"(,"isDefaultStream":false},"cdn":{"ingestionType":)" +
                Quoted(s.ingestionType) + R"(,"ingestionInfo":)" + ingestion + R"(},"status":{"streamStatus":)" +
@@ -287,6 +324,13 @@ private:
     // What the platform does by itself between requests.
     void Advance()
     {
+        if (receiving_)
+        {
+            for (auto& [id, stream] : streams_)
+            {
+                stream.status = receiving_(stream.streamName) ? "active" : "inactive";
+            }
+        }
         for (auto& [id, broadcast] : broadcasts_)
         {
             const auto stream = streams_.find(broadcast.boundStreamId);
@@ -592,6 +636,9 @@ private:
     std::string token_ = "tok-1";
     bool adsEligible_ = true;
     int newVideoDelay_ = 0;
+    std::string ingestAddress_ = "rtmp://a.rtmp.example.test/live2";
+    std::string secureIngestAddress_ = "rtmps://a.rtmps.example.test/live2";
+    std::function<bool(const std::string&)> receiving_;
     int broadcastNumber_ = 0;
     int streamNumber_ = 0;
     std::map<std::string, Broadcast> broadcasts_;

@@ -2,7 +2,7 @@
 
 #include "runtime/core/accounts/DesktopOAuthBrokerClient.h"
 
-#include "broadcast_services_fixture.h"
+#include "tests/support/BroadcastServicesFixture.h"
 #include "foundation/network/HttpTrust.h"
 #include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
