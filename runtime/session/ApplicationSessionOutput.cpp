@@ -8,7 +8,9 @@
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
+#include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/OutputProfileRenderState.h"
+#include "runtime/session/StateFactPump.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <mutex>
@@ -39,12 +41,16 @@ void ApplicationSession::StartOutputCoordinator(StartupContext& context)
         config.graphicsSession = graphicsSession.get();
         config.audioGraphSession = audioGraphSession.get();
         config.recordingCatalog = coreSession ? &coreSession->Persistence() : nullptr;
-        // A session that changed by itself may change what sources must run.
-        config.stateCallbackFactory = [demand = std::weak_ptr<SourceDemandRefresh>(SourceDemand())]
+        // A session that changed by itself may change what sources must run; every
+        // state reaches the committed-state observer through the pump, off the
+        // coordinator's lock.
+        config.stateCallbackFactory = [demand = std::weak_ptr<SourceDemandRefresh>(SourceDemand()), facts = stateFacts]
         {
             return Output::OutputStateCallback(
-                [demand](const Output::OutputSessionSnapshot&, bool republish)
+                [demand, facts](const Output::OutputSessionSnapshot& snapshot, bool republish)
                 {
+                    facts->Post([snapshot, republish](CommittedStateObserver& observer)
+                                { observer.ObserveOutput(snapshot, republish); });
                     if (republish)
                     {
                         return;

@@ -15,6 +15,7 @@
 #include "runtime/session/ApplicationSessionReplayPlaybackSettings.h"
 #include "runtime/session/ApplicationSessionReplaySettings.h"
 #include "runtime/session/CommittedStateObserver.h"
+#include "runtime/session/StateFactPump.h"
 #include "runtime/session/ReplayResultStatus.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -83,15 +84,29 @@ void ApplicationSession::StartReplayBuffers(StartupContext& context)
         config.graphics = GraphicsSession();
         config.audioGraph = AudioGraph();
         config.enablePlayback = enablePlayback;
+        // Every recorder and playback channel change reaches the host's state feedback
+        // and the trigger rules watching them, through the pump: the recorder reports
+        // under its own lock.
+        config.recorderStateCallbackFactory = [facts = stateFacts, enablePlayback]() -> Replay::ReplayRecorderStateCallback
+        {
+            return [facts, enablePlayback](const Replay::ReplayRecorderControlState& state, bool forced)
+            {
+                facts->Post(
+                    [primary = enablePlayback, recorderState = state.recorderState,
+                     settledState = state.lastSettledState, live = state.live, forced](CommittedStateObserver& observer)
+                    { observer.ObserveReplayRecorder(primary, recorderState, settledState, live, {}, forced); });
+            };
+        };
         if (enablePlayback)
         {
-            // Every change of a playback channel reaches the host's state feedback and
-            // the trigger rules watching the channels.
             config.playbackStateCallbackFactory =
-                [observer = committedStateObserver]() -> std::function<void(Replay::ReplayPlaybackControlState, bool)>
+                [facts = stateFacts]() -> std::function<void(Replay::ReplayPlaybackControlState, bool)>
             {
-                return [observer](Replay::ReplayPlaybackControlState state, bool initial)
-                { observer->ObserveReplayPlayback(state, initial); };
+                return [facts](Replay::ReplayPlaybackControlState state, bool initial)
+                {
+                    facts->Post([state, initial](CommittedStateObserver& observer)
+                                { observer.ObserveReplayPlayback(state, initial); });
+                };
             };
         }
         config.reportFeedbackFailure = []

@@ -1,4 +1,4 @@
-#include "runtime/session/AudioControlFactPump.h"
+#include "runtime/session/StateFactPump.h"
 
 #include "runtime/session/CommittedStateObserver.h"
 
@@ -7,17 +7,17 @@
 namespace Orvex::Native::Runtime
 {
 
-AudioControlFactPump::AudioControlFactPump(std::shared_ptr<CommittedStateObserver> observer)
+StateFactPump::StateFactPump(std::shared_ptr<CommittedStateObserver> observer)
     : observer_(std::move(observer)), worker_([this](std::stop_token stop) { Run(stop); })
 {
 }
 
-AudioControlFactPump::~AudioControlFactPump()
+StateFactPump::~StateFactPump()
 {
     Stop();
 }
 
-void AudioControlFactPump::Post(const Audio::AudioInputControlState& state, bool initial)
+void StateFactPump::Post(Report report)
 {
     {
         std::lock_guard lock(mutex_);
@@ -25,12 +25,12 @@ void AudioControlFactPump::Post(const Audio::AudioInputControlState& state, bool
         {
             return;
         }
-        reports_.push_back({state, initial});
+        reports_.push_back(std::move(report));
     }
     wake_.notify_one();
 }
 
-void AudioControlFactPump::Stop() noexcept
+void StateFactPump::Stop() noexcept
 {
     {
         std::lock_guard lock(mutex_);
@@ -43,7 +43,7 @@ void AudioControlFactPump::Stop() noexcept
     }
 }
 
-void AudioControlFactPump::Run(std::stop_token stop)
+void StateFactPump::Run(std::stop_token stop)
 {
     std::unique_lock lock(mutex_);
     while (true)
@@ -58,7 +58,7 @@ void AudioControlFactPump::Run(std::stop_token stop)
         lock.unlock();
         try
         {
-            observer_->ObserveAudio(report.state.inputId, &report.state, report.initial);
+            report(*observer_);
         }
         catch (...)
         {
