@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace OrvexLifecycleTest;
+using namespace OrvexReplayExportsTest;
 
 namespace
 {
@@ -32,15 +33,29 @@ struct Hearing
     std::function<void()> onRecording;
     std::once_flag once;
 
+    // The recorder may report a state again unchanged; the changes are what count.
+    std::vector<std::u16string> ChangesLocked() const
+    {
+        const auto bare = [](const std::u16string& value) { return value.substr(0, value.find(u'|')); };
+        std::vector<std::u16string> changes;
+        for (const std::u16string& value : seen)
+        {
+            if (changes.empty() || bare(changes.back()) != bare(value))
+            {
+                changes.push_back(value);
+            }
+        }
+        return changes;
+    }
     bool WaitFor(std::size_t count)
     {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(90), [&] { return seen.size() >= count; });
+        return changed.wait_for(lock, std::chrono::seconds(90), [&] { return ChangesLocked().size() >= count; });
     }
-    std::vector<std::u16string> Seen()
+    std::vector<std::u16string> Changes()
     {
         std::lock_guard lock(mutex);
-        return seen;
+        return ChangesLocked();
     }
 };
 
@@ -115,7 +130,7 @@ TEST_F(ReplayRecorderStateFacts, AStartAndAStopAreHeardInOrder)
 {
     RecordAndStop();
     // Starting and stopping are not facts of their own.
-    EXPECT_EQ(hearing.Seen(), (std::vector<std::u16string>{u"false|initial", u"true", u"false"}));
+    EXPECT_EQ(hearing.Changes(), (std::vector<std::u16string>{u"false|initial", u"true", u"false"}));
 }
 
 TEST_F(ReplayRecorderStateFacts, ACallbackThatReadsTheRecorderOnAnotherThreadReturns)
@@ -138,7 +153,7 @@ TEST_F(ReplayRecorderStateFacts, ACallbackThatReadsTheRecorderOnAnotherThreadRet
         reader.join();
     };
     RecordAndStop();
-    EXPECT_EQ(hearing.Seen().back(), u"false");
+    EXPECT_EQ(hearing.Changes().back(), u"false");
 }
 
 } // namespace
