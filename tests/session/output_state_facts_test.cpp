@@ -149,21 +149,24 @@ TEST_F(OutputStateFacts, ARecordingIsHeardRunningAndThenStoppedInOrder)
 
 TEST_F(OutputStateFacts, ACallbackThatReadsTheOutputsOnAnotherThreadReturns)
 {
-    // The coordinator reports under its own lock; a callback that waits for another
-    // thread taking that lock would never return if the report came from under it.
-    std::once_flag once;
+    // A recording reports some states under its own lock (a pause among them); a
+    // callback that waits for another thread reading the outputs would never return if
+    // the report came from under that lock.
     Register(
         [&]
         {
-            std::call_once(once,
-                           [&]
-                           {
-                               std::thread reader([&] { (void)session->OutputCoordinator()->Snapshot(); });
-                               reader.join();
-                           });
+            std::thread reader([&] { (void)session->OutputCoordinator()->Snapshot(); });
+            reader.join();
         });
-    StartAndStop();
-    EXPECT_EQ(Seen().back(), L"false");
+    const RuntimeResult started = session->StartOutputRecording(sessionId);
+    ASSERT_TRUE(started.Succeeded()) << Narrow(started.message);
+    ASSERT_TRUE(WaitFor(1)) << "the recording is heard running";
+    ASSERT_TRUE(session->PauseOutputRecording(sessionId).Succeeded());
+    ASSERT_TRUE(WaitFor(2)) << "a paused recording is still running";
+    const RuntimeResult stopped = session->StopOutputSession(sessionId, 10000, true, 0);
+    ASSERT_TRUE(stopped.Succeeded()) << Narrow(stopped.message);
+    ASSERT_TRUE(WaitFor(3)) << "and stopped";
+    EXPECT_EQ(Seen(), (std::vector<std::wstring>{L"true", L"true", L"false"}));
 }
 
 } // namespace
