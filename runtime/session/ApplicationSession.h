@@ -328,7 +328,7 @@ struct SoundEffectsRequest;
 } // namespace SoundEffects
 
 class ApplicationSession;
-class AudioControlFactPump;
+class StateFactPump;
 struct CoreDomainViewSource;
 class AudioEndpointPreviewSession;
 class AudioEndpointFileRecorderSession;
@@ -2137,8 +2137,6 @@ private:
     mutable Ops::RenderFrameRateSample renderFrameRateSample;
     std::unique_ptr<Graphics::GraphicsSession> graphicsSession;
     std::unique_ptr<Audio::AudioGraphSession> audioGraphSession;
-    // Carries the graph's input control changes to the committed-state observer.
-    std::shared_ptr<AudioControlFactPump> audioControlFacts;
     struct AudioMeterLayoutState
     {
         // A leaf: nothing else is taken while it is held.
@@ -2301,11 +2299,14 @@ private:
 public:
     // ---- Committed-state observer ---------------------------------------------------------
     // The host's state observer: registered, then every domain fact and the current
-    // studio mode, source view and virtual camera states published to it with initial
-    // set; a failing publication removes the registration again.
+    // studio mode, source view, virtual camera, audio input, output and replay states
+    // published to it with initial set; a failing publication removes the registration
+    // again.
     RuntimeResult RegisterStateObserver(StateObserverRegistration registration);
     // The shared observer every publisher reports into; never null.
     const std::shared_ptr<CommittedStateObserver>& StateObserver() const noexcept { return committedStateObserver; }
+    // Delivers the publishers' reports still on their way, then closes the observer.
+    void CloseStateObserver() noexcept;
     // Connects the core session's domain and studio mode reports to the observer (and
     // the trigger scheduler); started by a registered external command executor.
     void StartTriggerScheduler();
@@ -2333,6 +2334,10 @@ public:
 private:
     static std::shared_ptr<CommittedStateObserver> MakeCommittedStateObserver();
     std::shared_ptr<CommittedStateObserver> committedStateObserver = MakeCommittedStateObserver();
+    // Carries the audio graph's, the output coordinator's and the replay recorders'
+    // reports to the observer, off their locks; stopped when the observer closes.
+    static std::shared_ptr<StateFactPump> MakeStateFactPump(std::shared_ptr<CommittedStateObserver> observer);
+    std::shared_ptr<StateFactPump> stateFacts = MakeStateFactPump(committedStateObserver);
     // A leaf lock: only the pointer is read and set under it.
     mutable std::mutex triggerSchedulerMutex;
     std::shared_ptr<Triggers::TriggerScheduler> triggerScheduler;

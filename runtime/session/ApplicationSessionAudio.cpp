@@ -18,7 +18,8 @@
 #include "runtime/media/providers/AudioFilterChainBuilder.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ApplicationSessionAudioGraph.h"
-#include "runtime/session/AudioControlFactPump.h"
+#include "runtime/session/CommittedStateObserver.h"
+#include "runtime/session/StateFactPump.h"
 #include "runtime/session/AudioFailureCode.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/PersistedAudioControls.h"
@@ -251,10 +252,12 @@ void ApplicationSession::StartAudioGraph(StartupContext& context)
     audioGraphSession = std::make_unique<Audio::AudioGraphSession>();
     // Control changes become facts of the committed-state observer, posted from under
     // the graph's lock and delivered by the pump's own worker.
-    audioControlFacts = std::make_shared<AudioControlFactPump>(committedStateObserver);
     audioGraphSession->SetInputControlObserver(
-        [facts = audioControlFacts](const Audio::AudioInputControlState& state, bool announced)
-        { facts->Post(state, announced); });
+        [facts = stateFacts](const Audio::AudioInputControlState& state, bool announced)
+        {
+            facts->Post([state, announced](CommittedStateObserver& observer)
+                        { observer.ObserveAudio(state.inputId, &state, announced); });
+        });
 
     std::filesystem::path toolsRoot;
     if (Media::ResolveLockedFfmpegToolsRoot(PayloadRoot(), toolsRoot).Failed())
@@ -374,10 +377,6 @@ void ApplicationSession::StopAudioGraph() noexcept
     catch (...)
     {
     }
-    if (audioControlFacts)
-    {
-        audioControlFacts->Stop();
-    }
 }
 
 void ApplicationSession::ResetAudioGraph() noexcept
@@ -387,11 +386,6 @@ void ApplicationSession::ResetAudioGraph() noexcept
         graphicsSession->ClearAudioFrameProviders();
     }
     audioGraphSession.reset();
-    if (audioControlFacts)
-    {
-        audioControlFacts->Stop();
-        audioControlFacts.reset();
-    }
 }
 
 void AppendAudioSessionRows(ApplicationSessionTables& tables)

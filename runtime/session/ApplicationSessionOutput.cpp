@@ -8,6 +8,7 @@
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
+#include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/OutputProfileRenderState.h"
 #include "runtime/session/StateFeedback.h"
 #include "runtime/session/UiLocalization.h"
@@ -40,7 +41,10 @@ void ApplicationSession::StartOutputCoordinator(StartupContext& context)
         config.graphicsSession = graphicsSession.get();
         config.audioGraphSession = audioGraphSession.get();
         config.recordingCatalog = coreSession ? &coreSession->Persistence() : nullptr;
-        config.stateCallbackFactory = MakeOutputStateFeedbackFactory(committedStateObserver, SourceDemand());
+        // Every state reaches the committed-state observer through the pump, off the
+        // coordinator's lock; a session that changed by itself may change which sources
+        // must run.
+        config.stateCallbackFactory = MakeOutputStateFeedbackFactory(stateFacts, SourceDemand());
         const Output::OutputResult started = coordinator->Start(std::move(config));
         if (started.Failed())
         {

@@ -84,13 +84,13 @@ void ApplicationSession::StartReplayBuffers(StartupContext& context)
         config.graphics = GraphicsSession();
         config.audioGraph = AudioGraph();
         config.enablePlayback = enablePlayback;
-        // Recorder changes reach the host's state feedback and may change which sources
-        // must run; the main session's playback channels also feed the trigger rules
-        // watching them.
-        config.recorderStateCallbackFactory = MakeReplayRecorderFeedbackFactory(committedStateObserver, SourceDemand());
+        // Recorder and playback channel changes reach the host's state feedback and the
+        // trigger rules watching them through the pump (the recorder reports under its
+        // own lock); recorder changes may also change which sources must run.
+        config.recorderStateCallbackFactory = MakeReplayRecorderFeedbackFactory(stateFacts, SourceDemand());
         if (enablePlayback)
         {
-            config.playbackStateCallbackFactory = MakeReplayPlaybackFeedbackFactory(committedStateObserver);
+            config.playbackStateCallbackFactory = MakeReplayPlaybackFeedbackFactory(stateFacts);
         }
         config.reportFeedbackFailure = []
         {

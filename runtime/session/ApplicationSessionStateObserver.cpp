@@ -7,7 +7,10 @@
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/providers/SourceViewActivity.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/output/OutputCoordinator.h"
+#include "runtime/replay/ReplayBufferSession.h"
 #include "runtime/session/CommittedStateObserver.h"
+#include "runtime/session/StateFactPump.h"
 #include "runtime/virtualcamera/VirtualCameraPublisherSession.h"
 
 #include <utility>
@@ -25,6 +28,23 @@ constexpr std::uint32_t kTriggerSchedulerStopOrder = 5;
 std::shared_ptr<CommittedStateObserver> ApplicationSession::MakeCommittedStateObserver()
 {
     return std::make_shared<CommittedStateObserver>();
+}
+
+std::shared_ptr<StateFactPump> ApplicationSession::MakeStateFactPump(std::shared_ptr<CommittedStateObserver> observer)
+{
+    return std::make_shared<StateFactPump>(std::move(observer));
+}
+
+void ApplicationSession::CloseStateObserver() noexcept
+{
+    stateFacts->Stop();
+    try
+    {
+        committedStateObserver->Close();
+    }
+    catch (...)
+    {
+    }
 }
 
 RuntimeResult ApplicationSession::RegisterStateObserver(StateObserverRegistration registration)
@@ -81,6 +101,25 @@ RuntimeResult ApplicationSession::RegisterStateObserver(StateObserverRegistratio
         {
             publisher->PublishState();
         }
+        // Every output session and both replay recorders, through the pump too.
+        if (outputCoordinator)
+        {
+            outputCoordinator->PublishStates();
+        }
+        std::shared_ptr<Replay::ReplayBufferSession> main;
+        std::shared_ptr<Replay::ReplayBufferSession> instant;
+        {
+            std::lock_guard replayLock(replayMutex);
+            main = replayBuffer;
+            instant = instantReplayBuffer;
+        }
+        for (const auto& recorder : {main, instant})
+        {
+            if (recorder)
+            {
+                recorder->PublishControlStates();
+            }
+        }
     }
     catch (...)
     {
@@ -96,7 +135,7 @@ void AppendStateObserverSessionRows(ApplicationSessionTables& tables)
     close.order = kStateObserverCloseOrder;
     close.name = L"Committed-state observer";
     close.phase = ShutdownPhase::BeforeDrain;
-    close.run = [](ApplicationSession& session) { session.StateObserver()->Close(); };
+    close.run = [](ApplicationSession& session) { session.CloseStateObserver(); };
     tables.shutdown.push_back(std::move(close));
 
     ShutdownStep stop;

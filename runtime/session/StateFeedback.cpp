@@ -3,6 +3,7 @@
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
 #include "runtime/session/CommittedStateObserver.h"
+#include "runtime/session/StateFactPump.h"
 #include "runtime/session/triggers/TriggerContext.h"
 
 #include <utility>
@@ -38,12 +39,11 @@ void ReportInChain(const Triggers::TriggerChain& captured, Report&& report)
 } // namespace
 
 std::function<Output::OutputStateCallback()>
-MakeOutputStateFeedbackFactory(std::shared_ptr<CommittedStateObserver> observer,
-                               std::shared_ptr<SourceDemandRefresh> demand)
+MakeOutputStateFeedbackFactory(std::shared_ptr<StateFactPump> facts, std::shared_ptr<SourceDemandRefresh> demand)
 {
-    return [observer = std::move(observer), demand = std::move(demand)]() -> Output::OutputStateCallback
+    return [facts = std::move(facts), demand = std::move(demand)]() -> Output::OutputStateCallback
     {
-        return [observer, demand, captured = Triggers::CaptureTriggerChain()](
+        return [facts, demand, captured = Triggers::CaptureTriggerChain()](
                    const Output::OutputSessionSnapshot& snapshot, bool republish)
         {
             try
@@ -51,9 +51,14 @@ MakeOutputStateFeedbackFactory(std::shared_ptr<CommittedStateObserver> observer,
                 ReportInChain(captured,
                               [&](const Triggers::TriggerChain& chain)
                               {
-                                  if (observer)
+                                  if (facts)
                                   {
-                                      observer->ObserveOutput(snapshot, republish);
+                                      facts->Post(
+                                          [snapshot, republish, chain](CommittedStateObserver& observer)
+                                          {
+                                              const Triggers::TriggerChainScope scope(chain);
+                                              observer.ObserveOutput(snapshot, republish);
+                                          });
                                   }
                                   if (!republish && demand)
                                   {
@@ -70,12 +75,11 @@ MakeOutputStateFeedbackFactory(std::shared_ptr<CommittedStateObserver> observer,
 }
 
 std::function<Replay::ReplayRecorderStateCallback()>
-MakeReplayRecorderFeedbackFactory(std::shared_ptr<CommittedStateObserver> observer,
-                                  std::shared_ptr<SourceDemandRefresh> demand)
+MakeReplayRecorderFeedbackFactory(std::shared_ptr<StateFactPump> facts, std::shared_ptr<SourceDemandRefresh> demand)
 {
-    return [observer = std::move(observer), demand = std::move(demand)]() -> Replay::ReplayRecorderStateCallback
+    return [facts = std::move(facts), demand = std::move(demand)]() -> Replay::ReplayRecorderStateCallback
     {
-        return [observer, demand, captured = Triggers::CaptureTriggerChain()](
+        return [facts, demand, captured = Triggers::CaptureTriggerChain()](
                    const Replay::ReplayRecorderControlState& state, bool forced)
         {
             try
@@ -83,13 +87,21 @@ MakeReplayRecorderFeedbackFactory(std::shared_ptr<CommittedStateObserver> observ
                 ReportInChain(captured,
                               [&](const Triggers::TriggerChain& chain)
                               {
-                                  if (observer)
+                                  if (facts)
                                   {
                                       // The session with playback is the main replay recorder;
-                                      // the instant replay recorder has none.
-                                      observer->ObserveReplayRecorder(state.playbackEnabled, state.recorderState,
-                                                                      state.lastSettledState, state.live,
-                                                                      std::wstring(state.feedTarget), forced);
+                                      // the instant replay recorder has none. The recorder's
+                                      // feed target may be a scene, so its facts carry no
+                                      // layout.
+                                      facts->Post(
+                                          [primary = state.playbackEnabled, recorderState = state.recorderState,
+                                           settledState = state.lastSettledState, live = state.live, forced,
+                                           chain](CommittedStateObserver& observer)
+                                          {
+                                              const Triggers::TriggerChainScope scope(chain);
+                                              observer.ObserveReplayRecorder(primary, recorderState, settledState, live,
+                                                                             {}, forced);
+                                          });
                                   }
                                   if (!forced && demand)
                                   {
@@ -105,22 +117,26 @@ MakeReplayRecorderFeedbackFactory(std::shared_ptr<CommittedStateObserver> observ
     };
 }
 
-std::function<ReplayPlaybackStateCallback()>
-MakeReplayPlaybackFeedbackFactory(std::shared_ptr<CommittedStateObserver> observer)
+std::function<ReplayPlaybackStateCallback()> MakeReplayPlaybackFeedbackFactory(std::shared_ptr<StateFactPump> facts)
 {
-    return [observer = std::move(observer)]() -> ReplayPlaybackStateCallback
+    return [facts = std::move(facts)]() -> ReplayPlaybackStateCallback
     {
-        return [observer, captured = Triggers::CaptureTriggerChain()](Replay::ReplayPlaybackControlState state,
-                                                                        bool initial)
+        return [facts, captured = Triggers::CaptureTriggerChain()](Replay::ReplayPlaybackControlState state,
+                                                                     bool initial)
         {
             try
             {
                 ReportInChain(captured,
-                              [&](const Triggers::TriggerChain&)
+                              [&](const Triggers::TriggerChain& chain)
                               {
-                                  if (observer)
+                                  if (facts)
                                   {
-                                      observer->ObserveReplayPlayback(state, initial);
+                                      facts->Post(
+                                          [state, initial, chain](CommittedStateObserver& observer)
+                                          {
+                                              const Triggers::TriggerChainScope scope(chain);
+                                              observer.ObserveReplayPlayback(state, initial);
+                                          });
                                   }
                               });
             }

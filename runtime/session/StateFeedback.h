@@ -1,7 +1,10 @@
 #pragma once
 
 // The feedback callbacks through which outputs, replay sessions and running sources
-// report their state changes to the committed-state observer. Each factory is handed
+// report their state changes to the committed-state observer; outputs and replay
+// sessions report under their own locks, so their reports go through the state fact
+// pump and reach the observer off those locks, in the trigger chain of the report. Each
+// factory is handed
 // to its publisher once; every call of it returns a fresh callback that holds shared
 // ownership of what it reports to, so the callback stays valid while a publisher still
 // holds it after the session let go. The trigger chain of the thread that asked for
@@ -21,19 +24,18 @@ namespace Orvex::Native::Runtime
 
 class CommittedStateObserver;
 class SourceDemandRefresh;
+class StateFactPump;
 
 using ReplayPlaybackStateCallback = std::function<void(Replay::ReplayPlaybackControlState, bool)>;
 
 // A change that is not a republication also asks for a source-demand refresh: a session
 // that changed by itself may change which sources must run.
 std::function<Output::OutputStateCallback()>
-MakeOutputStateFeedbackFactory(std::shared_ptr<CommittedStateObserver> observer,
-                               std::shared_ptr<SourceDemandRefresh> demand);
+MakeOutputStateFeedbackFactory(std::shared_ptr<StateFactPump> facts, std::shared_ptr<SourceDemandRefresh> demand);
 std::function<Replay::ReplayRecorderStateCallback()>
-MakeReplayRecorderFeedbackFactory(std::shared_ptr<CommittedStateObserver> observer,
-                                  std::shared_ptr<SourceDemandRefresh> demand);
+MakeReplayRecorderFeedbackFactory(std::shared_ptr<StateFactPump> facts, std::shared_ptr<SourceDemandRefresh> demand);
 std::function<ReplayPlaybackStateCallback()>
-MakeReplayPlaybackFeedbackFactory(std::shared_ptr<CommittedStateObserver> observer);
+MakeReplayPlaybackFeedbackFactory(std::shared_ptr<StateFactPump> facts);
 
 // What the source provider catalog hands each new session of `sourceId`.
 Providers::SourceProviderPlaybackObserverConfig

@@ -6,6 +6,7 @@
 #include "runtime/replay/ReplayPlaybackSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
 #include "runtime/session/CommittedStateObserver.h"
+#include "runtime/session/StateFactPump.h"
 #include "runtime/session/RendererMeterFrame.h"
 #include "runtime/session/StateFeedback.h"
 #include "runtime/session/triggers/TriggerContext.h"
@@ -61,6 +62,7 @@ protected:
     }
 
     std::shared_ptr<CommittedStateObserver> observer = std::make_shared<CommittedStateObserver>();
+    std::shared_ptr<StateFactPump> pump = std::make_shared<StateFactPump>(observer);
     std::shared_ptr<SourceDemandRefresh> demand = std::make_shared<SourceDemandRefresh>();
     std::vector<std::wstring> facts;
     std::vector<Triggers::TriggerChain> chains;
@@ -68,13 +70,15 @@ protected:
 
 TEST_F(StateFeedback, OutputChangesReachTheObserverAndOnlyOwnChangesRefreshSourceDemand)
 {
-    const Output::OutputStateCallback feedback = MakeOutputStateFeedbackFactory(observer, demand)();
+    const Output::OutputStateCallback feedback = MakeOutputStateFeedbackFactory(pump, demand)();
     feedback(RunningRecording(), true);
+    pump->Drain();
     EXPECT_EQ(demand->RequestCount(), 0u);
     EXPECT_EQ(facts, (std::vector<std::wstring>{L"10|out|Global|true|initial"}));
 
     facts.clear();
     feedback(RunningRecording(), false);
+    pump->Drain();
     EXPECT_EQ(demand->RequestCount(), 1u);
     EXPECT_EQ(facts, (std::vector<std::wstring>{L"10|out|Global|true"}));
 }
@@ -84,11 +88,12 @@ TEST_F(StateFeedback, AFeedbackCallKeepsTheChainOfItsThreadOrElseTheOneItWasMade
     Output::OutputStateCallback feedback;
     {
         const Triggers::TriggerChainScope started({L"rule-start"});
-        feedback = MakeOutputStateFeedbackFactory(observer, demand)();
+        feedback = MakeOutputStateFeedbackFactory(pump, demand)();
     }
 
     // A worker thread without a chain of its own reports in the chain that started it.
     std::thread([&] { feedback(RunningRecording(), false); }).join();
+    pump->Drain();
     std::vector<std::wstring> rules;
     ASSERT_TRUE(demand->Take(&rules));
     EXPECT_EQ(rules, (std::vector<std::wstring>{L"rule-start"}));
@@ -104,6 +109,7 @@ TEST_F(StateFeedback, AFeedbackCallKeepsTheChainOfItsThreadOrElseTheOneItWasMade
             EXPECT_EQ(Triggers::CaptureTriggerChain(), (Triggers::TriggerChain{L"rule-own"}));
         })
         .join();
+    pump->Drain();
     ASSERT_TRUE(demand->Take(&rules));
     EXPECT_EQ(rules, (std::vector<std::wstring>{L"rule-own"}));
     EXPECT_EQ(chains.back(), (Triggers::TriggerChain{L"rule-own"}));
@@ -113,7 +119,7 @@ TEST_F(StateFeedback, AFeedbackCallKeepsTheChainOfItsThreadOrElseTheOneItWasMade
 
 TEST_F(StateFeedback, ReplayRecordersReportUnderTheirOwnNamesAndPlaybackNeverRefreshesDemand)
 {
-    const Replay::ReplayRecorderStateCallback recorder = MakeReplayRecorderFeedbackFactory(observer, demand)();
+    const Replay::ReplayRecorderStateCallback recorder = MakeReplayRecorderFeedbackFactory(pump, demand)();
     Replay::ReplayRecorderControlState main;
     main.recorderState = Replay::kReplayRecorderRecording;
     main.lastSettledState = Replay::kReplayRecorderRecording;
@@ -123,6 +129,7 @@ TEST_F(StateFeedback, ReplayRecordersReportUnderTheirOwnNamesAndPlaybackNeverRef
     Replay::ReplayRecorderControlState instant = main;
     instant.playbackEnabled = false;
     recorder(instant, true);
+    pump->Drain();
     EXPECT_EQ(facts, (std::vector<std::wstring>{L"13|Replay|Global|true", L"14|Replay|Global|true",
                                                 L"13|InstantReplay|Global|true|initial"}));
     EXPECT_EQ(demand->RequestCount(), 1u);
@@ -131,7 +138,8 @@ TEST_F(StateFeedback, ReplayRecordersReportUnderTheirOwnNamesAndPlaybackNeverRef
     Replay::ReplayPlaybackControlState channel;
     channel.channel = Replay::ReplayChannelId::B;
     channel.is_program = true;
-    MakeReplayPlaybackFeedbackFactory(observer)()(channel, false);
+    MakeReplayPlaybackFeedbackFactory(pump)()(channel, false);
+    pump->Drain();
     ASSERT_FALSE(facts.empty());
     EXPECT_EQ(facts.front(), L"15|ChannelB|Global|true");
     EXPECT_EQ(demand->RequestCount(), 1u);
@@ -155,12 +163,15 @@ TEST_F(StateFeedback, ASourcePublisherReportsItsSourceInTheChainItWasMadeIn)
 
 TEST_F(StateFeedback, ACallbackOutlivesTheSessionsHoldOnTheObserver)
 {
-    const Output::OutputStateCallback feedback = MakeOutputStateFeedbackFactory(observer, demand)();
+    const Output::OutputStateCallback feedback = MakeOutputStateFeedbackFactory(pump, demand)();
     std::weak_ptr<CommittedStateObserver> watched = observer;
+    const std::shared_ptr<StateFactPump> held = pump;
     observer.reset();
+    pump.reset();
     demand.reset();
     ASSERT_FALSE(watched.expired());
     feedback(RunningRecording(), false);
+    held->Drain();
     EXPECT_EQ(facts.size(), 1u);
 }
 

@@ -1,4 +1,4 @@
-#include "runtime/session/AudioControlFactPump.h"
+#include "runtime/session/StateFactPump.h"
 
 #include "runtime/session/CommittedStateObserver.h"
 
@@ -7,17 +7,17 @@
 namespace Orvex::Native::Runtime
 {
 
-AudioControlFactPump::AudioControlFactPump(std::shared_ptr<CommittedStateObserver> observer)
+StateFactPump::StateFactPump(std::shared_ptr<CommittedStateObserver> observer)
     : observer_(std::move(observer)), worker_([this](std::stop_token stop) { Run(stop); })
 {
 }
 
-AudioControlFactPump::~AudioControlFactPump()
+StateFactPump::~StateFactPump()
 {
     Stop();
 }
 
-void AudioControlFactPump::Post(const Audio::AudioInputControlState& state, bool initial)
+void StateFactPump::Post(Report report)
 {
     {
         std::lock_guard lock(mutex_);
@@ -25,12 +25,24 @@ void AudioControlFactPump::Post(const Audio::AudioInputControlState& state, bool
         {
             return;
         }
-        reports_.push_back({state, initial});
+        reports_.push_back(std::move(report));
+        ++posted_;
     }
     wake_.notify_one();
 }
 
-void AudioControlFactPump::Stop() noexcept
+void StateFactPump::Drain()
+{
+    if (worker_.get_id() == std::this_thread::get_id())
+    {
+        return;
+    }
+    std::unique_lock lock(mutex_);
+    const std::uint64_t target = posted_;
+    delivered_.wait(lock, [&] { return done_ >= target || finished_; });
+}
+
+void StateFactPump::Stop() noexcept
 {
     {
         std::lock_guard lock(mutex_);
@@ -43,7 +55,7 @@ void AudioControlFactPump::Stop() noexcept
     }
 }
 
-void AudioControlFactPump::Run(std::stop_token stop)
+void StateFactPump::Run(std::stop_token stop)
 {
     std::unique_lock lock(mutex_);
     while (true)
@@ -51,6 +63,8 @@ void AudioControlFactPump::Run(std::stop_token stop)
         wake_.wait(lock, stop, [this] { return !reports_.empty(); });
         if (reports_.empty())
         {
+            finished_ = true;
+            delivered_.notify_all();
             return;
         }
         Report report = std::move(reports_.front());
@@ -58,13 +72,15 @@ void AudioControlFactPump::Run(std::stop_token stop)
         lock.unlock();
         try
         {
-            observer_->ObserveAudio(report.state.inputId, &report.state, report.initial);
+            report(*observer_);
         }
         catch (...)
         {
             // The observer records its own failures; the next report still goes.
         }
         lock.lock();
+        ++done_;
+        delivered_.notify_all();
     }
 }
 
