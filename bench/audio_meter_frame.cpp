@@ -72,7 +72,7 @@ public:
         {
             return;
         }
-        status = WithResolvedRuntime(handle_,
+        OrvexRuntimeStatus status = WithResolvedRuntime(handle_,
                                      [&](const std::shared_ptr<ApplicationSession>& session)
                                      {
                                          A::AudioGraphSession* graph = session->AudioGraph();
