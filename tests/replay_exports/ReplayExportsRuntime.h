@@ -97,6 +97,9 @@ protected:
     // Set before SaveSettings: a folder switches instant replay on and saves into it.
     std::u16string instantReplayFolder;
     std::int64_t instantReplayMaximumSeconds = 0;
+    // Set before SaveSettings: the collection's replay is on and a replay that starts
+    // playing is taken to program.
+    bool takeToOutput = false;
 
     void SaveSettings(const std::u16string& folder, const std::u16string& inputsText = {}, std::uint32_t width = 0,
                       std::uint32_t height = 0)
@@ -134,6 +137,8 @@ protected:
         args.inputs = inputs.c_str();
         args.next_slot = snapshot.next_slot;
         args.music_volume_percent = snapshot.music_volume_percent;
+        args.automatically_take_to_output = takeToOutput ? 1u : 0u;
+        args.replay_suite_enabled = takeToOutput ? 1u : 0u;
         const std::u16string instantFolder = instantReplayFolder.empty() ? instant : instantReplayFolder;
         args.instant_replay_enabled = instantReplayFolder.empty() ? 0 : 1;
         args.instant_replay_output_folder = instantFolder.c_str();
