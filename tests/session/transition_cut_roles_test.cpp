@@ -84,7 +84,7 @@ TEST(TransitionCutRoles, AFadeSetsTheRolesAndTheCutThatFollowsClearsThem)
                                           std::tuple{two, L"Arriving", L"audio.fade.useIn"}})
     {
         const RuntimeResult created = session.CreateCoreSourceInSceneWithSettings(
-            scene, layout, L"Color", name, true, {{key, Core::SettingValue::Boolean(true)}});
+            scene, layout, L"Solid", name, true, {{key, Core::SettingValue::Boolean(true)}});
         ASSERT_TRUE(created.Succeeded()) << Narrow(created.message);
     }
     domain = session.CoreSession()->DomainState();
@@ -97,8 +97,11 @@ TEST(TransitionCutRoles, AFadeSetsTheRolesAndTheCutThatFollowsClearsThem)
     ASSERT_TRUE(session.EnableStudioMode().Succeeded());
     ASSERT_TRUE(session.SetCorePreviewScene(two).Succeeded());
     // A fade held at its end by the T-bar: it runs until the next request completes it.
-    const RuntimeResult fade = session.SetTransitionTBarPosition(kFade, 1000, 1.0, {});
-    ASSERT_TRUE(fade.Succeeded()) << Narrow(fade.message);
+    for (const double position : {0.5, 1.0})
+    {
+        const RuntimeResult fade = session.SetTransitionTBarPosition(kFade, 1000, position, {});
+        ASSERT_TRUE(fade.Succeeded()) << Narrow(fade.message);
+    }
     ASSERT_TRUE(session.CoreSession()->StudioTransitionState().active);
     EXPECT_EQ(audio->InputTransitionRole(leaving), Role::Outgoing);
     EXPECT_EQ(audio->InputTransitionRole(arriving), Role::Incoming);
