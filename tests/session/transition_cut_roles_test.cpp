@@ -12,7 +12,7 @@
 
 #include <cstdint>
 #include <string>
-#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -79,12 +79,14 @@ TEST(TransitionCutRoles, AFadeSetsTheRolesAndTheCutThatFollowsClearsThem)
     }
     ASSERT_FALSE(program.empty());
     ASSERT_FALSE(two.empty());
-    // One source on each side, each fading by its own setting.
-    for (const auto& [scene, name, key] : {std::tuple{program, L"Leaving", L"audio.fade.useOut"},
-                                          std::tuple{two, L"Arriving", L"audio.fade.useIn"}})
+    // One source on each side, each fading both ways by its own settings: the cut back
+    // gives them roles too, which it must not leave behind.
+    for (const auto& [scene, name] : {std::pair{program, L"Leaving"}, std::pair{two, L"Arriving"}})
     {
         const RuntimeResult created = session.CreateCoreSourceInSceneWithSettings(
-            scene, layout, L"Solid", name, true, {{key, Core::SettingValue::Boolean(true)}});
+            scene, layout, L"Solid", name, true,
+            {{L"audio.fade.useIn", Core::SettingValue::Boolean(true)},
+             {L"audio.fade.useOut", Core::SettingValue::Boolean(true)}});
         ASSERT_TRUE(created.Succeeded()) << Narrow(created.message);
     }
     domain = session.CoreSession()->DomainState();
