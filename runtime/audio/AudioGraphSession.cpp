@@ -646,6 +646,12 @@ AudioTransitionSnapshot AudioGraphSession::TransitionSnapshot() const
     return transitionPolicy_.Snapshot();
 }
 
+AudioTransitionInputRole AudioGraphSession::InputTransitionRole(const std::wstring& inputId) const
+{
+    std::lock_guard lock(mutex_);
+    return mixer_.InputTransitionRole(inputId);
+}
+
 void AudioGraphSession::ConfigureInputFilters(const std::wstring& inputId, AudioFilterChain chain)
 {
     std::lock_guard lock(mutex_);

@@ -138,6 +138,7 @@ public:
     void StopSoundClips(const std::wstring& inputId);
     std::vector<AudioClipPlayback> SoundClipSnapshot();
     AudioTransitionSnapshot TransitionSnapshot() const;
+    AudioTransitionInputRole InputTransitionRole(const std::wstring& inputId) const;
     AudioFilterStats FilterStats() const;
     // Prepared on the caller's thread; the mix thread keeps running meanwhile.
     void ConfigureInputFilters(const std::wstring& inputId, AudioFilterChain chain);

@@ -207,6 +207,8 @@ public:
                         AudioMixQuantum& quantum);
     std::vector<AudioInputGraphSnapshot> InputSnapshots() const;
     AudioInputControlState InputControlState(const std::wstring& inputId) const;
+    // None when the input has no role in the running transition (or no transition runs).
+    AudioTransitionInputRole InputTransitionRole(const std::wstring& inputId) const;
     std::vector<AudioInputControlState> InputControlStates() const;
     bool TryGetInputMeter(const std::wstring& inputId, AudioMeterSnapshot& meter) const;
     AudioMeterSnapshot MasterMeter() const;

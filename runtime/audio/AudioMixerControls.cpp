@@ -427,6 +427,13 @@ void AudioMixer::ConfigureInputPlaybackFade(const std::wstring& id, SceneAudioFa
     }
 }
 
+AudioTransitionInputRole AudioMixer::InputTransitionRole(const std::wstring& inputId) const
+{
+    std::lock_guard lock(mutex_);
+    const auto role = transitionRoles_.find(inputId);
+    return role == transitionRoles_.end() ? AudioTransitionInputRole::None : role->second;
+}
+
 AudioInputControlState AudioMixer::InputControlState(const std::wstring& inputId) const
 {
     std::lock_guard lock(mutex_);

@@ -13,6 +13,7 @@
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/transitions/TransitionAudio.h"
+#include "runtime/session/transitions/TransitionReleaseTimeout.h"
 #include "runtime/session/transitions/TransitionResolution.h"
 
 #include <algorithm>
@@ -182,11 +183,8 @@ RuntimeResult ApplicationSession::ReleaseTransitionTBar()
             const std::uint64_t target = running.startFrame + std::max<std::uint64_t>(running.durationFrames, 1);
             if (running.active && graphics->RenderedFrames() < target)
             {
-                const double progress = studio.progress;
-                const double remaining = progress > 1.0 ? 0.0 : progress < 0.0 ? 1.0 : 1.0 - progress;
-                const double duration =
-                    static_cast<double>(std::max<std::uint32_t>(studio.activeDurationMilliseconds, 1));
-                const auto timeout = static_cast<std::uint32_t>(std::ceil(duration * remaining)) + 1000u;
+                const std::uint32_t timeout =
+                    ReleasedTransitionTimeoutMilliseconds(studio.progress, studio.activeDurationMilliseconds);
                 LaunchTransitionCompletionWorker(PrepareTransitionCompletionWorker(), target, timeout);
                 return RuntimeOk();
             }
