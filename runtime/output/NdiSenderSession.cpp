@@ -123,9 +123,8 @@ OutputResult NdiSenderSession::ValidateStartConfig() const
         return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.4e35d36411ca8548", id);
     }
     const OrvexRuntimeAudioFormatDescriptor& f = config_.audioFormat;
-    if (s.audioEnabled &&
-        (config_.audioRouteKey.empty() || !config_.readAudioBlock || f.size != 28 || f.sampleFormat != 1 ||
-         f.sampleRate == 0 || f.channelCount == 0 || f.bytesPerSample != 4))
+    if (s.audioEnabled && (config_.audioRouteKey.empty() || !config_.readAudioBlock || f.size != 28 ||
+                           f.sampleFormat != 1 || f.sampleRate == 0 || f.channelCount == 0 || f.bytesPerSample != 4))
     {
         return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.NdiSenderSession.7af78ed459af", id);
     }
@@ -144,17 +143,19 @@ void NdiSenderSession::PublishState() const
 
 OutputSessionSnapshot NdiSenderSession::Snapshot() const
 {
-    return lifecycle_.Snapshot([this](OutputSessionSnapshot& copy) {
-        copy.videoFramesSubmitted = videoFramesSent_.load();
-        copy.audioBlocksSubmitted = audioFramesSent_.load();
-        copy.videoBytesSubmitted = videoBytesSent_.load();
-        captureCounters_.CopyTo(copy);
-        copy.audioBytesSubmitted = audioBytesSent_.load();
-        copy.ndiConnectionCount = connectionCount_.load();
-        copy.ndiMetadataFramesSent = metadataFramesSent_.load();
-        std::lock_guard diagnosticsLock(diagnosticsMutex_);
-        copy.ndiDiagnostics = diagnostics_;
-    });
+    return lifecycle_.Snapshot(
+        [this](OutputSessionSnapshot& copy)
+        {
+            copy.videoFramesSubmitted = videoFramesSent_.load();
+            copy.audioBlocksSubmitted = audioFramesSent_.load();
+            copy.videoBytesSubmitted = videoBytesSent_.load();
+            captureCounters_.CopyTo(copy);
+            copy.audioBytesSubmitted = audioBytesSent_.load();
+            copy.ndiConnectionCount = connectionCount_.load();
+            copy.ndiMetadataFramesSent = metadataFramesSent_.load();
+            std::lock_guard diagnosticsLock(diagnosticsMutex_);
+            copy.ndiDiagnostics = diagnostics_;
+        });
 }
 
 OutputResult NdiSenderSession::Start()
@@ -176,9 +177,9 @@ OutputResult NdiSenderSession::Start()
         lifecycle_.MarkFailed(invalid);
         return invalid;
     }
-    const auto utc = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto utc =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     utcOffset100ns_ = utc / 100 - static_cast<std::int64_t>(Now() / 100);
 
     runtime_ = std::make_unique<Media::NdiBridgeRuntime>(config_.bridgeLibraryPath, config_.ndiRuntimeLibraryPath);
@@ -197,36 +198,18 @@ OutputResult NdiSenderSession::Start()
         return sent;
     }
 
-    std::function<void()> audioBody;
-    if (config_.snapshot.audioEnabled)
-    {
-        audioBody = [this] { AudioWorkerMain(); };
-    }
-    if (OutputResult launched = lifecycle_.LaunchWorkers(videoWorker_, [this] { WorkerMain(); }, audioWorker_,
-                                                         std::move(audioBody), L"native.624c126f827eaca9");
-        launched.Failed())
-    {
-        return launched;
-    }
-    lifecycle_.SetRunningUnlessFailed();
-    return OkOutputResult();
+    return lifecycle_.LaunchWorkers(
+        videoWorker_, [this] { WorkerMain(); }, audioWorker_, config_.snapshot.audioEnabled,
+        [this] { AudioWorkerMain(); }, L"native.624c126f827eaca9");
 }
 
 OutputResult NdiSenderSession::Stop(std::int64_t timeoutMilliseconds)
 {
-    lifecycle_.RequestStopForShutdown();
-    if (!lifecycle_.WaitForWorkers(timeoutMilliseconds))
+    if (OutputResult stopped =
+            lifecycle_.StopWorkers(videoWorker_, audioWorker_, timeoutMilliseconds, L"native.72f1af4f589a154f");
+        stopped.Failed())
     {
-        return MakeLocalizedOutputResult(OutputErrorCode::TimedOut, L"native.72f1af4f589a154f",
-                                         config_.snapshot.sessionId);
-    }
-    if (videoWorker_.joinable())
-    {
-        videoWorker_.join();
-    }
-    if (audioWorker_.joinable())
-    {
-        audioWorker_.join();
+        return stopped;
     }
     if (runtime_)
     {
@@ -288,7 +271,8 @@ void NdiSenderSession::WorkerMain()
     }
     catch (...)
     {
-        lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.NdiSender.VideoThreadFailed"));
+        lifecycle_.MarkFailed(
+            MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.NdiSender.VideoThreadFailed"));
     }
     try
     {
@@ -345,7 +329,8 @@ void NdiSenderSession::VideoWorkerLoop()
         bool sendReached = false;
 
         // Ends the pass: lateness, flags, statistics and the anomaly.
-        const auto close = [&](bool continues) {
+        const auto close = [&](bool continues)
+        {
             const std::uint64_t end = Now();
             anomaly.latenessNs = end > passStart + interval ? end - (passStart + interval) : 0;
             if (anomaly.captureWaitNs > interval || anomaly.conversionNs > interval || anomaly.sendNs > interval)
@@ -425,7 +410,8 @@ void NdiSenderSession::VideoWorkerLoop()
             }
             RetainAnomaly(d, anomaly);
         };
-        const auto fail = [&](OutputResult failure) {
+        const auto fail = [&](OutputResult failure)
+        {
             close(false);
             lifecycle_.MarkFailed(std::move(failure));
         };
@@ -520,9 +506,8 @@ void NdiSenderSession::VideoWorkerLoop()
         const std::uint64_t published = capture.graphicsFrameFigures[CaptureFigurePublishedMonotonicNs];
         if (published == 0)
         {
-            lifecycle_.MarkFailed(
-                MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.NdiSenderSession.VideoClockUnavailable",
-                                          id));
+            lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::InvalidState,
+                                                            L"native.NdiSenderSession.VideoClockUnavailable", id));
             break;
         }
 
@@ -591,7 +576,8 @@ void NdiSenderSession::AudioWorkerMain()
     }
     catch (...)
     {
-        lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.NdiSender.AudioThreadFailed"));
+        lifecycle_.MarkFailed(
+            MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.NdiSender.AudioThreadFailed"));
     }
     lifecycle_.WorkerExited(false);
 }
@@ -626,7 +612,8 @@ void NdiSenderSession::AudioWorkerLoop()
                 RecordTiming(diagnostics_.audioLoopInterval, timing.loopIntervalNs, Ms);
             }
             RecordTiming(diagnostics_.audioLoopProcessing, processing, Ms);
-            diagnostics_.audioMostBlocksPerPass = std::max<std::uint64_t>(diagnostics_.audioMostBlocksPerPass, blocksRead);
+            diagnostics_.audioMostBlocksPerPass =
+                std::max<std::uint64_t>(diagnostics_.audioMostBlocksPerPass, blocksRead);
             diagnostics_.audioFullPasses += blocksRead == MaxBlocksPerPass;
         }
         hasPreviousPass = true;
@@ -638,8 +625,7 @@ void NdiSenderSession::AudioWorkerLoop()
         }
         thread->SleepUntilNextDeadline(deadline, period);
         const auto woke = std::chrono::steady_clock::now();
-        const std::uint64_t lateness =
-            woke > deadline ? static_cast<std::uint64_t>((woke - deadline).count()) : 0;
+        const std::uint64_t lateness = woke > deadline ? static_cast<std::uint64_t>((woke - deadline).count()) : 0;
         const std::uint64_t threshold =
             rate == 0 ? 10 * Ms : std::max<std::uint64_t>(10 * Ms, timing.lastBlockFrames * NsPerSecond / rate);
         std::lock_guard lock(diagnosticsMutex_);
@@ -702,8 +688,8 @@ OutputResult NdiSenderSession::SendAudioBlocks(Audio::AudioOutputTapBlock& block
         ++blocksRead;
         const std::uint64_t frames = block.frameCount;
         const std::uint64_t channels = format.channelCount;
-        if (block.format.sampleFormat != 1 || block.format.sampleRate != rate || block.format.channelCount != channels ||
-            frames == 0 || block.samples.size() != channels * frames)
+        if (block.format.sampleFormat != 1 || block.format.sampleRate != rate ||
+            block.format.channelCount != channels || frames == 0 || block.samples.size() != channels * frames)
         {
             return MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.e7cb7ccd34b91947",
                                              config_.snapshot.sessionId);
@@ -730,8 +716,8 @@ OutputResult NdiSenderSession::SendAudioBlocks(Audio::AudioOutputTapBlock& block
         bool hasPosition = false;
         if (ValidMediaTime(block.presentationTime) && rate != 0)
         {
-            position = static_cast<long double>(block.presentationTime.value) * block.presentationTime.timebaseNumerator *
-                       rate / block.presentationTime.timebaseDenominator;
+            position = static_cast<long double>(block.presentationTime.value) *
+                       block.presentationTime.timebaseNumerator * rate / block.presentationTime.timebaseDenominator;
             hasPosition = std::isfinite(position) && position >= 0 && position <= PositionLimit;
         }
         const bool hasObservation = block.clock.size == sizeof(OrvexRuntimeClockObservation);

@@ -53,9 +53,12 @@ std::uint32_t ResolveOmtVideoCodec(OrvexRuntimePixelFormat format) noexcept
     switch (format)
     {
     case ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8:
-    case ORVEX_RUNTIME_PIXEL_FORMAT_BGRX8: return FourCc('B', 'G', 'R', 'A');
-    case ORVEX_RUNTIME_PIXEL_FORMAT_NV12: return FourCc('N', 'V', '1', '2');
-    default: return 0;
+    case ORVEX_RUNTIME_PIXEL_FORMAT_BGRX8:
+        return FourCc('B', 'G', 'R', 'A');
+    case ORVEX_RUNTIME_PIXEL_FORMAT_NV12:
+        return FourCc('N', 'V', '1', '2');
+    default:
+        return 0;
     }
 }
 
@@ -104,9 +107,8 @@ OutputResult OmtSenderSession::ValidateStartConfig() const
         return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.81b30327054ff8e9", id);
     }
     const OrvexRuntimeAudioFormatDescriptor& f = config_.audioFormat;
-    if (s.audioEnabled &&
-        (config_.audioRouteKey.empty() || !config_.readAudioBlock || f.size != 28 || f.sampleFormat != 1 ||
-         f.sampleRate == 0 || f.channelCount == 0 || f.bytesPerSample != 4))
+    if (s.audioEnabled && (config_.audioRouteKey.empty() || !config_.readAudioBlock || f.size != 28 ||
+                           f.sampleFormat != 1 || f.sampleRate == 0 || f.channelCount == 0 || f.bytesPerSample != 4))
     {
         return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.OmtSenderSession.567d6011ca42", id);
     }
@@ -125,15 +127,17 @@ void OmtSenderSession::PublishState() const
 
 OutputSessionSnapshot OmtSenderSession::Snapshot() const
 {
-    return lifecycle_.Snapshot([this](OutputSessionSnapshot& copy) {
-        copy.videoFramesSubmitted = videoFramesSent_.load();
-        copy.audioBlocksSubmitted = audioFramesSent_.load();
-        copy.videoBytesSubmitted = videoBytesSent_.load();
-        captureCounters_.CopyTo(copy);
-        copy.audioBytesSubmitted = audioBytesSent_.load();
-        copy.omtConnectionCount = connectionCount_.load();
-        copy.omtMetadataFramesSent = metadataFramesSent_.load();
-    });
+    return lifecycle_.Snapshot(
+        [this](OutputSessionSnapshot& copy)
+        {
+            copy.videoFramesSubmitted = videoFramesSent_.load();
+            copy.audioBlocksSubmitted = audioFramesSent_.load();
+            copy.videoBytesSubmitted = videoBytesSent_.load();
+            captureCounters_.CopyTo(copy);
+            copy.audioBytesSubmitted = audioBytesSent_.load();
+            copy.omtConnectionCount = connectionCount_.load();
+            copy.omtMetadataFramesSent = metadataFramesSent_.load();
+        });
 }
 
 OutputResult OmtSenderSession::Start()
@@ -174,36 +178,18 @@ OutputResult OmtSenderSession::Start()
         lifecycle_.MarkFailed(sent);
         return sent;
     }
-    std::function<void()> audioBody;
-    if (config_.snapshot.audioEnabled)
-    {
-        audioBody = [this] { AudioWorkerMain(); };
-    }
-    if (OutputResult launched = lifecycle_.LaunchWorkers(videoWorker_, [this] { WorkerMain(); }, audioWorker_,
-                                                         std::move(audioBody), L"native.5aa97d95d40fc1b1");
-        launched.Failed())
-    {
-        return launched;
-    }
-    lifecycle_.SetRunningUnlessFailed();
-    return OkOutputResult();
+    return lifecycle_.LaunchWorkers(
+        videoWorker_, [this] { WorkerMain(); }, audioWorker_, config_.snapshot.audioEnabled,
+        [this] { AudioWorkerMain(); }, L"native.5aa97d95d40fc1b1");
 }
 
 OutputResult OmtSenderSession::Stop(std::int64_t timeoutMilliseconds)
 {
-    lifecycle_.RequestStopForShutdown();
-    if (!lifecycle_.WaitForWorkers(timeoutMilliseconds))
+    if (OutputResult stopped =
+            lifecycle_.StopWorkers(videoWorker_, audioWorker_, timeoutMilliseconds, L"native.7db0a8b5579ad719");
+        stopped.Failed())
     {
-        return MakeLocalizedOutputResult(OutputErrorCode::TimedOut, L"native.7db0a8b5579ad719",
-                                         config_.snapshot.sessionId);
-    }
-    if (videoWorker_.joinable())
-    {
-        videoWorker_.join();
-    }
-    if (audioWorker_.joinable())
-    {
-        audioWorker_.join();
+        return stopped;
     }
     if (runtime_)
     {
@@ -244,7 +230,8 @@ void OmtSenderSession::WorkerMain()
     }
     catch (...)
     {
-        lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSender.VideoThreadFailed"));
+        lifecycle_.MarkFailed(
+            MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSender.VideoThreadFailed"));
     }
     lifecycle_.WorkerExited(true);
 }
@@ -315,7 +302,8 @@ void OmtSenderSession::VideoWorkerLoop()
         const std::uint64_t bytesPerPixel = nv12 ? 1 : PackedOutputCaptureBytesPerPixel(format);
         if (codec == 0 || bytesPerPixel == 0)
         {
-            lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Unsupported, L"native.aaa83f5897ff67b7", id));
+            lifecycle_.MarkFailed(
+                MakeLocalizedOutputResult(OutputErrorCode::Unsupported, L"native.aaa83f5897ff67b7", id));
             break;
         }
         const std::uint64_t width = capture.format.width;
@@ -329,7 +317,8 @@ void OmtSenderSession::VideoWorkerLoop()
         const std::uint64_t frameBytes = std::uint64_t{capture.rowBytes} * (nv12 ? height + height / 2 : height);
         if (frameBytes == 0 || frameBytes > capture.pixels.size())
         {
-            lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSenderSession.72a39e151db3", id));
+            lifecycle_.MarkFailed(
+                MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSenderSession.72a39e151db3", id));
             break;
         }
         if (frameBytes >= TwoGiB)
@@ -340,7 +329,7 @@ void OmtSenderSession::VideoWorkerLoop()
         if (capture.graphicsFrameFigures[CaptureFigurePublishedMonotonicNs] == 0)
         {
             lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::InvalidState,
-                                                 L"native.OmtSenderSession.VideoClockUnavailable", id));
+                                                            L"native.OmtSenderSession.VideoClockUnavailable", id));
             break;
         }
         Media::OmtSenderVideoFrame frame;
@@ -387,7 +376,8 @@ void OmtSenderSession::AudioWorkerMain()
     }
     catch (...)
     {
-        lifecycle_.MarkFailed(MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSender.AudioThreadFailed"));
+        lifecycle_.MarkFailed(
+            MakeLocalizedOutputResult(OutputErrorCode::Failed, L"native.OmtSender.AudioThreadFailed"));
     }
     lifecycle_.WorkerExited(false);
 }

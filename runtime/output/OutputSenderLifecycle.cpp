@@ -6,8 +6,7 @@ namespace Orvex::Native::Output
 {
 
 OutputSenderLifecycle::OutputSenderLifecycle(const OutputSessionSnapshot& snapshot, Observer observer)
-    : sessionId_(snapshot.sessionId), observer_(std::move(observer)), snapshot_(snapshot),
-      lastError_(OkOutputResult())
+    : sessionId_(snapshot.sessionId), observer_(std::move(observer)), snapshot_(snapshot), lastError_(OkOutputResult())
 {
 }
 
@@ -99,9 +98,13 @@ void OutputSenderLifecycle::Edit(const std::function<void(OutputSessionSnapshot&
 }
 
 OutputResult OutputSenderLifecycle::LaunchWorkers(std::thread& video, std::function<void()> videoBody,
-                                                  std::thread& audio, std::function<void()> audioBody,
+                                                  std::thread& audio, bool withAudio, std::function<void()> audioBody,
                                                   std::wstring_view failureKey)
 {
+    if (!withAudio)
+    {
+        audioBody = nullptr;
+    }
     stopRequested_ = false;
     {
         std::lock_guard lock(workerMutex_);
@@ -128,6 +131,26 @@ OutputResult OutputSenderLifecycle::LaunchWorkers(std::thread& video, std::funct
         OutputResult failure = MakeLocalizedOutputResult(OutputErrorCode::Failed, failureKey, sessionId_);
         MarkFailed(failure);
         return failure;
+    }
+    SetRunningUnlessFailed();
+    return OkOutputResult();
+}
+
+OutputResult OutputSenderLifecycle::StopWorkers(std::thread& video, std::thread& audio,
+                                                std::int64_t timeoutMilliseconds, std::wstring_view timeoutKey)
+{
+    RequestStopForShutdown();
+    if (!WaitForWorkers(timeoutMilliseconds))
+    {
+        return MakeLocalizedOutputResult(OutputErrorCode::TimedOut, timeoutKey, sessionId_);
+    }
+    if (video.joinable())
+    {
+        video.join();
+    }
+    if (audio.joinable())
+    {
+        audio.join();
     }
     return OkOutputResult();
 }

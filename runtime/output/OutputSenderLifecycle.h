@@ -38,10 +38,14 @@ public:
     OutputSessionSnapshot Snapshot(const std::function<void(OutputSessionSnapshot&)>& fill) const;
     void Edit(const std::function<void(OutputSessionSnapshot&)>& edit);
 
-    // Launches the video worker and, when `audioBody` is set, the audio worker; a
-    // launch that throws ends Failed with `failureKey`.
-    OutputResult LaunchWorkers(std::thread& video, std::function<void()> videoBody, std::thread& audio,
+    // Launches the video worker and, when `withAudio`, the audio worker, then Running
+    // unless a failure came first; a launch that throws ends Failed with `failureKey`.
+    OutputResult LaunchWorkers(std::thread& video, std::function<void()> videoBody, std::thread& audio, bool withAudio,
                                std::function<void()> audioBody, std::wstring_view failureKey);
+    // Raises the stop flag and joins both workers; TimedOut with `timeoutKey` (the
+    // workers left running) when they do not end within the time-out.
+    OutputResult StopWorkers(std::thread& video, std::thread& audio, std::int64_t timeoutMilliseconds,
+                             std::wstring_view timeoutKey);
     // A worker's last act.
     void WorkerExited(bool video);
     // Until both workers exited; a negative time-out waits without limit. False when
