@@ -5,6 +5,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/settings/CoreSettingsCatalog.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/media/providers/SourceIdentityTexts.h"
 #include "runtime/media/providers/SourceProviderGuestInfoTemplateSettings.h"
 #include "runtime/ops/MemoryPolicy.h"
@@ -161,17 +162,7 @@ RuntimeResult ValidateMemoryPolicyUpdates(const Core::CoreSession& core,
     return OperationsResultToRuntimeStatus(Ops::OperationsService::ValidateMemoryPolicy(policy));
 }
 
-const Core::CollectionRecord* FindActiveCollection(const Core::DomainSnapshot& domain)
-{
-    for (const Core::CollectionRecord& collection : domain.collections)
-    {
-        if (collection.is_active)
-        {
-            return &collection;
-        }
-    }
-    return nullptr;
-}
+using Core::FindActiveCollection;
 
 // One member of a return feed stage: the last setting of the batch with the key
 // (trimmed; it must be text), else the stored text as it stands.

@@ -2,6 +2,7 @@
 
 #include "foundation/text/ArgbColor.h"
 #include "runtime/core/scenes/TransitionResolution.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/RenderStateLumaWipes.h"
 #include "runtime/session/UiLocalization.h"
@@ -21,17 +22,7 @@ RuntimeResult Refuse(RuntimeCode code, std::wstring_view key)
     return MakeResult(code, UiMessage(key));
 }
 
-const Core::CollectionRecord* FindActiveCollection(const Core::DomainSnapshot& snapshot)
-{
-    for (const Core::CollectionRecord& collection : snapshot.collections)
-    {
-        if (collection.is_active)
-        {
-            return &collection;
-        }
-    }
-    return nullptr;
-}
+using Core::FindActiveCollection;
 
 const Core::SceneRecord* FindSceneOf(const Core::DomainSnapshot& snapshot, std::wstring_view sceneId,
                                      std::wstring_view collectionId)
