@@ -120,6 +120,12 @@ RuntimeResult ApplicationSession::RegisterStateObserver(StateObserverRegistratio
                 recorder->PublishControlStates();
             }
         }
+        // The host has every initial fact once its registration returns, the pumped ones
+        // included.
+        if (stateFacts)
+        {
+            stateFacts->Drain();
+        }
     }
     catch (...)
     {

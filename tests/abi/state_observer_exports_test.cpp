@@ -80,13 +80,18 @@ OrvexRuntimeStatus RegisterObserver(OrvexRuntimeHandle handle, OrvexRuntimeState
 
 void IgnoreCommand(void*, const OrvexRuntimeExternalCommandExecuteArgs*, OrvexRuntimeExternalCommandExecuteResult*) {}
 
+// The hosts outlive the runtime, as a host must: reports of the runtime's own changes
+// may reach the registered host until the runtime is destroyed.
 class StateObserverExports : public OrvexCoreEditTest::CollectionRuntime
 {
+protected:
+    Host host;
+    Host first;
+    Host second;
 };
 
 TEST_F(StateObserverExports, ARecordThatDoesNotFitIsRefusedBeforeTheHandle)
 {
-    Host host;
     OrvexRuntimeStateObserverRegistration small = Registration(&host);
     small.size = 23;
     OrvexRuntimeStateObserverRegistration large = Registration(&host);
@@ -109,7 +114,6 @@ TEST_F(StateObserverExports, ARecordThatDoesNotFitIsRefusedBeforeTheHandle)
 
 TEST_F(StateObserverExports, TheHostReceivesEveryDomainFactAsInitialRecords)
 {
-    Host host;
     ASSERT_EQ(Code(RegisterObserver(runtime, Registration(&host))), ORVEX_RUNTIME_STATUS_SUCCESS);
     ASSERT_FALSE(host.batches.empty());
     std::size_t programScenes = 0;
@@ -131,8 +135,6 @@ TEST_F(StateObserverExports, TheHostReceivesEveryDomainFactAsInitialRecords)
 
 TEST_F(StateObserverExports, OneHostAtATimeUntilItDetachesWithANullCallback)
 {
-    Host first;
-    Host second;
     ASSERT_EQ(Code(RegisterObserver(runtime, Registration(&first))), ORVEX_RUNTIME_STATUS_SUCCESS);
     const OrvexLifecycleTest::Outcome refused = Take(RegisterObserver(runtime, Registration(&second)));
     EXPECT_EQ(refused.code, 3u);
@@ -152,7 +154,6 @@ TEST_F(StateObserverExports, StudioModeChangesArriveOnceAnExecutorRunsTriggers)
     executor.size = sizeof(executor);
     executor.callback = IgnoreCommand;
     ASSERT_EQ(Code(orvex_runtime_register_external_command_executor(runtime, &executor)), ORVEX_RUNTIME_STATUS_SUCCESS);
-    Host host;
     ASSERT_EQ(Code(RegisterObserver(runtime, Registration(&host))), ORVEX_RUNTIME_STATUS_SUCCESS);
     host.batches.clear();
     ASSERT_EQ(Code(orvex_runtime_studio_mode_enable(runtime)), ORVEX_RUNTIME_STATUS_SUCCESS);
