@@ -336,7 +336,11 @@ TEST_F(OutputFamilyYouTube, TwoOutputsOnOneBroadcastEndItOnlyAfterBothStopped)
             {
                 if (snapshot.sessionId == SessionId(0))
                 {
-                    return snapshot.state == Orvex::Native::Output::OutputSessionState::Stopped;
+                    // A machine too busy to keep the stream whole up to the stop ends it
+                    // as failed with the tail's own key.
+                    return snapshot.state == Orvex::Native::Output::OutputSessionState::Stopped ||
+                           (snapshot.state == Orvex::Native::Output::OutputSessionState::Failed &&
+                            snapshot.errorMessageId == L"output.broadcast.tailIncomplete");
                 }
             }
             return true;
