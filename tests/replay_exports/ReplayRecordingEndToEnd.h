@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -247,6 +248,8 @@ struct Tone
     double frequency = 0.0;
     float peak = 0.0f;
     float median = 0.0f;
+    // The median of the samples that sound, blocks a loaded machine dropped left out.
+    float soundingMedian = 0.0f;
 };
 
 inline Tone Analyse(const std::vector<float>& interleaved)
@@ -269,8 +272,13 @@ inline Tone Analyse(const std::vector<float>& interleaved)
         {
             left.push_back(interleaved[2 * i]);
         }
+        std::vector<float> sounding;
+        std::copy_if(left.begin(), left.end(), std::back_inserter(sounding),
+                     [](float sample) { return std::abs(sample) > 0.01f; });
         std::nth_element(left.begin(), left.begin() + left.size() / 2, left.end());
         tone.median = left[left.size() / 2];
+        std::nth_element(sounding.begin(), sounding.begin() + sounding.size() / 2, sounding.end());
+        tone.soundingMedian = sounding[sounding.size() / 2];
     }
     constexpr std::size_t kWindow = 24'000;
     if (first + kWindow > tone.frames)

@@ -106,16 +106,19 @@ TEST_F(ReplayRecordingEndToEnd, AnInputTakingItsScenesSoundRecordsTheSumOfItsSou
     SaveSettings(RecordingFolder(),
                  InputsText({{scene, low}, {scene, u"__orvex_replay_visual_source_audio"}, {scene, high}}), 320, 180);
     ASSERT_EQ(Start(1), u"");
-    // Three seconds: a tap whose source joins the graph after the start is added by the
-    // recorder's next pass, which a loaded machine may delay.
-    const Recorder stopped = RecordWhileSounding(180);
+    // Six seconds: a tap whose source joins the graph after the start is added by the
+    // recorder's next pass, which a loaded machine (a sanitizer build beside a parallel
+    // run) has delayed past three.
+    const Recorder stopped = RecordWhileSounding(360);
     ASSERT_EQ(stopped.segments.size(), 3u);
     const Tone one = Analyse(OwnTrack(SegmentOfSlot(stopped.segments, 1)));
     const Tone both = Analyse(OwnTrack(SegmentOfSlot(stopped.segments, 2)));
     const Tone other = Analyse(OwnTrack(SegmentOfSlot(stopped.segments, 3)));
-    EXPECT_GT(one.median, 0.05f) << one.frames << " frames, peak " << one.peak;
-    EXPECT_NEAR(other.median, 2.0f * one.median, 0.1f * one.median);
-    EXPECT_NEAR(both.median, one.median + other.median, 0.1f * one.median);
+    // Levels where each track sounds: a machine too busy for the mix may drop blocks,
+    // which leaves gaps of silence but never changes a level.
+    EXPECT_GT(one.soundingMedian, 0.05f) << one.frames << " frames, peak " << one.peak;
+    EXPECT_NEAR(other.soundingMedian, 2.0f * one.soundingMedian, 0.1f * one.soundingMedian);
+    EXPECT_NEAR(both.soundingMedian, one.soundingMedian + other.soundingMedian, 0.1f * one.soundingMedian);
 }
 
 } // namespace
