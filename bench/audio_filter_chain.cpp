@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -118,40 +117,22 @@ void BM_FfmpegFilterChain(benchmark::State& state)
 {
     const fs::path root = Orvex::Platform::Foundation::ResolveRuntimePayloadRoot();
     const fs::path raw = root / "bench-audio-filter-20s-f32le-stereo.raw";
-    if (!fs::exists(raw))
-    {
-        const std::vector<float> samples = TestSignal(static_cast<std::size_t>(kRate * kSeconds));
-        std::ofstream out(raw.string() + ".partial", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(samples.data()),
-                  static_cast<std::streamsize>(samples.size() * sizeof(float)));
-        out.close();
-        fs::rename(raw.string() + ".partial", raw);
-    }
-    const std::vector<std::wstring> input = {L"-hide_banner", L"-loglevel", L"error", L"-nostdin",
-                                             L"-f",           L"f32le",     L"-ar",   L"48000",
-                                             L"-ac",          L"2",         L"-i",    raw.wstring()};
-    // The closest ffmpeg chain: compressors stand in for the expander and the upward
-    // compressor, equalizer bands for the three-band EQ, a high-pass for the suppressor.
-    const std::wstring graph = L"agate=threshold=0.01:attack=5:release=100,highpass=f=80,"
-                               L"acompressor=threshold=0.0056:ratio=2:attack=5:release=100,"
-                               L"acompressor=threshold=0.03:ratio=2:attack=5:release=100,"
-                               L"equalizer=f=200:t=q:w=1:g=1,equalizer=f=1000:t=q:w=1:g=-1,"
-                               L"equalizer=f=5000:t=q:w=1:g=2,"
-                               L"acompressor=threshold=0.125:ratio=4:attack=5:release=100:makeup=1.26,"
-                               L"alimiter=limit=0.89:attack=5:release=60";
-    std::vector<std::wstring> filtered = input;
-    filtered.insert(filtered.end(), {L"-af", graph, L"-c:a", L"pcm_f32le", L"-f", L"null", L"-"});
-    std::vector<std::wstring> read = input;
-    read.insert(read.end(), {L"-c", L"copy", L"-f", L"null", L"-"});
-    const auto run = [&](const std::vector<std::wstring>& arguments)
-    { return OrvexBench::RunStagedFfmpegCpuMicroseconds(root, arguments); };
     try
     {
+        OrvexBench::WriteRawStereoFloatsOnce(raw, TestSignal(static_cast<std::size_t>(kRate * kSeconds)));
+        // The closest ffmpeg chain: compressors stand in for the expander and the upward
+        // compressor, equalizer bands for the three-band EQ, a high-pass for the suppressor.
+        const std::wstring graph = L"agate=threshold=0.01:attack=5:release=100,highpass=f=80,"
+                                   L"acompressor=threshold=0.0056:ratio=2:attack=5:release=100,"
+                                   L"acompressor=threshold=0.03:ratio=2:attack=5:release=100,"
+                                   L"equalizer=f=200:t=q:w=1:g=1,equalizer=f=1000:t=q:w=1:g=-1,"
+                                   L"equalizer=f=5000:t=q:w=1:g=2,"
+                                   L"acompressor=threshold=0.125:ratio=4:attack=5:release=100:makeup=1.26,"
+                                   L"alimiter=limit=0.89:attack=5:release=60";
         for (auto _ : state)
         {
-            const double chain = run(filtered);
-            const double reading = run(read);
-            g_ffmpegMicrosecondsPerBlock = std::max(chain - reading, 0.0) / kBlocks;
+            g_ffmpegMicrosecondsPerBlock =
+                OrvexBench::StagedFfmpegFilterGraphCpuMicroseconds(root, raw, graph) / kBlocks;
         }
     }
     catch (const std::exception& failure)

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,32 +75,14 @@ void BM_FfmpegReturnChain(benchmark::State& state)
 {
     const fs::path root = Orvex::Platform::Foundation::ResolveRuntimePayloadRoot();
     const fs::path raw = root / "bench-session-audio-60s-f32le-stereo.raw";
-    if (!fs::exists(raw))
-    {
-        const std::vector<float>& samples = Signal();
-        std::ofstream out(raw.string() + ".partial", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(samples.data()),
-                  static_cast<std::streamsize>(samples.size() * sizeof(float)));
-        out.close();
-        fs::rename(raw.string() + ".partial", raw);
-    }
-    const std::vector<std::wstring> input = {L"-hide_banner", L"-loglevel", L"error", L"-nostdin",
-                                             L"-f",           L"f32le",     L"-ar",   L"48000",
-                                             L"-ac",          L"2",         L"-i",    raw.wstring()};
-    std::vector<std::wstring> filtered = input;
-    filtered.insert(filtered.end(), {L"-af", L"volume=6dB,alimiter=limit=0.891:attack=1:release=60", L"-c:a",
-                                     L"pcm_f32le", L"-f", L"null", L"-"});
-    std::vector<std::wstring> read = input;
-    read.insert(read.end(), {L"-c", L"copy", L"-f", L"null", L"-"});
-    const auto run = [&](const std::vector<std::wstring>& arguments)
-    { return OrvexBench::RunStagedFfmpegCpuMicroseconds(root, arguments); };
     try
     {
+        OrvexBench::WriteRawStereoFloatsOnce(raw, Signal());
         for (auto _ : state)
         {
-            const double chain = run(filtered);
-            const double reading = run(read);
-            g_ffmpegMsPerAudioSecond = std::max(chain - reading, 0.0) / 1000.0 / kSeconds;
+            g_ffmpegMsPerAudioSecond = OrvexBench::StagedFfmpegFilterGraphCpuMicroseconds(
+                                           root, raw, L"volume=6dB,alimiter=limit=0.891:attack=1:release=60") /
+                                       1000.0 / kSeconds;
         }
     }
     catch (const std::exception& failure)

@@ -8,7 +8,9 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,6 +49,38 @@ inline double RunStagedFfmpegCpuMicroseconds(const std::filesystem::path& root, 
         throw std::runtime_error("ffmpeg failed");
     }
     return ChildrenCpuMicroseconds() - before;
+}
+
+// Writes interleaved 48 kHz stereo floats to `raw` once (through a partial file, so a
+// stopped run never leaves half a signal behind).
+inline void WriteRawStereoFloatsOnce(const std::filesystem::path& raw, const std::vector<float>& samples)
+{
+    if (std::filesystem::exists(raw))
+    {
+        return;
+    }
+    std::ofstream out(raw.string() + ".partial", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(samples.data()),
+              static_cast<std::streamsize>(samples.size() * sizeof(float)));
+    out.close();
+    std::filesystem::rename(raw.string() + ".partial", raw);
+}
+
+// The CPU time the staged ffmpeg spends on the filter `graph` over the raw 48 kHz stereo
+// float file `raw`, less what reading the same file without the graph costs.
+inline double StagedFfmpegFilterGraphCpuMicroseconds(const std::filesystem::path& root,
+                                                     const std::filesystem::path& raw, const std::wstring& graph)
+{
+    const std::vector<std::wstring> input = {L"-hide_banner", L"-loglevel", L"error", L"-nostdin",
+                                             L"-f",           L"f32le",     L"-ar",   L"48000",
+                                             L"-ac",          L"2",         L"-i",    raw.wstring()};
+    std::vector<std::wstring> filtered = input;
+    filtered.insert(filtered.end(), {L"-af", graph, L"-c:a", L"pcm_f32le", L"-f", L"null", L"-"});
+    std::vector<std::wstring> read = input;
+    read.insert(read.end(), {L"-c", L"copy", L"-f", L"null", L"-"});
+    const double chain = RunStagedFfmpegCpuMicroseconds(root, filtered);
+    const double reading = RunStagedFfmpegCpuMicroseconds(root, read);
+    return std::max(chain - reading, 0.0);
 }
 
 } // namespace OrvexBench
