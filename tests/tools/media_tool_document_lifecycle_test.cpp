@@ -461,7 +461,12 @@ TEST_F(MediaToolRunningDocumentTest, ARunningConversionShowsRisingProgressAndEnd
     bool reportedMediaTime = false;
     for (const MediaToolDocumentSnapshot& d : running)
     {
-        EXPECT_GE(d.ProgressPercent, 1u);
+        // A conversion seen before its first progress line (a loaded machine shows it)
+        // has processed nothing and reads 0; from then on it reads 1 to 99.
+        if (d.ProcessedMs > 0)
+        {
+            EXPECT_GE(d.ProgressPercent, 1u);
+        }
         EXPECT_LE(d.ProgressPercent, 99u);
         EXPECT_GE(d.ProcessedMs, processed);
         processed = d.ProcessedMs;
