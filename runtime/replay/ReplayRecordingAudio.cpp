@@ -247,7 +247,7 @@ ReplayRecordingAudioProvider::ReplayRecordingAudioProvider(ReplayTapReader reade
                                                            bool separatePairs)
     : reader_(std::move(reader)), bindings_(std::move(bindings)), indexWriter_(std::move(indexWriter)),
       deliveredBlocks_(deliveredBlocks), droppedBlocks_(droppedBlocks), separatePairs_(separatePairs),
-      pending_(bindings_.size())
+      pending_(bindings_.size()), queued_(bindings_.size())
 {
 }
 
@@ -279,14 +279,43 @@ bool ReplayRecordingAudioProvider::ReadUsable(std::size_t binding, ReplayCapture
 bool ReplayRecordingAudioProvider::ReadMixed(std::vector<float>& samples, std::uint64_t& frames,
                                              ReplayCapturedTapBlock& timing)
 {
-    bool mixed = false;
     ReplayCapturedTapBlock block;
     for (std::size_t binding = 0; binding < bindings_.size(); ++binding)
     {
-        if (!ReadUsable(binding, block))
+        while (ReadUsable(binding, block))
+        {
+            queued_[binding].push_back(std::move(block));
+        }
+    }
+    // The mix publishes every tap of one quantum before the next quantum: once any tap
+    // shows a later block, no tap will still deliver the earliest one.
+    bool everyTapQueued = true;
+    std::int64_t earliest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t latest = std::numeric_limits<std::int64_t>::min();
+    for (const std::deque<ReplayCapturedTapBlock>& queue : queued_)
+    {
+        if (queue.empty())
+        {
+            everyTapQueued = false;
+            continue;
+        }
+        earliest = std::min(earliest, queue.front().presentationTime.value);
+        latest = std::max(latest, queue.back().presentationTime.value);
+    }
+    if (latest == std::numeric_limits<std::int64_t>::min() || (!everyTapQueued && latest <= earliest))
+    {
+        return false;
+    }
+    bool mixed = false;
+    for (std::size_t binding = 0; binding < bindings_.size(); ++binding)
+    {
+        std::deque<ReplayCapturedTapBlock>& queue = queued_[binding];
+        if (queue.empty() || queue.front().presentationTime.value != earliest)
         {
             continue;
         }
+        block = std::move(queue.front());
+        queue.pop_front();
         if (bindings_[binding].silent)
         {
             std::fill(block.samples.begin(), block.samples.end(), 0.0f);

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,8 +99,12 @@ void RemoveReplayAudioTaps(Audio::AudioGraphSession& graph,
 // The {28, float, c, 48000, c, 1, 4} format of a recorded track.
 OrvexRuntimeAudioFormatDescriptor ReplayRecordingTrackFormat(std::uint32_t channels) noexcept;
 
-// One recorded audio track. Mixed: every tap that has a usable block (48 kHz float
-// stereo) adds into one stereo block as long as the shortest. Separate: one block of
+// One recorded audio track. Mixed: the usable blocks (48 kHz float stereo) of one mix
+// quantum, known by their presentation time, add into one stereo block as long as the
+// shortest; a quantum is given once every tap has delivered a block or some tap has
+// delivered a later one, so a tap read while the mix was still publishing is never
+// left out, and a tap that delivers nothing holds the others back by one quantum at
+// most. Separate: one block of
 // every tap is waited for, then the taps become channel pairs side by side. Blocks are
 // timed by the samples delivered before them; each gets an audio index record. Only
 // the one reader of its track calls Read.
@@ -131,6 +136,7 @@ private:
     std::atomic<std::uint64_t>* droppedBlocks_;
     bool separatePairs_;
     std::vector<ReplayCapturedTapBlock> pending_;
+    std::vector<std::deque<ReplayCapturedTapBlock>> queued_;
     std::uint64_t blockSequence_ = 0;
     std::int64_t elapsedNs_ = 0;
 };

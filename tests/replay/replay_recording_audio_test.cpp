@@ -60,6 +60,13 @@ ReplayCapturedTapBlock Block(std::uint64_t frames, float first = 1.0f, std::uint
     return block;
 }
 
+// The block of the mix quantum that starts at `frame`.
+ReplayCapturedTapBlock At(std::int64_t frame, ReplayCapturedTapBlock block)
+{
+    block.presentationTime.value = frame;
+    return block;
+}
+
 std::vector<ReplayAudioCaptureTapBinding> Taps(std::initializer_list<const wchar_t*> ids)
 {
     std::vector<ReplayAudioCaptureTapBinding> taps;
@@ -179,7 +186,7 @@ TEST_F(ReplayRecordingAudio, MixedTapsSumOverTheShorterBlockAndIndexItsBytes)
     auto writer = ReplayBufferSidecarIndexWriter::Open(segment);
     ASSERT_TRUE(writer);
     taps.blocks[L"a"].push_back(Block(480, 1.0f));
-    taps.blocks[L"b"].push_back(Block(512, 1000.0f));
+    taps.blocks[L"b"].push_back(At(1, Block(512, 1000.0f)));
     ReplayRecordingAudioProvider provider(taps.Reader(), Taps({L"a", L"b"}), writer, &delivered, &dropped, false);
     EXPECT_EQ(provider.Channels(), 2u);
     Audio::AudioOutputTapBlock block;
@@ -211,8 +218,9 @@ TEST_F(ReplayRecordingAudio, ASilentTapTimesTheTrackWithoutAddingToIt)
     std::vector<ReplayAudioCaptureTapBinding> bindings = Taps({L"pace", L"a"});
     bindings[0].silent = true;
     taps.blocks[L"pace"].push_back(Block(480, 7.0f));
-    taps.blocks[L"pace"].push_back(Block(480, 7.0f));
-    taps.blocks[L"a"].push_back(Block(480, 1.0f));
+    taps.blocks[L"pace"].push_back(At(487, Block(480, 7.0f)));
+    taps.blocks[L"pace"].push_back(At(967, Block(480, 7.0f)));
+    taps.blocks[L"a"].push_back(At(7, Block(480, 1.0f)));
     ReplayRecordingAudioProvider provider(taps.Reader(), bindings, nullptr, &delivered, &dropped, false);
     Audio::AudioOutputTapBlock block;
     ASSERT_TRUE(provider.Read(block));
@@ -222,8 +230,9 @@ TEST_F(ReplayRecordingAudio, ASilentTapTimesTheTrackWithoutAddingToIt)
         ASSERT_EQ(block.samples[i], 1.0f + i) << i;
     }
     EXPECT_EQ(block.presentationTime.value, 7) << "the first tap's timing is kept";
-    // Only the silent tap has a block now.
+    // Only the silent tap has a block of the next quantum.
     ASSERT_TRUE(provider.Read(block));
+    EXPECT_EQ(block.presentationTime.value, 487);
     EXPECT_EQ(block.frameCount, 480u);
     EXPECT_TRUE(std::all_of(block.samples.begin(), block.samples.end(), [](float sample) { return sample == 0.0f; }));
     EXPECT_EQ(delivered.load(), 2u);
@@ -283,11 +292,46 @@ TEST_F(ReplayRecordingAudio, BlocksNotInTheRecordedFormatAreDroppedAndCounted)
     dropped = 0;
     taps.blocks[L"a"].push_back(Block(480, 1.0f, 44'100));
     taps.blocks[L"b"].push_back(Block(480, 5.0f));
+    taps.blocks[L"b"].push_back(At(485, Block(480, 5.0f)));
     ReplayRecordingAudioProvider provider(taps.Reader(), Taps({L"a", L"b"}), nullptr, &delivered, &dropped, false);
     Audio::AudioOutputTapBlock block;
     ASSERT_TRUE(provider.Read(block));
     EXPECT_EQ(block.samples.front(), 5.0f);
     EXPECT_EQ(dropped.load(), 1u);
+}
+
+// The mix publishes its taps one after another, so a read can find one tap's block of
+// a quantum before the other's: blocks of one quantum are summed, never given apart.
+TEST_F(ReplayRecordingAudio, MixedTapsSumTheBlocksOfOneQuantumWhateverOrderTheyArriveIn)
+{
+    ReplayRecordingAudioProvider provider(taps.Reader(), Taps({L"a", L"b"}), nullptr, &delivered, &dropped, false);
+    Audio::AudioOutputTapBlock block;
+    taps.blocks[L"a"].push_back(At(0, Block(480, 1.0f)));
+    EXPECT_FALSE(provider.Read(block)) << "the other tap may still deliver this quantum";
+    taps.blocks[L"b"].push_back(At(0, Block(480, 100.0f)));
+    ASSERT_TRUE(provider.Read(block));
+    EXPECT_EQ(block.samples.front(), 101.0f);
+
+    // A tap that joins later: the quanta before it are the first tap's alone.
+    taps.blocks[L"a"].push_back(At(480, Block(480, 1.0f)));
+    taps.blocks[L"a"].push_back(At(960, Block(480, 1.0f)));
+    taps.blocks[L"b"].push_back(At(960, Block(480, 100.0f)));
+    ASSERT_TRUE(provider.Read(block));
+    EXPECT_EQ(block.presentationTime.value, 480);
+    EXPECT_EQ(block.samples.front(), 1.0f);
+    ASSERT_TRUE(provider.Read(block));
+    EXPECT_EQ(block.presentationTime.value, 960);
+    EXPECT_EQ(block.samples.front(), 101.0f);
+
+    // A tap that delivers nothing holds the other back by one quantum, no more.
+    taps.blocks[L"a"].push_back(At(1440, Block(480, 1.0f)));
+    EXPECT_FALSE(provider.Read(block));
+    taps.blocks[L"a"].push_back(At(1920, Block(480, 1.0f)));
+    ASSERT_TRUE(provider.Read(block));
+    EXPECT_EQ(block.presentationTime.value, 1440);
+    EXPECT_EQ(block.samples.front(), 1.0f);
+    EXPECT_FALSE(provider.Read(block));
+    EXPECT_EQ(delivered.load(), 4u);
 }
 
 TEST_F(ReplayRecordingAudio, SeparatePairsWaitForEveryTapAndSitSideBySide)
