@@ -44,6 +44,29 @@ std::filesystem::path SegmentOfSlot(const std::vector<ReplayRecordingEndToEnd::S
     return {};
 }
 
+// The level of a track's last half second where it sounds (its left channel): by then
+// every tap has joined, however late the recorder's pass added a source that came after
+// the start, and a block the mix dropped leaves silence but never another level.
+float EndLevel(const std::vector<float>& interleaved)
+{
+    constexpr std::size_t kWindow = 24'000;
+    const std::size_t frames = interleaved.size() / 2;
+    std::vector<float> sounding;
+    for (std::size_t i = frames > kWindow ? frames - kWindow : 0; i < frames; ++i)
+    {
+        if (std::abs(interleaved[2 * i]) > 0.01f)
+        {
+            sounding.push_back(std::abs(interleaved[2 * i]));
+        }
+    }
+    if (sounding.empty())
+    {
+        return 0.0f;
+    }
+    std::nth_element(sounding.begin(), sounding.begin() + sounding.size() / 2, sounding.end());
+    return sounding[sounding.size() / 2];
+}
+
 // The recorder's own demand starts the sources of a scene nothing else shows, and the
 // input's tap on its named source is registered once that source has joined the mix.
 TEST_F(ReplayRecordingEndToEnd, ASceneOffProgramSoundsAndTheInputsOwnTrackHoldsTheSourceItNames)
@@ -108,17 +131,15 @@ TEST_F(ReplayRecordingEndToEnd, AnInputTakingItsScenesSoundRecordsTheSumOfItsSou
     ASSERT_EQ(Start(1), u"");
     // Six seconds: a tap whose source joins the graph after the start is added by the
     // recorder's next pass, which a loaded machine (a sanitizer build beside a parallel
-    // run) has delayed past three.
+    // run) has delayed by more than two; the levels are compared at the end.
     const Recorder stopped = RecordWhileSounding(360);
     ASSERT_EQ(stopped.segments.size(), 3u);
-    const Tone one = Analyse(OwnTrack(SegmentOfSlot(stopped.segments, 1)));
-    const Tone both = Analyse(OwnTrack(SegmentOfSlot(stopped.segments, 2)));
-    const Tone other = Analyse(OwnTrack(SegmentOfSlot(stopped.segments, 3)));
-    // Levels where each track sounds: a machine too busy for the mix may drop blocks,
-    // which leaves gaps of silence but never changes a level.
-    EXPECT_GT(one.soundingMedian, 0.05f) << one.frames << " frames, peak " << one.peak;
-    EXPECT_NEAR(other.soundingMedian, 2.0f * one.soundingMedian, 0.1f * one.soundingMedian);
-    EXPECT_NEAR(both.soundingMedian, one.soundingMedian + other.soundingMedian, 0.1f * one.soundingMedian);
+    const float one = EndLevel(OwnTrack(SegmentOfSlot(stopped.segments, 1)));
+    const float both = EndLevel(OwnTrack(SegmentOfSlot(stopped.segments, 2)));
+    const float other = EndLevel(OwnTrack(SegmentOfSlot(stopped.segments, 3)));
+    EXPECT_GT(one, 0.05f);
+    EXPECT_NEAR(other, 2.0f * one, 0.1f * one);
+    EXPECT_NEAR(both, one + other, 0.1f * one);
 }
 
 } // namespace
