@@ -328,6 +328,9 @@ TEST_F(OutputFamilyYouTube, TwoOutputsOnOneBroadcastEndItOnlyAfterBothStopped)
     ASSERT_EQ(result.startedCount, 2u) << Narrow(result.message);
     EXPECT_EQ(LifeCycle(broadcastId), "live");
 
+    // Counted before the stop: the control worker may look at the broadcast as soon as
+    // the first output has stopped, before the test sees the stop.
+    const std::size_t readsBeforeStop = BroadcastReads();
     ASSERT_TRUE(session->StopOutputSession(SessionId(0), 10000, false, 0).Succeeded());
     EXPECT_TRUE(Eventually(
         [&]
@@ -347,13 +350,12 @@ TEST_F(OutputFamilyYouTube, TwoOutputsOnOneBroadcastEndItOnlyAfterBothStopped)
         }));
     // The other output still streams to it: the session leaves the broadcast alone, past
     // the time the platform needs to notice a stopped stream.
-    const std::size_t readsAfterFirst = BroadcastReads();
     std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(LifeCycle(broadcastId), "live");
-    EXPECT_EQ(BroadcastReads(), readsAfterFirst);
+    EXPECT_EQ(BroadcastReads(), readsBeforeStop);
 
     ASSERT_TRUE(session->StopOutputSession(backupSession, 10000, false, 0).Succeeded());
-    EXPECT_TRUE(Eventually([&] { return BroadcastReads() > readsAfterFirst; }));
+    EXPECT_TRUE(Eventually([&] { return BroadcastReads() > readsBeforeStop; }));
     EXPECT_TRUE(Eventually([&] { return LifeCycle(broadcastId) == "complete"; })) << LifeCycle(broadcastId);
 }
 
