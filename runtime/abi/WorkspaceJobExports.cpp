@@ -9,6 +9,7 @@
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/SnapshotDisposal.h"
+#include "runtime/abi/SourceProviderCommandArgs.h"
 #include "runtime/abi/jobs/CaptureOutputWorkspaceRequest.h"
 #include "runtime/abi/jobs/CaptureReplayWorkspaceControl.h"
 #include "runtime/abi/jobs/CaptureReplayWorkspaceQuery.h"
@@ -339,6 +340,35 @@ std::optional<OrvexRuntimeStatus> CopyPathsAndReplacements(const OrvexRuntimeWor
     return std::nullopt;
 }
 
+// The provider command a preview or source command job carries whole: its two texts
+// count towards the record's budget, and it must name the job's own source and kind.
+std::optional<OrvexRuntimeStatus> CopyProviderCommand(const OrvexRuntimeWorkspaceJobArgs& args, TextBudget& budget,
+                                                      Jobs::WorkspaceJobRequest& request)
+{
+    if (args.sourceProviderCommand == nullptr)
+    {
+        return std::nullopt;
+    }
+    const auto* command = static_cast<const OrvexRuntimeSourceProviderCommandArgs*>(args.sourceProviderCommand);
+    if ((args.kind != 16 && args.kind != 38 && args.kind != 72) || command->size != sizeof(*command) ||
+        !budget.Add(command->sourceId, kShortText) || !budget.Add(command->text, kLongText))
+    {
+        return Refuse(L"native.259c8ef115213e74.RuntimeAbi.context12");
+    }
+    Jobs::WorkspaceProviderCommand parsed;
+    if (std::optional<OrvexRuntimeStatus> refused = ParseSourceProviderCommandArgs(command, parsed.command))
+    {
+        return refused;
+    }
+    parsed.sourceId = Copy(command->sourceId);
+    if (parsed.sourceId != request.text8 || parsed.command.kind != request.subKind)
+    {
+        return Refuse(L"native.259c8ef115213e74.RuntimeAbi.context13");
+    }
+    request.providerCommand = std::move(parsed);
+    return std::nullopt;
+}
+
 struct CompletionCall
 {
     void (*completed)(void*) = nullptr;
@@ -389,11 +419,9 @@ OrvexRuntimeStatus BeginImplementation(OrvexRuntimeHandle handle, const OrvexRun
     request.number64 = args->number64;
     request.number72 = args->number72;
 
-    // Source provider commands are parsed by the source command family, which this
-    // runtime does not run yet: a record that carries one is refused as unavailable.
-    if (args->sourceProviderCommand != nullptr)
+    if (std::optional<OrvexRuntimeStatus> refused = CopyProviderCommand(*args, budget, request))
     {
-        return Refuse(L"native.259c8ef115213e74.RuntimeAbi.context12");
+        return *refused;
     }
     if (args->kind != 65 && args->guestArguments != nullptr)
     {

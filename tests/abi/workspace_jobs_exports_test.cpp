@@ -4,6 +4,7 @@
 
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
+#include "orvex/runtime/source_views.h"
 #include "orvex/runtime/workspace_jobs.h"
 #include "tests/abi/abi_test_support.h"
 #include "tests/abi/lifecycle_test_support.h"
@@ -102,6 +103,55 @@ TEST_F(WorkspaceJobs, TheRecordIsCheckedInItsOrderAndJobIdIsWrittenOnlyPastTheFi
         c.args.idCount = 1;
         cases.push_back(c);
     }
+    // A provider command attached whole: only to the kinds that send one, as a record of
+    // its own size, for the job's own source and of the job's own kind.
+    const std::u16string source = u"source-1";
+    const auto command = [&](std::uint32_t kind)
+    {
+        OrvexRuntimeSourceProviderCommandArgs args{};
+        args.size = sizeof(args);
+        args.sourceId = source.c_str();
+        args.kind = kind;
+        return args;
+    };
+    const OrvexRuntimeSourceProviderCommandArgs play = command(101);
+    OrvexRuntimeSourceProviderCommandArgs shortRecord = command(101);
+    shortRecord.size = 72;
+    OrvexRuntimeSourceProviderCommandArgs longSourceId = command(101);
+    longSourceId.sourceId = text513.c_str();
+    const OrvexRuntimeSourceProviderCommandArgs unsupported = command(11);
+    // A record the command parser refuses gets the refusal the command export gives.
+    const std::u16string unsupportedRefusal =
+        Take(orvex_runtime_source_provider_execute_command(runtime, &unsupported)).message;
+    struct Attached
+    {
+        const char* name;
+        std::uint32_t kind;
+        std::uint32_t subKind;
+        const char16_t* text8;
+        const OrvexRuntimeSourceProviderCommandArgs* command;
+        std::u16string message;
+    };
+    for (const Attached& a : {
+             Attached{"a provider command on a kind that sends none", 17, 101, source.c_str(), &play,
+                      u"The requested operation is not available."},
+             Attached{"a provider command record of 72 bytes", 16, 101, source.c_str(), &shortRecord,
+                      u"The requested operation is not available."},
+             Attached{"a provider command for a source id of 513 units", 38, 101, source.c_str(), &longSourceId,
+                      u"The requested operation is not available."},
+             Attached{"a provider command for another source", 38, 101, u"source-2", &play,
+                      u"The requested operation is not available."},
+             Attached{"a provider command of another kind than the sub-kind", 16, 100, source.c_str(), &play,
+                      u"The requested operation is not available."},
+             Attached{"a provider command of an unknown kind", 72, 11, source.c_str(), &unsupported,
+                      unsupportedRefusal},
+         })
+    {
+        Case c{a.name, Args(a.kind, a.subKind), a.message, 0};
+        c.args.text8 = a.text8;
+        c.args.sourceProviderCommand = a.command;
+        cases.push_back(c);
+    }
     for (const std::uint32_t kind : {5u, 17u, 39u, 93u})
     {
         Case c{"value224 not a number", Args(kind), u"The requested operation is not available.", 0};
@@ -155,9 +205,9 @@ TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
         EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << kind;
         EXPECT_EQ(refusal.message, Unavailable) << kind;
     }
-    const std::set<std::uint32_t> built = {5,  6,  7,  8,  9,  10, 11, 12, 13, 22, 23, 24, 25, 26,
-                                           28, 29, 30, 31, 37, 39, 42, 43, 45, 46, 47, 53, 57, 59,
-                                           66, 73, 78, 79, 81, 83, 84, 85, 86, 87, 89, 93};
+    const std::set<std::uint32_t> built = {5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 22, 23, 24,
+                                           25, 26, 28, 29, 30, 31, 37, 38, 39, 42, 43, 45, 46, 47,
+                                           53, 57, 59, 66, 73, 78, 79, 81, 83, 84, 85, 86, 87, 89, 93};
     const std::set<std::uint32_t> captured = {65, 67, 68, 75, 76, 77};
     // The studio options and the saved transition default and duration.
     const std::set<std::uint32_t> transitionConfiguration = {52, 54, 55};
@@ -176,6 +226,31 @@ TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
         EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << kind;
         EXPECT_EQ(finished.message, Unavailable) << kind;
     }
+}
+
+// A source command carrying a browser command runs on the browser lane, where the
+// source must still be a browser source of the active collection.
+TEST_F(WorkspaceJobs, ASourceCommandWithAnAttachedCommandIsCopiedAndChecksItsSourceOnTheWorker)
+{
+    CreateCollection(runtime);
+    Jobs jobs(runtime);
+    const std::u16string source = u"no-such-page";
+    std::u16string address = u"https://example.invalid/";
+    OrvexRuntimeSourceProviderCommandArgs navigate{};
+    navigate.size = sizeof(navigate);
+    navigate.sourceId = source.c_str();
+    navigate.kind = 2;
+    navigate.text = address.c_str();
+    OrvexRuntimeWorkspaceJobArgs args = Args(38, 2);
+    args.text8 = source.c_str();
+    args.sourceProviderCommand = &navigate;
+    const std::uint64_t id = jobs.Run(args);
+    ASSERT_NE(id, 0u);
+    // The host's record is its own again once begin has returned.
+    address.assign(address.size(), u'?');
+    const Finished finished = jobs.ReadAndRelease(id);
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(finished.message, u"This source is no longer available for interaction.");
 }
 
 TEST_F(WorkspaceJobs, AWorkspaceQueryPreparesItsViewsOnTheWorkerAndTheyOutliveTheRelease)

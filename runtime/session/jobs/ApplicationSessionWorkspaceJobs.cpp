@@ -16,6 +16,7 @@
 #include "runtime/session/jobs/FilterWorkspaceCommand.h"
 #include "runtime/session/jobs/PdfAndQrCodeSourceJob.h"
 #include "runtime/session/jobs/ScreenshotAndCameraJobs.h"
+#include "runtime/session/jobs/SourceProviderCommandJobs.h"
 #include "runtime/session/jobs/WorkspaceEditJobs.h"
 #include "runtime/session/jobs/WorkspaceJobQueue.h"
 #include "runtime/session/transitions/TransitionJobs.h"
@@ -329,8 +330,14 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
                                             request.sourceSettings);
     case Jobs::WorkspaceJobKind::CloseAudioSourcePreview:
         return CloseAudioSourcePreviewSource(request.text8);
+    case Jobs::WorkspaceJobKind::UpdateSourceProviderPreview:
+        return Jobs::ExecuteSourceProviderPreviewUpdateJob(*this, request);
     case Jobs::WorkspaceJobKind::CloseSourceProviderPreview:
         return CloseSourceProviderPreviewSource(request.text8);
+    case Jobs::WorkspaceJobKind::SourceProviderPreviewCommand:
+        return Jobs::ExecuteSourceProviderPreviewCommandJob(*this, request);
+    case Jobs::WorkspaceJobKind::SourceCommand:
+        return Jobs::ExecuteSourceCommandJob(*this, request);
     case Jobs::WorkspaceJobKind::ExportScreenshot:
         return Jobs::ExecuteScreenshotJob(*this, request);
     case Jobs::WorkspaceJobKind::QueryCameraDevices:

@@ -41,8 +41,8 @@ bool CountsOnLaneSix(const WorkspaceJobRequest& request)
 
 bool ExemptFromQueueLimits(const WorkspaceJobRequest& request)
 {
-    return WorkspaceLane(request) == 6 && request.providerCommand && request.providerCommand->commandKind == 10 &&
-           (request.providerCommand->flags & 0x2000u) != 0;
+    return WorkspaceLane(request) == 6 && request.providerCommand && request.providerCommand->command.kind == 10 &&
+           (request.providerCommand->command.flags & 0x2000u) != 0;
 }
 
 bool SameSign(double left, double right)
@@ -74,8 +74,8 @@ bool Supersedes(const WorkspaceJobRequest& older, WorkspaceJobRequest& newer)
     if (WorkspaceLane(newer) == 6)
     {
         return older.text24 == newer.text24 && older.providerCommand && newer.providerCommand &&
-               older.providerCommand->commandKind == newer.providerCommand->commandKind &&
-               older.providerCommand->flags == newer.providerCommand->flags;
+               older.providerCommand->command.kind == newer.providerCommand->command.kind &&
+               older.providerCommand->command.flags == newer.providerCommand->command.flags;
     }
     if (newer.kind == 45)
     {

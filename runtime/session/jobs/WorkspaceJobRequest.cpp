@@ -150,7 +150,7 @@ unsigned WorkspaceLane(const WorkspaceJobRequest& request)
     const std::uint32_t kind = request.kind;
     const std::uint32_t sub = request.subKind;
     if (Is(request, WorkspaceJobKind::SourceCommand) && request.providerCommand &&
-        request.providerCommand->commandKind >= 1 && request.providerCommand->commandKind <= 15)
+        request.providerCommand->command.kind >= 1 && request.providerCommand->command.kind <= 15)
     {
         return 6;
     }
@@ -241,7 +241,7 @@ bool Coalescible(const WorkspaceJobRequest& request)
     default:
         break;
     }
-    return WorkspaceLane(request) == 6 && request.providerCommand && request.providerCommand->commandKind == 3;
+    return WorkspaceLane(request) == 6 && request.providerCommand && request.providerCommand->command.kind == 3;
 }
 
 } // namespace Orvex::Native::Runtime::Jobs

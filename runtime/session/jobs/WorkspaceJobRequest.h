@@ -7,6 +7,7 @@
 #include "runtime/core/domain/FilterRecords.h"
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
+#include "runtime/media/providers/SourceProvider.h"
 #include "runtime/session/RuntimeResult.h"
 
 #include <cstdint>
@@ -120,12 +121,11 @@ struct WorkspaceSettingMutation
 
 // The provider command a source, preview or media command carries: what the lanes
 // and the coalescing of those kinds look at.
+// A source provider command the host attached whole, for the source it names.
 struct WorkspaceProviderCommand
 {
     std::wstring sourceId;
-    std::uint32_t commandKind = 0;
-    std::uint32_t flags = 0;
-    std::wstring text;
+    Providers::SourceProviderCommand command;
 };
 
 struct WorkspaceJobRequest
