@@ -284,4 +284,36 @@ TEST(HelpCommands, RunHelpCatalogQueryGoesThroughTheRegistry)
     }
 }
 
+TEST(LinkQrCommand, OnlyTheDesktopWithALinkGetsACode)
+{
+    static const char16_t link[] = u"orvex.tv/ab";
+    const auto invocation = [](std::uint32_t origin, std::uint32_t kind, const char16_t* text)
+    {
+        OrvexAutomationCommandInvocation built = Invocation(LinkQrEncodeCommandId, origin, kind);
+        WriteAt<const char16_t*>(built, 32, text);
+        return built;
+    };
+    const ResultText encoded = Take(ExecuteLinkQrEncode(invocation(4, 6, link)));
+    EXPECT_EQ(encoded.code, 0u) << encoded.message;
+    EXPECT_EQ(encoded.dataKind, 5u);
+    EXPECT_EQ(encoded.data.size(), 444u);
+    EXPECT_EQ(encoded.data.substr(0, 3), "21:");
+    // Neither the payload's size nor its operation is read.
+    OrvexAutomationCommandInvocation bare = invocation(4, 6, link);
+    WriteAt<std::uint32_t>(bare, 0, 7);
+    WriteAt<std::uint32_t>(bare, 4, 99);
+    EXPECT_EQ(Take(ExecuteLinkQrEncode(bare)).data, encoded.data);
+
+    const std::u16string over(4097, u'a');
+    for (const OrvexAutomationCommandInvocation& refused :
+         {invocation(2, 6, link), invocation(1, 6, link), invocation(4, 0, link), invocation(4, 6, u""),
+          invocation(4, 6, nullptr), invocation(4, 6, over.c_str())})
+    {
+        const ResultText result = Take(ExecuteLinkQrEncode(refused));
+        EXPECT_EQ(result.code, 1u);
+        EXPECT_EQ(result.message, "A QR code could not be generated for this link.");
+        EXPECT_EQ(result.dataKind, 0u);
+    }
+}
+
 } // namespace
