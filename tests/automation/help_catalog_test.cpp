@@ -546,6 +546,30 @@ TEST(HelpPagedRead, PagesCoverTheTextOnCharacterBoundariesWithLinksFirst)
     }
 }
 
+TEST(HelpPagedRead, TheFirstPageListsTheDocumentsFirstArticleLinks)
+{
+    for (const HelpArticle& article : kArticles)
+    {
+        SCOPED_TRACE(std::string(article.id));
+        std::vector<std::pair<std::string, std::string>> expected;
+        const JsonValue document = Parse(article.document);
+        for (const JsonValue& link : ArrayAt(document, "links"))
+        {
+            if (StringAt(link, "id") != "README.md" && expected.size() < 24)
+            {
+                expected.emplace_back(StringAt(link, "id"), StringAt(link, "title"));
+            }
+        }
+        std::vector<std::pair<std::string, std::string>> listed;
+        const JsonValue page = Parse(Help::ReadForAssistant(article.id, 0));
+        for (const JsonValue& link : ArrayAt(page, "links"))
+        {
+            listed.emplace_back(StringAt(link, "id"), StringAt(link, "title"));
+        }
+        EXPECT_EQ(listed, expected);
+    }
+}
+
 TEST(HelpPagedRead, AnOffsetInsideACharacterStartsAtTheNextOne)
 {
     // The first article whose text holds a multi-byte character.
