@@ -154,7 +154,7 @@ TEST_F(HelpCatalogGenerator, WritesConstantLiteralsFromTheMarkup)
     const std::vector<std::string> fragments = {
         R"({\"kind\":\"body\",\"text\":\"First line with Replay.\\nSecond line \302\267 caf\303\251.\"})",
         R"({\"kind\":\"heading\",\"text\":\"Main menus\"})",
-        R"({\"kind\":\"table\",\"text\":\"Menu | What you can do\",\"cells\":[\"Menu\",\"What you can do\"]})",
+        R"({\"kind\":\"table\",\"text\":\"Menu | What you can do\",\"cells\":[\"Menu\",\"What you can do\"]},)"
         R"({\"kind\":\"table\",\"text\":\"File | Edit | Keys\",\"cells\":[\"File | Edit\",\"Keys\"]})",
         R"(\"links\":[{\"title\":\"Replay\",\"id\":\"features/replay-page-0.md\"},{\"title\":\"Keys\",\"id\":)"
         R"(\"keyboard-shortcuts.md\"},{\"title\":\"Keys\",\"id\":\"keyboard-shortcuts.md\"},{\"title\":)"
