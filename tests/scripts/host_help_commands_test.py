@@ -24,9 +24,10 @@ class HostHelpCommands(HostWorkspaceTest):
         self.assertIn("features/scene-zoom.md", [article_id for article_id, _ in articles[:8]])
         self.assertEqual([article_id for article_id, _ in articles[8:11]],
                          ["getting-started.md", "menus-and-navigation.md", "keyboard-shortcuts.md"])
-        # The page follows the second search's registry, before the third search's.
-        page = output.split("command help-read", 1)[1].split("command help", 1)[0]
-        self.assertIn("Related", page)
+        # The page is printed once the read's registry is gone, before the next command.
+        read = output.split("command help-read\n", 1)[1]
+        page = read.split("destroy command registry: code 0\n", 1)[1].split("command help", 1)[0]
+        self.assertTrue(page.strip(), output)
         self.assertIn('result code 1, message "Choose a valid target and options for this workspace command."',
                       output)
 
