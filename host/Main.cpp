@@ -419,12 +419,24 @@ bool ReadJsonString(const std::string& json, std::string_view key, std::size_t& 
         flush();
         switch (escape)
         {
-        case 'n': value.push_back('\n'); break;
-        case 't': value.push_back('\t'); break;
-        case 'r': value.push_back('\r'); break;
-        case 'b': value.push_back('\b'); break;
-        case 'f': value.push_back('\f'); break;
-        default: value.push_back(escape); break;
+        case 'n':
+            value.push_back('\n');
+            break;
+        case 't':
+            value.push_back('\t');
+            break;
+        case 'r':
+            value.push_back('\r');
+            break;
+        case 'b':
+            value.push_back('\b');
+            break;
+        case 'f':
+            value.push_back('\f');
+            break;
+        default:
+            value.push_back(escape);
+            break;
         }
     }
     return false;
@@ -432,8 +444,7 @@ bool ReadJsonString(const std::string& json, std::string_view key, std::size_t& 
 
 // Runs one help query command (the core domain payload, operation 186) and returns its
 // JSON answer, or prints the refusal and returns nothing.
-std::string RunHelpQuery(OrvexRuntimeHandle runtime, const char16_t* command, const std::u16string& text,
-                         bool search)
+std::string RunHelpQuery(OrvexRuntimeHandle runtime, const char16_t* command, const std::u16string& text, bool search)
 {
     AutomationSession session(runtime);
     if (!session.Live())
@@ -478,8 +489,7 @@ std::string RunHelpQuery(OrvexRuntimeHandle runtime, const char16_t* command, co
         }
         else
         {
-            Print("  result code " + std::to_string(result.code) + ", message \"" + Utf16ToUtf8(result.message) +
-                  "\"");
+            Print("  result code " + std::to_string(result.code) + ", message \"" + Utf16ToUtf8(result.message) + "\"");
         }
     }
     orvex_automation_result_dispose(&result);
@@ -3083,8 +3093,8 @@ const HostCommand HostCommands[] = {
              PrintError("follow-me: give ACTION and MASK, or nothing");
          }
      }},
-    {"help", ":QUERY", "search the offline help for QUERY; print the number of matches and the best eight articles",
-     1, 1, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SearchHelp(runtime, arguments[0]); }},
+    {"help", ":QUERY", "search the offline help for QUERY; print the number of matches and the best eight articles", 1,
+     1, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SearchHelp(runtime, arguments[0]); }},
     {"help-read", ":ID", "print the first page of the help article ID (\"features/scene-zoom.md\")", 1, 1,
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { ReadHelp(runtime, arguments[0]); }},
     {"command", ":NAME",

@@ -18,7 +18,8 @@ void RegisterCoreCommandHandlers(CommandRegistry& registry)
     };
     for (const std::uint32_t id : {HelpSearchCommandId, HelpArticleCommandId, HelpExcerptCommandId})
     {
-        keep(id, [](const OrvexAutomationCommandInvocation& invocation) { return ExecuteHelpCatalogQuery(invocation); });
+        keep(id,
+             [](const OrvexAutomationCommandInvocation& invocation) { return ExecuteHelpCatalogQuery(invocation); });
     }
     keep(LinkQrEncodeCommandId,
          [](const OrvexAutomationCommandInvocation& invocation) { return ExecuteLinkQrEncode(invocation); });

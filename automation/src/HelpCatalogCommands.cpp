@@ -31,7 +31,8 @@ constexpr std::size_t CheckedWordOffset = 1208;
 // A text answer whose form the command defines (here the QR modules), not JSON.
 constexpr std::uint32_t TextAnswerKind = 5;
 
-constexpr const wchar_t* InvalidQueryKey = L"automation.workspace.job.invalid.CoreCommandHandlers.ExecuteHelpCatalogQuery";
+constexpr const wchar_t* InvalidQueryKey =
+    L"automation.workspace.job.invalid.CoreCommandHandlers.ExecuteHelpCatalogQuery";
 constexpr const wchar_t* LinkQrKey = L"link.share.qr.unavailable.CoreCommandHandlers.RegisterCoreCommandHandlers";
 
 OrvexAutomationCommandResult Rejected(const wchar_t* key)
@@ -253,7 +254,8 @@ OrvexAutomationCommandResult ExecuteLinkQrEncode(const OrvexAutomationCommandInv
         return Rejected(LinkQrKey);
     }
     const OrvexAutomationCoreDomainMutationPayload payload = ReadPayload(invocation);
-    if (payload.text4 == nullptr || payload.text4[0] == 0 || BoundedLength(payload.text4, LinkTextLimit) > LinkTextLimit)
+    if (payload.text4 == nullptr || payload.text4[0] == 0 ||
+        BoundedLength(payload.text4, LinkTextLimit) > LinkTextLimit)
     {
         return Rejected(LinkQrKey);
     }

@@ -158,9 +158,9 @@ TEST(HelpCommands, EveryFieldTheQueryDoesNotUseMustBeEmpty)
     }
     // The limits themselves pass, and fields outside the check are not read.
     OrvexAutomationCommandInvocation edge = Query(HelpSearchCommandId, 100000, 40);
-    WriteAt<const char16_t*>(edge, 80, text);      // textList
-    WriteAt<const char16_t*>(edge, 1224, text);    // text10
-    WriteAt<double>(edge, 1216, 3.0);              // number8
+    WriteAt<const char16_t*>(edge, 80, text);   // textList
+    WriteAt<const char16_t*>(edge, 1224, text); // text10
+    WriteAt<double>(edge, 1216, 3.0);           // number8
     const ResultText accepted = Take(ExecuteHelpCatalogQuery(edge));
     EXPECT_EQ(accepted.code, 0u) << accepted.message;
     EXPECT_NE(accepted.data.find("\"articles\":[],\"offset\":100000,\"nextOffset\":100000"), std::string::npos);
@@ -236,7 +236,8 @@ TEST(HelpCommands, RunHelpCatalogQueryGoesThroughTheRegistry)
 {
     CommandRegistry registry{OrvexRuntimeHandle{}};
     // The core handlers are bound when the registry is made: a second binding is refused.
-    for (const std::uint32_t id : {HelpSearchCommandId, HelpArticleCommandId, HelpExcerptCommandId, LinkQrEncodeCommandId})
+    for (const std::uint32_t id :
+         {HelpSearchCommandId, HelpArticleCommandId, HelpExcerptCommandId, LinkQrEncodeCommandId})
     {
         EXPECT_EQ(Take(registry.RegisterHandler(id, [](const OrvexAutomationCommandInvocation&)
                                                 { return OrvexAutomationCommandResult{}; }))

@@ -38,14 +38,22 @@ struct Sources
 Sources ValidSources()
 {
     const std::vector<std::tuple<std::string, std::size_t, std::string>> sections = {
-        {"Getting started & account", 16, "start"},   {"Settings & preferences", 22, "settings"},
-        {"Workspace & scenes", 83, "workspace"},      {"Cameras & capture", 32, "sources"},
-        {"Media, text & generated visuals", 41, "media"}, {"Dynamic content & live data", 26, "dynamic"},
-        {"Network inputs", 39, "network"},            {"Audio & monitoring", 44, "audio"},
-        {"Recording, broadcasting & outputs", 68, "delivery"}, {"Replay", 14, "replay"},
-        {"Guests & chat", 43, "guests"},              {"Graphics & design", 47, "graphics"},
-        {"Automation & remote control", 36, "automation"}, {"Media tools", 11, "tools"},
-        {"Built-in filters", 46, "filters"},          {"Visual effects", 160, "effects"},
+        {"Getting started & account", 16, "start"},
+        {"Settings & preferences", 22, "settings"},
+        {"Workspace & scenes", 83, "workspace"},
+        {"Cameras & capture", 32, "sources"},
+        {"Media, text & generated visuals", 41, "media"},
+        {"Dynamic content & live data", 26, "dynamic"},
+        {"Network inputs", 39, "network"},
+        {"Audio & monitoring", 44, "audio"},
+        {"Recording, broadcasting & outputs", 68, "delivery"},
+        {"Replay", 14, "replay"},
+        {"Guests & chat", 43, "guests"},
+        {"Graphics & design", 47, "graphics"},
+        {"Automation & remote control", 36, "automation"},
+        {"Media tools", 11, "tools"},
+        {"Built-in filters", 46, "filters"},
+        {"Visual effects", 160, "effects"},
     };
     Sources sources;
     sources.rows = {{"getting-started.md", "", "Getting started"},
@@ -141,7 +149,8 @@ TEST_F(HelpCatalogGenerator, WritesConstantLiteralsFromTheMarkup)
     Sources sources = ValidSources();
     sources.files["menus-and-navigation.md"] =
         "# Menus\n\nFirst line with [Replay](features/replay-page-0.md).\nSecond line \xC2\xB7 caf\xC3\xA9.\n\n"
-        "## Main menus\n\n| Menu | What you can do |\n|---|:---:|\n| File \\| Edit | [Keys](keyboard-shortcuts.md) |\n\n"
+        "## Main menus\n\n| Menu | What you can do |\n|---|:---:|\n| File \\| Edit | [Keys](keyboard-shortcuts.md) "
+        "|\n\n"
         "## Related help\n\n[Keys](keyboard-shortcuts.md) \xC2\xB7 [Manual contents](README.md)\n";
     std::string diagnostics;
     std::string output;
@@ -160,7 +169,9 @@ TEST_F(HelpCatalogGenerator, WritesConstantLiteralsFromTheMarkup)
         R"(\"keyboard-shortcuts.md\"},{\"title\":\"Keys\",\"id\":\"keyboard-shortcuts.md\"},{\"title\":)"
         R"(\"Manual contents\",\"id\":\"README.md\"}],\"sha256\":\")",
         // The plain text: one line per table row, real line feeds.
-        R"("Main menus\n")" "\n        " R"("Menu | What you can do\n")",
+        R"("Main menus\n")"
+        "\n        "
+        R"("Menu | What you can do\n")",
     };
     for (const std::string& fragment : fragments)
     {
@@ -178,8 +189,7 @@ TEST_F(HelpCatalogGenerator, RefusesEachFaultNamingItsFileAndLine)
         std::function<std::string(const HelpCatalogGenerator&)> expected;
     };
     const std::vector<Case> cases = {
-        {"duplicate id",
-         [](Sources& s) { s.rows[5].id = s.rows[4].id; },
+        {"duplicate id", [](Sources& s) { s.rows[5].id = s.rows[4].id; },
          [](const HelpCatalogGenerator& g)
          { return g.Table() + ":6: the id features/start-page-0.md repeats line 5"; }},
         {"id outside the forms",
@@ -217,12 +227,10 @@ TEST_F(HelpCatalogGenerator, RefusesEachFaultNamingItsFileAndLine)
          },
          [](const HelpCatalogGenerator& g)
          { return g.Table() + ": section 'Visual effects' holds 159 articles instead of 160"; }},
-        {"section out of its place",
-         [](Sources& s) { s.rows[4].section = "Replay"; },
+        {"section out of its place", [](Sources& s) { s.rows[4].section = "Replay"; },
          [](const HelpCatalogGenerator& g)
          { return g.Table() + ":5: section 'Replay' where the catalog has 'Getting started & account'"; }},
-        {"title differs",
-         [](Sources& s) { s.files["features/start-page-2.md"] = "# Another title\n\nA lead.\n"; },
+        {"title differs", [](Sources& s) { s.files["features/start-page-2.md"] = "# Another title\n\nA lead.\n"; },
          [](const HelpCatalogGenerator& g)
          {
              return g.Article("features/start-page-2.md") +
@@ -240,28 +248,21 @@ TEST_F(HelpCatalogGenerator, RefusesEachFaultNamingItsFileAndLine)
              return g.Table() + ":389: the feature page features/replay-page-12.md follows the workflow page "
                                 "workflows/replay/how-to-work.md of its section";
          }},
-        {"file the table lacks",
-         [](Sources& s) { s.files["features/stray.md"] = "# Stray\n\nA lead.\n"; },
+        {"file the table lacks", [](Sources& s) { s.files["features/stray.md"] = "# Stray\n\nA lead.\n"; },
          [](const HelpCatalogGenerator& g)
          { return g.Article("features/stray.md") + ": the article features/stray.md is not in " + g.Table(); }},
-        {"missing file",
-         [](Sources& s) { s.files.erase("features/start-page-3.md"); },
+        {"missing file", [](Sources& s) { s.files.erase("features/start-page-3.md"); },
          [](const HelpCatalogGenerator& g)
          { return g.Table() + ":8: the article features/start-page-3.md has no file"; }},
-        {"no final line feed",
-         [](Sources& s) { s.files["faq.md"] = "# Frequently Asked Questions\n\nA lead."; },
+        {"no final line feed", [](Sources& s) { s.files["faq.md"] = "# Frequently Asked Questions\n\nA lead."; },
          [](const HelpCatalogGenerator& g) { return g.Article("faq.md") + ":3: does not end with a line feed"; }},
-        {"no title line",
-         [](Sources& s) { s.files["faq.md"] = "Frequently Asked Questions\n\nA lead.\n"; },
+        {"no title line", [](Sources& s) { s.files["faq.md"] = "Frequently Asked Questions\n\nA lead.\n"; },
          [](const HelpCatalogGenerator& g) { return g.Article("faq.md") + ":1: line 1 must be \"# \" and the title"; }},
-        {"no block",
-         [](Sources& s) { s.files["faq.md"] = "# Frequently Asked Questions\n\n"; },
+        {"no block", [](Sources& s) { s.files["faq.md"] = "# Frequently Asked Questions\n\n"; },
          [](const HelpCatalogGenerator& g) { return g.Article("faq.md") + ":1: has no block after its title"; }},
-        {"tab in a block",
-         [](Sources& s) { s.files["faq.md"] = "# Frequently Asked Questions\n\nA\tlead.\n"; },
+        {"tab in a block", [](Sources& s) { s.files["faq.md"] = "# Frequently Asked Questions\n\nA\tlead.\n"; },
          [](const HelpCatalogGenerator& g) { return g.Article("faq.md") + ":3: holds the control character U+0009"; }},
-        {"table line with three fields",
-         [](Sources& s) { s.rows[9].title += "\textra"; },
+        {"table line with three fields", [](Sources& s) { s.rows[9].title += "\textra"; },
          [](const HelpCatalogGenerator& g) { return g.Table() + ":10: 5 fields instead of 4"; }},
     };
     for (const Case& item : cases)
@@ -272,7 +273,8 @@ TEST_F(HelpCatalogGenerator, RefusesEachFaultNamingItsFileAndLine)
         std::string output;
         EXPECT_EQ(Generate(sources, diagnostics, output), 1) << item.name;
         EXPECT_NE(diagnostics.find(item.expected(*this)), std::string::npos)
-            << item.name << "\nexpected: " << item.expected(*this) << "\ngot:\n" << diagnostics;
+            << item.name << "\nexpected: " << item.expected(*this) << "\ngot:\n"
+            << diagnostics;
         EXPECT_TRUE(output.empty()) << item.name;
     }
 }

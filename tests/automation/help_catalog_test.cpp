@@ -236,8 +236,8 @@ TEST(HelpCatalog, EveryDocumentMatchesItsRecordItsTextAndItsLinks)
         // A quotation mark inside a string is escaped, so these members can only be
         // the document's own, and they stand in this order.
         std::size_t at = 0;
-        for (const std::string_view key : {",\"title\":\"", ",\"section\":\"", ",\"blocks\":[{", "}],\"links\":[",
-                                           "],\"sha256\":\""})
+        for (const std::string_view key :
+             {",\"title\":\"", ",\"section\":\"", ",\"blocks\":[{", "}],\"links\":[", "],\"sha256\":\""})
         {
             const std::size_t found = article.document.find(key, at);
             EXPECT_NE(found, std::string_view::npos) << key;
@@ -396,8 +396,8 @@ TEST(HelpSearch, LimitsOfQueryPagingAndSection)
         bool accepted;
     };
     const std::vector<Case> cases = {
-        {"", "", 0, 40, true},      {"", "", 100000, 40, true}, {"", "", 0, 41, false},
-        {"", "", 0, 0, false},      {"", "", 100001, 1, false}, {longText, "", 0, 1, false},
+        {"", "", 0, 40, true},       {"", "", 100000, 40, true},     {"", "", 0, 41, false},
+        {"", "", 0, 0, false},       {"", "", 100001, 1, false},     {longText, "", 0, 1, false},
         {"", longText, 0, 1, false}, {fitting, fitting, 0, 1, true},
     };
     for (const Case& item : cases)
@@ -473,8 +473,7 @@ TEST(HelpSearch, RanksByScoreAndKeepsCatalogOrderForEqualScores)
         const HelpArticle& article = ArticleNamed(id);
         std::string all = std::string(article.title) + " " + std::string(article.text);
         std::string title(article.title);
-        const std::int32_t score =
-            CommandSearchScore(terms, all) + 4 * std::max(CommandSearchScore(terms, title), 0);
+        const std::int32_t score = CommandSearchScore(terms, all) + 4 * std::max(CommandSearchScore(terms, title), 0);
         EXPECT_LE(score, previousScore) << id;
         if (score == previousScore)
         {

@@ -69,8 +69,8 @@ TEST_F(HelpCommandExports, SearchAnswersTheCatalogAndRefusesPagesOutOfRange)
     const std::u16string ascii160(160, u'a');
     const std::u16string ascii161(161, u'a');
     const std::u16string twoByte81(81, u'\u00E9');
-    for (const auto& [text, code] : std::vector<std::pair<const std::u16string*, std::uint32_t>>{
-             {&ascii160, 0}, {&ascii161, 1}, {&twoByte81, 1}})
+    for (const auto& [text, code] :
+         std::vector<std::pair<const std::u16string*, std::uint32_t>>{{&ascii160, 0}, {&ascii161, 1}, {&twoByte81, 1}})
     {
         OrvexAutomationCommandInvocation invocation = Query(u"help.search", 0, 8);
         WriteAt<const char16_t*>(invocation, 32, text->c_str());
