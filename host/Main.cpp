@@ -11,7 +11,9 @@
 //
 // The automation host commands create the command registry for the runtime through
 // the automation library's exports and destroy it again: "commands" prints the
-// catalog's size and ends, "command:NAME" runs one command as the desktop host would.
+// catalog's size and ends, "command:NAME" runs one command as the desktop host would,
+// "help:QUERY" searches the offline help and "help-read:ID" prints an article's first
+// page.
 // Every argument except the host commands goes to the runtime unchanged
 // ("--orvex-core-db=PATH" names the workspace database). Exit status: 0 when the
 // runtime was created and closed cleanly, 1 when it could not be created or closed,
@@ -373,6 +375,157 @@ void RunCatalogCommand(OrvexRuntimeHandle runtime, const std::u16string& stableN
         }
     }
     orvex_automation_result_dispose(&result);
+}
+
+// The help answers are compact JSON of a fixed form: the string that follows `key`
+// from `from` on, its escapes decoded (\uXXXX pairs included); false when there is
+// none.
+bool ReadJsonString(const std::string& json, std::string_view key, std::size_t& from, std::string& value)
+{
+    const std::size_t at = json.find(key, from);
+    if (at == std::string::npos || at + key.size() >= json.size() || json[at + key.size()] != '"')
+    {
+        return false;
+    }
+    value.clear();
+    std::u16string units;
+    const auto flush = [&]
+    {
+        value += Utf16ToUtf8(units.data(), units.size());
+        units.clear();
+    };
+    for (std::size_t index = at + key.size() + 1; index < json.size(); ++index)
+    {
+        const char character = json[index];
+        if (character == '"')
+        {
+            flush();
+            from = index + 1;
+            return true;
+        }
+        if (character != '\\' || index + 1 >= json.size())
+        {
+            flush();
+            value.push_back(character);
+            continue;
+        }
+        const char escape = json[++index];
+        if (escape == 'u' && index + 4 < json.size())
+        {
+            units.push_back(static_cast<char16_t>(std::stoul(json.substr(index + 1, 4), nullptr, 16)));
+            index += 4;
+            continue;
+        }
+        flush();
+        switch (escape)
+        {
+        case 'n':
+            value.push_back('\n');
+            break;
+        case 't':
+            value.push_back('\t');
+            break;
+        case 'r':
+            value.push_back('\r');
+            break;
+        case 'b':
+            value.push_back('\b');
+            break;
+        case 'f':
+            value.push_back('\f');
+            break;
+        default:
+            value.push_back(escape);
+            break;
+        }
+    }
+    return false;
+}
+
+// Runs one help query command (the core domain payload, operation 186) and returns its
+// JSON answer, or prints the refusal and returns nothing.
+std::string RunHelpQuery(OrvexRuntimeHandle runtime, const char16_t* command, const std::u16string& text, bool search)
+{
+    AutomationSession session(runtime);
+    if (!session.Live())
+    {
+        return {};
+    }
+    std::uint32_t id = 0;
+    if (ReportAutomation("command id", orvex_automation_command_id_from_name(session.Handle(), command, &id)) !=
+        ORVEX_AUTOMATION_STATUS_SUCCESS)
+    {
+        return {};
+    }
+    OrvexAutomationCommandInvocation invocation{};
+    invocation.size = sizeof(invocation);
+    invocation.commandId = id;
+    invocation.payload.size = sizeof(invocation.payload);
+    invocation.payload.kind = 6;
+    invocation.context.size = sizeof(invocation.context);
+    invocation.context.origin = ORVEX_AUTOMATION_ORIGIN_DESKTOP;
+    OrvexAutomationCoreDomainMutationPayload payload{};
+    payload.size = sizeof(payload);
+    payload.operation = 186;
+    if (search)
+    {
+        payload.text4 = text.c_str();
+        payload.value3 = 8;
+    }
+    else
+    {
+        payload.text1 = text.c_str();
+    }
+    std::memcpy(&invocation.payload.record, &payload, sizeof(payload));
+    OrvexAutomationCommandResult result{};
+    result.size = sizeof(result);
+    std::string json;
+    if (ReportAutomation("execute", orvex_automation_execute(session.Handle(), &invocation, &result)) ==
+        ORVEX_AUTOMATION_STATUS_SUCCESS)
+    {
+        if (result.code == ORVEX_AUTOMATION_RESULT_SUCCEEDED && result.dataKind == ORVEX_AUTOMATION_DATA_JSON)
+        {
+            json = Utf16ToUtf8(result.data);
+        }
+        else
+        {
+            Print("  result code " + std::to_string(result.code) + ", message \"" + Utf16ToUtf8(result.message) + "\"");
+        }
+    }
+    orvex_automation_result_dispose(&result);
+    return json;
+}
+
+// "help:QUERY": the number of matching articles, then the best eight, id and title.
+void SearchHelp(OrvexRuntimeHandle runtime, const std::u16string& query)
+{
+    const std::string json = RunHelpQuery(runtime, u"help.search", query, true);
+    const std::size_t total = json.find("\"total\":");
+    if (total == std::string::npos)
+    {
+        return;
+    }
+    Print("total " + json.substr(total + 8, json.find(',', total) - total - 8));
+    std::size_t from = json.find("\"articles\":[", total);
+    std::string id;
+    std::string title;
+    while (from != std::string::npos && ReadJsonString(json, "{\"id\":", from, id) &&
+           ReadJsonString(json, ",\"title\":", from, title))
+    {
+        Print("  " + id + "  " + title);
+    }
+}
+
+// "help-read:ID": the text of the article's first page.
+void ReadHelp(OrvexRuntimeHandle runtime, const std::u16string& id)
+{
+    const std::string json = RunHelpQuery(runtime, u"help.excerpt.get", id, false);
+    std::size_t from = 0;
+    std::string text;
+    if (!json.empty() && ReadJsonString(json, ",\"text\":", from, text))
+    {
+        Print(text);
+    }
 }
 
 constexpr std::string_view CatalogCommandPrefix = "command:";
@@ -2940,6 +3093,10 @@ const HostCommand HostCommands[] = {
              PrintError("follow-me: give ACTION and MASK, or nothing");
          }
      }},
+    {"help", ":QUERY", "search the offline help for QUERY; print the number of matches and the best eight articles", 1,
+     1, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SearchHelp(runtime, arguments[0]); }},
+    {"help-read", ":ID", "print the first page of the help article ID (\"features/scene-zoom.md\")", 1, 1,
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { ReadHelp(runtime, arguments[0]); }},
     {"command", ":NAME",
      "create the command registry and run the catalog command NAME with no payload from the desktop origin; print "
      "its result",

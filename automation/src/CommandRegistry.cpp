@@ -2,6 +2,7 @@
 
 #include "automation/src/AutomationRecords.h"
 #include "automation/src/CommandCatalog.h"
+#include "automation/src/CoreCommandHandlers.h"
 #include "automation/src/LifecycleHandlers.h"
 
 #include <cstring>
@@ -38,6 +39,7 @@ CommandRegistry::CommandRegistry(OrvexRuntimeHandle runtime) : runtime_(runtime)
     try
     {
         RegisterLifecycleHandlers();
+        RegisterCoreCommandHandlers(*this);
     }
     catch (...)
     {

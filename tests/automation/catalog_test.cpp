@@ -2,6 +2,7 @@
 // trigger bits decided at load, and the generator's refusals of a bad table.
 
 #include "automation/src/CommandCatalog.h"
+#include "automation/src/HelpCatalog.h"
 
 #include "tests/support/CountedAllocations.h"
 #include "tests/support/TemporaryFolder.h"
@@ -11,7 +12,9 @@
 #include <openssl/sha.h>
 #include <zlib.h>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -530,6 +533,32 @@ TEST(CommandCatalogGenerator, AcceptsTheTableAndRefusesDuplicatesGapsAndMissingR
         EXPECT_EQ(Generate(fault.table, diagnostics), 1) << fault.what;
         EXPECT_NE(diagnostics.find(fault.diagnostic), std::string::npos) << fault.what << ": " << diagnostics;
     }
+}
+
+// ---- loading the library ----
+
+// The help catalog is constant data in the library's image: a fresh copy of the shared
+// library (under another name, so its initializers run again, here, inside dlopen)
+// loads without one allocation, and a help query afterwards counts its own.
+TEST(HelpCatalogLoad, LoadingTheLibraryAllocatesNothingForHelp)
+{
+    namespace Counted = Orvex::Tests::CountedAllocations;
+    const fs::path folder = fs::temp_directory_path() / ("orvex-help-load-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path copy = folder / "libOrvexAutomationCopy.so";
+    fs::copy_file(ORVEX_TEST_AUTOMATION_LIBRARY, copy, fs::copy_options::overwrite_existing);
+    const std::uint64_t beforeLoad = Counted::OnThisThread();
+    void* library = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::uint64_t loading = Counted::OnThisThread() - beforeLoad;
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    EXPECT_EQ(loading, 0u);
+    ::dlclose(library);
+    fs::remove_all(folder);
+
+    const std::uint64_t beforeQuery = Counted::OnThisThread();
+    const std::string document = Orvex::Native::Automation::Help::Article("faq.md");
+    EXPECT_EQ(Counted::OnThisThread() - beforeQuery, 1u);
+    EXPECT_FALSE(document.empty());
 }
 
 } // namespace
