@@ -2325,6 +2325,22 @@ public:
     RuntimeResult ExecuteTrigger(const std::wstring& ruleId, const std::wstring& ruleName);
     // Samples the playback of the sources the scheduler watches.
     void PollTriggerSources();
+    // Polls the watched sources when made and again when it ends, holding the polling
+    // mutex between: a change made in its life reaches the trigger scheduler as one
+    // transition, and no scheduler poll falls between the change and the poll after it.
+    // Made after the workspace edit lock where both are held.
+    class TriggerPollScope
+    {
+    public:
+        explicit TriggerPollScope(ApplicationSession& session);
+        ~TriggerPollScope();
+        TriggerPollScope(const TriggerPollScope&) = delete;
+        TriggerPollScope& operator=(const TriggerPollScope&) = delete;
+
+    private:
+        ApplicationSession& session_;
+        std::lock_guard<std::recursive_mutex> polling_;
+    };
     // The trigger editor's options for one scope as JSON; `names` are the editor's
     // unsaved rule names, which the suggested name avoids too.
     RuntimeResult GetTriggerEditorOptions(const std::wstring& collectionId, std::uint32_t scopeKind,

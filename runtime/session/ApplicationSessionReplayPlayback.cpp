@@ -48,6 +48,7 @@ RuntimeResult FromReplay(const Replay::ReplayResult& result)
 RuntimeResult ApplicationSession::NextReplayPlaybackPlaylistItem(std::uint32_t channel)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(L"native.ApplicationSession.d98083d99c6b");
@@ -58,6 +59,7 @@ RuntimeResult ApplicationSession::NextReplayPlaybackPlaylistItem(std::uint32_t c
 RuntimeResult ApplicationSession::PreviousReplayPlaybackPlaylistItem(std::uint32_t channel)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(L"native.ApplicationSession.2fc15e28b5c1");
@@ -68,6 +70,7 @@ RuntimeResult ApplicationSession::PreviousReplayPlaybackPlaylistItem(std::uint32
 RuntimeResult ApplicationSession::PlayReplayPlaybackChannel(const Replay::ReplayPlaybackChannelControlRequest& request)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(L"native.ApplicationSession.f64ccd7adc67");
@@ -78,6 +81,7 @@ RuntimeResult ApplicationSession::PlayReplayPlaybackChannel(const Replay::Replay
 RuntimeResult ApplicationSession::PauseReplayPlaybackChannel(std::uint32_t channel)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(L"native.ApplicationSession.c785d83bfcd8");
@@ -88,6 +92,7 @@ RuntimeResult ApplicationSession::PauseReplayPlaybackChannel(std::uint32_t chann
 RuntimeResult ApplicationSession::StopReplayPlaybackChannel(std::uint32_t channel)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(L"native.ApplicationSession.5ca9ae92f0d8");
@@ -102,6 +107,7 @@ RuntimeResult ApplicationSession::StopReplayPlaybackChannel(std::uint32_t channe
 RuntimeResult ApplicationSession::ClearReplayPlaybackChannel(std::uint32_t channel)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(L"native.ApplicationSession.a1bf9f118ede");
@@ -116,6 +122,7 @@ RuntimeResult ApplicationSession::ClearReplayPlaybackChannel(std::uint32_t chann
 RuntimeResult ApplicationSession::SeekReplayPlaybackChannel(const Replay::ReplayPlaybackChannelControlRequest& request)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(L"native.ApplicationSession.0fdd6fb0870c");
@@ -167,6 +174,7 @@ RuntimeResult
 ApplicationSession::ControlReplayPlaybackChannels(const Replay::ReplayPlaybackTargetControlRequest& request)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(L"native.ApplicationSession.17fe39cf4320");
@@ -335,6 +343,7 @@ RuntimeResult ApplicationSession::LoadReplayTimelinePreview(std::uint32_t channe
                                                             std::int64_t positionNs)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(L"native.ApplicationSession.fc010b74e425");

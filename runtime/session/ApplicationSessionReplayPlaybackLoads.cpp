@@ -50,6 +50,7 @@ RuntimeResult ApplicationSession::LoadReplayPlaybackChannel(std::uint32_t channe
                                                             std::uint32_t inputSlot)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(L"native.ApplicationSession.bca7303f2fee");
@@ -240,6 +241,7 @@ RuntimeResult
 ApplicationSession::PlayReplayPlaybackPlaylists(std::vector<Replay::ReplayPlaylistPlaybackRequest> requests)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(L"native.ApplicationSession.7238fc72dbec");
@@ -256,6 +258,7 @@ RuntimeResult
 ApplicationSession::PlayReplayPlaybackEventQueues(std::vector<Replay::ReplayEventQueuePlaybackRequest> requests)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(requests.size() == 2 ? L"native.ApplicationSession.402eab8e64dd"
@@ -273,6 +276,7 @@ RuntimeResult ApplicationSession::PlayLastReplayEvent(std::uint32_t target, std:
                                                       bool reverse)
 {
     std::lock_guard hostLock(workspaceEditMutex);
+    const TriggerPollScope polls(*this);
     if (!replayBuffer)
     {
         return Unavailable(L"native.ApplicationSession.f1940255768f");

@@ -158,13 +158,13 @@ TEST_F(HelpCatalogGenerator, WritesConstantLiteralsFromTheMarkup)
     EXPECT_NE(output.find("constinit const HelpArticle kArticles[732] = {"), std::string::npos);
     EXPECT_NE(output.find("constinit const std::string_view kSections[17] = {"), std::string::npos);
     // The document, as its C++ literal spells it: the body's lines joined by an escaped
-    // line feed, links reduced to their text, the separator row skipped, "\|" a bar in
-    // its cell, non-ASCII bytes as they are (octal in the literal).
+    // line feed, links reduced to their text, the separator row skipped, "\|" kept as
+    // the escaped bar of its cell, non-ASCII bytes as they are (octal in the literal).
     const std::vector<std::string> fragments = {
         R"({\"kind\":\"body\",\"text\":\"First line with Replay.\\nSecond line \302\267 caf\303\251.\"})",
         R"({\"kind\":\"heading\",\"text\":\"Main menus\"})",
         R"({\"kind\":\"table\",\"text\":\"Menu | What you can do\",\"cells\":[\"Menu\",\"What you can do\"]},)"
-        R"({\"kind\":\"table\",\"text\":\"File | Edit | Keys\",\"cells\":[\"File | Edit\",\"Keys\"]})",
+        R"({\"kind\":\"table\",\"text\":\"File \\\\| Edit | Keys\",\"cells\":[\"File \\\\| Edit\",\"Keys\"]})",
         R"(\"links\":[{\"title\":\"Replay\",\"id\":\"features/replay-page-0.md\"},{\"title\":\"Keys\",\"id\":)"
         R"(\"keyboard-shortcuts.md\"},{\"title\":\"Keys\",\"id\":\"keyboard-shortcuts.md\"},{\"title\":)"
         R"(\"Manual contents\",\"id\":\"README.md\"}],\"sha256\":\")",

@@ -244,7 +244,14 @@ TEST(HelpCatalog, EveryDocumentMatchesItsRecordItsTextAndItsLinks)
             at = found == std::string_view::npos ? at : found;
         }
         EXPECT_TRUE(article.document.ends_with("\"}"));
-        EXPECT_EQ(std::regex_search(std::string(article.document), std::regex("\\\\[^n\"\\\\]")), false);
+        // Escapes are read pairwise: a backslash opens one, and only three kinds occur.
+        for (std::size_t i = article.document.find('\\'); i != std::string_view::npos;
+             i = article.document.find('\\', i + 2))
+        {
+            ASSERT_LT(i + 1, article.document.size());
+            const char escaped = article.document[i + 1];
+            EXPECT_TRUE(escaped == 'n' || escaped == '"' || escaped == '\\') << "\\" << escaped << " at " << i;
+        }
         EXPECT_EQ(article.document.find_first_of("\n\t\r"), std::string_view::npos);
 
         const JsonValue::Array& blocks = ArrayAt(document, "blocks");
@@ -325,6 +332,26 @@ TEST(HelpCatalog, ATableRowIsItsCellsJoinedByBars)
     EXPECT_TRUE(found);
     const std::string text(ArticleNamed("menus-and-navigation.md").text);
     EXPECT_NE(text.find("\n" + row + "\n"), std::string::npos);
+}
+
+// A bar inside a cell stays escaped in the cell and in the plain text, as the page shows it.
+TEST(HelpCatalog, AnEscapedBarStaysInItsCell)
+{
+    const JsonValue channels = Parse(ArticleNamed("features/replay-channels-and-playlists.md").document);
+    bool found = false;
+    for (const JsonValue& block : ArrayAt(channels, "blocks"))
+    {
+        if (StringAt(block, "kind") == "table" && !ArrayAt(block, "cells").empty() &&
+            Core::Security::JsonString(&ArrayAt(block, "cells").front()) != nullptr &&
+            *Core::Security::JsonString(&ArrayAt(block, "cells").front()) == "A\\|B")
+        {
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+    const std::string text(ArticleNamed("features/replay-channels-and-playlists.md").text);
+    EXPECT_NE(text.find("\nControl | Use\n"), std::string::npos);
+    EXPECT_NE(text.find("\nA\\|B | "), std::string::npos);
 }
 
 TEST(HelpSearchTerms, SplitOnEveryByteOutsideLettersDigitsAndMultiByteCharacters)

@@ -6,8 +6,10 @@
 #include "foundation/text/TextEncoding.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/scenes/StudioTransitionSession.h"
+#include "runtime/graphics/composition/ReplayFrameSources.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
+#include "runtime/replay/ReplayBufferSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/UiLocalization.h"
@@ -16,7 +18,10 @@
 #include "runtime/session/triggers/TriggerScheduler.h"
 #include "runtime/session/triggers/TriggerVocabulary.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <deque>
 #include <stdexcept>
 #include <utility>
@@ -372,10 +377,102 @@ std::shared_ptr<Triggers::TriggerScheduler> ApplicationSession::TriggerScheduler
     return triggerScheduler;
 }
 
+ApplicationSession::TriggerPollScope::TriggerPollScope(ApplicationSession& session)
+    : session_(session), polling_(session.triggerPollingMutex)
+{
+    session_.PollTriggerSources();
+}
+
+ApplicationSession::TriggerPollScope::~TriggerPollScope()
+{
+    session_.PollTriggerSources();
+}
+
 void ApplicationSession::PollTriggerSources()
 {
-    // The watched sources' playback samples reach the scheduler from here once the
-    // providers report them.
+    try
+    {
+        std::lock_guard polling(triggerPollingMutex);
+        const std::shared_ptr<Triggers::TriggerScheduler> scheduler = TriggerSchedulerInstance();
+        if (!scheduler || !sourceProviderCatalog)
+        {
+            return;
+        }
+        const std::vector<std::wstring> watched = scheduler->WatchedSources();
+        if (watched.empty())
+        {
+            return;
+        }
+        // A replay source shows a replay channel and has no playback of its own: the
+        // frame source it names picks the channel.
+        std::map<std::wstring, std::wstring> replayFed;
+        {
+            std::lock_guard bindings(bindingsMutex);
+            for (const std::wstring& id : watched)
+            {
+                const auto binding = sourceProviderBindings.find(id);
+                if (binding == sourceProviderBindings.end() ||
+                    (binding->second.sourceType != static_cast<std::uint32_t>(Core::SourceType::Replay) &&
+                     binding->second.sourceType != static_cast<std::uint32_t>(Core::SourceType::InstantReplay)))
+                {
+                    continue;
+                }
+                std::wstring frameSource;
+                for (const Core::SourceSettingRecord& setting : binding->second.settings)
+                {
+                    if (setting.key == L"sourceFrameId")
+                    {
+                        frameSource = setting.value.textValue;
+                        break;
+                    }
+                }
+                replayFed.emplace(id, std::move(frameSource));
+            }
+        }
+        std::optional<Replay::ReplayPlaybackSnapshot> replay;
+        for (const std::wstring& id : watched)
+        {
+            Triggers::SourceObservation observation;
+            Providers::SourceProviderPlaybackSnapshot playback;
+            if (const std::shared_ptr<Providers::SourceProviderSession> session = sourceProviderCatalog->FindSession(id);
+                session && session->TryGetPlaybackSnapshot(playback))
+            {
+                observation.available = playback.available;
+                observation.state = playback.state;
+                observation.looping = playback.loop;
+                observation.positionNs = playback.positionNanoseconds;
+                observation.durationNs = playback.durationNanoseconds;
+            }
+            const auto fed = replayFed.find(id);
+            if (fed != replayFed.end() && replayBuffer)
+            {
+                if (!replay)
+                {
+                    replay = replayBuffer->PlaybackSnapshot();
+                }
+                const Replay::ReplayChannelId channel =
+                    fed->second == Graphics::kReplayChannelASourceId   ? Replay::ReplayChannelId::A
+                    : fed->second == Graphics::kReplayChannelBSourceId ? Replay::ReplayChannelId::B
+                                                                       : replay->program_channel;
+                const auto shown = std::find_if(replay->channels.begin(), replay->channels.end(),
+                                                [&](const Replay::ReplayPlaybackChannelSnapshot& c)
+                                                { return c.channel == channel; });
+                if (shown != replay->channels.end())
+                {
+                    observation.available = shown->is_loaded;
+                    observation.state = static_cast<std::uint32_t>(shown->state);
+                    observation.looping = shown->loop_enabled;
+                    observation.positionNs = shown->position_ns;
+                    observation.durationNs = shown->out_timestamp_ns;
+                }
+            }
+            scheduler->ObserveSource(id, observation);
+        }
+    }
+    catch (...)
+    {
+        // A poll that could not finish is taken again 20 ms later.
+    }
 }
 
 void ApplicationSession::StartTriggerScheduler()
