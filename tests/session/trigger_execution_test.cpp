@@ -6,14 +6,19 @@
 #include "orvex/runtime/triggers.h"
 #include "runtime/abi/TriggerCommandBridge.h"
 #include "runtime/core/CoreSession.h"
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/triggers/TriggerParameters.h"
 #include "runtime/session/triggers/TriggerScheduler.h"
+#include "tests/session/support/described_provider_instance.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -21,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -29,6 +35,7 @@ namespace
 using namespace Orvex::Native::Runtime;
 using namespace OrvexSessionTest;
 namespace Core = Orvex::Native::Core;
+namespace Providers = Orvex::Native::Runtime::Providers;
 
 struct Sent
 {
@@ -382,6 +389,167 @@ TEST_F(TriggerExecution, SelectingAnItemInTheSceneEditRunsItsSelectionRules)
     ASSERT_TRUE(executor_.WaitFor(1));
     std::lock_guard lock(executor_.mutex);
     EXPECT_EQ(executor_.sent[0].command, u"source.picked");
+}
+
+
+// A video source whose playback state the test sets: the scheduler's poll reads it.
+class SettablePlayback final : public ProviderTestDoubles::DescribedInstance
+{
+public:
+    SettablePlayback(const Core::SourceDefinitionRecord& source, std::shared_ptr<std::atomic<std::uint32_t>> state)
+        : DescribedInstance(source), state_(std::move(state))
+    {
+    }
+    Providers::SourceProviderResult Activate() override { return {}; }
+    Providers::SourceProviderResult Deactivate() override { return {}; }
+    Providers::SourceProviderResult UpdateSettings(const Providers::SourceProviderSettings&,
+                                                   const Providers::SourceProviderRuntimeRenderContext&) override
+    {
+        return {};
+    }
+    bool TryGetPlaybackSnapshot(Providers::SourceProviderPlaybackSnapshot& out) const override
+    {
+        out = Providers::SourceProviderPlaybackSnapshot{};
+        out.available = true;
+        out.state = state_->load();
+        out.durationNanoseconds = 60'000'000'000;
+        out.positionNanoseconds = 1'000'000'000;
+        return true;
+    }
+    Providers::SourceProviderResult Destroy() override { return {}; }
+
+private:
+    std::shared_ptr<std::atomic<std::uint32_t>> state_;
+};
+
+class SettablePlaybackFactory final : public Providers::ISourceProviderFactory
+{
+public:
+    SettablePlaybackFactory(std::uint32_t type, std::shared_ptr<std::atomic<std::uint32_t>> state)
+        : state_(std::move(state))
+    {
+        entry_.providerKey = L"Video";
+        entry_.sourceTypeValue = type;
+        // Video with playback controls.
+        entry_.capabilities = 1 | 8;
+        entry_.videoDeliveryFlags = 2;
+    }
+    Providers::SourceProviderCatalogEntry DescribeProvider() const override { return entry_; }
+    std::unique_ptr<Providers::ISourceProviderInstance>
+    CreateProvider(const Providers::SourceProviderCreateContext& context) override
+    {
+        return std::make_unique<SettablePlayback>(context.source, state_);
+    }
+
+private:
+    Providers::SourceProviderCatalogEntry entry_;
+    std::shared_ptr<std::atomic<std::uint32_t>> state_;
+};
+
+// The scheduler's own poll sees a watched source start playing and runs the rule that
+// waits for it; a source nobody watches is never asked.
+TEST(TriggerSourcePolling, ASourceThatStartsPlayingRunsTheRuleThatWatchesIt)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    ScopedCapture capture;
+    ApplicationSessionTables rows = CoreAndGraphicsRows();
+    AppendSourceProviderSessionRows(rows);
+    AppendStateObserverSessionRows(rows);
+    ApplicationSession session({DatabaseArgument(folder)}, std::move(rows));
+    ASSERT_NE(session.CoreSession(), nullptr);
+    ASSERT_NE(session.SourceProviders(), nullptr);
+    ASSERT_TRUE(CreateStudioCollection(session).Succeeded());
+    std::wstring collectionId;
+    session.ReadActiveWorkspaceIds(collectionId, nullptr);
+    const std::shared_ptr<const Core::DomainSnapshot> before = session.CoreSession()->AcquireDomainState();
+    const Core::LayoutRecord* layout = Core::FindActiveLayout(*before);
+    ASSERT_NE(layout, nullptr);
+    const std::wstring layoutId = layout->id;
+    Core::SceneRecord scene;
+    ASSERT_TRUE(session.CoreSession()->CreateScene(collectionId, L"Clips", scene).Succeeded());
+
+    std::uint32_t videoType = 0;
+    for (const Providers::SourceProviderCatalogEntry& entry : session.SourceProviders()->RegisteredProviders())
+    {
+        if (entry.providerKey == L"Video")
+        {
+            videoType = entry.sourceTypeValue;
+        }
+    }
+    const auto state = std::make_shared<std::atomic<std::uint32_t>>(3);
+    session.SourceProviders()->UnregisterProvider(L"Video");
+    ASSERT_TRUE(session.SourceProviders()
+                    ->RegisterProvider(std::make_shared<SettablePlaybackFactory>(videoType, state))
+                    .Succeeded());
+    SourceDemandDisplayEntry display;
+    display.displayKind = 4;
+    display.demandsSources = true;
+    display.feed.kind = 3;
+    display.feed.layoutId = layoutId;
+    display.feed.sceneId = scene.id;
+    session.SetSourceDemandDisplay(1, display);
+    ASSERT_TRUE(session
+                    .CreateCoreSourceInSceneWithSettingsAndTransform(
+                        scene.id, layoutId, L"Video", L"Clip", true,
+                        {{L"path", Core::SettingValue::Text(L"/clips/a.mp4")}}, Core::DomainTransform{}, L"")
+                    .Succeeded());
+    std::wstring sourceId;
+    std::wstring itemId;
+    {
+        const std::shared_ptr<const Core::DomainSnapshot> domain = session.CoreSession()->AcquireDomainState();
+        for (const Core::SourceDefinitionRecord& source : domain->source_definitions)
+        {
+            sourceId = source.name == L"Clip" ? source.id : sourceId;
+        }
+        for (const Core::SceneItemRecord& item : domain->scene_items)
+        {
+            itemId = item.source_id == sourceId ? item.id : itemId;
+        }
+    }
+    ASSERT_FALSE(itemId.empty());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!session.SourceProviders()->FindSession(sourceId) && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(session.SourceProviders()->FindSession(sourceId)) << "the source never started";
+
+    Executor executor;
+    ASSERT_TRUE(session
+                    .RegisterExternalCommandExecutor(
+                        {Executor::Call, &executor, MakeExternalCommandBridge(Executor::Call, &executor)})
+                    .Succeeded());
+    Core::TriggerRecord started;
+    started.collection_id = collectionId;
+    started.name = L"Started";
+    started.event_kind = 107;
+    started.cooldown_ms = 0;
+    Core::TriggerActionRecord action;
+    action.action_kind = 900;
+    action.command_id = L"clip.started";
+    started.actions.push_back(action);
+    const RuntimeResult stored = session.ReplaceCoreTriggersForScope(
+        collectionId, static_cast<std::int32_t>(Core::TriggerScopeKind::SourceCard), itemId, {started}, nullptr,
+        nullptr);
+    ASSERT_TRUE(stored.Succeeded()) << std::string(stored.message.begin(), stored.message.end());
+    const std::shared_ptr<Triggers::TriggerScheduler> scheduler = session.TriggerSchedulerInstance();
+    ASSERT_NE(scheduler, nullptr);
+    ASSERT_EQ(scheduler->WatchedSources(), std::vector<std::wstring>{sourceId});
+
+    // Paused for a while: the first sample only sets the baseline.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::lock_guard lock(executor.mutex);
+        EXPECT_TRUE(executor.sent.empty());
+    }
+    state->store(Triggers::kPlaybackPlaying);
+    ASSERT_TRUE(executor.WaitFor(1));
+    {
+        std::lock_guard lock(executor.mutex);
+        EXPECT_EQ(executor.sent[0].command, u"clip.started");
+    }
+    session.RemoveSourceDemandDisplay(1);
+    session.BeginDestroy();
 }
 
 } // namespace
