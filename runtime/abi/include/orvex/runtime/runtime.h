@@ -24,6 +24,7 @@
 #include "orvex/runtime/qr_code.h"
 #include "orvex/runtime/replay.h"
 #include "orvex/runtime/scene_edit.h"
+#include "orvex/runtime/source_discovery.h"
 #include "orvex/runtime/source_views.h"
 #include "orvex/runtime/speech.h"
 #include "orvex/runtime/transitions.h"
