@@ -1,6 +1,8 @@
 // The help catalog generator on small source folders: what it accepts, how it reads
 // the markup, and each refusal naming the file and the line.
 
+#include "tests/automation/help_catalog_sections.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -37,31 +39,21 @@ struct Sources
 // workflow page.
 Sources ValidSources()
 {
-    const std::vector<std::tuple<std::string, std::size_t, std::string>> sections = {
-        {"Getting started & account", 16, "start"},
-        {"Settings & preferences", 22, "settings"},
-        {"Workspace & scenes", 83, "workspace"},
-        {"Cameras & capture", 32, "sources"},
-        {"Media, text & generated visuals", 41, "media"},
-        {"Dynamic content & live data", 26, "dynamic"},
-        {"Network inputs", 39, "network"},
-        {"Audio & monitoring", 44, "audio"},
-        {"Recording, broadcasting & outputs", 68, "delivery"},
-        {"Replay", 14, "replay"},
-        {"Guests & chat", 43, "guests"},
-        {"Graphics & design", 47, "graphics"},
-        {"Automation & remote control", 36, "automation"},
-        {"Media tools", 11, "tools"},
-        {"Built-in filters", 46, "filters"},
-        {"Visual effects", 160, "effects"},
-    };
     Sources sources;
     sources.rows = {{"getting-started.md", "", "Getting started"},
                     {"menus-and-navigation.md", "", "Menus"},
                     {"keyboard-shortcuts.md", "", "Keys"},
                     {"faq.md", "Frequently Asked Questions", "Frequently Asked Questions"}};
-    for (const auto& [name, count, area] : sections)
+    // The FAQ is the fourth top-level row above; the other sections follow it.
+    for (const OrvexHelpCatalogTest::SectionRow& section : OrvexHelpCatalogTest::kSectionTable)
     {
+        if (std::string(section.area).empty())
+        {
+            continue;
+        }
+        const std::string name = section.name;
+        const std::string area = section.area;
+        const std::size_t count = section.count;
         for (std::size_t index = 0; index + 1 < count; ++index)
         {
             sources.rows.push_back({"features/" + area + "-page-" + std::to_string(index) + ".md", name,

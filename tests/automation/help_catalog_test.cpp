@@ -6,6 +6,8 @@
 
 #include "foundation/json/Json.h"
 
+#include "tests/automation/help_catalog_sections.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,32 +93,8 @@ const HelpArticle& ArticleNamed(std::string_view id)
     return kArticles[position];
 }
 
-struct SectionRow
-{
-    const char* name;
-    std::size_t count;
-    const char* area;
-};
-
-constexpr SectionRow kSectionTable[] = {
-    {"Frequently Asked Questions", 1, ""},
-    {"Getting started & account", 16, "start"},
-    {"Settings & preferences", 22, "settings"},
-    {"Workspace & scenes", 83, "workspace"},
-    {"Cameras & capture", 32, "sources"},
-    {"Media, text & generated visuals", 41, "media"},
-    {"Dynamic content & live data", 26, "dynamic"},
-    {"Network inputs", 39, "network"},
-    {"Audio & monitoring", 44, "audio"},
-    {"Recording, broadcasting & outputs", 68, "delivery"},
-    {"Replay", 14, "replay"},
-    {"Guests & chat", 43, "guests"},
-    {"Graphics & design", 47, "graphics"},
-    {"Automation & remote control", 36, "automation"},
-    {"Media tools", 11, "tools"},
-    {"Built-in filters", 46, "filters"},
-    {"Visual effects", 160, "effects"},
-};
+using OrvexHelpCatalogTest::kSectionTable;
+using OrvexHelpCatalogTest::SectionRow;
 
 TEST(HelpCatalog, SectionsHoldTheirArticlesInOrderAfterTheThreeTopLevelPages)
 {
