@@ -401,8 +401,14 @@ ToolStatus SpeechSettingsStore::LoadSettings()
         return {};
     }
 
-    std::ifstream input(settingsPath_, std::ios::binary);
-    if (!input)
+    // Anything but a file (a folder in its place) is not opened: it would read as a file
+    // of another format and be replaced.
+    std::ifstream input;
+    if (fs::is_regular_file(status))
+    {
+        input.open(settingsPath_, std::ios::binary);
+    }
+    if (!input.is_open())
     {
         return Failed(L"native.6845f2191a1cc601", PathDetail(settingsPath_));
     }
