@@ -8,6 +8,7 @@
 #include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScopedLocale.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/src/speech/SpeechCatalog.h"
 
@@ -363,11 +364,16 @@ TEST(SpeechCatalogLookups, IdsIgnoreAsciiCaseAndDefaultsPreferRecommendedRows)
     EXPECT_EQ(DefaultCatalogModel(builtIn, SpeechEngine::Assistant)->id, L"assistant-qwen3-06b-q4");
 }
 
-TEST(SpeechCatalogLookups, UpperCaseIsTheAsciiTableWhateverTheLocale)
+TEST(SpeechCatalogLookups, CaseIsTheAsciiTableWhateverTheLocale)
 {
-    EXPECT_EQ(ToUpper(L"zip-\u00e9\u0131i"), L"ZIP-\u00e9\u0131I");
-    EXPECT_TRUE(TextEqualsOrdinalIgnoreCase(L"Smart-Bundled", L"sMART-bUNDLED"));
-    EXPECT_FALSE(TextEqualsOrdinalIgnoreCase(L"abc", L"abcd"));
+    Orvex::Tests::InCAndGermanLocale([] {
+        EXPECT_EQ(ToUpper(L"zip-\u00e9\u0131i"), L"ZIP-\u00e9\u0131I");
+        EXPECT_TRUE(TextEqualsOrdinalIgnoreCase(L"Smart-Bundled", L"sMART-bUNDLED"));
+        EXPECT_FALSE(TextEqualsOrdinalIgnoreCase(L"\u00e9", L"\u00c9"));
+        EXPECT_FALSE(TextEqualsOrdinalIgnoreCase(L"abc", L"abcd"));
+        EXPECT_EQ(PrimaryLanguageCode(L"\u00c9S-x"), L"\u00c9s");
+        EXPECT_FALSE(ModelSupportsLanguage(L"\u00e9s", L"\u00c9S"));
+    });
 }
 
 TEST(SpeechCatalogEndpoints, TheServiceOriginCanBeReplacedAndRestored)
