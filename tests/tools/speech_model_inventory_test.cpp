@@ -323,6 +323,13 @@ TEST(SpeechModelFiles, ModelRootsAndFilesAreFoundByTheirRules)
     EXPECT_EQ(FindFastModelRoot(root / "archive" / "deep" / "model-long-name"),
               root / "archive" / "deep" / "model-long-name");
     EXPECT_FALSE(FindFastModelRoot(root / "archive" / "b" / "conf" / "model.conf"));
+    // Of equally long candidates the first one the walk meets stays.
+    for (const char* name : {"xa", "xb", "xc"})
+    {
+        fs::create_directories(root / "ties" / name / "am" / "final.mdl");
+    }
+    const fs::path firstMet = fs::directory_iterator(root / "ties")->path();
+    EXPECT_EQ(FindFastModelRoot(root / "ties"), firstMet);
 
     EXPECT_TRUE(HasSupportedSmartExtension("a.BIN"));
     EXPECT_TRUE(HasSupportedSmartExtension("dir/a.b.Gguf"));

@@ -359,6 +359,11 @@ TEST_F(SpeechSettingsTest, UpdatesAreCheckedInOrderAndARefusalChangesNothing)
     EXPECT_EQ(saved.defaultSmartModelId, L"smart-base");
     EXPECT_EQ(saved.message, L"Speech-to-text settings saved.");
     EXPECT_EQ(ReadFile(SettingsPath()), FormatSpeechSettingsFile(saved));
+
+    record = defaults;
+    record.defaultFastModelId = L"";
+    ASSERT_EQ(store.UpdateSettings(record).code, ToolStatusCode::Ok);
+    EXPECT_EQ(store.SnapshotSettings().defaultFastModelId, L"fast-small-en-us-0-15");
 }
 
 TEST_F(SpeechSettingsTest, FailedStorageIsReportedAndAFailedSaveKeepsTheNewValues)
