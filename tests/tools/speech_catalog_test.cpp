@@ -11,6 +11,7 @@
 #include "tests/support/ScopedLocale.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tools/src/speech/SpeechCatalog.h"
+#include "tools/src/speech/SpeechStoragePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,12 @@ TEST_F(SpeechCatalogTest, UnusableAnswersFallBackToTheBuiltInRows)
         EXPECT_EQ(fast.front().id, L"fast-small-en-us-0-15");
         EXPECT_FALSE(fs::exists(CacheFile("fast-catalog-current.json")));
     }
+}
+
+TEST_F(SpeechCatalogTest, SpeechStorageLiesBelowTheApplicationDataFolderOrNowhere)
+{
+    EXPECT_EQ(ResolveSpeechDataPath({L"Tools", L"Speech"}), folder_.Path() / "data" / "Orvex" / "Tools" / "Speech");
+    EXPECT_TRUE(ResolveSpeechDataPath({L"Tools", L""}).empty());
 }
 
 TEST(SpeechCatalogPayload, TheRootMustBeSchemaOneOfTheExpectedEngine)
