@@ -66,22 +66,6 @@ std::wstring RuntimeMessage(const OrvexRuntimeStatus& status)
 
 } // namespace
 
-ToolCancellationToken ToolCancellationToken::FromExternalFlag(const std::atomic<bool>* flag)
-{
-    ToolCancellationToken token;
-    token.external_ = flag;
-    return token;
-}
-
-bool ToolCancellationToken::IsCancellationRequested() const noexcept
-{
-    if (owned_)
-    {
-        return owned_->load();
-    }
-    return external_ != nullptr && external_->load();
-}
-
 ToolJobExecution::ToolJobExecution(ToolJobDescriptor descriptor, ToolCancellationToken token, ProgressCallback progress)
     : descriptor_(std::move(descriptor)), token_(std::move(token)), progress_(std::move(progress))
 {

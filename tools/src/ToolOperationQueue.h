@@ -2,6 +2,7 @@
 
 #include "orvex/runtime/types.h"
 #include "tools/plan/ToolStatus.h"
+#include "tools/src/ToolCancellationToken.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -50,20 +51,6 @@ struct ToolJobDescriptor
     // Higher runs earlier.
     std::uint32_t priority = 0;
     std::wstring label;
-};
-
-class ToolCancellationToken
-{
-public:
-    ToolCancellationToken() = default;
-    explicit ToolCancellationToken(std::shared_ptr<std::atomic<bool>> owned) : owned_(std::move(owned)) {}
-    static ToolCancellationToken FromExternalFlag(const std::atomic<bool>* flag);
-
-    bool IsCancellationRequested() const noexcept;
-
-private:
-    std::shared_ptr<std::atomic<bool>> owned_;
-    const std::atomic<bool>* external_ = nullptr;
 };
 
 class ToolJobExecution
