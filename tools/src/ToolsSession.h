@@ -2,6 +2,7 @@
 
 #include "orvex/tools/tools.h"
 #include "tools/src/MediaToolDocumentStore.h"
+#include "tools/src/subtitles/SubtitleDocumentStore.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -25,6 +26,7 @@ public:
     ~ToolsSession();
 
     MediaToolDocumentStore& MediaStore() const noexcept { return *mediaStore_; }
+    Media::SubtitleDocumentStore& SubtitleStore() const noexcept { return *subtitleStore_; }
 
     // Returns once no lease holds the session; false when waiting could not be done
     // as it should, and the session was waited for by polling instead.
@@ -39,6 +41,7 @@ private:
     std::uint64_t ActiveLeases() noexcept;
 
     std::unique_ptr<MediaToolDocumentStore> mediaStore_;
+    std::unique_ptr<Media::SubtitleDocumentStore> subtitleStore_;
     std::mutex mutex_;
     std::condition_variable leasesChanged_;
     std::uint64_t activeLeases_ = 0;
