@@ -5,6 +5,7 @@
 #include "orvex/tools/subtitles.h"
 
 #include "foundation/text/Paths.h"
+#include "tools/src/FfmpegToolRunner.h"
 #include "tools/src/ToolsAbiStatus.h"
 #include "tools/src/ToolsSession.h"
 #include "tools/src/subtitles/SubtitleDescriptors.h"
@@ -20,6 +21,8 @@ namespace
 
 using namespace Orvex::Native::Tools;
 namespace Media = Orvex::Native::Tools::Media;
+
+constexpr std::wstring_view kClearedKey = L"native.cddc6508533690a3";
 
 OrvexToolsStatus Failure() noexcept
 {
@@ -134,8 +137,18 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_subtitle_import(OrvexToolsHand
 ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_subtitle_clear(OrvexToolsHandle handle,
                                                                  const OrvexToolsChar16* document_id)
 {
-    return WithStore(handle, [&](Media::SubtitleDocumentStore& store)
-                     { return ConvertStatus(store.ClearDocument(SafeString(document_id))); });
+    return WithStore(handle,
+                     [&](Media::SubtitleDocumentStore& store)
+                     {
+                         const ToolStatus status = store.ClearDocument(SafeString(document_id));
+                         if (!ToolStatusSucceeded(status))
+                         {
+                             return ConvertStatus(status);
+                         }
+                         // The store keeps its outcome on the document; the host reads it here.
+                         return MakeStatus(OrvexToolsStatusOk,
+                                           Media::ResolveToolUiText(kClearedKey, L"Subtitle document cleared."));
+                     });
 }
 
 ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_subtitle_get_document_count(OrvexToolsHandle handle, int32_t* count)
