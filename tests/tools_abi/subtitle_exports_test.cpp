@@ -10,6 +10,7 @@
 #include "tests/abi/lifecycle_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/tools_abi/tools_abi_test_support.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -26,54 +27,21 @@
 namespace
 {
 
+using namespace OrvexToolsAbiTest;
+
 namespace fs = std::filesystem;
 
 constexpr char16_t kGeneric[] = u"Tool operation could not be completed.";
-
-struct Outcome
-{
-    std::uint32_t code = 0;
-    std::u16string message;
-};
-
-Outcome Take(OrvexToolsStatus status)
-{
-    Outcome outcome{status.code, {}};
-    if (status.message.data != nullptr)
-    {
-        outcome.message.assign(status.message.data, status.message.length);
-    }
-    orvex_tools_status_dispose(&status);
-    return outcome;
-}
-
-std::u16string Text(const OrvexToolsOwnedString& text)
-{
-    return text.data == nullptr ? std::u16string() : std::u16string(text.data, text.length);
-}
 
 std::u16string U16(const fs::path& path)
 {
     return OrvexLifecycleTest::U16(path.string());
 }
 
-template <typename Record> Record Sized()
-{
-    Record record{};
-    record.size = sizeof(Record);
-    return record;
-}
-
 template <typename Record> bool IsUntouched(const Record& record)
 {
     Record expected = Sized<Record>();
     return std::memcmp(&record, &expected, sizeof(Record)) == 0;
-}
-
-template <typename Record> bool IsAllZero(const Record& record)
-{
-    const Record zero{};
-    return std::memcmp(&record, &zero, sizeof(Record)) == 0;
 }
 
 std::string ReadBytes(const fs::path& file)

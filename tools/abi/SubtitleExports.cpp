@@ -24,62 +24,20 @@ namespace Media = Orvex::Native::Tools::Media;
 
 constexpr std::wstring_view kClearedKey = L"native.cddc6508533690a3";
 
-OrvexToolsStatus Failure() noexcept
-{
-    try
-    {
-        return MakeStatus(OrvexToolsStatusFailed, L"Tool operation could not be completed.");
-    }
-    catch (...)
-    {
-        OrvexToolsStatus status{};
-        status.size = sizeof(OrvexToolsStatus);
-        status.code = OrvexToolsStatusFailed;
-        return status;
-    }
-}
-
-// A refusal the export makes itself, before the session is looked at.
-OrvexToolsStatus Refuse(OrvexToolsStatusCode code, const wchar_t* message) noexcept
-{
-    try
-    {
-        return MakeStatus(code, message);
-    }
-    catch (...)
-    {
-        return Failure();
-    }
-}
-
 OrvexToolsStatus Ok()
 {
     return MakeStatus(OrvexToolsStatusOk, {});
 }
 
-// Runs `action` with the handle's subtitle store while a lease holds the session.
-template <typename Action> OrvexToolsStatus WithStore(OrvexToolsHandle handle, Action&& action) noexcept
+// A refusal the export makes itself, before the session is looked at.
+OrvexToolsStatus Refuse(OrvexToolsStatusCode code, const wchar_t* message) noexcept
 {
-    try
-    {
-        ToolsSessionLease lease;
-        OrvexToolsStatus resolved = ToolsSessionRegistry::ResolveSession(handle, lease);
-        if (resolved.code != OrvexToolsStatusOk)
-        {
-            return resolved;
-        }
-        DisposeToolsStatus(&resolved);
-        return action(lease.Session()->SubtitleStore());
-    }
-    catch (...)
-    {
-        return Failure();
-    }
+    return MakeStatusOrFailure(code, message);
 }
 
-template <typename Record> bool HasSize(const Record* record) noexcept
+template <typename Action> OrvexToolsStatus WithStore(OrvexToolsHandle handle, Action&& action) noexcept
 {
-    return record != nullptr && record->size == sizeof(Record);
+    return WithToolsSession(handle, [&](ToolsSession& session) { return action(session.SubtitleStore()); });
 }
 
 std::filesystem::path PathOf(const OrvexToolsChar16* text)

@@ -2,6 +2,7 @@
 
 #include "orvex/tools/tools.h"
 #include "tools/src/MediaToolDocumentStore.h"
+#include "tools/src/ToolsAbiStatus.h"
 #include "tools/src/subtitles/SubtitleDocumentStore.h"
 
 #include <condition_variable>
@@ -81,5 +82,26 @@ public:
     // On success the lease holds the handle's session until it ends.
     static OrvexToolsStatus ResolveSession(const OrvexToolsHandle& handle, ToolsSessionLease& lease);
 };
+
+// Runs `action` with the handle's session while a lease holds it: the resolution's
+// status when the handle names no live session, the plain failure when anything throws.
+template <typename Action> OrvexToolsStatus WithToolsSession(OrvexToolsHandle handle, Action&& action) noexcept
+{
+    try
+    {
+        ToolsSessionLease lease;
+        OrvexToolsStatus resolved = ToolsSessionRegistry::ResolveSession(handle, lease);
+        if (resolved.code != OrvexToolsStatusOk)
+        {
+            return resolved;
+        }
+        DisposeToolsStatus(&resolved);
+        return action(*lease.Session());
+    }
+    catch (...)
+    {
+        return MakeFailureStatus();
+    }
+}
 
 } // namespace Orvex::Native::Tools
