@@ -3,6 +3,7 @@
 
 #include "tools/src/subtitles/SubtitleDocumentStore.h"
 
+#include "tests/support/FileBytes.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,6 @@ namespace
 namespace fs = std::filesystem;
 using namespace Orvex::Native::Tools;
 using namespace Orvex::Native::Tools::Media;
-
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& file, std::string_view bytes)
-{
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 struct Cue
 {
@@ -53,7 +42,7 @@ protected:
     fs::path File(std::string_view bytes, const char* name = "input.srt")
     {
         const fs::path file = folder.Path() / name;
-        WriteBytes(file, bytes);
+        Orvex::Tests::WriteFileBytes(file, bytes);
         return file;
     }
 
@@ -99,7 +88,7 @@ protected:
         SubtitleDocumentSnapshot snapshot;
         const fs::path output = folder.Path() / name;
         EXPECT_EQ(store.ExportDocument(documentId, output, format, snapshot).code, ToolStatusCode::Ok);
-        return ReadBytes(output);
+        return Orvex::Tests::ReadFileBytes(output);
     }
 
     Orvex::Tests::TemporaryFolder folder;
@@ -592,7 +581,7 @@ TEST_F(SubtitleStoreTest, ADocumentWithoutIncludedCuesWritesOnlyTheFrameOfEachFo
 TEST_F(SubtitleStoreTest, ExportFailuresAreStoredOnTheDocumentUntilTheNextExport)
 {
     const std::wstring id = Import("hello\n");
-    WriteBytes(folder.Path() / "plain-file", "x");
+    Orvex::Tests::WriteFileBytes(folder.Path() / "plain-file", "x");
     struct FailureCase
     {
         const char* name;
@@ -645,7 +634,7 @@ TEST_F(SubtitleStoreTest, ExportFailuresAreStoredOnTheDocumentUntilTheNextExport
     SubtitleDocumentSnapshot out;
     const fs::path nested = folder.Path() / "x" / "y" / "z.srt";
     ASSERT_EQ(store.ExportDocument(id, nested, SubtitleExportFormat::Srt, out).code, ToolStatusCode::Ok);
-    EXPECT_EQ(ReadBytes(nested), "1\n00:00:00,000 --> 00:00:02,000\nhello\n\n");
+    EXPECT_EQ(Orvex::Tests::ReadFileBytes(nested), "1\n00:00:00,000 --> 00:00:02,000\nhello\n\n");
     EXPECT_EQ(out.statusMessage, L"Subtitle document exported.");
     EXPECT_EQ(out.cueCount, 1u);
 }

@@ -39,29 +39,13 @@ void CountRelease(void* owner)
     releases.fetch_add(1);
 }
 
-class ImageAnnotationExportsTest : public OrvexLifecycleTest::LifecycleRuntime
+class ImageAnnotationExportsTest : public ToolsSessionTest
 {
 protected:
     void SetUp() override
     {
         releases = 0;
-        environment.Set("XDG_DATA_HOME", dataHome.Path().string());
-        LifecycleRuntime::SetUp();
-        OrvexToolsCreateArgs args{};
-        args.size = sizeof(args);
-        args.runtime = runtime;
-        ASSERT_EQ(Take(orvex_tools_create(&args, &tools)).code, OrvexToolsStatusOk);
-        stale = OrvexToolsHandle{tools.id + 100, tools.generation, 1};
-    }
-
-    void TearDown() override
-    {
-        if (tools.id != 0)
-        {
-            Take(orvex_tools_destroy(&tools));
-        }
-        EXPECT_EQ(Take(orvex_tools_drain_shutdown(ORVEX_TOOLS_DRAIN_WITHOUT_LIMIT)).code, OrvexToolsStatusOk);
-        LifecycleRuntime::TearDown();
+        ToolsSessionTest::SetUp();
     }
 
     OrvexToolsImageAnnotationPixelsArgs Pixels(std::uint32_t width, std::uint32_t height, std::uint32_t stride,
@@ -114,10 +98,6 @@ protected:
     }
 
     std::vector<std::uint32_t> pixels;
-    Orvex::Tests::TemporaryFolder dataHome;
-    Orvex::Tests::ScopedEnvironment environment;
-    OrvexToolsHandle tools{};
-    OrvexToolsHandle stale{};
 };
 
 struct RecordCase

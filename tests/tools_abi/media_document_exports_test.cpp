@@ -40,32 +40,8 @@ OrvexToolsMediaUpsertArgs Annotation()
     return args;
 }
 
-class MediaDocumentExportsTest : public OrvexLifecycleTest::LifecycleRuntime
+class MediaDocumentExportsTest : public ToolsSessionTest
 {
-protected:
-    void SetUp() override
-    {
-        environment.Set("XDG_DATA_HOME", dataHome.Path().string());
-        LifecycleRuntime::SetUp();
-        OrvexToolsCreateArgs args{};
-        args.size = sizeof(args);
-        args.runtime = runtime;
-        ASSERT_EQ(Take(orvex_tools_create(&args, &tools)).code, OrvexToolsStatusOk);
-    }
-
-    void TearDown() override
-    {
-        if (tools.id != 0)
-        {
-            Take(orvex_tools_destroy(&tools));
-        }
-        EXPECT_EQ(Take(orvex_tools_drain_shutdown(ORVEX_TOOLS_DRAIN_WITHOUT_LIMIT)).code, OrvexToolsStatusOk);
-        LifecycleRuntime::TearDown();
-    }
-
-    Orvex::Tests::TemporaryFolder dataHome;
-    Orvex::Tests::ScopedEnvironment environment;
-    OrvexToolsHandle tools{};
 };
 
 TEST_F(MediaDocumentExportsTest, MisshapenRecordsAreRefusedBeforeTheSessionAndLeftAsTheyAre)

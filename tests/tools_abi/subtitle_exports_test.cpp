@@ -9,6 +9,7 @@
 #include "foundation/process/ChildProcess.h"
 #include "tests/abi/lifecycle_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/TemporaryFolder.h"
 #include "tests/tools_abi/tools_abi_test_support.h"
 
@@ -44,18 +45,6 @@ template <typename Record> bool IsUntouched(const Record& record)
     return std::memcmp(&record, &expected, sizeof(Record)) == 0;
 }
 
-std::string ReadBytes(const fs::path& file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& file, std::string_view bytes)
-{
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // What ffprobe prints about a file's stream and packets, one "key=value|..." line each.
 std::string Probe(const fs::path& file)
 {
@@ -73,34 +62,13 @@ std::string Probe(const fs::path& file)
     return output;
 }
 
-class SubtitleExportsTest : public OrvexLifecycleTest::LifecycleRuntime
+class SubtitleExportsTest : public ToolsSessionTest
 {
 protected:
-    void SetUp() override
-    {
-        environment.Set("XDG_DATA_HOME", dataHome.Path().string());
-        LifecycleRuntime::SetUp();
-        OrvexToolsCreateArgs args{};
-        args.size = sizeof(args);
-        args.runtime = runtime;
-        ASSERT_EQ(Take(orvex_tools_create(&args, &tools)).code, OrvexToolsStatusOk);
-        stale = OrvexToolsHandle{tools.id + 100, tools.generation, 1};
-    }
-
-    void TearDown() override
-    {
-        if (tools.id != 0)
-        {
-            Take(orvex_tools_destroy(&tools));
-        }
-        EXPECT_EQ(Take(orvex_tools_drain_shutdown(ORVEX_TOOLS_DRAIN_WITHOUT_LIMIT)).code, OrvexToolsStatusOk);
-        LifecycleRuntime::TearDown();
-    }
-
     fs::path File(std::string_view bytes, const char* name = "input.srt")
     {
         const fs::path file = dataHome.Path() / name;
-        WriteBytes(file, bytes);
+        Orvex::Tests::WriteFileBytes(file, bytes);
         return file;
     }
 
@@ -144,10 +112,6 @@ protected:
         return Take(orvex_tools_subtitle_export(tools, id.c_str(), U16(output).c_str(), format, &out));
     }
 
-    Orvex::Tests::TemporaryFolder dataHome;
-    Orvex::Tests::ScopedEnvironment environment;
-    OrvexToolsHandle tools{};
-    OrvexToolsHandle stale{};
 };
 
 TEST_F(SubtitleExportsTest, RecordsAndOutPointersAreCheckedBeforeTheHandleIsResolved)
@@ -492,7 +456,7 @@ TEST_F(SubtitleExportsTest, ExportedFilesReadBackInFfprobeAnXmlParserAndTheJsonP
     EXPECT_EQ(paragraphs, (std::vector<std::string>{"00:00:01.000|00:00:02.500|Tom & Jerry <3",
                                                     "01:02:03.004|01:02:04.000|second \"line\""}));
 
-    const std::string json = ReadBytes(folder / "talk.json");
+    const std::string json = Orvex::Tests::ReadFileBytes(folder / "talk.json");
     EXPECT_NE(json.find("bell\\u0001 here"), std::string::npos);
     Orvex::Native::Core::Security::JsonValue transcript;
     std::wstring error;
