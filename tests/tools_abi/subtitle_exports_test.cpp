@@ -8,19 +8,18 @@
 #include "foundation/json/Json.h"
 #include "foundation/process/ChildProcess.h"
 #include "tests/abi/lifecycle_test_support.h"
-#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ExportListChecks.h"
 #include "tests/support/FileBytes.h"
-#include "tests/support/TemporaryFolder.h"
+#include "tests/support/SharedLibraryChecks.h"
 #include "tests/tools_abi/tools_abi_test_support.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -475,6 +474,20 @@ TEST_F(SubtitleExportsTest, ExportedFilesReadBackInFfprobeAnXmlParserAndTheJsonP
     EXPECT_TRUE(*segments[1].Find("edited")->Boolean());
     ASSERT_EQ(segments[1].Find("removedWords")->ArrayValue()->size(), 2u);
     EXPECT_EQ(*(*segments[1].Find("removedWords")->ArrayValue())[1].String(), "out");
+}
+
+TEST(SubtitleHeader, CompilesAsC)
+{
+    const fs::path root = Orvex::Tests::TestSourceRoot();
+    ASSERT_FALSE(root.empty());
+    if (std::system("command -v cc >/dev/null 2>&1") != 0)
+    {
+        GTEST_SKIP() << "no C compiler on this machine";
+    }
+    std::string output;
+    const int status = Orvex::Tests::CompileHeaderAsC(
+        "orvex/tools/subtitles.h", {(root / "tools/include").string(), (root / "runtime/abi/include").string()}, output);
+    EXPECT_EQ(status, 0) << output;
 }
 
 } // namespace
