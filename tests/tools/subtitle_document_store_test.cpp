@@ -100,10 +100,10 @@ TEST_F(SubtitleStoreTest, FilesAreReadAsSrtWebVttOrPlainLinesByTheBlockGrammar)
     const ParseCase cases[] = {
         {"empty file", "", {}, noCues},
         {"blank lines only", "\n \r\n\t\n", {}, noCues},
-        {"srt", "1\n00:00:01,000 --> 00:00:02,500\n  Hello  \nworld\n\n2\n00:00:03,000 --> 00:00:04,000\nBye\n",
+        {"srt",
+         "1\n00:00:01,000 --> 00:00:02,500\n  Hello  \nworld\n\n2\n00:00:03,000 --> 00:00:04,000\nBye\n",
          {{1000, 2500, L"Hello\nworld"}, {3000, 4000, L"Bye"}}},
-        {"crlf srt", "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\nworld\r\n\r\n",
-         {{1000, 2500, L"Hello\nworld"}}},
+        {"crlf srt", "1\r\n00:00:01,000 --> 00:00:02,500\r\nHello\r\nworld\r\n\r\n", {{1000, 2500, L"Hello\nworld"}}},
         {"bom then webvtt", "\xEF\xBB\xBFWEBVTT\n\n00:00:01.000 --> 00:00:02.000\nHi\n", {{1000, 2000, L"Hi"}}},
         {"webvtt after an empty first line is text", "\nWEBVTT\n", {{0, 2000, L"WEBVTT"}}},
         {"small-letter webvtt is text", "webvtt\n", {{0, 2000, L"webvtt"}}},
@@ -113,7 +113,8 @@ TEST_F(SubtitleStoreTest, FilesAreReadAsSrtWebVttOrPlainLinesByTheBlockGrammar)
         {"timing without hours", "00:01.000 --> 00:02.000\nHi\n", {}, invalidRange},
         {"settings after the end", "00:00:01.000 --> 00:00:02.000 align:start line:0\nHi\n", {{1000, 2000, L"Hi"}}},
         {"end equal to start", "00:00:01.000 --> 00:00:01.000\nHi\n", {}, invalidRange},
-        {"timing followed by a blank line", "00:00:01.000 --> 00:00:02.000\n\nNext\n",
+        {"timing followed by a blank line",
+         "00:00:01.000 --> 00:00:02.000\n\nNext\n",
          {{1000, 2000, L""}, {2000, 4000, L"Next"}}},
         {"an arrow between words starting a block", "first line\nfoo --> bar\n", {}, invalidRange},
         {"an arrow inside cue text", "00:00:01.000 --> 00:00:02.000\nfoo --> bar\n", {{1000, 2000, L"foo --> bar"}}},
@@ -122,7 +123,8 @@ TEST_F(SubtitleStoreTest, FilesAreReadAsSrtWebVttOrPlainLinesByTheBlockGrammar)
          {{1000, 2000, L"A\n2\n00:00:03,000 --> 00:00:04,000\nB"}}},
         {"a last line of digits is a cue", "hello\n42", {{0, 2000, L"hello"}, {2000, 4000, L"42"}}},
         {"three plain lines", "one\ntwo\nthree\n", {{0, 2000, L"one"}, {2000, 4000, L"two"}, {4000, 6000, L"three"}}},
-        {"synthetic times follow the cue number", "one\n\n00:00:10.000 --> 00:00:11.000\ntwo\n\nthree\n",
+        {"synthetic times follow the cue number",
+         "one\n\n00:00:10.000 --> 00:00:11.000\ntwo\n\nthree\n",
          {{0, 2000, L"one"}, {10000, 11000, L"two"}, {4000, 6000, L"three"}}},
         {"a one-digit last field counts milliseconds", "00:00:01,5 --> 00:01:00,000\nx\n", {{1005, 60000, L"x"}}},
         {"no range checks on the fields", "00:00:75.1500 --> 01:70:00.000\nx\n", {{76500, 7800000, L"x"}}},
@@ -170,8 +172,8 @@ TEST_F(SubtitleStoreTest, FilesThatAreNotUtf8TextOrNotFilesAreRefusedAndTakeNoDo
         std::wstring key;
     };
     const ReadCase cases[] = {
-        {"utf-16", File(std::string("\xFF\xFE" "1\0\n\0", 6), "utf16.srt"), "talk.mp4", ToolStatusCode::InvalidArgument,
-         L"native.2d9cbdc5a7c1a770"},
+        {"utf-16", File(std::string("\xFF\xFE\x31\x00\n\x00", 6), "utf16.srt"), "talk.mp4",
+         ToolStatusCode::InvalidArgument, L"native.2d9cbdc5a7c1a770"},
         {"invalid utf-8", File("caf\xC3\n", "bad.srt"), "talk.mp4", ToolStatusCode::InvalidArgument,
          L"native.2d9cbdc5a7c1a770"},
         {"a folder", folder.Path(), "talk.mp4", ToolStatusCode::NotFound, L"native.566fcb3a711e38fd"},
@@ -196,8 +198,8 @@ TEST_F(SubtitleStoreTest, FilesThatAreNotUtf8TextOrNotFilesAreRefusedAndTakeNoDo
 
 TEST_F(SubtitleStoreTest, AnImportedDocumentDescribesItsFileSourceAndCues)
 {
-    const fs::path file = File("1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:09,000\nB\n",
-                               "talk.en.srt");
+    const fs::path file =
+        File("1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:09,000\nB\n", "talk.en.srt");
     SubtitleDocumentSnapshot snapshot;
     ASSERT_EQ(store.ImportDocument(file, "/media/talk.mp4", snapshot).code, ToolStatusCode::Ok);
     EXPECT_EQ(snapshot.id, L"subtitle-document-1");
@@ -323,8 +325,13 @@ TEST_F(SubtitleStoreTest, FillerRemovalTakesOutWholeFillersAndRecordsThemWithThe
         std::vector<std::wstring> removed;
     };
     const FillerCase cases[] = {
-        {"longer words keep their filler", "this is likely unlike an umbrella", L"this is likely unlike an umbrella", {}},
-        {"fillers with their commas", "Um, so I mean this is, like, fine uh", L"so this is, fine",
+        {"longer words keep their filler",
+         "this is likely unlike an umbrella",
+         L"this is likely unlike an umbrella",
+         {}},
+        {"fillers with their commas",
+         "Um, so I mean this is, like, fine uh",
+         L"so this is, fine",
          {L"Um,", L"I", L"mean", L"like,", L"uh"}},
         {"repeated letters", "ummm hmmmm okay", L"okay", {L"ummm", L"hmmmm"}},
         {"two-word fillers need exactly one space", "you  know it, you know", L"you know it,", {L"you", L"know"}},
@@ -382,7 +389,8 @@ TEST_F(SubtitleStoreTest, DocumentWideFillerRemovalTouchesOnlyIncludedCuesAndCou
 
 TEST_F(SubtitleStoreTest, MarkingRestoringSpacingAndRangesChangeOnlyWhatTheySay)
 {
-    const std::wstring id = Import("00:00:00.000 --> 00:00:01.000\nalpha   beta gamma\n\n00:00:01.000 --> 00:00:02.000\n\n");
+    const std::wstring id =
+        Import("00:00:00.000 --> 00:00:01.000\nalpha   beta gamma\n\n00:00:01.000 --> 00:00:02.000\n\n");
     const std::wstring cue = L"subtitle-cue-1";
 
     SubtitleTextEditResult result = Edit(id, cue, SubtitleTextEditOperation::MarkImportant);
@@ -438,15 +446,20 @@ TEST_F(SubtitleStoreTest, TextEditsAreRefusedInTheirOrderAndLeaveTheResultReset)
         std::wstring key;
     };
     const RefusalCase cases[] = {
-        {{L"", L"subtitle-cue-1", static_cast<SubtitleTextEditOperation>(9)}, ToolStatusCode::InvalidArgument,
+        {{L"", L"subtitle-cue-1", static_cast<SubtitleTextEditOperation>(9)},
+         ToolStatusCode::InvalidArgument,
          L"native.d6c823bdc99d0cd7"},
-        {{L"nobody", L"subtitle-cue-1", static_cast<SubtitleTextEditOperation>(7)}, ToolStatusCode::InvalidArgument,
+        {{L"nobody", L"subtitle-cue-1", static_cast<SubtitleTextEditOperation>(7)},
+         ToolStatusCode::InvalidArgument,
          L"native.7b0e34fcaf666529"},
-        {{L"nobody", L"", SubtitleTextEditOperation::CleanSpacing}, ToolStatusCode::NotFound,
+        {{L"nobody", L"", SubtitleTextEditOperation::CleanSpacing},
+         ToolStatusCode::NotFound,
          L"native.SubtitleDocumentStore.216fff042e02"},
-        {{id, L"  ", SubtitleTextEditOperation::CleanSpacing}, ToolStatusCode::InvalidArgument,
+        {{id, L"  ", SubtitleTextEditOperation::CleanSpacing},
+         ToolStatusCode::InvalidArgument,
          L"native.a03a4c9a405c5a67"},
-        {{id, L"subtitle-cue-2", SubtitleTextEditOperation::MarkImportant}, ToolStatusCode::NotFound,
+        {{id, L"subtitle-cue-2", SubtitleTextEditOperation::MarkImportant},
+         ToolStatusCode::NotFound,
          L"native.SubtitleDocumentStore.9d49e26b6455"},
     };
     for (const RefusalCase& c : cases)
@@ -485,11 +498,11 @@ TEST_F(SubtitleStoreTest, EachFormatWritesTheIncludedCuesInItsLayout)
                                    "01:02:03.004 --> 100:00:00.000\n\n");
     SubtitleCueSnapshot cue;
     ASSERT_EQ(store.UpdateCue({id, L"subtitle-cue-2", 3000, 4000, L"left out", false}, cue).code, ToolStatusCode::Ok);
-    ASSERT_EQ(store.UpdateCue({id, L"subtitle-cue-3", 3723004, 360000000, L"end", true}, cue).code,
-              ToolStatusCode::Ok);
+    ASSERT_EQ(store.UpdateCue({id, L"subtitle-cue-3", 3723004, 360000000, L"end", true}, cue).code, ToolStatusCode::Ok);
 
-    EXPECT_EQ(Export(id, SubtitleExportFormat::Srt), "1\n00:00:01,000 --> 00:00:02,500\nTom & \"Jerry\" <b>\nsecond line\n\n"
-                                                     "2\n01:02:03,004 --> 100:00:00,000\nend\n\n");
+    EXPECT_EQ(Export(id, SubtitleExportFormat::Srt),
+              "1\n00:00:01,000 --> 00:00:02,500\nTom & \"Jerry\" <b>\nsecond line\n\n"
+              "2\n01:02:03,004 --> 100:00:00,000\nend\n\n");
     EXPECT_EQ(Export(id, SubtitleExportFormat::WebVtt),
               "WEBVTT\n\n00:00:01.000 --> 00:00:02.500\nTom & \"Jerry\" <b>\nsecond line\n\n"
               "01:02:03.004 --> 100:00:00.000\nend\n\n");
@@ -558,8 +571,9 @@ TEST_F(SubtitleStoreTest, TheJsonTranscriptListsEveryCueWithItsEditingRecord)
               "  ]\n"
               "}\n");
     record.cues.clear();
-    EXPECT_EQ(RenderSubtitleText(SubtitleExportFormat::JsonTranscript, record, L"x"),
-              "{\n  \"sourceVideo\": \"/media/a \\\"b\\\".mp4\",\n  \"generatedUtc\": \"x\",\n  \"segments\": [\n  ]\n}\n");
+    EXPECT_EQ(
+        RenderSubtitleText(SubtitleExportFormat::JsonTranscript, record, L"x"),
+        "{\n  \"sourceVideo\": \"/media/a \\\"b\\\".mp4\",\n  \"generatedUtc\": \"x\",\n  \"segments\": [\n  ]\n}\n");
 }
 
 TEST_F(SubtitleStoreTest, ADocumentWithoutIncludedCuesWritesOnlyTheFrameOfEachFormat)

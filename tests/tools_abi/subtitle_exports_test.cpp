@@ -51,10 +51,16 @@ std::string Probe(const fs::path& file)
     request.executable = ORVEX_TEST_FFPROBE_PROGRAM;
     request.workingDirectory = file.parent_path();
     request.timeoutMilliseconds = 120000;
-    request.arguments = {L"-v",           L"error", L"-show_entries", L"stream=codec_name:packet=pts_time,duration_time",
-                         L"-of",          L"compact=p=0:nk=0", file.wstring()};
+    request.arguments = {L"-v",
+                         L"error",
+                         L"-show_entries",
+                         L"stream=codec_name:packet=pts_time,duration_time",
+                         L"-of",
+                         L"compact=p=0:nk=0",
+                         file.wstring()};
     std::string output;
-    request.standardOutput = [&output](std::span<const std::uint8_t> chunk) { output.append(chunk.begin(), chunk.end()); };
+    request.standardOutput = [&output](std::span<const std::uint8_t> chunk)
+    { output.append(chunk.begin(), chunk.end()); };
     const auto run = Orvex::Platform::Process::Run(request);
     EXPECT_EQ(run.status, Orvex::Platform::Process::ProcessRunStatus::Completed);
     EXPECT_EQ(run.exitCode, 0);
@@ -95,8 +101,8 @@ protected:
         return Take(orvex_tools_subtitle_update_cue(tools, &args, &out));
     }
 
-    Outcome Edit(const std::u16string& id, const char16_t* cue, std::int32_t kind,
-                 OrvexToolsSubtitleCueDescriptor* out, std::int32_t& changed)
+    Outcome Edit(const std::u16string& id, const char16_t* cue, std::int32_t kind, OrvexToolsSubtitleCueDescriptor* out,
+                 std::int32_t& changed)
     {
         auto args = Sized<OrvexToolsSubtitleTextEditArgs>();
         args.documentId = id.c_str();
@@ -110,7 +116,6 @@ protected:
     {
         return Take(orvex_tools_subtitle_export(tools, id.c_str(), U16(output).c_str(), format, &out));
     }
-
 };
 
 TEST_F(SubtitleExportsTest, RecordsAndOutPointersAreCheckedBeforeTheHandleIsResolved)
@@ -143,8 +148,7 @@ TEST_F(SubtitleExportsTest, RecordsAndOutPointersAreCheckedBeforeTheHandleIsReso
          kGeneric},
         {"import with a short descriptor",
          [&](auto h) { return orvex_tools_subtitle_import(h, u"a.srt", &shortDocument); }, kGeneric},
-        {"document count without pointer",
-         [&](auto h) { return orvex_tools_subtitle_get_document_count(h, nullptr); },
+        {"document count without pointer", [&](auto h) { return orvex_tools_subtitle_get_document_count(h, nullptr); },
          u"Subtitle document count requires an output pointer."},
         {"document without descriptor", [&](auto h) { return orvex_tools_subtitle_get_document(h, 0, nullptr); },
          kGeneric},
@@ -154,8 +158,8 @@ TEST_F(SubtitleExportsTest, RecordsAndOutPointersAreCheckedBeforeTheHandleIsReso
          kGeneric},
         {"update without arguments", [&](auto h) { return orvex_tools_subtitle_update_cue(h, nullptr, &cue); },
          kGeneric},
-        {"update with short arguments",
-         [&](auto h) { return orvex_tools_subtitle_update_cue(h, &shortUpdate, &cue); }, kGeneric},
+        {"update with short arguments", [&](auto h) { return orvex_tools_subtitle_update_cue(h, &shortUpdate, &cue); },
+         kGeneric},
         {"update without descriptor", [&](auto h) { return orvex_tools_subtitle_update_cue(h, &update, nullptr); },
          kGeneric},
         {"update with flags", [&](auto h) { return orvex_tools_subtitle_update_cue(h, &flaggedUpdate, &cue); },
@@ -195,8 +199,8 @@ TEST_F(SubtitleExportsTest, RecordsAndOutPointersAreCheckedBeforeTheHandleIsReso
 
 TEST_F(SubtitleExportsTest, AnImportedFileIsDescribedWithCopiesOfItsDocumentAndCues)
 {
-    const fs::path file = File("1\n00:00:01,000 --> 00:00:02,500\nHello\nthere\n\n2\n00:00:03,000 --> 00:00:09,000\nBye\n",
-                               "talk.srt");
+    const fs::path file =
+        File("1\n00:00:01,000 --> 00:00:02,500\nHello\nthere\n\n2\n00:00:03,000 --> 00:00:09,000\nBye\n", "talk.srt");
     auto document = Sized<OrvexToolsSubtitleDocumentDescriptor>();
     ASSERT_EQ(Take(orvex_tools_subtitle_import(tools, U16(file).c_str(), &document)).code, OrvexToolsStatusOk);
     EXPECT_EQ(document.size, 128u);
@@ -240,8 +244,7 @@ TEST_F(SubtitleExportsTest, AnImportedFileIsDescribedWithCopiesOfItsDocumentAndC
     EXPECT_EQ(outcome.code, OrvexToolsStatusNotFound);
     EXPECT_EQ(outcome.message, u"Subtitle cue index is outside the document snapshot.");
     EXPECT_TRUE(IsUntouched(cue));
-    ASSERT_EQ(Take(orvex_tools_subtitle_get_cue_count(tools, u"subtitle-document-7", &count)).code,
-              OrvexToolsStatusOk);
+    ASSERT_EQ(Take(orvex_tools_subtitle_get_cue_count(tools, u"subtitle-document-7", &count)).code, OrvexToolsStatusOk);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(Take(orvex_tools_subtitle_get_cue(tools, u"subtitle-document-7", 0, &cue)).code,
               OrvexToolsStatusNotFound);
@@ -428,8 +431,8 @@ TEST_F(SubtitleExportsTest, ExportedFilesReadBackInFfprobeAnXmlParserAndTheJsonP
     orvex_tools_subtitle_cue_descriptor_dispose(&cue);
 
     const fs::path folder = dataHome.Path() / "exports" / "nested";
-    for (const auto& [name, format] : {std::pair{"talk.srt", 1u}, std::pair{"talk.vtt", 2u}, std::pair{"talk.ttml", 3u},
-                                       std::pair{"talk.json", 6u}})
+    for (const auto& [name, format] :
+         {std::pair{"talk.srt", 1u}, std::pair{"talk.vtt", 2u}, std::pair{"talk.ttml", 3u}, std::pair{"talk.json", 6u}})
     {
         auto document = Sized<OrvexToolsSubtitleDocumentDescriptor>();
         ASSERT_EQ(Export(id, folder / name, format, document).code, OrvexToolsStatusOk) << name;
@@ -486,7 +489,8 @@ TEST(SubtitleHeader, CompilesAsC)
     }
     std::string output;
     const int status = Orvex::Tests::CompileHeaderAsC(
-        "orvex/tools/subtitles.h", {(root / "tools/include").string(), (root / "runtime/abi/include").string()}, output);
+        "orvex/tools/subtitles.h", {(root / "tools/include").string(), (root / "runtime/abi/include").string()},
+        output);
     EXPECT_EQ(status, 0) << output;
 }
 

@@ -68,8 +68,7 @@ Media::SubtitleExportFormat FormatOf(std::uint32_t format) noexcept
 
 } // namespace
 
-ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_subtitle_import(OrvexToolsHandle handle,
-                                                                  const OrvexToolsChar16* path,
+ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_subtitle_import(OrvexToolsHandle handle, const OrvexToolsChar16* path,
                                                                   OrvexToolsSubtitleDocumentDescriptor* descriptor)
 {
     if (!HasSize(descriptor))
@@ -162,8 +161,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_subtitle_get_cue_count(OrvexTo
 }
 
 ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_subtitle_get_cue(OrvexToolsHandle handle,
-                                                                   const OrvexToolsChar16* document_id,
-                                                                   uint32_t index,
+                                                                   const OrvexToolsChar16* document_id, uint32_t index,
                                                                    OrvexToolsSubtitleCueDescriptor* descriptor)
 {
     if (!HasSize(descriptor))
@@ -171,19 +169,18 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_subtitle_get_cue(OrvexToolsHan
         return Refuse(OrvexToolsStatusInvalidArgument,
                       L"Subtitle cue descriptor output did not match the T1 ABI contract.");
     }
-    return WithStore(handle,
-                     [&](Media::SubtitleDocumentStore& store)
-                     {
-                         const std::vector<Media::SubtitleCueSnapshot> cues =
-                             store.SnapshotCues(SafeString(document_id));
-                         if (index >= cues.size())
-                         {
-                             return MakeStatus(OrvexToolsStatusNotFound,
-                                               L"Subtitle cue index is outside the document snapshot.");
-                         }
-                         PopulateSubtitleCueDescriptor(cues[index], *descriptor);
-                         return Ok();
-                     });
+    return WithStore(
+        handle,
+        [&](Media::SubtitleDocumentStore& store)
+        {
+            const std::vector<Media::SubtitleCueSnapshot> cues = store.SnapshotCues(SafeString(document_id));
+            if (index >= cues.size())
+            {
+                return MakeStatus(OrvexToolsStatusNotFound, L"Subtitle cue index is outside the document snapshot.");
+            }
+            PopulateSubtitleCueDescriptor(cues[index], *descriptor);
+            return Ok();
+        });
 }
 
 ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_subtitle_update_cue(OrvexToolsHandle handle,
@@ -274,8 +271,7 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_subtitle_apply_text_edit(Orvex
 
 ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_subtitle_export(OrvexToolsHandle handle,
                                                                   const OrvexToolsChar16* document_id,
-                                                                  const OrvexToolsChar16* output_path,
-                                                                  uint32_t format,
+                                                                  const OrvexToolsChar16* output_path, uint32_t format,
                                                                   OrvexToolsSubtitleDocumentDescriptor* descriptor)
 {
     if (!HasSize(descriptor))
@@ -298,8 +294,8 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_subtitle_export(OrvexToolsHand
                      });
 }
 
-ORVEX_TOOLS_EXTERN_C void orvex_tools_subtitle_document_descriptor_dispose(
-    OrvexToolsSubtitleDocumentDescriptor* descriptor)
+ORVEX_TOOLS_EXTERN_C void
+orvex_tools_subtitle_document_descriptor_dispose(OrvexToolsSubtitleDocumentDescriptor* descriptor)
 {
     DisposeSubtitleDocumentDescriptor(descriptor);
 }

@@ -98,8 +98,8 @@ bool TryParseSubtitleTimestamp(std::wstring_view text, std::uint64_t& millisecon
     wchar_t second = 0;
     wchar_t third = 0;
     stream >> hours >> first >> minutes >> second >> seconds >> third >> fraction;
-    if (stream.fail() || first != L':' || second != L':' || third != L'.' || hours < 0 || minutes < 0 ||
-        seconds < 0 || fraction < 0)
+    if (stream.fail() || first != L':' || second != L':' || third != L'.' || hours < 0 || minutes < 0 || seconds < 0 ||
+        fraction < 0)
     {
         return false;
     }
@@ -228,8 +228,8 @@ SubtitleDocumentSnapshot SubtitleDocumentStore::BuildSnapshot(const SubtitleDocu
 {
     SubtitleDocumentSnapshot snapshot = record.snapshot;
     snapshot.cueCount = static_cast<std::uint32_t>(record.cues.size());
-    snapshot.includedCueCount = static_cast<std::uint32_t>(
-        std::count_if(record.cues.begin(), record.cues.end(), [](const SubtitleCueSnapshot& cue) { return cue.included; }));
+    snapshot.includedCueCount = static_cast<std::uint32_t>(std::count_if(
+        record.cues.begin(), record.cues.end(), [](const SubtitleCueSnapshot& cue) { return cue.included; }));
     snapshot.durationMilliseconds = 0;
     for (const SubtitleCueSnapshot& cue : record.cues)
     {

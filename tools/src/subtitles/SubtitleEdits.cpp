@@ -47,9 +47,8 @@ const std::wregex& TokenPattern()
 // The boundaries keep words that merely contain a filler (likely, umbrella).
 const std::wregex& CommonFillerPattern()
 {
-    static const std::wregex fillerPattern =
-        MakePattern(L"\\b(um+|uh+|erm+|ah+|hmm+|like|you know|i mean|sort of|kind of)\\b[,\\s]*",
-                    std::regex_constants::icase);
+    static const std::wregex fillerPattern = MakePattern(
+        L"\\b(um+|uh+|erm+|ah+|hmm+|like|you know|i mean|sort of|kind of)\\b[,\\s]*", std::regex_constants::icase);
     return fillerPattern;
 }
 
@@ -113,8 +112,8 @@ bool RemoveFillerWords(SubtitleCueSnapshot& cue)
     {
         return false;
     }
-    for (auto match = std::wsregex_iterator(cue.text.begin(), cue.text.end(), filler);
-         match != std::wsregex_iterator(); ++match)
+    for (auto match = std::wsregex_iterator(cue.text.begin(), cue.text.end(), filler); match != std::wsregex_iterator();
+         ++match)
     {
         TrackRemovedWords(cue, match->str());
     }
@@ -207,8 +206,7 @@ ToolStatus Succeeded()
     return MakeToolStatus(ToolStatusCode::Ok, {});
 }
 
-void SetStatus(SubtitleDocumentStore::SubtitleDocumentRecord& record, std::wstring_view message,
-               std::wstring_view key)
+void SetStatus(SubtitleDocumentStore::SubtitleDocumentRecord& record, std::wstring_view message, std::wstring_view key)
 {
     record.snapshot = SubtitleDocumentStore::BuildSnapshot(record);
     record.snapshot.statusMessage = message;
@@ -279,8 +277,7 @@ ToolStatus SubtitleDocumentStore::UpdateCue(const SubtitleCueMutation& mutation,
     return Succeeded();
 }
 
-ToolStatus SubtitleDocumentStore::ApplyTextEdit(const SubtitleTextEditRequest& request,
-                                                SubtitleTextEditResult& result)
+ToolStatus SubtitleDocumentStore::ApplyTextEdit(const SubtitleTextEditRequest& request, SubtitleTextEditResult& result)
 {
     result = SubtitleTextEditResult{};
     if (IsBlank(std::wstring_view(request.documentId)))

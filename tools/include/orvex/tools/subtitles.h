@@ -39,7 +39,7 @@ typedef struct OrvexToolsSubtitleDocumentDescriptor
     OrvexToolsOwnedString sourcePath; /* the media the subtitles belong to */
     uint32_t cueCount;
     uint32_t includedCueCount;
-    uint64_t durationMilliseconds; /* the latest cue end; 0 without cues */
+    uint64_t durationMilliseconds;    /* the latest cue end; 0 without cues */
     OrvexToolsOwnedString statusText; /* the outcome of the last operation on the document */
 } OrvexToolsSubtitleDocumentDescriptor;
 
