@@ -7,6 +7,7 @@
 #include "tests/abi/lifecycle_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/tools_abi/tools_abi_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,31 +20,11 @@
 namespace
 {
 
+using namespace OrvexToolsAbiTest;
+
 namespace fs = std::filesystem;
 
 const std::u16string kCheck = u"Check the selected options and try again.";
-
-struct Outcome
-{
-    std::uint32_t code = 0;
-    std::u16string message;
-};
-
-Outcome Take(OrvexToolsStatus status)
-{
-    Outcome outcome{status.code, {}};
-    if (status.message.data != nullptr)
-    {
-        outcome.message.assign(status.message.data, status.message.length);
-    }
-    orvex_tools_status_dispose(&status);
-    return outcome;
-}
-
-std::u16string Text(const OrvexToolsOwnedString& text)
-{
-    return text.data == nullptr ? std::u16string() : std::u16string(text.data, text.length);
-}
 
 std::string Hex(const std::string& text)
 {

@@ -9,6 +9,7 @@
 #include "tests/support/ExportListChecks.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/tools_abi/tools_abi_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -25,51 +26,11 @@
 namespace
 {
 
+using namespace OrvexToolsAbiTest;
+
 namespace fs = std::filesystem;
 
 constexpr char16_t kGeneric[] = u"Tool operation could not be completed.";
-
-struct Outcome
-{
-    std::uint32_t code = 0;
-    std::u16string message;
-};
-
-Outcome Take(OrvexToolsStatus status)
-{
-    Outcome outcome{status.code, {}};
-    if (status.message.data != nullptr)
-    {
-        outcome.message.assign(status.message.data, status.message.length);
-    }
-    orvex_tools_status_dispose(&status);
-    return outcome;
-}
-
-std::u16string Text(const OrvexToolsOwnedString& text)
-{
-    return text.data == nullptr ? std::u16string() : std::u16string(text.data, text.length);
-}
-
-template <typename Record> Record Sized()
-{
-    Record record{};
-    record.size = sizeof(Record);
-    return record;
-}
-
-template <typename Record> bool IsAllZero(const Record& record)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-    for (std::size_t index = 0; index < sizeof(Record); ++index)
-    {
-        if (bytes[index] != 0)
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::atomic<int> releases{0};
 void CountRelease(void* owner)
@@ -78,29 +39,13 @@ void CountRelease(void* owner)
     releases.fetch_add(1);
 }
 
-class ImageAnnotationExportsTest : public OrvexLifecycleTest::LifecycleRuntime
+class ImageAnnotationExportsTest : public ToolsSessionTest
 {
 protected:
     void SetUp() override
     {
         releases = 0;
-        environment.Set("XDG_DATA_HOME", dataHome.Path().string());
-        LifecycleRuntime::SetUp();
-        OrvexToolsCreateArgs args{};
-        args.size = sizeof(args);
-        args.runtime = runtime;
-        ASSERT_EQ(Take(orvex_tools_create(&args, &tools)).code, OrvexToolsStatusOk);
-        stale = OrvexToolsHandle{tools.id + 100, tools.generation, 1};
-    }
-
-    void TearDown() override
-    {
-        if (tools.id != 0)
-        {
-            Take(orvex_tools_destroy(&tools));
-        }
-        EXPECT_EQ(Take(orvex_tools_drain_shutdown(ORVEX_TOOLS_DRAIN_WITHOUT_LIMIT)).code, OrvexToolsStatusOk);
-        LifecycleRuntime::TearDown();
+        ToolsSessionTest::SetUp();
     }
 
     OrvexToolsImageAnnotationPixelsArgs Pixels(std::uint32_t width, std::uint32_t height, std::uint32_t stride,
@@ -153,10 +98,6 @@ protected:
     }
 
     std::vector<std::uint32_t> pixels;
-    Orvex::Tests::TemporaryFolder dataHome;
-    Orvex::Tests::ScopedEnvironment environment;
-    OrvexToolsHandle tools{};
-    OrvexToolsHandle stale{};
 };
 
 struct RecordCase

@@ -8,6 +8,7 @@
 #include "tests/abi/lifecycle_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/tools_abi/tools_abi_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,42 +20,9 @@
 namespace
 {
 
+using namespace OrvexToolsAbiTest;
+
 namespace fs = std::filesystem;
-
-struct Outcome
-{
-    std::uint32_t code = 0;
-    std::u16string message;
-};
-
-Outcome Take(OrvexToolsStatus status)
-{
-    Outcome outcome{status.code, {}};
-    if (status.message.data != nullptr)
-    {
-        outcome.message.assign(status.message.data, status.message.length);
-    }
-    orvex_tools_status_dispose(&status);
-    return outcome;
-}
-
-std::u16string Text(const OrvexToolsOwnedString& text)
-{
-    return text.data == nullptr ? std::u16string() : std::u16string(text.data, text.length);
-}
-
-template <typename Record> bool IsAllZero(const Record& record)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-    for (std::size_t index = 0; index < sizeof(Record); ++index)
-    {
-        if (bytes[index] != 0)
-        {
-            return false;
-        }
-    }
-    return true;
-}
 
 OrvexToolsMediaDocumentDescriptor EmptyDescriptor()
 {
@@ -72,32 +40,8 @@ OrvexToolsMediaUpsertArgs Annotation()
     return args;
 }
 
-class MediaDocumentExportsTest : public OrvexLifecycleTest::LifecycleRuntime
+class MediaDocumentExportsTest : public ToolsSessionTest
 {
-protected:
-    void SetUp() override
-    {
-        environment.Set("XDG_DATA_HOME", dataHome.Path().string());
-        LifecycleRuntime::SetUp();
-        OrvexToolsCreateArgs args{};
-        args.size = sizeof(args);
-        args.runtime = runtime;
-        ASSERT_EQ(Take(orvex_tools_create(&args, &tools)).code, OrvexToolsStatusOk);
-    }
-
-    void TearDown() override
-    {
-        if (tools.id != 0)
-        {
-            Take(orvex_tools_destroy(&tools));
-        }
-        EXPECT_EQ(Take(orvex_tools_drain_shutdown(ORVEX_TOOLS_DRAIN_WITHOUT_LIMIT)).code, OrvexToolsStatusOk);
-        LifecycleRuntime::TearDown();
-    }
-
-    Orvex::Tests::TemporaryFolder dataHome;
-    Orvex::Tests::ScopedEnvironment environment;
-    OrvexToolsHandle tools{};
 };
 
 TEST_F(MediaDocumentExportsTest, MisshapenRecordsAreRefusedBeforeTheSessionAndLeftAsTheyAre)

@@ -8,6 +8,7 @@
 #include "tests/abi/lifecycle_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/tools_abi/tools_abi_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +21,9 @@
 namespace
 {
 
+using namespace OrvexToolsAbiTest;
+
 namespace fs = std::filesystem;
-
-struct Outcome
-{
-    std::uint32_t code = 0;
-    std::u16string message;
-};
-
-Outcome Take(OrvexToolsStatus status)
-{
-    Outcome outcome{status.code, {}};
-    if (status.message.data != nullptr)
-    {
-        outcome.message.assign(status.message.data, status.message.length);
-    }
-    orvex_tools_status_dispose(&status);
-    return outcome;
-}
 
 std::string ReadText(const fs::path& path)
 {

@@ -341,17 +341,7 @@ OrvexToolsStatus Refused()
 
 OrvexToolsStatus Failure() noexcept
 {
-    try
-    {
-        return MakeStatus(OrvexToolsStatusFailed, L"Tool operation could not be completed.");
-    }
-    catch (...)
-    {
-        OrvexToolsStatus status{};
-        status.size = sizeof(OrvexToolsStatus);
-        status.code = OrvexToolsStatusFailed;
-        return status;
-    }
+    return MakeFailureStatus();
 }
 
 // A tool status for the interface; an empty message takes its code's plain sentence.

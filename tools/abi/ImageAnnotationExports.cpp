@@ -28,32 +28,10 @@ namespace Media = Orvex::Native::Tools::Media;
 constexpr std::uint64_t MaximumPixelBytes = 536870912;
 constexpr std::uint32_t MaximumPixelSide = 16384;
 
-OrvexToolsStatus Failure() noexcept
-{
-    try
-    {
-        return MakeStatus(OrvexToolsStatusFailed, L"Tool operation could not be completed.");
-    }
-    catch (...)
-    {
-        OrvexToolsStatus status{};
-        status.size = sizeof(OrvexToolsStatus);
-        status.code = OrvexToolsStatusFailed;
-        return status;
-    }
-}
-
 // A status the export builds itself; a failure to build it is the plain failure.
 OrvexToolsStatus Refuse(OrvexToolsStatusCode code, const wchar_t* message) noexcept
 {
-    try
-    {
-        return MakeStatus(code, message);
-    }
-    catch (...)
-    {
-        return Failure();
-    }
+    return MakeStatusOrFailure(code, message);
 }
 
 OrvexToolsStatus Invalid(const wchar_t* message) noexcept
@@ -64,21 +42,7 @@ OrvexToolsStatus Invalid(const wchar_t* message) noexcept
 // Runs `action` with the handle's store while a lease holds the session.
 template <typename Action> OrvexToolsStatus WithStore(OrvexToolsHandle handle, Action&& action) noexcept
 {
-    try
-    {
-        ToolsSessionLease lease;
-        OrvexToolsStatus resolved = ToolsSessionRegistry::ResolveSession(handle, lease);
-        if (resolved.code != OrvexToolsStatusOk)
-        {
-            return resolved;
-        }
-        DisposeToolsStatus(&resolved);
-        return action(lease.Session()->MediaStore());
-    }
-    catch (...)
-    {
-        return Failure();
-    }
+    return WithToolsSession(handle, [&](ToolsSession& session) { return action(session.MediaStore()); });
 }
 
 // A text that is not Unicode fails the whole call with the plain failure instead of
@@ -105,11 +69,6 @@ std::wstring Wide(const OrvexToolsChar16* text)
 std::filesystem::path PathOf(const OrvexToolsChar16* text)
 {
     return Orvex::Native::Core::Paths::FromWideText(Wide(text));
-}
-
-template <typename Record> bool HasSize(const Record* record) noexcept
-{
-    return record != nullptr && record->size == sizeof(Record);
 }
 
 // A queued image operation: the operation id is 0 until the queue took the work.

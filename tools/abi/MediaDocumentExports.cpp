@@ -19,37 +19,13 @@ using namespace Orvex::Native::Tools;
 
 OrvexToolsStatus Failure() noexcept
 {
-    try
-    {
-        return MakeStatus(OrvexToolsStatusFailed, L"Tool operation could not be completed.");
-    }
-    catch (...)
-    {
-        OrvexToolsStatus status{};
-        status.size = sizeof(OrvexToolsStatus);
-        status.code = OrvexToolsStatusFailed;
-        return status;
-    }
+    return MakeFailureStatus();
 }
 
 // Runs `action` with the handle's store while a lease holds the session.
 template <typename Action> OrvexToolsStatus WithStore(OrvexToolsHandle handle, Action&& action) noexcept
 {
-    try
-    {
-        ToolsSessionLease lease;
-        OrvexToolsStatus resolved = ToolsSessionRegistry::ResolveSession(handle, lease);
-        if (resolved.code != OrvexToolsStatusOk)
-        {
-            return resolved;
-        }
-        DisposeToolsStatus(&resolved);
-        return action(lease.Session()->MediaStore());
-    }
-    catch (...)
-    {
-        return Failure();
-    }
+    return WithToolsSession(handle, [&](ToolsSession& session) { return action(session.MediaStore()); });
 }
 
 template <typename Action> OrvexToolsStatus Checked(Action&& action) noexcept

@@ -82,6 +82,33 @@ OrvexToolsStatus MakeStatus(OrvexToolsStatusCode code, std::wstring_view message
     return status;
 }
 
+OrvexToolsStatus MakeFailureStatus() noexcept
+{
+    try
+    {
+        return MakeStatus(OrvexToolsStatusFailed, kGenericToolFailure);
+    }
+    catch (...)
+    {
+        OrvexToolsStatus status{};
+        status.size = sizeof(OrvexToolsStatus);
+        status.code = OrvexToolsStatusFailed;
+        return status;
+    }
+}
+
+OrvexToolsStatus MakeStatusOrFailure(OrvexToolsStatusCode code, std::wstring_view message) noexcept
+{
+    try
+    {
+        return MakeStatus(code, message);
+    }
+    catch (...)
+    {
+        return MakeFailureStatus();
+    }
+}
+
 OrvexToolsStatusCode ToInterfaceCode(ToolStatusCode code) noexcept
 {
     switch (code)

@@ -26,6 +26,19 @@ OrvexToolsOwnedString MakeDetailTextString(std::wstring_view detail);
 
 OrvexToolsStatus MakeStatus(OrvexToolsStatusCode code, std::wstring_view message, std::wstring_view detail = {});
 
+// The plain failure an export returns when anything threw; it cannot fail itself
+// (without memory it carries the code alone).
+OrvexToolsStatus MakeFailureStatus() noexcept;
+
+// A status an export builds itself, as MakeStatus; the plain failure when that throws.
+OrvexToolsStatus MakeStatusOrFailure(OrvexToolsStatusCode code, std::wstring_view message) noexcept;
+
+// A record passed in or out whose size field the caller set to the record's size.
+template <typename Record> bool HasSize(const Record* record) noexcept
+{
+    return record != nullptr && record->size == sizeof(Record);
+}
+
 // The interface code of a tool status code; unknown values map to Failed.
 OrvexToolsStatusCode ToInterfaceCode(ToolStatusCode code) noexcept;
 

@@ -79,7 +79,10 @@ void CloseRetiredSession()
 
 } // namespace
 
-ToolsSession::ToolsSession(std::unique_ptr<MediaToolDocumentStore> mediaStore) : mediaStore_(std::move(mediaStore)) {}
+ToolsSession::ToolsSession(std::unique_ptr<MediaToolDocumentStore> mediaStore)
+    : mediaStore_(std::move(mediaStore)), subtitleStore_(std::make_unique<Media::SubtitleDocumentStore>())
+{
+}
 
 ToolsSession::~ToolsSession()
 {
@@ -122,8 +125,10 @@ bool ToolsSession::WaitForLeasesToEnd() noexcept
 
 void ToolsSession::Close() noexcept
 {
-    // The store's teardown cancels the queued jobs and waits for the running ones.
+    // The store's teardown cancels the queued jobs and waits for the running ones;
+    // the subtitle documents go after it, since its jobs may still import into them.
     mediaStore_.reset();
+    subtitleStore_.reset();
 }
 
 ToolsSessionLease::~ToolsSessionLease()

@@ -2,6 +2,8 @@
 
 #include "orvex/tools/tools.h"
 #include "tools/src/MediaToolDocumentStore.h"
+#include "tools/src/ToolsAbiStatus.h"
+#include "tools/src/subtitles/SubtitleDocumentStore.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -25,6 +27,7 @@ public:
     ~ToolsSession();
 
     MediaToolDocumentStore& MediaStore() const noexcept { return *mediaStore_; }
+    Media::SubtitleDocumentStore& SubtitleStore() const noexcept { return *subtitleStore_; }
 
     // Returns once no lease holds the session; false when waiting could not be done
     // as it should, and the session was waited for by polling instead.
@@ -39,6 +42,7 @@ private:
     std::uint64_t ActiveLeases() noexcept;
 
     std::unique_ptr<MediaToolDocumentStore> mediaStore_;
+    std::unique_ptr<Media::SubtitleDocumentStore> subtitleStore_;
     std::mutex mutex_;
     std::condition_variable leasesChanged_;
     std::uint64_t activeLeases_ = 0;
@@ -78,5 +82,26 @@ public:
     // On success the lease holds the handle's session until it ends.
     static OrvexToolsStatus ResolveSession(const OrvexToolsHandle& handle, ToolsSessionLease& lease);
 };
+
+// Runs `action` with the handle's session while a lease holds it: the resolution's
+// status when the handle names no live session, the plain failure when anything throws.
+template <typename Action> OrvexToolsStatus WithToolsSession(OrvexToolsHandle handle, Action&& action) noexcept
+{
+    try
+    {
+        ToolsSessionLease lease;
+        OrvexToolsStatus resolved = ToolsSessionRegistry::ResolveSession(handle, lease);
+        if (resolved.code != OrvexToolsStatusOk)
+        {
+            return resolved;
+        }
+        DisposeToolsStatus(&resolved);
+        return action(*lease.Session());
+    }
+    catch (...)
+    {
+        return MakeFailureStatus();
+    }
+}
 
 } // namespace Orvex::Native::Tools
