@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -124,6 +127,23 @@ protected:
         state.chatBroadcastActive = true;
     }
 
+    // No access token reaches the chat database or its write-ahead log.
+    void TearDown() override
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
+        {
+            if (!entry.is_regular_file())
+            {
+                continue;
+            }
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(bytes.find(kAccessToken), std::string::npos) << entry.path();
+        }
+    }
+
+    static constexpr const char* kAccessToken = "secret-token-7f3a";
+
     // Adds a source runtime and returns its id.
     std::wstring AddSource(const ChatSourceSpec& spec = {})
     {
@@ -138,7 +158,7 @@ protected:
         config.platformName = Native::Integrations::ProviderDisplayName(spec.kind);
         config.providerAccountId = spec.accountId;
         config.broadcastId = spec.broadcastId;
-        config.accessToken = L"secret-token";
+        config.accessToken = L"secret-token-7f3a";
         Native::Integrations::PlatformChatSourceRuntime runtime;
         runtime.generation = 7;
         runtime.config = config;

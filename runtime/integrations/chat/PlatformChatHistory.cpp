@@ -1,6 +1,7 @@
 #include "runtime/integrations/chat/PlatformChatHistory.h"
 
 #include "foundation/security/CryptoPrimitives.h"
+#include "foundation/security/EncodingHelpers.h"
 #include "foundation/text/WideClasses.h"
 #include "runtime/integrations/IntegrationsClock.h"
 #include "runtime/integrations/chat/PlatformChatMessage.h"
@@ -229,10 +230,10 @@ bool ApplyPlatformChatRefreshResultLocked(PlatformChatState& state, PlatformChat
         runtime.authenticationExpired = result.authenticationExpired;
         runtime.unavailableEvents = result.unavailableEvents;
     }
-    // The configuration is copied without its token: adding messages only reads it,
-    // and the map may not be touched while the copy is used.
+    // A copy of the configuration serves the deletions and sibling sources below; it
+    // needs no token, so the copied one is wiped at once.
     PlatformChatSourceConfig config = found->second.config;
-    config.accessToken.clear();
+    Core::Security::SecureClear(config.accessToken);
     const std::wstring chatId = !result.resolvedChatId.empty() ? result.resolvedChatId
                                 : !config.broadcastId.empty()  ? config.broadcastId
                                                                : config.providerAccountHandle;
