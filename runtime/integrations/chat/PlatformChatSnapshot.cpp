@@ -42,12 +42,7 @@ bool CollectionMatches(std::wstring_view wanted, const std::wstring& collectionI
 
 std::wstring Lowered(std::wstring_view text)
 {
-    std::wstring lowered(text);
-    for (wchar_t& character : lowered)
-    {
-        character = Core::Text::LowerCodePoint(character);
-    }
-    return lowered;
+    return Core::Text::LowerCodePoints(text);
 }
 
 void AddFilterChoice(std::vector<std::wstring>& choices, const std::wstring& label)
