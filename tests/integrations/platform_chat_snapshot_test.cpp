@@ -249,6 +249,43 @@ TEST_F(PlatformChatSnapshot, TheSessionAnswersAnUnchangedRevisionWithTheRevision
     EXPECT_TRUE(output.empty()) << "no chat broadcast: the feed is empty";
 }
 
+TEST_F(PlatformChatSnapshot, AStartedSessionShowsItsSavedChatSettingsAndReportsNewMessages)
+{
+    IntegrationsSession session;
+    IntegrationsSessionConfig config;
+    config.secretStore = std::make_shared<MemorySecretStore>();
+    config.temporaryChatStore = store;
+    config.showMemberMessagesSeparately = true;
+    config.automaticChatSettings.automatic = true;
+    config.automaticChatSettings.showSeconds = 10;
+    std::vector<bool> added;
+    config.platformChatMessageAdded = [&](bool paid) { added.push_back(paid); };
+    ASSERT_TRUE(session.Start(std::move(config)).Succeeded());
+
+    const auto snapshot = session.PlatformChat(~std::uint64_t{0}, L"");
+    EXPECT_TRUE(snapshot.automatic.automatic);
+    EXPECT_EQ(snapshot.automatic.showSeconds, 10U);
+    EXPECT_TRUE(snapshot.showMemberMessagesSeparately);
+    EXPECT_EQ(snapshot.statusKey, L"native.529546a87544144e");
+
+    const std::wstring source = AddSource();
+    IntegrationsSessionTestAccess::WithPlatformChat(session, [&](PlatformChatState& chat) {
+        chat.chatBroadcastActive = true;
+        chat.platformChatSources = state.platformChatSources;
+        EXPECT_TRUE(session.ApplyPlatformChatRefreshResultLocked(
+            Result(source, {Message(source, L"a", L"ana", L"one"),
+                            Message(source, L"b", L"bo", L"two", PlatformChatMessageKind::SuperChat)}),
+            clock.NowSeconds()));
+    });
+    EXPECT_EQ(added, (std::vector<bool>{false, true}));
+    std::uint64_t revision = 0;
+    std::vector<PlatformChatMessageSnapshot> feed;
+    ASSERT_TRUE(session.CopyLiveChatFeedIfChanged(0, ShowAll(), 10, revision, feed));
+    EXPECT_EQ(Texts(feed), std::vector<std::wstring>{L"two"});
+    EXPECT_EQ(revision, session.PlatformChat(0, L"").revision);
+    session.Shutdown();
+}
+
 TEST_F(PlatformChatSnapshot, AFeedHoldsTheNewestPublishedMessagesWithinItsLimit)
 {
     const std::wstring source = AddSource();
