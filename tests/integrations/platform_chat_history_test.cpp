@@ -173,7 +173,7 @@ TEST_F(PlatformChatHistory, ABanRemovesTheAuthorEverywhereAndLeavesOthers)
     ASSERT_TRUE(Apply(Result(elsewhere, {sameAuthorElsewhere})));
     ASSERT_EQ(state.automaticQueue.Pending().size(), 1U); // the published Super Chat
     state.onAirMessages[L"target-base"] = state.paidChatHistory.front();
-    state.pendingMutation = PlatformChatPendingOnAir{3, {{L"target-base", state.chatHistory.front()}}};
+    state.pendingMutation = PendingPlatformChatBroadcastMutation{3, {{L"target-base", state.chatHistory.front()}}};
 
     PlatformChatRefreshResult ban = Result(source);
     ban.deletions.push_back({L"", L"youtube:troll"});

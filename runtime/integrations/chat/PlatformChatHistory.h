@@ -78,9 +78,9 @@ private:
     std::unordered_set<Digest, DigestHash> digests_;
 };
 
-// The on-air side a platform deletion has to clean up: the messages on air per target
-// and a prepared change that would put messages on air.
-struct PlatformChatPendingOnAir
+// A prepared on-air change waiting for its commit: its id and the on-air state it would
+// install, per target id. A platform deletion of a message it would show drops it.
+struct PendingPlatformChatBroadcastMutation
 {
     std::uint64_t id = 0;
     std::unordered_map<std::wstring, PlatformChatMessageSnapshot> onAir;
@@ -130,7 +130,7 @@ struct PlatformChatState
     bool useBaseForPaid = true;
     bool useBaseForMember = true;
     bool showMemberMessagesSeparately = false;
-    std::optional<PlatformChatPendingOnAir> pendingMutation;
+    std::optional<PendingPlatformChatBroadcastMutation> pendingMutation;
 
     void AdvanceRevisions() noexcept
     {
