@@ -23,7 +23,8 @@
 #include <vector>
 
 // The integrations session: the data sources of every collection, their refresh queue
-// and the threads that refresh them and advance their selected rows on schedule.
+// and the threads that refresh them and advance their selected rows on schedule, and
+// the platform chat of the current chat broadcast.
 namespace Orvex::Native::Integrations
 {
 
@@ -150,7 +151,8 @@ public:
     void DeletePlatformChatBroadcastData();
 
     // The callers of the members below hold the session mutex.
-    // Where the provider loops and stream workers hand their results in.
+
+    // Where the chat provider loops and stream workers hand their results in.
     bool ApplyPlatformChatRefreshResultLocked(PlatformChatRefreshResult result, std::uint64_t now)
     {
         return Integrations::ApplyPlatformChatRefreshResultLocked(platformChat_, std::move(result), now);
