@@ -162,6 +162,10 @@ IntegrationStatus IntegrationsSession::Start(IntegrationsSessionConfig config)
         std::lock_guard lock(mutex_);
         config_ = std::move(config);
         running_ = true;
+        platformChat_.temporaryStore = config_.temporaryChatStore;
+        platformChat_.messageAdded = config_.platformChatMessageAdded;
+        platformChat_.showMemberMessagesSeparately = config_.showMemberMessagesSeparately;
+        platformChat_.automaticQueue.Configure(config_.automaticChatSettings);
         LoadStoreLocked();
         const std::uint64_t now = IntegrationsUnixSeconds();
         ids.reserve(records_.size());

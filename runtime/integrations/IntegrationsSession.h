@@ -3,6 +3,8 @@
 #include "runtime/integrations/IntegrationTypes.h"
 #include "runtime/integrations/LocalDataSourceReader.h"
 #include "runtime/integrations/PlatformChatAutomaticSettings.h"
+#include "runtime/integrations/chat/PlatformChatHistory.h"
+#include "runtime/integrations/chat/PlatformChatSnapshot.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -21,7 +23,8 @@
 #include <vector>
 
 // The integrations session: the data sources of every collection, their refresh queue
-// and the threads that refresh them and advance their selected rows on schedule.
+// and the threads that refresh them and advance their selected rows on schedule, and
+// the platform chat of the current chat broadcast.
 namespace Orvex::Native::Integrations
 {
 
@@ -36,24 +39,15 @@ public:
     virtual IntegrationStatus Delete(std::wstring_view purpose) = 0;
 };
 
-// The chat half's temporary message store; its records arrive with the chat stages.
-class IPlatformChatTemporaryStore
-{
-public:
-    virtual ~IPlatformChatTemporaryStore() = default;
-    virtual void BeginNewBroadcast() = 0;
-    virtual void AppendMessage() = 0;
-    virtual void RemoveMessage() = 0;
-    virtual void CloseKeepingData() = 0;
-    virtual void DeleteBroadcastData() = 0;
-};
-
 class IntegrationsSession;
 
 struct IntegrationsSessionConfig
 {
     std::filesystem::path path;
     std::shared_ptr<IPlatformChatTemporaryStore> temporaryChatStore;
+    // Called under the session lock for every chat message the history adds; must not
+    // call back into the session.
+    std::function<void(bool paid)> platformChatMessageAdded;
     // Required: Start refuses without it.
     std::shared_ptr<IIntegrationSecretStore> secretStore;
     bool showMemberMessagesSeparately = false;
@@ -141,7 +135,28 @@ public:
     bool CopyDataSourceIfChanged(std::wstring_view collectionId, std::wstring_view id, std::uint64_t knownRevision,
                                  DataSourceSnapshot& output, bool& changed) const;
 
+    // The platform chat snapshot of one collection (empty: all); only `revision` is set
+    // when `knownRevision` is the current chat revision.
+    PlatformChatSnapshot PlatformChat(std::uint64_t knownRevision, std::wstring_view collectionId) const;
+    // Rebuilds `output` and answers true when the chat revision is not `knownRevision`;
+    // `currentRevision` is always set.
+    bool CopyLiveChatFeedIfChanged(std::uint64_t knownRevision, const PlatformChatFeedFilter& filter,
+                                   std::uint32_t maximumMessages, std::uint64_t& currentRevision,
+                                   std::vector<PlatformChatMessageSnapshot>& output,
+                                   std::wstring_view collectionId = {}) const;
+    IntegrationStatus SetPlatformChatMessageFavorite(const std::wstring& messageId, bool favorite,
+                                                     std::wstring_view collectionId = {});
+    // Ends the chat broadcast, forgets its history and on-air state and deletes its stored
+    // chat. Must not be called with the session mutex held.
+    void DeletePlatformChatBroadcastData();
+
     // The callers of the members below hold the session mutex.
+
+    // Where the chat provider loops and stream workers hand their results in.
+    bool ApplyPlatformChatRefreshResultLocked(PlatformChatRefreshResult result, std::uint64_t now)
+    {
+        return Integrations::ApplyPlatformChatRefreshResultLocked(platformChat_, std::move(result), now);
+    }
     std::uint64_t ScheduleNextRefreshLocked(Record& record, std::uint64_t now);
     std::uint64_t ScheduleNextRowAdvanceLocked(Record& record, std::uint64_t now);
     void QueueDataSourceRefreshLocked(const std::wstring& id);
@@ -167,7 +182,9 @@ private:
     mutable std::mutex mutex_;
     IntegrationsSessionConfig config_;
     std::unordered_map<std::wstring, Record> records_;
-    std::uint64_t revision_ = 0;
+    PlatformChatState platformChat_;
+    // The session's change counter, shared with the chat half.
+    std::uint64_t& revision_ = platformChat_.integrationsRevision;
     bool running_ = false;
     bool storeLoaded_ = false;
     LocalDataSourceReader reader_;

@@ -44,6 +44,13 @@ struct IntegrationsSessionTestAccess
         action(session.records_.at(id));
     }
 
+    // Runs `action` on the session's chat state with the session mutex held.
+    static void WithPlatformChat(IntegrationsSession& session, const std::function<void(PlatformChatState&)>& action)
+    {
+        std::lock_guard lock(session.mutex_);
+        action(session.platformChat_);
+    }
+
     static void Locked(IntegrationsSession& session, const std::function<void()>& action)
     {
         std::lock_guard lock(session.mutex_);
