@@ -6,6 +6,7 @@
 #include "runtime/media/capture/CaptureCatalog.h"
 #include "runtime/media/capture/ScreenVideoCapture.h"
 #include "tests/support/CountedAllocations.h"
+#include "tests/support/XvfbDisplayName.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,22 +78,9 @@ struct Display
         pid =
             Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-noreset", "-nolisten", "tcp"}, pipe[1]);
         ::close(pipe[1]);
-        std::string number;
-        pollfd readable{pipe[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos && ::poll(&readable, 1, 20000) > 0)
+        name = Orvex::Tests::ReadXvfbDisplayName(pipe[0], std::chrono::seconds(20));
+        if (!name.empty())
         {
-            char buffer[16];
-            const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
-            if (got <= 0)
-            {
-                break;
-            }
-            number.append(buffer, static_cast<std::size_t>(got));
-        }
-        ::close(pipe[0]);
-        if (number.find('\n') != std::string::npos)
-        {
-            name = ":" + number.substr(0, number.find('\n'));
             ::setenv("DISPLAY", name.c_str(), 1);
         }
     }

@@ -1,5 +1,7 @@
 #include "tests/displays/display_x11_server.h"
 
+#include "tests/support/XvfbDisplayName.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -80,28 +82,11 @@ struct Server
             ::close(pipe[0]);
             return;
         }
-        std::string number;
-        pollfd readable{pipe[0], POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos)
-        {
-            if (::poll(&readable, 1, 100) > 0)
-            {
-                char buffer[16];
-                const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
-                if (got <= 0)
-                {
-                    break;
-                }
-                number.append(buffer, static_cast<std::size_t>(got));
-            }
-        }
-        ::close(pipe[0]);
-        if (number.find('\n') == std::string::npos)
+        display = Orvex::Tests::ReadXvfbDisplayName(pipe[0], std::chrono::seconds(30));
+        if (display.empty())
         {
             return;
         }
-        display = ":" + number.substr(0, number.find('\n'));
         ::setenv("DISPLAY", display.c_str(), 1);
     }
 };

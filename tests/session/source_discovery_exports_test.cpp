@@ -14,6 +14,7 @@
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/XvfbDisplayName.h"
 
 #include <gtest/gtest.h>
 
@@ -90,26 +91,13 @@ public:
         const bool spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipe[1]);
-        std::string number;
-        pollfd readable{pipe[0], POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (spawned && std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos)
+        if (spawned)
         {
-            if (::poll(&readable, 1, 100) > 0)
-            {
-                char buffer[16];
-                const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
-                if (got <= 0)
-                {
-                    break;
-                }
-                number.append(buffer, static_cast<std::size_t>(got));
-            }
+            name_ = Orvex::Tests::ReadXvfbDisplayName(pipe[0], std::chrono::seconds(30));
         }
-        ::close(pipe[0]);
-        if (number.find('\n') != std::string::npos)
+        else
         {
-            name_ = ":" + number.substr(0, number.find('\n'));
+            ::close(pipe[0]);
         }
     }
     ~PrivateDisplay()

@@ -2,6 +2,7 @@
 // the real compressors and limiter of zam-plugins.
 
 #include "orvex/vst3/vst3_bridge.h"
+#include "tests/support/XvfbDisplayName.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -297,28 +298,11 @@ public:
         xvfb_ = Spawn({ORVEX_TEST_XVFB_PROGRAM, "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
                       pipe[1]);
         ::close(pipe[1]);
-        std::string number;
-        pollfd readable{pipe[0], POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos)
-        {
-            if (::poll(&readable, 1, 100) > 0)
-            {
-                char buffer[16];
-                const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
-                if (got <= 0)
-                {
-                    break;
-                }
-                number.append(buffer, static_cast<std::size_t>(got));
-            }
-        }
-        ::close(pipe[0]);
-        if (number.find('\n') == std::string::npos)
+        display_ = Orvex::Tests::ReadXvfbDisplayName(pipe[0], std::chrono::seconds(20));
+        if (display_.empty())
         {
             return;
         }
-        display_ = ":" + number.substr(0, number.find('\n'));
         ::setenv("DISPLAY", display_.c_str(), 1);
         openbox_ = Spawn({ORVEX_TEST_OPENBOX_PROGRAM}, -1);
         // The window manager has taken the screen once it answers.

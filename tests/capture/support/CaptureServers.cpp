@@ -1,5 +1,7 @@
 #include "tests/capture/support/CaptureServers.h"
 
+#include "tests/support/XvfbDisplayName.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -87,28 +89,11 @@ struct Servers
                              "-nolisten", "tcp"},
                             {}, pipe[1]);
         ::close(pipe[1]);
-        std::string number;
-        pollfd readable{pipe[0], POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::chrono::steady_clock::now() < end && number.find('\n') == std::string::npos)
-        {
-            if (::poll(&readable, 1, 100) > 0)
-            {
-                char buffer[16];
-                const ssize_t got = ::read(pipe[0], buffer, sizeof buffer);
-                if (got <= 0)
-                {
-                    break;
-                }
-                number.append(buffer, static_cast<std::size_t>(got));
-            }
-        }
-        ::close(pipe[0]);
-        if (number.find('\n') == std::string::npos)
+        display = Orvex::Tests::ReadXvfbDisplayName(pipe[0], std::chrono::seconds(20));
+        if (display.empty())
         {
             Fail("Xvfb did not start");
         }
-        display = ":" + number.substr(0, number.find('\n'));
         ::setenv("DISPLAY", display.c_str(), 1);
         xvfbStarted = true;
     }
