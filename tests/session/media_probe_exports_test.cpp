@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,23 +68,20 @@ protected:
         environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
         session_ = std::make_shared<ApplicationSession>(
             std::vector<std::wstring>{OrvexSessionTest::DatabaseArgument(folder_)}, ApplicationSessionTables{});
-        std::uint64_t token = 0;
-        ASSERT_TRUE(ReserveRuntimeCreation(token).Succeeded());
-        ASSERT_TRUE(CreateRuntimeHandle(session_, handle_, token).Succeeded());
+        runtime_.emplace(session_);
     }
     void TearDown() override
     {
-        DestroyRuntimeHandle(handle_);
         session_.reset();
-        EXPECT_TRUE(DrainRetiringRuntime(60000).Succeeded());
+        runtime_.reset();
     }
 
-    OrvexRuntimeHandle Handle() const { return ToAbiHandle(handle_); }
+    OrvexRuntimeHandle Handle() const { return runtime_->Handle(); }
 
     Orvex::Tests::TemporaryFolder folder_;
     Orvex::Tests::ScopedEnvironment environment_;
     std::shared_ptr<ApplicationSession> session_;
-    RuntimeHandle handle_{};
+    std::optional<OrvexSessionTest::RegisteredRuntime> runtime_;
 };
 
 TEST_F(MediaProbeExports, ImagesReportTheirFramesAndRecordsOutOfContractAreRefusedUntouched)

@@ -115,12 +115,7 @@ class SourceProviderCommandJobs : public testing::Test
 protected:
     void SetUp() override
     {
-        environment_.Set("HOME", folder_.Path().string());
-        environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
-        ApplicationSessionTables rows = CoreAndGraphicsRows();
-        AppendSourceProviderSessionRows(rows);
-        session_ =
-            std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)}, std::move(rows));
+        session_ = MakeProviderSession(folder_, environment_);
         ASSERT_NE(session_->CoreSession(), nullptr);
         ASSERT_NE(session_->SourceProviders(), nullptr);
         Core::CollectionRecord collection;

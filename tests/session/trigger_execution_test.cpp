@@ -447,7 +447,7 @@ private:
 };
 
 // The scheduler's own poll sees a watched source start playing and runs the rule that
-// waits for it; a source nobody watches is never asked.
+// waits for it.
 TEST(TriggerSourcePolling, ASourceThatStartsPlayingRunsTheRuleThatWatchesIt)
 {
     Orvex::Tests::TemporaryFolder folder;

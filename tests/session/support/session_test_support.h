@@ -3,13 +3,18 @@
 // Helpers of the session tests: a diagnostic sink that keeps what the runtime
 // records, and status reading.
 
+#include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/CollectionRecords.h"
 #include "runtime/ops/CrashDumpService.h"
 // ---- render-state refresh (rs42d) ----
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/RuntimeHandleRegistry.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
 // ---- end render-state refresh (rs42d) ----
 
 #include <atomic>
@@ -209,5 +214,53 @@ inline bool CompleteShowSetup(Orvex::Native::Core::CoreSession& core)
     return core.CompleteInitialSetup(collection, layout, L"", 0).Succeeded();
 }
 // ---- end output control ----
+
+// A session that runs sources: the core, graphics and source provider rows over the
+// folder's workspace database, with HOME and the application data below the folder.
+inline std::unique_ptr<Orvex::Native::Runtime::ApplicationSession>
+MakeProviderSession(const Orvex::Tests::TemporaryFolder& folder, Orvex::Tests::ScopedEnvironment& environment)
+{
+    environment.Set("HOME", folder.Path().string());
+    environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
+    Orvex::Native::Runtime::ApplicationSessionTables rows = CoreAndGraphicsRows();
+    Orvex::Native::Runtime::AppendSourceProviderSessionRows(rows);
+    return std::make_unique<Orvex::Native::Runtime::ApplicationSession>(
+        std::vector<std::wstring>{DatabaseArgument(folder)}, std::move(rows));
+}
+
+// A session registered under a runtime handle, as the runtime's creation registers it, so
+// that its exports can be called; when it ends the handle is destroyed, the session let
+// go and the retired runtime drained.
+class RegisteredRuntime
+{
+public:
+    explicit RegisteredRuntime(std::shared_ptr<Orvex::Native::Runtime::ApplicationSession> session)
+        : session_(std::move(session))
+    {
+        std::uint64_t token = 0;
+        registered_ = Orvex::Native::Runtime::ReserveRuntimeCreation(token).Succeeded() &&
+                      Orvex::Native::Runtime::CreateRuntimeHandle(session_, handle_, token).Succeeded();
+        EXPECT_TRUE(registered_) << "the session could not be registered";
+    }
+    ~RegisteredRuntime()
+    {
+        if (registered_)
+        {
+            Orvex::Native::Runtime::DestroyRuntimeHandle(handle_);
+        }
+        session_.reset();
+        EXPECT_TRUE(Orvex::Native::Runtime::DrainRetiringRuntime(60000).Succeeded());
+    }
+    RegisteredRuntime(const RegisteredRuntime&) = delete;
+    RegisteredRuntime& operator=(const RegisteredRuntime&) = delete;
+
+    OrvexRuntimeHandle Handle() const { return Orvex::Native::Runtime::ToAbiHandle(handle_); }
+    Orvex::Native::Runtime::ApplicationSession& Session() const { return *session_; }
+
+private:
+    std::shared_ptr<Orvex::Native::Runtime::ApplicationSession> session_;
+    Orvex::Native::Runtime::RuntimeHandle handle_{};
+    bool registered_ = false;
+};
 
 } // namespace OrvexSessionTest
