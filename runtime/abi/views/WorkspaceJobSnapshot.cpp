@@ -3,6 +3,7 @@
 
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
 
+#include "runtime/abi/SourceViewExports.h"
 #include "runtime/abi/views/MissingSourceFileViews.h"
 
 #include "runtime/abi/views/CoreDomainView.h"
@@ -178,6 +179,22 @@ Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
         }
         return result;
     };
+    preparers.playback = [](const ApplicationSession& session, const std::wstring& sourceId, std::shared_ptr<void>& out,
+                            std::uint64_t& bytes) -> RuntimeResult
+    {
+        std::shared_ptr<OrvexRuntimeSourceProviderPlaybackSnapshot> row =
+            NewView<OrvexRuntimeSourceProviderPlaybackSnapshot, orvex_runtime_source_provider_playback_snapshot_dispose>();
+        RuntimeResult result = PreparePlaybackRecord(session, sourceId, *row);
+        if (result.Succeeded())
+        {
+            // The row and its copy in the snapshot's array, and each text's wide and
+            // UTF-16 forms.
+            bytes = 2 * sizeof(OrvexRuntimeSourceProviderPlaybackSnapshot) +
+                    6 * (row->sourceId.length + row->providerKey.length + row->status.length + row->detail.length);
+            out = std::move(row);
+        }
+        return result;
+    };
     return preparers;
 }
 
@@ -263,6 +280,17 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
             record.cameraCapabilities.views = owner->cameraCapabilities.data();
             record.cameraCapabilities.viewCount = owner->cameraCapabilities.size();
         }
+        owner->playbackSnapshots.reserve(outcome.playbackSnapshotOwners.size());
+        for (const std::shared_ptr<void>& row : outcome.playbackSnapshotOwners)
+        {
+            // The copy points into the row the outcome keeps; only the row owns.
+            OrvexRuntimeSourceProviderPlaybackSnapshot copy =
+                *static_cast<const OrvexRuntimeSourceProviderPlaybackSnapshot*>(row.get());
+            copy.owner = nullptr;
+            owner->playbackSnapshots.push_back(copy);
+        }
+        record.playbackSnapshots = owner->playbackSnapshots.empty() ? nullptr : owner->playbackSnapshots.data();
+        record.playbackSnapshotCount = owner->playbackSnapshots.size();
         owner->templateOptions.reserve(outcome.templateOptions.size());
         for (const Core::SourceTemplateOptionRecord& option : outcome.templateOptions)
         {

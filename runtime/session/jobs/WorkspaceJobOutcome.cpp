@@ -63,6 +63,7 @@ std::uint64_t OutcomeBytes(const WorkspaceJobOutcome& outcome)
     {
         bytes += outcome.sceneSourceNoteBytes;
     }
+    bytes += outcome.playbackSnapshotBytes;
     bytes += outcome.panelResultBytes;
     return bytes;
 }
