@@ -27,6 +27,11 @@ constexpr std::uint32_t kMediaPreviewCommand = 72;
 
 const std::u16string Busy = u"Please finish the current operations and try again.";
 
+std::string Narrow(const std::u16string& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
 // The code of the standalone playback view of `id`.
 std::uint32_t PlaybackCode(OrvexRuntimeHandle runtime, const char16_t* id)
 {
@@ -94,7 +99,7 @@ TEST_F(WorkspaceJobs, AMediaPreviewIsOpenedSteeredReadAndClosedThroughJobs)
     std::uint64_t id = jobs.Run(open);
     ASSERT_NE(id, 0u);
     Finished finished = jobs.ReadAndRelease(id);
-    ASSERT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(finished.message.begin(), finished.message.end());
+    ASSERT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
 
     // The provider reports its transport once the file is open; the bound guards a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -119,7 +124,7 @@ TEST_F(WorkspaceJobs, AMediaPreviewIsOpenedSteeredReadAndClosedThroughJobs)
     id = jobs.Run(audio);
     ASSERT_NE(id, 0u);
     finished = jobs.ReadAndRelease(id);
-    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(finished.message.begin(), finished.message.end());
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
 
     // A transport command runs; a restart and no command at all are refused.
     struct Case
@@ -146,7 +151,7 @@ TEST_F(WorkspaceJobs, AMediaPreviewIsOpenedSteeredReadAndClosedThroughJobs)
         args.sourceProviderCommand = entry.attached ? &command : nullptr;
         Outcome refusal;
         id = jobs.Run(args, &refusal);
-        ASSERT_NE(id, 0u) << entry.name << std::string(refusal.message.begin(), refusal.message.end());
+        ASSERT_NE(id, 0u) << entry.name << Narrow(refusal.message);
         finished = jobs.ReadAndRelease(id);
         EXPECT_EQ(finished.code, entry.code) << entry.name;
         if (entry.code != ORVEX_RUNTIME_STATUS_SUCCESS)

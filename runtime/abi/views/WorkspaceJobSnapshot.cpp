@@ -25,6 +25,9 @@ OrvexRuntimeStatus PrepareNoteView(ApplicationSession& session, std::uint32_t ow
 namespace
 {
 
+// The zoom a browser source shows at until its provider reports one.
+constexpr std::uint32_t kBrowserZoomPercent = 100;
+
 // The status a preparation answered, as the job's result; the status is freed.
 // A zero-filled record of its interface size owned by a pointer whose deleter runs the
 // record's dispose.
@@ -291,6 +294,18 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         }
         record.playbackSnapshots = owner->playbackSnapshots.empty() ? nullptr : owner->playbackSnapshots.data();
         record.playbackSnapshotCount = owner->playbackSnapshots.size();
+        if (outcome.browserSnapshot)
+        {
+            // The browser model of this runtime reports whether a page loads and its
+            // address; the navigation flags and the zoom keep the values a query starts
+            // from.
+            OrvexRuntimeBrowserSourceSnapshot& browser = owner->browser;
+            browser.size = sizeof(browser);
+            browser.loading = outcome.browserSnapshot->loading ? 1u : 0u;
+            browser.zoomPercent = kBrowserZoomPercent;
+            browser.url = texts.View(outcome.browserSnapshot->url);
+            record.browserSnapshot = &browser;
+        }
         owner->templateOptions.reserve(outcome.templateOptions.size());
         for (const Core::SourceTemplateOptionRecord& option : outcome.templateOptions)
         {

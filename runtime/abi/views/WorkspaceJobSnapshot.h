@@ -29,6 +29,7 @@ struct OwnedWorkspaceJobSnapshot
     std::vector<OrvexRuntimeCameraDeviceView> cameraDevices;
     std::vector<OrvexRuntimeCameraCapabilityView> cameraCapabilities;
     std::vector<OrvexRuntimeSourceProviderPlaybackSnapshot> playbackSnapshots;
+    OrvexRuntimeBrowserSourceSnapshot browser{};
 };
 
 // Fills the record from the view (texts through the owner) and hands the owner to

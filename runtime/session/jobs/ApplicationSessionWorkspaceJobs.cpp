@@ -331,6 +331,8 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
                                             request.sourceSettings);
     case Jobs::WorkspaceJobKind::CloseAudioSourcePreview:
         return CloseAudioSourcePreviewSource(request.text8);
+    case Jobs::WorkspaceJobKind::QueryBrowserSource:
+        return Jobs::ExecuteBrowserSourceQueryJob(*this, request, outcome);
     case Jobs::WorkspaceJobKind::QueryPlayback:
         return Jobs::ExecutePlaybackQueryJob(*this, record, prepare, outcome);
     case Jobs::WorkspaceJobKind::OpenMediaPreview:

@@ -1,7 +1,11 @@
 #include "runtime/session/jobs/PreviewAndPlaybackJobs.h"
 
+#include "runtime/core/CoreSession.h"
+#include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/media/providers/SourceProviderSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/session/jobs/SourceProviderCommandJobs.h"
 #include "runtime/session/jobs/WorkspaceJobQueue.h"
 
 #include <memory>
@@ -69,6 +73,29 @@ RuntimeResult ExecuteMediaPreviewJob(ApplicationSession& session, const Workspac
         }
         return session.ExecuteSourceProviderCommand(request.text8, request.providerCommand->command, true);
     }
+}
+
+RuntimeResult ExecuteBrowserSourceQueryJob(const ApplicationSession& session, const WorkspaceJobRequest& request,
+                                           WorkspaceJobOutcome& outcome)
+{
+    Core::CoreSession* core = session.CoreSession();
+    const std::shared_ptr<const Core::DomainSnapshot> domain = core != nullptr ? core->AcquireDomainState() : nullptr;
+    if (!IsBrowserSourceInActiveCollection(domain.get(), request.text24, request.text8))
+    {
+        return MakeResult(RuntimeCode::NotFound,
+                          UiMessage(L"browser.interaction.unavailable.WorkspaceJobs.ExecuteWorkspaceJob"));
+    }
+    Providers::SourceProviderBrowserSnapshot snapshot;
+    if (Providers::SourceProviderCatalog* catalog = session.SourceProviders())
+    {
+        if (const std::shared_ptr<Providers::SourceProviderSession> found = catalog->FindSession(request.text8))
+        {
+            // A provider that reports nothing leaves the state a query starts from.
+            (void)found->TryGetBrowserSnapshot(snapshot);
+        }
+    }
+    outcome.browserSnapshot = std::move(snapshot);
+    return RuntimeOk();
 }
 
 } // namespace Orvex::Native::Runtime::Jobs

@@ -1,8 +1,9 @@
 #pragma once
 
-// The playback query and the media preview jobs (kinds 58 and 69 to 72): they read
-// playback rows into the job's outcome and open, steer and close the media previews
-// the host shows beside the program.
+// The playback query, the media preview and the browser source query jobs (kinds 58,
+// 69 to 72 and 80): they read playback rows and a browser's state into the job's
+// outcome and open, steer and close the media previews the host shows beside the
+// program.
 
 #include "runtime/session/RuntimeResult.h"
 #include "runtime/session/jobs/WorkspaceJobOutcome.h"
@@ -25,5 +26,10 @@ RuntimeResult ExecutePlaybackQueryJob(const ApplicationSession& session, Workspa
 
 // Kinds 69 to 72: open, close, set the audio of and command media preview `text8`.
 RuntimeResult ExecuteMediaPreviewJob(ApplicationSession& session, const WorkspaceJobRequest& request);
+
+// Kind 80: the navigation state of browser source `text8`, which must still be a
+// browser source of the active collection `text24` (else code 4).
+RuntimeResult ExecuteBrowserSourceQueryJob(const ApplicationSession& session, const WorkspaceJobRequest& request,
+                                           WorkspaceJobOutcome& outcome);
 
 } // namespace Orvex::Native::Runtime::Jobs
