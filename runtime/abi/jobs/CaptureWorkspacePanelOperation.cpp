@@ -186,9 +186,9 @@ Jobs::WorkspacePanelJobFunction VirtualCameraSnapshotJob(OrvexRuntimeHandle hand
     };
 }
 
-// Runs a snapshot operation of the dynamic media templates and measures its rows.
+// Runs an operation that fills a snapshot record with rows, and measures them.
 template <typename Args, typename Snapshot, typename Operation, typename Measure>
-Jobs::WorkspacePanelJobFunction TemplateSnapshotJob(OrvexRuntimeHandle handle, std::uint32_t subKind,
+Jobs::WorkspacePanelJobFunction MeasuredSnapshotJob(OrvexRuntimeHandle handle, std::uint32_t subKind,
                                                     std::shared_ptr<OwnedWorkspaceArguments<Args>> owned,
                                                     void (*dispose)(Snapshot*), Operation operation, Measure measure)
 {
@@ -229,6 +229,22 @@ void MeasureFieldValues(const OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot
         const OrvexRuntimeDynamicMediaTemplateFieldValueView& item = snapshot.items[index];
         for (const OrvexRuntimeTextView* text :
              {&item.contentItemId, &item.assignmentId, &item.fieldKey, &item.fieldValue, &item.updatedUtc})
+        {
+            bytes.Text(*text);
+        }
+    }
+}
+
+void MeasureExportJob(const OrvexRuntimeReplayExportJobSnapshot& snapshot, PanelViewBytes& bytes)
+{
+    bytes.Text(snapshot.status_text);
+    bytes.Text(snapshot.current_file_path);
+    bytes.Rows(snapshot.files, snapshot.file_count, kExportFileRowBytes, 0);
+    for (std::uint64_t index = 0; index < snapshot.file_count; ++index)
+    {
+        const OrvexRuntimeReplayExportFileView& file = snapshot.files[index];
+        for (const OrvexRuntimeTextView* text :
+             {&file.file_path, &file.event_id, &file.clip_id, &file.playlist_id, &file.item_id})
         {
             bytes.Text(*text);
         }
@@ -336,27 +352,6 @@ Jobs::WorkspacePanelJobFunction TextResultJob(OrvexRuntimeHandle handle, std::ui
         PanelViewBytes bytes(sizeof(OrvexRuntimeOwnedString));
         bytes.Text(*record);
         return Publish(outcome, subKind, std::move(record), bytes.Bytes());
-    };
-}
-
-// Runs a replay export job operation that reports the job's state.
-template <typename Args, typename Operation>
-Jobs::WorkspacePanelJobFunction ExportJobSnapshotJob(OrvexRuntimeHandle handle, std::uint32_t subKind,
-                                                     std::shared_ptr<OwnedWorkspaceArguments<Args>> owned,
-                                                     Operation operation)
-{
-    return [handle, subKind, owned = std::move(owned), operation](WorkspaceJobOutcome& outcome,
-                                                                  MissingSourceFileScanProgress&) -> RuntimeResult
-    {
-        std::shared_ptr<OrvexRuntimeReplayExportJobSnapshot> record =
-            NewOwnedJobRecord<OrvexRuntimeReplayExportJobSnapshot>(&orvex_runtime_replay_export_job_snapshot_dispose);
-        RuntimeResult status = ResultOf(operation(handle, &owned->Get(), record.get()));
-        if (status.Failed())
-        {
-            return status;
-        }
-        const std::uint64_t bytes = PanelResultBytes(*record);
-        return Publish(outcome, subKind, std::move(record), bytes);
     };
 }
 
@@ -514,7 +509,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateSnapshotArgs>(job);
         owned->Copy(owned->Edit().sourceId);
         bytes = owned->Bytes();
-        function = TemplateSnapshotJob(handle, subKind, std::move(owned),
+        function = MeasuredSnapshotJob(handle, subKind, std::move(owned),
                                        &orvex_runtime_dynamic_media_template_snapshot_dispose,
                                        &orvex_runtime_dynamic_media_template_get_snapshot, &MeasureTemplates);
         return true;
@@ -525,7 +520,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         owned->Copy(owned->Edit().contentItemId);
         owned->Copy(owned->Edit().assignmentId);
         bytes = owned->Bytes();
-        function = TemplateSnapshotJob(
+        function = MeasuredSnapshotJob(
             handle, subKind, std::move(owned), &orvex_runtime_dynamic_media_template_field_value_snapshot_dispose,
             &orvex_runtime_dynamic_media_template_field_values_get_snapshot, &MeasureFieldValues);
         return true;
@@ -618,7 +613,9 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         owned->Copy(args.collection_id);
         owned->Copy(args.saved_session_id);
         bytes = owned->Bytes();
-        function = ExportJobSnapshotJob(handle, subKind, std::move(owned), &orvex_runtime_replay_start_export_job);
+        function = MeasuredSnapshotJob(handle, subKind, std::move(owned),
+                                       &orvex_runtime_replay_export_job_snapshot_dispose,
+                                       &orvex_runtime_replay_start_export_job, &MeasureExportJob);
         return true;
     }
     case 22:
@@ -629,7 +626,9 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         bytes = owned->Bytes();
         if (subKind == 22)
         {
-            function = ExportJobSnapshotJob(handle, subKind, std::move(owned), &orvex_runtime_replay_get_export_job);
+            function = MeasuredSnapshotJob(handle, subKind, std::move(owned),
+                                           &orvex_runtime_replay_export_job_snapshot_dispose,
+                                           &orvex_runtime_replay_get_export_job, &MeasureExportJob);
             return true;
         }
         function = StatusJob(handle, std::move(owned),
@@ -737,18 +736,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
 std::uint64_t PanelResultBytes(const OrvexRuntimeReplayExportJobSnapshot& snapshot)
 {
     PanelViewBytes bytes(sizeof(OrvexRuntimeReplayExportJobSnapshot));
-    bytes.Text(snapshot.status_text);
-    bytes.Text(snapshot.current_file_path);
-    bytes.Rows(snapshot.files, snapshot.file_count, kExportFileRowBytes, 0);
-    for (std::uint64_t index = 0; index < snapshot.file_count; ++index)
-    {
-        const OrvexRuntimeReplayExportFileView& file = snapshot.files[index];
-        for (const OrvexRuntimeTextView* text :
-             {&file.file_path, &file.event_id, &file.clip_id, &file.playlist_id, &file.item_id})
-        {
-            bytes.Text(*text);
-        }
-    }
+    MeasureExportJob(snapshot, bytes);
     return bytes.Bytes();
 }
 
