@@ -7,6 +7,7 @@
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/SnapshotDisposal.h"
+#include "runtime/abi/SourceViewExports.h"
 #include "runtime/abi/SourceProviderCommandArgs.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/session/ApplicationSession.h"
@@ -97,6 +98,20 @@ void FillPlaybackRecord(OwnedPlaybackView& owner, OrvexRuntimeSourceProviderPlay
 
 } // namespace
 
+RuntimeResult PreparePlaybackRecord(const ApplicationSession& session, const std::wstring& sourceId,
+                                    OrvexRuntimeSourceProviderPlaybackSnapshot& record)
+{
+    auto owner = std::make_unique<OwnedPlaybackView>();
+    RuntimeResult prepared = session.PreparePlaybackView(sourceId, owner->view);
+    if (prepared.Failed())
+    {
+        return prepared;
+    }
+    FillPlaybackRecord(*owner, record);
+    record.owner = owner.release();
+    return prepared;
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -166,16 +181,13 @@ orvex_runtime_source_provider_get_playback_snapshot(OrvexRuntimeHandle runtime, 
                                            {
                                                return CatalogUnavailable();
                                            }
-                                           auto owner = std::make_unique<OwnedPlaybackView>();
+                                           OrvexRuntimeSourceProviderPlaybackSnapshot filled{};
                                            if (const RuntimeResult prepared =
-                                                   session->PreparePlaybackView(FromAbiText(sourceId), owner->view);
+                                                   PreparePlaybackRecord(*session, FromAbiText(sourceId), filled);
                                                prepared.Failed())
                                            {
                                                return ToStatus(prepared);
                                            }
-                                           OrvexRuntimeSourceProviderPlaybackSnapshot filled{};
-                                           FillPlaybackRecord(*owner, filled);
-                                           filled.owner = owner.release();
                                            *snapshot = filled;
                                            return OkStatus();
                                        });

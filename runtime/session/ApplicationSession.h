@@ -290,6 +290,11 @@ struct WorkspaceJobViewPreparers
     std::function<RuntimeResult(const ApplicationSession&, std::uint32_t, const std::wstring&, std::shared_ptr<void>&,
                                 std::uint64_t&)>
         note;
+    // The playback row of one source id, with the bytes the row keeps alive; code 4
+    // when no source of that id is ready.
+    std::function<RuntimeResult(const ApplicationSession&, const std::wstring&, std::shared_ptr<void>&,
+                                std::uint64_t&)>
+        playback;
 };
 } // namespace Orvex::Native::Runtime::Jobs
 

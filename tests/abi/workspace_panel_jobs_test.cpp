@@ -3,9 +3,14 @@
 // operations fill, owned by the job until it is released.
 
 #include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/platform.h"
+#include "orvex/runtime/replay.h"
 #include "orvex/runtime/scene_edit.h"
+#include "orvex/runtime/transitions.h"
 #include "orvex/runtime/virtual_camera.h"
+#include "orvex/runtime/window_state.h"
 #include "tests/abi/workspace_job_test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace OrvexWorkspaceJobTest;
 
@@ -108,7 +114,38 @@ TEST_F(WorkspaceJobs, PanelPayloadsAreRefusedAtBegin)
     std::u16string longText(524288, u'a');
     OrvexRuntimeImageSourceProbeArgs longPath = probe;
     longPath.path = longText.c_str();
-    const std::u16string staged = u"This operation is unavailable.";
+    std::vector<OrvexRuntimeCustomBrowserDockView> docks(1025);
+    for (OrvexRuntimeCustomBrowserDockView& dock : docks)
+    {
+        dock.size = sizeof(dock);
+    }
+    OrvexRuntimeCustomBrowserDockReplaceArgs tooManyDocks{};
+    tooManyDocks.size = sizeof(tooManyDocks);
+    tooManyDocks.docks = docks.data();
+    tooManyDocks.dockCount = 1025;
+    OrvexRuntimeCustomBrowserDockReplaceArgs docksWithoutArray = tooManyDocks;
+    docksWithoutArray.docks = nullptr;
+    docksWithoutArray.dockCount = 1;
+    std::vector<OrvexRuntimeCustomBrowserDockView> shortDock(1);
+    shortDock[0].size = 80;
+    OrvexRuntimeCustomBrowserDockReplaceArgs dockOfSize80 = tooManyDocks;
+    dockOfSize80.docks = shortDock.data();
+    dockOfSize80.dockCount = 1;
+    std::vector<const char16_t*> seen(4097, u"/tmp/seen");
+    OrvexRuntimeWorkspaceFileBrowserArgs tooManySeen{};
+    tooManySeen.size = sizeof(tooManySeen);
+    tooManySeen.seenPaths = seen.data();
+    tooManySeen.seenPathCount = seen.size();
+    OrvexRuntimeReplayExportArgs eventsWithoutList{};
+    eventsWithoutList.size = sizeof(eventsWithoutList);
+    eventsWithoutList.selected_event_id_count = 1;
+    OrvexRuntimeSoundEffectArgs soundWithoutText{};
+    soundWithoutText.size = sizeof(soundWithoutText);
+    soundWithoutText.name.length = 4;
+    const char16_t unpaired[] = {0xD800, u'x'};
+    OrvexRuntimeSoundEffectArgs soundWithUnpairedSurrogate{};
+    soundWithUnpairedSurrogate.size = sizeof(soundWithUnpairedSurrogate);
+    soundWithUnpairedSurrogate.name = OrvexRuntimeTextView{sizeof(OrvexRuntimeTextView), 0, unpaired, 2};
     const std::uint32_t sizeEight = 8;
     OrvexRuntimeDynamicMediaTemplateFieldValueArg shortValue{};
     shortValue.size = 20;
@@ -140,9 +177,16 @@ TEST_F(WorkspaceJobs, PanelPayloadsAreRefusedAtBegin)
         {"record size field one larger", 1, &oversized, sizeof(probe), NotAvailable},
         {"path of 524,288 units", 1, &longPath, sizeof(probe), NotAvailable},
         {"draft text length without data", 39, &draft, sizeof(draft), NotAvailable},
-        // An operation whose area does not run as a job here answers as an unassigned kind.
-        {"file browser listing", 8, &probe, sizeof(probe), staged},
         {"settings snapshot record of size 8", 32, &sizeEight, sizeof(sizeEight), NotAvailable},
+        {"restart record of size 8", 33, &sizeEight, sizeof(sizeEight), NotAvailable},
+        {"1,025 docks", 31, &tooManyDocks, sizeof(tooManyDocks), NotAvailable},
+        {"docks counted without an array", 31, &docksWithoutArray, sizeof(docksWithoutArray), NotAvailable},
+        {"a dock of size 80", 31, &dockOfSize80, sizeof(dockOfSize80), NotAvailable},
+        {"4,097 seen paths", 8, &tooManySeen, sizeof(tooManySeen), NotAvailable},
+        {"export events counted without a list", 21, &eventsWithoutList, sizeof(eventsWithoutList), NotAvailable},
+        {"sound name length without data", 38, &soundWithoutText, sizeof(soundWithoutText), NotAvailable},
+        {"sound name with an unpaired surrogate", 38, &soundWithUnpairedSurrogate,
+         sizeof(soundWithUnpairedSurrogate), NotAvailable},
         {"template field of size 20", 15, &fieldsWithShortValue, sizeof(fieldsWithShortValue), NotAvailable},
         {"4,097 template fields", 15, &tooManyFields, sizeof(tooManyFields), NotAvailable},
         {"template fields counted without an array", 15, &fieldsWithoutArray, sizeof(fieldsWithoutArray), NotAvailable},
@@ -448,6 +492,147 @@ TEST_F(WorkspaceJobs, AReplayInputDraftJobReturnsTheEditedListAndTheNextSlot)
         EXPECT_EQ(finished.message, InputsInvalid) << entry.name;
         EXPECT_FALSE(finished.hasResult) << entry.name;
     }
+}
+
+// The text of an owned string panel result, or empty.
+std::u16string ResultText(const void* result)
+{
+    const auto& owned = *static_cast<const OrvexRuntimeOwnedString*>(result);
+    return owned.data == nullptr ? std::u16string() : std::u16string(owned.data, owned.length);
+}
+
+TEST_F(WorkspaceJobs, AFileBrowserJobCopiesItsRecordAndReturnsTheListingTheExportReturns)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvex-panel-browser-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    WriteBitmap(folder / "a.bmp");
+    WriteBitmap(folder / "b.bmp");
+    std::u16string path = Wide(folder.string());
+    const std::u16string seenPath = Wide((folder / "a.bmp").string());
+    std::vector<const char16_t*> seen = {seenPath.c_str()};
+    OrvexRuntimeWorkspaceFileBrowserArgs args{};
+    args.size = sizeof(args);
+    args.folder = path.c_str();
+    args.seenPaths = seen.data();
+    args.seenPathCount = seen.size();
+
+    OrvexRuntimeOwnedString direct{};
+    ASSERT_EQ(Code(orvex_runtime_file_browser_query(runtime, &args, &direct)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    const std::u16string expected(direct.data, direct.length);
+    orvex_runtime_owned_string_dispose(&direct);
+    ASSERT_NE(expected.find(u"b.bmp"), std::u16string::npos) << Narrow(expected);
+
+    Jobs jobs(runtime);
+    std::uint64_t id = 0;
+    OrvexRuntimeWorkspaceJobArgs job = PanelArgs(8, &args, sizeof(args));
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_begin(runtime, &job, &id, &Latch::Completed, &jobs.Completions())),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    // The host's texts change after begin; the job lists the folder it was begun with.
+    path.assign(path.size(), u'x');
+    seen[0] = nullptr;
+    ASSERT_TRUE(jobs.Completions().WaitFor(1));
+    std::u16string listed;
+    const PanelFinished finished =
+        ReadPanel(runtime, id, [&](const void* result) { listed = ResultText(result); });
+    ASSERT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
+    EXPECT_EQ(finished.resultKind, 8u);
+    EXPECT_EQ(listed, expected);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(WorkspaceJobs, ReplayExportJobOperationsAnswerAsTheirExports)
+{
+    Jobs jobs(runtime);
+    OrvexRuntimeReplayExportJobArgs unknown{};
+    unknown.size = sizeof(unknown);
+    unknown.job_id = 12345;
+    OrvexRuntimeReplayExportJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    const Outcome directRead = Take(orvex_runtime_replay_get_export_job(runtime, &unknown, &snapshot));
+    orvex_runtime_replay_export_job_snapshot_dispose(&snapshot);
+    const Outcome directCancel = Take(orvex_runtime_replay_cancel_export_job(runtime, &unknown));
+    OrvexRuntimeReplayExportArgs noScope{};
+    noScope.size = sizeof(noScope);
+    snapshot.size = sizeof(snapshot);
+    const Outcome directStart = Take(orvex_runtime_replay_start_export_job(runtime, &noScope, &snapshot));
+    orvex_runtime_replay_export_job_snapshot_dispose(&snapshot);
+    ASSERT_NE(directRead.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(directStart.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+
+    struct Case
+    {
+        const char* name;
+        std::uint32_t subKind;
+        const void* payload;
+        std::uint64_t payloadSize;
+        const Outcome& expected;
+    };
+    const Case cases[] = {
+        {"read an unknown export job", 22, &unknown, sizeof(unknown), directRead},
+        {"cancel an unknown export job", 23, &unknown, sizeof(unknown), directCancel},
+        {"start an export of no scope", 21, &noScope, sizeof(noScope), directStart},
+    };
+    for (const Case& entry : cases)
+    {
+        const std::uint64_t id = jobs.Run(PanelArgs(entry.subKind, entry.payload, entry.payloadSize));
+        ASSERT_NE(id, 0u) << entry.name;
+        const PanelFinished finished = ReadPanel(runtime, id);
+        EXPECT_EQ(finished.code, entry.expected.code) << entry.name;
+        EXPECT_EQ(finished.message, entry.expected.message) << entry.name;
+        EXPECT_FALSE(finished.hasResult) << entry.name;
+    }
+}
+
+TEST_F(WorkspaceJobs, RestartDocksAndSoundEffectsJobsRunTheSessionsOperations)
+{
+    Jobs jobs(runtime);
+    // 1,024 docks fit the job's copy; the replace itself takes fewer, as its export says.
+    std::vector<OrvexRuntimeCustomBrowserDockView> docks(1024);
+    for (OrvexRuntimeCustomBrowserDockView& dock : docks)
+    {
+        dock.size = sizeof(dock);
+    }
+    OrvexRuntimeCustomBrowserDockReplaceArgs replace{};
+    replace.size = sizeof(replace);
+    replace.docks = docks.data();
+    replace.dockCount = docks.size();
+    const Outcome directReplace = Take(orvex_runtime_ui_custom_browser_docks_replace(runtime, &replace));
+    ASSERT_NE(directReplace.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    std::uint64_t id = jobs.Run(PanelArgs(31, &replace, sizeof(replace)));
+    ASSERT_NE(id, 0u);
+    PanelFinished finished = ReadPanel(runtime, id);
+    EXPECT_EQ(finished.code, directReplace.code);
+    EXPECT_EQ(finished.message, directReplace.message);
+
+    // Sound effects need an active collection; the command's view is the job's text.
+    OrvexRuntimeSoundEffectArgs sound{};
+    sound.size = sizeof(sound);
+    id = jobs.Run(PanelArgs(38, &sound, sizeof(sound)));
+    ASSERT_NE(id, 0u);
+    finished = ReadPanel(runtime, id);
+    EXPECT_NE(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_FALSE(finished.hasResult);
+    CreateCollection(runtime);
+    std::u16string view;
+    id = jobs.Run(PanelArgs(38, &sound, sizeof(sound)));
+    ASSERT_NE(id, 0u);
+    finished = ReadPanel(runtime, id, [&](const void* result) { view = ResultText(result); });
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
+    EXPECT_EQ(finished.resultKind, 38u);
+    EXPECT_EQ(view.rfind(u"{", 0), 0u) << Narrow(view);
+
+    // A runtime begun without restartable startup options refuses a restart, through a
+    // job as through the export.
+    const std::uint32_t sizeOnly = 4;
+    const Outcome directRestart = Take(orvex_runtime_prepare_application_restart(runtime));
+    ASSERT_NE(directRestart.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    id = jobs.Run(PanelArgs(33, &sizeOnly, sizeof(sizeOnly)));
+    ASSERT_NE(id, 0u);
+    finished = ReadPanel(runtime, id);
+    EXPECT_EQ(finished.code, directRestart.code);
+    EXPECT_EQ(finished.message, directRestart.message);
+    EXPECT_FALSE(finished.hasResult);
 }
 
 } // namespace

@@ -4,24 +4,33 @@
 // becomes the job's panel result, owned by the outcome and freed by the record's own
 // dispose when the job is released. The dynamic media template operations are run
 // through their exported entries, whose only addition to the body is the exception
-// guard that the job's worker also has; so are the settings snapshot and the scene
-// edit hit test.
+// guard that the job's worker also has; so are the settings snapshot, the scene edit
+// hit test, the file browser, the replay export jobs and the browser dock replace.
 
 #include "runtime/abi/jobs/CaptureWorkspacePanelOperation.h"
 
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/platform.h"
+#include "orvex/runtime/replay.h"
 #include "orvex/runtime/scene_edit.h"
+#include "orvex/runtime/transitions.h"
 #include "orvex/runtime/virtual_camera.h"
+#include "orvex/runtime/window_state.h"
+#include "runtime/abi/DisplayExports.h"
+#include "runtime/abi/LifecycleExports.h"
 #include "runtime/abi/MediaProbeExports.h"
+#include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/VirtualCameraExports.h"
 #include "runtime/abi/jobs/OwnedJobRecord.h"
 #include "runtime/abi/jobs/OwnedWorkspaceArguments.h"
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
 #include "runtime/core/settings/ReplayInputSettings.h"
+#include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/jobs/WorkspaceJobOutcome.h"
+#include "runtime/session/sound/SoundEffectsSession.h"
 
 #include <cstdint>
 #include <cstring>
@@ -47,6 +56,8 @@ constexpr std::uint64_t kPanelTextUnitLimit = 4194304;
 constexpr std::uint64_t kVirtualCameraRowBound = 41943;
 constexpr std::uint64_t kTemplateRowBound = 52429;
 constexpr std::uint64_t kTemplateFieldRowBound = 65536;
+constexpr std::uint64_t kMaximumDocks = 1024;
+constexpr std::uint64_t kExportFileRowBytes = 320;
 
 OrvexRuntimeStatus NotAvailable()
 {
@@ -175,9 +186,9 @@ Jobs::WorkspacePanelJobFunction VirtualCameraSnapshotJob(OrvexRuntimeHandle hand
     };
 }
 
-// Runs a snapshot operation of the dynamic media templates and measures its rows.
+// Runs an operation that fills a snapshot record with rows, and measures them.
 template <typename Args, typename Snapshot, typename Operation, typename Measure>
-Jobs::WorkspacePanelJobFunction TemplateSnapshotJob(OrvexRuntimeHandle handle, std::uint32_t subKind,
+Jobs::WorkspacePanelJobFunction MeasuredSnapshotJob(OrvexRuntimeHandle handle, std::uint32_t subKind,
                                                     std::shared_ptr<OwnedWorkspaceArguments<Args>> owned,
                                                     void (*dispose)(Snapshot*), Operation operation, Measure measure)
 {
@@ -218,6 +229,22 @@ void MeasureFieldValues(const OrvexRuntimeDynamicMediaTemplateFieldValueSnapshot
         const OrvexRuntimeDynamicMediaTemplateFieldValueView& item = snapshot.items[index];
         for (const OrvexRuntimeTextView* text :
              {&item.contentItemId, &item.assignmentId, &item.fieldKey, &item.fieldValue, &item.updatedUtc})
+        {
+            bytes.Text(*text);
+        }
+    }
+}
+
+void MeasureExportJob(const OrvexRuntimeReplayExportJobSnapshot& snapshot, PanelViewBytes& bytes)
+{
+    bytes.Text(snapshot.status_text);
+    bytes.Text(snapshot.current_file_path);
+    bytes.Rows(snapshot.files, snapshot.file_count, kExportFileRowBytes, 0);
+    for (std::uint64_t index = 0; index < snapshot.file_count; ++index)
+    {
+        const OrvexRuntimeReplayExportFileView& file = snapshot.files[index];
+        for (const OrvexRuntimeTextView* text :
+             {&file.file_path, &file.event_id, &file.clip_id, &file.playlist_id, &file.item_id})
         {
             bytes.Text(*text);
         }
@@ -306,6 +333,118 @@ ReplayInputDraftJob(std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeReplayIn
     };
 }
 
+// Runs an operation that fills an owned string, which becomes the panel result.
+template <typename Args, typename Operation>
+Jobs::WorkspacePanelJobFunction TextResultJob(OrvexRuntimeHandle handle, std::uint32_t subKind,
+                                              std::shared_ptr<OwnedWorkspaceArguments<Args>> owned,
+                                              Operation operation)
+{
+    return [handle, subKind, owned = std::move(owned), operation](WorkspaceJobOutcome& outcome,
+                                                                  MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        std::shared_ptr<OrvexRuntimeOwnedString> record =
+            NewOwnedJobRecord<OrvexRuntimeOwnedString>(&DisposeOwnedStringRecord);
+        RuntimeResult status = ResultOf(operation(handle, owned->Get(), *record));
+        if (status.Failed())
+        {
+            return status;
+        }
+        PanelViewBytes bytes(sizeof(OrvexRuntimeOwnedString));
+        bytes.Text(*record);
+        return Publish(outcome, subKind, std::move(record), bytes.Bytes());
+    };
+}
+
+// The browser docks of a replace, copied with their texts beside the owned record.
+struct OwnedDocks
+{
+    std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeCustomBrowserDockReplaceArgs>> owned;
+    std::vector<OrvexRuntimeCustomBrowserDockView> docks;
+};
+
+std::shared_ptr<OwnedDocks> CaptureDocks(const OrvexRuntimeWorkspaceJobArgs& job)
+{
+    auto copy = std::make_shared<OwnedDocks>();
+    copy->owned = CapturePanelArguments<OrvexRuntimeCustomBrowserDockReplaceArgs>(job);
+    OrvexRuntimeCustomBrowserDockReplaceArgs& args = copy->owned->Edit();
+    copy->owned->Copy(args.collectionId);
+    if (args.dockCount > kMaximumDocks || (args.dockCount != 0 && args.docks == nullptr))
+    {
+        throw std::invalid_argument("Invalid docks");
+    }
+    copy->owned->Charge(args.dockCount * sizeof(OrvexRuntimeCustomBrowserDockView));
+    copy->docks.reserve(static_cast<std::size_t>(args.dockCount));
+    for (std::uint64_t index = 0; index < args.dockCount; ++index)
+    {
+        OrvexRuntimeCustomBrowserDockView dock{};
+        std::memcpy(&dock, &args.docks[index], sizeof(dock));
+        if (dock.size != sizeof(dock))
+        {
+            throw std::invalid_argument("Invalid dock");
+        }
+        copy->owned->Copy(dock.id);
+        copy->owned->Copy(dock.title);
+        copy->owned->Copy(dock.url);
+        copy->docks.push_back(dock);
+    }
+    args.docks = copy->docks.empty() ? nullptr : copy->docks.data();
+    return copy;
+}
+
+// The sound effects command of the record, its texts converted at begin so that a
+// text the command could not read refuses the job there.
+SoundEffects::SoundEffectsRequest SoundEffectsRequestOf(const OrvexRuntimeSoundEffectArgs& args)
+{
+    SoundEffects::SoundEffectsRequest request;
+    request.command = args.command;
+    request.collectionId = FromDisplayTextView(args.collectionId);
+    request.targetId = FromDisplayTextView(args.targetId);
+    request.soundId = FromDisplayTextView(args.soundId);
+    request.folderId = FromDisplayTextView(args.folderId);
+    request.name = FromDisplayTextView(args.name);
+    request.sourcePath = FromDisplayTextView(args.sourcePath);
+    request.flag = args.flag != 0;
+    request.idsJson = FromDisplayTextView(args.idsJson);
+    return request;
+}
+
+Jobs::WorkspacePanelJobFunction SoundEffectsJob(OrvexRuntimeHandle handle,
+                                                std::shared_ptr<const SoundEffects::SoundEffectsRequest> request)
+{
+    return [handle, request = std::move(request)](WorkspaceJobOutcome& outcome,
+                                                  MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        std::shared_ptr<OrvexRuntimeOwnedString> record =
+            NewOwnedJobRecord<OrvexRuntimeOwnedString>(&DisposeOwnedStringRecord);
+        std::wstring text;
+        RuntimeResult status = ResultOf(WithResolvedRuntime(
+            handle, [&](const std::shared_ptr<ApplicationSession>& session)
+            { return ToStatus(session->ExecuteSoundEffectsCommand(*request, text)); }));
+        if (status.Failed())
+        {
+            return status;
+        }
+        *record = MakeOwnedString(text);
+        PanelViewBytes bytes(sizeof(OrvexRuntimeOwnedString));
+        bytes.Text(*record);
+        return Publish(outcome, 38, std::move(record), bytes.Bytes());
+    };
+}
+
+// A record of its size alone.
+void CheckSizeOnlyRecord(const OrvexRuntimeWorkspaceJobArgs& job, const char* refusal)
+{
+    std::uint32_t size = 0;
+    if (job.payload != nullptr && job.payloadSize == sizeof(size))
+    {
+        std::memcpy(&size, job.payload, sizeof(size));
+    }
+    if (size != sizeof(size))
+    {
+        throw std::invalid_argument(refusal);
+    }
+}
+
 // Builds the job function of one sub-kind and its byte estimate; throws
 // std::invalid_argument for a payload it refuses.
 bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
@@ -350,12 +489,27 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
             { return orvex_runtime_video_source_probe_implementation(runtime, &args, &result); });
         return true;
     }
+    case 8:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeWorkspaceFileBrowserArgs>(job);
+        OrvexRuntimeWorkspaceFileBrowserArgs& args = owned->Edit();
+        owned->Copy(args.folder);
+        owned->Copy(args.search);
+        owned->Copy(args.observerKey);
+        owned->Copy(args.seenPaths, args.seenPathCount);
+        bytes = owned->Bytes();
+        function = TextResultJob(handle, subKind, std::move(owned),
+                                 [](OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceFileBrowserArgs& query,
+                                    OrvexRuntimeOwnedString& json)
+                                 { return orvex_runtime_file_browser_query(runtime, &query, &json); });
+        return true;
+    }
     case 13:
     {
         auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateSnapshotArgs>(job);
         owned->Copy(owned->Edit().sourceId);
         bytes = owned->Bytes();
-        function = TemplateSnapshotJob(handle, subKind, std::move(owned),
+        function = MeasuredSnapshotJob(handle, subKind, std::move(owned),
                                        &orvex_runtime_dynamic_media_template_snapshot_dispose,
                                        &orvex_runtime_dynamic_media_template_get_snapshot, &MeasureTemplates);
         return true;
@@ -366,7 +520,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         owned->Copy(owned->Edit().contentItemId);
         owned->Copy(owned->Edit().assignmentId);
         bytes = owned->Bytes();
-        function = TemplateSnapshotJob(
+        function = MeasuredSnapshotJob(
             handle, subKind, std::move(owned), &orvex_runtime_dynamic_media_template_field_value_snapshot_dispose,
             &orvex_runtime_dynamic_media_template_field_values_get_snapshot, &MeasureFieldValues);
         return true;
@@ -445,6 +599,43 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
                              { return orvex_runtime_dynamic_media_template_delete(runtime, &args); });
         return true;
     }
+    case 21:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeReplayExportArgs>(job);
+        OrvexRuntimeReplayExportArgs& args = owned->Edit();
+        for (const OrvexRuntimeChar16** text :
+             {&args.session_directory, &args.output_file, &args.output_folder, &args.file_base_name, &args.event_id,
+              &args.clip_id, &args.playlist_id, &args.item_id, &args.tag, &args.output_profile_id})
+        {
+            owned->Copy(*text);
+        }
+        owned->Copy(args.selected_event_ids, args.selected_event_id_count);
+        owned->Copy(args.collection_id);
+        owned->Copy(args.saved_session_id);
+        bytes = owned->Bytes();
+        function = MeasuredSnapshotJob(handle, subKind, std::move(owned),
+                                       &orvex_runtime_replay_export_job_snapshot_dispose,
+                                       &orvex_runtime_replay_start_export_job, &MeasureExportJob);
+        return true;
+    }
+    case 22:
+    case 23:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeReplayExportJobArgs>(job);
+        owned->Copy(owned->Edit().collection_id);
+        bytes = owned->Bytes();
+        if (subKind == 22)
+        {
+            function = MeasuredSnapshotJob(handle, subKind, std::move(owned),
+                                           &orvex_runtime_replay_export_job_snapshot_dispose,
+                                           &orvex_runtime_replay_get_export_job, &MeasureExportJob);
+            return true;
+        }
+        function = StatusJob(handle, std::move(owned),
+                             [](OrvexRuntimeHandle runtime, const OrvexRuntimeReplayExportJobArgs& args)
+                             { return orvex_runtime_replay_cancel_export_job(runtime, &args); });
+        return true;
+    }
     case 24:
     case 28:
     {
@@ -478,22 +669,26 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
                              { return orvex_runtime_virtual_camera_set_settings_implementation(runtime, &args); });
         return true;
     }
-    case 32:
+    case 31:
     {
-        // A record of its size alone.
-        std::uint32_t size = 0;
-        if (job.payload != nullptr && job.payloadSize == sizeof(size))
-        {
-            std::memcpy(&size, job.payload, sizeof(size));
-        }
-        if (size != sizeof(size))
-        {
-            throw std::invalid_argument("Invalid startup request");
-        }
-        bytes = sizeof(size);
-        function = SettingsSnapshotJob(handle);
+        std::shared_ptr<OwnedDocks> docks = CaptureDocks(job);
+        bytes = docks->owned->Bytes();
+        function = [handle, docks = std::move(docks)](WorkspaceJobOutcome&, MissingSourceFileScanProgress&)
+        { return ResultOf(orvex_runtime_ui_custom_browser_docks_replace(handle, &docks->owned->Get())); };
         return true;
     }
+    case 32:
+    case 33:
+        CheckSizeOnlyRecord(job, "Invalid startup request");
+        bytes = sizeof(std::uint32_t);
+        if (subKind == 32)
+        {
+            function = SettingsSnapshotJob(handle);
+            return true;
+        }
+        function = [handle](WorkspaceJobOutcome&, MissingSourceFileScanProgress&)
+        { return ResultOf(orvex_runtime_prepare_application_restart_implementation(handle)); };
+        return true;
     case 35:
     {
         auto owned = CapturePanelArguments<OrvexRuntimeSceneEditHitTestArgs>(job);
@@ -502,6 +697,20 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         owned->Copy(owned->Edit().itemId);
         bytes = owned->Bytes();
         function = HitTestJob(handle, std::move(owned));
+        return true;
+    }
+    case 38:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeSoundEffectArgs>(job);
+        OrvexRuntimeSoundEffectArgs& args = owned->Edit();
+        for (OrvexRuntimeTextView* text : {&args.collectionId, &args.targetId, &args.soundId, &args.folderId,
+                                           &args.name, &args.sourcePath, &args.idsJson})
+        {
+            owned->Copy(*text);
+        }
+        bytes = owned->Bytes();
+        function = SoundEffectsJob(handle, std::make_shared<const SoundEffects::SoundEffectsRequest>(
+                                               SoundEffectsRequestOf(owned->Get())));
         return true;
     }
     case 39:
@@ -523,6 +732,13 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
 }
 
 } // namespace
+
+std::uint64_t PanelResultBytes(const OrvexRuntimeReplayExportJobSnapshot& snapshot)
+{
+    PanelViewBytes bytes(sizeof(OrvexRuntimeReplayExportJobSnapshot));
+    MeasureExportJob(snapshot, bytes);
+    return bytes.Bytes();
+}
 
 void PanelViewBytes::Rows(const void* rows, std::uint64_t count, std::uint64_t rowBytes, std::uint64_t bound)
 {

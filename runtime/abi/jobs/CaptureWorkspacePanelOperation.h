@@ -2,6 +2,7 @@
 
 // The capture of panel operation jobs (kind 77).
 
+#include "orvex/runtime/replay.h"
 #include "orvex/runtime/workspace_jobs.h"
 #include "runtime/session/jobs/WorkspaceJobRequest.h"
 
@@ -40,5 +41,9 @@ private:
 
     std::uint64_t bytes_;
 };
+
+// The measure of a replay export job's state: its texts, and 320 bytes and five texts
+// per written file.
+std::uint64_t PanelResultBytes(const OrvexRuntimeReplayExportJobSnapshot& snapshot);
 
 } // namespace Orvex::Native::Runtime

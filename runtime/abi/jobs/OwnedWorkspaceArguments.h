@@ -74,6 +74,27 @@ public:
         view.data = Keep(view.data, view.length);
     }
 
+    // A list of `count` zero-terminated texts; null entries stay null. A count of 0
+    // always leaves a null list.
+    void Copy(const OrvexRuntimeChar16* const*& texts, std::uint64_t count)
+    {
+        constexpr std::uint64_t kMaximumTexts = 4096;
+        if (count > kMaximumTexts || (count != 0 && texts == nullptr))
+        {
+            throw std::invalid_argument("Invalid Workspace command list");
+        }
+        Charge(8 * count);
+        std::vector<const OrvexRuntimeChar16*>& list = textLists_.emplace_back();
+        list.reserve(static_cast<std::size_t>(count));
+        for (std::uint64_t index = 0; index < count; ++index)
+        {
+            const OrvexRuntimeChar16* text = texts[index];
+            Copy(text);
+            list.push_back(text);
+        }
+        texts = list.empty() ? nullptr : list.data();
+    }
+
     // An array of dynamic media template field values with their two texts each.
     void Copy(const OrvexRuntimeDynamicMediaTemplateFieldValueArg*& values, std::uint64_t count)
     {
@@ -128,6 +149,7 @@ private:
 
     Args args_{};
     std::deque<std::u16string> texts_;
+    std::deque<std::vector<const OrvexRuntimeChar16*>> textLists_;
     std::vector<OrvexRuntimeDynamicMediaTemplateFieldValueArg> fieldValues_;
     std::uint64_t bytes_ = sizeof(Args);
 };

@@ -3,6 +3,7 @@
 
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
 
+#include "runtime/abi/SourceViewExports.h"
 #include "runtime/abi/views/MissingSourceFileViews.h"
 
 #include "runtime/abi/views/CoreDomainView.h"
@@ -23,6 +24,9 @@ OrvexRuntimeStatus PrepareNoteView(ApplicationSession& session, std::uint32_t ow
 
 namespace
 {
+
+// The zoom a browser source shows at until its provider reports one.
+constexpr std::uint32_t kBrowserZoomPercent = 100;
 
 // The status a preparation answered, as the job's result; the status is freed.
 // A zero-filled record of its interface size owned by a pointer whose deleter runs the
@@ -178,6 +182,22 @@ Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
         }
         return result;
     };
+    preparers.playback = [](const ApplicationSession& session, const std::wstring& sourceId, std::shared_ptr<void>& out,
+                            std::uint64_t& bytes) -> RuntimeResult
+    {
+        std::shared_ptr<OrvexRuntimeSourceProviderPlaybackSnapshot> row =
+            NewView<OrvexRuntimeSourceProviderPlaybackSnapshot, orvex_runtime_source_provider_playback_snapshot_dispose>();
+        RuntimeResult result = PreparePlaybackRecord(session, sourceId, *row);
+        if (result.Succeeded())
+        {
+            // The row and its copy in the snapshot's array, and each text's wide and
+            // UTF-16 forms.
+            bytes = 2 * sizeof(OrvexRuntimeSourceProviderPlaybackSnapshot) +
+                    6 * (row->sourceId.length + row->providerKey.length + row->status.length + row->detail.length);
+            out = std::move(row);
+        }
+        return result;
+    };
     return preparers;
 }
 
@@ -262,6 +282,29 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         {
             record.cameraCapabilities.views = owner->cameraCapabilities.data();
             record.cameraCapabilities.viewCount = owner->cameraCapabilities.size();
+        }
+        owner->playbackSnapshots.reserve(outcome.playbackSnapshotOwners.size());
+        for (const std::shared_ptr<void>& row : outcome.playbackSnapshotOwners)
+        {
+            // The copy points into the row the outcome keeps; only the row owns.
+            OrvexRuntimeSourceProviderPlaybackSnapshot copy =
+                *static_cast<const OrvexRuntimeSourceProviderPlaybackSnapshot*>(row.get());
+            copy.owner = nullptr;
+            owner->playbackSnapshots.push_back(copy);
+        }
+        record.playbackSnapshots = owner->playbackSnapshots.empty() ? nullptr : owner->playbackSnapshots.data();
+        record.playbackSnapshotCount = owner->playbackSnapshots.size();
+        if (outcome.browserSnapshot)
+        {
+            // The browser model of this runtime reports whether a page loads and its
+            // address; the navigation flags and the zoom keep the values a query starts
+            // from.
+            OrvexRuntimeBrowserSourceSnapshot& browser = owner->browser;
+            browser.size = sizeof(browser);
+            browser.loading = outcome.browserSnapshot->loading ? 1u : 0u;
+            browser.zoomPercent = kBrowserZoomPercent;
+            browser.url = texts.View(outcome.browserSnapshot->url);
+            record.browserSnapshot = &browser;
         }
         owner->templateOptions.reserve(outcome.templateOptions.size());
         for (const Core::SourceTemplateOptionRecord& option : outcome.templateOptions)

@@ -3,6 +3,7 @@
 // The job snapshot a read fills from a job's view, its owner, and the view
 // preparations the boundary gives the session's jobs.
 
+#include "orvex/runtime/source_views.h"
 #include "orvex/runtime/workspace_jobs.h"
 
 #include "runtime/abi/SnapshotDisposal.h"
@@ -27,6 +28,8 @@ struct OwnedWorkspaceJobSnapshot
     std::vector<OrvexRuntimeSourceTemplateOptionView> templateOptions;
     std::vector<OrvexRuntimeCameraDeviceView> cameraDevices;
     std::vector<OrvexRuntimeCameraCapabilityView> cameraCapabilities;
+    std::vector<OrvexRuntimeSourceProviderPlaybackSnapshot> playbackSnapshots;
+    OrvexRuntimeBrowserSourceSnapshot browser{};
 };
 
 // Fills the record from the view (texts through the owner) and hands the owner to

@@ -15,6 +15,7 @@
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/jobs/FilterWorkspaceCommand.h"
 #include "runtime/session/jobs/PdfAndQrCodeSourceJob.h"
+#include "runtime/session/jobs/PreviewAndPlaybackJobs.h"
 #include "runtime/session/jobs/ScreenshotAndCameraJobs.h"
 #include "runtime/session/jobs/SourceProviderCommandJobs.h"
 #include "runtime/session/jobs/WorkspaceEditJobs.h"
@@ -330,6 +331,15 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
                                             request.sourceSettings);
     case Jobs::WorkspaceJobKind::CloseAudioSourcePreview:
         return CloseAudioSourcePreviewSource(request.text8);
+    case Jobs::WorkspaceJobKind::QueryBrowserSource:
+        return Jobs::ExecuteBrowserSourceQueryJob(*this, request, outcome);
+    case Jobs::WorkspaceJobKind::QueryPlayback:
+        return Jobs::ExecutePlaybackQueryJob(*this, record, prepare, outcome);
+    case Jobs::WorkspaceJobKind::OpenMediaPreview:
+    case Jobs::WorkspaceJobKind::CloseMediaPreview:
+    case Jobs::WorkspaceJobKind::ConfigureMediaPreviewAudio:
+    case Jobs::WorkspaceJobKind::MediaPreviewCommand:
+        return Jobs::ExecuteMediaPreviewJob(*this, request);
     case Jobs::WorkspaceJobKind::UpdateSourceProviderPreview:
         return Jobs::ExecuteSourceProviderPreviewUpdateJob(*this, request);
     case Jobs::WorkspaceJobKind::CloseSourceProviderPreview:

@@ -63,6 +63,11 @@ std::uint64_t OutcomeBytes(const WorkspaceJobOutcome& outcome)
     {
         bytes += outcome.sceneSourceNoteBytes;
     }
+    bytes += outcome.playbackSnapshotBytes;
+    if (outcome.browserSnapshot)
+    {
+        bytes += 32 + 4 * Units(outcome.browserSnapshot->url);
+    }
     bytes += outcome.panelResultBytes;
     return bytes;
 }

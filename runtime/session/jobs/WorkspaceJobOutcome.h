@@ -7,9 +7,11 @@
 
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
 #include "runtime/media/capture/camera/CameraNativeRuntime.h"
+#include "runtime/media/providers/SourceProvider.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,12 @@ struct WorkspaceJobOutcome
     std::vector<Media::CameraNativeCapabilityRecord> cameraCapabilities;
     // The interface record a panel operation filled (kind 77), freed by its dispose;
     // the sub-kind that made it tells the host its type.
+    // The playback rows of a playback query (kind 58) in the order of its ids, each a
+    // prepared interface record freed by its dispose; the read copies them side by side.
+    std::vector<std::shared_ptr<void>> playbackSnapshotOwners;
+    std::uint64_t playbackSnapshotBytes = 0;
+    // The navigation state of a browser source (kind 80).
+    std::optional<Providers::SourceProviderBrowserSnapshot> browserSnapshot;
     std::shared_ptr<void> panelResult;
     std::uint32_t panelResultKind = 0;
     std::uint64_t panelResultBytes = 0;

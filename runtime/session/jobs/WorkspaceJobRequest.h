@@ -71,6 +71,7 @@ enum class WorkspaceJobKind : std::uint32_t
     MotionDocumentCommand = 68,
     OpenMediaPreview = 69,
     CloseMediaPreview = 70,
+    ConfigureMediaPreviewAudio = 71,
     MediaPreviewCommand = 72,
     WorkspaceUtilityCommand = 73,
     PlatformChatMessageAction = 74,

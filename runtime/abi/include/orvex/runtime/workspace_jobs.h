@@ -333,6 +333,22 @@ typedef struct OrvexRuntimeWorkspaceWaveformResult
 ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeWorkspaceWaveformResult) == 2064,
                             "OrvexRuntimeWorkspaceWaveformResult size");
 
+/* The navigation state of a browser source (kind 80), in the job snapshot's owner. */
+typedef struct OrvexRuntimeBrowserSourceSnapshot
+{
+    uint32_t size; /* 48 */
+    uint32_t available;
+    uint32_t canGoBack;
+    uint32_t canGoForward;
+    uint32_t loading;
+    uint32_t zoomPercent;
+    OrvexRuntimeTextView url;
+} OrvexRuntimeBrowserSourceSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeBrowserSourceSnapshot) == 48, "OrvexRuntimeBrowserSourceSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeBrowserSourceSnapshot, url) == 24,
+                            "OrvexRuntimeBrowserSourceSnapshot.url");
+
 /* Checks and copies the record, admits the job and writes its id (at least 1).
  * jobId is written 0 once the record passed its first checks; completed (may be
  * null) is called exactly once with context, never under a runtime lock. */
