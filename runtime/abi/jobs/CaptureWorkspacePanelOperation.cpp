@@ -9,6 +9,8 @@
 
 #include "runtime/abi/jobs/CaptureWorkspacePanelOperation.h"
 
+#include "runtime/abi/SourceDiscoveryExports.h"
+
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/media_probes.h"
 #include "orvex/runtime/platform.h"
@@ -205,6 +207,17 @@ Jobs::WorkspacePanelJobFunction MeasuredSnapshotJob(OrvexRuntimeHandle handle, s
         measure(*record, bytes);
         return Publish(outcome, subKind, std::move(record), bytes.Bytes());
     };
+}
+
+// A discovery: 112 bytes and the name and address of every sender.
+template <typename Snapshot> void MeasureDiscovery(const Snapshot& snapshot, PanelViewBytes& bytes)
+{
+    bytes.Rows(snapshot.sources, snapshot.count, 112, 0);
+    for (std::uint64_t index = 0; index < snapshot.count; ++index)
+    {
+        bytes.Text(snapshot.sources[index].name);
+        bytes.Text(snapshot.sources[index].address);
+    }
 }
 
 void MeasureTemplates(const OrvexRuntimeDynamicMediaTemplateSnapshot& snapshot, PanelViewBytes& bytes)
@@ -487,6 +500,26 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
             [](OrvexRuntimeHandle runtime, const OrvexRuntimeVideoSourceProbeArgs& args,
                OrvexRuntimeVideoSourceProbeResult& result)
             { return orvex_runtime_video_source_probe_implementation(runtime, &args, &result); });
+        return true;
+    }
+    case 6:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeNdiDiscoveryArgs>(job);
+        bytes = owned->Bytes();
+        function = MeasuredSnapshotJob(handle, subKind, std::move(owned),
+                                       &orvex_runtime_ndi_source_discovery_snapshot_dispose,
+                                       &orvex_runtime_ndi_discover_sources_implementation,
+                                       &MeasureDiscovery<OrvexRuntimeNdiSourceDiscoverySnapshot>);
+        return true;
+    }
+    case 7:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeOmtDiscoveryArgs>(job);
+        bytes = owned->Bytes();
+        function = MeasuredSnapshotJob(handle, subKind, std::move(owned),
+                                       &orvex_runtime_omt_source_discovery_snapshot_dispose,
+                                       &orvex_runtime_omt_discover_sources_implementation,
+                                       &MeasureDiscovery<OrvexRuntimeOmtSourceDiscoverySnapshot>);
         return true;
     }
     case 8:
