@@ -1,15 +1,24 @@
 #include "runtime/output/OutputCoordinator.h"
 
+#include "foundation/process/ChildProcess.h"
+#include "runtime/media/capture/CaptureCatalog.h"
 #include "tests/output/support/NetworkOutputConfigFixture.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 namespace
 {
 
 using namespace Orvex::Native::Output;
+namespace Process = Orvex::Platform::Process;
 
 ExternalMonitorSessionConfig ValidMonitor()
 {
@@ -332,6 +341,82 @@ TEST_F(SenderSessionConfiguration, AMonitorWindowIsPlacedByItsFieldsUnlessFullSc
     EXPECT_EQ(refused.code, OutputErrorCode::InvalidArgument);
     EXPECT_EQ(refused.message, L"Selected external monitor is unavailable.");
     EXPECT_TRUE(Stored(L"monitor2").sessionId.empty());
+}
+
+// An Xvfb of one 2560 x 1440 screen on a display number no other server holds,
+// stopped by its pid at the end of the test.
+class WideXvfb
+{
+public:
+    WideXvfb()
+    {
+        for (int number = 200 + static_cast<int>(::getpid() % 400), tries = 0; tries < 20; ++number, ++tries)
+        {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+            {
+                continue;
+            }
+            Process::ChildProcessStartRequest request;
+            request.executable = ORVEX_TEST_XVFB_PROGRAM;
+            request.workingDirectory = std::filesystem::temp_directory_path();
+            const std::wstring display = L":" + std::to_wstring(number);
+            request.arguments = {display, L"-screen", L"0", L"2560x1440x24", L"-nolisten", L"tcp"};
+            std::uint32_t error = 0;
+            server_ = Process::ChildProcess::Start(request, error);
+            if (error != 0)
+            {
+                return;
+            }
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (std::chrono::steady_clock::now() < limit)
+            {
+                if (std::filesystem::exists(socket))
+                {
+                    display_ = ":" + std::to_string(number);
+                    return;
+                }
+                if (server_.WaitForExit(50).status == Process::ProcessWaitStatus::Exited)
+                {
+                    break; // another server took the number meanwhile
+                }
+            }
+        }
+    }
+    ~WideXvfb() { static_cast<void>(server_.TerminateAndWait(0, 10'000)); }
+    WideXvfb(const WideXvfb&) = delete;
+    WideXvfb& operator=(const WideXvfb&) = delete;
+
+    const std::string& Display() const noexcept { return display_; }
+
+private:
+    Process::ChildProcess server_;
+    std::string display_;
+};
+
+TEST_F(SenderSessionConfiguration, AFullScreenMonitorCoversItsDisplayAndKeepsThePictureSize)
+{
+    const WideXvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    Orvex::Tests::ScopedEnvironment environment;
+    environment.Set("DISPLAY", server.Display());
+    const auto display = Orvex::Native::Media::Capture::CaptureCatalog::FindDisplayById(L"");
+    ASSERT_TRUE(display);
+
+    ExternalMonitorSessionConfig config = ValidMonitor();
+    config.monitorId = display->id;
+    config.width = 1920;
+    config.height = 1080;
+    config.fullscreen = true;
+    ASSERT_TRUE(coordinator.ConfigureExternalMonitorSession(config).Succeeded());
+    const OutputSessionSnapshot stored = Stored(L"monitor1");
+    EXPECT_TRUE(stored.monitorFullscreen);
+    EXPECT_EQ(stored.monitorX, 0);
+    EXPECT_EQ(stored.monitorY, 0);
+    EXPECT_EQ(stored.monitorWidth, 2560u);
+    EXPECT_EQ(stored.monitorHeight, 1440u);
+    EXPECT_EQ(stored.width, 1920u);
+    EXPECT_EQ(stored.height, 1080u);
 }
 
 } // namespace
