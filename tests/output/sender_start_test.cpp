@@ -91,6 +91,21 @@ TEST_F(SenderSessionStart, NdiAndOmtSendTheProgramWithItsAudioAndStop)
     EXPECT_EQ(audio.Snapshot().registeredOutputTapCount, 0u);
 }
 
+TEST_F(SenderSessionStart, ASenderWhoseRenderStopsEndsAndIsReaped)
+{
+    ASSERT_TRUE(coordinator.ConfigureNdiSession(Ndi(L"ndi1")).Succeeded());
+    ASSERT_TRUE(coordinator.StartSession(L"ndi1").Succeeded());
+    ExpectSending(L"ndi1");
+    graphics.Stop();
+    ASSERT_TRUE(WaitFor([&] { return State(L"ndi1").state == OutputSessionState::Failed; }))
+        << static_cast<int>(State(L"ndi1").state);
+    EXPECT_EQ(State(L"ndi1").errorMessage, L"Output video is not available.");
+    // The reap stops the ended session in the background and removes its taps.
+    EXPECT_TRUE(WaitFor([&] { return State(L"ndi1").sessionId.empty() || audio.Snapshot().registeredOutputTapCount == 0; }));
+    EXPECT_EQ(audio.Snapshot().registeredOutputTapCount, 0u);
+    EXPECT_EQ(State(L"ndi1").state, OutputSessionState::Failed);
+}
+
 TEST_F(SenderSessionStart, ADeckLinkOutputIsRefusedAndMarkedFailed)
 {
     DeckLinkSessionConfig config = SmallSender<DeckLinkSessionConfig>(L"decklink1");
@@ -283,9 +298,25 @@ TEST_F(FiniteRecording, TheCallersCancellationEndsTheRecordingEarly)
     OutputFiniteRecordingConfig config = Finite(folder.Path() / "cancelled.mkv", 100'000);
     config.cancelRequested = [this] { return program.delivered.load() >= 10; };
     const OutputFiniteRecordingResult cancelled = coordinator.RunFiniteRecording(std::move(config));
+    // Ended by the cancellation (the capture's refusal or an abandoned write), not by
+    // the finish time-out.
     EXPECT_TRUE(cancelled.result.Failed());
+    EXPECT_NE(cancelled.result.code, OutputErrorCode::TimedOut) << Narrow(cancelled.result.message);
     EXPECT_LT(program.delivered.load(), 100'000u);
     EXPECT_EQ(cancelled.snapshot.state, OutputSessionState::Failed);
+}
+
+TEST_F(FiniteRecording, TheCoordinatorsStopEndsARunningRecording)
+{
+    OutputFiniteRecordingConfig config = Finite(folder.Path() / "shutdown.mkv", 100'000);
+    OutputFiniteRecordingResult ended;
+    std::thread recording([&] { ended = coordinator.RunFiniteRecording(std::move(config)); });
+    EXPECT_TRUE(WaitFor([&] { return program.delivered.load() >= 10; }));
+    coordinator.Stop();
+    recording.join();
+    EXPECT_TRUE(ended.result.Failed());
+    EXPECT_NE(ended.result.code, OutputErrorCode::TimedOut) << Narrow(ended.result.message);
+    EXPECT_LT(program.delivered.load(), 100'000u);
 }
 
 TEST(FiniteRecordingChecks, BadRequestsAreRefusedBeforeAnythingIsWritten)
