@@ -243,7 +243,12 @@ protected:
         config.renderProfile.audioEncoder = L"aac";
         config.audioFormat = AudioFormat();
         config.videoFrameSource = [this](std::vector<std::byte>& scratch) { return program.Next(scratch); };
-        config.audioBlockSource = [this](Audio::AudioOutputTapBlock& block) { return sine.Read(block); };
+        // Audio keeps step with the frames delivered so far, as a clip's would.
+        config.audioBlockSource = [this](Audio::AudioOutputTapBlock& block)
+        {
+            const std::uint64_t covered = (program.delivered.load() + 1) * SampleRate / Fps;
+            return sine.produced + BlockFrames <= covered && sine.Read(block);
+        };
         return config;
     }
 
