@@ -69,18 +69,7 @@ template <typename Config> OutputSessionSnapshot ConfiguredSnapshot(const Config
     snapshot.sessionId = config.sessionId;
     snapshot.kind = kind;
     snapshot.state = OutputSessionState::Configured;
-    snapshot.feed = config.feed;
-    snapshot.width = config.width;
-    snapshot.height = config.height;
-    snapshot.frameRateNumerator = config.frameRateNumerator;
-    snapshot.frameRateDenominator = config.frameRateDenominator;
-    snapshot.renderProfile = config.renderProfile;
-    snapshot.audioEnabled = config.includeAudio;
-    snapshot.audioDeliveryMode = static_cast<OutputAudioDeliveryMode>(config.audioDeliveryMode);
-    if (config.includeAudio)
-    {
-        snapshot.audioRoutes = config.audioRoutes;
-    }
+    CopyOutputSessionMedia(config, snapshot);
     snapshot.priority = ClampOutputPriority(config.priority);
     return snapshot;
 }
@@ -88,6 +77,47 @@ template <typename Config> OutputSessionSnapshot ConfiguredSnapshot(const Config
 OutputAudioDeliveryMode DeliveryOf(std::uint32_t mode) noexcept
 {
     return static_cast<OutputAudioDeliveryMode>(mode);
+}
+
+struct NetworkSenderChecks
+{
+    std::wstring_view label;
+    std::wstring_view blankNameKey;
+    std::wstring_view separateStreamsKey;
+    OutputResult (*validateProfile)(const OutputRenderProfileConfig&);
+};
+
+// NDI and OMT alike; `alphaChannelMode` is checked where the sender has one.
+template <typename Config>
+OutputResult ValidateNetworkSenderConfig(const Config& config, const std::wstring& senderName,
+                                         const std::wstring* alphaChannelMode, const NetworkSenderChecks& checks)
+{
+    if (IsBlank(senderName))
+    {
+        return Refusal(checks.blankNameKey);
+    }
+    if (OutputResult routes = ValidateOutputAudioRoutes(config.includeAudio, DeliveryOf(config.audioDeliveryMode),
+                                                        config.audioRoutes, checks.label);
+        routes.Failed())
+    {
+        return routes;
+    }
+    if (config.audioDeliveryMode == 2)
+    {
+        return Refusal(checks.separateStreamsKey);
+    }
+    // The session sends the names as they stand: no other spelling is recognised.
+    constexpr std::array<std::wstring_view, 3> alphaModes{L"None", L"Premultiplied", L"Straight"};
+    if (alphaChannelMode != nullptr &&
+        std::find(alphaModes.begin(), alphaModes.end(), *alphaChannelMode) == alphaModes.end())
+    {
+        return Refusal(L"native.bf3c7ab86e7f0293");
+    }
+    if (OutputResult picture = ValidateOutputPictureConfig(config, false, checks.label); picture.Failed())
+    {
+        return picture;
+    }
+    return checks.validateProfile(config.renderProfile);
 }
 
 } // namespace
@@ -121,15 +151,7 @@ OutputResult OutputCoordinator::ValidateExternalMonitorConfigLocked(const Extern
     {
         return Refusal(L"native.47225c86f8e614e2");
     }
-    if (OutputResult feed = ValidateVideoFeedConfig(config.sessionId, config.feed, config.width, config.height,
-                                                    config.frameRateNumerator, config.frameRateDenominator, label);
-        feed.Failed())
-    {
-        return feed;
-    }
-    return ValidateOutputRenderProfileConfig(config.renderProfile, config.width, config.height,
-                                             config.frameRateNumerator, config.frameRateDenominator,
-                                             config.includeAudio, false, label);
+    return ValidateOutputPictureConfig(config, false, label);
 }
 
 OutputResult OutputCoordinator::ValidateDeckLinkConfigLocked(const DeckLinkSessionConfig& config) const
@@ -157,15 +179,7 @@ OutputResult OutputCoordinator::ValidateDeckLinkConfigLocked(const DeckLinkSessi
     {
         return Refusal(L"native.958a683080aeda0b", config.sessionId);
     }
-    if (OutputResult feed = ValidateVideoFeedConfig(config.sessionId, config.feed, config.width, config.height,
-                                                    config.frameRateNumerator, config.frameRateDenominator, label);
-        feed.Failed())
-    {
-        return feed;
-    }
-    return ValidateOutputRenderProfileConfig(config.renderProfile, config.width, config.height,
-                                             config.frameRateNumerator, config.frameRateDenominator,
-                                             config.includeAudio, false, label);
+    return ValidateOutputPictureConfig(config, false, label);
 }
 
 OutputResult OutputCoordinator::ConfigureExternalMonitorSession(ExternalMonitorSessionConfig config)
@@ -211,50 +225,18 @@ OutputResult OutputCoordinator::ConfigureExternalMonitorSession(ExternalMonitorS
 
 OutputResult OutputCoordinator::ConfigureNdiSession(NdiSessionConfig config)
 {
-    constexpr std::wstring_view label = L"NDI";
     ReapTerminalSessions();
     const std::lock_guard lock(mutex_);
     if (!started_)
     {
         return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.OutputCoordinator.8faca577e9c7");
     }
-    if (IsBlank(config.ndiSenderName))
+    if (OutputResult valid = ValidateNetworkSenderConfig(
+            config, config.ndiSenderName, &config.alphaChannelMode,
+            {L"NDI", L"native.4a39a4a6c6119ba7", L"native.62e35418d704d636", ValidateNdiOutputProfile});
+        valid.Failed())
     {
-        return Refusal(L"native.4a39a4a6c6119ba7");
-    }
-    if (OutputResult routes =
-            ValidateOutputAudioRoutes(config.includeAudio, DeliveryOf(config.audioDeliveryMode), config.audioRoutes, label);
-        routes.Failed())
-    {
-        return routes;
-    }
-    if (config.audioDeliveryMode == 2)
-    {
-        return Refusal(L"native.62e35418d704d636");
-    }
-    // The session sends the names as they stand: no other spelling is recognised.
-    constexpr std::array<std::wstring_view, 3> alphaModes{L"None", L"Premultiplied", L"Straight"};
-    if (std::find(alphaModes.begin(), alphaModes.end(), config.alphaChannelMode) == alphaModes.end())
-    {
-        return Refusal(L"native.bf3c7ab86e7f0293");
-    }
-    if (OutputResult feed = ValidateVideoFeedConfig(config.sessionId, config.feed, config.width, config.height,
-                                                    config.frameRateNumerator, config.frameRateDenominator, label);
-        feed.Failed())
-    {
-        return feed;
-    }
-    if (OutputResult profile = ValidateOutputRenderProfileConfig(config.renderProfile, config.width, config.height,
-                                                                 config.frameRateNumerator,
-                                                                 config.frameRateDenominator, config.includeAudio,
-                                                                 false, label);
-        profile.Failed())
-    {
-        return profile;
-    }
-    if (OutputResult profile = ValidateNdiOutputProfile(config.renderProfile); profile.Failed())
-    {
-        return profile;
+        return valid;
     }
     OutputSessionSnapshot snapshot = ConfiguredSnapshot(config, OutputDestinationKind::Ndi);
     snapshot.ndiSenderName = config.ndiSenderName;
@@ -266,44 +248,18 @@ OutputResult OutputCoordinator::ConfigureNdiSession(NdiSessionConfig config)
 
 OutputResult OutputCoordinator::ConfigureOmtSession(OmtSessionConfig config)
 {
-    constexpr std::wstring_view label = L"OMT";
     ReapTerminalSessions();
     const std::lock_guard lock(mutex_);
     if (!started_)
     {
         return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.OutputCoordinator.dda86da79922");
     }
-    if (IsBlank(config.omtSenderName))
+    if (OutputResult valid = ValidateNetworkSenderConfig(
+            config, config.omtSenderName, nullptr,
+            {L"OMT", L"native.338c4f6dfd6d930a", L"native.fe7d7ec92dbc7176", ValidateOmtOutputProfile});
+        valid.Failed())
     {
-        return Refusal(L"native.338c4f6dfd6d930a");
-    }
-    if (OutputResult routes =
-            ValidateOutputAudioRoutes(config.includeAudio, DeliveryOf(config.audioDeliveryMode), config.audioRoutes, label);
-        routes.Failed())
-    {
-        return routes;
-    }
-    if (config.audioDeliveryMode == 2)
-    {
-        return Refusal(L"native.fe7d7ec92dbc7176");
-    }
-    if (OutputResult feed = ValidateVideoFeedConfig(config.sessionId, config.feed, config.width, config.height,
-                                                    config.frameRateNumerator, config.frameRateDenominator, label);
-        feed.Failed())
-    {
-        return feed;
-    }
-    if (OutputResult profile = ValidateOutputRenderProfileConfig(config.renderProfile, config.width, config.height,
-                                                                 config.frameRateNumerator,
-                                                                 config.frameRateDenominator, config.includeAudio,
-                                                                 false, label);
-        profile.Failed())
-    {
-        return profile;
-    }
-    if (OutputResult profile = ValidateOmtOutputProfile(config.renderProfile); profile.Failed())
-    {
-        return profile;
+        return valid;
     }
     OutputSessionSnapshot snapshot = ConfiguredSnapshot(config, OutputDestinationKind::Omt);
     snapshot.omtSenderName = config.omtSenderName;
