@@ -26,15 +26,7 @@ template <typename Config> OutputResult ValidateNetworkOutputDelivery(const Conf
     {
         return reconnect;
     }
-    if (OutputResult feed = ValidateVideoFeedConfig(config.sessionId, config.feed, config.width, config.height,
-                                                    config.frameRateNumerator, config.frameRateDenominator, label);
-        feed.Failed())
-    {
-        return feed;
-    }
-    return ValidateOutputRenderProfileConfig(config.renderProfile, config.width, config.height,
-                                             config.frameRateNumerator, config.frameRateDenominator,
-                                             config.includeAudio, true, label);
+    return ValidateOutputPictureConfig(config, true, label);
 }
 
 } // namespace Orvex::Native::Output

@@ -118,6 +118,7 @@ void OutputCoordinator::Stop()
     const auto deadline = std::chrono::steady_clock::now() + ShutdownBudget;
     std::map<std::wstring, std::unique_ptr<FfmpegMuxSession>> muxSessions;
     std::map<std::wstring, std::unique_ptr<PendingOutputStopSession>> pendingStops;
+    std::map<std::wstring, PendingOutputStopSession::Session> senderSessions;
     {
         std::unique_lock lock(mutex_);
         if (stopping_)
@@ -133,6 +134,7 @@ void OutputCoordinator::Stop()
         (void)lifecycleGate_->Close(0ms);
         muxSessions.swap(muxSessions_);
         pendingStops.swap(pendingStops_);
+        senderSessions.swap(senderSessions_);
         MarkActiveEntries(sessionTable_, OutputSessionState::Stopping);
     }
 
@@ -161,6 +163,17 @@ void OutputCoordinator::Stop()
             catch (...)
             {
             }
+        }
+    }
+
+    for (auto& [id, session] : senderSessions)
+    {
+        try
+        {
+            InterruptOwnedOutputSession(session);
+        }
+        catch (...)
+        {
         }
     }
 
@@ -206,6 +219,32 @@ void OutputCoordinator::Stop()
         }
     }
 
+    for (auto& [id, session] : senderSessions)
+    {
+        if (!HoldsOutputSession(session))
+        {
+            continue;
+        }
+        try
+        {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (StopOwnedOutputSession(session, left.count() > 0 ? left : 0ms, 0).code == OutputErrorCode::TimedOut)
+            {
+                (void)StopOwnedOutputSession(session, std::chrono::milliseconds(-1), 0);
+            }
+            OutputSessionSnapshot last = OwnedOutputSessionSnapshot(session);
+            if (last.sessionId.empty())
+            {
+                last.sessionId = id;
+            }
+            PublishFinalSnapshot(last);
+        }
+        catch (...)
+        {
+        }
+    }
+
     {
         const std::lock_guard lock(mutex_);
         MarkActiveEntries(sessionTable_, OutputSessionState::Stopped);
@@ -213,6 +252,7 @@ void OutputCoordinator::Stop()
     }
     pendingStops.clear();
     muxSessions.clear();
+    senderSessions.clear();
     {
         const std::lock_guard lock(mutex_);
         stopping_ = false;
@@ -386,6 +426,35 @@ void OutputCoordinator::ReapTerminalSessions()
                 pendingStops_[entry->first] = std::move(stop);
                 entry = muxSessions_.erase(entry);
             }
+            for (auto entry = senderSessions_.begin(); entry != senderSessions_.end();)
+            {
+                if (!HoldsOutputSession(entry->second))
+                {
+                    entry = senderSessions_.erase(entry);
+                    continue;
+                }
+                OutputSessionSnapshot snapshot = OwnedOutputSessionSnapshot(entry->second);
+                snapshot.sessionId = entry->first;
+                const bool terminal = IsTerminalOutputSessionState(snapshot.state);
+                sessionTable_[entry->first] = std::move(snapshot);
+                if (!terminal)
+                {
+                    ++entry;
+                    continue;
+                }
+                auto stop = std::make_unique<PendingOutputStopSession>(entry->first, std::move(entry->second));
+                if (stop->Begin(ReapStopTimeout, 0).Failed())
+                {
+                    if (std::optional<PendingOutputStopSession::Session> owner = stop->ReleaseSession())
+                    {
+                        entry->second = std::move(*owner);
+                        ++entry;
+                        continue;
+                    }
+                }
+                pendingStops_[entry->first] = std::move(stop);
+                entry = senderSessions_.erase(entry);
+            }
         }
         Audio::AudioGraphSession* graph = nullptr;
         {
@@ -409,6 +478,14 @@ void OutputCoordinator::ReapTerminalSessions()
     {
         const std::lock_guard lock(mutex_);
         for (const auto& [id, session] : muxSessions_)
+        {
+            OutputSessionSnapshot& entry = sessionTable_[id];
+            entry.sessionId = id;
+            entry.state = OutputSessionState::Failed;
+            entry.errorMessage = L"Output status could not be updated.";
+            entry.errorMessageId = L"native.fd607d6753b15795";
+        }
+        for (const auto& [id, session] : senderSessions_)
         {
             OutputSessionSnapshot& entry = sessionTable_[id];
             entry.sessionId = id;
@@ -446,6 +523,7 @@ void OutputCoordinator::ApplyDeferredSessionRemovalsLocked()
         }
         resourceSessions_.erase(*id);
         reservedOutputPaths_.erase(*id);
+        deckLinkExtraArguments_.erase(*id);
         id = deferredRemovals_.erase(id);
     }
 }
@@ -484,7 +562,7 @@ OutputResult OutputCoordinator::AdoptStartedMuxSession(std::unique_ptr<FfmpegMux
     }
     OutputSessionSnapshot snapshot = session->Snapshot();
     const std::wstring id = snapshot.sessionId;
-    if (muxSessions_.contains(id) || pendingStops_.contains(id))
+    if (muxSessions_.contains(id) || senderSessions_.contains(id) || pendingStops_.contains(id))
     {
         return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.00f80cf9b6189f72");
     }
@@ -507,6 +585,13 @@ std::vector<OutputSessionSnapshot> OutputCoordinator::ReadStates() const
         if (const auto mux = muxSessions_.find(id); mux != muxSessions_.end() && mux->second)
         {
             states.push_back(SnapshotOf(*mux->second, id));
+        }
+        else if (const auto sender = senderSessions_.find(id);
+                 sender != senderSessions_.end() && HoldsOutputSession(sender->second))
+        {
+            OutputSessionSnapshot snapshot = OwnedOutputSessionSnapshot(sender->second);
+            snapshot.sessionId = id;
+            states.push_back(std::move(snapshot));
         }
         else if (const auto stop = pendingStops_.find(id); stop != pendingStops_.end() && stop->second)
         {
@@ -543,6 +628,11 @@ void OutputCoordinator::PublishStates() const
         if (const auto mux = muxSessions_.find(id); mux != muxSessions_.end() && mux->second)
         {
             mux->second->PublishState();
+        }
+        else if (const auto sender = senderSessions_.find(id);
+                 sender != senderSessions_.end() && HoldsOutputSession(sender->second))
+        {
+            PublishOwnedOutputSessionState(sender->second);
         }
         else if (const auto stop = pendingStops_.find(id);
                  stop != pendingStops_.end() && stop->second && stop->second->HasOwner())

@@ -38,10 +38,16 @@ class GraphicsSession;
 namespace Orvex::Native::Audio
 {
 class AudioGraphSession;
-}
+struct AudioOutputTapBlock;
+} // namespace Orvex::Native::Audio
 
 namespace Orvex::Native::Output
 {
+
+namespace Detail
+{
+struct SenderStartKeys;
+}
 
 using OutputStateCallback = std::function<void(const OutputSessionSnapshot&, bool republish)>;
 
@@ -158,6 +164,45 @@ struct OutputResourcePressureSnapshot
     OutputResult lastResult;
 };
 
+struct OutputFiniteVideoFormat
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t frameRateNumerator = 0;
+    std::uint32_t frameRateDenominator = 0;
+};
+
+// One file written from the caller's frames and audio instead of a live feed (a
+// replay clip's export).
+struct OutputFiniteRecordingConfig
+{
+    std::wstring sessionId;
+    // Absolute.
+    std::filesystem::path outputPath;
+    // The container; its extension names the muxer.
+    std::wstring recordingFormat = L"mkv";
+    OutputFiniteVideoFormat videoFormat;
+    bool includeAudio = true;
+    bool overwriteIfFileExists = false;
+    OutputRenderProfileConfig renderProfile;
+    // The blocks `audioBlockSource` delivers: 32-bit float interleaved.
+    OrvexRuntimeAudioFormatDescriptor audioFormat{};
+    // Called on the recording's own threads: the next frame, and the next audio block
+    // (false when none is ready). The recording ends at the frame that ends the stream.
+    std::function<OutputVideoFrameCapture(std::vector<std::byte>&)> videoFrameSource;
+    std::function<bool(Audio::AudioOutputTapBlock&)> audioBlockSource;
+    // True ends the recording early; none means only a coordinator shutdown does.
+    std::function<bool()> cancelRequested;
+    std::uint32_t finishTimeoutMs = 30000;
+};
+
+struct OutputFiniteRecordingResult
+{
+    OutputResult result;
+    // The recording session as last seen; defaults when it never started.
+    OutputSessionSnapshot snapshot;
+};
+
 class OutputCoordinator
 {
 public:
@@ -192,6 +237,14 @@ public:
     OutputResult ValidateStreamingProfile(StreamingSessionConfig config) const;
     OutputResult ConfigureSrtSession(SrtSessionConfig config);
     OutputResult ConfigureRistSession(RistSessionConfig config);
+    OutputResult ConfigureExternalMonitorSession(ExternalMonitorSessionConfig config);
+    OutputResult ConfigureNdiSession(NdiSessionConfig config);
+    OutputResult ConfigureOmtSession(OmtSessionConfig config);
+    OutputResult ConfigureDeckLinkSession(DeckLinkSessionConfig config);
+
+    // Writes one file through a private recording session that no table lists and
+    // blocks until it is finished or failed.
+    OutputFiniteRecordingResult RunFiniteRecording(OutputFiniteRecordingConfig config);
 
     // Starts a configured session. When the start fails for resources, the one active
     // session of lowest priority below it is stopped and the start tried once more.
@@ -245,6 +298,18 @@ private:
                                             std::optional<OutputDestinationKind> requestedKind);
     OutputResult StartFfmpegMuxSession(const std::wstring& sessionId,
                                        std::optional<OutputDestinationKind> requestedKind);
+    // `requireKind` chooses the refusal of an entry of another kind: true for a start of
+    // that kind asked for by the caller, false for a start that only tried this kind.
+    OutputResult StartNdiSessionInternal(const std::wstring& sessionId, bool requireNdiKind);
+    OutputResult StartOmtSessionInternal(const std::wstring& sessionId, bool requireOmtKind);
+    OutputResult StartDeckLinkSessionInternal(const std::wstring& sessionId, bool requireDeckLinkKind);
+    OutputResult StartNetworkSender(const std::wstring& sessionId, const Detail::SenderStartKeys& keys,
+                                    bool requireKind);
+    // The checks every sender start makes before it touches the table.
+    OutputResult AdmitSenderStartLocked(const std::wstring& sessionId, const Detail::SenderStartKeys& keys,
+                                        bool requireKind);
+    OutputResult ValidateExternalMonitorConfigLocked(const ExternalMonitorSessionConfig& config) const;
+    OutputResult ValidateDeckLinkConfigLocked(const DeckLinkSessionConfig& config) const;
     // Marks the entry Failed unless the coordinator went away or the start was cancelled.
     OutputResult ReportStartFailure(const std::wstring& sessionId, OutputResult result,
                                     const std::function<bool()>& interrupted);
@@ -279,6 +344,10 @@ private:
     std::map<std::wstring, OutputSessionSnapshot> sessionTable_;
     std::set<std::wstring> deferredRemovals_;
     std::map<std::wstring, std::unique_ptr<FfmpegMuxSession>> muxSessions_;
+    // The live NDI and OMT senders, each under its id.
+    std::map<std::wstring, PendingOutputStopSession::Session> senderSessions_;
+    // The extra FFmpeg arguments of each DeckLink output, split when it was configured.
+    std::map<std::wstring, std::vector<std::wstring>> deckLinkExtraArguments_;
     std::map<std::wstring, std::unique_ptr<PendingOutputStopSession>> pendingStops_;
     std::map<std::wstring, std::wstring> reservedOutputPaths_;
 };

@@ -38,7 +38,7 @@ OutputResourceSessionSnapshot ResourceRecord(const std::wstring& id, std::uint32
 
 bool OutputCoordinator::IsLiveLocked(const std::wstring& sessionId) const
 {
-    return muxSessions_.contains(sessionId) || pendingStops_.contains(sessionId);
+    return muxSessions_.contains(sessionId) || senderSessions_.contains(sessionId) || pendingStops_.contains(sessionId);
 }
 
 OutputResult OutputCoordinator::StartRecordingSession(const std::wstring& sessionId)
@@ -55,6 +55,7 @@ OutputResult OutputCoordinator::StartConfiguredSessionOnce(const std::wstring& s
                                                            std::optional<OutputDestinationKind> requestedKind)
 {
     ReapTerminalSessions();
+    OutputDestinationKind kind = OutputDestinationKind::Recording;
     {
         const std::lock_guard lock(mutex_);
         if (IsBlank(sessionId))
@@ -73,9 +74,24 @@ OutputResult OutputCoordinator::StartConfiguredSessionOnce(const std::wstring& s
         {
             sessionTable_[sessionId] = configured->second;
         }
+        kind = configured->second.kind;
     }
-    // The sender sessions (monitors, NDI, OMT, DeckLink) have no start here yet: every
-    // kind goes to the mux start, which refuses what it cannot run.
+    if (!requestedKind || *requestedKind == kind)
+    {
+        switch (kind)
+        {
+        case OutputDestinationKind::Ndi:
+            return StartNdiSessionInternal(sessionId, true);
+        case OutputDestinationKind::Omt:
+            return StartOmtSessionInternal(sessionId, true);
+        case OutputDestinationKind::DeckLink:
+            return StartDeckLinkSessionInternal(sessionId, true);
+        default:
+            break;
+        }
+    }
+    // The external monitor has no start here yet: it goes to the mux start with every
+    // other kind, which refuses what it cannot run.
     return StartFfmpegMuxSession(sessionId, requestedKind);
 }
 

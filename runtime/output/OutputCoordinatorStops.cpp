@@ -26,7 +26,7 @@ OutputResult OutputCoordinator::StopSession(const std::wstring& sessionId, std::
     std::unique_ptr<PendingOutputStopSession> abandoned;
     OutputResult result = OkOutputResult();
     {
-        const std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (IsBlank(sessionId))
         {
             return MakeLocalizedOutputResult(OutputErrorCode::InvalidArgument,
@@ -36,6 +36,30 @@ OutputResult OutputCoordinator::StopSession(const std::wstring& sessionId, std::
             pending != pendingStops_.end() && pending->second && pending->second->HasOwner())
         {
             return OkOutputResult();
+        }
+        if (const auto sender = senderSessions_.find(sessionId);
+            sender != senderSessions_.end() && HoldsOutputSession(sender->second))
+        {
+            OutputSessionSnapshot snapshot = OwnedOutputSessionSnapshot(sender->second);
+            auto stop = std::make_unique<PendingOutputStopSession>(sessionId, std::move(sender->second));
+            senderSessions_.erase(sender);
+            snapshot.sessionId = sessionId;
+            snapshot.state = OutputSessionState::Stopping;
+            sessionTable_[sessionId] = std::move(snapshot);
+            result = stop->Begin(timeout, 0);
+            if (result.Succeeded())
+            {
+                pendingStops_[sessionId] = std::move(stop);
+                return result;
+            }
+            if (std::optional<PendingOutputStopSession::Session> owner = stop->ReleaseSession())
+            {
+                senderSessions_[sessionId] = std::move(*owner);
+                return result;
+            }
+            lock.unlock();
+            stop.reset();
+            return result;
         }
         const auto live = muxSessions_.find(sessionId);
         if (live == muxSessions_.end() || !live->second)
@@ -113,6 +137,7 @@ OutputResult OutputCoordinator::RemoveSession(const std::wstring& sessionId)
     deferredRemovals_.erase(sessionId);
     resourceSessions_.erase(sessionId);
     reservedOutputPaths_.erase(sessionId);
+    deckLinkExtraArguments_.erase(sessionId);
     if (entry != sessionTable_.end())
     {
         sessionTable_.erase(entry);

@@ -24,4 +24,19 @@ OutputResult ValidateOutputRenderProfileConfig(const OutputRenderProfileConfig& 
                                                std::uint32_t frameRateDenominator, bool audioRequired,
                                                bool encoderRequired, std::wstring_view label);
 
+// The feed check and then the render-profile check of an output's picture.
+template <typename Config>
+OutputResult ValidateOutputPictureConfig(const Config& config, bool encoderRequired, std::wstring_view label)
+{
+    if (OutputResult feed = ValidateVideoFeedConfig(config.sessionId, config.feed, config.width, config.height,
+                                                    config.frameRateNumerator, config.frameRateDenominator, label);
+        feed.Failed())
+    {
+        return feed;
+    }
+    return ValidateOutputRenderProfileConfig(config.renderProfile, config.width, config.height,
+                                             config.frameRateNumerator, config.frameRateDenominator,
+                                             config.includeAudio, encoderRequired, label);
+}
+
 } // namespace Orvex::Native::Output

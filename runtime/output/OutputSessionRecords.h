@@ -661,9 +661,9 @@ struct OutputSessionSnapshot
 // its muxer, the priority clamped, routes kept only with audio.
 OutputSessionSnapshot SnapshotFromStreamingConfig(const StreamingSessionConfig& config);
 
-// The picture, the sound and the reconnection policy a network sender's snapshot takes
-// from its configuration, whatever the protocol.
-template <typename Config> void CopyNetworkSenderMedia(const Config& config, OutputSessionSnapshot& snapshot)
+// The picture and the sound an output's snapshot takes from its configuration, whatever
+// its kind; routes only with audio.
+template <typename Config> void CopyOutputSessionMedia(const Config& config, OutputSessionSnapshot& snapshot)
 {
     snapshot.feed = config.feed;
     snapshot.width = config.width;
@@ -677,6 +677,13 @@ template <typename Config> void CopyNetworkSenderMedia(const Config& config, Out
     {
         snapshot.audioRoutes = config.audioRoutes;
     }
+}
+
+// The picture, the sound and the reconnection policy a network sender's snapshot takes
+// from its configuration, whatever the protocol.
+template <typename Config> void CopyNetworkSenderMedia(const Config& config, OutputSessionSnapshot& snapshot)
+{
+    CopyOutputSessionMedia(config, snapshot);
     snapshot.reconnectMaximumAttempts = config.reconnectPolicy.maximumRetries;
     snapshot.reconnectRetryDelayMs = config.reconnectPolicy.retryDelayMs;
     snapshot.reconnectMaximumDelayMs = config.reconnectPolicy.maximumRetryDelayMs;

@@ -2,6 +2,7 @@
 
 #include "foundation/platform/ProcessFacts.h"
 
+#include <type_traits>
 #include <utility>
 
 namespace Orvex::Native::Output
@@ -12,15 +13,79 @@ namespace
 
 FfmpegMuxSession* MuxOf(PendingOutputStopSession::Session& session) noexcept
 {
-    return std::get<std::unique_ptr<FfmpegMuxSession>>(session).get();
-}
-
-const FfmpegMuxSession* MuxOf(const PendingOutputStopSession::Session& session) noexcept
-{
-    return std::get<std::unique_ptr<FfmpegMuxSession>>(session).get();
+    auto* mux = std::get_if<std::unique_ptr<FfmpegMuxSession>>(&session);
+    return mux != nullptr ? mux->get() : nullptr;
 }
 
 } // namespace
+
+bool HoldsOutputSession(const PendingOutputStopSession::Session& session) noexcept
+{
+    return std::visit([](const auto& owned) { return owned != nullptr; }, session);
+}
+
+OutputSessionSnapshot OwnedOutputSessionSnapshot(const PendingOutputStopSession::Session& session)
+{
+    return std::visit([](const auto& owned) { return owned ? owned->Snapshot() : OutputSessionSnapshot{}; }, session);
+}
+
+OutputResult StopOwnedOutputSession(PendingOutputStopSession::Session& session, std::chrono::milliseconds timeout,
+                                    std::uint64_t stopAtMonotonicNs)
+{
+    return std::visit(
+        [&](auto& owned)
+        {
+            using Owned = std::decay_t<decltype(*owned)>;
+            if (!owned)
+            {
+                return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.32c70562792e68fe");
+            }
+            if constexpr (std::is_same_v<Owned, FfmpegMuxSession>)
+            {
+                return owned->Stop(timeout, stopAtMonotonicNs);
+            }
+            else
+            {
+                return owned->Stop(timeout.count() < 0 ? -1 : static_cast<std::int64_t>(timeout.count()));
+            }
+        },
+        session);
+}
+
+void InterruptOwnedOutputSession(PendingOutputStopSession::Session& session)
+{
+    std::visit(
+        [](auto& owned)
+        {
+            using Owned = std::decay_t<decltype(*owned)>;
+            if (!owned)
+            {
+                return;
+            }
+            if constexpr (std::is_same_v<Owned, FfmpegMuxSession>)
+            {
+                owned->InterruptPendingStopForShutdown();
+            }
+            else
+            {
+                owned->RequestStopForShutdown();
+            }
+        },
+        session);
+}
+
+void PublishOwnedOutputSessionState(const PendingOutputStopSession::Session& session)
+{
+    std::visit(
+        [](const auto& owned)
+        {
+            if (owned)
+            {
+                owned->PublishState();
+            }
+        },
+        session);
+}
 
 PendingOutputStopSession::PendingOutputStopSession(std::wstring sessionId, Session session)
     : sessionId_(std::move(sessionId)), session_(std::move(session)), stopResult_(OkOutputResult())
@@ -31,10 +96,7 @@ PendingOutputStopSession::~PendingOutputStopSession()
 {
     if (!finished_)
     {
-        if (FfmpegMuxSession* mux = MuxOf(session_))
-        {
-            mux->InterruptPendingStopForShutdown();
-        }
+        InterruptOwnedOutputSession(session_);
     }
     if (worker_.joinable())
     {
@@ -67,18 +129,16 @@ void PendingOutputStopSession::Run(std::chrono::milliseconds timeout, std::uint6
     OutputResult result;
     try
     {
-        FfmpegMuxSession* mux = MuxOf(session_);
-        result = mux != nullptr ? mux->Stop(timeout, stopAtMonotonicNs)
-                                : MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.32c70562792e68fe");
+        result = StopOwnedOutputSession(session_, timeout, stopAtMonotonicNs);
         if (result.code == OutputErrorCode::TimedOut)
         {
             // The session finishes in the background: wait for it without a limit, but
             // a stop with a cutoff keeps its time-out, since the cutoff was missed.
             OutputResult unlimited;
-            if (mux != nullptr)
+            if (HoldsOutputSession(session_))
             {
-                mux->InterruptPendingStopForShutdown();
-                unlimited = mux->Stop(std::chrono::milliseconds(-1), 0);
+                InterruptOwnedOutputSession(session_);
+                unlimited = StopOwnedOutputSession(session_, std::chrono::milliseconds(-1), 0);
             }
             else
             {
@@ -108,23 +168,17 @@ void PendingOutputStopSession::Run(std::chrono::milliseconds timeout, std::uint6
 
 void PendingOutputStopSession::RequestShutdownInterrupt()
 {
-    if (FfmpegMuxSession* mux = MuxOf(session_))
-    {
-        mux->InterruptPendingStopForShutdown();
-    }
+    InterruptOwnedOutputSession(session_);
 }
 
 void PendingOutputStopSession::PublishState() const
 {
-    if (const FfmpegMuxSession* mux = MuxOf(session_))
-    {
-        mux->PublishState();
-    }
+    PublishOwnedOutputSessionState(session_);
 }
 
 bool PendingOutputStopSession::HasOwner() const noexcept
 {
-    return MuxOf(session_) != nullptr;
+    return HoldsOutputSession(session_);
 }
 
 std::optional<PendingOutputStopSession::Session> PendingOutputStopSession::ReleaseSession()
@@ -141,8 +195,7 @@ OutputSessionSnapshot PendingOutputStopSession::Snapshot() const
 {
     try
     {
-        const FfmpegMuxSession* mux = MuxOf(session_);
-        OutputSessionSnapshot snapshot = mux != nullptr ? mux->Snapshot() : OutputSessionSnapshot{};
+        OutputSessionSnapshot snapshot = OwnedOutputSessionSnapshot(session_);
         if (snapshot.sessionId.empty())
         {
             snapshot.sessionId = sessionId_;

@@ -5,6 +5,8 @@
 // coordinator reaps the finished stop later. Until then the snapshot reads Stopping.
 
 #include "runtime/output/FfmpegMuxSession.h"
+#include "runtime/output/NdiSenderSession.h"
+#include "runtime/output/OmtSenderSession.h"
 #include "runtime/output/OutputResult.h"
 #include "runtime/output/OutputSessionRecords.h"
 
@@ -26,9 +28,10 @@ namespace Orvex::Native::Output
 class PendingOutputStopSession
 {
 public:
-    // The sender sessions a stop can own; the device and network senders join this list
-    // as they are built.
-    using Session = std::variant<std::unique_ptr<FfmpegMuxSession>>;
+    // The sender sessions a stop can own; the device senders join this list as they
+    // are built.
+    using Session = std::variant<std::unique_ptr<FfmpegMuxSession>, std::unique_ptr<NdiSenderSession>,
+                                 std::unique_ptr<OmtSenderSession>>;
 
     PendingOutputStopSession(std::wstring sessionId, Session session);
     ~PendingOutputStopSession();
@@ -62,6 +65,17 @@ private:
     mutable std::mutex resultMutex_;
     OutputResult stopResult_;
 };
+
+// What the coordinator asks of an owned session whatever its kind. An empty owner
+// answers an empty snapshot and a stop that fails.
+bool HoldsOutputSession(const PendingOutputStopSession::Session& session) noexcept;
+OutputSessionSnapshot OwnedOutputSessionSnapshot(const PendingOutputStopSession::Session& session);
+// `timeout` below 0 waits without limit; only a mux session honours a cutoff.
+OutputResult StopOwnedOutputSession(PendingOutputStopSession::Session& session, std::chrono::milliseconds timeout,
+                                    std::uint64_t stopAtMonotonicNs);
+// Makes the session give up waiting for its peers or its render, for a shutdown.
+void InterruptOwnedOutputSession(PendingOutputStopSession::Session& session);
+void PublishOwnedOutputSessionState(const PendingOutputStopSession::Session& session);
 
 // Whether a failed start ran out of a system resource (memory, threads, file handles)
 // rather than failing for its own reasons.
