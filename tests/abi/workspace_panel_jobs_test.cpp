@@ -5,6 +5,7 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/source_discovery.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/replay.h"
 #include "orvex/runtime/scene_edit.h"
@@ -247,6 +248,57 @@ TEST_F(WorkspaceJobs, ProbeJobsReturnTheRecordTheProbeExportsFill)
     EXPECT_FALSE(finished.hasResult);
     EXPECT_EQ(finished.resultKind, 0u);
     std::filesystem::remove_all(folder);
+}
+
+// The discoveries run on a worker with the job's copy of the record and keep the view
+// the discovery export fills; a time-out the export refuses ends the job with its refusal.
+TEST_F(WorkspaceJobs, DiscoveryJobsAnswerAsTheDiscoveryExports)
+{
+    Jobs jobs(runtime);
+    struct Case
+    {
+        std::uint32_t subKind;
+        std::uint32_t timeout;
+    };
+    for (const Case& c : {Case{6, 0}, Case{6, 30001}, Case{7, 1000}, Case{7, 999}})
+    {
+        const OrvexRuntimeNdiDiscoveryArgs ndi{8, c.timeout};
+        const OrvexRuntimeOmtDiscoveryArgs omt{8, c.timeout};
+        Outcome direct;
+        if (c.subKind == 6)
+        {
+            OrvexRuntimeNdiSourceDiscoverySnapshot view{};
+            view.size = sizeof(view);
+            direct = Take(orvex_runtime_ndi_discover_sources(runtime, &ndi, &view));
+            orvex_runtime_ndi_source_discovery_snapshot_dispose(&view);
+        }
+        else
+        {
+            OrvexRuntimeOmtSourceDiscoverySnapshot view{};
+            view.size = sizeof(view);
+            direct = Take(orvex_runtime_omt_discover_sources(runtime, &omt, &view));
+            orvex_runtime_omt_source_discovery_snapshot_dispose(&view);
+        }
+        const void* payload = c.subKind == 6 ? static_cast<const void*>(&ndi) : static_cast<const void*>(&omt);
+        const std::uint64_t id = jobs.Run(PanelArgs(c.subKind, payload, 8));
+        ASSERT_NE(id, 0u) << c.subKind << " " << c.timeout;
+        const PanelFinished finished =
+            ReadPanel(runtime, id,
+                      [&](const void* result)
+                      {
+                          // Both discoveries' views share one shape.
+                          const auto& view = *static_cast<const OrvexRuntimeNdiSourceDiscoverySnapshot*>(result);
+                          EXPECT_EQ(view.size, 32u);
+                          EXPECT_NE(view.owner, nullptr);
+                      });
+        EXPECT_EQ(finished.code, direct.code) << c.subKind << " " << c.timeout;
+        EXPECT_EQ(finished.message, direct.message) << c.subKind << " " << c.timeout;
+        EXPECT_EQ(finished.hasResult, direct.code == ORVEX_RUNTIME_STATUS_SUCCESS) << c.subKind << " " << c.timeout;
+        if (finished.hasResult)
+        {
+            EXPECT_EQ(finished.resultKind, c.subKind);
+        }
+    }
 }
 
 TEST_F(WorkspaceJobs, VirtualCameraJobsAnswerAsTheVirtualCameraExports)
