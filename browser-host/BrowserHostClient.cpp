@@ -2,13 +2,12 @@
 
 #include "browser-common/BrowserKeyCodes.h"
 #include "browser-host/BrowserHostLog.h"
+#include "browser-host/BrowserHostPng.h"
 #include "foundation/json/JsonWriter.h"
 #include "foundation/security/EncodingHelpers.h"
 #include "foundation/text/Ascii.h"
 #include "foundation/text/TextEncoding.h"
 #include "orvex/runtime/media_records.h"
-
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -280,6 +279,10 @@ OrvexBrowserHostClient::~OrvexBrowserHostClient()
         senderStopping_ = true;
     }
     frameSignal_.notify_all();
+    if (decoder_.joinable())
+    {
+        decoder_.join();
+    }
     if (sender_.joinable())
     {
         sender_.join();
@@ -435,6 +438,7 @@ bool OrvexBrowserHostClient::CreatePage()
             return true;
         }
     }
+    decoder_ = std::thread([this] { DecoderLoop(); });
     sender_ = std::thread([this] { SenderLoop(); });
     // The page was made blank to be set up before its first address: that blank entry
     // is no step back.
@@ -780,9 +784,17 @@ std::shared_ptr<Gpu::Surface> OrvexBrowserHostClient::FreeSurface(std::uint32_t 
                       const Gpu::SurfaceProperties properties = surface->Properties();
                       return surface->UseCount() == 0 && (properties.width != width || properties.height != height);
                   });
+    // The picture waiting for the sender and the one in flight keep their surfaces
+    // until the runtime has acknowledged them, whatever the runtime's use count says.
+    std::lock_guard lock(frameMutex_);
+    const auto held = [this](const std::shared_ptr<Gpu::Surface>& surface)
+    {
+        return (decodedFrame_ && decodedFrame_->surface == surface) ||
+               (sendingFrame_ && sendingFrame_->surface == surface);
+    };
     for (const auto& surface : surfaces_)
     {
-        if (surface->UseCount() == 0)
+        if (surface->UseCount() == 0 && !held(surface))
         {
             return surface;
         }
@@ -806,24 +818,22 @@ std::shared_ptr<Gpu::Surface> OrvexBrowserHostClient::FreeSurface(std::uint32_t 
     return surface;
 }
 
-bool OrvexBrowserHostClient::SendFrame(const PendingFrame& frame)
+std::optional<OrvexBrowserHostClient::DecodedFrame> OrvexBrowserHostClient::DecodeFrame(const PendingFrame& frame)
 {
     std::vector<std::byte> png;
     if (!Json::Base64UrlDecode(frame.pngBase64, png))
     {
-        return true;
+        return std::nullopt;
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0)
+    EnginePngPicture picture;
+    if (!picture.Begin(png))
     {
-        return true;
+        return std::nullopt;
     }
     // A picture of the size before a resize is not shown; the screencast is restarted
     // until one of the new size comes.
-    if (image.width != wantedWidth_ || image.height != wantedHeight_)
+    if (picture.Width() != wantedWidth_ || picture.Height() != wantedHeight_)
     {
-        png_image_free(&image);
         sizePending_ = true;
         std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
         app_.Loop().Post(
@@ -834,21 +844,29 @@ bool OrvexBrowserHostClient::SendFrame(const PendingFrame& frame)
                     self->RestartScreencastLater();
                 }
             });
-        return true;
+        return std::nullopt;
     }
     sizePending_ = false;
-    const auto surface = FreeSurface(image.width, image.height);
+    const auto surface = FreeSurface(picture.Width(), picture.Height());
     if (!surface)
     {
-        png_image_free(&image);
-        return true;
+        return std::nullopt;
     }
     // The engine's pixels are premultiplied already; they are taken as they are.
-    image.format = PNG_FORMAT_BGRA;
-    const auto stride = static_cast<png_int_32>(surface->Properties().bytesPerRow);
-    if (png_image_finish_read(&image, nullptr, surface->PlaneData(0), stride, nullptr) == 0)
+    if (!picture.ReadBgra(surface->PlaneData(0), surface->Properties().bytesPerRow))
     {
-        png_image_free(&image);
+        return std::nullopt;
+    }
+    return DecodedFrame{surface, frame.presentationNanoseconds};
+}
+
+bool OrvexBrowserHostClient::SendFrame(const DecodedFrame& frame)
+{
+    const auto& surface = frame.surface;
+    // A resize that came after the decode: the picture is of the old size.
+    const Gpu::SurfaceProperties properties = surface->Properties();
+    if (properties.width != wantedWidth_ || properties.height != wantedHeight_)
+    {
         return true;
     }
     surface->Publish(++frameSequence_);
@@ -875,22 +893,24 @@ bool OrvexBrowserHostClient::SendFrame(const PendingFrame& frame)
                                      frameSequence_, frame.presentationNanoseconds, 1000000000ll / rate, 0, true);
 }
 
-void OrvexBrowserHostClient::SenderLoop()
+void OrvexBrowserHostClient::DecoderLoop()
 {
     while (true)
     {
         PendingFrame frame;
         {
             std::unique_lock lock(frameMutex_);
-            frameSignal_.wait(lock, [this] { return senderStopping_ || pendingFrame_.has_value(); });
+            // One decoded picture waits for the sender at most: the next is decoded
+            // while it is sent and acknowledged.
+            frameSignal_.wait(lock, [this]
+                              { return senderStopping_ || (pendingFrame_.has_value() && !decodedFrame_.has_value()); });
             if (senderStopping_)
             {
                 return;
             }
             // At most one frame per frame interval: an early picture waits, and a newer
             // one replaces it meanwhile.
-            const auto interval = std::chrono::nanoseconds(1000000000ll / std::max<std::uint32_t>(frameRate_, 1));
-            const auto due = lastSent_ + interval;
+            const auto due = lastDecoded_ + FrameInterval();
             if (std::chrono::steady_clock::now() < due)
             {
                 frameSignal_.wait_until(lock, due, [this] { return senderStopping_; });
@@ -902,8 +922,51 @@ void OrvexBrowserHostClient::SenderLoop()
             frame = std::move(*pendingFrame_);
             pendingFrame_.reset();
         }
+        lastDecoded_ = std::chrono::steady_clock::now();
+        std::optional<DecodedFrame> decoded = DecodeFrame(frame);
+        if (!decoded)
+        {
+            continue;
+        }
+        {
+            std::lock_guard lock(frameMutex_);
+            decodedFrame_ = std::move(decoded);
+        }
+        frameSignal_.notify_all();
+    }
+}
+
+void OrvexBrowserHostClient::SenderLoop()
+{
+    while (true)
+    {
+        {
+            std::unique_lock lock(frameMutex_);
+            frameSignal_.wait(lock, [this] { return senderStopping_ || decodedFrame_.has_value(); });
+            if (senderStopping_)
+            {
+                return;
+            }
+            const auto due = lastSent_ + FrameInterval();
+            if (std::chrono::steady_clock::now() < due)
+            {
+                frameSignal_.wait_until(lock, due, [this] { return senderStopping_; });
+                if (senderStopping_)
+                {
+                    return;
+                }
+            }
+            sendingFrame_ = std::move(decodedFrame_);
+            decodedFrame_.reset();
+        }
+        frameSignal_.notify_all();
         lastSent_ = std::chrono::steady_clock::now();
-        if (!SendFrame(frame))
+        const bool sent = SendFrame(*sendingFrame_);
+        {
+            std::lock_guard lock(frameMutex_);
+            sendingFrame_.reset();
+        }
+        if (!sent)
         {
             std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
             app_.Loop().Post(
@@ -917,6 +980,11 @@ void OrvexBrowserHostClient::SenderLoop()
             return;
         }
     }
+}
+
+std::chrono::nanoseconds OrvexBrowserHostClient::FrameInterval() const noexcept
+{
+    return std::chrono::nanoseconds(1000000000ll / std::max<std::uint32_t>(frameRate_, 1));
 }
 
 void OrvexBrowserHostClient::RunControl(std::uint64_t sequence, const BrowserIpcControlPayload& record,

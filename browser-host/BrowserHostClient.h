@@ -44,9 +44,9 @@ std::string BuildAudioCaptureScript(std::string_view bindingName);
 
 // One page session of the host: one IPC connection and the engine page it shows. The
 // session's state changes only on the UI thread; the control reader only posts there.
-// Painted pictures arrive as screencast frames, are decoded on the session's sender
-// thread into shared surfaces and sent one at a time, each waiting for its
-// acknowledgement.
+// Painted pictures arrive as screencast frames, are decoded on the session's decoder
+// thread into shared surfaces and sent one at a time by its sender thread, each waiting
+// for its acknowledgement.
 class OrvexBrowserHostClient : public std::enable_shared_from_this<OrvexBrowserHostClient>
 {
 public:
@@ -74,6 +74,11 @@ private:
     struct PendingFrame
     {
         std::string pngBase64;
+        std::int64_t presentationNanoseconds = 0;
+    };
+    struct DecodedFrame
+    {
+        std::shared_ptr<::Orvex::Platform::Gpu::Surface> surface;
         std::int64_t presentationNanoseconds = 0;
     };
 
@@ -106,8 +111,15 @@ private:
     void StartAudioCapture();
     void OnAudioBinding(const ::Orvex::Native::Core::Security::JsonValue& params);
     void OnConsoleMessage(const ::Orvex::Native::Core::Security::JsonValue& params);
+    void DecoderLoop();
     void SenderLoop();
-    bool SendFrame(const PendingFrame& frame);
+    std::chrono::nanoseconds FrameInterval() const noexcept;
+    // Decoder thread: the picture in a free surface of the wanted size, or nothing when
+    // it is damaged, of another size (the screencast is then restarted) or no surface
+    // is free.
+    std::optional<DecodedFrame> DecodeFrame(const PendingFrame& frame);
+    // Sender thread: false when the runtime did not take the frame.
+    bool SendFrame(const DecodedFrame& frame);
     std::shared_ptr<::Orvex::Platform::Gpu::Surface> FreeSurface(std::uint32_t width, std::uint32_t height);
 
     OrvexBrowserHostApp& app_;
@@ -133,11 +145,16 @@ private:
     std::map<std::uint32_t, ::Orvex::Native::Browser::BrowserIpcControlPayload> pressedKeys_;
     std::atomic<bool> shuttingDown_{false};
 
-    // Sender thread: the newest picture waits here; an older one it replaces is dropped.
+    // The frame path: the newest picture waits for the decoder thread (an older one it
+    // replaces is dropped); the decoded one waits for the sender thread, which sends one
+    // frame at a time and waits for its acknowledgement while the next is decoded.
     std::mutex frameMutex_;
     std::condition_variable frameSignal_;
     std::optional<PendingFrame> pendingFrame_;
+    std::optional<DecodedFrame> decodedFrame_;
+    std::optional<DecodedFrame> sendingFrame_;
     bool senderStopping_ = false;
+    std::thread decoder_;
     std::thread sender_;
     // The viewport the sender must deliver (set on the UI thread).
     std::atomic<std::uint32_t> wantedWidth_{0};
@@ -145,7 +162,10 @@ private:
     std::atomic<std::uint32_t> frameRate_{0};
     // A resize waits for its first picture of the new size.
     std::atomic<bool> sizePending_{false};
+    // Decoder thread only.
     std::vector<std::shared_ptr<::Orvex::Platform::Gpu::Surface>> surfaces_;
+    std::chrono::steady_clock::time_point lastDecoded_{};
+    // Sender thread only.
     std::uint64_t frameSequence_ = 0;
     std::chrono::steady_clock::time_point lastSent_{};
 };
