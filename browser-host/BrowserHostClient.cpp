@@ -910,14 +910,9 @@ void OrvexBrowserHostClient::DecoderLoop()
             }
             // At most one frame per frame interval: an early picture waits, and a newer
             // one replaces it meanwhile.
-            const auto due = lastDecoded_ + FrameInterval();
-            if (std::chrono::steady_clock::now() < due)
+            if (!WaitForFrameInterval(lock, lastDecoded_))
             {
-                frameSignal_.wait_until(lock, due, [this] { return senderStopping_; });
-                if (senderStopping_)
-                {
-                    return;
-                }
+                return;
             }
             frame = std::move(*pendingFrame_);
             pendingFrame_.reset();
@@ -947,14 +942,9 @@ void OrvexBrowserHostClient::SenderLoop()
             {
                 return;
             }
-            const auto due = lastSent_ + FrameInterval();
-            if (std::chrono::steady_clock::now() < due)
+            if (!WaitForFrameInterval(lock, lastSent_))
             {
-                frameSignal_.wait_until(lock, due, [this] { return senderStopping_; });
-                if (senderStopping_)
-                {
-                    return;
-                }
+                return;
             }
             sendingFrame_ = std::move(decodedFrame_);
             decodedFrame_.reset();
@@ -982,9 +972,15 @@ void OrvexBrowserHostClient::SenderLoop()
     }
 }
 
-std::chrono::nanoseconds OrvexBrowserHostClient::FrameInterval() const noexcept
+bool OrvexBrowserHostClient::WaitForFrameInterval(std::unique_lock<std::mutex>& lock,
+                                                  std::chrono::steady_clock::time_point last)
 {
-    return std::chrono::nanoseconds(1000000000ll / std::max<std::uint32_t>(frameRate_, 1));
+    const auto due = last + std::chrono::nanoseconds(1000000000ll / std::max<std::uint32_t>(frameRate_, 1));
+    if (std::chrono::steady_clock::now() < due)
+    {
+        frameSignal_.wait_until(lock, due, [this] { return senderStopping_; });
+    }
+    return !senderStopping_;
 }
 
 void OrvexBrowserHostClient::RunControl(std::uint64_t sequence, const BrowserIpcControlPayload& record,

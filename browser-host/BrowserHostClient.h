@@ -113,7 +113,9 @@ private:
     void OnConsoleMessage(const ::Orvex::Native::Core::Security::JsonValue& params);
     void DecoderLoop();
     void SenderLoop();
-    std::chrono::nanoseconds FrameInterval() const noexcept;
+    // With the frame lock held: waits until one frame interval after `last`; false when
+    // the session stops meanwhile.
+    bool WaitForFrameInterval(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point last);
     // Decoder thread: the picture in a free surface of the wanted size, or nothing when
     // it is damaged, of another size (the screencast is then restarted) or no surface
     // is free.
