@@ -5,6 +5,7 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/output_marking.h"
 #include "orvex/runtime/source_discovery.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/replay.h"
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -688,3 +690,112 @@ TEST_F(WorkspaceJobs, RestartDocksAndSoundEffectsJobsRunTheSessionsOperations)
 }
 
 } // namespace
+
+TEST_F(WorkspaceJobs, OutputMarkingJobsAnswerAsTheMarkingExports)
+{
+    Jobs jobs(runtime);
+    const std::u16string layoutId = u"layout-none";
+    OrvexRuntimeOutputMarkingLayoutArgs layout{};
+    layout.size = sizeof(layout);
+    layout.layout_id = layoutId.c_str();
+    OrvexRuntimeOutputMarkingLayoutArgs noLayout = layout;
+    noLayout.layout_id = nullptr;
+    OrvexRuntimeOutputMarkRangeArgs range{};
+    range.size = sizeof(range);
+    range.layout_id = layoutId.c_str();
+    range.profile_id = u"profile-none";
+    range.artifact_id = u"artifact-none";
+    range.range_id = u"range-none";
+    range.in_timestamp_ns = 1000;
+    range.out_timestamp_ns = 2000;
+    OrvexRuntimeOutputMarkRangeArgs backwardRange = range;
+    backwardRange.out_timestamp_ns = 500;
+
+    OrvexRuntimeOutputMarkingLayoutSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    const Outcome directRead = Take(orvex_runtime_output_get_marking_layout(runtime, &layout, &snapshot));
+    const std::uint32_t manualEnabled = snapshot.manual_enabled;
+    const std::uint64_t artifactCount = snapshot.artifact_count;
+    orvex_runtime_output_marking_layout_snapshot_dispose(&snapshot);
+    snapshot.size = sizeof(snapshot);
+    const Outcome directHistory =
+        Take(orvex_runtime_output_get_marking_history(runtime, &layout, u"collection-none", &snapshot));
+    orvex_runtime_output_marking_layout_snapshot_dispose(&snapshot);
+    snapshot.size = sizeof(snapshot);
+    const Outcome directBadRead = Take(orvex_runtime_output_get_marking_layout(runtime, &noLayout, &snapshot));
+    const Outcome directToggle = Take(orvex_runtime_output_toggle_manual_mark(runtime, &layout));
+    // Toggle back whatever the first toggle did, so the job meets the same state.
+    Take(orvex_runtime_output_toggle_manual_mark(runtime, &layout));
+    const Outcome directRange = Take(orvex_runtime_output_marking_range_update_in_collection(runtime, &range, nullptr));
+    const Outcome directRangeInCollection =
+        Take(orvex_runtime_output_marking_range_update_in_collection(runtime, &range, u"collection-none"));
+    const Outcome directBackward =
+        Take(orvex_runtime_output_marking_range_update_in_collection(runtime, &backwardRange, u"collection-none"));
+    ASSERT_NE(directRange.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(directBadRead.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+
+    struct Case
+    {
+        const char* name;
+        std::uint32_t subKind;
+        const void* payload;
+        std::uint64_t payloadSize;
+        const char16_t* collection;
+        const Outcome& expected;
+    };
+    const Case cases[] = {
+        {"layout read", 10, &layout, sizeof(layout), nullptr, directRead},
+        {"layout read of a collection", 10, &layout, sizeof(layout), u"collection-none", directHistory},
+        {"layout read without a layout", 10, &noLayout, sizeof(noLayout), nullptr, directBadRead},
+        {"manual mark toggle", 12, &layout, sizeof(layout), nullptr, directToggle},
+        {"range update without a collection", 44, &range, sizeof(range), nullptr, directRange},
+        {"range update in a collection", 44, &range, sizeof(range), u"collection-none", directRangeInCollection},
+        {"range update ending before it starts", 44, &backwardRange, sizeof(backwardRange), u"collection-none",
+         directBackward},
+    };
+    for (const Case& entry : cases)
+    {
+        OrvexRuntimeWorkspaceJobArgs args = PanelArgs(entry.subKind, entry.payload, entry.payloadSize);
+        args.text24 = entry.collection;
+        const std::uint64_t id = jobs.Run(args);
+        ASSERT_NE(id, 0u) << entry.name;
+        bool matches = true;
+        const PanelFinished finished = ReadPanel(
+            runtime, id,
+            [&](const void* result)
+            {
+                const auto& read = *static_cast<const OrvexRuntimeOutputMarkingLayoutSnapshot*>(result);
+                matches = read.size == sizeof(read) && read.manual_enabled == manualEnabled &&
+                          read.artifact_count == artifactCount;
+            });
+        EXPECT_EQ(finished.code, entry.expected.code) << entry.name;
+        EXPECT_EQ(finished.message, entry.expected.message) << entry.name;
+        const bool read = entry.subKind == 10 && entry.expected.code == ORVEX_RUNTIME_STATUS_SUCCESS;
+        EXPECT_EQ(finished.hasResult, read) << entry.name;
+        EXPECT_EQ(finished.resultKind, read ? 10u : 0u) << entry.name;
+        EXPECT_TRUE(matches) << entry.name;
+    }
+}
+
+TEST_F(WorkspaceJobs, MarkingPayloadsAreRefusedAtBegin)
+{
+    OrvexRuntimeOutputMarkingLayoutArgs layout{};
+    layout.size = sizeof(layout) + 1;
+    layout.layout_id = u"layout";
+    OrvexRuntimeOutputMarkRangeArgs range{};
+    range.size = sizeof(range);
+    std::u16string longText(524288, u'a');
+    range.range_id = longText.c_str();
+    Jobs jobs(runtime);
+    for (const auto& [subKind, payload, payloadSize] :
+         {std::tuple<std::uint32_t, const void*, std::uint64_t>{10, &layout, sizeof(layout)},
+          {12, &layout, sizeof(layout)},
+          {44, &range, sizeof(range)},
+          {44, &range, sizeof(range) - 1}})
+    {
+        Outcome refusal;
+        EXPECT_EQ(jobs.Run(PanelArgs(subKind, payload, payloadSize), &refusal), 0u) << subKind;
+        EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << subKind;
+        EXPECT_EQ(refusal.message, NotAvailable) << subKind;
+    }
+}

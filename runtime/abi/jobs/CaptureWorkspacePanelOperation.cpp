@@ -13,6 +13,7 @@
 
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/output_marking.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/replay.h"
 #include "orvex/runtime/scene_edit.h"
@@ -22,6 +23,7 @@
 #include "runtime/abi/DisplayExports.h"
 #include "runtime/abi/LifecycleExports.h"
 #include "runtime/abi/MediaProbeExports.h"
+#include "runtime/abi/OutputMarkingExports.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/VirtualCameraExports.h"
@@ -60,6 +62,7 @@ constexpr std::uint64_t kTemplateRowBound = 52429;
 constexpr std::uint64_t kTemplateFieldRowBound = 65536;
 constexpr std::uint64_t kMaximumDocks = 1024;
 constexpr std::uint64_t kExportFileRowBytes = 320;
+constexpr std::uint64_t kMarkingArtifactRowBound = 37450;
 
 OrvexRuntimeStatus NotAvailable()
 {
@@ -458,6 +461,48 @@ void CheckSizeOnlyRecord(const OrvexRuntimeWorkspaceJobArgs& job, const char* re
     }
 }
 
+// The marking layout: 56 bytes, 448 per session row and 304 per range row, and the
+// texts of each row.
+void MeasureMarkingLayout(const OrvexRuntimeOutputMarkingLayoutSnapshot& snapshot, PanelViewBytes& bytes)
+{
+    bytes.Rows(snapshot.artifacts, snapshot.artifact_count, 448, kMarkingArtifactRowBound);
+    for (std::uint64_t index = 0; index < snapshot.artifact_count; ++index)
+    {
+        const OrvexRuntimeOutputMarkArtifactView& row = snapshot.artifacts[index];
+        for (const OrvexRuntimeTextView* text : {&row.artifact_id, &row.layout_id, &row.layout_name, &row.profile_id,
+                                                 &row.profile_name, &row.media_path, &row.manual_sidecar_path,
+                                                 &row.auto_sidecar_path})
+        {
+            bytes.Text(*text);
+        }
+    }
+    bytes.Rows(snapshot.ranges, snapshot.range_count, 304, 0);
+    for (std::uint64_t index = 0; index < snapshot.range_count; ++index)
+    {
+        const OrvexRuntimeOutputMarkRangeView& row = snapshot.ranges[index];
+        for (const OrvexRuntimeTextView* text :
+             {&row.artifact_id, &row.range_id, &row.source_occurrence_id, &row.source_id, &row.source_name})
+        {
+            bytes.Text(*text);
+        }
+    }
+}
+
+// The job's collection text, owned by the job function; empty when the job had none.
+struct OwnedCollection
+{
+    explicit OwnedCollection(const OrvexRuntimeChar16* text)
+        : present(text != nullptr), text(text == nullptr ? std::u16string() : std::u16string(text))
+    {
+    }
+
+    const OrvexRuntimeChar16* Pointer() const { return present ? text.c_str() : nullptr; }
+    std::wstring Wide() const { return Abi::FromAbiText(std::u16string_view(text)); }
+
+    bool present;
+    std::u16string text;
+};
+
 // Builds the job function of one sub-kind and its byte estimate; throws
 // std::invalid_argument for a payload it refuses.
 bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
@@ -535,6 +580,47 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
                                  [](OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceFileBrowserArgs& query,
                                     OrvexRuntimeOwnedString& json)
                                  { return orvex_runtime_file_browser_query(runtime, &query, &json); });
+        return true;
+    }
+    case 10:
+    case 12:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeOutputMarkingLayoutArgs>(job);
+        owned->Copy(owned->Edit().layout_id);
+        owned->Copy(owned->Edit().profile_id);
+        bytes = owned->Bytes();
+        if (subKind == 12)
+        {
+            function = StatusJob(handle, std::move(owned),
+                                 [](OrvexRuntimeHandle runtime, const OrvexRuntimeOutputMarkingLayoutArgs& args)
+                                 { return orvex_runtime_output_toggle_manual_mark(runtime, &args); });
+            return true;
+        }
+        const std::wstring collection = OwnedCollection(job.text24).Wide();
+        function = MeasuredSnapshotJob(
+            handle, subKind, std::move(owned), &orvex_runtime_output_marking_layout_snapshot_dispose,
+            [collection](OrvexRuntimeHandle runtime, const OrvexRuntimeOutputMarkingLayoutArgs* args,
+                         OrvexRuntimeOutputMarkingLayoutSnapshot* snapshot)
+            { return CopyOutputMarkingLayout(runtime, args, snapshot, collection, !collection.empty()); },
+            &MeasureMarkingLayout);
+        return true;
+    }
+    case 44:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeOutputMarkRangeArgs>(job);
+        OrvexRuntimeOutputMarkRangeArgs& args = owned->Edit();
+        for (const OrvexRuntimeChar16** text : {&args.layout_id, &args.profile_id, &args.artifact_id, &args.range_id})
+        {
+            owned->Copy(*text);
+        }
+        bytes = owned->Bytes();
+        function = StatusJob(handle, std::move(owned),
+                             [collection = std::make_shared<const OwnedCollection>(job.text24)](
+                                 OrvexRuntimeHandle runtime, const OrvexRuntimeOutputMarkRangeArgs& args)
+                             {
+                                 return orvex_runtime_output_marking_range_update_in_collection(runtime, &args,
+                                                                                                collection->Pointer());
+                             });
         return true;
     }
     case 13:
