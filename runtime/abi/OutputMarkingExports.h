@@ -1,10 +1,11 @@
 #pragma once
 
-// The body behind the marking layout and history reads, for callers that run it
+// The bodies behind the marking layout reads and the marking actions, for callers that run it
 // outside the export frame (the panel jobs).
 
 #include "orvex/runtime/output_marking.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Orvex::Native::Runtime
@@ -15,5 +16,11 @@ namespace Orvex::Native::Runtime
 OrvexRuntimeStatus CopyOutputMarkingLayout(OrvexRuntimeHandle handle, const OrvexRuntimeOutputMarkingLayoutArgs* args,
                                            OrvexRuntimeOutputMarkingLayoutSnapshot* snapshot,
                                            const std::wstring& collectionId, bool requireFamily);
+
+// Deletes saved marks or exports marked ranges, as the marking apply exports do;
+// `exportedCount` holds the clips finished so far, also when a later one fails.
+OrvexRuntimeStatus ApplyOutputMarkingAction(OrvexRuntimeHandle handle, const OrvexRuntimeOutputMarkActionArgs* args,
+                                            std::uint32_t* exportedCount, const std::wstring& collectionId,
+                                            bool requireFamily);
 
 } // namespace Orvex::Native::Runtime

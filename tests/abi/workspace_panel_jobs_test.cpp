@@ -710,6 +710,18 @@ TEST_F(WorkspaceJobs, OutputMarkingJobsAnswerAsTheMarkingExports)
     range.out_timestamp_ns = 2000;
     OrvexRuntimeOutputMarkRangeArgs backwardRange = range;
     backwardRange.out_timestamp_ns = 500;
+    const char16_t* rangeIds[] = {u"range-none", u"range-other"};
+    OrvexRuntimeOutputMarkActionArgs deleteRanges{};
+    deleteRanges.size = sizeof(deleteRanges);
+    deleteRanges.action = 2;
+    deleteRanges.layout_id = layoutId.c_str();
+    deleteRanges.profile_id = u"profile-none";
+    deleteRanges.family = 1;
+    deleteRanges.artifact_id = u"artifact-none";
+    deleteRanges.range_ids = rangeIds;
+    deleteRanges.range_id_count = 2;
+    OrvexRuntimeOutputMarkActionArgs unknownAction = deleteRanges;
+    unknownAction.action = 9;
 
     OrvexRuntimeOutputMarkingLayoutSnapshot snapshot{};
     snapshot.size = sizeof(snapshot);
@@ -731,6 +743,14 @@ TEST_F(WorkspaceJobs, OutputMarkingJobsAnswerAsTheMarkingExports)
         Take(orvex_runtime_output_marking_range_update_in_collection(runtime, &range, u"collection-none"));
     const Outcome directBackward =
         Take(orvex_runtime_output_marking_range_update_in_collection(runtime, &backwardRange, u"collection-none"));
+    std::uint32_t exported = 7;
+    const Outcome directDelete = Take(orvex_runtime_output_marking_apply(runtime, &deleteRanges, &exported));
+    exported = 7;
+    const Outcome directDeleteInCollection = Take(
+        orvex_runtime_output_marking_apply_in_collection(runtime, &deleteRanges, u"collection-none", &exported));
+    const Outcome directUnknownAction = Take(orvex_runtime_output_marking_apply(runtime, &unknownAction, &exported));
+    ASSERT_NE(directDelete.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(directUnknownAction.code, ORVEX_RUNTIME_STATUS_SUCCESS);
     ASSERT_NE(directRange.code, ORVEX_RUNTIME_STATUS_SUCCESS);
     ASSERT_NE(directBadRead.code, ORVEX_RUNTIME_STATUS_SUCCESS);
 
@@ -748,6 +768,10 @@ TEST_F(WorkspaceJobs, OutputMarkingJobsAnswerAsTheMarkingExports)
         {"layout read of a collection", 10, &layout, sizeof(layout), u"collection-none", directHistory},
         {"layout read without a layout", 10, &noLayout, sizeof(noLayout), nullptr, directBadRead},
         {"manual mark toggle", 12, &layout, sizeof(layout), nullptr, directToggle},
+        {"delete ranges of an unknown session", 11, &deleteRanges, sizeof(deleteRanges), nullptr, directDelete},
+        {"delete ranges in a collection", 11, &deleteRanges, sizeof(deleteRanges), u"collection-none",
+         directDeleteInCollection},
+        {"an action of no meaning", 11, &unknownAction, sizeof(unknownAction), nullptr, directUnknownAction},
         {"range update without a collection", 44, &range, sizeof(range), nullptr, directRange},
         {"range update in a collection", 44, &range, sizeof(range), u"collection-none", directRangeInCollection},
         {"range update ending before it starts", 44, &backwardRange, sizeof(backwardRange), u"collection-none",
@@ -774,6 +798,7 @@ TEST_F(WorkspaceJobs, OutputMarkingJobsAnswerAsTheMarkingExports)
         EXPECT_EQ(finished.hasResult, read) << entry.name;
         EXPECT_EQ(finished.resultKind, read ? 10u : 0u) << entry.name;
         EXPECT_TRUE(matches) << entry.name;
+        EXPECT_EQ(finished.affectedCount, 0u) << entry.name;
     }
 }
 
@@ -786,12 +811,27 @@ TEST_F(WorkspaceJobs, MarkingPayloadsAreRefusedAtBegin)
     range.size = sizeof(range);
     std::u16string longText(524288, u'a');
     range.range_id = longText.c_str();
+    int context = 0;
+    OrvexRuntimeOutputMarkActionArgs withCallback{};
+    withCallback.size = sizeof(withCallback);
+    withCallback.action = 1;
+    withCallback.layout_id = u"layout";
+    withCallback.progress_callback = [](void*, double, const char16_t*) {};
+    OrvexRuntimeOutputMarkActionArgs withContext = withCallback;
+    withContext.progress_callback = nullptr;
+    withContext.progress_context = &context;
+    OrvexRuntimeOutputMarkActionArgs idsWithoutList = withContext;
+    idsWithoutList.progress_context = nullptr;
+    idsWithoutList.range_id_count = 2;
     Jobs jobs(runtime);
     for (const auto& [subKind, payload, payloadSize] :
          {std::tuple<std::uint32_t, const void*, std::uint64_t>{10, &layout, sizeof(layout)},
           {12, &layout, sizeof(layout)},
           {44, &range, sizeof(range)},
-          {44, &range, sizeof(range) - 1}})
+          {44, &range, sizeof(range) - 1},
+          {11, &withCallback, sizeof(withCallback)},
+          {11, &withContext, sizeof(withContext)},
+          {11, &idsWithoutList, sizeof(idsWithoutList)}})
     {
         Outcome refusal;
         EXPECT_EQ(jobs.Run(PanelArgs(subKind, payload, payloadSize), &refusal), 0u) << subKind;

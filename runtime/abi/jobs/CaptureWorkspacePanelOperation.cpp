@@ -36,6 +36,7 @@
 #include "runtime/session/jobs/WorkspaceJobOutcome.h"
 #include "runtime/session/sound/SoundEffectsSession.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -488,6 +489,20 @@ void MeasureMarkingLayout(const OrvexRuntimeOutputMarkingLayoutSnapshot& snapsho
     }
 }
 
+// The progress callback of the operations that report a percentage: thousandths of a
+// percent, clamped to 0..100 %, into the job's progress value.
+void PanelProgress(void* context, double percent, const OrvexRuntimeChar16*)
+{
+    if (context == nullptr || !std::isfinite(percent))
+    {
+        return;
+    }
+    const std::uint64_t value = percent < 0.0    ? 0
+                                : percent > 100.0 ? 100000
+                                                  : static_cast<std::uint64_t>(percent * 1000.0);
+    static_cast<MissingSourceFileScanProgress*>(context)->entries_scanned.store(value);
+}
+
 // The job's collection text, owned by the job function; empty when the job had none.
 struct OwnedCollection
 {
@@ -603,6 +618,36 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
                          OrvexRuntimeOutputMarkingLayoutSnapshot* snapshot)
             { return CopyOutputMarkingLayout(runtime, args, snapshot, collection, !collection.empty()); },
             &MeasureMarkingLayout);
+        return true;
+    }
+    case 11:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeOutputMarkActionArgs>(job);
+        OrvexRuntimeOutputMarkActionArgs& args = owned->Edit();
+        // The job reports the progress itself.
+        if (args.progress_callback != nullptr || args.progress_context != nullptr)
+        {
+            throw std::invalid_argument("Invalid panel arguments");
+        }
+        for (const OrvexRuntimeChar16** text : {&args.layout_id, &args.profile_id, &args.artifact_id,
+                                                &args.export_folder})
+        {
+            owned->Copy(*text);
+        }
+        owned->Copy(args.range_ids, args.range_id_count);
+        bytes = owned->Bytes();
+        function = [handle, owned = std::move(owned), collection = OwnedCollection(job.text24).Wide()](
+                       WorkspaceJobOutcome& outcome, MissingSourceFileScanProgress& progress) -> RuntimeResult
+        {
+            OrvexRuntimeOutputMarkActionArgs args = owned->Get();
+            args.progress_callback = &PanelProgress;
+            args.progress_context = &progress;
+            std::uint32_t exported = 0;
+            RuntimeResult status =
+                ResultOf(ApplyOutputMarkingAction(handle, &args, &exported, collection, !collection.empty()));
+            outcome.affectedCount = exported;
+            return status;
+        };
         return true;
     }
     case 44:
