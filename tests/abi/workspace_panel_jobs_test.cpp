@@ -24,6 +24,8 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,6 +64,7 @@ struct PanelFinished
     std::uint32_t resultKind = 0;
     bool hasResult = false;
     std::uint64_t affectedCount = 0;
+    std::uint64_t progress = 0;
 };
 
 // Reads the finished job, hands its panel result to `inspect` while the snapshot holds
@@ -79,6 +82,7 @@ PanelFinished ReadPanel(OrvexRuntimeHandle runtime, std::uint64_t id,
     finished.resultKind = snapshot.panelResultKind;
     finished.hasResult = snapshot.panelResult != nullptr;
     finished.affectedCount = snapshot.affectedCount;
+    finished.progress = snapshot.progress;
     if (inspect && snapshot.panelResult != nullptr)
     {
         inspect(snapshot.panelResult);
@@ -838,4 +842,84 @@ TEST_F(WorkspaceJobs, MarkingPayloadsAreRefusedAtBegin)
         EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << subKind;
         EXPECT_EQ(refusal.message, NotAvailable) << subKind;
     }
+}
+
+// Runs the system's ffmpeg quietly; its exit code.
+int RunFfmpeg(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-loglevel", "error", "-y"});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+    {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+    {
+        return -1;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(WorkspaceJobs, AMarkedAreaJobKeepsTheRangeAndReportsItsProgress)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvex-panel-mark-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "kept");
+    const std::filesystem::path clip = folder / "recording.mp4";
+    ASSERT_EQ(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=6", "-g", "50", "-c:v", "mpeg4",
+                         clip.string()}),
+              0);
+    const std::u16string source = Wide(clip.string());
+    const std::u16string output = Wide((folder / "kept").string());
+    OrvexRuntimeVideoMarkProcessingArgs keep{};
+    keep.struct_size = sizeof(keep);
+    keep.kind = static_cast<OrvexRuntimeVideoMarkProcessingKind>(1);
+    keep.source_path = source.c_str();
+    keep.output_folder = output.c_str();
+    keep.mark_in_seconds = 2.0;
+    keep.mark_out_seconds = 4.0;
+    OrvexRuntimeVideoMarkProcessingArgs backward = keep;
+    backward.mark_out_seconds = 1.0;
+    int context = 0;
+    OrvexRuntimeVideoMarkProcessingArgs withCallback = keep;
+    withCallback.progress_callback = [](void*, double, const char16_t*) {};
+    OrvexRuntimeVideoMarkProcessingArgs withContext = keep;
+    withContext.progress_context = &context;
+
+    Jobs jobs(runtime);
+    for (const OrvexRuntimeVideoMarkProcessingArgs* refused : {&withCallback, &withContext})
+    {
+        Outcome refusal;
+        EXPECT_EQ(jobs.Run(PanelArgs(29, refused, sizeof(*refused)), &refusal), 0u);
+        EXPECT_EQ(refusal.message, NotAvailable);
+    }
+
+    OrvexRuntimeOwnedString directPath{};
+    const Outcome directBackward = Take(orvex_runtime_media_process_video_mark_area(runtime, &backward, &directPath));
+    ASSERT_NE(directBackward.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const PanelFinished refusedRange = ReadPanel(runtime, jobs.Run(PanelArgs(29, &backward, sizeof(backward))));
+    EXPECT_EQ(refusedRange.code, directBackward.code);
+    EXPECT_EQ(refusedRange.message, directBackward.message);
+    EXPECT_FALSE(refusedRange.hasResult);
+
+    const std::uint64_t id = jobs.Run(PanelArgs(29, &keep, sizeof(keep)));
+    ASSERT_NE(id, 0u);
+    std::u16string kept;
+    const PanelFinished finished = ReadPanel(runtime, id,
+                                             [&](const void* result)
+                                             {
+                                                 const auto& path = *static_cast<const OrvexRuntimeOwnedString*>(result);
+                                                 kept.assign(path.data, path.length);
+                                             });
+    ASSERT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
+    EXPECT_EQ(finished.resultKind, 29u);
+    EXPECT_EQ(std::filesystem::path(Narrow(kept)).parent_path(), folder / "kept");
+    EXPECT_TRUE(std::filesystem::is_regular_file(Narrow(kept)));
+    // Thousandths of a percent: the processing ends at 100 %.
+    EXPECT_EQ(finished.progress, 100000u);
+    std::filesystem::remove_all(folder);
 }

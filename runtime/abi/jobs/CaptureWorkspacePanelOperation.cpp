@@ -26,6 +26,7 @@
 #include "runtime/abi/OutputMarkingExports.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeStatus.h"
+#include "runtime/abi/VideoMarkProcessing.h"
 #include "runtime/abi/VirtualCameraExports.h"
 #include "runtime/abi/jobs/OwnedJobRecord.h"
 #include "runtime/abi/jobs/OwnedWorkspaceArguments.h"
@@ -647,6 +648,36 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
                 ResultOf(ApplyOutputMarkingAction(handle, &args, &exported, collection, !collection.empty()));
             outcome.affectedCount = exported;
             return status;
+        };
+        return true;
+    }
+    case 29:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeVideoMarkProcessingArgs>(job);
+        OrvexRuntimeVideoMarkProcessingArgs& args = owned->Edit();
+        if (args.progress_callback != nullptr || args.progress_context != nullptr)
+        {
+            throw std::invalid_argument("Invalid panel arguments");
+        }
+        owned->Copy(args.source_path);
+        owned->Copy(args.output_folder);
+        bytes = owned->Bytes();
+        function = [handle, owned = std::move(owned)](WorkspaceJobOutcome& outcome,
+                                                      MissingSourceFileScanProgress& progress) -> RuntimeResult
+        {
+            OrvexRuntimeVideoMarkProcessingArgs args = owned->Get();
+            args.progress_callback = &PanelProgress;
+            args.progress_context = &progress;
+            std::shared_ptr<OrvexRuntimeOwnedString> record =
+                NewOwnedJobRecord<OrvexRuntimeOwnedString>(&DisposeOwnedStringRecord);
+            RuntimeResult status = ResultOf(ProcessVideoMarkArea(handle, &args, record.get(), nullptr));
+            if (status.Failed())
+            {
+                return status;
+            }
+            PanelViewBytes measure(sizeof(OrvexRuntimeOwnedString));
+            measure.Text(*record);
+            return Publish(outcome, 29, std::move(record), measure.Bytes());
         };
         return true;
     }
