@@ -504,6 +504,15 @@ void PanelProgress(void* context, double percent, const OrvexRuntimeChar16*)
     static_cast<MissingSourceFileScanProgress*>(context)->entries_scanned.store(value);
 }
 
+// The job fills the progress fields itself; a host that sets them is refused.
+template <typename Args> void RefuseHostProgress(const Args& args)
+{
+    if (args.progress_callback != nullptr || args.progress_context != nullptr)
+    {
+        throw std::invalid_argument("Invalid panel arguments");
+    }
+}
+
 // The job's collection text, owned by the job function; empty when the job had none.
 struct OwnedCollection
 {
@@ -625,11 +634,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     {
         auto owned = CapturePanelArguments<OrvexRuntimeOutputMarkActionArgs>(job);
         OrvexRuntimeOutputMarkActionArgs& args = owned->Edit();
-        // The job reports the progress itself.
-        if (args.progress_callback != nullptr || args.progress_context != nullptr)
-        {
-            throw std::invalid_argument("Invalid panel arguments");
-        }
+        RefuseHostProgress(args);
         for (const OrvexRuntimeChar16** text : {&args.layout_id, &args.profile_id, &args.artifact_id,
                                                 &args.export_folder})
         {
@@ -655,10 +660,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     {
         auto owned = CapturePanelArguments<OrvexRuntimeVideoMarkProcessingArgs>(job);
         OrvexRuntimeVideoMarkProcessingArgs& args = owned->Edit();
-        if (args.progress_callback != nullptr || args.progress_context != nullptr)
-        {
-            throw std::invalid_argument("Invalid panel arguments");
-        }
+        RefuseHostProgress(args);
         owned->Copy(args.source_path);
         owned->Copy(args.output_folder);
         bytes = owned->Bytes();
