@@ -3,7 +3,7 @@
 // all of them. The session stays open and the mark session counts as being exported
 // until the call returns, whatever the outcome.
 
-#include "orvex/runtime/output_marking.h"
+#include "runtime/abi/OutputMarkingExports.h"
 
 #include "foundation/core/Export.h"
 #include "foundation/text/Paths.h"
@@ -130,6 +130,8 @@ struct ExportProgress
     }
 };
 
+} // namespace
+
 OrvexRuntimeStatus ApplyOutputMarkingAction(OrvexRuntimeHandle handle, const OrvexRuntimeOutputMarkActionArgs* args,
                                             std::uint32_t* exportedCount, const std::wstring& collectionId,
                                             bool requireFamily)
@@ -235,6 +237,9 @@ OrvexRuntimeStatus ApplyOutputMarkingAction(OrvexRuntimeHandle handle, const Orv
             return OkStatus();
         });
 }
+
+namespace
+{
 
 } // namespace
 } // namespace Orvex::Native::Runtime

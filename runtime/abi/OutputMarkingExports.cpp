@@ -3,7 +3,7 @@
 // of a layout read or toggled. Every call that reaches the session holds one of its
 // operations open until it returns.
 
-#include "orvex/runtime/output_marking.h"
+#include "runtime/abi/OutputMarkingExports.h"
 
 #include "foundation/core/Export.h"
 #include "foundation/text/Paths.h"
@@ -124,6 +124,8 @@ void Populate(OwnedOutputMarkingLayoutSnapshot& owner, OrvexRuntimeOutputMarking
     out.range_count = owner.ranges.size();
 }
 
+} // namespace
+
 OrvexRuntimeStatus CopyOutputMarkingLayout(OrvexRuntimeHandle handle, const OrvexRuntimeOutputMarkingLayoutArgs* args,
                                            OrvexRuntimeOutputMarkingLayoutSnapshot* snapshot,
                                            const std::wstring& collectionId, bool requireFamily)
@@ -168,6 +170,9 @@ OrvexRuntimeStatus CopyOutputMarkingLayout(OrvexRuntimeHandle handle, const Orve
                                    return OkStatus();
                                });
 }
+
+namespace
+{
 
 OrvexRuntimeStatus ManualMark(OrvexRuntimeHandle handle, const OrvexRuntimeOutputManualMarkArgs* args,
                               OrvexRuntimeOutputManualMarkState* state)

@@ -5,6 +5,7 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/output_marking.h"
 #include "orvex/runtime/source_discovery.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/replay.h"
@@ -22,6 +23,9 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -60,6 +64,7 @@ struct PanelFinished
     std::uint32_t resultKind = 0;
     bool hasResult = false;
     std::uint64_t affectedCount = 0;
+    std::uint64_t progress = 0;
 };
 
 // Reads the finished job, hands its panel result to `inspect` while the snapshot holds
@@ -77,6 +82,7 @@ PanelFinished ReadPanel(OrvexRuntimeHandle runtime, std::uint64_t id,
     finished.resultKind = snapshot.panelResultKind;
     finished.hasResult = snapshot.panelResult != nullptr;
     finished.affectedCount = snapshot.affectedCount;
+    finished.progress = snapshot.progress;
     if (inspect && snapshot.panelResult != nullptr)
     {
         inspect(snapshot.panelResult);
@@ -688,3 +694,232 @@ TEST_F(WorkspaceJobs, RestartDocksAndSoundEffectsJobsRunTheSessionsOperations)
 }
 
 } // namespace
+
+TEST_F(WorkspaceJobs, OutputMarkingJobsAnswerAsTheMarkingExports)
+{
+    Jobs jobs(runtime);
+    const std::u16string layoutId = u"layout-none";
+    OrvexRuntimeOutputMarkingLayoutArgs layout{};
+    layout.size = sizeof(layout);
+    layout.layout_id = layoutId.c_str();
+    OrvexRuntimeOutputMarkingLayoutArgs noLayout = layout;
+    noLayout.layout_id = nullptr;
+    OrvexRuntimeOutputMarkRangeArgs range{};
+    range.size = sizeof(range);
+    range.layout_id = layoutId.c_str();
+    range.profile_id = u"profile-none";
+    range.artifact_id = u"artifact-none";
+    range.range_id = u"range-none";
+    range.in_timestamp_ns = 1000;
+    range.out_timestamp_ns = 2000;
+    OrvexRuntimeOutputMarkRangeArgs backwardRange = range;
+    backwardRange.out_timestamp_ns = 500;
+    const char16_t* rangeIds[] = {u"range-none", u"range-other"};
+    OrvexRuntimeOutputMarkActionArgs deleteRanges{};
+    deleteRanges.size = sizeof(deleteRanges);
+    deleteRanges.action = 2;
+    deleteRanges.layout_id = layoutId.c_str();
+    deleteRanges.profile_id = u"profile-none";
+    deleteRanges.family = 1;
+    deleteRanges.artifact_id = u"artifact-none";
+    deleteRanges.range_ids = rangeIds;
+    deleteRanges.range_id_count = 2;
+    OrvexRuntimeOutputMarkActionArgs unknownAction = deleteRanges;
+    unknownAction.action = 9;
+
+    OrvexRuntimeOutputMarkingLayoutSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    const Outcome directRead = Take(orvex_runtime_output_get_marking_layout(runtime, &layout, &snapshot));
+    const std::uint32_t manualEnabled = snapshot.manual_enabled;
+    const std::uint64_t artifactCount = snapshot.artifact_count;
+    orvex_runtime_output_marking_layout_snapshot_dispose(&snapshot);
+    snapshot.size = sizeof(snapshot);
+    const Outcome directHistory =
+        Take(orvex_runtime_output_get_marking_history(runtime, &layout, u"collection-none", &snapshot));
+    orvex_runtime_output_marking_layout_snapshot_dispose(&snapshot);
+    snapshot.size = sizeof(snapshot);
+    const Outcome directBadRead = Take(orvex_runtime_output_get_marking_layout(runtime, &noLayout, &snapshot));
+    const Outcome directToggle = Take(orvex_runtime_output_toggle_manual_mark(runtime, &layout));
+    // Toggle back whatever the first toggle did, so the job meets the same state.
+    Take(orvex_runtime_output_toggle_manual_mark(runtime, &layout));
+    const Outcome directRange = Take(orvex_runtime_output_marking_range_update_in_collection(runtime, &range, nullptr));
+    const Outcome directRangeInCollection =
+        Take(orvex_runtime_output_marking_range_update_in_collection(runtime, &range, u"collection-none"));
+    const Outcome directBackward =
+        Take(orvex_runtime_output_marking_range_update_in_collection(runtime, &backwardRange, u"collection-none"));
+    std::uint32_t exported = 7;
+    const Outcome directDelete = Take(orvex_runtime_output_marking_apply(runtime, &deleteRanges, &exported));
+    exported = 7;
+    const Outcome directDeleteInCollection = Take(
+        orvex_runtime_output_marking_apply_in_collection(runtime, &deleteRanges, u"collection-none", &exported));
+    const Outcome directUnknownAction = Take(orvex_runtime_output_marking_apply(runtime, &unknownAction, &exported));
+    ASSERT_NE(directDelete.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(directUnknownAction.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(directRange.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(directBadRead.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+
+    struct Case
+    {
+        const char* name;
+        std::uint32_t subKind;
+        const void* payload;
+        std::uint64_t payloadSize;
+        const char16_t* collection;
+        const Outcome& expected;
+    };
+    const Case cases[] = {
+        {"layout read", 10, &layout, sizeof(layout), nullptr, directRead},
+        {"layout read of a collection", 10, &layout, sizeof(layout), u"collection-none", directHistory},
+        {"layout read without a layout", 10, &noLayout, sizeof(noLayout), nullptr, directBadRead},
+        {"manual mark toggle", 12, &layout, sizeof(layout), nullptr, directToggle},
+        {"delete ranges of an unknown session", 11, &deleteRanges, sizeof(deleteRanges), nullptr, directDelete},
+        {"delete ranges in a collection", 11, &deleteRanges, sizeof(deleteRanges), u"collection-none",
+         directDeleteInCollection},
+        {"an action of no meaning", 11, &unknownAction, sizeof(unknownAction), nullptr, directUnknownAction},
+        {"range update without a collection", 44, &range, sizeof(range), nullptr, directRange},
+        {"range update in a collection", 44, &range, sizeof(range), u"collection-none", directRangeInCollection},
+        {"range update ending before it starts", 44, &backwardRange, sizeof(backwardRange), u"collection-none",
+         directBackward},
+    };
+    for (const Case& entry : cases)
+    {
+        OrvexRuntimeWorkspaceJobArgs args = PanelArgs(entry.subKind, entry.payload, entry.payloadSize);
+        args.text24 = entry.collection;
+        const std::uint64_t id = jobs.Run(args);
+        ASSERT_NE(id, 0u) << entry.name;
+        bool matches = true;
+        const PanelFinished finished = ReadPanel(
+            runtime, id,
+            [&](const void* result)
+            {
+                const auto& read = *static_cast<const OrvexRuntimeOutputMarkingLayoutSnapshot*>(result);
+                matches = read.size == sizeof(read) && read.manual_enabled == manualEnabled &&
+                          read.artifact_count == artifactCount;
+            });
+        EXPECT_EQ(finished.code, entry.expected.code) << entry.name;
+        EXPECT_EQ(finished.message, entry.expected.message) << entry.name;
+        const bool read = entry.subKind == 10 && entry.expected.code == ORVEX_RUNTIME_STATUS_SUCCESS;
+        EXPECT_EQ(finished.hasResult, read) << entry.name;
+        EXPECT_EQ(finished.resultKind, read ? 10u : 0u) << entry.name;
+        EXPECT_TRUE(matches) << entry.name;
+        EXPECT_EQ(finished.affectedCount, 0u) << entry.name;
+    }
+}
+
+TEST_F(WorkspaceJobs, MarkingPayloadsAreRefusedAtBegin)
+{
+    OrvexRuntimeOutputMarkingLayoutArgs layout{};
+    layout.size = sizeof(layout) + 1;
+    layout.layout_id = u"layout";
+    OrvexRuntimeOutputMarkRangeArgs range{};
+    range.size = sizeof(range);
+    std::u16string longText(524288, u'a');
+    range.range_id = longText.c_str();
+    int context = 0;
+    OrvexRuntimeOutputMarkActionArgs withCallback{};
+    withCallback.size = sizeof(withCallback);
+    withCallback.action = 1;
+    withCallback.layout_id = u"layout";
+    withCallback.progress_callback = [](void*, double, const char16_t*) {};
+    OrvexRuntimeOutputMarkActionArgs withContext = withCallback;
+    withContext.progress_callback = nullptr;
+    withContext.progress_context = &context;
+    OrvexRuntimeOutputMarkActionArgs idsWithoutList = withContext;
+    idsWithoutList.progress_context = nullptr;
+    idsWithoutList.range_id_count = 2;
+    Jobs jobs(runtime);
+    for (const auto& [subKind, payload, payloadSize] :
+         {std::tuple<std::uint32_t, const void*, std::uint64_t>{10, &layout, sizeof(layout)},
+          {12, &layout, sizeof(layout)},
+          {44, &range, sizeof(range)},
+          {44, &range, sizeof(range) - 1},
+          {11, &withCallback, sizeof(withCallback)},
+          {11, &withContext, sizeof(withContext)},
+          {11, &idsWithoutList, sizeof(idsWithoutList)}})
+    {
+        Outcome refusal;
+        EXPECT_EQ(jobs.Run(PanelArgs(subKind, payload, payloadSize), &refusal), 0u) << subKind;
+        EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << subKind;
+        EXPECT_EQ(refusal.message, NotAvailable) << subKind;
+    }
+}
+
+// Runs the system's ffmpeg quietly; its exit code.
+int RunFfmpeg(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), {"ffmpeg", "-nostdin", "-loglevel", "error", "-y"});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+    {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+    {
+        return -1;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(WorkspaceJobs, AMarkedAreaJobKeepsTheRangeAndReportsItsProgress)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("orvex-panel-mark-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "kept");
+    const std::filesystem::path clip = folder / "recording.mp4";
+    ASSERT_EQ(RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=6", "-g", "50", "-c:v", "mpeg4",
+                         clip.string()}),
+              0);
+    const std::u16string source = Wide(clip.string());
+    const std::u16string output = Wide((folder / "kept").string());
+    OrvexRuntimeVideoMarkProcessingArgs keep{};
+    keep.struct_size = sizeof(keep);
+    keep.kind = static_cast<OrvexRuntimeVideoMarkProcessingKind>(1);
+    keep.source_path = source.c_str();
+    keep.output_folder = output.c_str();
+    keep.mark_in_seconds = 2.0;
+    keep.mark_out_seconds = 4.0;
+    OrvexRuntimeVideoMarkProcessingArgs backward = keep;
+    backward.mark_out_seconds = 1.0;
+    int context = 0;
+    OrvexRuntimeVideoMarkProcessingArgs withCallback = keep;
+    withCallback.progress_callback = [](void*, double, const char16_t*) {};
+    OrvexRuntimeVideoMarkProcessingArgs withContext = keep;
+    withContext.progress_context = &context;
+
+    Jobs jobs(runtime);
+    for (const OrvexRuntimeVideoMarkProcessingArgs* refused : {&withCallback, &withContext})
+    {
+        Outcome refusal;
+        EXPECT_EQ(jobs.Run(PanelArgs(29, refused, sizeof(*refused)), &refusal), 0u);
+        EXPECT_EQ(refusal.message, NotAvailable);
+    }
+
+    OrvexRuntimeOwnedString directPath{};
+    const Outcome directBackward = Take(orvex_runtime_media_process_video_mark_area(runtime, &backward, &directPath));
+    ASSERT_NE(directBackward.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    const PanelFinished refusedRange = ReadPanel(runtime, jobs.Run(PanelArgs(29, &backward, sizeof(backward))));
+    EXPECT_EQ(refusedRange.code, directBackward.code);
+    EXPECT_EQ(refusedRange.message, directBackward.message);
+    EXPECT_FALSE(refusedRange.hasResult);
+
+    const std::uint64_t id = jobs.Run(PanelArgs(29, &keep, sizeof(keep)));
+    ASSERT_NE(id, 0u);
+    std::u16string kept;
+    const PanelFinished finished = ReadPanel(runtime, id,
+                                             [&](const void* result)
+                                             {
+                                                 const auto& path = *static_cast<const OrvexRuntimeOwnedString*>(result);
+                                                 kept.assign(path.data, path.length);
+                                             });
+    ASSERT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
+    EXPECT_EQ(finished.resultKind, 29u);
+    EXPECT_EQ(std::filesystem::path(Narrow(kept)).parent_path(), folder / "kept");
+    EXPECT_TRUE(std::filesystem::is_regular_file(Narrow(kept)));
+    // Thousandths of a percent: the processing ends at 100 %.
+    EXPECT_EQ(finished.progress, 100000u);
+    std::filesystem::remove_all(folder);
+}

@@ -13,6 +13,7 @@
 
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/output_marking.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/replay.h"
 #include "orvex/runtime/scene_edit.h"
@@ -22,8 +23,10 @@
 #include "runtime/abi/DisplayExports.h"
 #include "runtime/abi/LifecycleExports.h"
 #include "runtime/abi/MediaProbeExports.h"
+#include "runtime/abi/OutputMarkingExports.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeStatus.h"
+#include "runtime/abi/VideoMarkProcessing.h"
 #include "runtime/abi/VirtualCameraExports.h"
 #include "runtime/abi/jobs/OwnedJobRecord.h"
 #include "runtime/abi/jobs/OwnedWorkspaceArguments.h"
@@ -34,6 +37,7 @@
 #include "runtime/session/jobs/WorkspaceJobOutcome.h"
 #include "runtime/session/sound/SoundEffectsSession.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -60,6 +64,7 @@ constexpr std::uint64_t kTemplateRowBound = 52429;
 constexpr std::uint64_t kTemplateFieldRowBound = 65536;
 constexpr std::uint64_t kMaximumDocks = 1024;
 constexpr std::uint64_t kExportFileRowBytes = 320;
+constexpr std::uint64_t kMarkingArtifactRowBound = 37450;
 
 OrvexRuntimeStatus NotAvailable()
 {
@@ -458,6 +463,71 @@ void CheckSizeOnlyRecord(const OrvexRuntimeWorkspaceJobArgs& job, const char* re
     }
 }
 
+// The marking layout: 56 bytes, 448 per session row and 304 per range row, and the
+// texts of each row.
+void MeasureMarkingLayout(const OrvexRuntimeOutputMarkingLayoutSnapshot& snapshot, PanelViewBytes& bytes)
+{
+    bytes.Rows(snapshot.artifacts, snapshot.artifact_count, 448, kMarkingArtifactRowBound);
+    for (std::uint64_t index = 0; index < snapshot.artifact_count; ++index)
+    {
+        const OrvexRuntimeOutputMarkArtifactView& row = snapshot.artifacts[index];
+        for (const OrvexRuntimeTextView* text : {&row.artifact_id, &row.layout_id, &row.layout_name, &row.profile_id,
+                                                 &row.profile_name, &row.media_path, &row.manual_sidecar_path,
+                                                 &row.auto_sidecar_path})
+        {
+            bytes.Text(*text);
+        }
+    }
+    bytes.Rows(snapshot.ranges, snapshot.range_count, 304, 0);
+    for (std::uint64_t index = 0; index < snapshot.range_count; ++index)
+    {
+        const OrvexRuntimeOutputMarkRangeView& row = snapshot.ranges[index];
+        for (const OrvexRuntimeTextView* text :
+             {&row.artifact_id, &row.range_id, &row.source_occurrence_id, &row.source_id, &row.source_name})
+        {
+            bytes.Text(*text);
+        }
+    }
+}
+
+// The progress callback of the operations that report a percentage: thousandths of a
+// percent, clamped to 0..100 %, into the job's progress value.
+void PanelProgress(void* context, double percent, const OrvexRuntimeChar16*)
+{
+    if (context == nullptr || !std::isfinite(percent))
+    {
+        return;
+    }
+    const std::uint64_t value = percent < 0.0    ? 0
+                                : percent > 100.0 ? 100000
+                                                  : static_cast<std::uint64_t>(percent * 1000.0);
+    static_cast<MissingSourceFileScanProgress*>(context)->entries_scanned.store(value);
+}
+
+// The job fills the progress fields itself; a host that sets them is refused.
+template <typename Args> void RefuseHostProgress(const Args& args)
+{
+    if (args.progress_callback != nullptr || args.progress_context != nullptr)
+    {
+        throw std::invalid_argument("Invalid panel arguments");
+    }
+}
+
+// The job's collection text, owned by the job function; empty when the job had none.
+struct OwnedCollection
+{
+    explicit OwnedCollection(const OrvexRuntimeChar16* text)
+        : present(text != nullptr), text(text == nullptr ? std::u16string() : std::u16string(text))
+    {
+    }
+
+    const OrvexRuntimeChar16* Pointer() const { return present ? text.c_str() : nullptr; }
+    std::wstring Wide() const { return Abi::FromAbiText(std::u16string_view(text)); }
+
+    bool present;
+    std::u16string text;
+};
+
 // Builds the job function of one sub-kind and its byte estimate; throws
 // std::invalid_argument for a payload it refuses.
 bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
@@ -535,6 +605,100 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
                                  [](OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceFileBrowserArgs& query,
                                     OrvexRuntimeOwnedString& json)
                                  { return orvex_runtime_file_browser_query(runtime, &query, &json); });
+        return true;
+    }
+    case 10:
+    case 12:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeOutputMarkingLayoutArgs>(job);
+        owned->Copy(owned->Edit().layout_id);
+        owned->Copy(owned->Edit().profile_id);
+        bytes = owned->Bytes();
+        if (subKind == 12)
+        {
+            function = StatusJob(handle, std::move(owned),
+                                 [](OrvexRuntimeHandle runtime, const OrvexRuntimeOutputMarkingLayoutArgs& args)
+                                 { return orvex_runtime_output_toggle_manual_mark(runtime, &args); });
+            return true;
+        }
+        const std::wstring collection = OwnedCollection(job.text24).Wide();
+        function = MeasuredSnapshotJob(
+            handle, subKind, std::move(owned), &orvex_runtime_output_marking_layout_snapshot_dispose,
+            [collection](OrvexRuntimeHandle runtime, const OrvexRuntimeOutputMarkingLayoutArgs* args,
+                         OrvexRuntimeOutputMarkingLayoutSnapshot* snapshot)
+            { return CopyOutputMarkingLayout(runtime, args, snapshot, collection, !collection.empty()); },
+            &MeasureMarkingLayout);
+        return true;
+    }
+    case 11:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeOutputMarkActionArgs>(job);
+        OrvexRuntimeOutputMarkActionArgs& args = owned->Edit();
+        RefuseHostProgress(args);
+        for (const OrvexRuntimeChar16** text : {&args.layout_id, &args.profile_id, &args.artifact_id,
+                                                &args.export_folder})
+        {
+            owned->Copy(*text);
+        }
+        owned->Copy(args.range_ids, args.range_id_count);
+        bytes = owned->Bytes();
+        function = [handle, owned = std::move(owned), collection = OwnedCollection(job.text24).Wide()](
+                       WorkspaceJobOutcome& outcome, MissingSourceFileScanProgress& progress) -> RuntimeResult
+        {
+            OrvexRuntimeOutputMarkActionArgs args = owned->Get();
+            args.progress_callback = &PanelProgress;
+            args.progress_context = &progress;
+            std::uint32_t exported = 0;
+            RuntimeResult status =
+                ResultOf(ApplyOutputMarkingAction(handle, &args, &exported, collection, !collection.empty()));
+            outcome.affectedCount = exported;
+            return status;
+        };
+        return true;
+    }
+    case 29:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeVideoMarkProcessingArgs>(job);
+        OrvexRuntimeVideoMarkProcessingArgs& args = owned->Edit();
+        RefuseHostProgress(args);
+        owned->Copy(args.source_path);
+        owned->Copy(args.output_folder);
+        bytes = owned->Bytes();
+        function = [handle, owned = std::move(owned)](WorkspaceJobOutcome& outcome,
+                                                      MissingSourceFileScanProgress& progress) -> RuntimeResult
+        {
+            OrvexRuntimeVideoMarkProcessingArgs args = owned->Get();
+            args.progress_callback = &PanelProgress;
+            args.progress_context = &progress;
+            std::shared_ptr<OrvexRuntimeOwnedString> record =
+                NewOwnedJobRecord<OrvexRuntimeOwnedString>(&DisposeOwnedStringRecord);
+            RuntimeResult status = ResultOf(ProcessVideoMarkArea(handle, &args, record.get(), nullptr));
+            if (status.Failed())
+            {
+                return status;
+            }
+            PanelViewBytes measure(sizeof(OrvexRuntimeOwnedString));
+            measure.Text(*record);
+            return Publish(outcome, 29, std::move(record), measure.Bytes());
+        };
+        return true;
+    }
+    case 44:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeOutputMarkRangeArgs>(job);
+        OrvexRuntimeOutputMarkRangeArgs& args = owned->Edit();
+        for (const OrvexRuntimeChar16** text : {&args.layout_id, &args.profile_id, &args.artifact_id, &args.range_id})
+        {
+            owned->Copy(*text);
+        }
+        bytes = owned->Bytes();
+        function = StatusJob(handle, std::move(owned),
+                             [collection = std::make_shared<const OwnedCollection>(job.text24)](
+                                 OrvexRuntimeHandle runtime, const OrvexRuntimeOutputMarkRangeArgs& args)
+                             {
+                                 return orvex_runtime_output_marking_range_update_in_collection(runtime, &args,
+                                                                                                collection->Pointer());
+                             });
         return true;
     }
     case 13:
