@@ -5,7 +5,6 @@
 #include "runtime/abi/SourceDiscoveryExports.h"
 
 #include "foundation/core/Export.h"
-#include "foundation/platform/ApplicationFolders.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
@@ -23,7 +22,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace Orvex::Native::Runtime
@@ -71,19 +69,6 @@ OrvexRuntimeStatus FromMedia(const Media::MediaResult& result)
         return OkStatus();
     }
     return MakeStatus(Media::ToRuntimeStatusCode(result.code), result.message, result.detail, result.nativeCode);
-}
-
-Media::MediaResult ResolvePayloadRoot(std::filesystem::path& root)
-{
-    try
-    {
-        root = Platform::Foundation::ResolveRuntimePayloadRoot();
-        return {};
-    }
-    catch (const std::runtime_error&)
-    {
-        return Media::MakeLocalizedMediaResult(Media::MediaErrorCode::Unavailable, L"native.2e6bbb21c99c8d93");
-    }
 }
 
 template <typename View> View SourceView(const std::wstring& name, const std::wstring& address)
@@ -156,13 +141,8 @@ OrvexRuntimeStatus OpenCameraPage(OrvexRuntimeHandle handle, const OrvexRuntimeC
         handle,
         [&](const std::shared_ptr<ApplicationSession>&)
         {
-            std::filesystem::path root;
             std::filesystem::path library;
-            Media::MediaResult result = ResolvePayloadRoot(root);
-            if (result.Succeeded())
-            {
-                result = Media::ResolveCameraNativeRuntimePath(root, library);
-            }
+            Media::MediaResult result = Media::ResolveCameraNativeRuntimePath({}, library);
             if (result.Failed())
             {
                 return FromMedia(result);
@@ -193,15 +173,11 @@ OrvexRuntimeStatus orvex_runtime_ndi_discover_sources_implementation(OrvexRuntim
         handle,
         [&](const std::shared_ptr<ApplicationSession>&)
         {
-            std::filesystem::path root;
             std::filesystem::path bridge;
             std::filesystem::path runtime;
-            Media::MediaResult resolved = ResolvePayloadRoot(root);
-            if (resolved.Succeeded())
-            {
-                resolved = Media::ResolveLockedNdiBridgeRuntimePaths(root, bridge, runtime);
-            }
-            if (resolved.Failed())
+            if (const Media::MediaResult resolved =
+                    Media::ResolveLockedNdiBridgeRuntimePathsOfThisProcess(bridge, runtime);
+                resolved.Failed())
             {
                 return FromMedia(resolved);
             }

@@ -2,7 +2,6 @@
 
 #include "runtime/media/ndi/RuntimeFileVerification.h"
 
-#include "foundation/platform/ApplicationFolders.h"
 
 #include <exception>
 
@@ -21,21 +20,6 @@ SourceProviderResult Destroyed()
 {
     return Runtime::Providers::MakeProviderResult(ORVEX_RUNTIME_STATUS_CLOSING,
                                                   L"NDI input source provider is destroyed.");
-}
-
-// The verified bridge and runtime below this process's payload root.
-MediaResult ResolvePaths(std::filesystem::path& bridgePath, std::filesystem::path& runtimePath)
-{
-    std::filesystem::path root;
-    try
-    {
-        root = Platform::Foundation::ResolveRuntimePayloadRoot();
-    }
-    catch (const std::exception&)
-    {
-        return MakeLocalizedMediaResult(MediaErrorCode::Unavailable, L"native.5cfaf3cbc8cb82f4");
-    }
-    return ResolveLockedNdiBridgeRuntimePaths(root, bridgePath, runtimePath);
 }
 
 } // namespace
@@ -79,7 +63,7 @@ SourceProviderResult NdiInputSourceProviderInstance::Show()
     }
     std::filesystem::path bridgePath;
     std::filesystem::path runtimePath;
-    const MediaResult resolved = ResolvePaths(bridgePath, runtimePath);
+    const MediaResult resolved = ResolveLockedNdiBridgeRuntimePathsOfThisProcess(bridgePath, runtimePath);
     if (resolved.Failed())
     {
         const SourceProviderResult failure = FromMediaResult(resolved);
@@ -140,7 +124,7 @@ NdiInputSourceProviderInstance::UpdateSettings(const Runtime::Providers::SourceP
     }
     std::filesystem::path bridgePath;
     std::filesystem::path runtimePath;
-    const MediaResult resolved = ResolvePaths(bridgePath, runtimePath);
+    const MediaResult resolved = ResolveLockedNdiBridgeRuntimePathsOfThisProcess(bridgePath, runtimePath);
     if (resolved.Failed())
     {
         const SourceProviderResult failure = FromMediaResult(resolved);

@@ -1,5 +1,6 @@
 #include "runtime/media/ndi/RuntimeFileVerification.h"
 
+#include "foundation/platform/ApplicationFolders.h"
 #include "foundation/platform/DynamicModules.h"
 #include "foundation/security/CryptoPrimitives.h"
 #include "foundation/security/EncodingHelpers.h"
@@ -163,6 +164,20 @@ MediaResult ResolveLockedNdiBridgeRuntimePaths(const fs::path& payloadRoot, fs::
 {
     return Detail::ResolveNdiBridgeRuntimePaths(Platform::Media::LockedNdiRuntimePackage(), payloadRoot, bridgePath,
                                                 runtimePath);
+}
+
+MediaResult ResolveLockedNdiBridgeRuntimePathsOfThisProcess(fs::path& bridgePath, fs::path& runtimePath)
+{
+    fs::path root;
+    try
+    {
+        root = Platform::Foundation::ResolveRuntimePayloadRoot();
+    }
+    catch (const std::exception&)
+    {
+        return MakeLocalizedMediaResult(MediaErrorCode::Unavailable, NdiUnavailableKey);
+    }
+    return ResolveLockedNdiBridgeRuntimePaths(root, bridgePath, runtimePath);
 }
 
 MediaResult ValidateLockedNdiBridgeBinary(const fs::path& bridgePath)

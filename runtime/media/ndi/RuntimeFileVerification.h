@@ -49,6 +49,10 @@ const std::vector<OmtRuntimeBinary>& LockedOmtRuntimeBinaries();
 // keyed "unavailable" result.
 MediaResult ResolveLockedNdiBridgeRuntimePaths(const std::filesystem::path& payloadRoot,
                                                std::filesystem::path& bridgePath, std::filesystem::path& runtimePath);
+// The same below this process's own payload root; a process whose location cannot be
+// named has no NDI components either.
+MediaResult ResolveLockedNdiBridgeRuntimePathsOfThisProcess(std::filesystem::path& bridgePath,
+                                                            std::filesystem::path& runtimePath);
 // The bridge is only checked for being a regular file of the package's name that this
 // process can load; the NDI runtime also for its size and digest.
 MediaResult ValidateLockedNdiBridgeBinary(const std::filesystem::path& bridgePath);

@@ -4,7 +4,6 @@
 
 #include "runtime/session/jobs/ScreenshotAndCameraJobs.h"
 
-#include "foundation/platform/ApplicationFolders.h"
 #include "runtime/media/capture/camera/CameraNativeRuntime.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
@@ -13,7 +12,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <stdexcept>
 
 namespace Orvex::Native::Runtime::Jobs
 {
@@ -23,22 +21,6 @@ namespace
 constexpr std::uint32_t kPreviewDisplay = 1;
 constexpr std::uint32_t kProgramDisplay = 2;
 constexpr std::uint32_t kThumbnailDisplay = 5;
-
-// The library beside the runtime; a runtime whose own location cannot be named has
-// no camera support either.
-Media::MediaResult ResolveLibrary(std::filesystem::path& library)
-{
-    std::filesystem::path root;
-    try
-    {
-        root = Platform::Foundation::ResolveRuntimePayloadRoot();
-    }
-    catch (const std::runtime_error&)
-    {
-        return Media::MakeLocalizedMediaResult(Media::MediaErrorCode::Unavailable, L"native.2e6bbb21c99c8d93");
-    }
-    return Media::ResolveCameraNativeRuntimePath(root, library);
-}
 
 } // namespace
 
@@ -67,7 +49,7 @@ RuntimeResult ExecuteCameraQueryJob(WorkspaceJobRecord& record, WorkspaceJobOutc
         return RuntimeOk();
     }
     std::filesystem::path library;
-    Media::MediaResult result = ResolveLibrary(library);
+    Media::MediaResult result = Media::ResolveCameraNativeRuntimePath({}, library);
     if (result.Succeeded())
     {
         Media::CameraNativeRuntime camera(library);

@@ -216,8 +216,16 @@ MediaResult ValidateCameraNativeModule(const std::filesystem::path& path)
 
 MediaResult ResolveCameraNativeRuntimePath(const std::filesystem::path& root, std::filesystem::path& path)
 {
-    const std::filesystem::path base =
-        root.empty() ? Platform::ResolveRuntimePayloadRoot() : std::filesystem::absolute(root);
+    std::filesystem::path base;
+    try
+    {
+        base = root.empty() ? Platform::ResolveRuntimePayloadRoot() : std::filesystem::absolute(root);
+    }
+    catch (const std::runtime_error&)
+    {
+        // A runtime whose own location cannot be named has no camera support either.
+        return MakeLocalizedMediaResult(MediaErrorCode::Unavailable, L"native.2e6bbb21c99c8d93");
+    }
     std::filesystem::path candidate = base / CameraNativeModuleFileName();
     if (ValidateCameraNativeModule(candidate).Failed())
     {

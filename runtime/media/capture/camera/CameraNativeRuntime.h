@@ -68,7 +68,8 @@ MediaResult CameraResult(std::int32_t code, std::wstring_view message, std::wstr
 // CameraNativeModuleFileName() that this process can load.
 MediaResult ValidateCameraNativeModule(const std::filesystem::path& path);
 
-// `root` empty means the runtime payload root. `path` is set only on success.
+// `root` empty means the runtime payload root (unavailable when it cannot be named).
+// `path` is set only on success.
 MediaResult ResolveCameraNativeRuntimePath(const std::filesystem::path& root, std::filesystem::path& path);
 
 class CameraNativeRuntime;
