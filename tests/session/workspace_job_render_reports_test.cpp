@@ -117,8 +117,10 @@ TEST_F(WorkspaceJobRenderReports, AnOlderZoomReportLeavesTheNewerZoomPendingAndR
     session->QueueSpotlightZoomCompleted(L"scene:a", 4);
     session->QueueSpotlightZoomCompleted(L"scene:b", 1);
     ASSERT_TRUE(RunLaneZeroJob());
-    EXPECT_EQ(StateChanges(), 0) << "the report of zoom 4 settled nothing";
     ASSERT_TRUE(WaitForStateChanges(1)) << "the report of scene b's zoom settled it";
+    // Zoom 4's report was taken first: had it settled anything, that change would be here
+    // too (lane 0 may take scene b's report before the job's end reaches this thread).
+    EXPECT_EQ(StateChanges(), 1) << "the report of zoom 4 settled nothing";
 
     // Zoom 5 is still pending; its own report settles it.
     session->QueueSpotlightZoomCompleted(L"scene:a", 5);
