@@ -48,6 +48,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -3906,6 +3908,62 @@ void PrintUsage()
     }
 }
 
+// The runtime's data folder, as the application lays it out on Linux: Orvex under
+// $XDG_DATA_HOME (an absolute path) or ~/.local/share.
+std::filesystem::path ApplicationDataFolder()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+    {
+        return std::filesystem::path(dataHome) / "Orvex";
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr && home[0] == '/' ? home : "/") / ".local" / "share" / "Orvex";
+}
+
+// After a refused create: the diagnostic reports the runtime wrote since `since`, each
+// with its path and the message it records (which names the cause the refusal's text
+// leaves out), or a line saying there is none.
+void PrintStartupReports(std::filesystem::file_time_type since)
+{
+    std::vector<std::filesystem::path> reports;
+    for (const char* folder : {"DiagnosticReports", "CrashDumps"})
+    {
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(ApplicationDataFolder() / folder, error), end;
+             !error && entry != end; entry.increment(error))
+        {
+            std::error_code statError;
+            if (entry->is_regular_file(statError) && entry->last_write_time(statError) >= since && !statError)
+            {
+                reports.push_back(entry->path());
+            }
+        }
+    }
+    if (reports.empty())
+    {
+        PrintError("no diagnostic report was written; the line above is the runtime's refusal, its code and text");
+        return;
+    }
+    std::sort(reports.begin(), reports.end());
+    for (const std::filesystem::path& report : reports)
+    {
+        PrintError("diagnostic report: " + report.string());
+        std::ifstream file(report);
+        std::string line;
+        bool message = false;
+        while (std::getline(file, line))
+        {
+            if (message && !line.empty())
+            {
+                PrintError("  " + line);
+                break;
+            }
+            message = line == "Message:";
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -3969,8 +4027,10 @@ int main(int argc, char** argv)
     }
 
     OrvexRuntimeHandle runtime{};
+    const auto startedAt = std::filesystem::file_time_type::clock::now();
     if (Report("create", orvex_runtime_create(&args, &runtime)) != ORVEX_RUNTIME_STATUS_SUCCESS)
     {
+        PrintStartupReports(startedAt);
         return 1;
     }
     Print("runtime handle " + std::to_string(runtime.id) + "." + std::to_string(runtime.generation));
