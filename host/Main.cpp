@@ -2508,6 +2508,7 @@ struct SessionReading
     std::uint64_t frames = 0;
     std::uint64_t durationNanoseconds = 0;
     std::uint64_t droppedFrames = 0;
+    std::uint64_t readbackTimeouts = 0;
     std::string path;
     std::string url;
     std::string lastError;
@@ -2537,6 +2538,7 @@ SessionReading ReadSession(OrvexRuntimeHandle runtime, const std::u16string& ses
         reading.frames = view.video_frames_submitted;
         reading.durationNanoseconds = view.live_value_0;
         reading.droppedFrames = view.dropped_video_frames;
+        reading.readbackTimeouts = view.video_capture_counters[5];
         reading.path = ViewText(view.output_path);
         reading.url = ViewText(view.destination_url);
         reading.lastError = ViewText(view.last_error);
@@ -2627,7 +2629,7 @@ bool ParseSeconds(const char* what, const std::u16string& text, std::uint32_t& s
 // session view and forgets it. False, with the failure recorded, when a step is
 // refused, the session fails or it never reaches the length.
 bool RunProgramOutput(OrvexRuntimeHandle runtime, const char* what, const std::u16string& sessionId,
-                      std::uint32_t seconds,
+                      std::uint32_t seconds, std::uint32_t rateNumerator, std::uint32_t rateDenominator,
                       OrvexRuntimeStatus (*start)(OrvexRuntimeHandle, const OrvexRuntimeOutputSessionArgs*))
 {
     OrvexRuntimeOutputSessionArgs args{};
@@ -2665,14 +2667,20 @@ bool RunProgramOutput(OrvexRuntimeHandle runtime, const char* what, const std::u
     std::string line = "  session " + Utf16ToUtf8(sessionId.data(), sessionId.size()) + " " +
                        (reading.state < 9 ? states[reading.state] : "?") + ", frames " +
                        std::to_string(reading.frames) + ", duration " + SecondsText(reading.durationNanoseconds) +
-                       " s, dropped frames " + std::to_string(reading.droppedFrames);
+                       " s";
     line += reading.path.empty() ? std::string() : ", file " + reading.path;
     line += reading.url.empty() ? std::string() : ", to " + reading.url;
     Print(line);
-    if (reading.droppedFrames != 0)
+    // A live output drops what it cannot encode in time rather than fall behind; say
+    // so when the file holds fewer frames than its length at the output's rate.
+    const std::uint64_t expected = static_cast<std::uint64_t>(
+        static_cast<long double>(reading.durationNanoseconds) * rateNumerator / rateDenominator / 1e9L + 0.5L);
+    if (reading.frames + 2 < expected)
     {
-        Print("  note: the encoder dropped " + std::to_string(reading.droppedFrames) +
-              " frames; this machine did not keep up with the output's rate");
+        Print("  note: " + std::to_string(reading.frames) + " of the " + std::to_string(expected) +
+              " frames its length holds at the output's rate (the encoder dropped " +
+              std::to_string(reading.droppedFrames) + ", readbacks timed out " +
+              std::to_string(reading.readbackTimeouts) + "): this machine did not keep up");
     }
     const bool stopped = reading.found && reading.state == SessionStopped;
     if (!stopped || !ranFully)
@@ -2728,7 +2736,8 @@ bool RecordProgramTo(OrvexRuntimeHandle runtime, const std::u16string& pathText,
     {
         return false;
     }
-    return RunProgramOutput(runtime, "recording", sessionId, seconds, orvex_runtime_output_start_recording);
+    return RunProgramOutput(runtime, "recording", sessionId, seconds, format.rateNumerator, format.rateDenominator,
+                            orvex_runtime_output_start_recording);
 }
 
 void RecordProgram(OrvexRuntimeHandle runtime, const std::u16string& path, const std::u16string& secondsText)
@@ -2778,7 +2787,8 @@ void StreamProgram(OrvexRuntimeHandle runtime, const std::u16string& url, const 
                                               : orvex_runtime_output_configure_streaming(runtime, &config);
     if (Require("configure stream", configured) == ORVEX_RUNTIME_STATUS_SUCCESS)
     {
-        RunProgramOutput(runtime, "stream", sessionId, seconds, orvex_runtime_output_start_session);
+        RunProgramOutput(runtime, "stream", sessionId, seconds, format.rateNumerator, format.rateDenominator,
+                         orvex_runtime_output_start_session);
     }
 }
 

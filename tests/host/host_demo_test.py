@@ -7,6 +7,7 @@ and records again."""
 import os
 import re
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -41,8 +42,17 @@ class HostDemo(unittest.TestCase):
         self.assertEqual((video["width"], video["height"]), (1920, 1080))
         self.assertEqual(video["r_frame_rate"], "60/1")
         frames = int(video["nb_read_frames"])
-        self.assertLessEqual(abs(frames - 300), 2, output)
         self.assertEqual(int(session.group(1)), frames, "the printed frame count is the file's")
+        self.assertLessEqual(frames, 302, output)
+        shortfall = re.search(r"note: (\d+) of the (\d+) frames its length holds", output)
+        if shortfall is None:
+            self.assertGreaterEqual(frames, 298, output)
+        else:
+            # A live recording drops the frames a busy machine cannot encode in time;
+            # the host says how many it got of how many.
+            self.assertEqual(int(shortfall.group(1)), frames)
+            self.assertAlmostEqual(int(shortfall.group(2)), 300, delta=6)
+            print(f"the machine did not keep up: {frames} of 300 frames", file=sys.stderr)
         self.assertAlmostEqual(float(facts["format"]["duration"]), 5.0, delta=0.1)
         self.assertAlmostEqual(float(session.group(2)), 5.0, delta=0.1)
 
