@@ -567,8 +567,10 @@ struct HostCommandRow
     std::string_view description;
 };
 
+// The rows are generated into the build folder (host/CMakeLists.txt), hence the
+// angle brackets: no file of the tree holds them.
 constexpr HostCommandRow HostCommandRows[] = {
-#include "HostCommandTable.inc"
+#include <HostCommandTable.inc>
 };
 
 using HostCommandRun = void (*)(OrvexRuntimeHandle runtime, const HostArguments& arguments);
@@ -2704,7 +2706,8 @@ OrvexRuntimeOutputFeedBinding ProgramFeed(const ProgramFormat& format)
 
 // Records the program to PATH for SECONDS; an existing file is replaced only when
 // `replace` is set (the demo's own files), otherwise the export refuses it.
-bool RecordProgramTo(OrvexRuntimeHandle runtime, const std::u16string& pathText, std::uint32_t seconds, bool replace)
+bool RecordProgramTo(OrvexRuntimeHandle runtime, const std::u16string& pathText, std::uint32_t seconds, bool replace,
+                     bool withAudio)
 {
     ProgramFormat format;
     if (!ReadProgramFormat(runtime, "record", format))
@@ -2730,7 +2733,7 @@ bool RecordProgramTo(OrvexRuntimeHandle runtime, const std::u16string& pathText,
     config.height = format.height;
     config.frame_rate_numerator = format.rateNumerator;
     config.frame_rate_denominator = format.rateDenominator;
-    config.include_audio = 1;
+    config.include_audio = withAudio ? 1 : 0;
     if (Require("configure recording", orvex_runtime_output_configure_recording(runtime, &config)) !=
         ORVEX_RUNTIME_STATUS_SUCCESS)
     {
@@ -2745,7 +2748,7 @@ void RecordProgram(OrvexRuntimeHandle runtime, const std::u16string& path, const
     std::uint32_t seconds = 0;
     if (ParseSeconds("record", secondsText, seconds))
     {
-        RecordProgramTo(runtime, path, seconds, false);
+        RecordProgramTo(runtime, path, seconds, false, true);
     }
 }
 
@@ -2984,7 +2987,8 @@ std::u16string DemoScene(OrvexRuntimeHandle runtime)
 }
 
 // The default run of scripts/run: a composed scene, its picture and a recording, each
-// step printed with its status; FOLDER gets orvex-demo.png and orvex-demo.mp4.
+// step printed with its status; FOLDER gets orvex-demo.png and orvex-demo.mp4. The
+// scene makes no sound, so the recording is video only: its length is the picture's.
 void RunDemo(OrvexRuntimeHandle runtime, const std::u16string& folderText)
 {
     const QuietLookups quiet;
@@ -3011,7 +3015,7 @@ void RunDemo(OrvexRuntimeHandle runtime, const std::u16string& folderText)
         folder.pop_back();
     }
     if (!SaveProgramScreenshot(runtime, folder + u"/orvex-demo.png") ||
-        !RecordProgramTo(runtime, folder + u"/orvex-demo.mp4", DemoSeconds, true))
+        !RecordProgramTo(runtime, folder + u"/orvex-demo.mp4", DemoSeconds, true, false))
     {
         return;
     }

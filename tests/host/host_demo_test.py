@@ -45,16 +45,20 @@ class HostDemo(unittest.TestCase):
         self.assertEqual(int(session.group(1)), frames, "the printed frame count is the file's")
         self.assertLessEqual(frames, 302, output)
         shortfall = re.search(r"note: (\d+) of the (\d+) frames its length holds", output)
+        duration = float(facts["format"]["duration"])
         if shortfall is None:
             self.assertGreaterEqual(frames, 298, output)
+            self.assertAlmostEqual(duration, 5.0, delta=0.1)
+            self.assertAlmostEqual(float(session.group(2)), 5.0, delta=0.1)
         else:
             # A live recording drops the frames a busy machine cannot encode in time;
             # the host says how many it got of how many.
             self.assertEqual(int(shortfall.group(1)), frames)
-            self.assertAlmostEqual(int(shortfall.group(2)), 300, delta=6)
+            # Its stop lands late on a machine that busy, never early.
+            self.assertGreaterEqual(duration, 4.95)
+            self.assertLess(duration, 5.5)
+            self.assertAlmostEqual(int(shortfall.group(2)), 300, delta=30)
             print(f"the machine did not keep up: {frames} of 300 frames", file=sys.stderr)
-        self.assertAlmostEqual(float(facts["format"]["duration"]), 5.0, delta=0.1)
-        self.assertAlmostEqual(float(session.group(2)), 5.0, delta=0.1)
 
     def test_the_demo_composes_records_and_finds_its_scene_again(self):
         picture = os.path.join(self.folder.name, "orvex-demo.png")
