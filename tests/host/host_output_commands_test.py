@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The host's output commands against real peers: a stream over SRT into an ffmpeg
 listener on loopback, the outputs' dependency and session views, and the refusals that
-end a run with exit status 1 and lose nothing."""
+end a run with exit status 1 and lose nothing (a refused workspace names the report the
+runtime wrote)."""
 
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -94,6 +96,19 @@ class HostOutputCommands(unittest.TestCase):
         self.assertEqual(os.listdir(self.folder.name).count("take.mp4"), 0)
         with open(kept, "rb") as file:
             self.assertEqual(file.read(), b"not to be replaced")
+
+    def test_a_refused_workspace_names_the_report_that_says_why(self):
+        with open(self.database, "w", encoding="utf-8") as file:
+            file.write("a text file, not a workspace")
+        done = self.launch("workspace")
+        self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+        self.assertRegex(done.stdout, r"create: code [1-9]")
+        report = re.search(r"^diagnostic report: (\S+)$", done.stderr, re.M)
+        self.assertIsNotNone(report, done.stderr)
+        self.assertTrue(os.path.isfile(report.group(1)))
+        self.assertIn("file is not a database", done.stderr)
+        with open(self.database, encoding="utf-8") as file:
+            self.assertEqual(file.read(), "a text file, not a workspace")
 
 
 if __name__ == "__main__":
