@@ -2090,8 +2090,7 @@ void AddSwitcher(OrvexRuntimeHandle runtime, const HostArguments& arguments)
     args.name = arguments[0].c_str();
     args.items = items.data();
     args.itemCount = items.size();
-    if (Report("add switcher", orvex_runtime_core_create_auto_switcher(runtime, &args)) !=
-        ORVEX_RUNTIME_STATUS_SUCCESS)
+    if (Report("add switcher", orvex_runtime_core_create_auto_switcher(runtime, &args)) != ORVEX_RUNTIME_STATUS_SUCCESS)
     {
         return;
     }
@@ -2165,7 +2164,8 @@ std::string SceneNameOf(OrvexRuntimeHandle runtime, const std::u16string& sceneI
                           const OrvexRuntimeTextView& id = workspace.scenes[index].id;
                           if (std::u16string_view(id.data, id.length) == sceneId)
                           {
-                              name = Utf16ToUtf8(workspace.scenes[index].name.data, workspace.scenes[index].name.length);
+                              name =
+                                  Utf16ToUtf8(workspace.scenes[index].name.data, workspace.scenes[index].name.length);
                           }
                       }
                   });
@@ -2259,7 +2259,8 @@ void ToScene(OrvexRuntimeHandle runtime, const HostArguments& arguments, bool ac
         args.activationKind = static_cast<OrvexRuntimeSceneActivationKind>(kind);
         args.transitionKind = ORVEX_RUNTIME_TRANSITION_FADE;
         args.durationMs = duration;
-        RunTransitionCommand(runtime, what, duration, [&] { return orvex_runtime_core_activate_scene(runtime, &args); });
+        RunTransitionCommand(runtime, what, duration,
+                             [&] { return orvex_runtime_core_activate_scene(runtime, &args); });
         return;
     }
     OrvexRuntimeSceneTransitionCommandArgs args{};
@@ -2493,8 +2494,7 @@ bool SaveProgramScreenshot(OrvexRuntimeHandle runtime, const std::u16string& pat
     args.feed.layoutId = TextView(layout);
     args.outputPath = reinterpret_cast<const OrvexRuntimeChar16*>(path.c_str());
     args.format = chosen->second;
-    if (Require("screenshot", orvex_runtime_graphics_export_screenshot(runtime, &args)) !=
-        ORVEX_RUNTIME_STATUS_SUCCESS)
+    if (Require("screenshot", orvex_runtime_graphics_export_screenshot(runtime, &args)) != ORVEX_RUNTIME_STATUS_SUCCESS)
     {
         return false;
     }
@@ -2668,8 +2668,7 @@ bool RunProgramOutput(OrvexRuntimeHandle runtime, const char* what, const std::u
                                          "stopped", "failed",     "reconnecting", "paused"};
     std::string line = "  session " + Utf16ToUtf8(sessionId.data(), sessionId.size()) + " " +
                        (reading.state < 9 ? states[reading.state] : "?") + ", frames " +
-                       std::to_string(reading.frames) + ", duration " + SecondsText(reading.durationNanoseconds) +
-                       " s";
+                       std::to_string(reading.frames) + ", duration " + SecondsText(reading.durationNanoseconds) + " s";
     line += reading.path.empty() ? std::string() : ", file " + reading.path;
     line += reading.url.empty() ? std::string() : ", to " + reading.url;
     Print(line);
@@ -2688,7 +2687,9 @@ bool RunProgramOutput(OrvexRuntimeHandle runtime, const char* what, const std::u
     if (!stopped || !ranFully)
     {
         Refuse(std::string(what) + ": the output " +
-               (reading.state == SessionFailed ? "failed" : stopped ? "stopped early" : "did not stop") +
+               (reading.state == SessionFailed ? "failed"
+                : stopped                      ? "stopped early"
+                                               : "did not stop") +
                (reading.lastError.empty() ? std::string() : " (" + reading.lastError + ")"));
     }
     forget();
@@ -2813,8 +2814,7 @@ bool DemoSetup(OrvexRuntimeHandle runtime)
     }
     const OrvexRuntimeCoreCollectionCreateArgs create =
         CollectionCreateRecord(u"Studio", ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP);
-    if (Require("demo: setup", orvex_runtime_core_create_collection(runtime, &create)) !=
-        ORVEX_RUNTIME_STATUS_SUCCESS)
+    if (Require("demo: setup", orvex_runtime_core_create_collection(runtime, &create)) != ORVEX_RUNTIME_STATUS_SUCCESS)
     {
         return false;
     }
@@ -2943,7 +2943,8 @@ std::u16string DemoScene(OrvexRuntimeHandle runtime)
         return {};
     }
     FindEditTargets(runtime, sceneName, std::u16string(), targets);
-    const std::u16string backdrop = DemoSource(runtime, targets.sceneId, targets.layoutId, u"Gradient", DemoBackdropName);
+    const std::u16string backdrop =
+        DemoSource(runtime, targets.sceneId, targets.layoutId, u"Gradient", DemoBackdropName);
     if (backdrop.empty() ||
         !SetSourceSettings(runtime, "demo: backdrop colours", backdrop,
                            {TextSetting(u"startColor", u"#1F6FEB"), TextSetting(u"endColor", u"#0B1F3A"),
@@ -2952,11 +2953,11 @@ std::u16string DemoScene(OrvexRuntimeHandle runtime)
         return {};
     }
     const std::u16string clock = DemoSource(runtime, targets.sceneId, targets.layoutId, u"TextGdi", DemoClockName);
-    if (clock.empty() || !SetSourceSettings(runtime, "demo: clock text", clock,
-                                            {TextSetting(u"textType", u"Stopwatch"),
-                                             TextSetting(u"textTimerFormat", u"hh:mm:ss"),
-                                             NumberSetting(u"fontSize", 160), NumberSetting(u"width", 960),
-                                             NumberSetting(u"height", 240)}))
+    if (clock.empty() ||
+        !SetSourceSettings(runtime, "demo: clock text", clock,
+                           {TextSetting(u"textType", u"Stopwatch"), TextSetting(u"textTimerFormat", u"hh:mm:ss"),
+                            NumberSetting(u"fontSize", 160), NumberSetting(u"width", 960),
+                            NumberSetting(u"height", 240)}))
     {
         return {};
     }
@@ -3138,7 +3139,8 @@ void RecordAudioEndpoint(OrvexRuntimeHandle runtime, const HostArguments& argume
         ORVEX_RUNTIME_STATUS_SUCCESS)
     {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        Report("stop audio endpoint recording", orvex_runtime_audio_endpoint_recording_stop(runtime, u"host-recording"));
+        Report("stop audio endpoint recording",
+               orvex_runtime_audio_endpoint_recording_stop(runtime, u"host-recording"));
     }
 }
 
