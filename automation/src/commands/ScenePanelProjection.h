@@ -1,0 +1,28 @@
+#pragma once
+
+// Which scenes and sources the user panels show, and whether their cards may preview
+// live, read from the runtime's domain view.
+
+#include "orvex/runtime/core_domain.h"
+
+#include <set>
+#include <string>
+
+namespace Orvex::Native::Automation
+{
+
+// System-managed scenes and scenes outside the panel never show; type 3 only when
+// asked for. With the secondary switch the Normal-level visibility flag decides,
+// otherwise the hidden flag.
+bool IsUserScenePanelVisible(const OrvexRuntimeCoreSceneView& scene, bool useSecondaryVisibility,
+                             bool includeTypeThree) noexcept;
+// A system-managed scene other than "content_master".
+bool IsNormalSceneReferenceHidden(const OrvexRuntimeCoreSceneView& scene) noexcept;
+// Replay sources never; scene sources unless they show one of the hidden scenes.
+bool IsNormalSourcePanelVisible(const OrvexRuntimeCoreSourceView& source, const std::set<std::wstring>& hiddenSceneIds);
+bool SceneCardPreviewAllowed(const OrvexRuntimeCoreCollectionView& collection,
+                             const OrvexRuntimeCoreSceneView& scene) noexcept;
+bool SourceCardPreviewAllowed(const OrvexRuntimeCoreCollectionView& collection,
+                              const OrvexRuntimeCoreSceneView& scene) noexcept;
+
+} // namespace Orvex::Native::Automation
