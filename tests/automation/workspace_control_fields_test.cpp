@@ -54,7 +54,7 @@ protected:
     {
         const std::uint32_t id = CommandIdOf(name);
         EXPECT_NE(id, 0u) << Narrow(name);
-        return WorkspaceControlFields(*registry, id, collection);
+        return Orvex::Native::Automation::WorkspaceControlFields(*registry, id, collection);
     }
 };
 
@@ -88,11 +88,11 @@ TEST_F(WorkspaceControlFields, FrameHelpersAndTheSnapshotReader)
     for (const wchar_t* name : {L"workspace.undo", L"workspace.scene.position.3", L"source.types.list",
                                 L"source.image.create", L"source.networkInput.settings.get"})
     {
-        EXPECT_TRUE(WorkspaceControlFields(detached, CommandIdOf(name), L"c").empty()) << Narrow(name);
+        EXPECT_TRUE(Orvex::Native::Automation::WorkspaceControlFields(detached, CommandIdOf(name), L"c").empty()) << Narrow(name);
     }
     try
     {
-        WorkspaceControlFields(detached, CommandIdOf(L"scene.rename"), L"c");
+        Orvex::Native::Automation::WorkspaceControlFields(detached, CommandIdOf(L"scene.rename"), L"c");
         ADD_FAILURE() << "no exception";
     }
     catch (const std::runtime_error& error)

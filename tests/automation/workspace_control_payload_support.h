@@ -2,6 +2,7 @@
 
 // The payload a workspace command builds, captured from the sink as plain values.
 
+#include "automation/src/commands/DomainMutationMembers.h"
 #include "automation/src/commands/WorkspaceCommandModel.h"
 #include "automation/src/commands/WorkspaceControlOperations.h"
 
@@ -51,14 +52,9 @@ struct Captured
     std::uint32_t transformSize = 0;
     double transform[5]{};
 
-    std::uint32_t Flag() const { return record.value1; }
-    std::uint32_t Integer(int index) const
-    {
-        const std::uint32_t words[] = {record.value2, record.value3, record.value4, record.value5, record.value6,
-                                       record.value7, record.value8, record.value9, record.reserved1};
-        return words[index - 1];
-    }
-    std::uint32_t ListAction() const { return record.flags; }
+    std::uint32_t Flag() const { return Orvex::Native::Automation::MutationFlag(record); }
+    std::uint32_t Integer(int index) const { return Orvex::Native::Automation::MutationInteger(record, index); }
+    std::uint32_t ListAction() const { return Orvex::Native::Automation::MutationListAction(record); }
 };
 
 inline Captured Capture(const OrvexAutomationCommandPayload& payload)

@@ -3,6 +3,7 @@
 #include "automation/src/AutomationUiMessages.h"
 #include "automation/src/CommandCatalog.h"
 #include "automation/src/handlers/CommandText.h"
+#include "automation/src/commands/DomainMutationMembers.h"
 #include "automation/src/commands/WorkspaceCommandFamilies.h"
 #include "automation/src/commands/WorkspaceControlOperations.h"
 
@@ -158,8 +159,6 @@ OrvexAutomationCoreDomainMutationPayload& PayloadBuilder::Record() noexcept
     return *reinterpret_cast<OrvexAutomationCoreDomainMutationPayload*>(payload_.record.bytes);
 }
 
-// The model's members sit in the record's value words: the flag first, then integers
-// 1 to 9; the list action is the word after the six numbers.
 void PayloadBuilder::SetFlag(std::uint32_t value) noexcept
 {
     Record().value1 = value;
@@ -167,12 +166,9 @@ void PayloadBuilder::SetFlag(std::uint32_t value) noexcept
 
 void PayloadBuilder::SetInteger(int index, std::uint32_t value) noexcept
 {
-    std::uint32_t* words[] = {&Record().value2, &Record().value3, &Record().value4,
-                              &Record().value5, &Record().value6, &Record().value7,
-                              &Record().value8, &Record().value9, &Record().reserved1};
-    if (index >= 1 && index <= 9)
+    if (std::uint32_t* slot = MutationIntegerSlot(Record(), index))
     {
-        *words[index - 1] = value;
+        *slot = value;
     }
 }
 
