@@ -5,8 +5,11 @@
 
 #include "orvex/runtime/core_domain.h"
 
+#include "orvex/runtime/types.h"
+
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Automation
 {
@@ -24,5 +27,23 @@ bool SceneCardPreviewAllowed(const OrvexRuntimeCoreCollectionView& collection,
                              const OrvexRuntimeCoreSceneView& scene) noexcept;
 bool SourceCardPreviewAllowed(const OrvexRuntimeCoreCollectionView& collection,
                               const OrvexRuntimeCoreSceneView& scene) noexcept;
+
+// What the Scenes panel of one collection shows: its active tab and layout, its visible
+// tabs in order and its scenes in panel order. The pointers borrow the snapshot, which
+// must outlive the projection.
+struct WebScenePanelProjection
+{
+    // allScenes lists every panel-visible scene of the collection, whatever its tab and
+    // group.
+    WebScenePanelProjection(OrvexRuntimeHandle runtime, const OrvexRuntimeCoreDomainSnapshot& snapshot,
+                            const OrvexRuntimeCoreCollectionView& collection, bool allScenes);
+
+    std::wstring activeSceneTabId;
+    std::wstring layoutId;
+    std::vector<const OrvexRuntimeCoreSceneTabView*> sceneTabs;
+    std::vector<const OrvexRuntimeCoreSceneView*> scenes;
+    const OrvexRuntimeCoreCollectionView* collection;
+    bool normalLevel;
+};
 
 } // namespace Orvex::Native::Automation
