@@ -136,6 +136,18 @@ TEST_F(WorkspaceControlFields, FieldListsOfTheFamilies)
          "name:text,showPreview:boolean,showProgram:boolean,showScenes:boolean,sceneSelection:choice,grid:choice"},
         {L"workspace.smartView.delete", "multiviewId:choice"},
         {L"workspace.smartView.scene.move", "multiviewId:choice,sceneId:choice,move:choice"},
+        {L"source.draw.preset.list", "offset:integer?"},
+        {L"source.draw.preset.remove", "drawToolPresetId:choice"},
+        {L"source.draw.preset.create", "sourceId:choice,name:text"},
+        {L"source.draw.preset.apply", "sourceId:choice,drawToolPresetId:choice"},
+        {L"source.draw.undo", "sourceId:choice"},
+        {L"source.sceneZoom.zoom.in", "sourceId:choice"},
+        {L"source.sceneZoom.cursor.set", "sourceId:choice,x:number,y:number"},
+        {L"scene.reference.add", "sceneId:choice,layoutId:choice,referencedSceneIds:array,visible:boolean?"},
+        {L"scene.normal.content.add", "sceneId:choice,layoutId:choice"},
+        {L"source.catalog.duplicate", "sceneId:choice,layoutId:choice,sourceId:choice,visible:boolean?"},
+        {L"source.cameraGrid.participantCount.set", "sourceId:choice,participantCount:integer"},
+        {L"source.cameraGrid.fitMode.set", "sourceId:choice,fitMode:choice"},
     };
     for (const auto& [name, keys] : cases)
     {
@@ -150,6 +162,21 @@ TEST_F(WorkspaceControlFields, FieldListsOfTheFamilies)
     EXPECT_EQ(grid.back().options[0].label, L"4 \u00D7 2");
     EXPECT_EQ(grid.back().options[3].label, L"4 \u00D7 unlimited (scroll)");
     EXPECT_EQ(Fields(L"scene.sources.get", pro)[2].maximum, 100000);
+    const CommandFieldList count = Fields(L"source.cameraGrid.participantCount.set", pro);
+    EXPECT_EQ(count[1].minimum, 1);
+    EXPECT_EQ(count[1].maximum, 12);
+    const CommandFieldList references = Fields(L"scene.reference.add", pro);
+    EXPECT_EQ(references[2].maxItems, 4096u);
+    EXPECT_EQ(references[2].maxLength, 512u);
+    EXPECT_TRUE(references[2].uniqueItems);
+    EXPECT_TRUE(Offers(references[2], main));
+    EXPECT_FALSE(Offers(references[2], hidden));
+    EXPECT_FALSE(Offers(references[2], replayScene));
+    // Placements are offered only while the collection is the active one.
+    const CommandFieldList inactive = Fields(L"scene.reference.add", normal);
+    EXPECT_TRUE(inactive[0].options.empty());
+    EXPECT_TRUE(inactive[1].options.empty());
+    EXPECT_TRUE(inactive[2].options.empty());
 }
 
 TEST_F(WorkspaceControlFields, SceneTargetsFollowTheCollectionAndItsLevel)

@@ -278,6 +278,73 @@ TEST_F(WorkspaceControlPayload, LayoutsCardsGroupsAndSmartViews)
     EXPECT_EQ(view->texts[2], pro);
 }
 
+TEST_F(WorkspaceControlPayload, ReferencesDrawZoomAndCameraGrid)
+{
+    const auto list = [](std::size_t count)
+    {
+        JsonValue::Array ids;
+        for (std::size_t index = 0; index < count; ++index)
+        {
+            ids.push_back(JsonValue("scene-" + std::to_string(index)));
+        }
+        return JsonValue(std::move(ids));
+    };
+    const auto most = Build(L"scene.reference.add", {{"sceneId", Str("dest")}, {"layoutId", Str("l")}, {"referencedSceneIds", list(4096)}}, pro);
+    ASSERT_TRUE(most);
+    EXPECT_EQ(most->identifiers.size(), 4096u);
+    EXPECT_EQ(most->identifiers[4095], L"scene-4095");
+    EXPECT_EQ(most->Flag(), 1u);
+    EXPECT_EQ(most->texts[1], L"dest");
+    EXPECT_EQ(most->texts[2], pro);
+    EXPECT_EQ(most->texts[4], L"l");
+    for (JsonValue refused : {list(4097), list(0), JsonValue(JsonValue::Object{}), Str("scene")})
+    {
+        EXPECT_FALSE(Build(L"scene.reference.clone", {{"sceneId", Str("dest")}, {"referencedSceneIds", refused}}, pro));
+        EXPECT_EQ(error, L"Choose a list of unique, nonempty IDs for this command.");
+    }
+    EXPECT_FALSE(Build(L"scene.reference.clone", {{"sceneId", Str("dest")}}, pro));
+    JsonValue::Array mixed;
+    mixed.push_back(Str("a"));
+    mixed.push_back(Str("b"));
+    mixed.push_back(Int(3));
+    EXPECT_FALSE(Build(L"scene.reference.add", {{"referencedSceneIds", JsonValue(std::move(mixed))}}, pro));
+    EXPECT_EQ(error, L"Choose a list of unique, nonempty IDs for this command.");
+    const auto hiddenReference = Build(L"scene.reference.add", {{"referencedSceneIds", list(1)}, {"visible", Str("true")}}, pro);
+    ASSERT_TRUE(hiddenReference);
+    EXPECT_EQ(hiddenReference->Flag(), 0u);
+    const auto duplicate = Build(L"source.catalog.duplicate", {{"sceneId", Str("s")}, {"layoutId", Str("l")}, {"sourceId", Str("src")}}, pro);
+    ASSERT_TRUE(duplicate);
+    EXPECT_EQ(duplicate->texts[5], L"src");
+    EXPECT_EQ(duplicate->Flag(), 1u);
+
+    const auto presets = Build(L"source.draw.preset.list", {{"offset", Int(40)}}, pro);
+    ASSERT_TRUE(presets);
+    EXPECT_EQ(presets->Integer(1), 40u);
+    EXPECT_EQ(presets->texts[1], L"");
+    EXPECT_EQ(presets->texts[3], L"");
+    EXPECT_EQ(presets->texts[4], L"");
+    EXPECT_EQ(presets->texts[2], pro);
+
+    const auto cursor = Build(L"source.sceneZoom.cursor.set", {{"sourceId", Str("z")}, {"x", Int(1)}, {"y", JsonValue(0.25)}}, pro);
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(cursor->record.number2, 1.0);
+    EXPECT_EQ(cursor->record.number3, 0.25);
+    EXPECT_THROW(Build(L"source.sceneZoom.marker.pulse", {{"sourceId", Str("z")}, {"x", Int(1)}}, pro), std::out_of_range);
+
+    const auto fit = Build(L"source.cameraGrid.fitMode.set", {{"sourceId", Str("grid")}, {"fitMode", Str("Fill")}}, pro);
+    ASSERT_TRUE(fit);
+    ASSERT_EQ(fit->settings.size(), 1u);
+    EXPECT_EQ(fit->settings[0].name, L"slotFitMode");
+    EXPECT_EQ(fit->settings[0].kind, 4u);
+    EXPECT_EQ(fit->settings[0].text, L"Fill");
+    EXPECT_EQ(fit->texts[2], pro);
+    EXPECT_EQ(fit->ListAction(), 1u);
+    const auto count = Build(L"source.cameraGrid.participantCount.set", {{"sourceId", Str("grid")}, {"participantCount", Int(12)}}, pro);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->settings[0].name, L"participantCount");
+    EXPECT_EQ(count->settings[0].integer, 12);
+}
+
 TEST_F(WorkspaceControlPayload, FailuresOfTheFrame)
 {
     const std::uint32_t rename = CommandIdOf(L"scene.rename");

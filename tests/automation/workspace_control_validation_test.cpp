@@ -136,6 +136,37 @@ TEST_F(WorkspaceControlValidation, ScenesAndInstances)
     EXPECT_FALSE(Valid(L"scene.sources.get", {{"sceneId", Str(mainId.c_str())}, {"offset", Int(-1)}}));
 }
 
+TEST_F(WorkspaceControlValidation, DrawZoomAndReferences)
+{
+    EXPECT_TRUE(Valid(L"source.draw.preset.list", {{"offset", Int(10)}}));
+    EXPECT_FALSE(Valid(L"source.draw.preset.list", {{"sourceId", Str("src")}}));
+    EXPECT_FALSE(Valid(L"source.draw.preset.list", {{"offset", Int(100001)}}));
+    EXPECT_FALSE(Valid(L"source.draw.undo", {}));
+    EXPECT_FALSE(Valid(L"source.draw.preset.create", {{"sourceId", Str("src")}, {"name", Str(std::string(129, 'n').c_str())}}));
+    // Only draw sources placed in the collection's scenes.
+    EXPECT_FALSE(Valid(L"source.draw.preset.create", {{"sourceId", Str(Utf8(solidSource).c_str())}, {"name", Str("Pen")}}));
+    EXPECT_FALSE(Valid(L"source.sceneZoom.zoom.in", {{"sourceId", Str("zoom")}}));
+    EXPECT_FALSE(Valid(L"source.sceneZoom.cursor.set", {{"sourceId", Str(Utf8(solidSource).c_str())}, {"x", JsonValue(1.0)}, {"y", JsonValue(0.0)}}));
+
+    const std::string mainId = Utf8(main);
+    const std::string layout = Utf8(proLayout);
+    const auto references = [&](std::initializer_list<std::string> ids)
+    {
+        JsonValue::Array array;
+        for (const std::string& id : ids)
+        {
+            array.push_back(JsonValue(id));
+        }
+        return CommandParameters{{"sceneId", Str(mainId.c_str())}, {"layoutId", Str(layout.c_str())},
+                                 {"referencedSceneIds", JsonValue(std::move(array))}};
+    };
+    const std::string highlightsId = Utf8(highlights);
+    EXPECT_TRUE(Valid(L"scene.reference.add", references({highlightsId})));
+    EXPECT_FALSE(Valid(L"scene.reference.add", references({highlightsId, highlightsId})));
+    EXPECT_FALSE(Valid(L"scene.reference.add", references({highlightsId, mainId})));
+    EXPECT_FALSE(Valid(L"scene.reference.add", references({Utf8(hidden)})));
+}
+
 TEST_F(WorkspaceControlValidation, GroupsLayoutsCardsAndSmartViews)
 {
     EXPECT_TRUE(Valid(L"dynamic.sourceGroup.create", {{"name", Str("Cams")}, {"behavior", Str("showAll")}}));

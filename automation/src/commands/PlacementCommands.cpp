@@ -121,6 +121,19 @@ void PlacementFields(FieldContext& context)
         AddRequiredField(context.fields, "color",
                          L"assistant.workspace.color.WorkspaceCommandModel.WorkspaceControlFields", "text");
     }
+    else if (id == ids.gridCount)
+    {
+        LocalControlCommandField& count =
+            AddRequiredField(context.fields, "participantCount", L"text.0e27279b3302db04", "integer");
+        count.minimum = 1;
+        count.maximum = 12;
+    }
+    else if (id == ids.gridFit)
+    {
+        LocalControlCommandField& fit = AddRequiredField(context.fields, "fitMode", L"automation.layered.contentFit", "choice");
+        fit.options.push_back({L"Fit", AutomationUiMessage(L"automation.layered.fit"), {}});
+        fit.options.push_back({L"Fill", AutomationUiMessage(L"automation.layered.fill"), {}});
+    }
     else if (id == ids.textContent)
     {
         AddRequiredField(context.fields, "content",
@@ -178,6 +191,30 @@ bool PlacementPayload(PayloadBuilder& builder, std::wstring& second)
         setting.booleanValue = builder.ReadRequiredBoolean("enabled") ? 1 : 0;
         builder.SetListAction(1);
     }
+    else if (id == ids.gridCount || id == ids.gridFit)
+    {
+        second = builder.collectionId;
+        if (id == ids.gridCount)
+        {
+            const auto found = builder.parameters.find("participantCount");
+            if (found == builder.parameters.end())
+            {
+                throw std::out_of_range("missing parameter");
+            }
+            if (found->second.Integer() == nullptr)
+            {
+                builder.MarkInvalid();
+            }
+            builder.AppendSetting(L"participantCount", 2).int64Value =
+                found->second.Integer() != nullptr ? *found->second.Integer() : 0;
+        }
+        else
+        {
+            const char16_t* fit = builder.Store(builder.ReadText("fitMode"));
+            builder.AppendSetting(L"slotFitMode", 4).textValue = fit;
+        }
+        builder.SetListAction(1);
+    }
     else if (id == ids.textContent)
     {
         const char16_t* content = builder.Store(builder.ReadText("content"));
@@ -223,6 +260,177 @@ bool PlacementPayload(PayloadBuilder& builder, std::wstring& second)
         }
     }
     return true;
+}
+
+} // namespace Orvex::Native::Automation
+
+namespace Orvex::Native::Automation
+{
+
+namespace
+{
+
+struct ReferenceIds
+{
+    std::uint32_t add = CommandIdOf(L"scene.reference.add");
+    std::uint32_t clone = CommandIdOf(L"scene.reference.clone");
+    std::uint32_t content = CommandIdOf(L"scene.normal.content.add");
+    std::uint32_t background = CommandIdOf(L"scene.normal.background.add");
+    std::uint32_t duplicate = CommandIdOf(L"source.catalog.duplicate");
+};
+
+const ReferenceIds& References()
+{
+    static const ReferenceIds ids;
+    return ids;
+}
+
+constexpr std::size_t kMostIdentifiers = 4096;
+
+bool HasTextSetting(const OrvexRuntimeCoreSourceView& source, std::wstring_view name, bool nonEmpty)
+{
+    for (std::uint64_t index = 0; index < source.settingCount; ++index)
+    {
+        if (ViewEquals(source.settings[index].key, name))
+        {
+            return !nonEmpty || (source.settings[index].kind == 4 && !ViewEmpty(source.settings[index].textValue));
+        }
+    }
+    return false;
+}
+
+void AppendCatalogSources(const FieldContext& context, LocalControlCommandField& field)
+{
+    const OrvexRuntimeCoreDomainSnapshot& view = context.View();
+    for (std::uint64_t index = 0; index < view.sourceCount; ++index)
+    {
+        const OrvexRuntimeCoreSourceView& source = view.sources[index];
+        if (!ViewEquals(source.collectionId, context.collectionId) || source.availableInActiveCollection == 0 ||
+            source.sourceType == 14 || source.sourceType == 16 || source.sourceType == 21 ||
+            (source.sourceType == 15 && !HasTextSetting(source, L"virtualSet.libraryId", true)) ||
+            HasTextSetting(source, L"virtualSet.imageOwner", false))
+        {
+            continue;
+        }
+        field.options.push_back({ViewText(source.id), ViewText(source.name), {}});
+    }
+}
+
+} // namespace
+
+bool SceneReferenceFields(FieldContext& context)
+{
+    const ReferenceIds& ids = References();
+    const std::uint32_t id = context.commandId;
+    const bool reference = id == ids.add || id == ids.clone;
+    if (!reference && id != ids.content && id != ids.background && id != ids.duplicate)
+    {
+        return false;
+    }
+    context.snapshot = std::make_unique<Snapshot>(context.registry);
+    const OrvexRuntimeCoreDomainSnapshot& view = context.View();
+    const bool active = SourceCommandCollectionActive(view, context.collectionId);
+    LocalControlCommandField& scene = AddRequiredField(
+        context.fields, "sceneId",
+        reference ? L"automation.sceneReference.target.WorkspaceCommandModel.WorkspaceControlFields"
+                  : L"automation.sceneReference.target",
+        "choice");
+    for (std::uint64_t index = 0; active && index < view.sceneCount; ++index)
+    {
+        const OrvexRuntimeCoreSceneView& row = view.scenes[index];
+        if (SceneCanActivate(row, context.collectionId) &&
+            (id != ids.background || row.canAddBackgroundPlacement != 0) &&
+            (id != ids.content || row.canAddContentPlacement != 0))
+        {
+            scene.options.push_back({ViewText(row.id), ViewText(row.name), {}});
+        }
+    }
+    LocalControlCommandField& layout = AddRequiredField(
+        context.fields, "layoutId",
+        reference ? L"assistant.workspace.layout.WorkspaceCommandModel.WorkspaceControlFields2"
+                  : L"assistant.workspace.layout.WorkspaceCommandModel.WorkspaceControlFields",
+        "choice");
+    if (active)
+    {
+        AppendCollectionLayouts(layout, view, context.collectionId);
+    }
+    if (reference)
+    {
+        LocalControlCommandField& scenes =
+            AddRequiredField(context.fields, "referencedSceneIds", L"automation.sceneReference.scenes", "array");
+        scenes.maxLength = 512;
+        scenes.maxItems = kMostIdentifiers;
+        for (std::uint64_t index = 0; active && index < view.sceneCount; ++index)
+        {
+            const OrvexRuntimeCoreSceneView& row = view.scenes[index];
+            if (ViewEquals(row.collectionId, context.collectionId) && row.isHidden == 0 && row.managedBySystem == 0 &&
+                row.sceneType != 3)
+            {
+                scenes.options.push_back({ViewText(row.id), ViewText(row.name), {}});
+            }
+        }
+    }
+    if (id == ids.duplicate)
+    {
+        LocalControlCommandField& source = AddRequiredField(
+            context.fields, "sourceId", L"assistant.workspace.source.WorkspaceCommandModel.WorkspaceControlFields2",
+            "choice");
+        if (active)
+        {
+            AppendCatalogSources(context, source);
+        }
+    }
+    if (reference || id == ids.duplicate)
+    {
+        LocalControlCommandField& visible = AddRequiredField(
+            context.fields, "visible",
+            reference ? L"automation.sourceAttach.visible.WorkspaceCommandModel.WorkspaceControlFields2"
+                      : L"automation.sourceAttach.visible.WorkspaceCommandModel.WorkspaceControlFields",
+            "boolean");
+        visible.required = false;
+        visible.defaultValue = L"true";
+        visible.options = BooleanOptions();
+    }
+    return true;
+}
+
+std::optional<bool> SceneReferencePayload(PayloadBuilder& builder)
+{
+    const ReferenceIds& ids = References();
+    const std::uint32_t id = builder.commandId;
+    const bool reference = id == ids.add || id == ids.clone;
+    if (!reference && id != ids.content && id != ids.background && id != ids.duplicate)
+    {
+        return std::nullopt;
+    }
+    if (reference)
+    {
+        const auto found = builder.parameters.find("referencedSceneIds");
+        const auto* list = found == builder.parameters.end() ? nullptr : found->second.ArrayValue();
+        if (list == nullptr || list->empty() || list->size() > kMostIdentifiers)
+        {
+            return builder.Refuse(
+                L"automation.parameters.identifierList.invalid.WorkspaceCommandModel.WithWorkspaceControlPayload");
+        }
+        for (const Core::Security::JsonValue& element : *list)
+        {
+            if (element.String() == nullptr)
+            {
+                return builder.Refuse(
+                    L"automation.parameters.identifierList.invalid.WorkspaceCommandModel.WithWorkspaceControlPayload2");
+            }
+            builder.AddIdentifier(Wide(*element.String()));
+        }
+    }
+    builder.SetText(2, builder.collectionId);
+    builder.SetText(1, builder.ReadText("sceneId"));
+    builder.SetText(4, builder.ReadText("layoutId"));
+    if (!reference)
+    {
+        builder.SetText(5, builder.ReadText("sourceId"));
+    }
+    builder.SetFlag(builder.ReadOptionalBoolean("visible", true) ? 1 : 0);
+    return builder.Finish();
 }
 
 } // namespace Orvex::Native::Automation

@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -127,6 +128,25 @@ bool PlacementPayload(PayloadBuilder& builder, std::wstring& second);
 // Layouts, action cards, preview guides.
 bool WorkspaceLayoutFields(FieldContext& context);
 std::optional<bool> WorkspaceLayoutPayload(PayloadBuilder& builder);
+
+// Draw sources and their presets; scene zoom sources.
+struct SceneZoomControlRow
+{
+    std::uint32_t kind;
+    double step;
+    bool usesPosition;
+};
+// 0 clear, 1 undo, 2 redo, 3 preset list, 4 create, 5 update, 6 apply, 7 remove.
+std::optional<std::uint32_t> DrawSourceControl(std::uint32_t commandId) noexcept;
+std::optional<SceneZoomControlRow> SceneZoomControl(std::uint32_t commandId) noexcept;
+std::set<std::wstring> DrawWorkflowSources(const OrvexRuntimeCoreDomainSnapshot& snapshot, std::wstring_view collectionId);
+bool DrawSourceSupportsHistory(const OrvexRuntimeCoreSourceView& source);
+bool DrawZoomFields(FieldContext& context);
+std::optional<bool> DrawZoomPayload(PayloadBuilder& builder);
+
+// Scene references and the Normal-mode placements.
+bool SceneReferenceFields(FieldContext& context);
+std::optional<bool> SceneReferencePayload(PayloadBuilder& builder);
 
 // Dynamic source groups, scene groups and smart views.
 bool DynamicSourceGroupFields(FieldContext& context);

@@ -342,6 +342,10 @@ CommandFieldList WorkspaceControlFields(CommandRegistry& registry, std::uint32_t
     std::wstring holder;
     const std::wstring_view name = CommandName(commandId, holder);
     FieldContext context{registry, commandId, collectionId, nullptr, false, {}};
+    if (SceneReferenceFields(context) || DrawZoomFields(context))
+    {
+        return std::move(context.fields);
+    }
 
     // Configured sources take their fields from their source type's table.
     if (IsConfiguredSourceCommand(commandId, name) || IsNetworkInputCommand(name))
@@ -371,6 +375,13 @@ bool WithWorkspaceControlPayload(CommandRegistry& registry, std::uint32_t comman
     std::wstring holder;
     const std::wstring_view name = CommandName(commandId, holder);
     PayloadBuilder builder(registry, commandId, parameters, sink, error, collectionId);
+    for (auto family : {SceneReferencePayload, DrawZoomPayload})
+    {
+        if (std::optional<bool> handled = family(builder))
+        {
+            return *handled;
+        }
+    }
 
     if (IsNetworkInputCommand(name))
     {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace Orvex::Native::Automation
@@ -104,6 +105,11 @@ struct Ids
     std::uint32_t sceneVisibility = CommandIdOf(L"scene.visibility.set");
     std::uint32_t attach = CommandIdOf(L"source.attach");
     std::uint32_t sceneSources = CommandIdOf(L"scene.sources.get");
+    std::uint32_t referenceAdd = CommandIdOf(L"scene.reference.add");
+    std::uint32_t referenceClone = CommandIdOf(L"scene.reference.clone");
+    std::uint32_t normalContent = CommandIdOf(L"scene.normal.content.add");
+    std::uint32_t normalBackground = CommandIdOf(L"scene.normal.background.add");
+    std::uint32_t catalogDuplicate = CommandIdOf(L"source.catalog.duplicate");
     std::uint32_t sourceTypes = CommandIdOf(L"source.types.list");
 };
 
@@ -171,6 +177,22 @@ public:
         if (!IsSmartViewSceneCommand(id_) && MutationListAction(payload_) != (IsFocusedSetting(id_) ? 1u : 0u))
         {
             return false;
+        }
+        if (const std::optional<std::uint32_t> action = DrawSourceControl(id_))
+        {
+            return DrawControl(*action);
+        }
+        if (const std::optional<SceneZoomControlRow> zoom = SceneZoomControl(id_))
+        {
+            return ZoomControl(zoom->usesPosition);
+        }
+        if (id_ == ids.referenceAdd || id_ == ids.referenceClone)
+        {
+            return SceneReference();
+        }
+        if (id_ == ids.normalContent || id_ == ids.normalBackground || id_ == ids.catalogDuplicate)
+        {
+            return NormalContent();
         }
         if (id_ == ids.groupCreate || id_ == ids.groupUpdate || id_ == ids.groupDelete)
         {
@@ -486,6 +508,134 @@ private:
         }
         const Ids& ids = Commands();
         return id_ == ids.viewSceneAdd ? action == 1 : id_ == ids.viewSceneRemove ? action == 2 : action >= 3 && action <= 6;
+    }
+
+    const OrvexRuntimeCoreSourceView* SourceOfType(const std::wstring& sourceId, std::uint32_t type)
+    {
+        const OrvexRuntimeCoreDomainSnapshot& view = View();
+        for (std::uint64_t index = 0; index < view.sourceCount; ++index)
+        {
+            if (ViewEquals(view.sources[index].id, sourceId) && view.sources[index].sourceType == type)
+            {
+                return &view.sources[index];
+            }
+        }
+        return nullptr;
+    }
+
+    bool PresetOfCollection(const std::wstring& presetId, const std::wstring& collection)
+    {
+        const OrvexRuntimeCoreDomainSnapshot& view = View();
+        for (std::uint64_t index = 0; index < view.drawToolPresetCount; ++index)
+        {
+            if (ViewEquals(view.drawToolPresets[index].id, presetId) &&
+                ViewEquals(view.drawToolPresets[index].collectionId, collection))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool DrawControl(std::uint32_t action)
+    {
+        const std::wstring source = Value(payload_.text1);
+        const std::wstring collection = Value(payload_.text2);
+        const std::wstring name = Value(payload_.text3);
+        const std::wstring preset = Value(payload_.text4);
+        const std::uint32_t value = MutationInteger(payload_, 1);
+        if (value > 100000 || (action != 3 && value != 0) || source.empty() != (action == 3 || action == 7) ||
+            preset.empty() == (action >= 5) || name.size() > 128 || name.empty() == (action == 4))
+        {
+            return false;
+        }
+        if (!SourceCommandCollectionActive(View(), collection))
+        {
+            return false;
+        }
+        if (action == 3)
+        {
+            return true;
+        }
+        if (action == 7)
+        {
+            return PresetOfCollection(preset, collection);
+        }
+        const OrvexRuntimeCoreSourceView* found = SourceOfType(source, 76);
+        if (found == nullptr || !DrawWorkflowSources(View(), collection).contains(source))
+        {
+            return false;
+        }
+        if (action == 4)
+        {
+            return true;
+        }
+        if (action >= 5)
+        {
+            return PresetOfCollection(preset, collection);
+        }
+        return DrawSourceSupportsHistory(*found);
+    }
+
+    bool ZoomControl(bool usesPosition)
+    {
+        const double x = payload_.number2;
+        const double y = payload_.number3;
+        const auto unit = [](double value) { return value >= 0.0 && value <= 1.0; };
+        if (usesPosition ? !(unit(x) && unit(y)) : (x != 0.0 || y != 0.0))
+        {
+            return false;
+        }
+        const std::wstring source = Value(payload_.text1);
+        return !source.empty() && SourceCommandCollectionActive(View(), Value(payload_.text2)) &&
+               SourceOfType(source, 77) != nullptr;
+    }
+
+    bool SceneReference()
+    {
+        const std::wstring target = Value(payload_.text1);
+        const std::wstring layout = Value(payload_.text4);
+        if (target.empty() || layout.empty() || MutationFlag(payload_) > 1 || payload_.textList == nullptr ||
+            payload_.textCount < 1 || payload_.textCount > 4096)
+        {
+            return false;
+        }
+        collection_ = Value(payload_.text2);
+        const CommandFieldList& fields = Fields();
+        if (fields.size() < 3 || !IsOption(fields[0], target) || !IsOption(fields[1], layout))
+        {
+            return false;
+        }
+        std::set<std::wstring> seen;
+        for (std::uint64_t index = 0; index < payload_.textCount; ++index)
+        {
+            const std::wstring scene = Value(payload_.textList[index]);
+            if (payload_.textList[index] == nullptr || scene == target || !IsOption(fields[2], scene) ||
+                !seen.insert(scene).second)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool NormalContent()
+    {
+        collection_ = Value(payload_.text2);
+        const CommandFieldList& fields = Fields();
+        const std::wstring scene = Value(payload_.text1);
+        const std::wstring layout = Value(payload_.text4);
+        const std::wstring source = Value(payload_.text5);
+        if (MutationFlag(payload_) > 1 || payload_.textCount != 0 || fields.size() < 2 || scene.empty() ||
+            !IsOption(fields[0], scene) || layout.empty() || !IsOption(fields[1], layout))
+        {
+            return false;
+        }
+        if (id_ == Commands().catalogDuplicate)
+        {
+            return fields.size() >= 3 && !source.empty() && IsOption(fields[2], source);
+        }
+        return source.empty() && MutationFlag(payload_) == 1;
     }
 
     // The scene of the panel, an optional layout and the rows to skip within the
