@@ -148,6 +148,14 @@ TEST_F(WorkspaceControlFields, FieldListsOfTheFamilies)
         {L"source.catalog.duplicate", "sceneId:choice,layoutId:choice,sourceId:choice,visible:boolean?"},
         {L"source.cameraGrid.participantCount.set", "sourceId:choice,participantCount:integer"},
         {L"source.cameraGrid.fitMode.set", "sourceId:choice,fitMode:choice"},
+        {L"scene.tab.create", "name:text?,color:text?,visible:boolean"},
+        {L"scene.tab.update", "tabId:choice,name:text?,color:text?,visible:boolean"},
+        {L"scene.tab.delete", "tabId:choice,targetTabId:choice?"},
+        {L"scene.tab.placement.set", "placement:choice"},
+        {L"scene.tab.activate", "tabId:choice"},
+        {L"scene.tab.scene.copy", "tabId:choice,targetTabId:choice,sceneId:choice"},
+        {L"scene.tab.scene.visibility.set", "sceneId:choice,visible:boolean"},
+        {L"scene.tab.scene.order.move", "tabId:choice,sceneId:choice,beforeSceneId:choice?"},
     };
     for (const auto& [name, keys] : cases)
     {
@@ -217,6 +225,12 @@ TEST_F(WorkspaceControlFields, SceneTargetsFollowTheCollectionAndItsLevel)
     EXPECT_FALSE(Offers(activate[0], normalScene));
     EXPECT_EQ(activate[1].defaultValue, L"false");
     EXPECT_FALSE(activate[1].required);
+
+    // Tabs and their scenes are offered at the Pro level only.
+    EXPECT_TRUE(Offers(Fields(L"scene.tab.scene.visibility.set", pro)[0], main));
+    EXPECT_FALSE(Offers(Fields(L"scene.tab.scene.visibility.set", pro)[0], hidden));
+    EXPECT_TRUE(Fields(L"scene.tab.scene.visibility.set", normal)[0].options.empty());
+    EXPECT_TRUE(Fields(L"scene.tab.activate", normal)[0].options.empty());
 
     const CommandFieldList sceneGroups = Fields(L"scene.group.rename", pro);
     EXPECT_TRUE(Offers(sceneGroups[0], sceneGroup));

@@ -345,6 +345,56 @@ TEST_F(WorkspaceControlPayload, ReferencesDrawZoomAndCameraGrid)
     EXPECT_EQ(count->settings[0].integer, 12);
 }
 
+TEST_F(WorkspaceControlPayload, SceneTabs)
+{
+    struct TabCase
+    {
+        const wchar_t* command;
+        CommandParameters parameters;
+        std::optional<std::uint32_t> second;
+    };
+    const TabCase cases[] = {
+        {L"scene.tab.create", {{"name", Str(std::string(256, 't').c_str())}}, 0},
+        {L"scene.tab.create", {{"name", Str(std::string(257, 't').c_str())}}, std::nullopt},
+        {L"scene.tab.create", {{"name", Str("a\nb")}}, std::nullopt},
+        {L"scene.tab.create", {{"color", Str("#A0B0C0")}}, 1},
+        {L"scene.tab.create", {{"color", Str("#80A0B0C0")}}, 1},
+        {L"scene.tab.create", {{"color", Str("A0B0C0")}}, std::nullopt},
+        {L"scene.tab.create", {{"color", Str("#A0B0C")}}, std::nullopt},
+        {L"scene.tab.create", {{"color", Str("#A0B0CG")}}, std::nullopt},
+        {L"scene.tab.create", {{"color", Str("")}}, 0},
+        {L"scene.tab.activate", {{"name", Str(std::string(257, 't').c_str())}}, std::nullopt},
+        {L"scene.tab.placement.set", {{"placement", Str("bottom")}}, 3},
+        {L"scene.tab.placement.set", {{"placement", Str("Left")}}, 0},
+    };
+    for (const TabCase& tab : cases)
+    {
+        const auto built = Build(tab.command, tab.parameters, pro);
+        ASSERT_EQ(built.has_value(), tab.second.has_value()) << Narrow(tab.command);
+        if (built)
+        {
+            EXPECT_EQ(built->Integer(2), *tab.second);
+            EXPECT_EQ(built->texts[1], pro);
+        }
+        else
+        {
+            EXPECT_EQ(error, L"Choose an available workspace item and review the requested change.");
+        }
+    }
+    const auto move = Build(L"scene.tab.scene.move", {{"tabId", Str("t1")}, {"targetTabId", Str("t2")}, {"sceneId", Str("s")}}, pro);
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->Integer(1), 6u);
+    EXPECT_EQ(move->texts[2], L"t1");
+    EXPECT_EQ(move->texts[4], L"t2");
+    EXPECT_EQ(move->texts[5], L"s");
+    EXPECT_EQ(move->texts[6], L"");
+    EXPECT_EQ(move->Flag(), 0u);
+    const auto shown = Build(L"scene.tab.scene.visibility.set", {{"sceneId", Str("s")}, {"visible", Bool(true)}}, pro);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->Flag(), 1u);
+    EXPECT_EQ(shown->texts[2], L"");
+}
+
 TEST_F(WorkspaceControlPayload, FailuresOfTheFrame)
 {
     const std::uint32_t rename = CommandIdOf(L"scene.rename");

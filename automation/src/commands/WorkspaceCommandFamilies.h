@@ -148,6 +148,12 @@ std::optional<bool> DrawZoomPayload(PayloadBuilder& builder);
 bool SceneReferenceFields(FieldContext& context);
 std::optional<bool> SceneReferencePayload(PayloadBuilder& builder);
 
+// Scene tabs: the action code of each command, 0 to 9.
+std::optional<std::uint32_t> SceneTabAction(std::uint32_t commandId) noexcept;
+bool SceneTabColor(std::wstring_view text) noexcept;
+bool SceneTabFields(FieldContext& context);
+std::optional<bool> SceneTabPayload(PayloadBuilder& builder);
+
 // Dynamic source groups, scene groups and smart views.
 bool DynamicSourceGroupFields(FieldContext& context);
 bool GroupSmartViewFields(FieldContext& context);

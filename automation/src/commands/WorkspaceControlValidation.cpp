@@ -150,7 +150,7 @@ bool AwaitsItsFamily(std::uint32_t operation)
 {
     switch (operation)
     {
-    case 37: case 38: case 87: case 132: case 133: case 134: case 137: case 183: case 184:
+    case 37: case 38: case 87: case 132: case 133: case 134: case 183: case 184:
         return true;
     default:
         return (operation >= 51 && operation <= 76) || operation == 113 || operation == 124 || operation == 125 ||
@@ -223,6 +223,10 @@ public:
         if ((id_ == ids.gridFit || id_ == ids.gridCount) && Value(payload_.text2) != collection_)
         {
             return false;
+        }
+        if (const std::optional<std::uint32_t> action = SceneTabAction(id_))
+        {
+            return SceneTab(*action);
         }
         if (IsSourceTransition(id_))
         {
@@ -636,6 +640,36 @@ private:
             return fields.size() >= 3 && !source.empty() && IsOption(fields[2], source);
         }
         return source.empty() && MutationFlag(payload_) == 1;
+    }
+
+    bool SceneTab(std::uint32_t action)
+    {
+        const std::wstring name = Value(payload_.text3);
+        const std::wstring color = Value(payload_.text7);
+        const std::uint32_t second = MutationInteger(payload_, 2);
+        if (MutationInteger(payload_, 1) != action || payload_.text1 == nullptr || Value(payload_.text1) != collection_ ||
+            second > (action == 4 ? 3u : 1u) || MutationFlag(payload_) > 1 || name.size() > 256 || HasLineBreak(name) ||
+            (!color.empty() && !SceneTabColor(color)) || (action != 4 && color.empty() == (second != 0)))
+        {
+            return false;
+        }
+        for (const LocalControlCommandField& field : Fields())
+        {
+            if (field.type != "choice" || field.key == "placement")
+            {
+                continue;
+            }
+            const std::wstring value = Value(field.key == "tabId"         ? payload_.text2
+                                             : field.key == "targetTabId" ? payload_.text4
+                                             : field.key == "sceneId"     ? payload_.text5
+                                                                          : payload_.text6);
+            if ((value.empty() && !field.required) || IsOption(field, value))
+            {
+                continue;
+            }
+            return false;
+        }
+        return true;
     }
 
     // The scene of the panel, an optional layout and the rows to skip within the
