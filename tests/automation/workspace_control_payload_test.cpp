@@ -395,6 +395,35 @@ TEST_F(WorkspaceControlPayload, SceneTabs)
     EXPECT_EQ(shown->texts[2], L"");
 }
 
+TEST_F(WorkspaceControlPayload, PreviewGuides)
+{
+    const auto toggle = Build(L"settings.previewGuide.toggle", {{"guideId", Str("grid-3")}}, pro);
+    ASSERT_TRUE(toggle);
+    EXPECT_EQ(toggle->Integer(8), 2u);
+    EXPECT_EQ(toggle->texts[1], L"grid-3");
+    EXPECT_FALSE(toggle->texts[2].has_value());
+    const auto hide = Build(L"settings.previewGuide.toggle", {{"guideId", Str("grid-3")}, {"enabled", Bool(false)}}, pro);
+    ASSERT_TRUE(hide);
+    EXPECT_EQ(hide->Integer(8), 0u);
+    const auto color = Build(L"settings.previewGuide.set", {{"guideId", Str("grid-3")}, {"color", Str("#FF00FF00")}}, pro);
+    ASSERT_TRUE(color);
+    EXPECT_EQ(color->Integer(8), static_cast<std::uint32_t>(-1));
+    EXPECT_EQ(color->texts[4], L"#FF00FF00");
+    EXPECT_FALSE(Build(L"settings.previewGuide.set", {{"guideId", Str("grid-3")}}, pro));
+    EXPECT_EQ(error, L"Choose a preview guide and enter a valid visibility or color.");
+
+    const CommandFieldList fields = WorkspaceControlFields(*registry, CommandIdOf(L"settings.previewGuide.set"), pro);
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[0].key, "guideId");
+    EXPECT_EQ(fields[2].maxLength, 9u);
+    bool labelled = false;
+    for (const LocalControlCommandOption& option : fields[0].options)
+    {
+        labelled = labelled || (option.value == L"grid-3" && option.label == L"GRID 3");
+    }
+    EXPECT_TRUE(labelled);
+}
+
 TEST_F(WorkspaceControlPayload, FailuresOfTheFrame)
 {
     const std::uint32_t rename = CommandIdOf(L"scene.rename");

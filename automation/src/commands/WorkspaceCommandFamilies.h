@@ -126,6 +126,8 @@ void PlacementFields(FieldContext& context);
 bool PlacementPayload(PayloadBuilder& builder, std::wstring& second);
 
 // Layouts, action cards, preview guides.
+bool PreviewGuideFields(FieldContext& context);
+std::optional<bool> PreviewGuidePayload(PayloadBuilder& builder);
 bool WorkspaceLayoutFields(FieldContext& context);
 std::optional<bool> WorkspaceLayoutPayload(PayloadBuilder& builder);
 

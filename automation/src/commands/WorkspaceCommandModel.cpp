@@ -357,6 +357,10 @@ CommandFieldList WorkspaceControlFields(CommandRegistry& registry, std::uint32_t
         return {};
     }
 
+    if (PreviewGuideFields(context))
+    {
+        return std::move(context.fields);
+    }
     context.snapshot = std::make_unique<Snapshot>(registry);
     context.pro = ProCollection(context.View(), collectionId);
     if (SceneTabFields(context) || SceneActivationFields(context) || WorkspaceLayoutFields(context) || GroupSmartViewFields(context) ||
@@ -409,7 +413,7 @@ bool WithWorkspaceControlPayload(CommandRegistry& registry, std::uint32_t comman
         builder.SetText(2, builder.collectionId);
         return builder.Finish();
     }
-    for (auto family : {SceneTabPayload, WorkspaceLayoutPayload, GroupSmartViewPayload, SceneActivationPayload})
+    for (auto family : {PreviewGuidePayload, SceneTabPayload, WorkspaceLayoutPayload, GroupSmartViewPayload, SceneActivationPayload})
     {
         if (std::optional<bool> handled = family(builder))
         {

@@ -1,8 +1,13 @@
 // The layouts of a collection, the scene position commands and the folding of action
 // cards.
 
+#include "automation/src/AutomationUiMessages.h"
+#include "automation/src/CommandRegistry.h"
+#include "automation/src/commands/ChoiceTexts.h"
 #include "automation/src/commands/WorkspaceCommandFamilies.h"
 #include "automation/src/commands/WorkspaceControlOperations.h"
+
+#include "orvex/runtime/core_settings.h"
 
 #include <unordered_set>
 
@@ -19,6 +24,8 @@ struct LayoutIds
     std::uint32_t duplicate = CommandIdOf(L"workspace.layout.duplicate");
     std::uint32_t remove = CommandIdOf(L"workspace.layout.delete");
     std::uint32_t fold = CommandIdOf(L"workspace.actionCard.fold.set");
+    std::uint32_t guideSet = CommandIdOf(L"settings.previewGuide.set");
+    std::uint32_t guideToggle = CommandIdOf(L"settings.previewGuide.toggle");
 };
 
 const LayoutIds& Ids()
@@ -78,7 +85,79 @@ void ActionCardOptions(const FieldContext& context, LocalControlCommandField& fi
     }
 }
 
+void AppendPreviewGuides(CommandRegistry& registry, LocalControlCommandField& field)
+{
+    OrvexRuntimePreviewGuideSettingsSnapshot guides{};
+    guides.size = sizeof(guides);
+    OrvexRuntimeStatus status = orvex_runtime_core_get_preview_guide_settings(registry.Runtime(), &guides);
+    const bool read = status.code == 0;
+    orvex_runtime_status_dispose(&status);
+    try
+    {
+        for (std::uint64_t index = 0; read && index < guides.count; ++index)
+        {
+            const std::wstring guide = ViewText(guides.items[index].guideId);
+            field.options.push_back({guide, PreviewGuideLabel(guide), {}});
+        }
+    }
+    catch (...)
+    {
+        orvex_runtime_preview_guide_settings_snapshot_dispose(&guides);
+        throw;
+    }
+    orvex_runtime_preview_guide_settings_snapshot_dispose(&guides);
+}
+
 } // namespace
+
+bool PreviewGuideFields(FieldContext& context)
+{
+    const LayoutIds& ids = Ids();
+    if (context.commandId != ids.guideSet && context.commandId != ids.guideToggle)
+    {
+        return false;
+    }
+    AppendPreviewGuides(context.registry,
+                        AddRequiredField(context.fields, "guideId", L"automation.previewGuide.guide", "choice"));
+    if (context.commandId == ids.guideSet)
+    {
+        LocalControlCommandField& enabled =
+            AddRequiredField(context.fields, "enabled", L"automation.previewGuide.enabled", "boolean");
+        enabled.required = false;
+        enabled.options.push_back(
+            {L"true", AutomationUiMessage(L"assistant.effects.on.WorkspaceCommandModel.WorkspaceControlFields"), {}});
+        enabled.options.push_back(
+            {L"false", AutomationUiMessage(L"assistant.effects.off.WorkspaceCommandModel.WorkspaceControlFields"), {}});
+        LocalControlCommandField& color =
+            AddRequiredField(context.fields, "color", L"automation.previewGuide.color", "text");
+        color.required = false;
+        color.maxLength = 9;
+    }
+    return true;
+}
+
+std::optional<bool> PreviewGuidePayload(PayloadBuilder& builder)
+{
+    if (Operation(builder.commandId) != 143)
+    {
+        return std::nullopt;
+    }
+    const LayoutIds& ids = Ids();
+    builder.SetText(1, builder.ReadText("guideId"));
+    const std::wstring color = builder.ReadText("color");
+    builder.SetText(4, color);
+    std::uint32_t visibility = builder.commandId == ids.guideToggle ? 2u : static_cast<std::uint32_t>(-1);
+    if (builder.Has("enabled"))
+    {
+        visibility = builder.ReadRequiredBoolean("enabled") ? 1 : 0;
+    }
+    builder.SetInteger(8, visibility);
+    if (builder.commandId == ids.guideSet && visibility == static_cast<std::uint32_t>(-1) && color.empty())
+    {
+        return builder.Refuse(L"automation.previewGuide.invalid.WorkspaceCommandModel.WithWorkspaceControlPayload");
+    }
+    return builder.Finish();
+}
 
 bool WorkspaceLayoutFields(FieldContext& context)
 {
