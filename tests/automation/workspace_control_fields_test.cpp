@@ -148,6 +148,14 @@ TEST_F(WorkspaceControlFields, FieldListsOfTheFamilies)
         {L"source.catalog.duplicate", "sceneId:choice,layoutId:choice,sourceId:choice,visible:boolean?"},
         {L"source.cameraGrid.participantCount.set", "sourceId:choice,participantCount:integer"},
         {L"source.cameraGrid.fitMode.set", "sourceId:choice,fitMode:choice"},
+        {L"source.virtualSet.create", "sceneId:choice,layoutId:choice,template:text,name:text,visible:boolean"},
+        {L"source.layer.add", "sceneItemId:choice,layoutId:choice"},
+        {L"source.zoomPresets.restore", "sceneItemId:choice,layoutId:choice"},
+        {L"source.layer.remove", "sceneItemId:choice,layoutId:choice,layerNumber:integer"},
+        {L"source.layer.geometry.set", "sceneItemId:choice,layoutId:choice,layerNumber:integer,property:choice,value:number"},
+        {L"source.layer.input.set", "sceneItemId:choice,layoutId:choice,layerNumber:integer,sourceId:choice?"},
+        {L"source.layer.order.move", "sceneItemId:choice,layoutId:choice,layerNumber:integer,direction:choice"},
+        {L"source.zoomPreset.select", "sceneItemId:choice,layoutId:choice,name:text,durationMs:integer"},
         {L"scene.tab.create", "name:text?,color:text?,visible:boolean"},
         {L"scene.tab.update", "tabId:choice,name:text?,color:text?,visible:boolean"},
         {L"scene.tab.delete", "tabId:choice,targetTabId:choice?"},
@@ -170,6 +178,10 @@ TEST_F(WorkspaceControlFields, FieldListsOfTheFamilies)
     EXPECT_EQ(grid.back().options[0].label, L"4 \u00D7 2");
     EXPECT_EQ(grid.back().options[3].label, L"4 \u00D7 unlimited (scroll)");
     EXPECT_EQ(Fields(L"scene.sources.get", pro)[2].maximum, 100000);
+    // The base layer is addressable by geometry only.
+    EXPECT_EQ(Fields(L"source.layer.geometry.set", pro)[2].minimum, 0);
+    EXPECT_EQ(Fields(L"source.layer.visibility.set", pro)[2].minimum, 1);
+    EXPECT_EQ(Fields(L"source.layer.geometry.set", pro)[2].maximum, 256);
     const CommandFieldList count = Fields(L"source.cameraGrid.participantCount.set", pro);
     EXPECT_EQ(count[1].minimum, 1);
     EXPECT_EQ(count[1].maximum, 12);

@@ -424,6 +424,28 @@ TEST_F(WorkspaceControlPayload, PreviewGuides)
     EXPECT_TRUE(labelled);
 }
 
+TEST_F(WorkspaceControlPayload, LayeredSources)
+{
+    const auto created = Build(L"source.multilayer.create",
+                               {{"sceneId", Str("s")}, {"layoutId", Str("l")}, {"template", Str("tpl")},
+                                {"name", Str("Desk")}, {"visible", Bool(false)}},
+                               pro);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->texts[1], L"s");
+    EXPECT_EQ(created->texts[2], L"tpl");
+    EXPECT_EQ(created->texts[3], L"Desk");
+    EXPECT_EQ(created->texts[4], L"l");
+    EXPECT_EQ(created->Flag(), 1u);
+    EXPECT_EQ(created->Integer(1), 24u);
+    EXPECT_EQ(created->Integer(2), 0u);
+    // An item whose source is not layered names no layered source.
+    EXPECT_FALSE(Build(L"source.layer.geometry.set",
+                       {{"sceneItemId", Str(Utf8(cameraItem).c_str())}, {"layerNumber", Int(0)}, {"property", Str("x")},
+                        {"value", Int(3)}},
+                       pro));
+    EXPECT_EQ(error, L"Choose an available workspace item and review the requested change.");
+}
+
 TEST_F(WorkspaceControlPayload, FailuresOfTheFrame)
 {
     const std::uint32_t rename = CommandIdOf(L"scene.rename");

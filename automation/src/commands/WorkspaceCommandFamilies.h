@@ -156,6 +156,15 @@ bool SceneTabColor(std::wstring_view text) noexcept;
 bool SceneTabFields(FieldContext& context);
 std::optional<bool> SceneTabPayload(PayloadBuilder& builder);
 
+// Virtual sets and multilayer sources: the layered action code of a command (0 for
+// none) and whether it addresses one layer.
+std::uint32_t LayeredAction(std::uint32_t commandId) noexcept;
+bool EditsLayer(std::uint32_t commandId) noexcept;
+const OrvexRuntimeCoreSourceView* LayeredPresetSource(const OrvexRuntimeCoreDomainSnapshot& snapshot,
+                                                      const OrvexRuntimeCoreSceneItemView& item) noexcept;
+bool LayeredSourceFields(FieldContext& context);
+std::optional<bool> LayeredSourcePayload(PayloadBuilder& builder);
+
 // Dynamic source groups, scene groups and smart views.
 bool DynamicSourceGroupFields(FieldContext& context);
 bool GroupSmartViewFields(FieldContext& context);
