@@ -1,16 +1,40 @@
 // The words of runtime codes, canonical output choices, guide labels and network
 // input setting rules.
 
+#include "automation/src/AutomationUiMessages.h"
 #include "automation/src/commands/ChoiceTexts.h"
+#include "automation/src/handlers/CommandText.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
 {
 
 using namespace Orvex::Native::Automation;
+
+TEST(WorkspaceChoiceTexts, EveryKeyOfTheCommandModelResolvesToItsEnglishText)
+{
+    const char* root = std::getenv("ORVEX_TEST_SOURCE_DIR");
+    ASSERT_NE(root, nullptr);
+    std::ifstream catalog(std::filesystem::path(root) / "foundation/localization/catalog/en-US/automation-commands.tsv");
+    ASSERT_TRUE(catalog.good());
+    for (std::string line; std::getline(catalog, line);)
+    {
+        if (line.empty() || line[0] == '#')
+        {
+            continue;
+        }
+        const std::size_t tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        EXPECT_EQ(AutomationUiMessage(WideFromUtf8(line.substr(0, tab))), WideFromUtf8(line.substr(tab + 1)))
+            << line.substr(0, tab);
+    }
+}
 
 TEST(WorkspaceChoiceTexts, ChoiceTextsOfRuntimeCodes)
 {
