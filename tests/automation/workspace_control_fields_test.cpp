@@ -156,6 +156,18 @@ TEST_F(WorkspaceControlFields, FieldListsOfTheFamilies)
         {L"source.layer.input.set", "sceneItemId:choice,layoutId:choice,layerNumber:integer,sourceId:choice?"},
         {L"source.layer.order.move", "sceneItemId:choice,layoutId:choice,layerNumber:integer,direction:choice"},
         {L"source.zoomPreset.select", "sceneItemId:choice,layoutId:choice,name:text,durationMs:integer"},
+        {L"overlay.item.clear", "layoutId:choice"},
+        {L"overlay.channel.delete", "channelEntityId:choice"},
+        {L"underlay.item.channel.assign", "layoutId:choice,sceneId:choice,channelId:choice?"},
+        {L"underlay.item.channel.toggle", "layoutId:choice,sceneId:choice,channelId:choice"},
+        {L"overlay.channel.create", "name:text,channelId:text,overlayType:choice"},
+        {L"underlay.channel.create", "name:text,channelId:text,ownOverlay:boolean"},
+        {L"overlay.item.transitions.set",
+         "layoutId:choice,sceneId:choice,inTransitionId:choice?,outTransitionId:choice?,inDurationMilliseconds:integer?,outDurationMilliseconds:integer?"},
+        {L"overlay.channel.layer.bounds.set", "layerId:choice,x:number,y:number,width:number,height:number,rotation:number"},
+        {L"underlay.item.exclude", "layoutId:choice,itemSceneId:choice,sceneId:choice"},
+        {L"overlay.panel.scene.include", "layoutId:choice,sceneId:choice"},
+        {L"overlay.panel.settings.set", "alsoAddToSmartView:boolean,confirmSmartViewAdd:boolean"},
         {L"scene.tab.create", "name:text?,color:text?,visible:boolean"},
         {L"scene.tab.update", "tabId:choice,name:text?,color:text?,visible:boolean"},
         {L"scene.tab.delete", "tabId:choice,targetTabId:choice?"},
@@ -237,6 +249,14 @@ TEST_F(WorkspaceControlFields, SceneTargetsFollowTheCollectionAndItsLevel)
     EXPECT_FALSE(Offers(activate[0], normalScene));
     EXPECT_EQ(activate[1].defaultValue, L"false");
     EXPECT_FALSE(activate[1].required);
+
+    // Scenes join a channel panel unless hidden, of type 3 or system-managed.
+    const CommandFieldList add = Fields(L"overlay.item.add", pro);
+    EXPECT_TRUE(Offers(add[1], main));
+    EXPECT_FALSE(Offers(add[1], hidden));
+    EXPECT_FALSE(Offers(add[1], replayScene));
+    EXPECT_FALSE(Offers(Fields(L"overlay.item.add", normal)[1], managedScene));
+    EXPECT_EQ(Fields(L"underlay.channel.create", pro)[2].defaultValue, L"false");
 
     // Tabs and their scenes are offered at the Pro level only.
     EXPECT_TRUE(Offers(Fields(L"scene.tab.scene.visibility.set", pro)[0], main));

@@ -446,6 +446,55 @@ TEST_F(WorkspaceControlPayload, LayeredSources)
     EXPECT_EQ(error, L"Choose an available workspace item and review the requested change.");
 }
 
+TEST_F(WorkspaceControlPayload, SceneChannels)
+{
+    struct Toggle
+    {
+        const wchar_t* command;
+        std::uint32_t operation;
+        std::uint32_t kind;
+    };
+    for (const Toggle& toggle : {Toggle{L"underlay.item.channel.toggle", 140, 2}, Toggle{L"underlay.item.visible.toggle", 140, 1},
+                                 Toggle{L"overlay.item.visible.toggle", 140, 0}, Toggle{L"overlay.item.channel.toggle", 57, 0}})
+    {
+        const auto built = Build(toggle.command, {{"layoutId", Str("l")}, {"sceneId", Str("s")}, {"channelId", Str("A")}}, pro);
+        ASSERT_TRUE(built);
+        EXPECT_EQ(built->record.operation, toggle.operation);
+        EXPECT_EQ(built->Integer(1), toggle.kind) << Narrow(toggle.command);
+        EXPECT_EQ(built->texts[1], L"l");
+        EXPECT_EQ(built->texts[2], L"s");
+        EXPECT_EQ(built->texts[4], L"A");
+        EXPECT_EQ(built->texts[6], pro);
+    }
+    const auto panel = Build(L"overlay.panel.settings.set", {{"alsoAddToSmartView", Bool(true)}, {"confirmSmartViewAdd", Bool(true)}}, pro);
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->Flag(), 1u);
+    EXPECT_EQ(panel->Integer(1), 1u);
+    EXPECT_EQ(panel->texts[1], pro);
+    EXPECT_EQ(panel->texts[2], pro);
+    const auto channel = Build(L"overlay.channel.create", {{"name", Str("Lower")}, {"channelId", Str("L")}, {"overlayType", Str("Fullscreen")}}, pro);
+    ASSERT_TRUE(channel);
+    EXPECT_EQ(channel->Integer(1), 2u);
+    EXPECT_EQ(channel->texts[3], L"Lower");
+    const auto moved = Build(L"overlay.item.order.move", {{"move", Str(" 4")}}, pro);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->Integer(8), 4u);
+    const auto bounds = Build(L"underlay.channel.layer.bounds.set",
+                              {{"layerId", Str("layer")}, {"x", Int(1)}, {"y", Int(2)}, {"width", Int(3)}, {"height", Int(4)}, {"rotation", JsonValue(5.5)}},
+                              pro);
+    ASSERT_TRUE(bounds);
+    EXPECT_EQ(bounds->record.number2, 1.0);
+    EXPECT_EQ(bounds->record.number6, 5.5);
+    EXPECT_THROW(Build(L"underlay.channel.layer.bounds.set", {{"layerId", Str("layer")}}, pro), std::out_of_range);
+    const auto layer = Build(L"overlay.channel.layer.transition.set", {{"layerId", Str("layer")}}, pro);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->Integer(1), 0u);
+    const auto exclude = Build(L"overlay.item.exclude", {{"layoutId", Str("l")}, {"sceneId", Str("s")}, {"itemSceneId", Str("i")}}, pro);
+    ASSERT_TRUE(exclude);
+    EXPECT_EQ(exclude->record.operation, 55u);
+    EXPECT_EQ(exclude->texts[4], L"i");
+}
+
 TEST_F(WorkspaceControlPayload, FailuresOfTheFrame)
 {
     const std::uint32_t rename = CommandIdOf(L"scene.rename");

@@ -165,6 +165,22 @@ const OrvexRuntimeCoreSourceView* LayeredPresetSource(const OrvexRuntimeCoreDoma
 bool LayeredSourceFields(FieldContext& context);
 std::optional<bool> LayeredSourcePayload(PayloadBuilder& builder);
 
+// Overlay and underlay channels. Lane 0 is the overlay, 1 the underlay.
+struct SceneChannelControl
+{
+    std::uint32_t commandId;
+    std::uint32_t operation;
+    std::uint32_t action;
+    std::uint32_t lane;
+};
+const SceneChannelControl* FindSceneChannelControl(std::uint32_t commandId) noexcept;
+std::vector<LocalControlCommandOption> SceneChannelMoveChoices();
+bool SceneChannelSceneAvailable(const OrvexRuntimeCoreDomainSnapshot& snapshot, const SceneChannelControl& control,
+                                const OrvexRuntimeCoreSceneView& scene, std::wstring_view collectionId,
+                                bool ignoreAddRules);
+bool SceneChannelFields(FieldContext& context);
+std::optional<bool> SceneChannelPayload(PayloadBuilder& builder);
+
 // Dynamic source groups, scene groups and smart views.
 bool DynamicSourceGroupFields(FieldContext& context);
 bool GroupSmartViewFields(FieldContext& context);
