@@ -167,6 +167,34 @@ TEST_F(WorkspaceControlValidation, DrawZoomAndReferences)
     EXPECT_FALSE(Valid(L"scene.reference.add", references({Utf8(hidden)})));
 }
 
+TEST_F(WorkspaceControlValidation, SceneChannels)
+{
+    const std::string mainId = Utf8(main);
+    const std::string layout = Utf8(proLayout);
+    const CommandParameters item{{"layoutId", Str(layout.c_str())}, {"sceneId", Str(mainId.c_str())}};
+    EXPECT_TRUE(Valid(L"overlay.item.add", item));
+    EXPECT_FALSE(Valid(L"overlay.item.add", {{"layoutId", Str(Utf8(normalLayout).c_str())}, {"sceneId", Str(mainId.c_str())}}));
+    EXPECT_FALSE(Valid(L"overlay.item.add", {{"layoutId", Str(layout.c_str())}, {"sceneId", Str(Utf8(normalScene).c_str())}}));
+    EXPECT_TRUE(Valid(L"underlay.item.clear", {{"layoutId", Str(layout.c_str())}}));
+    // The toggle kind must match the command.
+    EXPECT_FALSE(Valid(L"underlay.item.visible.toggle", item, [](auto& p) { p.value2 = 2; }));
+    // Assigning no channel clears it; toggling needs one.
+    EXPECT_TRUE(Valid(L"underlay.item.channel.assign", item));
+    EXPECT_FALSE(Valid(L"underlay.item.channel.toggle", item));
+    EXPECT_FALSE(Valid(L"overlay.item.order.move", {{"layoutId", Str(layout.c_str())}, {"sceneId", Str(mainId.c_str())}, {"move", Str("5")}}));
+
+    EXPECT_TRUE(Valid(L"overlay.channel.create", {{"name", Str("Lower")}, {"channelId", Str("L")}, {"overlayType", Str("fullscreen")}}));
+    EXPECT_FALSE(Valid(L"overlay.channel.create",
+                       {{"name", Str("Lower")}, {"channelId", Str(std::string(33, 'L').c_str())}, {"overlayType", Str("fullscreen")}}));
+    EXPECT_FALSE(Valid(L"underlay.channel.delete", {{"channelEntityId", Str("gone")}}));
+    EXPECT_TRUE(Valid(L"overlay.panel.settings.set", {{"alsoAddToSmartView", Bool(true)}, {"confirmSmartViewAdd", Bool(false)}}));
+    EXPECT_FALSE(Valid(L"overlay.channel.layer.bounds.set",
+                       {{"layerId", Str("layer")}, {"x", Int(0)}, {"y", Int(0)}, {"width", Int(10)}, {"height", Int(10)},
+                        {"rotation", JsonValue(36000.5)}}));
+    EXPECT_TRUE(Valid(L"overlay.panel.scene.exclude", item));
+    EXPECT_FALSE(Valid(L"overlay.item.exclude", item));
+}
+
 TEST_F(WorkspaceControlValidation, GroupsLayoutsCardsAndSmartViews)
 {
     EXPECT_TRUE(Valid(L"dynamic.sourceGroup.create", {{"name", Str("Cams")}, {"behavior", Str("showAll")}}));

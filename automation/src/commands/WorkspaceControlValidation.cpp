@@ -105,6 +105,11 @@ struct Ids
     std::uint32_t sceneVisibility = CommandIdOf(L"scene.visibility.set");
     std::uint32_t attach = CommandIdOf(L"source.attach");
     std::uint32_t sceneSources = CommandIdOf(L"scene.sources.get");
+    std::uint32_t virtualSetCreate = CommandIdOf(L"source.virtualSet.create");
+    std::uint32_t multilayerCreate = CommandIdOf(L"source.multilayer.create");
+    std::uint32_t layerAdd = CommandIdOf(L"source.layer.add");
+    std::uint32_t layerGeometry = CommandIdOf(L"source.layer.geometry.set");
+    std::uint32_t layerVisibility = CommandIdOf(L"source.layer.visibility.set");
     std::uint32_t referenceAdd = CommandIdOf(L"scene.reference.add");
     std::uint32_t referenceClone = CommandIdOf(L"scene.reference.clone");
     std::uint32_t normalContent = CommandIdOf(L"scene.normal.content.add");
@@ -207,7 +212,9 @@ public:
             return true;
         }
         collection_ = ActiveCommandCollectionId(registry_);
-        if (collection_.empty() || (AwaitsItsFamily(operation) && id_ != ids.sceneSources && id_ != ids.attach) ||
+        const bool builtFamily = id_ == ids.sceneSources || id_ == ids.attach || FindSceneChannelControl(id_) != nullptr ||
+                                 LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate;
+        if (collection_.empty() || (AwaitsItsFamily(operation) && !builtFamily) ||
             (operation == 181 && id_ != ids.sourceTypes))
         {
             return false;
@@ -227,6 +234,18 @@ public:
         if (const std::optional<std::uint32_t> action = SceneTabAction(id_))
         {
             return SceneTab(*action);
+        }
+        if (const SceneChannelControl* control = FindSceneChannelControl(id_))
+        {
+            return SceneChannel(*control);
+        }
+        if (id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate)
+        {
+            return LayeredCreate();
+        }
+        if (const std::uint32_t action = LayeredAction(id_))
+        {
+            return Layered(action);
         }
         if (IsSourceTransition(id_))
         {
@@ -670,6 +689,243 @@ private:
             return false;
         }
         return true;
+    }
+
+    bool ChannelOfCollection(std::uint32_t lane, const std::wstring& value, bool byKey)
+    {
+        const OrvexRuntimeCoreDomainSnapshot& view = View();
+        const std::uint64_t count = lane == 0 ? view.overlayChannelCount : view.underlayChannelCount;
+        for (std::uint64_t index = 0; index < count; ++index)
+        {
+            const OrvexRuntimeTextView& id = lane == 0 ? view.overlayChannels[index].id : view.underlayChannels[index].id;
+            const OrvexRuntimeTextView& key =
+                lane == 0 ? view.overlayChannels[index].channelId : view.underlayChannels[index].channelId;
+            const OrvexRuntimeTextView& collection =
+                lane == 0 ? view.overlayChannels[index].collectionId : view.underlayChannels[index].collectionId;
+            if (ViewEquals(collection, collection_) && ViewEquals(byKey ? key : id, value))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool LayerOfCollection(std::uint32_t lane, const std::wstring& layerId)
+    {
+        const OrvexRuntimeCoreDomainSnapshot& view = View();
+        const std::uint64_t count = lane == 0 ? view.overlayChannelLayerCount : view.underlayChannelLayerCount;
+        for (std::uint64_t index = 0; index < count; ++index)
+        {
+            const OrvexRuntimeTextView& id = lane == 0 ? view.overlayChannelLayers[index].id : view.underlayChannelLayers[index].id;
+            const OrvexRuntimeTextView& collection =
+                lane == 0 ? view.overlayChannelLayers[index].collectionId : view.underlayChannelLayers[index].collectionId;
+            if (ViewEquals(collection, collection_) && ViewEquals(id, layerId))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // An empty transition means none; any other must be an active one of the collection.
+    bool TransitionAvailable(const std::wstring& transitionId)
+    {
+        if (transitionId.empty())
+        {
+            return true;
+        }
+        const OrvexRuntimeCoreDomainSnapshot& view = View();
+        for (std::uint64_t index = 0; index < view.savedSceneTransitionCount; ++index)
+        {
+            const auto& row = view.savedSceneTransitions[index];
+            if (row.isActive != 0 && ViewEquals(row.id, transitionId) && ViewEquals(row.collectionId, collection_))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool LayoutOfCollection(const std::wstring& layoutId)
+    {
+        const OrvexRuntimeCoreDomainSnapshot& view = View();
+        for (std::uint64_t index = 0; index < view.layoutCount; ++index)
+        {
+            if (ViewEquals(view.layouts[index].id, layoutId) && ViewEquals(view.layouts[index].collectionId, collection_))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool SceneChannel(const SceneChannelControl& control)
+    {
+        const std::uint32_t action = control.action;
+        const std::wstring text1 = Value(payload_.text1);
+        const std::wstring text2 = Value(payload_.text2);
+        const std::wstring text4 = Value(payload_.text4);
+        const std::wstring text6 = Value(payload_.text6);
+        if (action == 16 || action == 17)
+        {
+            return Bounded(text1) && Bounded(text2) && (text6.empty() || text6 == collection_) && text4.size() <= 512 &&
+                   text4.empty() == (action == 17);
+        }
+        if (action == 15)
+        {
+            return Bounded(text1) && text2 == collection_ && text4.size() <= 512 && MutationInteger(payload_, 1) <= 60000;
+        }
+        if (action == 14)
+        {
+            const auto within = [](double value, double low, double high) { return value >= low && value <= high; };
+            return text2 == collection_ && !text1.empty() && within(payload_.number4, 1.0, 100000.0) &&
+                   within(payload_.number5, 1.0, 100000.0) && within(payload_.number2, -100000.0, 100000.0) &&
+                   within(payload_.number3, -100000.0, 100000.0) && within(payload_.number6, -36000.0, 36000.0) &&
+                   LayerOfCollection(control.lane, text1);
+        }
+        if (action == 13)
+        {
+            return text1 == collection_ && text2 == collection_ && MutationFlag(payload_) <= 1 &&
+                   MutationInteger(payload_, 1) <= 1;
+        }
+        if (action >= 8 && action <= 11)
+        {
+            if (text2 != collection_)
+            {
+                return false;
+            }
+            if (action == 8 || action == 9)
+            {
+                const std::uint32_t type = MutationInteger(payload_, 1);
+                if (!Bounded(Value(payload_.text3)) || text4.empty() || text4.size() > 32 ||
+                    (control.lane == 0 ? (type != 1 && type != 2) : MutationFlag(payload_) > 1))
+                {
+                    return false;
+                }
+                if (action == 8)
+                {
+                    return true;
+                }
+            }
+            if (action == 11 && (MutationInteger(payload_, 8) < 1 || MutationInteger(payload_, 8) > 4))
+            {
+                return false;
+            }
+            return !text1.empty() && ChannelOfCollection(control.lane, text1, false);
+        }
+        if (text6 != collection_ || text1.empty())
+        {
+            return false;
+        }
+        if (control.operation == 140 && MutationInteger(payload_, 1) != (action == 5 ? 2u : control.lane))
+        {
+            return false;
+        }
+        if (action == 3 && (MutationInteger(payload_, 8) < 1 || MutationInteger(payload_, 8) > 4))
+        {
+            return false;
+        }
+        if (!LayoutOfCollection(text1))
+        {
+            return false;
+        }
+        if (action == 12)
+        {
+            return true;
+        }
+        if (text2.empty() || !SceneOfCollection(text2))
+        {
+            return false;
+        }
+        if (action == 1)
+        {
+            return ItemOfScene(text4, text2) != nullptr;
+        }
+        if (action == 5 || action == 6)
+        {
+            return text4.empty() ? action == 6 : ChannelOfCollection(control.lane, text4, true);
+        }
+        if (action == 7)
+        {
+            return TransitionAvailable(text4) && TransitionAvailable(Value(payload_.text5)) &&
+                   MutationInteger(payload_, 1) <= 60000 && MutationInteger(payload_, 2) <= 60000;
+        }
+        return true;
+    }
+
+    bool LayeredCreate()
+    {
+        const std::wstring templateName = Value(payload_.text2);
+        const std::wstring name = Value(payload_.text3);
+        const bool multilayer = id_ == Commands().multilayerCreate;
+        if (templateName.empty() || templateName.size() > 240 || name.empty() || name.size() > 240 ||
+            MutationInteger(payload_, 1) != 24 || (MutationFlag(payload_) != 0) != multilayer ||
+            MutationInteger(payload_, 2) > 1)
+        {
+            return false;
+        }
+        for (const LocalControlCommandField& field : Fields())
+        {
+            if (field.type == "choice" &&
+                !IsOption(field, Value(field.key == "layoutId" ? payload_.text4 : payload_.text1)))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Layered(std::uint32_t action)
+    {
+        const Ids& ids = Commands();
+        const std::wstring scene = Value(payload_.text1);
+        const std::wstring item = Value(payload_.text2);
+        const std::wstring preset = Value(payload_.text3);
+        if (scene.empty() || item.empty() || Value(payload_.text4).empty() || MutationFlag(payload_) > 1 ||
+            MutationInteger(payload_, 1) != action)
+        {
+            return false;
+        }
+        if (EditsLayer(id_))
+        {
+            const std::uint32_t layer = MutationInteger(payload_, 8);
+            const double value = payload_.number1;
+            if (layer > 256 || (id_ == ids.layerAdd ? layer != 0 : (id_ != ids.layerGeometry && layer < 1)) ||
+                !std::isfinite(value) || MutationInteger(payload_, 2) != 0 ||
+                (id_ == ids.layerVisibility && value != 0.0 && value != 1.0))
+            {
+                return false;
+            }
+        }
+        else if (action == 15)
+        {
+            if (!preset.empty() || MutationInteger(payload_, 2) != 0)
+            {
+                return false;
+            }
+        }
+        else if (preset.empty() || preset.size() > 256 || MutationInteger(payload_, 2) > (action == 17 ? 60000u : 0u))
+        {
+            return false;
+        }
+        for (const LocalControlCommandField& field : Fields())
+        {
+            if (field.type != "choice")
+            {
+                continue;
+            }
+            const bool third = field.key == "property" || field.key == "fit" || field.key == "sourceId" ||
+                               field.key == "direction";
+            const std::wstring value =
+                Value(third ? payload_.text3 : field.key == "sceneItemId" ? payload_.text2 : payload_.text4);
+            if (!IsOption(field, value))
+            {
+                return false;
+            }
+        }
+        const OrvexRuntimeCoreSceneItemView* found = ItemOfScene(item, scene);
+        const OrvexRuntimeCoreSourceView* source = found == nullptr ? nullptr : LayeredPresetSource(View(), *found);
+        return source != nullptr && (source->sourceType == 86) == (MutationFlag(payload_) == 1);
     }
 
     // The scene of the panel, an optional layout and the rows to skip within the
