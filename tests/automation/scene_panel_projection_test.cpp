@@ -216,6 +216,97 @@ TEST(ScenePanelProjection, EqualOrdersFallBackToNameThenId)
     EXPECT_EQ(view.Panel(2, false, nullptr, true), (Names{u"x", u"y", u"z"}));
 }
 
+TEST(ScenePanelProjection, LayoutSourcesOfEachSceneInDisplayOrder)
+{
+    HandMadeView view;
+    view.scenes.reserve(3);
+    view.Scene(u"s", u"Show", 0);
+    OrvexRuntimeCoreSceneView& intro = view.Scene(u"intro", u"intro_master", 1);
+    intro.managedBySystem = 1;
+    view.Scene(u"content", u"content_master", 2).managedBySystem = 1;
+
+    std::vector<OrvexRuntimeCoreSourceSettingView> settings(2);
+    settings[0].key = view.Text(u"sceneId");
+    settings[0].kind = 4;
+    settings[0].textValue = view.Text(u"intro");
+    settings[1] = settings[0];
+    settings[1].textValue = view.Text(u"content");
+    std::vector<OrvexRuntimeCoreSourceView> sources(5);
+    const char16_t* sourceIds[] = {u"cam", u"introRef", u"contentRef", u"group", u"child"};
+    for (std::size_t index = 0; index < sources.size(); ++index)
+    {
+        sources[index].id = view.Text(sourceIds[index]);
+        sources[index].sourceType = 12;
+    }
+    sources[1].sourceType = 14;
+    sources[1].settings = &settings[0];
+    sources[1].settingCount = 1;
+    sources[2].sourceType = 14;
+    sources[2].settings = &settings[1];
+    sources[2].settingCount = 1;
+    sources[3].sourceType = 15;
+
+    struct Item
+    {
+        const char16_t* id;
+        const char16_t* source;
+        const char16_t* parent;
+        std::int64_t order;
+    };
+    const Item items[] = {{u"i-child", u"child", u"i-group", 0}, {u"i-cam", u"cam", u"", 2},
+                          {u"i-intro", u"introRef", u"", 1}, {u"i-content", u"contentRef", u"", 1},
+                          {u"i-group", u"group", u"", 0}, {u"i-elsewhere", u"cam", u"", 3}};
+    std::vector<OrvexRuntimeCoreSceneItemView> sceneItems;
+    std::vector<OrvexRuntimeCoreSceneItemLayoutStateView> states;
+    for (const Item& item : items)
+    {
+        OrvexRuntimeCoreSceneItemView row{};
+        row.id = view.Text(item.id);
+        row.sceneId = view.Text(u"s");
+        row.sourceId = view.Text(item.source);
+        row.parentGroupId = view.Text(item.parent);
+        row.order = item.order;
+        sceneItems.push_back(row);
+        OrvexRuntimeCoreSceneItemLayoutStateView state{};
+        state.layoutId = view.Text(std::u16string(item.id) == u"i-elsewhere" ? u"other" : u"main");
+        state.sceneItemId = view.Text(item.id);
+        states.push_back(state);
+    }
+    OrvexRuntimeCoreDomainSnapshot snapshot{};
+    snapshot.scenes = view.scenes.data();
+    snapshot.sceneCount = view.scenes.size();
+    snapshot.sources = sources.data();
+    snapshot.sourceCount = sources.size();
+    snapshot.sceneItems = sceneItems.data();
+    snapshot.sceneItemCount = sceneItems.size();
+    snapshot.sceneItemLayoutStates = states.data();
+    snapshot.sceneItemLayoutStateCount = states.size();
+    OrvexRuntimeCoreCollectionView collection{};
+    collection.id = view.Text(u"c");
+    const std::vector<const OrvexRuntimeCoreSceneView*> scenes{&view.scenes[0]};
+
+    const auto listed = [&](std::uint32_t level, std::uint32_t options)
+    {
+        collection.functionalityLevel = level;
+        const auto projected = ProjectLayoutSceneSources(snapshot, collection, L"main", scenes, options);
+        std::vector<std::u16string> ids;
+        for (const LayoutSceneSource& entry : projected.at(L"s"))
+        {
+            ids.emplace_back(entry.item->id.data, entry.item->id.length);
+        }
+        return ids;
+    };
+    // Normal panel: the reference to the hidden system scene is left out, the one to
+    // content_master kept; the collapsed group comes without its child; ties keep
+    // snapshot order; the item on another layout is not listed.
+    EXPECT_EQ(listed(0, 0), (Names{u"i-group", u"i-content", u"i-cam"}));
+    // The full panel keeps every reference.
+    EXPECT_EQ(listed(2, 0), (Names{u"i-group", u"i-intro", u"i-content", u"i-cam"}));
+    EXPECT_EQ(listed(2, kLayoutSceneSourcesAllChildren), (Names{u"i-group", u"i-child", u"i-intro", u"i-content", u"i-cam"}));
+    sceneItems[4].isGroupExpanded = 1;
+    EXPECT_EQ(listed(2, 0), (Names{u"i-group", u"i-child", u"i-intro", u"i-content", u"i-cam"}));
+}
+
 TEST(ScenePanelProjection, VisibilityAndSourcePanelRules)
 {
     OrvexRuntimeCoreSceneView scene{};

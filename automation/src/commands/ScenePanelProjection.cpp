@@ -106,7 +106,8 @@ int CompareViews(const OrvexRuntimeTextView& left, const OrvexRuntimeTextView& r
 
 WebScenePanelProjection::WebScenePanelProjection(OrvexRuntimeHandle runtime,
                                                  const OrvexRuntimeCoreDomainSnapshot& snapshot,
-                                                 const OrvexRuntimeCoreCollectionView& collection_, bool allScenes)
+                                                 const OrvexRuntimeCoreCollectionView& collection_, bool allScenes,
+                                                 bool withSources)
     : collection(&collection_), normalLevel(collection_.functionalityLevel == 0)
 {
     const std::wstring collectionId = ViewText(collection_.id);
@@ -229,6 +230,99 @@ WebScenePanelProjection::WebScenePanelProjection(OrvexRuntimeHandle runtime,
     {
         scenes.push_back(row.scene);
     }
+    if (withSources)
+    {
+        layoutSceneSources = ProjectLayoutSceneSources(snapshot, collection_, layoutId, scenes,
+                                                       allScenes ? kLayoutSceneSourcesAllChildren : 0);
+    }
+}
+
+std::map<std::wstring, std::vector<LayoutSceneSource>>
+ProjectLayoutSceneSources(const OrvexRuntimeCoreDomainSnapshot& snapshot, const OrvexRuntimeCoreCollectionView& collection,
+                          std::wstring_view layoutId, const std::vector<const OrvexRuntimeCoreSceneView*>& scenes,
+                          std::uint32_t options)
+{
+    const bool normalPanel = collection.functionalityLevel == 0;
+    std::set<std::wstring> hidden;
+    for (std::uint64_t index = 0; normalPanel && index < snapshot.sceneCount; ++index)
+    {
+        const OrvexRuntimeCoreSceneView& scene = snapshot.scenes[index];
+        if (ViewEquals(scene.collectionId, ViewText(collection.id)) && IsNormalSceneReferenceHidden(scene))
+        {
+            hidden.insert(ViewText(scene.id));
+        }
+    }
+    std::map<std::wstring, const OrvexRuntimeCoreSourceView*> sources;
+    for (std::uint64_t index = 0; index < snapshot.sourceCount; ++index)
+    {
+        const OrvexRuntimeCoreSourceView& source = snapshot.sources[index];
+        if (!normalPanel || IsNormalSourcePanelVisible(source, hidden))
+        {
+            sources.emplace(ViewText(source.id), &source);
+        }
+    }
+    std::map<std::wstring, const OrvexRuntimeCoreSceneItemLayoutStateView*> states;
+    for (std::uint64_t index = 0; index < snapshot.sceneItemLayoutStateCount; ++index)
+    {
+        const OrvexRuntimeCoreSceneItemLayoutStateView& state = snapshot.sceneItemLayoutStates[index];
+        if (ViewEquals(state.layoutId, layoutId))
+        {
+            states.emplace(ViewText(state.sceneItemId), &state);
+        }
+    }
+    std::map<std::wstring, std::vector<LayoutSceneSource>> result;
+    for (const OrvexRuntimeCoreSceneView* scene : scenes)
+    {
+        result.emplace(ViewText(scene->id), std::vector<LayoutSceneSource>{});
+    }
+    std::map<std::wstring, std::vector<LayoutSceneSource>> topLevel;
+    std::map<std::wstring, std::vector<LayoutSceneSource>> children;
+    for (std::uint64_t index = 0; index < snapshot.sceneItemCount; ++index)
+    {
+        const OrvexRuntimeCoreSceneItemView& item = snapshot.sceneItems[index];
+        const std::wstring sceneId = ViewText(item.sceneId);
+        const auto state = states.find(ViewText(item.id));
+        const auto source = sources.find(ViewText(item.sourceId));
+        if (!result.contains(sceneId) || state == states.end() || source == sources.end())
+        {
+            continue;
+        }
+        const LayoutSceneSource entry{&item, source->second, state->second};
+        if (ViewEmpty(item.parentGroupId))
+        {
+            topLevel[sceneId].push_back(entry);
+        }
+        else
+        {
+            children[ViewText(item.parentGroupId)].push_back(entry);
+        }
+    }
+    const auto byOrder = [](const LayoutSceneSource& left, const LayoutSceneSource& right)
+    { return left.item->order < right.item->order; };
+    for (auto& [sceneId, list] : result)
+    {
+        auto bucket = topLevel.find(sceneId);
+        if (bucket == topLevel.end())
+        {
+            continue;
+        }
+        std::stable_sort(bucket->second.begin(), bucket->second.end(), byOrder);
+        for (const LayoutSceneSource& entry : bucket->second)
+        {
+            list.push_back(entry);
+            if ((options & kLayoutSceneSourcesAllChildren) == 0 && entry.item->isGroupExpanded == 0)
+            {
+                continue;
+            }
+            auto group = children.find(ViewText(entry.item->id));
+            if (group != children.end())
+            {
+                std::stable_sort(group->second.begin(), group->second.end(), byOrder);
+                list.insert(list.end(), group->second.begin(), group->second.end());
+            }
+        }
+    }
+    return result;
 }
 
 } // namespace Orvex::Native::Automation
