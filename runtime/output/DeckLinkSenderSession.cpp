@@ -74,7 +74,7 @@ std::uint64_t DeckLinkFrameIntervalNs(std::uint32_t numerator, std::uint32_t den
     return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(interval));
 }
 
-std::uint32_t DeckLinkReconnectDelayMs(std::uint64_t attempt, std::uint32_t firstDelayMs,
+std::uint32_t DeckLinkReconnectDelayForAttempt(std::uint64_t attempt, std::uint32_t firstDelayMs,
                                        std::uint32_t maximumDelayMs) noexcept
 {
     std::uint64_t delay = firstDelayMs;
@@ -673,7 +673,7 @@ void DeckLinkSenderSession::State::WorkerMain()
                 break;
             }
             const std::uint32_t delay =
-                DeckLinkReconnectDelayMs(attempt, snapshot.reconnectRetryDelayMs, snapshot.reconnectMaximumDelayMs);
+                DeckLinkReconnectDelayForAttempt(attempt, snapshot.reconnectRetryDelayMs, snapshot.reconnectMaximumDelayMs);
             currentReconnectDelayMs = delay;
             reconnecting = true;
             {

@@ -51,7 +51,7 @@ struct DeckLinkSenderSessionConfig
 std::uint64_t DeckLinkFrameIntervalNs(std::uint32_t numerator, std::uint32_t denominator) noexcept;
 // The wait before reconnect attempt `attempt` (1 the first): the first delay, grown by
 // half (rounded down) once per earlier attempt, never above the maximum.
-std::uint32_t DeckLinkReconnectDelayMs(std::uint64_t attempt, std::uint32_t firstDelayMs,
+std::uint32_t DeckLinkReconnectDelayForAttempt(std::uint64_t attempt, std::uint32_t firstDelayMs,
                                        std::uint32_t maximumDelayMs) noexcept;
 // "bgra", "bgr0" or "rgba" for pixel formats 1 to 3; empty for any other.
 std::wstring DeckLinkPixelFormatName(std::uint32_t pixelFormat);

@@ -307,6 +307,8 @@ private:
     OutputResult StartOmtSessionInternal(const std::wstring& sessionId, bool requireOmtKind);
     OutputResult StartExternalMonitorSessionInternal(const std::wstring& sessionId, bool requireExternalMonitorKind);
     OutputResult StartDeckLinkSessionInternal(const std::wstring& sessionId, bool requireDeckLinkKind);
+    // Marks the entry Failed with the reason DeckLink output cannot run.
+    OutputResult RefuseUnavailableDeckLinkLocked(const std::wstring& sessionId);
     OutputResult StartNetworkSender(const std::wstring& sessionId, const Detail::SenderStartKeys& keys,
                                     bool requireKind);
     // The checks every sender start makes before it touches the table.

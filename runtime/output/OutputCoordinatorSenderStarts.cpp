@@ -2,6 +2,7 @@
 // output, the session's own audio routing, and a rollback that leaves the entry Failed
 // with the reason, or discards a session that started while the coordinator stopped.
 #include "runtime/media/ndi/RuntimeFileVerification.h"
+#include "runtime/output/DeckLinkSenderSession.h"
 #include "runtime/output/ExternalMonitorSession.h"
 #include "runtime/output/MuxDestinationOptions.h"
 #include "runtime/output/NdiSenderSession.h"
@@ -218,6 +219,9 @@ OutputResult OutputCoordinator::StartNetworkSender(const std::wstring& sessionId
 
     OutputSessionSnapshot copy;
     std::filesystem::path payloadRoot;
+    std::filesystem::path ffmpegTools;
+    std::filesystem::path pipeRoot;
+    std::vector<std::wstring> extraArguments;
     Graphics::GraphicsSession* graphics = nullptr;
     Audio::AudioGraphSession* audioGraph = nullptr;
     std::function<OutputStateCallback()> stateCallbackFactory;
@@ -232,6 +236,12 @@ OutputResult OutputCoordinator::StartNetworkSender(const std::wstring& sessionId
         copy.state = OutputSessionState::Configured;
         entry.state = OutputSessionState::Starting;
         payloadRoot = config_.runtimePayloadRoot;
+        ffmpegTools = dependencies_.ffmpegPath;
+        pipeRoot = config_.applicationDataRoot;
+        if (const auto extra = deckLinkExtraArguments_.find(sessionId); extra != deckLinkExtraArguments_.end())
+        {
+            extraArguments = extra->second;
+        }
         graphics = config_.graphicsSession;
         audioGraph = config_.audioGraphSession;
         stateCallbackFactory = config_.stateCallbackFactory;
@@ -257,13 +267,16 @@ OutputResult OutputCoordinator::StartNetworkSender(const std::wstring& sessionId
     std::filesystem::path ndiBridge;
     std::filesystem::path ndiRuntime;
     Media::OmtRuntimePaths omtPaths;
-    const Media::MediaResult resolved =
-        keys.kind == OutputDestinationKind::Ndi
-            ? Media::ResolveLockedNdiBridgeRuntimePaths(payloadRoot, ndiBridge, ndiRuntime)
-            : Media::ResolveLockedOmtRuntimePaths(payloadRoot, omtPaths);
-    if (!resolved.Succeeded())
+    if (keys.kind != OutputDestinationKind::DeckLink)
     {
-        return rollback(FromMediaResult(resolved, L""));
+        const Media::MediaResult resolved =
+            keys.kind == OutputDestinationKind::Ndi
+                ? Media::ResolveLockedNdiBridgeRuntimePaths(payloadRoot, ndiBridge, ndiRuntime)
+                : Media::ResolveLockedOmtRuntimePaths(payloadRoot, omtPaths);
+        if (!resolved.Succeeded())
+        {
+            return rollback(FromMediaResult(resolved, L""));
+        }
     }
 
     std::shared_ptr<OutputAudioRouter> router;
@@ -305,6 +318,26 @@ OutputResult OutputCoordinator::StartNetworkSender(const std::wstring& sessionId
         start.bridgeLibraryPath = ndiBridge;
         start.ndiRuntimeLibraryPath = ndiRuntime;
         auto session = std::make_unique<NdiSenderSession>(std::move(start));
+        started = session->Start();
+        owned = std::move(session);
+    }
+    else if (keys.kind == OutputDestinationKind::DeckLink)
+    {
+        DeckLinkSenderSessionConfig start;
+        start.snapshot = copy;
+        start.stateObserver = observer;
+        start.ffmpegRuntimeDirectory = ffmpegTools;
+        start.pipeRootDirectory = pipeRoot;
+        start.captureVideoFrame = std::move(capture);
+        start.acquireGpuContext = MakeOutputGpuContextSource(graphics);
+        if (router)
+        {
+            start.audioFormat = router->OutputFormat();
+        }
+        start.readAudioBlock = MakeOutputRouterAudioReader(router);
+        start.extraArguments = std::move(extraArguments);
+        start.librarySearchDirectories = {ffmpegTools};
+        auto session = std::make_unique<DeckLinkSenderSession>(std::move(start));
         started = session->Start();
         owned = std::move(session);
     }
@@ -362,11 +395,24 @@ OutputResult OutputCoordinator::StartDeckLinkSessionInternal(const std::wstring&
     {
         return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, keys.gateClosed, sessionId);
     }
-    const std::lock_guard lock(mutex_);
-    if (OutputResult admitted = AdmitSenderStartLocked(sessionId, keys, requireDeckLinkKind); admitted.Failed())
     {
-        return admitted;
+        const std::lock_guard lock(mutex_);
+        if (OutputResult admitted = AdmitSenderStartLocked(sessionId, keys, requireDeckLinkKind); admitted.Failed())
+        {
+            return admitted;
+        }
+        if (!dependencies_.ffmpegAvailable || !dependencies_.deckLinkAvailable || !dependencies_.deckLinkOutputAvailable)
+        {
+            return RefuseUnavailableDeckLinkLocked(sessionId);
+        }
     }
+    // Usable: the start goes the way of every sender's, which admits it again.
+    token.reset();
+    return StartNetworkSender(sessionId, keys, requireDeckLinkKind);
+}
+
+OutputResult OutputCoordinator::RefuseUnavailableDeckLinkLocked(const std::wstring& sessionId)
+{
     OutputSessionSnapshot& entry = sessionTable_[sessionId];
     OutputResult unavailable;
     if (!dependencies_.ffmpegAvailable)
@@ -382,16 +428,9 @@ OutputResult OutputCoordinator::StartDeckLinkSessionInternal(const std::wstring&
                           : MakeLocalizedOutputResult(OutputErrorCode::Unavailable,
                                                       L"native.OutputCoordinator.a6b01186b901", sessionId);
     }
-    else if (!dependencies_.deckLinkOutputAvailable)
-    {
-        unavailable = MakeLocalizedOutputResult(OutputErrorCode::Unavailable, L"native.d90d56fbf208d273", sessionId);
-    }
     else
     {
-        // No DeckLink sender session exists in this build: even a runtime reported usable
-        // has nothing to drive it.
-        unavailable =
-            MakeLocalizedOutputResult(OutputErrorCode::Unavailable, L"native.OutputCoordinator.a6b01186b901", sessionId);
+        unavailable = MakeLocalizedOutputResult(OutputErrorCode::Unavailable, L"native.d90d56fbf208d273", sessionId);
     }
     MarkFailed(entry, unavailable);
     return unavailable;

@@ -4,6 +4,7 @@
 // coordinator keeps answering while a muxer flushes or a peer acknowledges; the
 // coordinator reaps the finished stop later. Until then the snapshot reads Stopping.
 
+#include "runtime/output/DeckLinkSenderSession.h"
 #include "runtime/output/ExternalMonitorSession.h"
 #include "runtime/output/FfmpegMuxSession.h"
 #include "runtime/output/NdiSenderSession.h"
@@ -31,7 +32,8 @@ class PendingOutputStopSession
 public:
     // The sessions a stop can own.
     using Session = std::variant<std::unique_ptr<FfmpegMuxSession>, std::unique_ptr<NdiSenderSession>,
-                                 std::unique_ptr<OmtSenderSession>, std::unique_ptr<ExternalMonitorSession>>;
+                                 std::unique_ptr<OmtSenderSession>, std::unique_ptr<ExternalMonitorSession>,
+                                 std::unique_ptr<DeckLinkSenderSession>>;
 
     PendingOutputStopSession(std::wstring sessionId, Session session);
     ~PendingOutputStopSession();

@@ -88,10 +88,10 @@ TEST(DeckLinkSenderSession, PacingAndBackOffFigures)
     std::vector<std::uint32_t> delays;
     for (std::uint64_t attempt = 1; attempt <= 7; ++attempt)
     {
-        delays.push_back(DeckLinkReconnectDelayMs(attempt, 1000, 5000));
+        delays.push_back(DeckLinkReconnectDelayForAttempt(attempt, 1000, 5000));
     }
     EXPECT_EQ(delays, (std::vector<std::uint32_t>{1000, 1500, 2250, 3375, 5000, 5000, 5000}));
-    EXPECT_EQ(DeckLinkReconnectDelayMs(3, 2000, 30000), 4500u);
+    EXPECT_EQ(DeckLinkReconnectDelayForAttempt(3, 2000, 30000), 4500u);
 }
 
 TEST(DeckLinkSenderSession, TheCommandLineFeedsRawVideoAndPipedAudioToTheDevice)
@@ -274,6 +274,7 @@ TEST_F(DeckLinkSession, AStopThatTimesOutIsCollectedByALaterStop)
 {
     DeckLinkSenderSession session(Config(false));
     ASSERT_TRUE(session.Start().Succeeded());
+    ASSERT_TRUE(WaitFor([&] { return !Arguments().empty(); }, 10s));
     const OutputResult pending = session.Stop(0ms);
     EXPECT_EQ(pending.code, OutputErrorCode::TimedOut);
     EXPECT_EQ(pending.localizationKey, L"native.4688b9e7bca677ff");
