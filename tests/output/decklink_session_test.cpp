@@ -350,10 +350,10 @@ TEST_F(DeckLinkSession, AChildThatEndsIsRelaunchedWithBackOffUntilTheAttemptsRun
     config.snapshot.reconnectMaximumAttempts = 2;
     config.snapshot.reconnectRetryDelayMs = 100;
     config.snapshot.reconnectMaximumDelayMs = 1000;
+    // Every child ends at once: the start only spawns it, the worker finds it gone.
+    std::ofstream(StandInDeckLinkFfmpeg::Folder() / "fail") << "";
     DeckLinkSenderSession session(std::move(config));
     ASSERT_TRUE(session.Start().Succeeded());
-    // From now on every child ends at once.
-    std::ofstream(StandInDeckLinkFfmpeg::Folder() / "fail") << "";
     ASSERT_TRUE(WaitFor([&] { return session.Snapshot().state == OutputSessionState::Failed; }, 30s))
         << static_cast<int>(session.Snapshot().state);
     EXPECT_TRUE(Saw(OutputSessionState::Reconnecting));
