@@ -1,13 +1,17 @@
 #pragma once
 
-// An Xvfb of one screen on a display number no other server holds, named by DISPLAY
-// while the object lives and stopped by its pid at the end; and a connection of the
+// An Xvfb of one screen on a display number it chose itself, named by DISPLAY while
+// the object lives and stopped by its pid at the end; and a connection of the
 // test's own that reads what the server shows.
-#include "foundation/process/ChildProcess.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/XvfbDisplayName.h"
 
 #include <xcb/xcb.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -24,42 +28,44 @@ namespace Orvex::Tests::Output
 class MonitorXvfb
 {
 public:
-    explicit MonitorXvfb(const std::wstring& screen = L"1920x1080x24")
+    // The server picks a free display number itself and writes it to descriptor 3.
+    explicit MonitorXvfb(std::string screen = "1920x1080x24")
     {
-        namespace Process = Orvex::Platform::Process;
-        for (int number = 600 + static_cast<int>(::getpid() % 300), tries = 0; tries < 20; ++number, ++tries)
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC) != 0)
         {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-            {
-                continue;
-            }
-            Process::ChildProcessStartRequest request;
-            request.executable = ORVEX_TEST_XVFB_PROGRAM;
-            request.workingDirectory = std::filesystem::temp_directory_path();
-            request.arguments = {L":" + std::to_wstring(number), L"-screen", L"0", screen, L"-nolisten", L"tcp"};
-            std::uint32_t error = 0;
-            server_ = Process::ChildProcess::Start(request, error);
-            if (error != 0)
-            {
-                return;
-            }
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (std::chrono::steady_clock::now() < limit)
-            {
-                if (std::filesystem::exists(socket))
-                {
-                    display_ = ":" + std::to_string(number);
-                    environment_.Set("DISPLAY", display_);
-                    connection_ = xcb_connect(display_.c_str(), nullptr);
-                    return;
-                }
-                if (server_.WaitForExit(50).status == Process::ProcessWaitStatus::Exited)
-                {
-                    break; // another server took the number meanwhile
-                }
-            }
+            return;
         }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> arguments{ORVEX_TEST_XVFB_PROGRAM, "-displayfd", "3", "-screen", "0", screen,
+                                           "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+        {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        if (spawned != 0)
+        {
+            pid_ = -1;
+            ::close(pipe[0]);
+            return;
+        }
+        display_ = Orvex::Tests::ReadXvfbDisplayName(pipe[0], std::chrono::seconds(30));
+        if (display_.empty())
+        {
+            return;
+        }
+        environment_.Set("DISPLAY", display_);
+        connection_ = xcb_connect(display_.c_str(), nullptr);
     }
     ~MonitorXvfb()
     {
@@ -67,7 +73,12 @@ public:
         {
             xcb_disconnect(connection_);
         }
-        static_cast<void>(server_.TerminateAndWait(0, 10'000));
+        if (pid_ > 0)
+        {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+        }
     }
     MonitorXvfb(const MonitorXvfb&) = delete;
     MonitorXvfb& operator=(const MonitorXvfb&) = delete;
@@ -179,7 +190,7 @@ public:
     }
 
 private:
-    Orvex::Platform::Process::ChildProcess server_;
+    pid_t pid_ = -1;
     Orvex::Tests::ScopedEnvironment environment_;
     std::string display_;
     xcb_connection_t* connection_ = nullptr;
