@@ -3,6 +3,7 @@
 #include "foundation/platform/ApplicationFolders.h"
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/ffmpeg/FfmpegRuntimeProbe.h"
+#include "runtime/output/DeckLinkRuntimeProbe.h"
 #include "runtime/output/MuxDestinationOptions.h"
 #include "runtime/output/OutputAudioRouteReaders.h"
 
@@ -329,13 +330,24 @@ OutputResult OutputCoordinator::RefreshDependenciesLocked()
         next.ffmpegResult = probe.result.Succeeded() ? OkOutputResult() : FromMediaResult(probe.result, L"");
     }
 
-    // The NDI, OMT and DeckLink runtimes have no binding on this platform yet: they
-    // report themselves unavailable rather than pretending to be probed.
+    // The NDI and OMT runtimes have no binding on this platform yet: they report
+    // themselves unavailable rather than pretending to be probed.
     next.ndiResult = MakeLocalizedOutputResult(OutputErrorCode::Unavailable, L"native.OutputCoordinator.4b1e0c7d9a21");
     next.omtResult = MakeLocalizedOutputResult(OutputErrorCode::Unavailable, L"native.OutputCoordinator.8d3f52a6e0b4");
     next.deckLinkComponentName = L"Desktop Video driver";
-    next.deckLinkResult =
-        MakeLocalizedOutputResult(OutputErrorCode::Unavailable, L"native.OutputCoordinator.c07a9e1f3b58");
+    std::filesystem::path deckLinkLibrary;
+    if (OutputResult resolved = ResolveLockedDeckLinkRuntimeRoot(root, deckLinkLibrary); resolved.Failed())
+    {
+        next.deckLinkResult = std::move(resolved);
+    }
+    else
+    {
+        DeckLinkRuntimeProbe probe = ProbeLockedDeckLinkRuntime(deckLinkLibrary);
+        next.deckLinkAvailable = probe.result.Succeeded();
+        next.deckLinkRuntimeRoot = probe.runtimePath;
+        next.deckLinkComponentName = probe.displayName;
+        next.deckLinkResult = std::move(probe.result);
+    }
     next.deckLinkOutputAvailable = next.ffmpegAvailable && next.deckLinkAvailable && deckLinkFormat;
 
     dependencies_ = std::move(next);

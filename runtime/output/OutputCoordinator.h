@@ -250,6 +250,9 @@ public:
     // session of lowest priority below it is stopped and the start tried once more.
     OutputResult StartRecordingSession(const std::wstring& sessionId);
     OutputResult StartSession(const std::wstring& sessionId);
+    // Starts a configured external monitor output: its window on the display it names,
+    // drawn by the graphics session.
+    OutputResult StartExternalMonitorSession(const std::wstring& sessionId);
     OutputResult PauseRecordingSession(const std::wstring& sessionId);
     OutputResult ResumeRecordingSession(const std::wstring& sessionId);
     // Switches a connected broadcast's backup recording on or off.
@@ -302,7 +305,10 @@ private:
     // that kind asked for by the caller, false for a start that only tried this kind.
     OutputResult StartNdiSessionInternal(const std::wstring& sessionId, bool requireNdiKind);
     OutputResult StartOmtSessionInternal(const std::wstring& sessionId, bool requireOmtKind);
+    OutputResult StartExternalMonitorSessionInternal(const std::wstring& sessionId, bool requireExternalMonitorKind);
     OutputResult StartDeckLinkSessionInternal(const std::wstring& sessionId, bool requireDeckLinkKind);
+    // Marks the entry Failed with the reason DeckLink output cannot run.
+    OutputResult RefuseUnavailableDeckLinkLocked(const std::wstring& sessionId);
     OutputResult StartNetworkSender(const std::wstring& sessionId, const Detail::SenderStartKeys& keys,
                                     bool requireKind);
     // The checks every sender start makes before it touches the table.
@@ -344,7 +350,7 @@ private:
     std::map<std::wstring, OutputSessionSnapshot> sessionTable_;
     std::set<std::wstring> deferredRemovals_;
     std::map<std::wstring, std::unique_ptr<FfmpegMuxSession>> muxSessions_;
-    // The live NDI and OMT senders, each under its id.
+    // The live NDI and OMT senders and external monitors, each under its id.
     std::map<std::wstring, PendingOutputStopSession::Session> senderSessions_;
     // The extra FFmpeg arguments of each DeckLink output, split when it was configured.
     std::map<std::wstring, std::vector<std::wstring>> deckLinkExtraArguments_;

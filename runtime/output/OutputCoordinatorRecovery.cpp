@@ -76,6 +76,11 @@ OutputResult OutputCoordinator::StartConfiguredSessionOnce(const std::wstring& s
         }
         kind = configured->second.kind;
     }
+    if (requestedKind == OutputDestinationKind::ExternalMonitor)
+    {
+        // The monitor start refuses an entry of another kind itself.
+        return StartExternalMonitorSessionInternal(sessionId, true);
+    }
     if (!requestedKind || *requestedKind == kind)
     {
         switch (kind)
@@ -86,12 +91,13 @@ OutputResult OutputCoordinator::StartConfiguredSessionOnce(const std::wstring& s
             return StartOmtSessionInternal(sessionId, true);
         case OutputDestinationKind::DeckLink:
             return StartDeckLinkSessionInternal(sessionId, true);
+        case OutputDestinationKind::ExternalMonitor:
+            return StartExternalMonitorSessionInternal(sessionId, true);
         default:
             break;
         }
     }
-    // The external monitor has no start here yet: it goes to the mux start with every
-    // other kind, which refuses what it cannot run.
+    // Every other kind goes to the mux start, which refuses what it cannot run.
     return StartFfmpegMuxSession(sessionId, requestedKind);
 }
 

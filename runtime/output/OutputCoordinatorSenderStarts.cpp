@@ -1,13 +1,16 @@
-// Starting the configured NDI, OMT and DeckLink senders: the same admission as every
+// Starting the configured NDI, OMT and DeckLink senders and external monitors: the same admission as every
 // output, the session's own audio routing, and a rollback that leaves the entry Failed
 // with the reason, or discards a session that started while the coordinator stopped.
 #include "runtime/media/ndi/RuntimeFileVerification.h"
+#include "runtime/output/DeckLinkSenderSession.h"
+#include "runtime/output/ExternalMonitorSession.h"
 #include "runtime/output/MuxDestinationOptions.h"
 #include "runtime/output/NdiSenderSession.h"
 #include "runtime/output/OmtSenderSession.h"
 #include "runtime/output/OutputAudioRouteReaders.h"
 #include "runtime/output/OutputAudioRouter.h"
 #include "runtime/output/OutputCoordinator.h"
+#include "runtime/output/OutputDisplayFeed.h"
 #include "runtime/output/OutputSenderCallbacks.h"
 #include "runtime/output/OutputText.h"
 
@@ -94,6 +97,40 @@ constexpr Detail::SenderStartKeys DeckLinkKeys{
     L"native.OutputCoordinator.6cd375202bdc",
     {},
 };
+
+constexpr Detail::SenderStartKeys MonitorKeys{
+    OutputDestinationKind::ExternalMonitor,
+    L"native.OutputCoordinator.1f99c14272a5",
+    L"native.OutputCoordinator.c8b70685f7da",
+    L"native.OutputCoordinator.f68d8a77cfc7",
+    L"native.OutputCoordinator.183bac5c15e1",
+    L"native.de062a4f8775011e",
+    L"native.c5336752e24c3e6a",
+    L"native.6d75d80e5b9bd216",
+    L"native.56450d42dbbc4ccf",
+    L"native.d5148e7766492100",
+    L"native.3a8405c0ba56450f",
+    L"native.OutputCoordinator.b3ad054cf0f4",
+    L"native.18d558d8349a25e1",
+    {},
+};
+
+// The display kind a monitor window is attached as, from what its output shows: the
+// preview, a source's provider preview, a source feed, else the program.
+std::uint32_t MonitorDisplayKind(std::uint32_t feedKind) noexcept
+{
+    switch (feedKind)
+    {
+    case 2:
+        return 1;
+    case 8:
+        return 8;
+    case 9:
+        return 11;
+    default:
+        return 2;
+    }
+}
 
 void MarkFailed(OutputSessionSnapshot& entry, const OutputResult& failure)
 {
@@ -182,6 +219,9 @@ OutputResult OutputCoordinator::StartNetworkSender(const std::wstring& sessionId
 
     OutputSessionSnapshot copy;
     std::filesystem::path payloadRoot;
+    std::filesystem::path ffmpegTools;
+    std::filesystem::path pipeRoot;
+    std::vector<std::wstring> extraArguments;
     Graphics::GraphicsSession* graphics = nullptr;
     Audio::AudioGraphSession* audioGraph = nullptr;
     std::function<OutputStateCallback()> stateCallbackFactory;
@@ -196,6 +236,12 @@ OutputResult OutputCoordinator::StartNetworkSender(const std::wstring& sessionId
         copy.state = OutputSessionState::Configured;
         entry.state = OutputSessionState::Starting;
         payloadRoot = config_.runtimePayloadRoot;
+        ffmpegTools = dependencies_.ffmpegPath;
+        pipeRoot = config_.applicationDataRoot;
+        if (const auto extra = deckLinkExtraArguments_.find(sessionId); extra != deckLinkExtraArguments_.end())
+        {
+            extraArguments = extra->second;
+        }
         graphics = config_.graphicsSession;
         audioGraph = config_.audioGraphSession;
         stateCallbackFactory = config_.stateCallbackFactory;
@@ -221,13 +267,16 @@ OutputResult OutputCoordinator::StartNetworkSender(const std::wstring& sessionId
     std::filesystem::path ndiBridge;
     std::filesystem::path ndiRuntime;
     Media::OmtRuntimePaths omtPaths;
-    const Media::MediaResult resolved =
-        keys.kind == OutputDestinationKind::Ndi
-            ? Media::ResolveLockedNdiBridgeRuntimePaths(payloadRoot, ndiBridge, ndiRuntime)
-            : Media::ResolveLockedOmtRuntimePaths(payloadRoot, omtPaths);
-    if (!resolved.Succeeded())
+    if (keys.kind != OutputDestinationKind::DeckLink)
     {
-        return rollback(FromMediaResult(resolved, L""));
+        const Media::MediaResult resolved =
+            keys.kind == OutputDestinationKind::Ndi
+                ? Media::ResolveLockedNdiBridgeRuntimePaths(payloadRoot, ndiBridge, ndiRuntime)
+                : Media::ResolveLockedOmtRuntimePaths(payloadRoot, omtPaths);
+        if (!resolved.Succeeded())
+        {
+            return rollback(FromMediaResult(resolved, L""));
+        }
     }
 
     std::shared_ptr<OutputAudioRouter> router;
@@ -269,6 +318,26 @@ OutputResult OutputCoordinator::StartNetworkSender(const std::wstring& sessionId
         start.bridgeLibraryPath = ndiBridge;
         start.ndiRuntimeLibraryPath = ndiRuntime;
         auto session = std::make_unique<NdiSenderSession>(std::move(start));
+        started = session->Start();
+        owned = std::move(session);
+    }
+    else if (keys.kind == OutputDestinationKind::DeckLink)
+    {
+        DeckLinkSenderSessionConfig start;
+        start.snapshot = copy;
+        start.stateObserver = observer;
+        start.ffmpegRuntimeDirectory = ffmpegTools;
+        start.pipeRootDirectory = pipeRoot;
+        start.captureVideoFrame = std::move(capture);
+        start.acquireGpuContext = MakeOutputGpuContextSource(graphics);
+        if (router)
+        {
+            start.audioFormat = router->OutputFormat();
+        }
+        start.readAudioBlock = MakeOutputRouterAudioReader(router);
+        start.extraArguments = std::move(extraArguments);
+        start.librarySearchDirectories = {ffmpegTools};
+        auto session = std::make_unique<DeckLinkSenderSession>(std::move(start));
         started = session->Start();
         owned = std::move(session);
     }
@@ -326,11 +395,24 @@ OutputResult OutputCoordinator::StartDeckLinkSessionInternal(const std::wstring&
     {
         return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, keys.gateClosed, sessionId);
     }
-    const std::lock_guard lock(mutex_);
-    if (OutputResult admitted = AdmitSenderStartLocked(sessionId, keys, requireDeckLinkKind); admitted.Failed())
     {
-        return admitted;
+        const std::lock_guard lock(mutex_);
+        if (OutputResult admitted = AdmitSenderStartLocked(sessionId, keys, requireDeckLinkKind); admitted.Failed())
+        {
+            return admitted;
+        }
+        if (!dependencies_.ffmpegAvailable || !dependencies_.deckLinkAvailable || !dependencies_.deckLinkOutputAvailable)
+        {
+            return RefuseUnavailableDeckLinkLocked(sessionId);
+        }
     }
+    // Usable: the start goes the way of every sender's, which admits it again.
+    token.reset();
+    return StartNetworkSender(sessionId, keys, requireDeckLinkKind);
+}
+
+OutputResult OutputCoordinator::RefuseUnavailableDeckLinkLocked(const std::wstring& sessionId)
+{
     OutputSessionSnapshot& entry = sessionTable_[sessionId];
     OutputResult unavailable;
     if (!dependencies_.ffmpegAvailable)
@@ -346,19 +428,143 @@ OutputResult OutputCoordinator::StartDeckLinkSessionInternal(const std::wstring&
                           : MakeLocalizedOutputResult(OutputErrorCode::Unavailable,
                                                       L"native.OutputCoordinator.a6b01186b901", sessionId);
     }
-    else if (!dependencies_.deckLinkOutputAvailable)
+    else
     {
         unavailable = MakeLocalizedOutputResult(OutputErrorCode::Unavailable, L"native.d90d56fbf208d273", sessionId);
     }
-    else
-    {
-        // No DeckLink sender session exists in this build: even a runtime reported usable
-        // has nothing to drive it.
-        unavailable =
-            MakeLocalizedOutputResult(OutputErrorCode::Unavailable, L"native.OutputCoordinator.a6b01186b901", sessionId);
-    }
     MarkFailed(entry, unavailable);
     return unavailable;
+}
+
+OutputResult OutputCoordinator::StartExternalMonitorSession(const std::wstring& sessionId)
+{
+    return StartSessionWithResourceRecovery(sessionId, OutputDestinationKind::ExternalMonitor);
+}
+
+OutputResult OutputCoordinator::StartExternalMonitorSessionInternal(const std::wstring& sessionId,
+                                                                    bool requireExternalMonitorKind)
+{
+    const Detail::SenderStartKeys& keys = MonitorKeys;
+    ReapTerminalSessions();
+    std::optional<Detail::OutputCoordinatorLifecycleGate::OperationToken> token = lifecycleGate_->TryAcquire();
+    if (!token)
+    {
+        return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, keys.gateClosed, sessionId);
+    }
+    const std::function<bool()> cancelled = token->CancellationCallback();
+
+    OutputSessionSnapshot copy;
+    Graphics::GraphicsSession* graphics = nullptr;
+    Audio::AudioGraphSession* audioGraph = nullptr;
+    std::function<OutputStateCallback()> stateCallbackFactory;
+    {
+        const std::lock_guard lock(mutex_);
+        if (OutputResult admitted = AdmitSenderStartLocked(sessionId, keys, requireExternalMonitorKind);
+            admitted.Failed())
+        {
+            return admitted;
+        }
+        if (config_.graphicsSession == nullptr)
+        {
+            return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, L"native.d7755694d01049ae", sessionId);
+        }
+        OutputSessionSnapshot& entry = sessionTable_[sessionId];
+        copy = entry;
+        copy.state = OutputSessionState::Configured;
+        entry.state = OutputSessionState::Starting;
+        graphics = config_.graphicsSession;
+        audioGraph = config_.audioGraphSession;
+        stateCallbackFactory = config_.stateCallbackFactory;
+    }
+
+    // No session exists yet: a failure only marks the entry, unless the coordinator
+    // went away meanwhile.
+    const auto rollback = [&](OutputResult failure)
+    {
+        const std::lock_guard lock(mutex_);
+        if (started_ && !stopping_ && !cancelled())
+        {
+            MarkFailed(sessionTable_[sessionId], failure);
+        }
+        return failure;
+    };
+
+    std::shared_ptr<OutputAudioRouter> router;
+    if (copy.audioEnabled)
+    {
+        if (audioGraph == nullptr)
+        {
+            return rollback(MakeLocalizedOutputResult(OutputErrorCode::InvalidState, keys.noAudioGraph, sessionId));
+        }
+        std::wstring_view failureKey;
+        try
+        {
+            std::vector<OutputAudioRouteReader> readers;
+            RegisterOutputAudioRouteReaders(audioGraph, copy, readers);
+            router = std::make_shared<OutputAudioRouter>(copy.audioDeliveryMode, readers);
+        }
+        catch (const std::exception&)
+        {
+            failureKey = keys.audioException;
+        }
+        catch (...)
+        {
+            failureKey = keys.audioUnknownException;
+        }
+        if (!failureKey.empty())
+        {
+            return rollback(MakeLocalizedOutputResult(OutputErrorCode::Failed, failureKey, sessionId));
+        }
+    }
+
+    ExternalMonitorSessionStartConfig start;
+    start.snapshot = copy;
+    start.stateObserver = stateCallbackFactory ? stateCallbackFactory() : OutputStateCallback{};
+    start.graphicsSession = graphics;
+    start.feed = ToGraphicsDisplayFeed(copy.feed);
+    start.displayKind = MonitorDisplayKind(copy.feed.kind);
+    if (router)
+    {
+        start.audioFormat = router->OutputFormat();
+    }
+    // The router lives as long as the session's reader.
+    start.audioReader = MakeOutputRouterAudioReader(router);
+    router.reset();
+    auto session = std::make_unique<ExternalMonitorSession>(std::move(start));
+    const OutputResult started = session->Start();
+    OutputSessionSnapshot last = session->Snapshot();
+    last.sessionId = sessionId;
+    if (started.Failed())
+    {
+        MarkFailed(last, started);
+        last.settledState = OutputSessionState::Failed;
+    }
+
+    {
+        const std::lock_guard lock(mutex_);
+        const bool current = started_ && !stopping_ && !cancelled();
+        if (current)
+        {
+            sessionTable_[sessionId] = last;
+        }
+        if (current && started.Succeeded())
+        {
+            senderSessions_[sessionId] = std::move(session);
+            return started;
+        }
+    }
+    OutputResult result = started;
+    if (started.Succeeded())
+    {
+        // The coordinator began to stop while the window opened: it never runs.
+        static_cast<void>(session->Stop(AbandonedStartStopTimeout.count()));
+        result = MakeLocalizedOutputResult(OutputErrorCode::InvalidState, keys.overtakenByStop, sessionId);
+    }
+    if (copy.audioEnabled && audioGraph != nullptr)
+    {
+        RemoveSessionAudioTaps(audioGraph, copy);
+    }
+    return result;
 }
 
 } // namespace Orvex::Native::Output

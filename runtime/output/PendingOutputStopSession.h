@@ -4,6 +4,8 @@
 // coordinator keeps answering while a muxer flushes or a peer acknowledges; the
 // coordinator reaps the finished stop later. Until then the snapshot reads Stopping.
 
+#include "runtime/output/DeckLinkSenderSession.h"
+#include "runtime/output/ExternalMonitorSession.h"
 #include "runtime/output/FfmpegMuxSession.h"
 #include "runtime/output/NdiSenderSession.h"
 #include "runtime/output/OmtSenderSession.h"
@@ -28,10 +30,10 @@ namespace Orvex::Native::Output
 class PendingOutputStopSession
 {
 public:
-    // The sender sessions a stop can own; the device senders join this list as they
-    // are built.
+    // The sessions a stop can own.
     using Session = std::variant<std::unique_ptr<FfmpegMuxSession>, std::unique_ptr<NdiSenderSession>,
-                                 std::unique_ptr<OmtSenderSession>>;
+                                 std::unique_ptr<OmtSenderSession>, std::unique_ptr<ExternalMonitorSession>,
+                                 std::unique_ptr<DeckLinkSenderSession>>;
 
     PendingOutputStopSession(std::wstring sessionId, Session session);
     ~PendingOutputStopSession();

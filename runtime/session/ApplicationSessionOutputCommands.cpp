@@ -300,10 +300,12 @@ RuntimeResult ApplicationSession::StartOutputWithAutoSwitcher(const std::wstring
         {
             started = outputCoordinator->StartRecordingSession(sessionId);
         }
+        else if (kind == Output::OutputDestinationKind::ExternalMonitor)
+        {
+            started = outputCoordinator->StartExternalMonitorSession(sessionId);
+        }
         else
         {
-            // The coordinator runs no monitor sessions of its own: a monitor's session
-            // starts like any configured one.
             started = outputCoordinator->StartSession(sessionId);
         }
         status = OutputResultToRuntimeStatus(started);

@@ -1,6 +1,6 @@
 // Output sessions the host configures directly, without an output profile: a
-// recording, an RTMP stream or an SRT stream at a size and rate of its choice, with the
-// active layout's render settings.
+// recording, an RTMP stream, an SRT stream or an external monitor at a size (and, but
+// for the monitor, a rate) of its choice, with the active layout's render settings.
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/output/OutputCoordinator.h"
@@ -147,8 +147,25 @@ RuntimeResult ApplicationSession::ConfigureOutputExternalMonitor(Output::Externa
     {
         return checked;
     }
-    // Monitor windows are not among the sessions the coordinator runs yet.
-    return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.6f88a260a293");
+    // A monitor's record names no rate: the window follows the active layout's.
+    if (config.frameRateNumerator == 0 || config.frameRateDenominator == 0)
+    {
+        const std::shared_ptr<const Core::DomainSnapshot> domain = coreSession->AcquireDomainState();
+        for (const Core::LayoutRecord& layout : domain->layouts)
+        {
+            if (layout.is_active && layout.frame_rate_num > 0 && layout.frame_rate_den > 0)
+            {
+                config.frameRateNumerator = static_cast<std::uint32_t>(layout.frame_rate_num);
+                config.frameRateDenominator = static_cast<std::uint32_t>(layout.frame_rate_den);
+                break;
+            }
+        }
+    }
+    if (RuntimeResult resolved = ResolveDirectRender(*coreSession, config); resolved.Failed())
+    {
+        return resolved;
+    }
+    return OutputResultToRuntimeStatus(outputCoordinator->ConfigureExternalMonitorSession(std::move(config)));
 }
 
 } // namespace Orvex::Native::Runtime

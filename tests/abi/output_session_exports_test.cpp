@@ -465,6 +465,26 @@ TEST_F(OutputSessionExports, DirectStreamsTakeRtmpAndSrtListenersNeedNoAddress)
     monitor.feed = ProgramFeed();
     EXPECT_EQ(Code(orvex_runtime_output_configure_external_monitor(runtime, &monitor)),
               ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    // With a size the monitor is configured at the active layout's rate.
+    monitor.monitor_id = u"display:1";
+    monitor.width = 640;
+    monitor.height = 360;
+    const Outcome monitorConfigured = Take(orvex_runtime_output_configure_external_monitor(runtime, &monitor));
+    EXPECT_EQ(monitorConfigured.code, 0u) << Narrow(monitorConfigured.message);
+    OrvexRuntimeOutputSessionSnapshot monitors{};
+    monitors.size = sizeof(monitors);
+    ASSERT_EQ(Code(orvex_runtime_output_get_sessions(runtime, &monitors)), 0u);
+    bool listed = false;
+    for (std::uint64_t index = 0; index < monitors.session_count; ++index)
+    {
+        if (ViewText(monitors.sessions[index].session_id) == u"monitor")
+        {
+            listed = true;
+            EXPECT_EQ(monitors.sessions[index].kind, 4u);
+        }
+    }
+    orvex_runtime_output_session_snapshot_dispose(&monitors);
+    EXPECT_TRUE(listed);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "runtime/output/OutputCoordinator.h"
 
-#include "foundation/process/ChildProcess.h"
 #include "runtime/media/capture/CaptureCatalog.h"
+#include "tests/output/support/MonitorXvfb.h"
 #include "tests/output/support/NetworkOutputConfigFixture.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -18,7 +18,6 @@ namespace
 {
 
 using namespace Orvex::Native::Output;
-namespace Process = Orvex::Platform::Process;
 
 ExternalMonitorSessionConfig ValidMonitor()
 {
@@ -343,63 +342,11 @@ TEST_F(SenderSessionConfiguration, AMonitorWindowIsPlacedByItsFieldsUnlessFullSc
     EXPECT_TRUE(Stored(L"monitor2").sessionId.empty());
 }
 
-// An Xvfb of one 2560 x 1440 screen on a display number no other server holds,
-// stopped by its pid at the end of the test.
-class WideXvfb
-{
-public:
-    WideXvfb()
-    {
-        for (int number = 200 + static_cast<int>(::getpid() % 400), tries = 0; tries < 20; ++number, ++tries)
-        {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-            {
-                continue;
-            }
-            Process::ChildProcessStartRequest request;
-            request.executable = ORVEX_TEST_XVFB_PROGRAM;
-            request.workingDirectory = std::filesystem::temp_directory_path();
-            const std::wstring display = L":" + std::to_wstring(number);
-            request.arguments = {display, L"-screen", L"0", L"2560x1440x24", L"-nolisten", L"tcp"};
-            std::uint32_t error = 0;
-            server_ = Process::ChildProcess::Start(request, error);
-            if (error != 0)
-            {
-                return;
-            }
-            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            while (std::chrono::steady_clock::now() < limit)
-            {
-                if (std::filesystem::exists(socket))
-                {
-                    display_ = ":" + std::to_string(number);
-                    return;
-                }
-                if (server_.WaitForExit(50).status == Process::ProcessWaitStatus::Exited)
-                {
-                    break; // another server took the number meanwhile
-                }
-            }
-        }
-    }
-    ~WideXvfb() { static_cast<void>(server_.TerminateAndWait(0, 10'000)); }
-    WideXvfb(const WideXvfb&) = delete;
-    WideXvfb& operator=(const WideXvfb&) = delete;
-
-    const std::string& Display() const noexcept { return display_; }
-
-private:
-    Process::ChildProcess server_;
-    std::string display_;
-};
-
 TEST_F(SenderSessionConfiguration, AFullScreenMonitorCoversItsDisplayAndKeepsThePictureSize)
 {
-    const WideXvfb server;
-    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-    Orvex::Tests::ScopedEnvironment environment;
-    environment.Set("DISPLAY", server.Display());
+    // Its own display number: a number picked here could be another program's.
+    const Orvex::Tests::Output::MonitorXvfb server("2560x1440x24");
+    ASSERT_TRUE(server.Running()) << "Xvfb did not start";
     const auto display = Orvex::Native::Media::Capture::CaptureCatalog::FindDisplayById(L"");
     ASSERT_TRUE(display);
 

@@ -392,8 +392,7 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputExternalMonitorConfig, re
  * target_url or srt_host, a monitor a size). The session renders at the given size
  * and rate with the active layout's settings: code 1 "Output direct configuration
  * requires dimensions and frame rate." for a zero among them, code 4 without an active
- * layout. External monitors answer code 8 "Output is unavailable." while the outputs
- * run no monitor windows. */
+ * layout (a monitor takes the active layout's frame rate). */
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_output_configure_recording(OrvexRuntimeHandle runtime, const OrvexRuntimeOutputRecordingConfig* config);
 ORVEX_RUNTIME_API OrvexRuntimeStatus
