@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -180,10 +181,59 @@ TEST_F(SpeechFileTranscription, RefusalsComeInPipelineOrderAndTheFirstOnesLeaveT
     EXPECT_TRUE(failed.detail.empty());
 }
 
+// Ten different sentences with 0.6 s pauses, about 30 s of speech.
+const std::vector<std::string> kTenSentences = {
+    "the quick brown fox jumps over the lazy dog",   "please call me back when you get home",
+    "we will meet at the station tomorrow morning", "the weather is very nice today",
+    "i would like a cup of coffee",                 "turn left at the next corner",
+    "this book is on the table",                    "she plays the piano every evening",
+    "the children are playing in the park",         "thank you very much for your help"};
+
+std::string Joined(const std::vector<std::string>& sentences)
+{
+    std::string text;
+    for (const std::string& sentence : sentences)
+    {
+        text += sentence + " ";
+    }
+    return text;
+}
+
+TEST_F(SpeechFileTranscription, TenSentencesAreTranscribedWhileTheRecordShowsTheFeedProgress)
+{
+    const fs::path wav = Spoken("ten", kTenSentences);
+    fs::path srt;
+    ToolStatus status;
+    std::thread job([&] { status = tool_.TranscribeToSrt(Request(wav), srt); });
+    std::vector<std::uint32_t> seen;
+    while (true)
+    {
+        const SpeechTranscriptionSnapshot record = tool_.SnapshotActiveTranscription();
+        if (record.state == SpeechTranscriptionState::Transcribing &&
+            (seen.empty() || seen.back() != record.progressPercent))
+        {
+            seen.push_back(record.progressPercent);
+        }
+        if (record.state == SpeechTranscriptionState::Completed || record.state == SpeechTranscriptionState::Failed)
+        {
+            break;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    job.join();
+    ASSERT_EQ(status.code, ToolStatusCode::Ok) << Narrow(status.message);
+    const std::string text = Orvex::Tests::Speech::SrtText(srt);
+    EXPECT_LE(Orvex::Tests::Speech::WordErrorRate(Joined(kTenSentences), text), 0.5) << text;
+    // The feed moves the record from 65 % towards 95 %, never past it.
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.back(), 65u);
+    EXPECT_LE(seen.back(), 95u);
+}
+
 TEST_F(SpeechFileTranscription, ACancelDuringTheEngineRunEndsTheJobCanceled)
 {
-    std::vector<std::string> sentences(10, "the quick brown fox jumps over the lazy dog");
-    const fs::path wav = Spoken("long", sentences);
+    const fs::path wav = Spoken("long", kTenSentences);
     fs::path srt;
     ToolStatus status;
     std::thread job([&] { status = tool_.TranscribeToSrt(Request(wav), srt); });

@@ -105,6 +105,27 @@ TEST(SpeechRuntimeVerification, TheStagedFastPackageVerifies)
     EXPECT_EQ(tool.VerifyRuntime().message, Unverified());
 }
 
+TEST(SpeechRuntimeVerification, OneChangedByteInACopiedPackageIsFound)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    const fs::path runtime = folder.Path() / "Tools" / "vosk" / "runtime" / "x64";
+    fs::create_directories(runtime.parent_path());
+    fs::copy(Orvex::Tests::Speech::PayloadRoot() / "Tools" / "vosk" / "runtime" / "x64", runtime,
+             fs::copy_options::recursive);
+    const SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, folder.Path(), CompiledCatalog());
+    ASSERT_EQ(tool.VerifyVoskRuntime().code, ToolStatusCode::Ok);
+    std::fstream library(runtime / "libsphinxbase.so.3", std::ios::in | std::ios::out | std::ios::binary);
+    library.seekg(4096);
+    const char byte = static_cast<char>(library.get());
+    library.seekp(4096);
+    library.put(static_cast<char>(byte ^ 1));
+    library.close();
+    const ToolStatus changed = tool.VerifyVoskRuntime();
+    EXPECT_EQ(changed.code, ToolStatusCode::Failed);
+    EXPECT_EQ(changed.message, L"Speech file could not be verified.");
+    EXPECT_EQ(changed.messageKey, L"native.SpeechTranscriptionTool.2cb859b52ca8");
+}
+
 class SpeechPackageFixture : public testing::Test
 {
 protected:
