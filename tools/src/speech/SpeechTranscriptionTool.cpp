@@ -205,6 +205,26 @@ void SpeechTranscriptionTool::PublishLiveCaptionSnapshot(const SpeechLiveCaption
     }
 }
 
+// ---- models ----
+
+SpeechModelOperation SpeechTranscriptionTool::RunningModelOperation() const
+{
+    std::lock_guard lock(modelOperationMutex_);
+    return SpeechModelOperation{modelOperationModelId_, modelOperationState_, modelOperationProgress_,
+                                modelOperationMessage_, modelOperationMessageKey_};
+}
+
+std::vector<SpeechModelSnapshot> SpeechTranscriptionTool::SnapshotModels() const
+{
+    return SpeechModelInventory(dataRoot_, builtInSmartModelPath_, catalog_).SnapshotModels(RunningModelOperation());
+}
+
+std::vector<SpeechModelSnapshot> SpeechTranscriptionTool::SnapshotInstalledModels() const
+{
+    return SpeechModelInventory(dataRoot_, builtInSmartModelPath_, catalog_)
+        .SnapshotInstalledModels(RunningModelOperation());
+}
+
 // ---- the transcription record ----
 
 SpeechTranscriptionSnapshot SpeechTranscriptionTool::SnapshotActiveTranscription() const

@@ -140,6 +140,10 @@ public:
     ToolStatus StopLiveCaptions();
     void StopLiveCaptionDemandWatcher() noexcept;
 
+    // Every catalog model with its install state; the installed ones (not state 2).
+    std::vector<SpeechModelSnapshot> SnapshotModels() const;
+    std::vector<SpeechModelSnapshot> SnapshotInstalledModels() const;
+
     // Settings (the store of the settings file).
     SpeechSettingsSnapshot SnapshotSettings() const { return settings_.SnapshotSettings(); }
     ToolStatus UpdateSettings(const SpeechSettingsSnapshot& record) { return settings_.UpdateSettings(record); }
@@ -192,6 +196,7 @@ public:
     std::uint64_t ModelOperationCancelGeneration() const noexcept { return modelOperationCancelGeneration_.load(); }
 
 private:
+    SpeechModelOperation RunningModelOperation() const;
     ToolStatus VerifyPackage(const std::filesystem::path& runtimeFolder, const std::filesystem::path& requiredBinary) const;
     ToolStatus TranscribeAccepted(std::uint64_t jobId, const SpeechTranscriptionRequest& request,
                                   std::wstring_view language, std::filesystem::path& outputPath) const;
