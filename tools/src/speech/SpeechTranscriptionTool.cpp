@@ -83,7 +83,17 @@ SpeechTranscriptionTool::SpeechTranscriptionTool(OrvexRuntimeHandle runtime, fs:
     }
     // The live-caption demand watcher follows the runtime's demand; it starts only with a
     // runtime to follow.
-    (void)DesignatesRuntime(runtime_);
+    if (DesignatesRuntime(runtime_))
+    {
+        try
+        {
+            liveCaptionDemandWatcher_ = std::thread([this] { RunLiveCaptionDemandWatcher(); });
+        }
+        catch (...)
+        {
+            settings_.SetMessage(L"Live-caption monitoring could not start.", L"native.b2291263aac5dc67");
+        }
+    }
 }
 
 SpeechTranscriptionTool::~SpeechTranscriptionTool()

@@ -112,6 +112,13 @@ struct ExpectedBinary
 inline constexpr std::wstring_view kSpeechRuntimeLockFileName = L"OrvexSpeechRuntime.current.lock";
 inline constexpr std::wstring_view kSpeechRuntimeLockHeader = L"ORVEX_SPEECH_RUNTIME_CURRENT_V1";
 
+// The caption an engine's SRT file holds: its cue text lines joined by spaces, empty for
+// the engines' markers of silence and for a file that cannot be read.
+std::wstring CaptionTextFromSrt(const std::filesystem::path& srt);
+// A mixer sample as the live-caption chunks store it: clipped to [-32767, 32767], not a
+// number as full scale, rounded half to even.
+std::int16_t LiveCaptionSampleToPcm16(float sample) noexcept;
+
 // The weakly-canonical form, or the path unchanged when it cannot be computed.
 std::filesystem::path WeaklyCanonicalNoThrow(const std::filesystem::path& path) noexcept;
 
@@ -186,6 +193,15 @@ public:
     // Hands one live-caption state to the runtime; never throws.
     void PublishLiveCaptionSnapshot(const SpeechLiveCaptionSnapshot& snapshot) const noexcept;
 
+    // Live captions. The demand watcher starts and stops sessions as the runtime's demand
+    // asks; a session is one capture worker reading an output tap of the mixer.
+    ToolStatus StartLiveCaptionsInternal(const SpeechLiveCaptionRequest& request, std::uint64_t demandRevision);
+    static bool LiveCaptionRequestsEqual(const SpeechLiveCaptionRequest& lhs, const SpeechLiveCaptionRequest& rhs);
+    // The request as a session stores it: normalized language, bus name, default model,
+    // chunk and queue lengths.
+    SpeechLiveCaptionRequest ResolveLiveCaptionRequest(const SpeechLiveCaptionRequest& request) const;
+    void RunLiveCaptionDemandWatcher() noexcept;
+
     // The folders derived at construction.
     const std::filesystem::path& InstallRoot() const noexcept { return installRoot_; }
     const std::filesystem::path& VoskRuntimeDirectory() const noexcept { return voskRuntimeDirectory_; }
@@ -196,6 +212,23 @@ public:
     std::uint64_t ModelOperationCancelGeneration() const noexcept { return modelOperationCancelGeneration_.load(); }
 
 private:
+    struct LiveCaptionWorkerArgs
+    {
+        std::uint64_t sessionId = 0;
+        std::wstring tapId;
+        SpeechEngine engine = SpeechEngine::Fast;
+        std::filesystem::path modelPath;
+        std::filesystem::path outputDirectory;
+        std::wstring language;
+        std::uint32_t chunkMilliseconds = 2000;
+    };
+    void RunLiveCaptionWorkerThread(const LiveCaptionWorkerArgs& args) noexcept;
+    void RunLiveCaptionWorker(const LiveCaptionWorkerArgs& args);
+    void UpdateLiveCaptionSnapshot(SpeechLiveCaptionState state, std::uint32_t percent, std::wstring message,
+                                   std::wstring detail, bool active, std::wstring messageKey);
+    void PublishCurrentLiveCaptionSnapshot();
+    void RemoveOutputTap(const std::u16string& tapId) const noexcept;
+    bool RunWatcherCycle(std::uint64_t& failedRevision, std::int64_t& failedAtNanoseconds);
     SpeechModelOperation RunningModelOperation() const;
     ToolStatus VerifyPackage(const std::filesystem::path& runtimeFolder, const std::filesystem::path& requiredBinary) const;
     ToolStatus TranscribeAccepted(std::uint64_t jobId, const SpeechTranscriptionRequest& request,
