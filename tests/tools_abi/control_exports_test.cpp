@@ -134,9 +134,8 @@ TEST_F(ControlExportsTest, BeginRefusesMisshapenRequestsAndKindsNotOfferedWithou
     EXPECT_EQ(Take(orvex_tools_control_begin(tools, &wrongSize, &jobId)).code, OrvexToolsStatusInvalidArgument);
     EXPECT_EQ(jobId, 77u);
 
-    // Kinds this library does not offer (the speech model installs, imports and removals),
-    // and kinds 2, 8, 13, 17, 31, 35, 38, 39, 40, 45 and 47 without their records.
-    for (const std::uint32_t kind : {8u, 13u, 17u, 31u, 35u, 38u, 39u, 40u, 45u, 47u, 49u, 50u, 51u})
+    // Kinds 8, 13, 17, 31, 35, 38, 39, 40, 45 and 47 without their records.
+    for (const std::uint32_t kind : {8u, 13u, 17u, 31u, 35u, 38u, 39u, 40u, 45u, 47u})
     {
         const OrvexToolsControlArgs args = Request(kind, u"x");
         EXPECT_EQ(Take(orvex_tools_control_begin(tools, &args, &jobId)).message, kCheck) << kind;

@@ -11,6 +11,7 @@
 #include "tools/src/MediaDocumentDescriptor.h"
 #include "tools/src/ToolsAbiStatus.h"
 #include "tools/src/ToolsSession.h"
+#include "tools/src/speech/SpeechDescriptors.h"
 #include "tools/src/subtitles/SubtitleDescriptors.h"
 
 #include <cstddef>
@@ -36,12 +37,10 @@ constexpr std::size_t kMaximumListedCues = 65536;
 constexpr std::uint32_t kMaximumPayloadPoints = 16384;
 
 // The kinds whose operations this library offers: the media document family, the image
-// annotation edits and editor surfaces, the subtitle documents and the speech tool. The
-// speech model installs, imports and removals are not offered and are refused at begin
-// like a kind outside the range.
+// annotation edits and editor surfaces, the subtitle documents and the speech tool.
 bool IsOfferedKind(std::uint32_t kind) noexcept
 {
-    return (kind >= 1 && kind <= 48) || kind == 52;
+    return kind >= 1 && kind <= 52;
 }
 
 bool IsPriorityKind(std::uint32_t kind) noexcept
@@ -260,9 +259,13 @@ struct ControlInput
     std::shared_ptr<OwnedControlPayload<OrvexToolsSubtitleExportArgs>> subtitleExport;
     std::shared_ptr<OwnedControlPayload<OrvexToolsSpeechTranscriptionArgs>> transcription;
     std::shared_ptr<OwnedControlPayload<OrvexToolsSpeechSettingsUpdateArgs>> settingsUpdate;
-    // Kind 45: the speech tool's cancel generation when the operation was begun, so that a
-    // cancellation issued after begin ends it.
+    // Kind 45: the speech tool's transcription cancel generation when the operation was
+    // begun, so that a cancellation issued after begin ends it; kinds 49 and 50 likewise
+    // its model operation generation.
     std::uint64_t cancelGeneration = 0;
+    std::uint64_t modelGeneration = 0;
+    // Kinds 49 and 50: the session's speech tool, which outlives every job of the queue.
+    Speech::SpeechTranscriptionTool* speech = nullptr;
 };
 
 struct ControlResult
@@ -547,6 +550,27 @@ void RunSubtitleOrSpeechOperation(const ControlInput& input, OrvexToolsHandle ha
     case 46:
         result.status = orvex_tools_speech_cancel_active(handle);
         return;
+    case 49:
+    case 50:
+    {
+        Speech::SpeechModelSnapshot model;
+        const ToolStatus status =
+            input.kind == 49
+                ? input.speech->InstallModel(SafeString(input.text.c_str()), model, input.modelGeneration)
+                : input.speech->ImportModelFromPath(
+                      SafeString(input.text.c_str()),
+                      Orvex::Native::Core::Paths::FromWideText(SafeString(input.secondText.c_str())), model,
+                      input.modelGeneration);
+        result.status = ConvertStatus(status);
+        if (ToolStatusSucceeded(status))
+        {
+            PopulateSpeechModelListDescriptor({model}, result.speechModels);
+        }
+        return;
+    }
+    case 51:
+        result.status = orvex_tools_speech_remove_model(handle, text);
+        return;
     case 52:
         result.status = orvex_tools_speech_cancel_model_install(handle);
         return;
@@ -794,14 +818,16 @@ OrvexToolsStatus Begin(OrvexToolsHandle handle, const OrvexToolsControlArgs* arg
     {
         return Refused();
     }
-    if (args->kind == 45)
+    if (args->kind == 45 || args->kind == 49 || args->kind == 50)
     {
         Speech::SpeechTranscriptionTool* speech = lease.Session()->SpeechTool();
         if (speech == nullptr)
         {
             return Failure();
         }
+        input->speech = speech;
         input->cancelGeneration = speech->TranscriptionCancelGeneration();
+        input->modelGeneration = speech->ModelOperationCancelGeneration();
     }
     MediaToolDocumentStore& store = lease.Session()->MediaStore();
     MediaToolOperationSlots* slots = store.OperationSlots();
@@ -832,7 +858,9 @@ OrvexToolsStatus Begin(OrvexToolsHandle handle, const OrvexToolsControlArgs* arg
         payload = std::move(result);
         return {};
     };
-    const ToolJobKind jobKind = args->kind == 45 ? ToolJobKind::Transcription : ToolJobKind::Control;
+    const ToolJobKind jobKind = args->kind == 45                      ? ToolJobKind::Transcription
+                                : args->kind >= 49 && args->kind <= 51 ? ToolJobKind::SpeechModel
+                                                                       : ToolJobKind::Control;
     const ToolStatus queued =
         slots->EnqueueControlOperation(std::move(work), *jobId, jobKind, IsPriorityKind(args->kind));
     return ToolStatusSucceeded(queued) ? MakeStatus(OrvexToolsStatusOk, {}) : Converted(queued);
@@ -938,6 +966,8 @@ OrvexToolsStatus Take(OrvexToolsHandle handle, std::uint64_t jobId, std::uint32_
         break;
     case 43:
     case 48:
+    case 49:
+    case 50:
         out->items = &result->speechModels;
         out->count = 1;
         break;

@@ -8,6 +8,7 @@
 #include "tools/src/FfmpegToolRunner.h"
 #include "tools/src/ToolsAbiStatus.h"
 #include "tools/src/ToolsSession.h"
+#include "tools/src/speech/SpeechDescriptors.h"
 #include "tools/src/speech/SpeechTranscriptionTool.h"
 
 #include <cstring>
@@ -52,18 +53,6 @@ OrvexToolsOwnedString StatusText(const std::wstring& key, const std::wstring& me
     return MakeStatusTextString(Media::ResolveToolUiText(key, message));
 }
 
-std::uint32_t EngineOf(Speech::SpeechEngine engine) noexcept
-{
-    const auto value = static_cast<std::uint32_t>(engine);
-    return value >= 1 && value <= 3 ? value : 1;
-}
-
-std::uint32_t ModelStateOf(Speech::SpeechModelState state) noexcept
-{
-    const auto value = static_cast<std::uint32_t>(state);
-    return value >= 1 && value <= 5 ? value : 2;
-}
-
 // The text fields of a record, in table order, so that filling and disposing agree.
 template <typename Record> void DisposeTexts(Record& record, std::initializer_list<OrvexToolsOwnedString Record::*> fields)
 {
@@ -71,91 +60,6 @@ template <typename Record> void DisposeTexts(Record& record, std::initializer_li
     {
         DisposeOwnedToolsString(&(record.*field));
     }
-}
-
-constexpr std::initializer_list<OrvexToolsOwnedString OrvexToolsSpeechModelDescriptor::*> kModelTexts = {
-    &OrvexToolsSpeechModelDescriptor::modelId,      &OrvexToolsSpeechModelDescriptor::displayName,
-    &OrvexToolsSpeechModelDescriptor::language,     &OrvexToolsSpeechModelDescriptor::languageCodes,
-    &OrvexToolsSpeechModelDescriptor::modelType,    &OrvexToolsSpeechModelDescriptor::quality,
-    &OrvexToolsSpeechModelDescriptor::speed,        &OrvexToolsSpeechModelDescriptor::fileType,
-    &OrvexToolsSpeechModelDescriptor::version,      &OrvexToolsSpeechModelDescriptor::installPath,
-    &OrvexToolsSpeechModelDescriptor::statusText};
-
-void DisposeModel(OrvexToolsSpeechModelDescriptor* model) noexcept
-{
-    if (model == nullptr)
-    {
-        return;
-    }
-    DisposeTexts(*model, kModelTexts);
-    delete static_cast<Speech::SpeechModelSnapshot*>(model->owner);
-    std::memset(model, 0, sizeof(*model));
-}
-
-// Fills `out` from a copy of the snapshot; on failure (out of memory) it throws and
-// leaves `out` as it was.
-void PopulateSpeechModelDescriptor(const Speech::SpeechModelSnapshot& snapshot, OrvexToolsSpeechModelDescriptor& out)
-{
-    OrvexToolsSpeechModelDescriptor filled{};
-    try
-    {
-        auto owner = std::make_unique<Speech::SpeechModelSnapshot>(snapshot);
-        filled.size = sizeof(filled);
-        filled.modelId = MakeOwnedToolsString(owner->id);
-        filled.displayName = MakeOwnedToolsString(owner->displayName);
-        filled.engine = EngineOf(owner->engine);
-        filled.language = MakeOwnedToolsString(owner->language);
-        filled.languageCodes = MakeOwnedToolsString(owner->languageCodes);
-        filled.modelType = MakeOwnedToolsString(owner->modelType);
-        filled.quality = MakeOwnedToolsString(owner->quality);
-        filled.speed = MakeOwnedToolsString(owner->speed);
-        filled.fileType = MakeOwnedToolsString(owner->fileType);
-        filled.version = MakeOwnedToolsString(owner->version);
-        filled.installPath = MakeOwnedToolsString(PathText(owner->installedPath));
-        filled.sizeBytes = owner->sizeBytes;
-        filled.state = ModelStateOf(owner->state);
-        filled.recommended = owner->recommended ? 1 : 0;
-        filled.progressPercent = owner->progressPercent;
-        filled.statusText = StatusText(owner->messageKey, owner->message);
-        filled.owner = owner.release();
-    }
-    catch (...)
-    {
-        DisposeModel(&filled);
-        throw;
-    }
-    out = filled;
-}
-
-struct OwnedSpeechModelList
-{
-    std::vector<OrvexToolsSpeechModelDescriptor> models;
-};
-
-void PopulateSpeechModelListDescriptor(const std::vector<Speech::SpeechModelSnapshot>& models,
-                                       OrvexToolsSpeechModelListDescriptor& out)
-{
-    auto owner = std::make_unique<OwnedSpeechModelList>();
-    owner->models.resize(models.size());
-    try
-    {
-        for (std::size_t i = 0; i < models.size(); ++i)
-        {
-            PopulateSpeechModelDescriptor(models[i], owner->models[i]);
-        }
-    }
-    catch (...)
-    {
-        for (OrvexToolsSpeechModelDescriptor& model : owner->models)
-        {
-            DisposeModel(&model);
-        }
-        throw;
-    }
-    out.size = sizeof(out);
-    out.count = static_cast<std::uint32_t>(owner->models.size());
-    out.models = owner->models.empty() ? nullptr : owner->models.data();
-    out.owner = owner.release();
 }
 
 constexpr std::initializer_list<OrvexToolsOwnedString OrvexToolsSpeechSettingsDescriptor::*> kSettingsTexts = {
@@ -234,6 +138,61 @@ ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_speech_get_installed_models(Or
         PopulateSpeechModelListDescriptor(tool.SnapshotInstalledModels(), *list);
         return Ok();
     });
+}
+
+ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_speech_install_model(OrvexToolsHandle handle,
+                                                                       const OrvexToolsChar16* modelId,
+                                                                       OrvexToolsSpeechModelDescriptor* model)
+{
+    if (!HasSize(model))
+    {
+        return Refuse(L"Speech model install descriptor output did not match the T0 ABI contract.");
+    }
+    return WithSpeech(handle, [&](SpeechTranscriptionTool& tool) {
+        Speech::SpeechModelSnapshot snapshot;
+        const ToolStatus status = tool.InstallModel(SafeString(modelId), snapshot);
+        if (!ToolStatusSucceeded(status))
+        {
+            return ConvertStatus(status);
+        }
+        PopulateSpeechModelDescriptor(snapshot, *model);
+        return Ok();
+    });
+}
+
+ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_speech_import_model(OrvexToolsHandle handle,
+                                                                      const OrvexToolsSpeechModelImportArgs* args,
+                                                                      OrvexToolsSpeechModelDescriptor* model)
+{
+    if (!HasSize(args))
+    {
+        return Refuse(L"Speech model import arguments did not match the T0 ABI contract.");
+    }
+    if (!HasSize(model))
+    {
+        return Refuse(L"Speech model import descriptor output did not match the T0 ABI contract.");
+    }
+    if (args->flags != 0)
+    {
+        return Refuse(L"Speech model import flags must be zero.");
+    }
+    return WithSpeech(handle, [&](SpeechTranscriptionTool& tool) {
+        Speech::SpeechModelSnapshot snapshot;
+        const ToolStatus status = tool.ImportModelFromPath(
+            SafeString(args->modelId), Orvex::Native::Core::Paths::FromWideText(SafeString(args->sourcePath)), snapshot);
+        if (!ToolStatusSucceeded(status))
+        {
+            return ConvertStatus(status);
+        }
+        PopulateSpeechModelDescriptor(snapshot, *model);
+        return Ok();
+    });
+}
+
+ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_speech_remove_model(OrvexToolsHandle handle,
+                                                                      const OrvexToolsChar16* modelId)
+{
+    return WithSpeech(handle, [&](SpeechTranscriptionTool& tool) { return ConvertStatus(tool.RemoveModel(SafeString(modelId))); });
 }
 
 ORVEX_TOOLS_EXTERN_C OrvexToolsStatus orvex_tools_speech_cancel_model_install(OrvexToolsHandle handle)
@@ -382,25 +341,12 @@ orvex_tools_speech_get_live_caption_snapshot(OrvexToolsHandle handle,
 
 ORVEX_TOOLS_EXTERN_C void orvex_tools_speech_model_list_descriptor_dispose(OrvexToolsSpeechModelListDescriptor* list)
 {
-    if (list == nullptr)
-    {
-        return;
-    }
-    auto* owner = static_cast<OwnedSpeechModelList*>(list->owner);
-    if (owner != nullptr)
-    {
-        for (OrvexToolsSpeechModelDescriptor& model : owner->models)
-        {
-            DisposeModel(&model);
-        }
-        delete owner;
-    }
-    std::memset(list, 0, sizeof(*list));
+    DisposeSpeechModelListDescriptor(list);
 }
 
 ORVEX_TOOLS_EXTERN_C void orvex_tools_speech_model_descriptor_dispose(OrvexToolsSpeechModelDescriptor* model)
 {
-    DisposeModel(model);
+    DisposeSpeechModelDescriptor(model);
 }
 
 ORVEX_TOOLS_EXTERN_C void orvex_tools_speech_settings_descriptor_dispose(OrvexToolsSpeechSettingsDescriptor* settings)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -147,6 +148,18 @@ public:
     ToolStatus StopLiveCaptions();
     void StopLiveCaptionDemandWatcher() noexcept;
 
+    // Model installs from the catalog and imports from local copies, with the running
+    // operation shown in the model listing; removal of an installed model. `model` gets
+    // the model's final listing entry once the operation ran. A given generation that
+    // differs from the model operations' cancel generation means the work was canceled
+    // while queued.
+    ToolStatus InstallModel(std::wstring modelId, SpeechModelSnapshot& model,
+                            std::optional<std::uint64_t> expectedGeneration = std::nullopt);
+    ToolStatus ImportModelFromPath(std::wstring modelId, const std::filesystem::path& sourcePath,
+                                   SpeechModelSnapshot& model,
+                                   std::optional<std::uint64_t> expectedGeneration = std::nullopt);
+    ToolStatus RemoveModel(std::wstring modelId);
+
     // Every catalog model with its install state; the installed ones (not state 2).
     std::vector<SpeechModelSnapshot> SnapshotModels() const;
     std::vector<SpeechModelSnapshot> SnapshotInstalledModels() const;
@@ -230,6 +243,17 @@ private:
     void RemoveOutputTap(const std::u16string& tapId) const noexcept;
     bool RunWatcherCycle(std::uint64_t& failedRevision, std::int64_t& failedAtNanoseconds);
     SpeechModelOperation RunningModelOperation() const;
+    // The shared first checks of an install and an import; an empty status lets it go on.
+    ToolStatus CheckModelWorkMayRun(std::wstring_view transcriptionKey, std::wstring_view captionsKey,
+                                    std::wstring_view storageKey) const;
+    // Registers the running model operation, or says why it cannot run.
+    ToolStatus RegisterModelOperation(const SpeechCatalogModel& model, SpeechModelState state, std::wstring_view message,
+                                      std::wstring_view messageKey, std::optional<std::uint64_t> expectedGeneration,
+                                      std::wstring_view canceledKey, std::wstring_view busyKey);
+    void ReportModelOperation(SpeechModelState state, std::uint32_t percent, std::wstring_view message,
+                              std::wstring_view messageKey);
+    ToolStatus FinishModelOperation(const SpeechCatalogModel& record, std::wstring_view modelId, ToolStatus status,
+                                    SpeechModelSnapshot& model);
     ToolStatus VerifyPackage(const std::filesystem::path& runtimeFolder, const std::filesystem::path& requiredBinary) const;
     ToolStatus TranscribeAccepted(std::uint64_t jobId, const SpeechTranscriptionRequest& request,
                                   std::wstring_view language, std::filesystem::path& outputPath) const;
