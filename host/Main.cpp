@@ -7,7 +7,8 @@
 //   Orvex [runtime arguments...] [--host-command=NAME[:ARG[:ARG...]]]...
 //
 // A host command's arguments follow its name, each after a ":"; the last one takes
-// the rest of the text, colons included.
+// the rest of the text, colons included (for "record" and "stream" the first one
+// does, so a path or URL may hold colons). host/commands.tsv lists the commands.
 //
 // The automation host commands create the command registry for the runtime through
 // the automation library's exports and destroy it again: "commands" prints the
@@ -16,8 +17,9 @@
 // page.
 // Every argument except the host commands goes to the runtime unchanged
 // ("--orvex-core-db=PATH" names the workspace database). Exit status: 0 when the
-// runtime was created and closed cleanly, 1 when it could not be created or closed,
-// 2 for an unusable command line.
+// runtime was created and closed cleanly, 1 when it could not be created or closed or
+// a host command failed (the commands after it are not run), 2 for an unusable
+// command line.
 
 #include "orvex/automation/automation.h"
 #include "orvex/runtime/audio.h"
@@ -46,6 +48,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -55,6 +59,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -193,16 +199,31 @@ std::string Utf16ToUtf8(const OrvexRuntimeChar16* data, std::uint64_t length)
     return out;
 }
 
+// While above 0, Report leaves out the successes of the lookups a step makes (the
+// demo prints one line per step).
+int quietLookups = 0;
+
+struct QuietLookups
+{
+    QuietLookups() { ++quietLookups; }
+    ~QuietLookups() { --quietLookups; }
+    QuietLookups(const QuietLookups&) = delete;
+    QuietLookups& operator=(const QuietLookups&) = delete;
+};
+
 // Prints "<what>: code N" and the status's message, disposes the status and
-// returns its code.
-std::uint32_t Report(const std::string& what, OrvexRuntimeStatus status)
+// returns its code. `step` prints a success even among quiet lookups.
+std::uint32_t Report(const std::string& what, OrvexRuntimeStatus status, bool step = false)
 {
     std::string line = what + ": code " + std::to_string(status.code);
     if (status.message.length != 0)
     {
         line += " (" + Utf16ToUtf8(status.message.data, status.message.length) + ")";
     }
-    Print(line);
+    if (step || status.code != ORVEX_RUNTIME_STATUS_SUCCESS || quietLookups == 0)
+    {
+        Print(line);
+    }
     const std::uint32_t code = status.code;
     orvex_runtime_status_dispose(&status);
     return code;
@@ -532,16 +553,88 @@ constexpr std::string_view CatalogCommandPrefix = "command:";
 
 using HostArguments = std::vector<std::u16string>;
 
-// Host commands, run in the order given once the dispatcher is registered.
+// Host commands, run in the order given once the dispatcher is registered. Their
+// names, arguments and descriptions are the rows of host/commands.tsv, which
+// scripts/run reads too; each row has one handler here, by name.
+struct HostCommandRow
+{
+    std::string_view area;
+    std::string_view name;
+    std::string_view arguments; // as --help shows them after the name
+    std::string_view minimumArguments;
+    std::string_view maximumArguments;
+    std::string_view rest; // "last" or "first": the argument that takes the text left over
+    std::string_view description;
+};
+
+// The rows are generated into the build folder (host/CMakeLists.txt), hence the
+// angle brackets: no file of the tree holds them.
+constexpr HostCommandRow HostCommandRows[] = {
+#include <HostCommandTable.inc>
+};
+
+using HostCommandRun = void (*)(OrvexRuntimeHandle runtime, const HostArguments& arguments);
+
+struct HostCommandHandler
+{
+    std::string_view name;
+    HostCommandRun run;
+};
+
+// A command of the table with its handler and its argument counts.
 struct HostCommand
 {
-    const char* name;
-    const char* arguments; // as --help shows them after the name
-    const char* description;
-    std::size_t minimumArguments;
-    std::size_t maximumArguments;
-    void (*run)(OrvexRuntimeHandle runtime, const HostArguments& arguments);
+    const HostCommandRow* row = nullptr;
+    HostCommandRun run = nullptr;
+    std::size_t minimumArguments = 0;
+    std::size_t maximumArguments = 0;
 };
+
+// A table count: decimal digits, at most two of them; -1 for anything else.
+constexpr int TableCount(std::string_view text)
+{
+    if (text.empty() || text.size() > 2)
+    {
+        return -1;
+    }
+    int value = 0;
+    for (const char digit : text)
+    {
+        if (digit < '0' || digit > '9')
+        {
+            return -1;
+        }
+        value = value * 10 + (digit - '0');
+    }
+    return value;
+}
+
+// The first failure of the command that is running: its status code, 0 while none.
+// A command that fails ends the run: the commands after it are not run and the host
+// exits with 1.
+std::uint32_t commandFailure = 0;
+
+// Report, and the failure of the running command when the status is one.
+std::uint32_t Require(const std::string& what, OrvexRuntimeStatus status)
+{
+    const std::uint32_t code = Report(what, status, true);
+    if (code != ORVEX_RUNTIME_STATUS_SUCCESS && commandFailure == 0)
+    {
+        commandFailure = code;
+    }
+    return code;
+}
+
+// A refusal of the host's own (a bad argument, nothing to work on): printed, and the
+// running command fails with code 1.
+void Refuse(const std::string& text)
+{
+    PrintError(text);
+    if (commandFailure == 0)
+    {
+        commandFailure = ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT;
+    }
+}
 
 // The texts a collection record points at: the fixed brand colours of a collection the
 // host makes on the user's behalf.
@@ -1147,35 +1240,6 @@ OrvexRuntimeTextView TextView(const std::u16string& text)
     view.data = reinterpret_cast<const OrvexRuntimeChar16*>(text.data());
     view.length = text.size();
     return view;
-}
-
-// Saves one frame of the active layout's program or preview as an image file.
-void TakeScreenshot(OrvexRuntimeHandle runtime, const HostArguments& arguments)
-{
-    const std::u16string& feed = arguments[0];
-    const std::u16string format = arguments.size() > 2 ? arguments[2] : std::u16string(u"png");
-    const std::u16string formats[] = {u"png", u"jpg", u"bmp", u"tiff", u"webp"};
-    const auto chosen = std::find(std::begin(formats), std::end(formats), format);
-    if ((feed != u"program" && feed != u"preview") || chosen == std::end(formats))
-    {
-        PrintError("screenshot: FEED is program or preview, FORMAT png, jpg, bmp, tiff or webp");
-        return;
-    }
-    const std::u16string layout = ActiveLayoutId(runtime);
-    if (layout.empty())
-    {
-        return;
-    }
-    const bool program = feed == u"program";
-    OrvexRuntimeGraphicsScreenshotExportArgs args{};
-    args.size = sizeof(args);
-    args.displayKind = program ? ORVEX_RUNTIME_DISPLAY_KIND_PROGRAM : ORVEX_RUNTIME_DISPLAY_KIND_PREVIEW;
-    args.feed.size = sizeof(args.feed);
-    args.feed.kind = program ? ORVEX_RUNTIME_DISPLAY_FEED_PROGRAM : ORVEX_RUNTIME_DISPLAY_FEED_PREVIEW;
-    args.feed.layoutId = TextView(layout);
-    args.outputPath = reinterpret_cast<const OrvexRuntimeChar16*>(arguments[1].c_str());
-    args.format = static_cast<OrvexRuntimeScreenshotFormat>(chosen - std::begin(formats));
-    Report("screenshot", orvex_runtime_graphics_export_screenshot(runtime, &args));
 }
 
 void PrintTopology(OrvexRuntimeHandle runtime)
@@ -2026,8 +2090,7 @@ void AddSwitcher(OrvexRuntimeHandle runtime, const HostArguments& arguments)
     args.name = arguments[0].c_str();
     args.items = items.data();
     args.itemCount = items.size();
-    if (Report("add switcher", orvex_runtime_core_create_auto_switcher(runtime, &args)) !=
-        ORVEX_RUNTIME_STATUS_SUCCESS)
+    if (Report("add switcher", orvex_runtime_core_create_auto_switcher(runtime, &args)) != ORVEX_RUNTIME_STATUS_SUCCESS)
     {
         return;
     }
@@ -2101,7 +2164,8 @@ std::string SceneNameOf(OrvexRuntimeHandle runtime, const std::u16string& sceneI
                           const OrvexRuntimeTextView& id = workspace.scenes[index].id;
                           if (std::u16string_view(id.data, id.length) == sceneId)
                           {
-                              name = Utf16ToUtf8(workspace.scenes[index].name.data, workspace.scenes[index].name.length);
+                              name =
+                                  Utf16ToUtf8(workspace.scenes[index].name.data, workspace.scenes[index].name.length);
                           }
                       }
                   });
@@ -2195,7 +2259,8 @@ void ToScene(OrvexRuntimeHandle runtime, const HostArguments& arguments, bool ac
         args.activationKind = static_cast<OrvexRuntimeSceneActivationKind>(kind);
         args.transitionKind = ORVEX_RUNTIME_TRANSITION_FADE;
         args.durationMs = duration;
-        RunTransitionCommand(runtime, what, duration, [&] { return orvex_runtime_core_activate_scene(runtime, &args); });
+        RunTransitionCommand(runtime, what, duration,
+                             [&] { return orvex_runtime_core_activate_scene(runtime, &args); });
         return;
     }
     OrvexRuntimeSceneTransitionCommandArgs args{};
@@ -2331,6 +2396,633 @@ void ParseSrtAddress(const std::u16string& address)
     }
 }
 
+// ---- Screenshots, recordings and streams of the program --------------------------------
+
+// What the outputs can use, as the dependency view reports it.
+void PrintOutputDependencies(OrvexRuntimeHandle runtime)
+{
+    OrvexRuntimeOutputDependencySnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    if (Require("output dependencies", orvex_runtime_output_get_dependencies(runtime, &snapshot)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    const auto line = [](const char* name, std::uint32_t usable, const OrvexRuntimeTextView& status)
+    {
+        const std::string text = ViewText(status);
+        Print(std::string("  ") + name + (usable != 0 ? " usable" : " not usable") +
+              (text.empty() ? std::string() : " (" + text + ")"));
+    };
+    line("FFmpeg", snapshot.dependency_flag_1, snapshot.status_text_1);
+    Print(std::string("  FFmpeg srt protocol ") + (snapshot.dependency_flag_2 != 0 ? "usable" : "not usable") +
+          ", rist protocol " + (snapshot.dependency_flag_3 != 0 ? "usable" : "not usable"));
+    line("NDI", snapshot.dependency_flag_4, snapshot.status_text_2);
+    line("OMT", snapshot.dependency_flag_5, snapshot.status_text_3);
+    line("DeckLink", snapshot.deck_link_available, snapshot.status_text_4);
+    orvex_runtime_output_dependency_snapshot_dispose(&snapshot);
+}
+
+// A path as the user typed it, made absolute against the current folder (the exports
+// take absolute paths only).
+std::u16string AbsolutePath(const std::u16string& path)
+{
+    if (!path.empty() && path.front() == u'/')
+    {
+        return path;
+    }
+    std::string folder(4096, '\0');
+    if (::getcwd(folder.data(), folder.size()) == nullptr)
+    {
+        return path;
+    }
+    folder.resize(std::strlen(folder.c_str()));
+    std::u16string absolute;
+    Utf8ToUtf16(folder, absolute);
+    return absolute + u"/" + path;
+}
+
+// The extension of a path's file name, lower case ASCII; empty without one.
+std::u16string ExtensionOf(const std::u16string& path)
+{
+    const std::size_t slash = path.rfind(u'/');
+    const std::size_t dot = path.rfind(u'.');
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash) || dot + 1 == path.size())
+    {
+        return {};
+    }
+    std::u16string extension = path.substr(dot + 1);
+    for (char16_t& unit : extension)
+    {
+        if (unit >= u'A' && unit <= u'Z')
+        {
+            unit = static_cast<char16_t>(unit - u'A' + u'a');
+        }
+    }
+    return extension;
+}
+
+// One frame of the active layout's program saved at PATH, in the format its extension
+// names; the command fails with the export's own refusal.
+bool SaveProgramScreenshot(OrvexRuntimeHandle runtime, const std::u16string& pathText)
+{
+    static const std::pair<std::u16string_view, OrvexRuntimeScreenshotFormat> formats[] = {
+        {u"png", ORVEX_RUNTIME_SCREENSHOT_FORMAT_PNG},   {u"jpg", ORVEX_RUNTIME_SCREENSHOT_FORMAT_JPEG},
+        {u"jpeg", ORVEX_RUNTIME_SCREENSHOT_FORMAT_JPEG}, {u"bmp", ORVEX_RUNTIME_SCREENSHOT_FORMAT_BMP},
+        {u"tif", ORVEX_RUNTIME_SCREENSHOT_FORMAT_TIFF},  {u"tiff", ORVEX_RUNTIME_SCREENSHOT_FORMAT_TIFF},
+        {u"webp", ORVEX_RUNTIME_SCREENSHOT_FORMAT_WEBP}};
+    const std::u16string extension = ExtensionOf(pathText);
+    const auto chosen = std::find_if(std::begin(formats), std::end(formats),
+                                     [&](const auto& format) { return format.first == extension; });
+    if (chosen == std::end(formats))
+    {
+        Refuse("screenshot: the file name ends in .png, .jpg, .jpeg, .bmp, .tif, .tiff or .webp");
+        return false;
+    }
+    const std::u16string layout = ActiveLayoutId(runtime);
+    if (layout.empty())
+    {
+        Refuse("screenshot: there is no active layout (run setup first)");
+        return false;
+    }
+    const std::u16string path = AbsolutePath(pathText);
+    OrvexRuntimeGraphicsScreenshotExportArgs args{};
+    args.size = sizeof(args);
+    args.displayKind = ORVEX_RUNTIME_DISPLAY_KIND_PROGRAM;
+    args.feed.size = sizeof(args.feed);
+    args.feed.kind = ORVEX_RUNTIME_DISPLAY_FEED_PROGRAM;
+    args.feed.layoutId = TextView(layout);
+    args.outputPath = reinterpret_cast<const OrvexRuntimeChar16*>(path.c_str());
+    args.format = chosen->second;
+    if (Require("screenshot", orvex_runtime_graphics_export_screenshot(runtime, &args)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return false;
+    }
+    Print("  picture " + Utf16ToUtf8(path.data(), path.size()));
+    return true;
+}
+
+// What the session view says of one output session.
+struct SessionReading
+{
+    bool found = false;
+    std::uint32_t state = 0;
+    std::uint64_t frames = 0;
+    std::uint64_t durationNanoseconds = 0;
+    std::uint64_t droppedFrames = 0;
+    std::uint64_t readbackTimeouts = 0;
+    std::string path;
+    std::string url;
+    std::string lastError;
+};
+
+SessionReading ReadSession(OrvexRuntimeHandle runtime, const std::u16string& sessionId)
+{
+    SessionReading reading;
+    OrvexRuntimeOutputSessionSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    OrvexRuntimeStatus status = orvex_runtime_output_get_sessions(runtime, &snapshot);
+    if (status.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        Require("output sessions", status);
+        return reading;
+    }
+    orvex_runtime_status_dispose(&status);
+    for (std::uint64_t index = 0; index < snapshot.session_count; ++index)
+    {
+        const OrvexRuntimeOutputSessionView& view = snapshot.sessions[index];
+        if (ViewText16(view.session_id) != sessionId)
+        {
+            continue;
+        }
+        reading.found = true;
+        reading.state = view.state;
+        reading.frames = view.video_frames_submitted;
+        reading.durationNanoseconds = view.live_value_0;
+        reading.droppedFrames = view.dropped_video_frames;
+        reading.readbackTimeouts = view.video_capture_counters[5];
+        reading.path = ViewText(view.output_path);
+        reading.url = ViewText(view.destination_url);
+        reading.lastError = ViewText(view.last_error);
+    }
+    orvex_runtime_output_session_snapshot_dispose(&snapshot);
+    return reading;
+}
+
+constexpr std::uint32_t SessionRunning = 3;
+constexpr std::uint32_t SessionStopped = 5;
+constexpr std::uint32_t SessionFailed = 6;
+
+// Polls the session view until `done` holds for the session or the time is up; the
+// last reading either way.
+template <typename Done>
+SessionReading AwaitSession(OrvexRuntimeHandle runtime, const std::u16string& sessionId,
+                            std::chrono::steady_clock::duration limit, Done&& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    SessionReading reading;
+    while (true)
+    {
+        reading = ReadSession(runtime, sessionId);
+        if (!reading.found || done(reading) || std::chrono::steady_clock::now() >= deadline)
+        {
+            return reading;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+std::string SecondsText(std::uint64_t nanoseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.3f", static_cast<double>(nanoseconds) / 1e9);
+    return text;
+}
+
+// The active layout's id, size and frame rate from the workspace view.
+struct ProgramFormat
+{
+    std::u16string layoutId;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t rateNumerator = 0;
+    std::uint32_t rateDenominator = 0;
+};
+
+bool ReadProgramFormat(OrvexRuntimeHandle runtime, const char* what, ProgramFormat& format)
+{
+    format.layoutId = ActiveLayoutId(runtime);
+    WithWorkspace(runtime,
+                  [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (std::uint64_t index = 0; index < workspace.layoutCount; ++index)
+                      {
+                          const OrvexRuntimeCoreLayoutView& layout = workspace.layouts[index];
+                          if (!format.layoutId.empty() && ViewText16(layout.id) == format.layoutId)
+                          {
+                              format.width = layout.width;
+                              format.height = layout.height;
+                              format.rateNumerator = layout.frameRateNum;
+                              format.rateDenominator = layout.frameRateDen;
+                          }
+                      }
+                  });
+    if (format.width == 0 || format.height == 0 || format.rateNumerator == 0 || format.rateDenominator == 0)
+    {
+        Refuse(std::string(what) + ": there is no active layout (run setup first)");
+        return false;
+    }
+    return true;
+}
+
+// SECONDS: a whole number from 1 to 86400.
+bool ParseSeconds(const char* what, const std::u16string& text, std::uint32_t& seconds)
+{
+    if (!ParseJobNumber(text, seconds) || seconds == 0 || seconds > 86400)
+    {
+        Refuse(std::string(what) + ": SECONDS is a whole number from 1 to 86400");
+        return false;
+    }
+    return true;
+}
+
+// Runs a configured output session of the program: starts it, lets it run until its
+// own media clock has passed `seconds`, stops it, waits for the stop, prints its
+// session view and forgets it. False, with the failure recorded, when a step is
+// refused, the session fails or it never reaches the length.
+bool RunProgramOutput(OrvexRuntimeHandle runtime, const char* what, const std::u16string& sessionId,
+                      std::uint32_t seconds, std::uint32_t rateNumerator, std::uint32_t rateDenominator,
+                      OrvexRuntimeStatus (*start)(OrvexRuntimeHandle, const OrvexRuntimeOutputSessionArgs*))
+{
+    OrvexRuntimeOutputSessionArgs args{};
+    args.struct_size = sizeof(args);
+    args.session_id = sessionId.c_str();
+    args.stop_timeout_ms = 10000;
+    const auto forget = [&] { Report("remove output", orvex_runtime_output_remove_session(runtime, &args)); };
+    if (Require(std::string("start ") + what, start(runtime, &args)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        forget();
+        return false;
+    }
+    const std::uint64_t length = static_cast<std::uint64_t>(seconds) * 1000000000u;
+    SessionReading reading = AwaitSession(runtime, sessionId, std::chrono::seconds(30),
+                                          [](const SessionReading& now)
+                                          { return now.state == SessionRunning || now.state == SessionFailed; });
+    if (reading.found && reading.state == SessionRunning)
+    {
+        // The media clock, not the wall clock: the file holds the whole length even
+        // when the session took a moment to deliver its first frame.
+        reading = AwaitSession(runtime, sessionId, std::chrono::seconds(seconds + 30),
+                               [&](const SessionReading& now)
+                               { return now.state != SessionRunning || now.durationNanoseconds >= length; });
+    }
+    const bool ranFully = reading.found && reading.state == SessionRunning && reading.durationNanoseconds >= length;
+    if (reading.found && reading.state != SessionFailed)
+    {
+        Require(std::string("stop ") + what, orvex_runtime_output_stop_session(runtime, &args));
+        reading = AwaitSession(runtime, sessionId, std::chrono::seconds(30),
+                               [](const SessionReading& now)
+                               { return now.state == SessionStopped || now.state == SessionFailed; });
+    }
+    static const char* const states[] = {"?",       "configured", "starting",     "running", "stopping",
+                                         "stopped", "failed",     "reconnecting", "paused"};
+    std::string line = "  session " + Utf16ToUtf8(sessionId.data(), sessionId.size()) + " " +
+                       (reading.state < 9 ? states[reading.state] : "?") + ", frames " +
+                       std::to_string(reading.frames) + ", duration " + SecondsText(reading.durationNanoseconds) + " s";
+    line += reading.path.empty() ? std::string() : ", file " + reading.path;
+    line += reading.url.empty() ? std::string() : ", to " + reading.url;
+    Print(line);
+    // A live output drops what it cannot encode in time rather than fall behind; say
+    // so when the file holds fewer frames than its length at the output's rate.
+    const std::uint64_t expected = static_cast<std::uint64_t>(
+        static_cast<long double>(reading.durationNanoseconds) * rateNumerator / rateDenominator / 1e9L + 0.5L);
+    if (reading.frames + 2 < expected)
+    {
+        Print("  note: " + std::to_string(reading.frames) + " of the " + std::to_string(expected) +
+              " frames its length holds at the output's rate (the encoder dropped " +
+              std::to_string(reading.droppedFrames) + ", readbacks timed out " +
+              std::to_string(reading.readbackTimeouts) + "): this machine did not keep up");
+    }
+    const bool stopped = reading.found && reading.state == SessionStopped;
+    if (!stopped || !ranFully)
+    {
+        Refuse(std::string(what) + ": the output " +
+               (reading.state == SessionFailed ? "failed"
+                : stopped                      ? "stopped early"
+                                               : "did not stop") +
+               (reading.lastError.empty() ? std::string() : " (" + reading.lastError + ")"));
+    }
+    forget();
+    return stopped && ranFully;
+}
+
+OrvexRuntimeOutputFeedBinding ProgramFeed(const ProgramFormat& format)
+{
+    OrvexRuntimeOutputFeedBinding feed{};
+    feed.struct_size = sizeof(feed);
+    feed.feed_kind = 1;
+    feed.layout_id = format.layoutId.c_str();
+    return feed;
+}
+
+// Records the program to PATH for SECONDS; an existing file is replaced only when
+// `replace` is set (the demo's own files), otherwise the export refuses it.
+bool RecordProgramTo(OrvexRuntimeHandle runtime, const std::u16string& pathText, std::uint32_t seconds, bool replace,
+                     bool withAudio)
+{
+    ProgramFormat format;
+    if (!ReadProgramFormat(runtime, "record", format))
+    {
+        return false;
+    }
+    const std::u16string container = ExtensionOf(pathText);
+    if (container.empty())
+    {
+        Refuse("record: the file name ends in the container's extension (.mp4, .mkv, .mov, ...)");
+        return false;
+    }
+    const std::u16string path = AbsolutePath(pathText);
+    const std::u16string sessionId = u"host-recording";
+    OrvexRuntimeOutputRecordingConfig config{};
+    config.struct_size = sizeof(config);
+    config.session_id = sessionId.c_str();
+    config.output_path = path.c_str();
+    config.recording_format = container.c_str();
+    config.overwrite_existing = replace ? 1 : 0;
+    config.feed = ProgramFeed(format);
+    config.width = format.width;
+    config.height = format.height;
+    config.frame_rate_numerator = format.rateNumerator;
+    config.frame_rate_denominator = format.rateDenominator;
+    config.include_audio = withAudio ? 1 : 0;
+    if (Require("configure recording", orvex_runtime_output_configure_recording(runtime, &config)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return false;
+    }
+    return RunProgramOutput(runtime, "recording", sessionId, seconds, format.rateNumerator, format.rateDenominator,
+                            orvex_runtime_output_start_recording);
+}
+
+void RecordProgram(OrvexRuntimeHandle runtime, const std::u16string& path, const std::u16string& secondsText)
+{
+    std::uint32_t seconds = 0;
+    if (ParseSeconds("record", secondsText, seconds))
+    {
+        RecordProgramTo(runtime, path, seconds, false, true);
+    }
+}
+
+bool StartsWith(const std::u16string& text, std::u16string_view prefix)
+{
+    return text.size() >= prefix.size() && std::u16string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+// Streams the program to an RTMP(S) or SRT URL for SECONDS.
+void StreamProgram(OrvexRuntimeHandle runtime, const std::u16string& url, const std::u16string& secondsText)
+{
+    std::uint32_t seconds = 0;
+    ProgramFormat format;
+    if (!ParseSeconds("stream", secondsText, seconds) || !ReadProgramFormat(runtime, "stream", format))
+    {
+        return;
+    }
+    const bool srt = StartsWith(url, u"srt://");
+    const bool rtmps = StartsWith(url, u"rtmps://");
+    if (!srt && !rtmps && !StartsWith(url, u"rtmp://"))
+    {
+        Refuse("stream: the URL starts with rtmp://, rtmps:// or srt://");
+        return;
+    }
+    const std::u16string sessionId = u"host-stream";
+    OrvexRuntimeOutputNetworkConfig config{};
+    config.struct_size = sizeof(config);
+    config.session_id = sessionId.c_str();
+    config.target_url = url.c_str();
+    config.protocol = srt ? 3 : rtmps ? 2 : 1;
+    config.srt_mode = srt ? 1 : 0; // a caller unless the URL's own mode says otherwise
+    config.feed = ProgramFeed(format);
+    config.width = format.width;
+    config.height = format.height;
+    config.frame_rate_numerator = format.rateNumerator;
+    config.frame_rate_denominator = format.rateDenominator;
+    config.include_audio = 1;
+    const OrvexRuntimeStatus configured = srt ? orvex_runtime_output_configure_srt(runtime, &config)
+                                              : orvex_runtime_output_configure_streaming(runtime, &config);
+    if (Require("configure stream", configured) == ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        RunProgramOutput(runtime, "stream", sessionId, seconds, format.rateNumerator, format.rateDenominator,
+                         orvex_runtime_output_start_session);
+    }
+}
+
+// ---- The demo --------------------------------------------------------------------------
+
+constexpr std::u16string_view DemoSceneName = u"Demo";
+constexpr std::u16string_view DemoBackdropName = u"Demo Backdrop";
+constexpr std::u16string_view DemoClockName = u"Demo Clock";
+constexpr std::uint32_t DemoSeconds = 5;
+
+// The first-run setup at 1920 by 1080 and 60 fps, unless the workspace is set up.
+bool DemoSetup(OrvexRuntimeHandle runtime)
+{
+    const std::u16string collection = ActiveCollectionId(runtime);
+    if (!collection.empty())
+    {
+        Print("demo: the workspace is set up (collection " + Utf16ToUtf8(collection.data(), collection.size()) + ")");
+        return true;
+    }
+    const OrvexRuntimeCoreCollectionCreateArgs create =
+        CollectionCreateRecord(u"Studio", ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP);
+    if (Require("demo: setup", orvex_runtime_core_create_collection(runtime, &create)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return false;
+    }
+    std::u16string layoutId = ActiveLayoutId(runtime);
+    std::u16string collectionId = ActiveCollectionId(runtime);
+    std::u16string layoutName;
+    WithWorkspace(runtime,
+                  [&](const OrvexRuntimeCoreDomainSnapshot& workspace)
+                  {
+                      for (std::uint64_t index = 0; index < workspace.layoutCount; ++index)
+                      {
+                          if (ViewText16(workspace.layouts[index].id) == layoutId)
+                          {
+                              layoutName = ViewText16(workspace.layouts[index].name);
+                          }
+                      }
+                  });
+    // The setup's layout runs at 30 fps; the demo's runs at 60.
+    OrvexRuntimeCoreLayoutMutationArgs layout{};
+    layout.size = sizeof(layout);
+    layout.id = layoutId.c_str();
+    layout.collectionId = collectionId.c_str();
+    layout.name = layoutName.c_str();
+    layout.layoutType = 1;
+    layout.width = 1920;
+    layout.height = 1080;
+    layout.frameRateNum = 60;
+    layout.frameRateDen = 1;
+    layout.videoPresetId = u"video-layout-hd60";
+    layout.audioPresetId = u"audio-default-aac-48khz-stereo-160k";
+    layout.codecProfileId = u"codec-h264-aac-live";
+    layout.videoColorProfileId = u"video-color-sdr-rec709-limited";
+    layout.resizePolicyId = u"resize-policy-stretch";
+    return Require("demo: layout at 1920x1080, 60 fps", orvex_runtime_core_update_layout(runtime, &layout)) ==
+           ORVEX_RUNTIME_STATUS_SUCCESS;
+}
+
+// One setting of a demo source: text, a number or a flag.
+struct DemoSetting
+{
+    const char16_t* key;
+    std::uint32_t kind;
+    const char16_t* text = nullptr;
+    double number = 0;
+};
+
+DemoSetting TextSetting(const char16_t* key, const char16_t* text)
+{
+    return {key, ORVEX_RUNTIME_CORE_SETTING_TEXT, text};
+}
+
+DemoSetting NumberSetting(const char16_t* key, double number)
+{
+    return {key, ORVEX_RUNTIME_CORE_SETTING_DOUBLE, nullptr, number};
+}
+
+// Merges the settings into a source's stored settings.
+bool SetSourceSettings(OrvexRuntimeHandle runtime, const std::string& what, const std::u16string& sourceId,
+                       std::initializer_list<DemoSetting> given)
+{
+    std::vector<OrvexRuntimeCoreSourceSettingArg> settings;
+    for (const DemoSetting& demo : given)
+    {
+        OrvexRuntimeCoreSourceSettingArg setting{};
+        setting.size = sizeof(setting);
+        setting.key = demo.key;
+        setting.kind = demo.kind;
+        setting.textValue = demo.text;
+        setting.doubleValue = demo.number;
+        settings.push_back(setting);
+    }
+    OrvexRuntimeCoreSourceSettingsArgs args{};
+    args.size = sizeof(args);
+    args.sourceId = sourceId.c_str();
+    args.settings = settings.data();
+    args.settingCount = settings.size();
+    args.options = ORVEX_RUNTIME_CORE_SOURCE_SETTINGS_MERGE;
+    return Require(what, orvex_runtime_core_set_source_settings(runtime, &args)) == ORVEX_RUNTIME_STATUS_SUCCESS;
+}
+
+// Adds a source of TYPE named NAME to the scene and returns its id; empty when refused.
+std::u16string DemoSource(OrvexRuntimeHandle runtime, const std::u16string& sceneId, const std::u16string& layoutId,
+                          const char16_t* type, std::u16string_view name)
+{
+    const std::u16string sourceName(name);
+    OrvexRuntimeCoreSourceInSceneCreateArgs args{};
+    args.size = sizeof(args);
+    args.sceneId = sceneId.c_str();
+    args.layoutId = layoutId.c_str();
+    args.sourceType = type;
+    args.name = sourceName.c_str();
+    args.enabled = 1;
+    if (Require("demo: add source \"" + Utf16ToUtf8(sourceName.data(), sourceName.size()) + "\"",
+                orvex_runtime_core_create_source_in_scene(runtime, &args)) != ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return {};
+    }
+    EditTargets targets;
+    FindEditTargets(runtime, sceneId, sourceName, targets);
+    return targets.sourceId;
+}
+
+// The scene "Demo": found, or made with a gradient backdrop and a clock counting up.
+std::u16string DemoScene(OrvexRuntimeHandle runtime)
+{
+    EditTargets targets;
+    const std::u16string sceneName(DemoSceneName);
+    if (!FindEditTargets(runtime, sceneName, std::u16string(), targets))
+    {
+        Refuse("demo: the workspace could not be read");
+        return {};
+    }
+    if (!targets.sceneId.empty())
+    {
+        Print("demo: scene \"Demo\" is there (" + Utf16ToUtf8(targets.sceneId.data(), targets.sceneId.size()) + ")");
+        return targets.sceneId;
+    }
+    const std::u16string collectionId = ActiveCollectionId(runtime);
+    OrvexRuntimeCoreChildNameArgs create{};
+    create.size = sizeof(create);
+    create.parentId = collectionId.c_str();
+    create.name = sceneName.c_str();
+    if (Require("demo: create scene \"Demo\"", orvex_runtime_core_create_scene(runtime, &create)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return {};
+    }
+    FindEditTargets(runtime, sceneName, std::u16string(), targets);
+    const std::u16string backdrop =
+        DemoSource(runtime, targets.sceneId, targets.layoutId, u"Gradient", DemoBackdropName);
+    if (backdrop.empty() ||
+        !SetSourceSettings(runtime, "demo: backdrop colours", backdrop,
+                           {TextSetting(u"startColor", u"#1F6FEB"), TextSetting(u"endColor", u"#0B1F3A"),
+                            NumberSetting(u"angleDegrees", 135)}))
+    {
+        return {};
+    }
+    const std::u16string clock = DemoSource(runtime, targets.sceneId, targets.layoutId, u"TextGdi", DemoClockName);
+    if (clock.empty() ||
+        !SetSourceSettings(runtime, "demo: clock text", clock,
+                           {TextSetting(u"textType", u"Stopwatch"), TextSetting(u"textTimerFormat", u"hh:mm:ss"),
+                            NumberSetting(u"fontSize", 160), NumberSetting(u"width", 960),
+                            NumberSetting(u"height", 240)}))
+    {
+        return {};
+    }
+    EditTargets item;
+    FindEditTargets(runtime, targets.sceneId, clock, item);
+    OrvexRuntimeCoreSceneItemTransformArgs place{};
+    place.size = sizeof(place);
+    place.sceneId = item.sceneId.c_str();
+    place.layoutId = item.layoutId.c_str();
+    place.sceneItemId = item.itemId.c_str();
+    place.transformSize = 48;
+    if (Require("demo: read the clock's place", orvex_runtime_core_get_scene_item_transform(runtime, &place)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return {};
+    }
+    // The box at its own size (960 by 240), a little left of the middle.
+    place.x = 560;
+    place.y = 420;
+    place.sizeX = 960;
+    place.sizeY = 240;
+    if (Require("demo: place the clock", orvex_runtime_core_set_scene_item_transform(runtime, &place)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return {};
+    }
+    return targets.sceneId;
+}
+
+// The default run of scripts/run: a composed scene, its picture and a recording, each
+// step printed with its status; FOLDER gets orvex-demo.png and orvex-demo.mp4. The
+// scene makes no sound, so the recording is video only: its length is the picture's.
+void RunDemo(OrvexRuntimeHandle runtime, const std::u16string& folderText)
+{
+    const QuietLookups quiet;
+    if (!DemoSetup(runtime))
+    {
+        return;
+    }
+    const std::u16string sceneId = DemoScene(runtime);
+    if (sceneId.empty())
+    {
+        return;
+    }
+    OrvexRuntimeCoreSceneSelectArgs program{};
+    program.size = sizeof(program);
+    program.sceneId = sceneId.c_str();
+    if (Require("demo: program scene \"Demo\"", orvex_runtime_core_set_program_scene(runtime, &program)) !=
+        ORVEX_RUNTIME_STATUS_SUCCESS)
+    {
+        return;
+    }
+    std::u16string folder = AbsolutePath(folderText);
+    while (folder.size() > 1 && folder.back() == u'/')
+    {
+        folder.pop_back();
+    }
+    if (!SaveProgramScreenshot(runtime, folder + u"/orvex-demo.png") ||
+        !RecordProgramTo(runtime, folder + u"/orvex-demo.mp4", DemoSeconds, true, false))
+    {
+        return;
+    }
+    Print("demo: done; " + Utf16ToUtf8(folder.data(), folder.size()) + " holds orvex-demo.png and orvex-demo.mp4");
+}
+
 // Prints the eight virtual camera slots with their state and what they publish.
 void PrintVirtualCameras(OrvexRuntimeHandle runtime)
 {
@@ -2447,7 +3139,8 @@ void RecordAudioEndpoint(OrvexRuntimeHandle runtime, const HostArguments& argume
         ORVEX_RUNTIME_STATUS_SUCCESS)
     {
         std::this_thread::sleep_for(std::chrono::seconds(seconds));
-        Report("stop audio endpoint recording", orvex_runtime_audio_endpoint_recording_stop(runtime, u"host-recording"));
+        Report("stop audio endpoint recording",
+               orvex_runtime_audio_endpoint_recording_stop(runtime, u"host-recording"));
     }
 }
 
@@ -2738,62 +3431,63 @@ void RunTrigger(OrvexRuntimeHandle runtime, const std::u16string& name)
     }
 }
 
-const HostCommand HostCommands[] = {
-    {"observe", "", "register the state observer; print every batch of committed facts it receives", 0, 0,
+constexpr HostCommandHandler HostCommandHandlers[] = {
+    {"observe",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { ObserveState(runtime); }},
-    {"add-trigger", ":SCENE:EVENT:ACTION[:COMMAND]",
-     "add a rule Trigger<n> on SCENE firing on EVENT (activated, deactivated, preview-activated, ...) with one ACTION "
-     "(SwitchScene, SetPreviewScene, StopAutoSwitcher, CutTransition, FadeTransition, RunCommand with its COMMAND)",
-     3, 4, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { AddTrigger(runtime, arguments); }},
-    {"triggers", "", "list the trigger rules of the workspace with their actions", 0, 0,
+    {"add-trigger", [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { AddTrigger(runtime, arguments); }},
+    {"triggers",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintTriggers(runtime); }},
-    {"trigger-run", ":NAME", "start the rule NAME (id or name); print the command the executor receives", 1, 1,
+    {"trigger-run",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { RunTrigger(runtime, arguments[0]); }},
-    {"add-output", ":KIND:NAME",
-     "add an output profile of KIND (recording, stream or srt) to the active collection, fed by the active layout", 2,
-     2,
+    {"add-output",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { AddOutput(runtime, arguments[0], arguments[1]); }},
-    {"outputs", "", "list the output profiles of the active collection with their kind and the layouts feeding them", 0,
-     0, [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintOutputs(runtime); }},
-    {"output-sessions", "", "list the output sessions with their state, health, frames and destination", 0, 0,
-     [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintOutputSessions(runtime); }},
-    {"start-output", ":SESSION", "start the output session SESSION (\"LAYOUT|PROFILE\" for a profile output)", 1, 1,
+    {"output-profiles", [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintOutputs(runtime); }},
+    {"outputs",
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     {
+         PrintOutputDependencies(runtime);
+         PrintOutputSessions(runtime);
+     }},
+    {"record",
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { RecordProgram(runtime, arguments[0], arguments[1]); }},
+    {"stream",
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
+     { StreamProgram(runtime, arguments[0], arguments[1]); }},
+    {"demo", [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { RunDemo(runtime, arguments[0]); }},
+    {"start-output",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { OutputSessionCommand(runtime, arguments[0], true); }},
-    {"stop-output", ":SESSION", "stop the output session SESSION, allowing it ten seconds", 1, 1,
+    {"stop-output",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { OutputSessionCommand(runtime, arguments[0], false); }},
-    {"srt-address", ":ADDRESS", "print the SRT output editor's fields of ADDRESS as JSON", 1, 1,
+    {"srt-address",
      [](OrvexRuntimeHandle, const HostArguments& arguments) { ParseSrtAddress(arguments[0]); }},
-    {"guides", "", "list the sixteen preview guides with their visibility and colour", 0, 0,
+    {"guides",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintGuides(runtime); }},
-    {"create-layout", ":NAME[:WIDTHxHEIGHT]",
-     "add a layout to the active collection (1920 by 1080 at 30 frames per second unless a size is given)", 1, 2,
+    {"create-layout",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { CreateLayout(runtime, arguments); }},
-    {"use-layout", ":NAME", "make the layout named NAME (or with that id) the active one", 1, 1,
+    {"use-layout",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { UseLayout(runtime, arguments[0]); }},
-    {"settings", "[:PREFIX]",
-     "print the settings count, whether a restart is pending, and every setting (or those under PREFIX) with its "
-     "value",
-     0, 1,
+    {"settings",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { PrintSettings(runtime, arguments.empty() ? std::u16string() : arguments[0]); }},
-    {"set-setting", ":KEY:VALUE", "write one setting at once; the kind is the setting's own", 2, 2,
+    {"set-setting",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SetSetting(runtime, arguments, false); }},
-    {"save-setting", ":KEY:VALUE", "save one setting as the settings dialog saves now; print the disposition", 2, 2,
+    {"save-setting",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SetSetting(runtime, arguments, true); }},
-    {"describe-settings", "[:QUERY]", "print the first page of the public settings description matching QUERY", 0, 1,
+    {"describe-settings",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { DescribeSettings(runtime, arguments.empty() ? std::u16string() : arguments[0]); }},
-    {"shortcut", ":CONTROL", "match the key combination CONTROL in the Global scope; print the binding it runs", 1, 1,
+    {"shortcut",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { MatchShortcut(runtime, arguments[0]); }},
-    {"quiescence", "", "print the quiescence record", 0, 0,
+    {"quiescence",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintQuiescence(runtime); }},
-    {"cancel-startup", "", "cancel start-up (raises event 2)", 0, 0,
+    {"cancel-startup",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      { Report("cancel start-up", orvex_runtime_cancel_startup(runtime)); }},
-    {"operation", "", "open an operation, print the quiescence record, complete it", 0, 0,
+    {"operation",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          OrvexRuntimeOperationBeginArgs args{};
@@ -2807,9 +3501,7 @@ const HostCommand HostCommands[] = {
          PrintQuiescence(runtime);
          Report("complete operation", orvex_runtime_complete_operation(&operation));
      }},
-    {"setup", "[:NAME]",
-     "complete the first-run setup with a collection NAME (default \"Studio\") and its layout \"Main\" at 1920 by 1080",
-     0, 1,
+    {"setup",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      {
          const std::u16string name = arguments.empty() ? std::u16string(u"Studio") : arguments[0];
@@ -2820,9 +3512,9 @@ const HostCommand HostCommands[] = {
              PrintActiveIds(runtime);
          }
      }},
-    {"active-ids", "", "print the active collection and layout ids", 0, 0,
+    {"active-ids",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintActiveIds(runtime); }},
-    {"create-collection", ":NAME", "add a collection NAME with its layout \"Main\" and make it active", 1, 1,
+    {"create-collection",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      {
          const OrvexRuntimeCoreCollectionCreateArgs args = CollectionCreateRecord(arguments[0], 0);
@@ -2832,35 +3524,28 @@ const HostCommand HostCommands[] = {
              PrintActiveIds(runtime);
          }
      }},
-    {"workspace", "", "print the active ids, every collection, layout and scene, and the source and item counts", 0, 0,
+    {"workspace",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintWorkspace(runtime); }},
-    {"use-collection", ":NAME", "make the collection named NAME the active one", 1, 1,
+    {"use-collection",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { UseCollection(runtime, arguments[0]); }},
-    {"export-workspace", ":PATH", "write the whole workspace to the archive PATH", 1, 1,
+    {"export-workspace",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { ReportPathCommand("export workspace", orvex_runtime_core_export_domain, runtime, arguments[0]); }},
-    {"import-workspace", ":PATH", "replace the whole workspace by the archive PATH", 1, 1,
+    {"import-workspace",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { ReportPathCommand("import workspace", orvex_runtime_core_import_domain, runtime, arguments[0]); }},
-    {"undo", "", "step the workspace edit history back", 0, 0,
+    {"undo",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { Report("undo", orvex_runtime_core_undo_domain(runtime)); }},
-    {"redo", "", "step the workspace edit history forward", 0, 0,
+    {"redo",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { Report("redo", orvex_runtime_core_redo_domain(runtime)); }},
-    {"add-transition", ":KIND:NAME[:MS]",
-     "save a transition NAME of KIND (cut, fade, swipe, slide, move, stinger, color, luma, shader, browser) lasting MS "
-     "(default 300); a stinger takes the media :PATH in place of MS",
-     2, 3, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { AddTransition(runtime, arguments); }},
-    {"default-transition", ":NAME", "make the saved transition NAME (id or name) the collection's default", 1, 1,
+    {"add-transition", [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { AddTransition(runtime, arguments); }},
+    {"default-transition",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { DefaultTransition(runtime, arguments[0]); }},
-    {"board-rule", ":FROM:TO:TRANSITION[:MS]",
-     "add a transition board rule from scene FROM to scene TO (\"*\" for any) playing TRANSITION for MS (default 500)",
-     3, 4, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { BoardRule(runtime, arguments); }},
-    {"scene-transition", ":SCENE:TRANSITION[:MS]",
-     "give SCENE its own TRANSITION (id or name; \"-\" clears it), lasting MS when given", 2, 3,
+    {"board-rule", [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { BoardRule(runtime, arguments); }},
+    {"scene-transition",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SceneTransition(runtime, arguments); }},
-    {"add-switcher", ":NAME:SCENE[:SCENE...]", "add an Auto Switcher NAME that holds each SCENE for 5 s, cutting", 2,
-     64, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { AddSwitcher(runtime, arguments); }},
-    {"studio-on", "", "switch studio mode on", 0, 0,
+    {"add-switcher", [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { AddSwitcher(runtime, arguments); }},
+    {"studio-on",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          if (Report("studio on", orvex_runtime_studio_mode_enable(runtime)) == ORVEX_RUNTIME_STATUS_SUCCESS)
@@ -2868,7 +3553,7 @@ const HostCommand HostCommands[] = {
              PrintStudio(runtime);
          }
      }},
-    {"studio-off", "", "switch studio mode off", 0, 0,
+    {"studio-off",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          if (Report("studio off", orvex_runtime_studio_mode_disable(runtime)) == ORVEX_RUNTIME_STATUS_SUCCESS)
@@ -2876,26 +3561,26 @@ const HostCommand HostCommands[] = {
              PrintStudio(runtime);
          }
      }},
-    {"program", ":SCENE", "make SCENE (id or name) the program scene", 1, 1,
+    {"program",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { SelectScene(runtime, "program", arguments[0], true); }},
-    {"preview", ":SCENE", "make SCENE the preview scene (in studio mode; otherwise cut to it)", 1, 1,
+    {"preview",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { SelectScene(runtime, "preview", arguments[0], false); }},
-    {"cut", "", "cut from the program scene to the preview scene", 0, 0,
+    {"cut",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          OrvexRuntimeTransitionCommandArgs args{};
          args.size = sizeof(args);
          RunTransitionCommand(runtime, "cut", 0, [&] { return orvex_runtime_transition_cut(runtime, &args); });
      }},
-    {"fade", "[:MS]", "fade from the program scene to the preview scene in MS (default 300)", 0, 1,
+    {"fade",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { Fade(runtime, arguments); }},
-    {"to-scene", ":SCENE[:KIND[:MS]]", "take SCENE (id or name) to program with KIND (default cut) lasting MS", 1, 3,
+    {"to-scene",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { ToScene(runtime, arguments, false); }},
-    {"tbar", ":POSITION", "move the T-bar to POSITION (0 to 1), starting a manual fade", 1, 1,
+    {"tbar",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { TBar(runtime, arguments[0]); }},
-    {"tbar-release", "", "let go of the T-bar", 0, 0,
+    {"tbar-release",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          OrvexRuntimeTransitionCommandArgs args{};
@@ -2903,7 +3588,7 @@ const HostCommand HostCommands[] = {
          RunTransitionCommand(runtime, "t-bar release", 1000,
                               [&] { return orvex_runtime_transition_tbar_release(runtime, &args); });
      }},
-    {"tbar-cancel", "", "put the T-bar's transition back", 0, 0,
+    {"tbar-cancel",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          OrvexRuntimeTransitionCommandArgs args{};
@@ -2914,11 +3599,11 @@ const HostCommand HostCommands[] = {
              PrintStudio(runtime);
          }
      }},
-    {"activate", ":SCENE[:KIND]", "activate SCENE as a scene list choice of KIND 1 to 4 (default 4, to program)", 1, 2,
+    {"activate",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { ToScene(runtime, arguments, true); }},
-    {"preview-transition", ":NAME", "play a transition of kind NAME on the transition preview", 1, 1,
+    {"preview-transition",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { PreviewTransition(runtime, arguments[0]); }},
-    {"switcher-start", "[:NAME]", "start the automatic switcher with id NAME (default the collection's first)", 0, 1,
+    {"switcher-start",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      {
          OrvexRuntimeAutoSwitcherStartArgs args{};
@@ -2930,50 +3615,44 @@ const HostCommand HostCommands[] = {
              SwitcherStatus(runtime);
          }
      }},
-    {"switcher-stop", "", "stop the automatic switcher", 0, 0,
+    {"switcher-stop",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      { Report("switcher stop", orvex_runtime_auto_switcher_stop(runtime)); }},
-    {"switcher-status", "", "print the automatic switcher's status", 0, 0,
+    {"switcher-status",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { SwitcherStatus(runtime); }},
-    {"create-scene", ":NAME", "add a scene NAME to the active collection", 1, 1,
+    {"create-scene",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { CreateScene(runtime, "create scene", arguments[0]); }},
-    {"rename-scene", ":SCENE:NAME", "rename the scene SCENE (id or name) of the active collection to NAME", 2, 2,
+    {"rename-scene",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { RenameScene(runtime, "rename scene", arguments[0], arguments[1]); }},
-    {"delete-scene", ":SCENE", "delete the scene SCENE (id or name) of the active collection", 1, 1,
+    {"delete-scene",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { DeleteScene(runtime, arguments[0]); }},
-    {"add-source", ":SCENE:TYPE:NAME",
-     "create a source NAME of TYPE (\"Solid\", \"Image\", ...) shown in SCENE on the active layout", 3, 3,
+    {"add-source",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { AddSource(runtime, arguments[0], arguments[1], arguments[2]); }},
-    {"show-item", ":SCENE:SOURCE", "show the item of SOURCE (id or name) in SCENE on the active layout", 2, 2,
+    {"show-item",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { ShowItem(runtime, "show item", arguments[0], arguments[1], true); }},
-    {"hide-item", ":SCENE:SOURCE", "hide the item of SOURCE (id or name) in SCENE on the active layout", 2, 2,
+    {"hide-item",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { ShowItem(runtime, "hide item", arguments[0], arguments[1], false); }},
-    {"move-item", ":SCENE:SOURCE:X:Y",
-     "move the item of SOURCE in SCENE to X, Y on the active layout, keeping its size", 4, 4,
+    {"move-item",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { MoveItem(runtime, arguments); }},
-    {"add-filter", ":SOURCE:KIND", "add a filter of KIND (\"orvex_opacity\", ...) to the chain of SOURCE (id or name)",
-     2, 2,
+    {"add-filter",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { AddFilter(runtime, arguments[0], arguments[1]); }},
-    {"set-source-setting", ":SOURCE:KEY:TEXT", "merge the text TEXT under KEY into the settings of SOURCE (id or name)",
-     3, 3,
+    {"set-source-setting",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { SetSourceSetting(runtime, arguments[0], arguments[1], arguments[2]); }},
-    {"note", ":SCENE:TEXT", "write TEXT as the note of SCENE and print the note read back", 2, 2,
+    {"note",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { WriteNote(runtime, arguments[0], arguments[1]); }},
-    {"missing-files", "", "list the missing files of the active collection with their owners and paths", 0, 0,
+    {"missing-files",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintMissingFiles(runtime); }},
-    {"edit-round-trip", "",
-     "create a scene, list, rename it, undo twice, list again; print each status and the state changes raised", 0, 0,
+    {"edit-round-trip",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { EditRoundTrip(runtime); }},
-    {"job-workspace", "",
-     "run a workspace query job (domain view only); print its state, code and the workspace's counts", 0, 0,
+    {"job-workspace",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          RunWorkspaceJob(runtime, WorkspaceJobRecord(39, 1),
@@ -2991,14 +3670,14 @@ const HostCommand HostCommands[] = {
                                    std::to_string(domain.sceneItemCount));
                          });
      }},
-    {"job-missing-files", "", "run a missing source file search job; print its state, code and the files found", 0, 0,
+    {"job-missing-files",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          RunWorkspaceJob(runtime, WorkspaceJobRecord(5, 0),
                          [](const OrvexRuntimeWorkspaceJobSnapshot& snapshot)
                          { Print("  missing files " + std::to_string(snapshot.missingFiles.viewCount)); });
      }},
-    {"job-filter-catalog", "", "run a filter catalog query job; print its state, code and the catalog's size", 0, 0,
+    {"job-filter-catalog",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          RunWorkspaceJob(runtime, WorkspaceJobRecord(43, 0),
@@ -3010,7 +3689,7 @@ const HostCommand HostCommands[] = {
                              }
                          });
      }},
-    {"job-cameras", "", "run a camera device query job; print its state, code and the cameras' names", 0, 0,
+    {"job-cameras",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          RunWorkspaceJob(runtime, WorkspaceJobRecord(24, 0),
@@ -3025,8 +3704,7 @@ const HostCommand HostCommands[] = {
                              }
                          });
      }},
-    {"job-replay-status", "",
-     "run a replay status query job; print its state, code and the two replay recorders' states", 0, 0,
+    {"job-replay-status",
      [](OrvexRuntimeHandle runtime, const HostArguments&)
      {
          RunWorkspaceJob(runtime, WorkspaceJobRecord(76, 100),
@@ -3049,8 +3727,7 @@ const HostCommand HostCommands[] = {
                              }
                          });
      }},
-    {"job", ":KIND[:SUBKIND]", "run a workspace job of KIND with empty arguments; print its state, code and message", 1,
-     2,
+    {"job",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      {
          std::uint32_t kind = 0;
@@ -3062,18 +3739,15 @@ const HostCommand HostCommands[] = {
          }
          RunWorkspaceJob(runtime, WorkspaceJobRecord(kind, subKind), nullptr);
      }},
-    {"commands", "", "create the command registry and print the catalog's size, first and last command", 0, 0,
+    {"commands",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintCommandCatalog(runtime); }},
-    {"screenshot", ":FEED:PATH[:FORMAT]",
-     "save one frame of the active layout's FEED (program or preview) at PATH as FORMAT (png, jpg, bmp, tiff or "
-     "webp; default png)",
-     2, 3, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { TakeScreenshot(runtime, arguments); }},
-    {"topology", "", "print the graphics device, render thread and display count", 0, 0,
+    {"screenshot",
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SaveProgramScreenshot(runtime, arguments[0]); }},
+    {"topology",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintTopology(runtime); }},
-    {"projector-policy", "", "print the four projector settings", 0, 0,
+    {"projector-policy",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintProjectorPolicy(runtime); }},
-    {"follow-me", "[:ACTION:MASK]",
-     "enable, disable or dismiss the Follow Me feed MASK (1 or 2) of the active layout, then print its Follow Me", 0, 2,
+    {"follow-me",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      {
          if (arguments.size() == 2)
@@ -3093,89 +3767,141 @@ const HostCommand HostCommands[] = {
              PrintError("follow-me: give ACTION and MASK, or nothing");
          }
      }},
-    {"help", ":QUERY", "search the offline help for QUERY; print the number of matches and the best eight articles", 1,
-     1, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SearchHelp(runtime, arguments[0]); }},
-    {"help-read", ":ID", "print the first page of the help article ID (\"features/scene-zoom.md\")", 1, 1,
+    {"help", [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SearchHelp(runtime, arguments[0]); }},
+    {"help-read",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { ReadHelp(runtime, arguments[0]); }},
-    {"command", ":NAME",
-     "create the command registry and run the catalog command NAME with no payload from the desktop origin; print "
-     "its result",
-     1, 1,
+    {"command",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { RunCatalogCommand(runtime, arguments[0]); }},
-    {"browse", "[:FOLDER[:SEARCH]]",
-     "print the file browser listing of FOLDER (the last recent folder or home when empty) whose names contain SEARCH",
-     0, 2, [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { BrowseFolder(runtime, arguments, 0); }},
-    {"favorite-folder", ":FOLDER", "toggle FOLDER among the file browser's favourite folders; print the listing", 1, 1,
+    {"browse", [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { BrowseFolder(runtime, arguments, 0); }},
+    {"favorite-folder",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { BrowseFolder(runtime, arguments, 1); }},
-    {"virtual-cameras", "", "list the eight virtual camera slots with their state", 0, 0,
+    {"virtual-cameras",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintVirtualCameras(runtime); }},
-    {"virtual-camera-start", ":SLOT", "start virtual camera SLOT (1 to 8) on the active layout; print the slots", 1, 1,
+    {"virtual-camera-start",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { ControlVirtualCamera(runtime, arguments[0], true); }},
-    {"virtual-camera-stop", ":SLOT", "stop virtual camera SLOT on the active layout; print the slots", 1, 1,
+    {"virtual-camera-stop",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments)
      { ControlVirtualCamera(runtime, arguments[0], false); }},
-    {"audio-endpoint-preview", ":FLOW[:ENDPOINT]",
-     "listen to an endpoint (1 what an output plays, 2 an input) for a second; print its status and level", 1, 2,
+    {"audio-endpoint-preview",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { PreviewAudioEndpoint(runtime, arguments); }},
-    {"audio-record", ":PATH:SECONDS[:ENDPOINT]",
-     "record an input device (the default one without ENDPOINT) into the WAV file PATH for SECONDS", 2, 3,
+    {"audio-record",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { RecordAudioEndpoint(runtime, arguments); }},
-    {"caption-demand", "", "print the live caption demand the speech tools read", 0, 0,
+    {"caption-demand",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintLiveCaptionDemand(runtime); }},
 };
 
-const HostCommand* FindHostCommand(std::string_view name)
+// Every row of the table has one handler and every handler one row; the counts are
+// numbers, the fewest at most the most, and the rest argument is named.
+constexpr bool HostCommandTableIsWhole()
 {
-    for (const HostCommand& command : HostCommands)
+    for (const HostCommandRow& row : HostCommandRows)
     {
-        if (name == command.name)
+        int handlers = 0;
+        for (const HostCommandHandler& handler : HostCommandHandlers)
         {
-            return &command;
+            handlers += handler.name == row.name ? 1 : 0;
+        }
+        const int fewest = TableCount(row.minimumArguments);
+        const int most = TableCount(row.maximumArguments);
+        if (handlers != 1 || fewest < 0 || most < fewest || (row.rest != "last" && row.rest != "first"))
+        {
+            return false;
         }
     }
-    return nullptr;
+    for (const HostCommandHandler& handler : HostCommandHandlers)
+    {
+        int rows = 0;
+        for (const HostCommandRow& row : HostCommandRows)
+        {
+            rows += handler.name == row.name ? 1 : 0;
+        }
+        if (rows != 1)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+static_assert(HostCommandTableIsWhole(), "host/commands.tsv and the host's command handlers differ");
+
+bool FindHostCommand(std::string_view name, HostCommand& command)
+{
+    for (const HostCommandRow& row : HostCommandRows)
+    {
+        if (name == row.name)
+        {
+            command.row = &row;
+            command.minimumArguments = static_cast<std::size_t>(TableCount(row.minimumArguments));
+            command.maximumArguments = static_cast<std::size_t>(TableCount(row.maximumArguments));
+            for (const HostCommandHandler& handler : HostCommandHandlers)
+            {
+                if (handler.name == name)
+                {
+                    command.run = handler.run;
+                }
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 // A command given on the command line: its table row and its converted arguments.
 struct GivenCommand
 {
-    const HostCommand* command = nullptr;
+    HostCommand command;
     HostArguments arguments;
 };
 
 // Splits NAME[:ARG[:ARG...]] after its name into at most the command's number of
-// arguments, the last taking the rest; the empty text when the command line is wrong.
+// arguments, the last (or, for a "first" row, the first) taking the rest; the empty
+// text when the command line is right, else what is wrong with it.
 std::string ParseHostCommand(std::string_view text, GivenCommand& given)
 {
     const std::size_t colon = text.find(':');
-    const std::string_view name = text.substr(0, colon);
-    given.command = FindHostCommand(name);
-    if (given.command == nullptr)
+    const std::string name(text.substr(0, colon));
+    if (!FindHostCommand(name, given.command))
     {
-        return "unknown host command: " + std::string(name);
+        return "unknown host command: " + name + " (scripts/run --help lists them)";
     }
+    const std::size_t most = given.command.maximumArguments;
     std::vector<std::string_view> pieces;
     if (colon != std::string_view::npos)
     {
         std::string_view rest = text.substr(colon + 1);
-        while (pieces.size() + 1 < given.command->maximumArguments && rest.find(':') != std::string_view::npos)
+        if (given.command.row->rest == "first")
         {
-            pieces.push_back(rest.substr(0, rest.find(':')));
-            rest = rest.substr(rest.find(':') + 1);
+            std::vector<std::string_view> tail;
+            while (tail.size() + 1 < most && rest.rfind(':') != std::string_view::npos)
+            {
+                tail.insert(tail.begin(), rest.substr(rest.rfind(':') + 1));
+                rest = rest.substr(0, rest.rfind(':'));
+            }
+            pieces.push_back(rest);
+            pieces.insert(pieces.end(), tail.begin(), tail.end());
         }
-        pieces.push_back(rest);
+        else
+        {
+            while (pieces.size() + 1 < most && rest.find(':') != std::string_view::npos)
+            {
+                pieces.push_back(rest.substr(0, rest.find(':')));
+                rest = rest.substr(rest.find(':') + 1);
+            }
+            pieces.push_back(rest);
+        }
     }
-    if (pieces.size() < given.command->minimumArguments || pieces.size() > given.command->maximumArguments)
+    if (pieces.size() < given.command.minimumArguments || pieces.size() > most)
     {
-        return "host command " + std::string(name) + " takes " + std::string(name) + given.command->arguments;
+        return "host command " + name + " takes " + name + std::string(given.command.row->arguments);
     }
     for (std::string_view piece : pieces)
     {
         std::u16string converted;
         if (!Utf8ToUtf16(piece, converted))
         {
-            return "an argument of host command " + std::string(name) + " is not valid UTF-8";
+            return "an argument of host command " + name + " is not valid UTF-8";
         }
         given.arguments.push_back(std::move(converted));
     }
@@ -3186,9 +3912,71 @@ void PrintUsage()
 {
     PrintError("usage: Orvex [runtime arguments...] [--host-command=NAME[:ARG[:ARG...]]]...");
     PrintError("host commands:");
-    for (const HostCommand& command : HostCommands)
+    std::string_view area;
+    for (const HostCommandRow& row : HostCommandRows)
     {
-        PrintError(std::string("  ") + command.name + command.arguments + ": " + command.description);
+        if (row.area != area)
+        {
+            area = row.area;
+            PrintError("  " + std::string(area) + ":");
+        }
+        PrintError("    " + std::string(row.name) + std::string(row.arguments) + ": " + std::string(row.description));
+    }
+}
+
+// The runtime's data folder, as the application lays it out on Linux: Orvex under
+// $XDG_DATA_HOME (an absolute path) or ~/.local/share.
+std::filesystem::path ApplicationDataFolder()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+    {
+        return std::filesystem::path(dataHome) / "Orvex";
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr && home[0] == '/' ? home : "/") / ".local" / "share" / "Orvex";
+}
+
+// After a refused create: the diagnostic reports the runtime wrote since `since`, each
+// with its path and the message it records (which names the cause the refusal's text
+// leaves out), or a line saying there is none.
+void PrintStartupReports(std::filesystem::file_time_type since)
+{
+    std::vector<std::filesystem::path> reports;
+    for (const char* folder : {"DiagnosticReports", "CrashDumps"})
+    {
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(ApplicationDataFolder() / folder, error), end;
+             !error && entry != end; entry.increment(error))
+        {
+            std::error_code statError;
+            if (entry->is_regular_file(statError) && entry->last_write_time(statError) >= since && !statError)
+            {
+                reports.push_back(entry->path());
+            }
+        }
+    }
+    if (reports.empty())
+    {
+        PrintError("no diagnostic report was written; the line above is the runtime's refusal, its code and text");
+        return;
+    }
+    std::sort(reports.begin(), reports.end());
+    for (const std::filesystem::path& report : reports)
+    {
+        PrintError("diagnostic report: " + report.string());
+        std::ifstream file(report);
+        std::string line;
+        bool message = false;
+        while (std::getline(file, line))
+        {
+            if (message && !line.empty())
+            {
+                PrintError("  " + line);
+                break;
+            }
+            message = line == "Message:";
+        }
     }
 }
 
@@ -3255,8 +4043,10 @@ int main(int argc, char** argv)
     }
 
     OrvexRuntimeHandle runtime{};
+    const auto startedAt = std::filesystem::file_time_type::clock::now();
     if (Report("create", orvex_runtime_create(&args, &runtime)) != ORVEX_RUNTIME_STATUS_SUCCESS)
     {
+        PrintStartupReports(startedAt);
         return 1;
     }
     Print("runtime handle " + std::to_string(runtime.id) + "." + std::to_string(runtime.generation));
@@ -3270,10 +4060,20 @@ int main(int argc, char** argv)
     executor.callback = ExecuteHostCommand;
     Report("register executor", orvex_runtime_register_external_command_executor(runtime, &executor));
 
+    std::uint32_t failed = 0;
     for (const GivenCommand& given : commands)
     {
-        Print(std::string("command ") + given.command->name);
-        given.command->run(runtime, given.arguments);
+        const std::string name(given.command.row->name);
+        Print("command " + name);
+        commandFailure = 0;
+        given.command.run(runtime, given.arguments);
+        if (commandFailure != 0)
+        {
+            failed = commandFailure;
+            PrintError("host command " + name + " failed (code " + std::to_string(failed) +
+                       "); the commands after it are not run");
+            break;
+        }
     }
 
     std::uint32_t quiescent = 0;
@@ -3298,7 +4098,7 @@ int main(int argc, char** argv)
     {
         orvex_runtime_status_dispose(&drained);
         Print("drain: completed (code 0, the runtime is gone)");
-        return 0;
+        return failed == 0 ? 0 : 1;
     }
     Report("drain failed", drained);
     return 1;

@@ -18,7 +18,7 @@ class HostSettingsCommands(HostWorkspaceTest):
         profile = re.search(r"output profile (\S+)", first)
         self.assertIsNotNone(profile, first)
 
-        second = self.run_host("settings:audio.mixer.horizontal", "outputs", "workspace")
+        second = self.run_host("settings:audio.mixer.horizontal", "output-profiles", "workspace")
         self.assertIn("audio.mixer.horizontalLayout = true", second)
         self.assertRegex(second, r'layout \S+ "Vertical" 1080x1920 at 30/1')
         self.assertIn(f'output {profile.group(1)} "Archive" recording, fed by Main', second)
