@@ -22,6 +22,9 @@
 // command line.
 
 #include "orvex/automation/automation.h"
+#include "orvex/tools/speech.h"
+#include "orvex/tools/subtitles.h"
+#include "orvex/tools/tools.h"
 #include "orvex/runtime/audio.h"
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_edits.h"
@@ -48,6 +51,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -634,6 +638,130 @@ void Refuse(const std::string& text)
     {
         commandFailure = ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT;
     }
+}
+
+// "transcribe:FILE": a tools session over the runtime imports the Fast model staged
+// beside the libraries, transcribes FILE with it into a subtitle document and prints its
+// cues; the session is destroyed and drained again.
+std::uint32_t ReportTools(const std::string& what, OrvexToolsStatus status)
+{
+    const std::uint32_t code = status.code;
+    std::string line = what + ": code " + std::to_string(code);
+    if (status.message.data != nullptr)
+    {
+        line += " (" + Utf16ToUtf8(status.message.data, status.message.length) + ")";
+    }
+    Print(line);
+    orvex_tools_status_dispose(&status);
+    if (code != 0 && commandFailure == 0)
+    {
+        commandFailure = code;
+    }
+    return code;
+}
+
+std::string ToolsText(const OrvexToolsOwnedString& text)
+{
+    return text.data == nullptr ? std::string() : Utf16ToUtf8(text.data, text.length);
+}
+
+// Begins one control operation and takes its result once it completed.
+std::uint32_t RunToolsControl(OrvexToolsHandle tools, const std::string& what, const OrvexToolsControlArgs& args,
+                              OrvexToolsControlResult& result)
+{
+    std::uint64_t jobId = 0;
+    OrvexToolsStatus begun = orvex_tools_control_begin(tools, &args, &jobId);
+    if (begun.code != 0)
+    {
+        return ReportTools(what, begun);
+    }
+    orvex_tools_status_dispose(&begun);
+    for (;;)
+    {
+        std::uint32_t completed = 0;
+        OrvexToolsStatus taken = orvex_tools_control_take(tools, jobId, &completed, &result);
+        if (completed != 0 || taken.code != 0)
+        {
+            return ReportTools(what, taken);
+        }
+        orvex_tools_status_dispose(&taken);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void TranscribeFile(OrvexRuntimeHandle runtime, const std::u16string& file)
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&orvex_tools_abi_version), &info) == 0 || info.dli_fname == nullptr)
+    {
+        Refuse("transcribe: the tools library's folder is unknown");
+        return;
+    }
+    const std::filesystem::path model =
+        std::filesystem::canonical(std::filesystem::path(info.dli_fname)).parent_path() / "Tools" / "vosk" / "models" /
+        "en-us";
+    const std::filesystem::path media = std::filesystem::absolute(std::filesystem::path(file));
+    OrvexToolsCreateArgs create{};
+    create.size = sizeof(create);
+    create.runtime = runtime;
+    OrvexToolsHandle tools{};
+    if (ReportTools("create tools session", orvex_tools_create(&create, &tools)) != 0)
+    {
+        return;
+    }
+    const std::u16string modelPath = model.u16string();
+    const std::u16string input = media.u16string();
+    OrvexToolsSpeechModelImportArgs import{};
+    import.size = sizeof(import);
+    import.modelId = u"fast-small-en-us-0-15";
+    import.sourcePath = modelPath.c_str();
+    OrvexToolsSpeechModelDescriptor installed{};
+    installed.size = sizeof(installed);
+    if (ReportTools("import the Fast model", orvex_tools_speech_import_model(tools, &import, &installed)) == 0)
+    {
+        orvex_tools_speech_model_descriptor_dispose(&installed);
+        OrvexToolsSpeechTranscriptionArgs transcription{};
+        transcription.size = sizeof(transcription);
+        transcription.inputPath = input.c_str();
+        transcription.modelId = u"fast-small-en-us-0-15";
+        transcription.language = u"en-US";
+        transcription.overwrite = 1;
+        OrvexToolsControlArgs request{};
+        request.size = sizeof(request);
+        request.kind = 45;
+        request.payload = &transcription;
+        request.payloadSize = sizeof(transcription);
+        OrvexToolsControlResult result{};
+        result.size = sizeof(result);
+        if (RunToolsControl(tools, "transcribe " + media.string(), request, result) == 0 && result.count == 1)
+        {
+            const auto* document = static_cast<const OrvexToolsSubtitleDocumentDescriptor*>(result.items);
+            const std::u16string documentId(document->documentId.data, document->documentId.length);
+            Print("subtitle document " + ToolsText(document->documentId) + ": " +
+                  std::to_string(document->cueCount) + " cues");
+            OrvexToolsControlArgs list{};
+            list.size = sizeof(list);
+            list.kind = 37;
+            list.text = documentId.c_str();
+            OrvexToolsControlResult cues{};
+            cues.size = sizeof(cues);
+            if (RunToolsControl(tools, "list cues", list, cues) == 0)
+            {
+                const auto* items = static_cast<const OrvexToolsSubtitleCueDescriptor*>(cues.items);
+                for (std::uint32_t i = 0; i < cues.count; ++i)
+                {
+                    Print("  " + std::to_string(items[i].startMilliseconds) + "-" +
+                          std::to_string(items[i].endMilliseconds) + " ms  " + ToolsText(items[i].text));
+                }
+            }
+            orvex_tools_control_result_dispose(&cues);
+        }
+        orvex_tools_control_result_dispose(&result);
+    }
+    OrvexToolsStatus destroyed = orvex_tools_destroy(&tools);
+    orvex_tools_status_dispose(&destroyed);
+    OrvexToolsStatus drained = orvex_tools_drain_shutdown(ORVEX_TOOLS_DRAIN_WITHOUT_LIMIT);
+    orvex_tools_status_dispose(&drained);
 }
 
 // The texts a collection record points at: the fixed brand colours of a collection the
@@ -3768,6 +3896,8 @@ constexpr HostCommandHandler HostCommandHandlers[] = {
          }
      }},
     {"help", [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { SearchHelp(runtime, arguments[0]); }},
+    {"transcribe",
+     [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { TranscribeFile(runtime, arguments[0]); }},
     {"help-read",
      [](OrvexRuntimeHandle runtime, const HostArguments& arguments) { ReadHelp(runtime, arguments[0]); }},
     {"command",

@@ -2,7 +2,14 @@
 // polling protocol of take, and the limits on what one result may hold.
 
 #include "orvex/runtime/lifecycle.h"
+#include "orvex/tools/speech.h"
+#include "orvex/tools/subtitles.h"
 #include "orvex/tools/tools.h"
+
+#include "foundation/text/Paths.h"
+#include "tests/tools/speech_test_support.h"
+#include "tools/src/speech/SpeechCatalog.h"
+#include "tools/src/speech/SpeechModelLocations.h"
 
 #include "tests/abi/lifecycle_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -12,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -126,9 +134,8 @@ TEST_F(ControlExportsTest, BeginRefusesMisshapenRequestsAndKindsNotOfferedWithou
     EXPECT_EQ(Take(orvex_tools_control_begin(tools, &wrongSize, &jobId)).code, OrvexToolsStatusInvalidArgument);
     EXPECT_EQ(jobId, 77u);
 
-    // Kinds of families this library does not offer yet, and kinds 2, 8, 13, 17, 31 and 35
-    // without their records.
-    for (const std::uint32_t kind : {8u, 13u, 17u, 31u, 35u, 36u, 52u})
+    // Kinds 8, 13, 17, 31, 35, 38, 39, 40, 45 and 47 without their records.
+    for (const std::uint32_t kind : {8u, 13u, 17u, 31u, 35u, 38u, 39u, 40u, 45u, 47u})
     {
         const OrvexToolsControlArgs args = Request(kind, u"x");
         EXPECT_EQ(Take(orvex_tools_control_begin(tools, &args, &jobId)).message, kCheck) << kind;
@@ -281,6 +288,127 @@ TEST_F(ControlExportsTest, ListsBeyondTheirLimitsCompleteWithoutAResult)
     EXPECT_EQ(files.code, OrvexToolsStatusBusy);
     EXPECT_EQ(files.message, u"The tool is busy. Try again shortly.");
     EXPECT_EQ(result.owner, nullptr);
+}
+
+// The folder of the loaded tools library: the payload root, with the staged Fast package.
+fs::path PayloadRootOfTools()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void*>(&orvex_tools_abi_version), &info) == 0 || info.dli_fname == nullptr)
+    {
+        return {};
+    }
+    return fs::canonical(fs::path(info.dli_fname)).parent_path();
+}
+
+TEST_F(ControlExportsTest, SubtitleAndSpeechKindsRunTheirExportsOnTheWorker)
+{
+    StartTools();
+    const fs::path srt = dataHome.Path() / "talk.srt";
+    std::ofstream(srt) << "1\n00:00:01,000 --> 00:00:02,500\nHello there\n\n2\n00:00:03,000 --> 00:00:04,000\num world\n\n";
+    const std::u16string path = fs::path(srt).u16string();
+    OrvexToolsControlResult imported{};
+    imported.size = sizeof(imported);
+    ASSERT_EQ(Run(Request(36, path.c_str()), imported).code, OrvexToolsStatusOk);
+    ASSERT_EQ(imported.count, 1u);
+    const auto* document = static_cast<const OrvexToolsSubtitleDocumentDescriptor*>(imported.items);
+    EXPECT_EQ(document->cueCount, 2u);
+    const std::u16string documentId = Text(document->documentId);
+
+    OrvexToolsControlResult cues{};
+    cues.size = sizeof(cues);
+    ASSERT_EQ(Run(Request(37, documentId.c_str()), cues).code, OrvexToolsStatusOk);
+    ASSERT_EQ(cues.count, 2u);
+    EXPECT_EQ(Text(static_cast<const OrvexToolsSubtitleCueDescriptor*>(cues.items)[1].text), u"um world");
+
+    OrvexToolsSubtitleTextEditArgs edit{};
+    edit.size = sizeof(edit);
+    edit.documentId = documentId.c_str();
+    edit.editKind = ORVEX_TOOLS_SUBTITLE_EDIT_REMOVE_FILLER_WORDS;
+    OrvexToolsControlArgs editRequest = Request(39);
+    editRequest.payload = &edit;
+    editRequest.payloadSize = sizeof(edit);
+    OrvexToolsControlResult edited{};
+    edited.size = sizeof(edited);
+    ASSERT_EQ(Run(editRequest, edited).code, OrvexToolsStatusOk);
+    EXPECT_EQ(edited.value, 1u) << "one cue lost its filler word";
+
+    OrvexToolsControlResult settings{};
+    settings.size = sizeof(settings);
+    ASSERT_EQ(Run(Request(42), settings).code, OrvexToolsStatusOk);
+    EXPECT_EQ(static_cast<const OrvexToolsSpeechSettingsDescriptor*>(settings.items)->defaultEngine, 2u);
+    OrvexToolsControlResult state{};
+    state.size = sizeof(state);
+    ASSERT_EQ(Run(Request(44), state).code, OrvexToolsStatusOk);
+    EXPECT_EQ(Text(static_cast<const OrvexToolsSpeechTranscriptionSnapshotDescriptor*>(state.items)->statusText),
+              u"Idle");
+    OrvexToolsControlResult models{};
+    models.size = sizeof(models);
+    ASSERT_EQ(Run(Request(48), models).code, OrvexToolsStatusOk);
+    EXPECT_GT(static_cast<const OrvexToolsSpeechModelListDescriptor*>(models.items)->count, 0u);
+    OrvexToolsControlResult none{};
+    none.size = sizeof(none);
+    EXPECT_EQ(Run(Request(46), none).code, OrvexToolsStatusOk);
+    EXPECT_EQ(Run(Request(52), none).code, OrvexToolsStatusOk);
+    EXPECT_EQ(Run(Request(41, documentId.c_str()), none).code, OrvexToolsStatusOk);
+    for (OrvexToolsControlResult* result : {&imported, &cues, &edited, &settings, &state, &models, &none})
+    {
+        orvex_tools_control_result_dispose(result);
+    }
+}
+
+TEST_F(ControlExportsTest, KindFortyFiveTranscribesAMediaFileIntoASubtitleDocument)
+{
+    StartTools();
+    // The staged Fast model, installed where the catalog's Fast English model belongs.
+    namespace Speech = Orvex::Native::Tools::Speech;
+    const fs::path dataRoot = Orvex::Native::Core::Paths::ResolveApplicationDataPath({L"Tools", L"Speech"});
+    const fs::path installed = Speech::CatalogModelDirectory(
+        dataRoot, *Speech::FindCatalogModel(Speech::BuiltInSpeechCatalog(), L"fast-small-en-us-0-15"));
+    fs::create_directories(installed);
+    fs::copy(PayloadRootOfTools() / "Tools" / "vosk" / "models" / "en-us", installed, fs::copy_options::recursive);
+
+    const std::string sentence = "this is a test of speech recognition";
+    const fs::path media = Orvex::Tests::Speech::SpeakToWav(dataHome.Path(), "talk", {sentence});
+    const std::u16string input = media.u16string();
+    const std::u16string output = (dataHome.Path() / "transcripts").u16string();
+    OrvexToolsSpeechTranscriptionArgs args{};
+    args.size = sizeof(args);
+    args.inputPath = input.c_str();
+    args.modelId = u"fast-small-en-us-0-15";
+    args.language = u"en-US";
+    args.outputPath = output.c_str();
+    OrvexToolsControlArgs request = Request(45);
+    request.payload = &args;
+    request.payloadSize = sizeof(args);
+    OrvexToolsControlResult result{};
+    result.size = sizeof(result);
+    const Outcome done = Run(request, result);
+    ASSERT_EQ(done.code, OrvexToolsStatusOk) << std::string(done.message.begin(), done.message.end());
+    ASSERT_EQ(result.count, 1u);
+    const auto* document = static_cast<const OrvexToolsSubtitleDocumentDescriptor*>(result.items);
+    EXPECT_EQ(Text(document->sourcePath), input);
+    EXPECT_GE(document->cueCount, 1u);
+    const std::u16string documentId = Text(document->documentId);
+    OrvexToolsControlResult cues{};
+    cues.size = sizeof(cues);
+    ASSERT_EQ(Run(Request(37, documentId.c_str()), cues).code, OrvexToolsStatusOk);
+    std::string heard;
+    for (std::uint32_t i = 0; i < cues.count; ++i)
+    {
+        const std::u16string text = Text(static_cast<const OrvexToolsSubtitleCueDescriptor*>(cues.items)[i].text);
+        heard += std::string(text.begin(), text.end()) + " ";
+    }
+    EXPECT_LE(Orvex::Tests::Speech::WordErrorRate(sentence, heard), 0.2) << heard;
+
+    // Flags other than zero end the operation with a refusal; nothing is transcribed.
+    args.flags = 1;
+    OrvexToolsControlResult refused{};
+    refused.size = sizeof(refused);
+    EXPECT_EQ(Run(request, refused).code, OrvexToolsStatusInvalidArgument);
+    EXPECT_EQ(refused.owner, nullptr);
+    orvex_tools_control_result_dispose(&cues);
+    orvex_tools_control_result_dispose(&result);
 }
 
 } // namespace

@@ -3,11 +3,16 @@
 // result in an operation slot, and take hands that result out once.
 
 #include "orvex/tools/image_annotation.h"
+#include "orvex/tools/speech.h"
+#include "orvex/tools/subtitles.h"
 #include "orvex/tools/tools.h"
 
+#include "foundation/text/Paths.h"
 #include "tools/src/MediaDocumentDescriptor.h"
 #include "tools/src/ToolsAbiStatus.h"
 #include "tools/src/ToolsSession.h"
+#include "tools/src/speech/SpeechDescriptors.h"
+#include "tools/src/subtitles/SubtitleDescriptors.h"
 
 #include <cstddef>
 #include <cstring>
@@ -27,19 +32,20 @@ constexpr std::size_t kMaximumListedDocuments = 4096;
 constexpr std::size_t kMaximumListItems = 16384;
 constexpr std::size_t kMaximumResultBytes = 2 * 1024 * 1024;
 
+constexpr std::size_t kMaximumListedCues = 65536;
+
 constexpr std::uint32_t kMaximumPayloadPoints = 16384;
 
-// The kinds whose operations this library offers: the media document family, the
-// image annotation edits and the editor surfaces. The others are refused at begin like
-// a kind outside the range.
+// The kinds whose operations this library offers: the media document family, the image
+// annotation edits and editor surfaces, the subtitle documents and the speech tool.
 bool IsOfferedKind(std::uint32_t kind) noexcept
 {
-    return kind >= 1 && kind <= 35;
+    return kind >= 1 && kind <= 52;
 }
 
 bool IsPriorityKind(std::uint32_t kind) noexcept
 {
-    return kind == 4 || kind == 5 || kind == 33;
+    return kind == 4 || kind == 5 || kind == 33 || kind == 46 || kind == 52;
 }
 
 // A null text is empty; false when no terminator lies within the longest text accepted.
@@ -245,8 +251,21 @@ struct ControlInput
     std::u16string upsertTexts[7];
     OrvexToolsMediaOutputPathArgs outputPath{};
     std::u16string outputPathTexts[4];
-    // Kinds 12 and up: the export call over the copied request.
+    // Kinds 12 to 35: the export call over the copied request.
     ImageCall imageCall;
+    // Kinds 38, 39, 40, 45 and 47: the copied payload record.
+    std::shared_ptr<OwnedControlPayload<OrvexToolsSubtitleCueUpdateArgs>> cueUpdate;
+    std::shared_ptr<OwnedControlPayload<OrvexToolsSubtitleTextEditArgs>> textEdit;
+    std::shared_ptr<OwnedControlPayload<OrvexToolsSubtitleExportArgs>> subtitleExport;
+    std::shared_ptr<OwnedControlPayload<OrvexToolsSpeechTranscriptionArgs>> transcription;
+    std::shared_ptr<OwnedControlPayload<OrvexToolsSpeechSettingsUpdateArgs>> settingsUpdate;
+    // Kind 45: the speech tool's transcription cancel generation when the operation was
+    // begun, so that a cancellation issued after begin ends it; kinds 49 and 50 likewise
+    // its model operation generation.
+    std::uint64_t cancelGeneration = 0;
+    std::uint64_t modelGeneration = 0;
+    // Kinds 49 and 50: the session's speech tool, which outlives every job of the queue.
+    Speech::SpeechTranscriptionTool* speech = nullptr;
 };
 
 struct ControlResult
@@ -265,6 +284,17 @@ struct ControlResult
         DisposeOwnedToolsString(&path);
         orvex_tools_image_annotation_layer_list_descriptor_dispose(&layers);
         orvex_tools_image_annotation_effect_list_descriptor_dispose(&effects);
+        for (OrvexToolsSubtitleDocumentDescriptor& descriptor : subtitles)
+        {
+            DisposeSubtitleDocumentDescriptor(&descriptor);
+        }
+        for (OrvexToolsSubtitleCueDescriptor& descriptor : cues)
+        {
+            DisposeSubtitleCueDescriptor(&descriptor);
+        }
+        orvex_tools_speech_settings_descriptor_dispose(&speechSettings);
+        orvex_tools_speech_model_list_descriptor_dispose(&speechModels);
+        orvex_tools_speech_transcription_snapshot_descriptor_dispose(&transcription);
     }
 
     std::uint32_t kind = 0;
@@ -275,6 +305,11 @@ struct ControlResult
     OrvexToolsOwnedString path{};
     OrvexToolsImageAnnotationLayerListDescriptor layers{};
     OrvexToolsImageAnnotationEffectListDescriptor effects{};
+    std::vector<OrvexToolsSubtitleDocumentDescriptor> subtitles;
+    std::vector<OrvexToolsSubtitleCueDescriptor> cues;
+    OrvexToolsSpeechSettingsDescriptor speechSettings{};
+    OrvexToolsSpeechModelListDescriptor speechModels{};
+    OrvexToolsSpeechTranscriptionSnapshotDescriptor transcription{};
 };
 
 // What a taken result's owner holds: one more reference to the result.
@@ -331,6 +366,27 @@ std::size_t EstimatedBytes(const ControlResult& result) noexcept
     {
         bytes += 2 * static_cast<std::size_t>(list->selected_id.length + list->status_text.length);
     }
+    for (const OrvexToolsSubtitleDocumentDescriptor& d : result.subtitles)
+    {
+        bytes += sizeof(d) + 2 * static_cast<std::size_t>(d.documentId.length + d.name.length + d.sourcePath.length +
+                                                          d.statusText.length);
+    }
+    for (const OrvexToolsSubtitleCueDescriptor& c : result.cues)
+    {
+        bytes += sizeof(c) + 2 * static_cast<std::size_t>(c.cueId.length + c.text.length + c.role.length +
+                                                          c.originalText.length + c.removedWords.length);
+    }
+    for (std::uint32_t index = 0; index < result.speechModels.count; ++index)
+    {
+        const OrvexToolsSpeechModelDescriptor& m = result.speechModels.models[index];
+        bytes += sizeof(m);
+        for (const OrvexToolsOwnedString* text : {&m.modelId, &m.displayName, &m.language, &m.languageCodes,
+                                                  &m.modelType, &m.quality, &m.speed, &m.fileType, &m.version,
+                                                  &m.installPath, &m.statusText})
+        {
+            bytes += 2 * static_cast<std::size_t>(text->length);
+        }
+    }
     return bytes + TextBytes(result.path);
 }
 
@@ -359,6 +415,175 @@ OrvexToolsMediaDocumentDescriptor EmptyDescriptor()
     OrvexToolsMediaDocumentDescriptor descriptor{};
     descriptor.size = sizeof(descriptor);
     return descriptor;
+}
+
+OrvexToolsSubtitleDocumentDescriptor& AddSubtitleDescriptor(ControlResult& result)
+{
+    OrvexToolsSubtitleDocumentDescriptor descriptor{};
+    descriptor.size = sizeof(descriptor);
+    result.subtitles.push_back(descriptor);
+    return result.subtitles.back();
+}
+
+OrvexToolsSubtitleCueDescriptor& AddCueDescriptor(ControlResult& result)
+{
+    OrvexToolsSubtitleCueDescriptor descriptor{};
+    descriptor.size = sizeof(descriptor);
+    result.cues.push_back(descriptor);
+    return result.cues.back();
+}
+
+// Kind 45: transcribe the media file into a transcript, then import the transcript as a
+// subtitle document whose source is the media file.
+OrvexToolsStatus Transcribe(const ControlInput& input, OrvexToolsHandle handle, ControlResult& result)
+{
+    const OrvexToolsSpeechTranscriptionArgs& args = input.transcription->args;
+    if (args.size != sizeof(OrvexToolsSpeechTranscriptionArgs))
+    {
+        return MakeStatus(OrvexToolsStatusInvalidArgument,
+                          L"Speech transcription arguments did not match the T0 ABI contract.");
+    }
+    if (args.flags != 0)
+    {
+        return MakeStatus(OrvexToolsStatusInvalidArgument, L"Speech transcription flags must be zero.");
+    }
+    return WithToolsSession(handle, [&](ToolsSession& session) {
+        Speech::SpeechTranscriptionTool* tool = session.SpeechTool();
+        if (tool == nullptr)
+        {
+            return Failure();
+        }
+        Speech::SpeechTranscriptionRequest request;
+        request.inputPath = Orvex::Native::Core::Paths::FromWideText(SafeString(args.inputPath));
+        request.outputDirectory = Orvex::Native::Core::Paths::FromWideText(SafeString(args.outputPath));
+        request.modelId = SafeString(args.modelId);
+        request.language = SafeString(args.language);
+        request.overwrite = args.overwrite != 0;
+        request.cancelGeneration = input.cancelGeneration;
+        request.checkCancelGeneration = true;
+        std::filesystem::path transcript;
+        const ToolStatus transcribed = tool->TranscribeToSrt(request, transcript);
+        if (!ToolStatusSucceeded(transcribed))
+        {
+            return ConvertStatus(transcribed);
+        }
+        Media::SubtitleDocumentSnapshot document;
+        const ToolStatus imported = session.SubtitleStore().ImportDocument(transcript, request.inputPath, document);
+        if (!ToolStatusSucceeded(imported))
+        {
+            return ConvertStatus(imported);
+        }
+        PopulateSubtitleDocumentDescriptor(document, AddSubtitleDescriptor(result));
+        return MakeStatus(OrvexToolsStatusOk, {});
+    });
+}
+
+// Kinds 36 to 52 over the subtitle and speech exports; `subtitles` is the session's
+// subtitle store, captured at begin.
+void RunSubtitleOrSpeechOperation(const ControlInput& input, OrvexToolsHandle handle,
+                                  const Media::SubtitleDocumentStore& subtitles, ControlResult& result)
+{
+    const OrvexToolsChar16* text = input.text.c_str();
+    switch (input.kind)
+    {
+    case 36:
+        result.status = orvex_tools_subtitle_import(handle, text, &AddSubtitleDescriptor(result));
+        break;
+    case 37:
+    {
+        const std::vector<Media::SubtitleCueSnapshot> cues = subtitles.SnapshotCues(SafeString(text));
+        if (cues.size() > kMaximumListedCues)
+        {
+            result.status = Failure();
+            return;
+        }
+        result.cues.reserve(cues.size());
+        for (const Media::SubtitleCueSnapshot& cue : cues)
+        {
+            PopulateSubtitleCueDescriptor(cue, AddCueDescriptor(result));
+        }
+        result.status = MakeStatus(OrvexToolsStatusOk, {});
+        return;
+    }
+    case 38:
+        result.status = orvex_tools_subtitle_update_cue(handle, &input.cueUpdate->args, &AddCueDescriptor(result));
+        break;
+    case 39:
+    {
+        std::int32_t changed = 0;
+        result.status =
+            orvex_tools_subtitle_apply_text_edit(handle, &input.textEdit->args, &AddCueDescriptor(result), &changed);
+        result.value = static_cast<std::uint32_t>(changed);
+        break;
+    }
+    case 40:
+    {
+        const OrvexToolsSubtitleExportArgs& args = input.subtitleExport->args;
+        result.status = orvex_tools_subtitle_export(handle, args.documentId, args.outputPath, args.format,
+                                                    &AddSubtitleDescriptor(result));
+        break;
+    }
+    case 41:
+        result.status = orvex_tools_subtitle_clear(handle, text);
+        return;
+    case 42:
+    case 47:
+        result.speechSettings.size = sizeof(result.speechSettings);
+        result.status = input.kind == 42
+                            ? orvex_tools_speech_get_settings(handle, &result.speechSettings)
+                            : orvex_tools_speech_update_settings(handle, &input.settingsUpdate->args,
+                                                                 &result.speechSettings);
+        return;
+    case 43:
+    case 48:
+        result.speechModels.size = sizeof(result.speechModels);
+        result.status = input.kind == 43 ? orvex_tools_speech_get_installed_models(handle, &result.speechModels)
+                                         : orvex_tools_speech_get_models(handle, &result.speechModels);
+        return;
+    case 44:
+        result.transcription.size = sizeof(result.transcription);
+        result.status = orvex_tools_speech_get_transcription_snapshot(handle, &result.transcription);
+        return;
+    case 45:
+        result.status = Transcribe(input, handle, result);
+        break;
+    case 46:
+        result.status = orvex_tools_speech_cancel_active(handle);
+        return;
+    case 49:
+    case 50:
+    {
+        Speech::SpeechModelSnapshot model;
+        const ToolStatus status =
+            input.kind == 49
+                ? input.speech->InstallModel(SafeString(input.text.c_str()), model, input.modelGeneration)
+                : input.speech->ImportModelFromPath(
+                      SafeString(input.text.c_str()),
+                      Orvex::Native::Core::Paths::FromWideText(SafeString(input.secondText.c_str())), model,
+                      input.modelGeneration);
+        result.status = ConvertStatus(status);
+        if (ToolStatusSucceeded(status))
+        {
+            PopulateSpeechModelListDescriptor({model}, result.speechModels);
+        }
+        return;
+    }
+    case 51:
+        result.status = orvex_tools_speech_remove_model(handle, text);
+        return;
+    case 52:
+        result.status = orvex_tools_speech_cancel_model_install(handle);
+        return;
+    default:
+        result.status = Failure();
+        return;
+    }
+    // A single descriptor the export left unfilled holds nothing to describe.
+    if (result.status.code != OrvexToolsStatusOk)
+    {
+        result.subtitles.clear();
+        result.cues.clear();
+    }
 }
 
 void RunMediaOperation(const ControlInput& input, OrvexToolsHandle handle, MediaToolDocumentStore& store,
@@ -496,6 +721,54 @@ bool CopyOutputPathArgs(const void* record, ControlInput& input)
     return true;
 }
 
+// The payload records of kinds 38, 39, 40, 45 and 47, copied with their texts; false
+// when the kind's record does not match.
+bool CaptureSubtitleOrSpeechPayload(const OrvexToolsControlArgs& args, ControlInput& input)
+{
+    switch (args.kind)
+    {
+    case 38:
+    {
+        constexpr std::size_t texts[] = {offsetof(OrvexToolsSubtitleCueUpdateArgs, documentId),
+                                         offsetof(OrvexToolsSubtitleCueUpdateArgs, cueId),
+                                         offsetof(OrvexToolsSubtitleCueUpdateArgs, text)};
+        input.cueUpdate = CaptureControlPayload<OrvexToolsSubtitleCueUpdateArgs>(args, texts);
+        return input.cueUpdate != nullptr;
+    }
+    case 39:
+    {
+        constexpr std::size_t texts[] = {offsetof(OrvexToolsSubtitleTextEditArgs, documentId),
+                                         offsetof(OrvexToolsSubtitleTextEditArgs, cueId)};
+        input.textEdit = CaptureControlPayload<OrvexToolsSubtitleTextEditArgs>(args, texts);
+        return input.textEdit != nullptr;
+    }
+    case 40:
+    {
+        constexpr std::size_t texts[] = {offsetof(OrvexToolsSubtitleExportArgs, documentId),
+                                         offsetof(OrvexToolsSubtitleExportArgs, outputPath)};
+        input.subtitleExport = CaptureControlPayload<OrvexToolsSubtitleExportArgs>(args, texts);
+        return input.subtitleExport != nullptr && input.subtitleExport->args.flags == 0;
+    }
+    case 45:
+    {
+        constexpr std::size_t texts[] = {
+            offsetof(OrvexToolsSpeechTranscriptionArgs, inputPath), offsetof(OrvexToolsSpeechTranscriptionArgs, modelId),
+            offsetof(OrvexToolsSpeechTranscriptionArgs, language), offsetof(OrvexToolsSpeechTranscriptionArgs, outputPath)};
+        input.transcription = CaptureControlPayload<OrvexToolsSpeechTranscriptionArgs>(args, texts);
+        return input.transcription != nullptr;
+    }
+    case 47:
+    {
+        constexpr std::size_t texts[] = {offsetof(OrvexToolsSpeechSettingsUpdateArgs, defaultFastModelId),
+                                         offsetof(OrvexToolsSpeechSettingsUpdateArgs, defaultSmartModelId)};
+        input.settingsUpdate = CaptureControlPayload<OrvexToolsSpeechSettingsUpdateArgs>(args, texts);
+        return input.settingsUpdate != nullptr;
+    }
+    default:
+        return true;
+    }
+}
+
 OrvexToolsStatus Begin(OrvexToolsHandle handle, const OrvexToolsControlArgs* args, std::uint64_t* jobId)
 {
     if (args == nullptr || jobId == nullptr || args->size != sizeof(OrvexToolsControlArgs) || args->kind < 1 ||
@@ -533,13 +806,28 @@ OrvexToolsStatus Begin(OrvexToolsHandle handle, const OrvexToolsControlArgs* arg
     {
         return MakeStatus(OrvexToolsStatusInvalidArgument, {});
     }
-    if (args->kind >= 12)
+    if (args->kind >= 12 && args->kind <= 35)
     {
         input->imageCall = PrepareImageCall(*args, input->text, input->secondText);
         if (!input->imageCall)
         {
             return Refused();
         }
+    }
+    if (!CaptureSubtitleOrSpeechPayload(*args, *input))
+    {
+        return Refused();
+    }
+    if (args->kind == 45 || args->kind == 49 || args->kind == 50)
+    {
+        Speech::SpeechTranscriptionTool* speech = lease.Session()->SpeechTool();
+        if (speech == nullptr)
+        {
+            return Failure();
+        }
+        input->speech = speech;
+        input->cancelGeneration = speech->TranscriptionCancelGeneration();
+        input->modelGeneration = speech->ModelOperationCancelGeneration();
     }
     MediaToolDocumentStore& store = lease.Session()->MediaStore();
     MediaToolOperationSlots* slots = store.OperationSlots();
@@ -549,11 +837,20 @@ OrvexToolsStatus Begin(OrvexToolsHandle handle, const OrvexToolsControlArgs* arg
     }
     // The store outlives every job of its queue: the queue is drained before it goes.
     MediaToolDocumentStore* storeForJob = &store;
-    auto work = [input, handle, storeForJob](std::shared_ptr<void>& payload) -> ToolStatus
+    // The subtitle store goes after the media store, whose queue runs this job.
+    const Media::SubtitleDocumentStore* subtitlesForJob = &lease.Session()->SubtitleStore();
+    auto work = [input, handle, storeForJob, subtitlesForJob](std::shared_ptr<void>& payload) -> ToolStatus
     {
         auto result = std::make_shared<ControlResult>();
         result->kind = input->kind;
-        RunMediaOperation(*input, handle, *storeForJob, *result);
+        if (input->kind >= 36)
+        {
+            RunSubtitleOrSpeechOperation(*input, handle, *subtitlesForJob, *result);
+        }
+        else
+        {
+            RunMediaOperation(*input, handle, *storeForJob, *result);
+        }
         if (result->list.count > kMaximumListItems || EstimatedBytes(*result) > kMaximumResultBytes)
         {
             return MakeToolStatus(ToolStatusCode::Busy, {});
@@ -561,8 +858,11 @@ OrvexToolsStatus Begin(OrvexToolsHandle handle, const OrvexToolsControlArgs* arg
         payload = std::move(result);
         return {};
     };
+    const ToolJobKind jobKind = args->kind == 45                      ? ToolJobKind::Transcription
+                                : args->kind >= 49 && args->kind <= 51 ? ToolJobKind::SpeechModel
+                                                                       : ToolJobKind::Control;
     const ToolStatus queued =
-        slots->EnqueueControlOperation(std::move(work), *jobId, ToolJobKind::Control, IsPriorityKind(args->kind));
+        slots->EnqueueControlOperation(std::move(work), *jobId, jobKind, IsPriorityKind(args->kind));
     return ToolStatusSucceeded(queued) ? MakeStatus(OrvexToolsStatusOk, {}) : Converted(queued);
 }
 
@@ -642,6 +942,37 @@ OrvexToolsStatus Take(OrvexToolsHandle handle, std::uint64_t jobId, std::uint32_
         break;
     case 11:
         out->items = &result->effects;
+        out->count = 1;
+        break;
+    case 36:
+    case 40:
+    case 45:
+        out->items = result->subtitles.empty() ? nullptr : result->subtitles.data();
+        out->count = result->subtitles.empty() ? 0u : 1u;
+        break;
+    case 37:
+        out->items = result->cues.empty() ? nullptr : result->cues.data();
+        out->count = static_cast<std::uint32_t>(result->cues.size());
+        break;
+    case 38:
+    case 39:
+        out->items = result->cues.empty() ? nullptr : result->cues.data();
+        out->count = result->cues.empty() ? 0u : 1u;
+        break;
+    case 42:
+    case 47:
+        out->items = &result->speechSettings;
+        out->count = 1;
+        break;
+    case 43:
+    case 48:
+    case 49:
+    case 50:
+        out->items = &result->speechModels;
+        out->count = 1;
+        break;
+    case 44:
+        out->items = &result->transcription;
         out->count = 1;
         break;
     default:

@@ -57,8 +57,13 @@ void CloseRetiredSession()
     {
         try
         {
-            // Queued jobs never start and running ones are asked to stop before the
-            // leases are waited for.
+            // Transcriptions and model installs end, queued jobs never start and running
+            // ones are asked to stop before the leases are waited for.
+            if (Speech::SpeechTranscriptionTool* speech = session->SpeechTool())
+            {
+                speech->CancelActiveTranscriptions();
+                (void)speech->CancelModelInstall();
+            }
             (void)session->MediaStore().CancelAll();
         }
         catch (...)
@@ -79,8 +84,10 @@ void CloseRetiredSession()
 
 } // namespace
 
-ToolsSession::ToolsSession(std::unique_ptr<MediaToolDocumentStore> mediaStore)
-    : mediaStore_(std::move(mediaStore)), subtitleStore_(std::make_unique<Media::SubtitleDocumentStore>())
+ToolsSession::ToolsSession(std::unique_ptr<MediaToolDocumentStore> mediaStore,
+                           std::unique_ptr<Speech::SpeechTranscriptionTool> speechTool)
+    : mediaStore_(std::move(mediaStore)), subtitleStore_(std::make_unique<Media::SubtitleDocumentStore>()),
+      speechTool_(std::move(speechTool))
 {
 }
 
@@ -126,9 +133,16 @@ bool ToolsSession::WaitForLeasesToEnd() noexcept
 void ToolsSession::Close() noexcept
 {
     // The store's teardown cancels the queued jobs and waits for the running ones;
-    // the subtitle documents go after it, since its jobs may still import into them.
+    // the subtitle documents go after it, since its jobs may still import into them,
+    // and the speech tool last, once no transcription can run.
+    if (speechTool_ != nullptr)
+    {
+        speechTool_->CancelActiveTranscriptions();
+        (void)speechTool_->CancelModelInstall();
+    }
     mediaStore_.reset();
     subtitleStore_.reset();
+    speechTool_.reset();
 }
 
 ToolsSessionLease::~ToolsSessionLease()
@@ -178,7 +192,9 @@ OrvexToolsStatus ToolsSessionRegistry::Create(const OrvexToolsCreateArgs* args, 
             MediaToolDocumentStore::Create(args->runtime, baseFolder, capacity, status);
         if (store != nullptr)
         {
-            session = std::make_unique<ToolsSession>(std::move(store));
+            // The session owns the speech tool beside its two stores.
+            session = std::make_unique<ToolsSession>(
+                std::move(store), std::make_unique<Speech::SpeechTranscriptionTool>(args->runtime, baseFolder));
         }
     }
     catch (...)

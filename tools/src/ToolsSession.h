@@ -3,6 +3,7 @@
 #include "orvex/tools/tools.h"
 #include "tools/src/MediaToolDocumentStore.h"
 #include "tools/src/ToolsAbiStatus.h"
+#include "tools/src/speech/SpeechTranscriptionTool.h"
 #include "tools/src/subtitles/SubtitleDocumentStore.h"
 
 #include <condition_variable>
@@ -21,13 +22,16 @@ namespace Orvex::Native::Tools
 class ToolsSession
 {
 public:
-    explicit ToolsSession(std::unique_ptr<MediaToolDocumentStore> mediaStore);
+    // The speech tool may be null (sessions built by tests of other parts).
+    ToolsSession(std::unique_ptr<MediaToolDocumentStore> mediaStore,
+                 std::unique_ptr<Speech::SpeechTranscriptionTool> speechTool = nullptr);
     ToolsSession(const ToolsSession&) = delete;
     ToolsSession& operator=(const ToolsSession&) = delete;
     ~ToolsSession();
 
     MediaToolDocumentStore& MediaStore() const noexcept { return *mediaStore_; }
     Media::SubtitleDocumentStore& SubtitleStore() const noexcept { return *subtitleStore_; }
+    Speech::SpeechTranscriptionTool* SpeechTool() const noexcept { return speechTool_.get(); }
 
     // Returns once no lease holds the session; false when waiting could not be done
     // as it should, and the session was waited for by polling instead.
@@ -43,6 +47,7 @@ private:
 
     std::unique_ptr<MediaToolDocumentStore> mediaStore_;
     std::unique_ptr<Media::SubtitleDocumentStore> subtitleStore_;
+    std::unique_ptr<Speech::SpeechTranscriptionTool> speechTool_;
     std::mutex mutex_;
     std::condition_variable leasesChanged_;
     std::uint64_t activeLeases_ = 0;
