@@ -2738,6 +2738,8 @@ void RunTrigger(OrvexRuntimeHandle runtime, const std::u16string& name)
     }
 }
 
+#include "host/VirtualSetCommands.h"
+
 const HostCommand HostCommands[] = {
     {"observe", "", "register the state observer; print every batch of committed facts it receives", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { ObserveState(runtime); }},
@@ -2820,6 +2822,11 @@ const HostCommand HostCommands[] = {
              PrintActiveIds(runtime);
          }
      }},
+    {"virtual-sets", ":KIND", "list the library's layered sets of KIND (multilayer or virtual): their number and first ids",
+     1, 1, VirtualSetsCommand},
+    {"place-layered", ":SET-ID",
+     "place the layered set SET-ID (library id or name) as \"Layered 1\" in the program scene of the active layout", 1, 1,
+     PlaceLayeredCommand},
     {"active-ids", "", "print the active collection and layout ids", 0, 0,
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintActiveIds(runtime); }},
     {"create-collection", ":NAME", "add a collection NAME with its layout \"Main\" and make it active", 1, 1,
