@@ -125,7 +125,10 @@ CoreResult WorkspaceSession::SetVirtualSetSource(std::wstring_view sceneIdOrName
     {
         const SceneItemRecord* item = FindSceneItem(sceneId, itemId);
         existingSource = item == nullptr ? nullptr : FindSourceDefinition(state_, item->source_id);
-        if (existingSource == nullptr || !VirtualSets::MatchesKind(*existingSource, kind))
+        // A removal carries no draft and so no kind: it takes a layered source of either.
+        const bool removal = setId.empty() && draft == nullptr;
+        if (existingSource == nullptr ||
+            !(removal ? VirtualSets::IsLayeredSource(*existingSource) : VirtualSets::MatchesKind(*existingSource, kind)))
         {
             return Localization::Failure(CoreErrorCode::InvalidState,
                                          L"virtualSet.error.changed.WorkspaceSession.SetVirtualSetSource");
