@@ -4,6 +4,7 @@
 
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/virtualsets/LayerPlacements.h"
+#include "runtime/core/virtualsets/PresetProjections.h"
 #include "runtime/core/virtualsets/VirtualSetDrafts.h"
 #include "runtime/core/virtualsets/VirtualSetLibrary.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
@@ -34,6 +35,8 @@ using Testing::Succeeds;
 const std::string kStudio = "<virtualSet>"
                             "<input name=\"Back\">back.png</input>"
                             "<input name=\"Host\" dynamic=\"1\"/>"
+                            "<zoom name=\"Full\"/>"
+                            "<zoom name=\"Close\" x=\"0.25\" zoom=\"2\"/>"
                             "</virtualSet>";
 
 std::wstring DraftText(const VirtualSets::Draft& draft)
@@ -491,6 +494,118 @@ TEST_F(ZoomConsolidation, ZoomCopiesBecomePresetsOfTheirOwnerAndTheirScenesGo)
 
     ASSERT_TRUE(Succeeds(session.ConsolidateVirtualSetZoomCopiesLocked()));
     EXPECT_TRUE(session.Snapshot() == after);
+}
+
+using VirtualSetProjections = LayeredPresetsFixture;
+
+TEST_F(VirtualSetProjections, TheActiveStoredPresetShowsItsLayersUnderTheOwner)
+{
+    VirtualSets::Set set;
+    const VirtualSets::Draft draft = GridDraft(set);
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, draft, L"Layered 1", itemId)));
+    std::wstring presetId;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, VirtualSets::kOriginalPreset), presetId,
+                                                        nullptr)));
+    const DomainSnapshot stored = session.Snapshot();
+    std::vector<std::wstring> ownLayers;
+    for (const SceneItemRecord* child : Children(stored, itemId))
+    {
+        ownLayers.push_back(child->id);
+    }
+    std::vector<std::wstring> presetLayers;
+    for (const SceneItemRecord* child : Children(stored, presetId))
+    {
+        presetLayers.push_back(child->id);
+    }
+    ASSERT_EQ(presetLayers.size(), 4u);
+
+    // "original" active: the owner keeps its layers, whose keys are the slots' layer ids.
+    DomainSnapshot render = stored;
+    std::unordered_map<std::wstring, std::wstring> keys;
+    std::vector<VirtualSets::ProjectedPreset> projected = VirtualSets::ProjectMultilayerPresets(render, keys);
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_EQ(projected[0].ActiveId, VirtualSets::kOriginalPreset);
+    EXPECT_EQ(Children(render, itemId).size(), 4u);
+    std::vector<std::wstring> layerIds;
+    for (const std::wstring& layer : ownLayers)
+    {
+        ASSERT_TRUE(keys.contains(layer));
+        layerIds.push_back(keys[layer]);
+    }
+    std::vector<std::wstring> slotIds;
+    for (const VirtualSets::Slot& slot : draft.Slots)
+    {
+        slotIds.push_back(slot.LayerId);
+    }
+    std::sort(layerIds.begin(), layerIds.end());
+    std::sort(slotIds.begin(), slotIds.end());
+    EXPECT_EQ(layerIds, slotIds);
+
+    std::wstring ignored;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(1, itemId, presetId), ignored, nullptr)));
+    render = session.Snapshot();
+    keys.clear();
+    projected = VirtualSets::ProjectMultilayerPresets(render, keys);
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_EQ(projected[0].ActiveId, presetId);
+    std::vector<std::wstring> shown;
+    for (const SceneItemRecord* child : Children(render, itemId))
+    {
+        shown.push_back(child->id);
+        EXPECT_EQ(child->scene_id, sceneId);
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(presetLayers.begin(), presetLayers.end());
+    EXPECT_EQ(shown, presetLayers);
+    EXPECT_TRUE(Children(render, presetId).empty());
+
+    // An active id naming a deleted preset falls back to the owner's own layers.
+    DomainSnapshot gone = session.Snapshot();
+    std::erase_if(gone.scene_items, [&](const SceneItemRecord& item) { return item.id == presetId; });
+    keys.clear();
+    projected = VirtualSets::ProjectMultilayerPresets(gone, keys);
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_EQ(projected[0].ActiveId, VirtualSets::kOriginalPreset);
+    EXPECT_EQ(Children(gone, itemId).size(), 4u);
+}
+
+TEST_F(VirtualSetProjections, AVirtualSetMovesItsLayersToTheActiveZoomPreset)
+{
+    VirtualSets::Set set;
+    const std::wstring itemId = PlaceStudio(set);
+    const DomainSnapshot stored = session.Snapshot();
+    const std::vector<VirtualSets::ZoomPreset> presets = VirtualSets::ReadZoomPresets(SourceOf(stored, itemId));
+    ASSERT_GE(presets.size(), 2u);
+    const auto states = [&](const DomainSnapshot& snapshot) {
+        std::vector<SceneItemLayoutStateRecord> found;
+        for (const SceneItemRecord* child : Children(snapshot, itemId))
+        {
+            found.push_back(*FindSceneItemLayoutStateForRenderContext(snapshot, layoutId, child->id));
+        }
+        return found;
+    };
+
+    // The first preset is the identity: nothing moves.
+    DomainSnapshot render = stored;
+    std::unordered_map<std::wstring, std::wstring> keys;
+    ASSERT_EQ(VirtualSets::ProjectMultilayerPresets(render, keys).size(), 1u);
+    ASSERT_TRUE(presets[0].Zoom == VirtualSets::Pose{});
+    EXPECT_TRUE(states(render) == states(stored));
+
+    VirtualSets::PresetCommand select = Command(1, itemId, presets[1].Id);
+    std::wstring ignored;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(select, ignored, nullptr)));
+    render = session.Snapshot();
+    keys.clear();
+    const std::vector<VirtualSets::ProjectedPreset> projected = VirtualSets::ProjectMultilayerPresets(render, keys);
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_EQ(projected[0].ActiveId, presets[1].Id);
+    EXPECT_FALSE(states(render) == states(stored));
+    for (const SceneItemRecord* child : Children(render, itemId))
+    {
+        EXPECT_EQ(keys[child->id], child->id);
+    }
 }
 
 } // namespace
