@@ -3559,6 +3559,8 @@ void RunTrigger(OrvexRuntimeHandle runtime, const std::u16string& name)
     }
 }
 
+#include "host/VirtualSetCommands.h"
+
 constexpr HostCommandHandler HostCommandHandlers[] = {
     {"observe",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { ObserveState(runtime); }},
@@ -3640,6 +3642,8 @@ constexpr HostCommandHandler HostCommandHandlers[] = {
              PrintActiveIds(runtime);
          }
      }},
+    {"virtual-sets", VirtualSetsCommand},
+    {"place-layered", PlaceLayeredCommand},
     {"active-ids",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintActiveIds(runtime); }},
     {"create-collection",

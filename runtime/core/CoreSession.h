@@ -482,6 +482,19 @@ public:
     CoreResult AddSourceToScene(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
                                 const std::wstring& sourceId, bool enabled, const DomainTransform& transform,
                                 SceneItemRecord& item);
+    // Places or updates the layered source of a scene (see
+    // WorkspaceSession::SetVirtualSetSource); every layer input the draft brings in must
+    // be a source of the workspace. The scene editor's selection moves from layer items
+    // to the items that edit them.
+    CoreResult SetVirtualSetSource(const std::wstring& sceneIdOrName, const std::wstring& layoutId,
+                                   const std::wstring& setId, const std::wstring& sourceName,
+                                   const std::wstring& draftText, const std::wstring& itemId, bool enabled,
+                                   const std::vector<VirtualSets::Placement>& placements,
+                                   const VirtualSets::Draft* draft, std::wstring* resultItemId,
+                                   const VirtualSets::Set* set, bool reseed);
+    // One preset command on a layered item's presets.
+    CoreResult ChangeMultilayerPreset(const VirtualSets::PresetCommand& command, std::wstring& resultId,
+                                      const VirtualSets::Set* set);
     // Places a copy of a catalog source the caller saw as `seen` (refused when it changed).
     CoreResult DuplicateCatalogSource(const std::wstring& collectionId, const std::wstring& sceneId,
                                       const std::wstring& layoutId, const SourceDefinitionRecord& seen, bool enabled,

@@ -9,6 +9,7 @@
 #include "runtime/core/CoreSessionSettings.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/scenes/NormalAssetEdit.h"
+#include "runtime/core/virtualsets/PresetProjections.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/workspace/FilterChainComparison.h"
 #include "runtime/core/workspace/SourceDefinitionRules.h"
@@ -123,6 +124,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         std::unordered_map<std::wstring, Core::SourcePresentationFlags> presentationFlags;
         Core::SceneEditSnapshot sceneEdit;
         Core::VirtualSets::AssignmentRoutes assignmentRoutes;
+        SceneItemTextMap layerKeys;
         std::vector<Core::LayoutPresetOptionRecord> layoutPresetOptions;
         std::shared_ptr<const Core::DomainSnapshot> committed;
         std::map<std::wstring, std::wstring> studioSourceIds;
@@ -175,6 +177,8 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             Core::NormalAssetEdit::ProjectNormalScene(workingCopy, sceneEdit);
             ApplyCapturePropertyEdits(workingCopy, studioSourceIds);
             ApplySourceSizePreview(workingCopy, sceneEdit);
+            // Each layered item shows its active preset before the layers are routed.
+            (void)Core::VirtualSets::ProjectMultilayerPresets(workingCopy, layerKeys);
             assignmentRoutes = Core::VirtualSets::ResolveAssignments(workingCopy);
             assignmentRoutes.RouteSelection(sceneEdit.selectedItemIds);
             Core::VirtualSets::ProjectLayeredSources(workingCopy, assignmentRoutes);
@@ -243,6 +247,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         inputs.layoutPresetOptions = &layoutPresetOptions;
         inputs.sceneEdit = &sceneEdit;
         inputs.assignmentRoutes = &assignmentRoutes;
+        inputs.multilayerPresetMap = &layerKeys;
         inputs.studioTransition = &studioTransition;
         inputs.sourceProviders = sourceProviderCatalog.get();
         inputs.graphicsSession = graphicsSession.get();

@@ -129,6 +129,10 @@ CoreResult WorkspaceSession::ImportCollectionPackageSnapshot(const DomainSnapsho
     const StateLock lock(*this);
     DomainMutationGuard guard(state_);
     CoreResult result = ImportPackageSnapshotLocked(package, out, std::wstring());
+    if (result.Succeeded())
+    {
+        result = ConsolidateVirtualSetZoomCopiesLocked();
+    }
     if (result.Failed())
     {
         out = CollectionRecord{};

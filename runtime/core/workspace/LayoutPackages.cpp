@@ -158,7 +158,12 @@ CoreResult WorkspaceSession::ImportLayoutPackageSnapshot(std::wstring_view colle
             return result;
         }
         // The import appends the layout after every existing one.
-        layout = state_.layouts.back();
+        const LayoutRecord imported = state_.layouts.back();
+        if (CoreResult consolidated = ConsolidateVirtualSetZoomCopiesLocked(); consolidated.Failed())
+        {
+            return consolidated;
+        }
+        layout = imported;
         return CoreOk();
     });
 }

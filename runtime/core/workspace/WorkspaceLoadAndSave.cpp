@@ -185,6 +185,10 @@ CoreResult WorkspaceSession::InstallLoadedDomain(DomainSnapshot loaded)
     {
         return seeded;
     }
+    if (CoreResult consolidated = ConsolidateVirtualSetZoomCopiesLocked(); consolidated.Failed())
+    {
+        return consolidated;
+    }
     NormalizeDrawSourceLayoutGeometries(state_);
     NormalizeDynamicMediaBoxLayoutGeometries(state_);
     NormalizeCenterAndFitSceneGeometries(state_);

@@ -6,6 +6,8 @@
 #include "runtime/core/filters/FilterCatalogRecords.h"
 #include "runtime/core/scenes/SceneItemCopy.h"
 #include "runtime/core/scenes/SourceGroupGeometry.h"
+#include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/virtualsets/VirtualSetRecords.h"
 // Missing source files.
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
 #include "runtime/core/workspace/ShowRecordEdits.h"
@@ -619,6 +621,32 @@ public:
     // item (preferring `itemId`); other scenes apply the group visibility rules.
     CoreResult ApplySceneTypeSourceRulesLocked(std::wstring_view sceneKey, std::wstring_view itemId,
                                                bool itemJustCreated);
+
+    // ---- Layered sources (virtual sets and multilayer layouts) -------------------------------
+    // Places or updates the layered source of a scene from an applied draft: its layer
+    // items, their projections, private artwork sources and missing inputs, and seeds its
+    // zoom presets. An empty set id removes the layered item. All or nothing.
+    CoreResult SetVirtualSetSource(std::wstring_view sceneIdOrName, std::wstring_view layoutId,
+                                   std::wstring_view setId, std::wstring_view sourceName,
+                                   std::wstring_view draftText, std::wstring_view itemId, bool enabled,
+                                   const std::vector<VirtualSets::Placement>& placements,
+                                   const VirtualSets::Draft* draft, std::wstring* resultItemId,
+                                   const VirtualSets::Set* set, bool reseed);
+    // One preset command on the presets of a layered item (zoom presets of a virtual set,
+    // stored preset scenes of a multilayer layout).
+    CoreResult ChangeMultilayerPreset(const VirtualSets::PresetCommand& command, std::wstring& resultId,
+                                      const VirtualSets::Set* set);
+    // Creates or refreshes the presets the set's zoom steps describe for the owner item.
+    CoreResult SeedLayeredZoomPresetsLocked(const std::wstring& itemId, const std::wstring& collectionId,
+                                            const VirtualSets::Set& set, const VirtualSets::Draft& draft,
+                                            bool reseed);
+    // Stores one multilayer preset as a hidden scene holding a copy of the layered item.
+    CoreResult AppendLayeredPresetCopyLocked(SceneItemCopyRecord copy, const std::wstring& ownerItemId,
+                                             const std::wstring& collectionId, const std::wstring& presetName,
+                                             std::wstring& newItemId);
+    // Turns the hidden zoom copy scenes of virtual set sources into zoom presets of their
+    // owners and deletes the copies; nothing changes without copies.
+    CoreResult ConsolidateVirtualSetZoomCopiesLocked();
 
     // ---- Item removal and grouping --------------------------------------------------------
     // Removes the items (ids in the scene; at most 10000) with their members, the hidden

@@ -18,6 +18,7 @@
 #include "runtime/session/jobs/PreviewAndPlaybackJobs.h"
 #include "runtime/session/jobs/ScreenshotAndCameraJobs.h"
 #include "runtime/session/jobs/SourceProviderCommandJobs.h"
+#include "runtime/session/jobs/VirtualSetJobs.h"
 #include "runtime/session/jobs/WorkspaceEditJobs.h"
 #include "runtime/session/jobs/WorkspaceJobQueue.h"
 #include "runtime/session/transitions/TransitionJobs.h"
@@ -506,6 +507,8 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         return SetCoreSavedSceneTransitionDefault(request.text8, request.text24);
     case Jobs::WorkspaceJobKind::SetSavedSceneTransitionDuration:
         return ExecuteSavedTransitionDurationJob(*this, request);
+    case Jobs::WorkspaceJobKind::VirtualSetCommand:
+        return Jobs::ExecuteVirtualSetJob(*this, request, outcome);
     default:
         // The kinds whose operations this runtime does not run yet answer as an
         // unassigned kind does.

@@ -1,0 +1,163 @@
+// The layered source projections every render-state refresh runs on its copy of the
+// workspace (the active presets, the assignment routes and the drawn form of the
+// layered sources), against the deep copy of the same workspace the refresh makes
+// anyway. The workspace holds 20 multilayer sources of 16 layers with 4 stored presets
+// each.
+#include "runtime/core/virtualsets/LayerPlacements.h"
+#include "runtime/core/virtualsets/PresetProjections.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetDrafts.h"
+#include "runtime/core/virtualsets/VirtualSetLibrary.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/core/workspace/WorkspaceSession.h"
+
+#include "foundation/text/TextEncoding.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvex::Native::Core;
+
+constexpr int kLayeredSources = 20;
+constexpr int kStoredPresets = 4;
+
+void Require(const CoreResult& result, const char* what)
+{
+    if (result.Failed())
+    {
+        throw std::runtime_error(what);
+    }
+}
+
+DomainSnapshot LayeredWorkspace()
+{
+    WorkspaceSession session;
+    CollectionRecord collection;
+    collection.name = L"Main";
+    LayoutRecord first;
+    first.width = 1920;
+    first.height = 1080;
+    first.video_preset_id = L"video-layout-hd30";
+    Require(session.InitializeCollection(collection, first, 0), "collection");
+    const DomainSnapshot initial = session.Snapshot();
+    const LayoutRecord* layout = FindActiveLayout(initial);
+    const auto scene = std::find_if(initial.scenes.begin(), initial.scenes.end(), [&](const SceneRecord& s) {
+        return s.collection_id == layout->collection_id && !s.is_hidden && !s.managed_by_system &&
+               s.scene_type == 0 && s.fixed_source.empty();
+    });
+    const std::wstring sceneId = scene->id;
+    const std::wstring layoutId = layout->id;
+
+    VirtualSets::Set set;
+    Require(VirtualSets::Open(L"builtin-multilayer-grid-4x4", set, VirtualSets::Kind::Multilayer), "set");
+    std::vector<std::wstring> inputs;
+    for (int index = 0; index < 16; ++index)
+    {
+        SourceDefinitionRecord input;
+        Require(session.CreateSourceDefinition(L"Solid", L"Input " + std::to_wstring(index), input), "input");
+        inputs.push_back(input.id);
+    }
+    for (int layered = 0; layered < kLayeredSources; ++layered)
+    {
+        VirtualSets::Draft draft = VirtualSets::CreateLibraryDraft(set);
+        for (std::size_t slot = 0; slot < draft.Slots.size(); ++slot)
+        {
+            draft.Slots[slot].SourceId = inputs[slot % inputs.size()];
+        }
+        std::vector<VirtualSets::Placement> placements;
+        Require(VirtualSets::ResolvePlacements(set, draft, placements), "placements");
+        std::wstring text;
+        Orvex::Native::Core::Text::TryUtf8ToWide(VirtualSets::EncodeDraft(draft), text);
+        std::wstring itemId;
+        Require(session.SetVirtualSetSource(sceneId, layoutId, set.Id, L"Layered " + std::to_wstring(layered), text,
+                                            L"", true, placements, &draft, &itemId, &set, false),
+                "layered source");
+        for (int preset = 0; preset < kStoredPresets; ++preset)
+        {
+            VirtualSets::PresetCommand duplicate;
+            duplicate.ItemId = itemId;
+            duplicate.SceneId = sceneId;
+            duplicate.LayoutId = layoutId;
+            duplicate.PresetId = VirtualSets::kOriginalPreset;
+            std::wstring created;
+            Require(session.ChangeMultilayerPreset(duplicate, created, nullptr), "preset");
+            if (preset == kStoredPresets - 1 && layered % 2 == 0)
+            {
+                VirtualSets::PresetCommand select = duplicate;
+                select.Action = 1;
+                select.PresetId = created;
+                Require(session.ChangeMultilayerPreset(select, created, nullptr), "select");
+            }
+        }
+    }
+    return session.Snapshot();
+}
+
+const DomainSnapshot& Workspace()
+{
+    static const DomainSnapshot workspace = LayeredWorkspace();
+    return workspace;
+}
+
+void BM_WorkspaceDeepCopy(benchmark::State& state)
+{
+    const DomainSnapshot& workspace = Workspace();
+    for (auto _ : state)
+    {
+        DomainSnapshot copy = workspace;
+        benchmark::DoNotOptimize(copy);
+    }
+    state.counters["sceneItems"] = static_cast<double>(workspace.scene_items.size());
+}
+BENCHMARK(BM_WorkspaceDeepCopy)->Unit(benchmark::kMicrosecond);
+
+void BM_LayeredProjections(benchmark::State& state)
+{
+    const DomainSnapshot& workspace = Workspace();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        DomainSnapshot render = workspace;
+        std::unordered_map<std::wstring, std::wstring> layerKeys;
+        state.ResumeTiming();
+        const std::vector<VirtualSets::ProjectedPreset> presets = VirtualSets::ProjectMultilayerPresets(render, layerKeys);
+        const VirtualSets::AssignmentRoutes routes = VirtualSets::ResolveAssignments(render);
+        VirtualSets::ProjectLayeredSources(render, routes);
+        benchmark::DoNotOptimize(presets);
+        benchmark::DoNotOptimize(render);
+        state.PauseTiming();
+        render = DomainSnapshot{};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LayeredProjections)->Unit(benchmark::kMicrosecond);
+
+// The active preset projection alone.
+void BM_ActivePresetProjection(benchmark::State& state)
+{
+    const DomainSnapshot& workspace = Workspace();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        DomainSnapshot render = workspace;
+        std::unordered_map<std::wstring, std::wstring> layerKeys;
+        state.ResumeTiming();
+        const std::vector<VirtualSets::ProjectedPreset> presets = VirtualSets::ProjectMultilayerPresets(render, layerKeys);
+        benchmark::DoNotOptimize(presets);
+        state.PauseTiming();
+        render = DomainSnapshot{};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ActivePresetProjection)->Unit(benchmark::kMicrosecond);
+
+} // namespace

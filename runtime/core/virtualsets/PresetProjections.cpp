@@ -1,0 +1,200 @@
+#include "runtime/core/virtualsets/PresetProjections.h"
+
+#include "runtime/core/virtualsets/LayerPoses.h"
+#include "runtime/core/virtualsets/SavedLayerMatching.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetDrafts.h"
+#include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/virtualsets/ZoomPresets.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+#include <utility>
+
+namespace Orvex::Native::Core::VirtualSets
+{
+namespace
+{
+
+constexpr std::size_t kUnbounded = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMultilayerType = 86;
+
+struct ZoomMove
+{
+    Pose baseline;
+    Pose target;
+};
+
+struct PresetMove
+{
+    std::wstring ownerId;
+    std::wstring ownerSceneId;
+};
+
+ProjectedPreset Projected(const SceneItemRecord& owner, const SourceDefinitionRecord& source,
+                          const PresetSelection& selection)
+{
+    return {owner.id,
+            owner.scene_id,
+            source.collection_id,
+            selection.ActiveId,
+            selection.Duration,
+            ReadPresetSetting(source, kContentZoomInTransition),
+            ReadPresetSetting(source, kContentZoomOutTransition)};
+}
+
+// The layer each saved layer item of `shown` fills, from the draft of its source.
+void RecordLayerKeys(const DomainSnapshot& render, const SceneItemRecord& shown, const SourceDefinitionRecord& source,
+                     std::unordered_map<std::wstring, std::wstring>& layerKeys)
+{
+    const Kind kind = source.source_type_value == kMultilayerType ? Kind::Multilayer : Kind::VirtualSet;
+    const std::wstring setId = ReadPresetSetting(source, kSetId);
+    Draft draft;
+    if (!DecodeDraft(ReadPresetSetting(source, kDraft), kUnbounded, kUnbounded, draft, kind))
+    {
+        return;
+    }
+    for (const auto& [slot, saved] : MatchSavedLayers(render, shown.id, setId, draft, {}))
+    {
+        if (slot >= draft.Slots.size())
+        {
+            continue;
+        }
+        const Slot& filled = draft.Slots[slot];
+        layerKeys.try_emplace(saved.ItemId, kind == Kind::Multilayer
+                                                ? filled.LayerId
+                                                : setId + L":slot:" + std::to_wstring(filled.TemplateIndex));
+    }
+}
+
+} // namespace
+
+std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
+                                                      std::unordered_map<std::wstring, std::wstring>& layerKeys)
+{
+    std::unordered_map<std::wstring, const SourceDefinitionRecord*> layered;
+    for (const SourceDefinitionRecord& source : render.source_definitions)
+    {
+        if (IsLayeredSource(source))
+        {
+            layered.emplace(source.id, &source);
+        }
+    }
+    std::vector<ProjectedPreset> projected;
+    if (layered.empty())
+    {
+        return projected;
+    }
+
+    std::unordered_map<std::wstring, ZoomMove> zoomed;
+    std::unordered_map<std::wstring, PresetMove> shownPresets;
+    std::unordered_set<std::wstring> replacedOwners;
+    for (const SceneItemRecord& owner : render.scene_items)
+    {
+        if (!owner.parent_group_item_id.empty())
+        {
+            continue;
+        }
+        const auto found = layered.find(owner.source_id);
+        if (found == layered.end() || !ReadPresetSetting(*found->second, kPresetOwner).empty())
+        {
+            continue;
+        }
+        const SourceDefinitionRecord& source = *found->second;
+        if (MatchesKind(source, Kind::VirtualSet))
+        {
+            const std::vector<ZoomPreset> presets = ReadZoomPresets(source);
+            const PresetSelection selection = ResolveZoomPresetSelection(source, owner.id, presets);
+            const auto active = std::find_if(presets.begin(), presets.end(),
+                                             [&](const ZoomPreset& preset) { return preset.Id == selection.ActiveId; });
+            if (active != presets.end())
+            {
+                zoomed[owner.id] = {ReadZoomBaseline(source), active->Zoom};
+            }
+            projected.push_back(Projected(owner, source, selection));
+            continue;
+        }
+        const std::vector<const SceneItemRecord*> presets = StoredPresets(render, owner.id);
+        PresetSelection selection = ResolvePresetSelection(source, owner.id, presets);
+        const auto active = std::find_if(presets.begin(), presets.end(), [&](const SceneItemRecord* preset) {
+            return preset->id == selection.ActiveId;
+        });
+        const SceneItemRecord* shown = &owner;
+        if (selection.ActiveId == kOriginalPreset || active == presets.end())
+        {
+            selection.ActiveId = kOriginalPreset;
+        }
+        else
+        {
+            shown = *active;
+            shownPresets[shown->id] = {owner.id, owner.scene_id};
+            replacedOwners.insert(owner.id);
+        }
+        if (!presets.empty())
+        {
+            if (const auto shownSource = layered.find(shown->source_id); shownSource != layered.end())
+            {
+                RecordLayerKeys(render, *shown, *shownSource->second, layerKeys);
+            }
+        }
+        projected.push_back(Projected(owner, source, selection));
+    }
+
+    if (!zoomed.empty())
+    {
+        std::unordered_map<std::wstring, const ZoomMove*> layerMoves;
+        std::unordered_map<std::wstring, const SourceDefinitionRecord*> itemSources;
+        std::unordered_map<std::wstring, const SourceDefinitionRecord*> sources;
+        for (const SourceDefinitionRecord& source : render.source_definitions)
+        {
+            sources.emplace(source.id, &source);
+        }
+        for (const SceneItemRecord& item : render.scene_items)
+        {
+            if (const auto move = zoomed.find(item.parent_group_item_id); move != zoomed.end())
+            {
+                layerKeys.try_emplace(item.id, item.id);
+                layerMoves.emplace(item.id, &move->second);
+                if (const auto source = sources.find(item.source_id); source != sources.end())
+                {
+                    itemSources.emplace(item.id, source->second);
+                }
+            }
+        }
+        std::unordered_map<std::wstring, const LayoutRecord*> layouts;
+        for (const LayoutRecord& layout : render.layouts)
+        {
+            layouts.emplace(layout.id, &layout);
+        }
+        for (SceneItemLayoutStateRecord& state : render.scene_item_layout_states)
+        {
+            const auto move = layerMoves.find(state.scene_item_id);
+            const auto source = itemSources.find(state.scene_item_id);
+            const auto layout = layouts.find(state.layout_id);
+            if (move != layerMoves.end() && source != itemSources.end() && layout != layouts.end())
+            {
+                ApplyCameraZoom(state, *layout->second, *source->second, move->second->baseline,
+                                move->second->target);
+            }
+        }
+    }
+
+    if (!shownPresets.empty())
+    {
+        std::erase_if(render.scene_items, [&](const SceneItemRecord& item) {
+            return replacedOwners.contains(item.parent_group_item_id);
+        });
+        for (SceneItemRecord& item : render.scene_items)
+        {
+            if (const auto move = shownPresets.find(item.parent_group_item_id); move != shownPresets.end())
+            {
+                item.parent_group_item_id = move->second.ownerId;
+                item.scene_id = move->second.ownerSceneId;
+            }
+        }
+    }
+    return projected;
+}
+
+} // namespace Orvex::Native::Core::VirtualSets

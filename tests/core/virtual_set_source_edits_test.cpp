@@ -1,0 +1,612 @@
+// Layered sources applied to scenes: the layered item and its layer items, the layer
+// items kept across applications, the refusals, the presets of virtual sets and
+// multilayer layouts, and the zoom copies of older workspaces turned into presets.
+
+#include "runtime/core/domain/SourceSettingAccess.h"
+#include "runtime/core/virtualsets/LayerPlacements.h"
+#include "runtime/core/virtualsets/PresetProjections.h"
+#include "runtime/core/virtualsets/VirtualSetDrafts.h"
+#include "runtime/core/virtualsets/VirtualSetLibrary.h"
+#include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/virtualsets/ZoomPresets.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/core/workspace/WorkspaceSession.h"
+
+#include "foundation/text/TextEncoding.h"
+#include "tests/core/support/N_FirstRunWorkspace.h"
+#include "tests/core/support/N_SessionAssertions.h"
+#include "tests/core/support/VirtualSetFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Orvex::Native::Core
+{
+namespace
+{
+
+using namespace Orvex::Tests::VirtualSetFixtures;
+using Testing::FailsWith;
+using Testing::Succeeds;
+
+const std::string kStudio = "<virtualSet>"
+                            "<input name=\"Back\">back.png</input>"
+                            "<input name=\"Host\" dynamic=\"1\"/>"
+                            "<zoom name=\"Full\"/>"
+                            "<zoom name=\"Close\" x=\"0.25\" zoom=\"2\"/>"
+                            "</virtualSet>";
+
+std::wstring DraftText(const VirtualSets::Draft& draft)
+{
+    std::wstring text;
+    EXPECT_TRUE(Text::TryUtf8ToWide(VirtualSets::EncodeDraft(draft), text));
+    return text;
+}
+
+class LayeredSourceFixture : public testing::Test
+{
+protected:
+    LayeredSourceFixture()
+    {
+        EXPECT_TRUE(Succeeds(Testing::InitializeMainCollection(session)));
+        const DomainSnapshot snapshot = session.Snapshot();
+        layoutId = FindActiveLayout(snapshot)->id;
+        const auto scene = std::find_if(snapshot.scenes.begin(), snapshot.scenes.end(), [&](const SceneRecord& s) {
+            return s.collection_id == FindActiveLayout(snapshot)->collection_id && !s.is_hidden &&
+                   !s.managed_by_system && s.scene_type == 0 && s.fixed_source.empty();
+        });
+        EXPECT_NE(scene, snapshot.scenes.end());
+        sceneId = scene->id;
+        for (int index = 0; index < 4; ++index)
+        {
+            SourceDefinitionRecord input;
+            EXPECT_TRUE(Succeeds(session.CreateSourceDefinition(L"Image", L"Input " + std::to_wstring(index), input)));
+            inputs.push_back(input.id);
+        }
+    }
+
+    // The built-in 2 x 2 grid with the inputs in its slots; the first slot is tilted so
+    // that it needs a projection.
+    VirtualSets::Draft GridDraft(VirtualSets::Set& set) const
+    {
+        EXPECT_TRUE(Testing::Succeeds(VirtualSets::Open(L"builtin-multilayer-grid", set, VirtualSets::Kind::Multilayer)));
+        VirtualSets::Draft draft = VirtualSets::CreateLibraryDraft(set);
+        for (std::size_t slot = 0; slot < draft.Slots.size() && slot < inputs.size(); ++slot)
+        {
+            draft.Slots[slot].SourceId = inputs[slot];
+        }
+        draft.Slots[0].Pose.RotationY = 25.0;
+        return draft;
+    }
+
+    CoreResult Apply(const VirtualSets::Set& set, const VirtualSets::Draft& draft, std::wstring_view name,
+                     std::wstring& itemId, std::wstring_view sceneOverride = {})
+    {
+        std::vector<VirtualSets::Placement> placements;
+        if (CoreResult resolved = VirtualSets::ResolvePlacements(set, draft, placements); resolved.Failed())
+        {
+            return resolved;
+        }
+        std::wstring out;
+        const std::wstring scene = sceneOverride.empty() ? sceneId : std::wstring(sceneOverride);
+        CoreResult result = session.SetVirtualSetSource(scene, layoutId, set.Id, name, DraftText(draft), itemId, true,
+                                                        placements, &draft, &out, &set, false);
+        if (result.Succeeded())
+        {
+            itemId = out;
+        }
+        return result;
+    }
+
+    std::vector<const SceneItemRecord*> Children(const DomainSnapshot& snapshot, std::wstring_view parent) const
+    {
+        std::vector<const SceneItemRecord*> children;
+        for (const SceneItemRecord& item : snapshot.scene_items)
+        {
+            if (item.parent_group_item_id == parent)
+            {
+                children.push_back(&item);
+            }
+        }
+        return children;
+    }
+
+    LibraryRoot root;
+    WorkspaceSession session;
+    std::wstring layoutId;
+    std::wstring sceneId;
+    std::vector<std::wstring> inputs;
+};
+
+using VirtualSetSourceEdits = LayeredSourceFixture;
+
+TEST_F(VirtualSetSourceEdits, ANewLayeredItemCoversTheLayoutWithOneLayerItemPerPlacement)
+{
+    VirtualSets::Set set;
+    const VirtualSets::Draft draft = GridDraft(set);
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, draft, L"Layered 1", itemId)));
+
+    const DomainSnapshot snapshot = session.Snapshot();
+    const SceneItemRecord* item = FindSceneItemById(snapshot, itemId);
+    ASSERT_NE(item, nullptr);
+    const SourceDefinitionRecord* source = FindSourceDefinition(snapshot, item->source_id);
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->source_type_value, 86);
+    EXPECT_EQ(source->provider_key, L"Multilayer");
+    EXPECT_EQ(SourceSettingText(source->settings, VirtualSets::kSetId), L"builtin-multilayer-grid");
+    EXPECT_EQ(SourceSettingText(source->settings, VirtualSets::kPlacedSlots), L"0 1 2 3");
+    const SceneItemLayoutStateRecord* state = FindSceneItemLayoutStateForRenderContext(snapshot, layoutId, itemId);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->scale_x, 1920.0);
+    EXPECT_EQ(state->scale_y, 1080.0);
+    EXPECT_EQ(state->x, 0.0);
+    EXPECT_EQ(state->y, 0.0);
+
+    const auto children = Children(snapshot, itemId);
+    ASSERT_EQ(children.size(), 4u);
+    std::vector<std::wstring> shown;
+    for (const SceneItemRecord* child : children)
+    {
+        shown.push_back(child->source_id);
+    }
+    std::sort(shown.begin(), shown.end());
+    std::vector<std::wstring> expected = inputs;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+    // The last placement is the lowest layer.
+    const auto lowest = std::min_element(children.begin(), children.end(), [](auto* a, auto* b) {
+        return a->display_order < b->display_order;
+    });
+    EXPECT_EQ((*lowest)->source_id, inputs.back());
+}
+
+TEST_F(VirtualSetSourceEdits, ApplyingTheSameSetAgainKeepsLayerItemsAndTheirFiltersAndRebuildsProjections)
+{
+    VirtualSets::Set set;
+    const VirtualSets::Draft draft = GridDraft(set);
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, draft, L"Layered 1", itemId)));
+    DomainSnapshot first = session.Snapshot();
+    std::vector<std::wstring> ids;
+    for (const SceneItemRecord* child : Children(first, itemId))
+    {
+        ids.push_back(child->id);
+    }
+    const auto tilted = std::find_if(first.scene_items.begin(), first.scene_items.end(),
+                                     [&](const SceneItemRecord& item) { return item.source_id == inputs[0]; });
+    ASSERT_NE(tilted, first.scene_items.end());
+    const std::wstring tiltedId = tilted->id;
+    FilterNodeRecord userFilter;
+    ASSERT_TRUE(Succeeds(session.CreateFilterNode(FilterNodeOwnerKinds::SceneItem, tiltedId, L"orvex_sharpen",
+                                                  userFilter)));
+    const auto projections = [&](const DomainSnapshot& snapshot) {
+        std::vector<std::wstring> nodes;
+        for (const FilterNodeRecord& node : snapshot.filter_nodes)
+        {
+            if (node.owner_id == tiltedId && node.node_kind == VirtualSets::kProjectionFilter)
+            {
+                nodes.push_back(node.id);
+            }
+        }
+        return nodes;
+    };
+    const std::vector<std::wstring> before = projections(session.Snapshot());
+    ASSERT_EQ(before.size(), 1u);
+
+    ASSERT_TRUE(Succeeds(Apply(set, draft, L"", itemId)));
+    const DomainSnapshot second = session.Snapshot();
+    std::vector<std::wstring> again;
+    for (const SceneItemRecord* child : Children(second, itemId))
+    {
+        again.push_back(child->id);
+    }
+    std::sort(ids.begin(), ids.end());
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, ids);
+    EXPECT_TRUE(std::any_of(second.filter_nodes.begin(), second.filter_nodes.end(),
+                            [&](const FilterNodeRecord& node) { return node.id == userFilter.id; }));
+    // The old projection is not carried over beside the new one.
+    EXPECT_EQ(projections(second).size(), 1u);
+}
+
+TEST_F(VirtualSetSourceEdits, RefusalsLeaveTheWorkspaceAsItWas)
+{
+    VirtualSets::Set set;
+    const VirtualSets::Draft draft = GridDraft(set);
+    std::wstring first;
+    ASSERT_TRUE(Succeeds(Apply(set, draft, L"Layered 1", first)));
+    const std::wstring layeredSource = FindSceneItemById(session.Snapshot(), first)->source_id;
+
+    VirtualSets::Draft nested = draft;
+    nested.Slots[1].SourceId = layeredSource;
+
+    struct Case
+    {
+        const char* what;
+        VirtualSets::Draft draft;
+        std::wstring name;
+        CoreErrorCode code;
+        std::wstring key;
+    };
+    const std::vector<Case> cases = {
+        {"a layered source as a layer input", nested, L"Nested", CoreErrorCode::InvalidState,
+         L"virtualSet.error.source.WorkspaceSession.SetVirtualSetSource"},
+        {"a name of 241 characters", draft, std::wstring(241, L'n'), CoreErrorCode::InvalidArgument,
+         L"virtualSet.error.sourceName"},
+        {"a blank name", draft, L" \t", CoreErrorCode::InvalidArgument, L"virtualSet.error.sourceName"},
+        {"a name taken in another case", draft, L"LAYERED 1", CoreErrorCode::InvalidState,
+         L"virtualSet.error.sourceName.WorkspaceSession.SetVirtualSetSource"},
+    };
+    for (const Case& entry : cases)
+    {
+        const DomainSnapshot before = session.Snapshot();
+        std::wstring itemId;
+        EXPECT_TRUE(FailsWith(Apply(set, entry.draft, entry.name, itemId), entry.code, entry.key)) << entry.what;
+        EXPECT_TRUE(session.Snapshot() == before) << entry.what;
+    }
+    std::wstring longest;
+    EXPECT_TRUE(Succeeds(Apply(set, draft, std::wstring(240, L'n'), longest)));
+
+    for (const std::int32_t type : {1, 3})
+    {
+        DomainSnapshot changed = session.Snapshot();
+        std::find_if(changed.scenes.begin(), changed.scenes.end(), [&](const SceneRecord& s) {
+            return s.id == sceneId;
+        })->scene_type = type;
+        session.RestoreSnapshot(changed);
+        std::wstring itemId;
+        EXPECT_TRUE(FailsWith(Apply(set, draft, L"Typed", itemId), CoreErrorCode::InvalidState,
+                              L"virtualSet.error.scene.WorkspaceSession.SetVirtualSetSource"))
+            << "scene type " << type;
+    }
+}
+
+TEST_F(VirtualSetSourceEdits, AnEmptySetIdRemovesTheLayeredItemAndItsLayers)
+{
+    VirtualSets::Set set;
+    const VirtualSets::Draft draft = GridDraft(set);
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, draft, L"Layered 1", itemId)));
+    ASSERT_TRUE(Succeeds(session.SetVirtualSetSource(sceneId, layoutId, L"", L"", L"", itemId, true, {}, nullptr,
+                                                     nullptr, nullptr, false)));
+    const DomainSnapshot snapshot = session.Snapshot();
+    EXPECT_EQ(FindSceneItemById(snapshot, itemId), nullptr);
+    EXPECT_TRUE(Children(snapshot, itemId).empty());
+}
+
+class LayeredPresetsFixture : public LayeredSourceFixture
+{
+protected:
+    // A virtual set of two layers (artwork and a host) placed in the scene.
+    std::wstring PlaceStudio(VirtualSets::Set& set)
+    {
+        const auto folder = root.AddSet(root.BuiltIn() / "studio", kStudio, "Studio");
+        WriteBytes(folder / "back.png", Png8());
+        EXPECT_TRUE(Succeeds(VirtualSets::Open(L"builtin-virtual-set-studio", set, VirtualSets::Kind::VirtualSet)));
+        VirtualSets::Draft draft = VirtualSets::CreateLibraryDraft(set);
+        for (VirtualSets::Slot& slot : draft.Slots)
+        {
+            if (set.Layers[static_cast<std::size_t>(slot.TemplateIndex)].Artwork.empty())
+            {
+                slot.SourceId = inputs[0];
+            }
+        }
+        std::vector<VirtualSets::Placement> placements;
+        EXPECT_TRUE(Succeeds(VirtualSets::ResolvePlacements(set, draft, placements)));
+        EXPECT_TRUE(Succeeds(VirtualSets::StageBundledArtwork(set, placements)));
+        std::wstring itemId;
+        EXPECT_TRUE(Succeeds(session.SetVirtualSetSource(sceneId, layoutId, set.Id, L"Studio", DraftText(draft), L"",
+                                                         true, placements, &draft, &itemId, &set, false)));
+        return itemId;
+    }
+
+    VirtualSets::PresetCommand Command(std::int32_t action, const std::wstring& itemId, const std::wstring& preset) const
+    {
+        VirtualSets::PresetCommand command;
+        command.Action = action;
+        command.ItemId = itemId;
+        command.SceneId = sceneId;
+        command.LayoutId = layoutId;
+        command.PresetId = preset;
+        return command;
+    }
+
+    const SourceDefinitionRecord& SourceOf(const DomainSnapshot& snapshot, const std::wstring& itemId) const
+    {
+        return *FindSourceDefinition(snapshot, FindSceneItemById(snapshot, itemId)->source_id);
+    }
+};
+
+using LayeredPresetsVirtualSet = LayeredPresetsFixture;
+using LayeredPresetsMultilayer = LayeredPresetsFixture;
+
+TEST_F(LayeredPresetsVirtualSet, PlacingSeedsOnePresetPerZoomStepAndDuplicatesTakeTheFirstFreeNumber)
+{
+    VirtualSets::Set set;
+    const std::wstring itemId = PlaceStudio(set);
+    DomainSnapshot snapshot = session.Snapshot();
+    std::vector<VirtualSets::ZoomPreset> presets = VirtualSets::ReadZoomPresets(SourceOf(snapshot, itemId));
+    ASSERT_EQ(presets.size(), set.Zooms.size());
+
+    // Preset 1 and Preset 3 exist: the copy is Preset 2.
+    presets[0].Name = L"Preset 1";
+    presets[1].Name = L"Preset 3";
+    for (SourceDefinitionRecord& source : snapshot.source_definitions)
+    {
+        if (source.id == FindSceneItemById(snapshot, itemId)->source_id)
+        {
+            SetSourceSettingText(source.settings, VirtualSets::kZoomPresets, VirtualSets::EncodeZoomPresets(presets));
+        }
+    }
+    session.RestoreSnapshot(snapshot);
+    std::wstring created;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, presets[0].Id), created, nullptr)));
+    const std::vector<VirtualSets::ZoomPreset> after = VirtualSets::ReadZoomPresets(SourceOf(session.Snapshot(), itemId));
+    ASSERT_EQ(after.size(), presets.size() + 1);
+    EXPECT_EQ(after.back().Id, created);
+    EXPECT_EQ(after.back().Name, L"Preset 2");
+    EXPECT_TRUE(after.back().Zoom == presets[0].Zoom);
+}
+
+TEST_F(LayeredPresetsVirtualSet, TheListHoldsAtMost256PresetsAndKeepsOne)
+{
+    VirtualSets::Set set;
+    const std::wstring itemId = PlaceStudio(set);
+    DomainSnapshot snapshot = session.Snapshot();
+    std::vector<VirtualSets::ZoomPreset> presets = VirtualSets::ReadZoomPresets(SourceOf(snapshot, itemId));
+    while (presets.size() < 255)
+    {
+        presets.push_back({L"zoom_" + std::to_wstring(presets.size()), L"Z" + std::to_wstring(presets.size()),
+                           VirtualSets::Pose{}});
+    }
+    const std::wstring sourceId = FindSceneItemById(snapshot, itemId)->source_id;
+    const auto store = [&](const std::vector<VirtualSets::ZoomPreset>& list) {
+        DomainSnapshot changed = session.Snapshot();
+        for (SourceDefinitionRecord& source : changed.source_definitions)
+        {
+            if (source.id == sourceId)
+            {
+                SetSourceSettingText(source.settings, VirtualSets::kZoomPresets, VirtualSets::EncodeZoomPresets(list));
+            }
+        }
+        session.RestoreSnapshot(changed);
+    };
+    store(presets);
+    std::wstring created;
+    EXPECT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, presets[0].Id), created, nullptr)));
+    created.clear();
+    EXPECT_TRUE(FailsWith(session.ChangeMultilayerPreset(Command(0, itemId, presets[0].Id), created, nullptr),
+                          CoreErrorCode::InvalidState, L"virtualSet.error.size"));
+
+    store({presets[0]});
+    EXPECT_TRUE(FailsWith(session.ChangeMultilayerPreset(Command(2, itemId, presets[0].Id), created, nullptr),
+                          CoreErrorCode::InvalidState, L"multilayer.presets.keepOne"));
+    VirtualSets::PresetCommand select = Command(1, itemId, presets[0].Id);
+    select.Duration = 60001;
+    EXPECT_TRUE(FailsWith(session.ChangeMultilayerPreset(select, created, nullptr), CoreErrorCode::InvalidArgument,
+                          L"multilayer.presets.duration"));
+    select.Duration = 60000;
+    EXPECT_TRUE(Succeeds(session.ChangeMultilayerPreset(select, created, nullptr)));
+    EXPECT_EQ(SourceSettingText(SourceOf(session.Snapshot(), itemId).settings,
+                                VirtualSets::PresetOptionKey(itemId, L"duration")),
+              L"60000");
+}
+
+TEST_F(LayeredPresetsMultilayer, DuplicatesAndDeletesFollowTheOriginalArrangement)
+{
+    VirtualSets::Set set;
+    const VirtualSets::Draft draft = GridDraft(set);
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, draft, L"Layered 1", itemId)));
+    std::wstring resultId;
+    // The grid has no zoom steps, so its only preset is a duplicate of the original.
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, VirtualSets::kOriginalPreset), resultId,
+                                                        nullptr)));
+    DomainSnapshot snapshot = session.Snapshot();
+    const std::vector<const SceneItemRecord*> stored = VirtualSets::StoredPresets(snapshot, itemId);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->id, resultId);
+    const SceneRecord* presetScene = FindSceneById(snapshot, stored[0]->scene_id);
+    ASSERT_NE(presetScene, nullptr);
+    EXPECT_TRUE(presetScene->is_hidden);
+    EXPECT_EQ(presetScene->name, presetScene->id);
+    const SourceDefinitionRecord& presetSource = SourceOf(snapshot, resultId);
+    EXPECT_EQ(VirtualSets::ReadPresetSetting(presetSource, VirtualSets::kPresetName), L"Preset 1");
+    EXPECT_TRUE(VirtualSets::ReadPresetSetting(presetSource, VirtualSets::kPresetImportSet).empty());
+    EXPECT_EQ(Children(snapshot, resultId).size(), 4u);
+
+    EXPECT_TRUE(FailsWith(session.ChangeMultilayerPreset(Command(2, itemId, VirtualSets::kOriginalPreset), resultId,
+                                                         nullptr),
+                          CoreErrorCode::InvalidArgument, L"multilayer.presets.cannotDeleteOriginal"));
+    EXPECT_TRUE(FailsWith(session.ChangeMultilayerPreset(Command(4, itemId, resultId), resultId, nullptr),
+                          CoreErrorCode::InvalidArgument,
+                          L"virtualSet.error.geometry.WorkspaceSession.ChangeMultilayerPreset"));
+    EXPECT_TRUE(FailsWith(session.ChangeMultilayerPreset(Command(0, resultId, resultId), resultId, nullptr),
+                          CoreErrorCode::InvalidState, L"virtualSet.error.changed"));
+
+    // With two stored presets, deleting the active one makes the original active.
+    std::wstring second;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, resultId), second, nullptr)));
+    std::wstring ignored;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(1, itemId, second), ignored, nullptr)));
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(2, itemId, second), ignored, nullptr)));
+    snapshot = session.Snapshot();
+    EXPECT_EQ(VirtualSets::StoredPresets(snapshot, itemId).size(), 1u);
+    EXPECT_EQ(SourceSettingText(SourceOf(snapshot, itemId).settings, VirtualSets::PresetOptionKey(itemId, L"active")),
+              VirtualSets::kOriginalPreset);
+    EXPECT_EQ(FindSceneItemById(snapshot, second), nullptr);
+}
+
+using ZoomConsolidation = LayeredPresetsFixture;
+
+TEST_F(ZoomConsolidation, ZoomCopiesBecomePresetsOfTheirOwnerAndTheirScenesGo)
+{
+    VirtualSets::Set set;
+    const std::wstring itemId = PlaceStudio(set);
+    DomainSnapshot snapshot = session.Snapshot();
+    const std::wstring ownerSource = FindSceneItemById(snapshot, itemId)->source_id;
+    for (SourceDefinitionRecord& source : snapshot.source_definitions)
+    {
+        if (source.id == ownerSource)
+        {
+            std::erase_if(source.settings, [](const SourceSettingRecord& s) { return s.key == VirtualSets::kZoomPresets; });
+        }
+    }
+    session.RestoreSnapshot(snapshot);
+    // Two copies of the owner, and one whose owner item is gone.
+    std::vector<std::wstring> copyItems;
+    std::wstring orphanScene;
+    for (const std::wstring& owner : std::vector<std::wstring>{itemId, itemId, L"itm_gone"})
+    {
+        SceneItemCopyRecord copy;
+        DomainSnapshot current = session.Snapshot();
+        ASSERT_TRUE(Succeeds(CaptureSceneItemCopy(current, *FindSceneItemById(current, itemId), copy)));
+        std::wstring created;
+        const std::wstring name = L"Zoom " + std::to_wstring(copyItems.size() + 1);
+        ASSERT_TRUE(Succeeds(session.AppendLayeredPresetCopyLocked(copy, owner, FindActiveLayout(current)->collection_id,
+                                                                   name, created)));
+        if (owner == itemId)
+        {
+            copyItems.push_back(created);
+        }
+        else
+        {
+            orphanScene = FindSceneItemById(session.Snapshot(), created)->scene_id;
+        }
+    }
+    const DomainSnapshot before = session.Snapshot();
+    ASSERT_TRUE(Succeeds(session.ConsolidateVirtualSetZoomCopiesLocked()));
+    const DomainSnapshot after = session.Snapshot();
+    const std::vector<VirtualSets::ZoomPreset> presets = VirtualSets::ReadZoomPresets(SourceOf(after, itemId));
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[0].Id, copyItems[0]);
+    EXPECT_EQ(presets[1].Id, copyItems[1]);
+    EXPECT_EQ(presets[0].Name, L"Zoom 1");
+    for (const std::wstring& copy : copyItems)
+    {
+        EXPECT_EQ(FindSceneById(after, FindSceneItemById(before, copy)->scene_id), nullptr);
+    }
+    EXPECT_NE(FindSceneById(after, orphanScene), nullptr);
+
+    ASSERT_TRUE(Succeeds(session.ConsolidateVirtualSetZoomCopiesLocked()));
+    EXPECT_TRUE(session.Snapshot() == after);
+}
+
+using VirtualSetProjections = LayeredPresetsFixture;
+
+TEST_F(VirtualSetProjections, TheActiveStoredPresetShowsItsLayersUnderTheOwner)
+{
+    VirtualSets::Set set;
+    const VirtualSets::Draft draft = GridDraft(set);
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, draft, L"Layered 1", itemId)));
+    std::wstring presetId;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, VirtualSets::kOriginalPreset), presetId,
+                                                        nullptr)));
+    const DomainSnapshot stored = session.Snapshot();
+    std::vector<std::wstring> ownLayers;
+    for (const SceneItemRecord* child : Children(stored, itemId))
+    {
+        ownLayers.push_back(child->id);
+    }
+    std::vector<std::wstring> presetLayers;
+    for (const SceneItemRecord* child : Children(stored, presetId))
+    {
+        presetLayers.push_back(child->id);
+    }
+    ASSERT_EQ(presetLayers.size(), 4u);
+
+    // "original" active: the owner keeps its layers, whose keys are the slots' layer ids.
+    DomainSnapshot render = stored;
+    std::unordered_map<std::wstring, std::wstring> keys;
+    std::vector<VirtualSets::ProjectedPreset> projected = VirtualSets::ProjectMultilayerPresets(render, keys);
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_EQ(projected[0].ActiveId, VirtualSets::kOriginalPreset);
+    EXPECT_EQ(Children(render, itemId).size(), 4u);
+    std::vector<std::wstring> layerIds;
+    for (const std::wstring& layer : ownLayers)
+    {
+        ASSERT_TRUE(keys.contains(layer));
+        layerIds.push_back(keys[layer]);
+    }
+    std::vector<std::wstring> slotIds;
+    for (const VirtualSets::Slot& slot : draft.Slots)
+    {
+        slotIds.push_back(slot.LayerId);
+    }
+    std::sort(layerIds.begin(), layerIds.end());
+    std::sort(slotIds.begin(), slotIds.end());
+    EXPECT_EQ(layerIds, slotIds);
+
+    std::wstring ignored;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(1, itemId, presetId), ignored, nullptr)));
+    render = session.Snapshot();
+    keys.clear();
+    projected = VirtualSets::ProjectMultilayerPresets(render, keys);
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_EQ(projected[0].ActiveId, presetId);
+    std::vector<std::wstring> shown;
+    for (const SceneItemRecord* child : Children(render, itemId))
+    {
+        shown.push_back(child->id);
+        EXPECT_EQ(child->scene_id, sceneId);
+    }
+    std::sort(shown.begin(), shown.end());
+    std::sort(presetLayers.begin(), presetLayers.end());
+    EXPECT_EQ(shown, presetLayers);
+    EXPECT_TRUE(Children(render, presetId).empty());
+
+    // An active id naming a deleted preset falls back to the owner's own layers.
+    DomainSnapshot gone = session.Snapshot();
+    std::erase_if(gone.scene_items, [&](const SceneItemRecord& item) { return item.id == presetId; });
+    keys.clear();
+    projected = VirtualSets::ProjectMultilayerPresets(gone, keys);
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_EQ(projected[0].ActiveId, VirtualSets::kOriginalPreset);
+    EXPECT_EQ(Children(gone, itemId).size(), 4u);
+}
+
+TEST_F(VirtualSetProjections, AVirtualSetMovesItsLayersToTheActiveZoomPreset)
+{
+    VirtualSets::Set set;
+    const std::wstring itemId = PlaceStudio(set);
+    const DomainSnapshot stored = session.Snapshot();
+    const std::vector<VirtualSets::ZoomPreset> presets = VirtualSets::ReadZoomPresets(SourceOf(stored, itemId));
+    ASSERT_GE(presets.size(), 2u);
+    const auto states = [&](const DomainSnapshot& snapshot) {
+        std::vector<SceneItemLayoutStateRecord> found;
+        for (const SceneItemRecord* child : Children(snapshot, itemId))
+        {
+            found.push_back(*FindSceneItemLayoutStateForRenderContext(snapshot, layoutId, child->id));
+        }
+        return found;
+    };
+
+    // The first preset is the identity: nothing moves.
+    DomainSnapshot render = stored;
+    std::unordered_map<std::wstring, std::wstring> keys;
+    ASSERT_EQ(VirtualSets::ProjectMultilayerPresets(render, keys).size(), 1u);
+    ASSERT_TRUE(presets[0].Zoom == VirtualSets::Pose{});
+    EXPECT_TRUE(states(render) == states(stored));
+
+    VirtualSets::PresetCommand select = Command(1, itemId, presets[1].Id);
+    std::wstring ignored;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(select, ignored, nullptr)));
+    render = session.Snapshot();
+    keys.clear();
+    const std::vector<VirtualSets::ProjectedPreset> projected = VirtualSets::ProjectMultilayerPresets(render, keys);
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_EQ(projected[0].ActiveId, presets[1].Id);
+    EXPECT_FALSE(states(render) == states(stored));
+    for (const SceneItemRecord* child : Children(render, itemId))
+    {
+        EXPECT_EQ(keys[child->id], child->id);
+    }
+}
+
+} // namespace
+} // namespace Orvex::Native::Core
