@@ -658,8 +658,8 @@ int32_t OrvexGuestWebRtc_SetRemoteDescription(OrvexGuestWebRtcPeer handle, const
             }
             else
             {
-                applied = SetDescription(*pipeline, text, utf8Type, false, L"SetRemoteDescription",
-                                         owner->cancellationRequested);
+                applied = SetDescription(*pipeline, WithoutSenderStereoHint(text), utf8Type, false,
+                                         L"SetRemoteDescription", owner->cancellationRequested);
             }
         }
         else
@@ -763,6 +763,7 @@ int32_t OrvexGuestWebRtc_CreateLocalAnswer(OrvexGuestWebRtcPeer handle, char* bu
             return -99;
         }
         const std::string type = result.type.empty() ? std::string("answer") : result.type;
+        result.sdp = pipeline->NameReturnTracks(result.sdp);
         if (!SetDescription(*pipeline, result.sdp, type, true, L"SetLocalDescription", owner->cancellationRequested))
         {
             RaiseFor(owner.get(), ORVEX_GUEST_WEBRTC_EVENT_ERROR, -99, L"Guest connection answer could not be applied.");

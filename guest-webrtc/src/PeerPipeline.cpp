@@ -211,6 +211,37 @@ bool PeerPipeline::Build(std::wstring& error)
     return true;
 }
 
+std::string WithoutSenderStereoHint(const std::string& sdp)
+{
+    // An Opus offer's "sprop-stereo" only says how the guest sends; webrtcbin would
+    // compare it with the return branch's own and answer the section receive-only.
+    std::istringstream lines(sdp);
+    std::string out;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+        {
+            line.pop_back();
+        }
+        if (line.rfind("a=fmtp:", 0) == 0)
+        {
+            const std::size_t at = line.find("sprop-stereo=");
+            if (at != std::string::npos)
+            {
+                std::size_t end = line.find(';', at);
+                end = end == std::string::npos ? line.size() : end + 1;
+                line.erase(at, end - at);
+                while (!line.empty() && (line.back() == ';' || line.back() == ' '))
+                {
+                    line.pop_back();
+                }
+            }
+        }
+        out += line + "\r\n";
+    }
+    return out;
+}
+
 bool PeerPipeline::PrepareForOffer(const std::string& sdp, std::wstring& error)
 {
     std::vector<OfferMedia> media = ReadOfferMedia(sdp);
@@ -249,9 +280,10 @@ bool PeerPipeline::BuildReturnVideo(int payloadType, std::wstring& error)
     GstElement* source = Make("appsrc");
     GstElement* parse = Make("h264parse");
     GstElement* pay = Make("rtph264pay");
-    if (source == nullptr || parse == nullptr || pay == nullptr)
+    GstElement* filter = Make("capsfilter");
+    if (source == nullptr || parse == nullptr || pay == nullptr || filter == nullptr)
     {
-        for (GstElement* element : {source, parse, pay})
+        for (GstElement* element : {source, parse, pay, filter})
         {
             if (element != nullptr)
             {
@@ -268,15 +300,21 @@ bool PeerPipeline::BuildReturnVideo(int payloadType, std::wstring& error)
     g_object_set(pay, "pt", static_cast<guint>(payloadType), "config-interval", -1, nullptr);
     g_object_set(parse, "config-interval", -1, nullptr);
     gst_util_set_object_arg(G_OBJECT(pay), "aggregate-mode", "zero-latency");
-    gst_bin_add_many(GST_BIN(pipeline_), source, parse, pay, nullptr);
+    // webrtcbin pairs the branch with the offer's video section by these caps.
+    GstCaps* rtp = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name",
+                                       G_TYPE_STRING, "H264", "payload", G_TYPE_INT, payloadType, "clock-rate",
+                                       G_TYPE_INT, 90000, nullptr);
+    g_object_set(filter, "caps", rtp, nullptr);
+    gst_caps_unref(rtp);
+    gst_bin_add_many(GST_BIN(pipeline_), source, parse, pay, filter, nullptr);
     GstPad* sink = gst_element_request_pad_simple(webrtc_, "sink_%u");
     const std::string trackId = "orvex-return-video-" + std::to_string(options_.peerId);
     if (sink != nullptr && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "msid") != nullptr)
     {
         g_object_set(sink, "msid", "orvex-return-feed", nullptr);
     }
-    GstPad* payOut = gst_element_get_static_pad(pay, "src");
-    const bool linked = gst_element_link_many(source, parse, pay, nullptr) && sink != nullptr &&
+    GstPad* payOut = gst_element_get_static_pad(filter, "src");
+    const bool linked = gst_element_link_many(source, parse, pay, filter, nullptr) && sink != nullptr &&
                         gst_pad_link(payOut, sink) == GST_PAD_LINK_OK;
     gst_object_unref(payOut);
     if (sink != nullptr)
@@ -302,7 +340,7 @@ bool PeerPipeline::BuildReturnVideo(int payloadType, std::wstring& error)
         },
         this, nullptr);
     gst_object_unref(out);
-    for (GstElement* element : {pay, parse, source})
+    for (GstElement* element : {filter, pay, parse, source})
     {
         gst_element_sync_state_with_parent(element);
     }
@@ -316,9 +354,10 @@ bool PeerPipeline::BuildReturnAudio(int payloadType, std::wstring& error)
     GstElement* source = Make("appsrc");
     GstElement* encoder = Make("opusenc");
     GstElement* pay = Make("rtpopuspay");
-    if (source == nullptr || encoder == nullptr || pay == nullptr)
+    GstElement* filter = Make("capsfilter");
+    if (source == nullptr || encoder == nullptr || pay == nullptr || filter == nullptr)
     {
-        for (GstElement* element : {source, encoder, pay})
+        for (GstElement* element : {source, encoder, pay, filter})
         {
             if (element != nullptr)
             {
@@ -333,14 +372,19 @@ bool PeerPipeline::BuildReturnAudio(int payloadType, std::wstring& error)
     gst_caps_unref(caps);
     gst_util_set_object_arg(G_OBJECT(encoder), "frame-size", "10");
     g_object_set(pay, "pt", static_cast<guint>(payloadType), nullptr);
-    gst_bin_add_many(GST_BIN(pipeline_), source, encoder, pay, nullptr);
+    GstCaps* rtp = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
+                                       G_TYPE_STRING, "OPUS", "payload", G_TYPE_INT, payloadType, "clock-rate",
+                                       G_TYPE_INT, 48000, nullptr);
+    g_object_set(filter, "caps", rtp, nullptr);
+    gst_caps_unref(rtp);
+    gst_bin_add_many(GST_BIN(pipeline_), source, encoder, pay, filter, nullptr);
     GstPad* sink = gst_element_request_pad_simple(webrtc_, "sink_%u");
     if (sink != nullptr && g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "msid") != nullptr)
     {
         g_object_set(sink, "msid", "orvex-return-feed", nullptr);
     }
-    GstPad* payOut = gst_element_get_static_pad(pay, "src");
-    const bool linked = gst_element_link_many(source, encoder, pay, nullptr) && sink != nullptr &&
+    GstPad* payOut = gst_element_get_static_pad(filter, "src");
+    const bool linked = gst_element_link_many(source, encoder, pay, filter, nullptr) && sink != nullptr &&
                         gst_pad_link(payOut, sink) == GST_PAD_LINK_OK;
     gst_object_unref(payOut);
     if (sink != nullptr)
@@ -352,7 +396,7 @@ bool PeerPipeline::BuildReturnAudio(int payloadType, std::wstring& error)
         error = L"Guest return audio could not be attached. The return audio branch did not link";
         return false;
     }
-    for (GstElement* element : {pay, encoder, source})
+    for (GstElement* element : {filter, pay, encoder, source})
     {
         gst_element_sync_state_with_parent(element);
     }
@@ -556,6 +600,36 @@ void PeerPipeline::CreateAnswer(std::function<void(SdpCreateResult)> done)
         task, [](gpointer data) { delete static_cast<std::function<void(SdpCreateResult)>*>(data); });
     g_signal_emit_by_name(webrtc_, "create-answer", nullptr, promise);
     gst_promise_unref(promise);
+}
+
+std::string PeerPipeline::NameReturnTracks(const std::string& sdp) const
+{
+    std::istringstream lines(sdp);
+    std::string out;
+    std::string kind;
+    bool named = false;
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+        {
+            line.pop_back();
+        }
+        if (line.rfind("m=", 0) == 0)
+        {
+            kind = line.substr(2, line.find(' ') - 2);
+            named = false;
+        }
+        named = named || line.rfind("a=msid:", 0) == 0;
+        out += line + "\r\n";
+        const bool sending = line == "a=sendrecv" || line == "a=sendonly";
+        const bool returned = (kind == "video" && options_.returnVideo) || (kind == "audio" && options_.returnAudio);
+        if (sending && returned && !named)
+        {
+            out += "a=msid:orvex-return-feed orvex-return-" + kind + "-" + std::to_string(options_.peerId) + "\r\n";
+            named = true;
+        }
+    }
+    return out;
 }
 
 void PeerPipeline::AddIceCandidate(std::uint32_t lineIndex, const std::string& candidate)

@@ -47,6 +47,8 @@ struct OfferMedia
     int opusPayloadType = -1;
 };
 std::vector<OfferMedia> ReadOfferMedia(const std::string& sdp);
+// The offer without the guest's Opus "sprop-stereo" hints.
+std::string WithoutSenderStereoHint(const std::string& sdp);
 // 1 for a loopback, link-local or private address, 2 for any other, 0 when unreadable.
 std::int32_t ClassifyIceRoute(const std::string& address);
 
@@ -75,6 +77,9 @@ public:
     void CreateAnswer(std::function<void(SdpCreateResult)> done);
     // Prepares the return branches for the payload types of an offer about to be applied.
     bool PrepareForOffer(const std::string& sdp, std::wstring& error);
+    // The answer with the return tracks named in the return feed stream
+    // ("orvex-return-video-" and "orvex-return-audio-" with the peer id).
+    std::string NameReturnTracks(const std::string& sdp) const;
     void AddIceCandidate(std::uint32_t lineIndex, const std::string& candidate);
     // -7 when no open channel is current, 0 sent, 1 not accepted.
     std::int32_t SendText(const std::string& text);

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <arpa/inet.h>
 #include <fstream>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -192,6 +197,286 @@ TEST_F(GuestEngineLoopback, NegotiatesConnectsAndCarriesMediaAndDataBothWays)
     EXPECT_EQ(state.lastRemoteWidth, 320);
     // Every return picture was released once, coded or not.
     EXPECT_EQ(ReleasedSurfaces().load() - releasedBefore >= 60u, true);
+}
+
+} // namespace
+
+namespace
+{
+
+std::size_t CountLines(const std::string& text, const std::string& prefix)
+{
+    std::istringstream lines(text);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(GuestEngineLoopback, AnswerCarriesTheReturnTracksInTheReturnFeedStream)
+{
+    GuestStandIn guest(GuestStandIn::Options{});
+    std::string offer;
+    ASSERT_TRUE(guest.WaitForOffer(offer));
+    ASSERT_EQ(OrvexGuestWebRtc_SetRemoteOffer(peer_, offer.c_str()), 0) << LastError();
+    std::vector<char> answer(64 * 1024);
+    ASSERT_EQ(OrvexGuestWebRtc_CreateLocalAnswer(peer_, answer.data(), static_cast<int32_t>(answer.size())), 0);
+    const std::string id = std::to_string(PeerState().peerId);
+    const std::string sdp(answer.data());
+    EXPECT_NE(sdp.find("a=msid:orvex-return-feed orvex-return-video-" + id), std::string::npos) << sdp;
+    EXPECT_NE(sdp.find("a=msid:orvex-return-feed orvex-return-audio-" + id), std::string::npos) << sdp;
+    // The return payloaders answer with the offer's payload types.
+    EXPECT_NE(sdp.find("a=rtpmap:96 H264/90000"), std::string::npos);
+    EXPECT_NE(sdp.find("a=rtpmap:97 OPUS/48000/2"), std::string::npos);
+    EXPECT_EQ(CountLines(sdp, "a=sendrecv"), 2u) << sdp;
+}
+
+TEST_F(GuestEngineLoopback, AnswerCutByASmallBufferIsHandedOutByTheNextCall)
+{
+    GuestStandIn guest(GuestStandIn::Options{});
+    std::string offer;
+    ASSERT_TRUE(guest.WaitForOffer(offer));
+    ASSERT_EQ(OrvexGuestWebRtc_SetRemoteOffer(peer_, offer.c_str()), 0) << LastError();
+    char tiny[1] = {'x'};
+    EXPECT_EQ(OrvexGuestWebRtc_CreateLocalAnswer(peer_, tiny, 1), -7);
+    EXPECT_EQ(tiny[0], 0);
+    EXPECT_EQ(events_.Count(ORVEX_GUEST_WEBRTC_EVENT_SIGNALING, "Guest connection answer created."), 1u);
+    // The applied answer is not lost: the next call writes it, and the guest connects with it.
+    std::vector<char> answer(64 * 1024);
+    ASSERT_EQ(OrvexGuestWebRtc_CreateLocalAnswer(peer_, answer.data(), static_cast<int32_t>(answer.size())), 0)
+        << LastError();
+    ASSERT_NE(std::string(answer.data()).find("m=video"), std::string::npos);
+    ASSERT_TRUE(guest.ApplyAnswer(answer.data()));
+    EXPECT_TRUE(RunUntil(guest, [&] { return events_.Count(ORVEX_GUEST_WEBRTC_EVENT_PEER_CONNECTED) > 0; }));
+}
+
+TEST_F(GuestEngineLoopback, RefusedNegotiationStepsRaiseTheirEvents)
+{
+    // An offer text with a media line but no version line.
+    EXPECT_EQ(OrvexGuestWebRtc_SetRemoteOffer(peer_, "m=video 9 UDP/TLS/RTP/SAVPF 96\r\n"), -2);
+    EXPECT_EQ(LastError(), "Guest connection offer is invalid.");
+    EXPECT_EQ(events_.Count(ORVEX_GUEST_WEBRTC_EVENT_ERROR, "Invalid guest connection offer."), 1u);
+    EXPECT_EQ(OrvexGuestWebRtc_SetRemoteOffer(peer_, " \r\n\t"), -2);
+    EXPECT_EQ(LastError(), "Guest connection offer is incomplete.");
+
+    // A type the parser does not know, even one that passes the offer check.
+    GuestStandIn guest(GuestStandIn::Options{});
+    std::string offer;
+    ASSERT_TRUE(guest.WaitForOffer(offer));
+    const std::vector<std::uint16_t> upper = Utf16("OFFER");
+    EXPECT_EQ(OrvexGuestWebRtc_SetRemoteDescription(peer_, upper.data(), offer.c_str()), -99);
+    EXPECT_EQ(LastError(), "SetRemoteDescription received unsupported connection details.");
+
+    // A candidate before any offer was applied; a negative line index.
+    const char* candidate = "candidate:1 1 UDP 2015363327 127.0.0.1 40000 typ host";
+    EXPECT_EQ(OrvexGuestWebRtc_AddRemoteIceCandidate(peer_, candidate, "0", 0), -2);
+    EXPECT_EQ(LastError(), "Guest network details were rejected.");
+    EXPECT_EQ(events_.Count(ORVEX_GUEST_WEBRTC_EVENT_ERROR, "Guest network details were rejected."), 1u);
+    EXPECT_EQ(PeerState().networkState, 2);
+    EXPECT_EQ(OrvexGuestWebRtc_AddRemoteIceCandidate(peer_, candidate, "0", -1), -2);
+    EXPECT_EQ(LastError(), "Guest network details are incomplete.");
+    EXPECT_EQ(OrvexGuestWebRtc_AddRemoteIceCandidate(peer_, "   ", "0", 0), -2);
+    EXPECT_EQ(LastError(), "Guest network details are incomplete.");
+
+    // Sending before the guest opened a channel.
+    EXPECT_EQ(OrvexGuestWebRtc_SendDataMessage(peer_, "early"), -7);
+    EXPECT_EQ(LastError(), "Guest connection is not ready.");
+    EXPECT_EQ(OrvexGuestWebRtc_SendDataChannelCommand(peer_, "   "), -2);
+    EXPECT_EQ(LastError(), "Guest command could not be sent.");
+
+    // A cancellation makes every later answer give up at once.
+    ASSERT_EQ(OrvexGuestWebRtc_SetRemoteOffer(peer_, offer.c_str()), 0) << LastError();
+    ASSERT_EQ(OrvexGuestWebRtc_RequestPeerCancellation(peer_), 0);
+    std::vector<char> answer(64 * 1024);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(OrvexGuestWebRtc_CreateLocalAnswer(peer_, answer.data(), static_cast<int32_t>(answer.size())), -99);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 25ms);
+    EXPECT_EQ(LastError(), "CreateLocalAnswer was canceled.");
+    EXPECT_EQ(events_.Count(ORVEX_GUEST_WEBRTC_EVENT_ERROR, "Guest connection answer could not be created."), 1u);
+}
+
+TEST_F(GuestEngineLoopback, CancellationEndsAnAnswerThatIsWaiting)
+{
+    GuestStandIn guest(GuestStandIn::Options{});
+    std::string offer;
+    ASSERT_TRUE(guest.WaitForOffer(offer));
+    ASSERT_EQ(OrvexGuestWebRtc_SetRemoteOffer(peer_, offer.c_str()), 0) << LastError();
+    // Cancel from another thread as soon as the call is under way; the call ends within
+    // one wait slice of the request, or had already finished.
+    std::atomic<bool> canceled{false};
+    std::chrono::steady_clock::time_point canceledAt;
+    std::thread canceler([&] {
+        std::this_thread::sleep_for(1ms);
+        canceledAt = std::chrono::steady_clock::now();
+        OrvexGuestWebRtc_RequestPeerCancellation(peer_);
+        canceled = true;
+    });
+    std::vector<char> answer(64 * 1024);
+    const int32_t result = OrvexGuestWebRtc_CreateLocalAnswer(peer_, answer.data(), static_cast<int32_t>(answer.size()));
+    const auto ended = std::chrono::steady_clock::now();
+    canceler.join();
+    if (result == -99)
+    {
+        EXPECT_LT(ended - canceledAt, 40ms);
+        const std::string error = LastError();
+        EXPECT_TRUE(error == "CreateLocalAnswer was canceled." || error == "SetLocalDescription was canceled.") << error;
+    }
+    else
+    {
+        EXPECT_EQ(result, 0);
+    }
+}
+
+TEST_F(GuestEngineLoopback, LongAndMalformedMessagesArriveAsText)
+{
+    GuestStandIn guest(GuestStandIn::Options{});
+    std::string failure;
+    ASSERT_TRUE(Negotiate(peer_, guest, failure)) << failure;
+    ASSERT_TRUE(RunUntil(guest, [&] {
+        return guest.ChannelOpen() && events_.Count(ORVEX_GUEST_WEBRTC_EVENT_PEER_INFO, "Guest control channel attached.") > 0;
+    }));
+    // The largest message this guest may send (the 64 KiB an answer without a size
+    // limit allows): whole through the event's message text, cut in the inline field.
+    const std::string longest(65536, 'a');
+    ASSERT_TRUE(guest.SendText(longest));
+    ASSERT_TRUE(guest.SendText("\xff\xfe"));
+    EXPECT_TRUE(events_.WaitFor([](const auto& all) {
+        return std::count_if(all.begin(), all.end(),
+                             [](const auto& e) { return e.kind == ORVEX_GUEST_WEBRTC_EVENT_DATA_MESSAGE; }) >= 2;
+    }, 10s));
+    std::vector<std::string> messages;
+    for (const auto& entry : events_.Snapshot())
+    {
+        if (entry.kind == ORVEX_GUEST_WEBRTC_EVENT_DATA_MESSAGE)
+        {
+            messages.push_back(entry.message);
+        }
+    }
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], longest);
+    EXPECT_EQ(messages[1], "<invalid utf8>");
+}
+
+// libnice sends binding requests from its host candidates, never from loopback, so a
+// STUN server on 127.0.0.1 never hears them: the server listens on this machine's own
+// first IPv4 address instead (the packets still stay on this machine).
+std::string OwnIpv4Address()
+{
+    ifaddrs* list = nullptr;
+    std::string found;
+    if (getifaddrs(&list) != 0)
+    {
+        return found;
+    }
+    for (ifaddrs* item = list; item != nullptr && found.empty(); item = item->ifa_next)
+    {
+        if (item->ifa_addr == nullptr || item->ifa_addr->sa_family != AF_INET || (item->ifa_flags & IFF_LOOPBACK) != 0)
+        {
+            continue;
+        }
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(item->ifa_addr)->sin_addr, text, sizeof(text));
+        found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+// coturn's STUN server, stopped by its pid.
+class StunServer
+{
+public:
+    explicit StunServer(std::string address) : address_(std::move(address))
+    {
+        port_ = Orvex::Tests::FreeLoopbackTcpPort();
+        char pattern[] = "/tmp/orvex-stun-XXXXXX";
+        folder_ = mkdtemp(pattern);
+        log_ = folder_ + "/turn.log";
+        pid_ = fork();
+        if (pid_ == 0)
+        {
+            const std::string port = std::to_string(port_);
+            execlp("turnserver", "turnserver", "--stun-only", "--no-cli", "--no-tls", "--no-dtls", "-n", "-V",
+                   "--listening-ip", address_.c_str(), "--listening-port", port.c_str(), "--log-file", log_.c_str(),
+                   "--simple-log", "--no-stdout-log", "--pidfile", (folder_ + "/turn.pid").c_str(), nullptr);
+            _exit(127);
+        }
+        // Binding requests sent before it listens would be lost.
+        for (int i = 0; i < 500 && Log().find("initialization done") == std::string::npos; ++i)
+        {
+            std::this_thread::sleep_for(10ms);
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    ~StunServer()
+    {
+        if (pid_ > 0)
+        {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::filesystem::remove_all(folder_);
+    }
+    std::uint16_t Port() const { return port_; }
+    std::string Log() const
+    {
+        std::ifstream file(log_);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+private:
+    std::string address_;
+    std::uint16_t port_ = 0;
+    std::string folder_;
+    std::string log_;
+    pid_t pid_ = -1;
+};
+
+TEST(GuestEngineStun, PeersAskTheDeploymentStunServer)
+{
+    const std::string address = OwnIpv4Address();
+    if (address.empty())
+    {
+        GTEST_SKIP() << "this machine has no IPv4 address besides loopback";
+    }
+    StunServer stun(address);
+    char pattern[] = "/tmp/orvex-guest-services-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const std::string file = folder + "/guest-services.json";
+    std::ofstream(file) << "{\"stunUrl\":\"stun:" << address << ":" << stun.Port() << "\"}";
+    ASSERT_EQ(OrvexGuestWebRtc_Shutdown(), 0) << LastError(); // the next start reads the file
+    setenv("ORVEX_GUEST_SERVICES", file.c_str(), 1);
+    ASSERT_EQ(StartEngine(), 0) << LastError();
+    unsetenv("ORVEX_GUEST_SERVICES");
+    {
+        const OrvexGuestWebRtcSessionConfig config = SessionConfig(1, 0, false, false);
+        OrvexGuestWebRtcSession session = nullptr;
+        ASSERT_EQ(OrvexGuestWebRtc_CreateSession(&config, &session), 0);
+        EventLog events;
+        OrvexGuestWebRtc_SetEventCallback(session, &EventLog::Callback, &events);
+        const OrvexGuestWebRtcPeerConfig peerConfig = PeerConfig("stun-guest");
+        OrvexGuestWebRtcPeer peer = nullptr;
+        ASSERT_EQ(OrvexGuestWebRtc_CreatePeer(session, &peerConfig, &peer), 0);
+        GuestStandIn guest(GuestStandIn::Options{});
+        std::string failure;
+        ASSERT_TRUE(Negotiate(peer, guest, failure)) << failure;
+        bool asked = false;
+        for (int i = 0; i < 500 && !asked; ++i)
+        {
+            ExchangeCandidates(peer, events, guest);
+            asked = stun.Log().find("handle_turn_binding") != std::string::npos;
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_TRUE(asked) << stun.Log();
+        EXPECT_EQ(OrvexGuestWebRtc_DestroySession(session), 0);
+    }
+    // Later starts use no STUN server again.
+    EXPECT_EQ(OrvexGuestWebRtc_Shutdown(), 0);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
