@@ -8,6 +8,7 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <cstring>
+#include <unistd.h>
 #include <sstream>
 #include <thread>
 
@@ -343,6 +344,7 @@ void EventLog::Callback(const OrvexGuestWebRtcEvent* event, void* self)
     entry.mediaFormat = event->mediaFormat;
     entry.dataBytes = event->dataBytes;
     entry.screenGeneration = event->screenGeneration;
+    entry.thread = static_cast<long>(gettid());
     std::lock_guard lock(log->mutex_);
     if (entry.kind == ORVEX_GUEST_WEBRTC_EVENT_LOCAL_ICE_CANDIDATE)
     {
