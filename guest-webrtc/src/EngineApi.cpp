@@ -4,6 +4,8 @@
 
 #include <gst/gst.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -21,6 +23,14 @@ bool g_gstReady = false;
 bool EnsureGStreamer()
 {
     std::call_once(g_gstOnce, [] {
+        // GStreamer's libraries register types with GLib that outlive this library, so
+        // they stay loaded for the life of the process even when this one is unloaded.
+        for (const char* library : {"libgstreamer-1.0.so.0", "libgstbase-1.0.so.0", "libgstwebrtc-1.0.so.0",
+                                    "libgstsdp-1.0.so.0", "libgstapp-1.0.so.0", "libgstvideo-1.0.so.0",
+                                    "libgstrtp-1.0.so.0", "libgstaudio-1.0.so.0"})
+        {
+            (void)dlopen(library, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
+        }
         GError* error = nullptr;
         g_gstReady = gst_init_check(nullptr, nullptr, &error) != FALSE;
         if (error != nullptr)

@@ -5,6 +5,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -16,7 +17,15 @@ namespace Orvex::GuestWebRtc
 namespace
 {
 
-thread_local std::wstring t_lastError;
+// Trivially destructible, so that a thread that failed does not keep the library from
+// being unloaded (a thread-local with a destructor pins its library until the thread ends).
+struct ThreadError
+{
+    static constexpr std::size_t kCapacity = 1024;
+    wchar_t text[kCapacity];
+    std::size_t length;
+};
+thread_local ThreadError t_lastError{};
 thread_local EventCallbackRegistration* t_dispatchingEventCallbackRegistration = nullptr;
 
 } // namespace
@@ -40,21 +49,22 @@ void SetLastErrorMessage(std::wstring text)
     {
         text = L"Unknown guest media error.";
     }
-    t_lastError = text;
+    t_lastError.length = std::min(text.size(), ThreadError::kCapacity);
+    std::copy_n(text.data(), t_lastError.length, t_lastError.text);
     std::lock_guard lock(Engine().errorMutex);
     Engine().lastError = std::move(text);
 }
 
 void ClearThreadLastError()
 {
-    t_lastError.clear();
+    t_lastError.length = 0;
 }
 
 std::wstring CurrentLastError()
 {
-    if (!t_lastError.empty())
+    if (t_lastError.length > 0)
     {
-        return t_lastError;
+        return std::wstring(t_lastError.text, t_lastError.length);
     }
     std::lock_guard lock(Engine().errorMutex);
     return Engine().lastError.empty() ? std::wstring(L"No guest media error.") : Engine().lastError;
