@@ -75,11 +75,17 @@ protected:
 
 TEST_F(GuestEngineLoopback, NegotiatesConnectsAndCarriesMediaAndDataBothWays)
 {
-    GuestStandIn guest(GuestStandIn::Options{});
+    GuestStandIn::Options options;
+    options.frameRate = 25;
+    GuestStandIn guest(options);
     std::string failure;
     ASSERT_TRUE(Negotiate(peer_, guest, failure)) << failure;
 
     // The offer and the answer move the signaling state: in progress, then stable.
+    events_.WaitFor([](const auto& all) {
+        return std::count_if(all.begin(), all.end(),
+                             [](const auto& e) { return e.message == "Guest connection state changed."; }) >= 2;
+    }, 5s);
     const auto entries = events_.Snapshot();
     std::vector<std::int32_t> signaling;
     for (const auto& entry : entries)
@@ -195,6 +201,18 @@ TEST_F(GuestEngineLoopback, NegotiatesConnectsAndCarriesMediaAndDataBothWays)
     EXPECT_EQ(state.returnVideoFramesSent, 60u);
     EXPECT_GT(state.returnAudioPullsWithAudio, 0u);
     EXPECT_EQ(state.lastRemoteWidth, 320);
+    // Pictures 40 ms apart: 25 frames per second, in hundredths, once the start-up
+    // burst is a window behind.
+    ASSERT_TRUE(RunUntil(guest, [&] { return PeerState().remoteVideoFramesReceived >= 110; }));
+    const std::int32_t rate = PeerState().remoteFrameRateHundredths;
+    EXPECT_GT(rate, 2200);
+    EXPECT_LT(rate, 2800);
+
+    // Without a congestion estimator the encoder follows the policy: 999 bit/s is 1 kbit/s.
+    const OrvexGuestWebRtcMediaPolicy policy{sizeof(OrvexGuestWebRtcMediaPolicy), 1, 1, 999, 320, 240, 15};
+    ASSERT_EQ(OrvexGuestWebRtc_SetPeerMediaPolicy(peer_, &policy), 0);
+    EXPECT_EQ(CodecStats().lastBitrateKbps.load(), 1);
+    EXPECT_EQ(CodecStats().lastFrameRate.load(), 15);
     // Every return picture was released once, coded or not.
     EXPECT_EQ(ReleasedSurfaces().load() - releasedBefore >= 60u, true);
 }

@@ -550,7 +550,7 @@ GuestStandIn::GuestStandIn(Options options) : p_(std::make_unique<Private>())
     {
         description << " videotestsrc is-live=true pattern=ball ! video/x-raw,width=" << options.width
                     << ",height=" << options.height
-                    << ",framerate=30/1 ! videoconvert ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30 "
+                    << ",framerate=" << options.frameRate << "/1 ! videoconvert ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30 "
                        "! video/x-h264,profile=constrained-baseline ! rtph264pay config-interval=-1 pt="
                     << options.videoPayloadType << " ! application/x-rtp,media=video,encoding-name=H264,payload="
                     << options.videoPayloadType << " ! w.";

@@ -115,6 +115,7 @@ public:
         std::string stunServer; // "stun://host:port" or empty
         int width = 320;
         int height = 240;
+        int frameRate = 30;
         int videoPayloadType = 96;
         int audioPayloadType = 97;
         bool sendVideo = true;
