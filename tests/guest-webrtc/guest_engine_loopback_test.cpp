@@ -347,6 +347,46 @@ TEST_F(GuestEngineLoopback, CancellationEndsAnAnswerThatIsWaiting)
     }
 }
 
+TEST_F(GuestEngineLoopback, AnnouncedScreenTrackArrivesAsScreenFrames)
+{
+    GuestStandIn guest(GuestStandIn::Options{});
+    std::string offer;
+    ASSERT_TRUE(guest.WaitForOffer(offer));
+    // Name the guest's video track as a browser does, so the host can announce it.
+    if (offer.find("a=msid:") == std::string::npos)
+    {
+        const std::size_t mid = offer.find("a=mid:", offer.find("m=video"));
+        ASSERT_NE(mid, std::string::npos);
+        offer.insert(offer.find('\n', mid) + 1, "a=msid:guest-stream guest-screen\r\n");
+    }
+    ASSERT_EQ(OrvexGuestWebRtc_SetScreenTrack(peer_, "guest-screen", 5), 0) << LastError();
+    ASSERT_EQ(OrvexGuestWebRtc_SetRemoteOffer(peer_, offer.c_str()), 0) << LastError();
+    std::vector<char> answer(64 * 1024);
+    ASSERT_EQ(OrvexGuestWebRtc_CreateLocalAnswer(peer_, answer.data(), static_cast<int32_t>(answer.size())), 0);
+    ASSERT_TRUE(guest.ApplyAnswer(answer.data()));
+    ASSERT_TRUE(RunUntil(guest, [&] { return events_.Count(ORVEX_GUEST_WEBRTC_EVENT_REMOTE_SCREEN_FRAME) >= 5; }));
+    EXPECT_EQ(events_.Count(ORVEX_GUEST_WEBRTC_EVENT_REMOTE_VIDEO_FRAME), 0u);
+    for (const auto& entry : events_.Snapshot())
+    {
+        if (entry.kind == ORVEX_GUEST_WEBRTC_EVENT_REMOTE_SCREEN_FRAME)
+        {
+            EXPECT_EQ(entry.screenGeneration, 5u);
+        }
+    }
+    // Ending the announcement ends the screen share with its generation; pictures are
+    // camera pictures again.
+    ASSERT_EQ(OrvexGuestWebRtc_SetScreenTrack(peer_, "", 0), 0);
+    ASSERT_EQ(events_.Count(ORVEX_GUEST_WEBRTC_EVENT_REMOTE_SCREEN_ENDED), 1u);
+    for (const auto& entry : events_.Snapshot())
+    {
+        if (entry.kind == ORVEX_GUEST_WEBRTC_EVENT_REMOTE_SCREEN_ENDED)
+        {
+            EXPECT_EQ(entry.screenGeneration, 5u);
+        }
+    }
+    EXPECT_TRUE(RunUntil(guest, [&] { return events_.Count(ORVEX_GUEST_WEBRTC_EVENT_REMOTE_VIDEO_FRAME) >= 3; }));
+}
+
 TEST_F(GuestEngineLoopback, LongAndMalformedMessagesArriveAsText)
 {
     GuestStandIn guest(GuestStandIn::Options{});
