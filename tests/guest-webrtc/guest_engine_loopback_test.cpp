@@ -201,12 +201,38 @@ TEST_F(GuestEngineLoopback, NegotiatesConnectsAndCarriesMediaAndDataBothWays)
     EXPECT_EQ(state.returnVideoFramesSent, 60u);
     EXPECT_GT(state.returnAudioPullsWithAudio, 0u);
     EXPECT_EQ(state.lastRemoteWidth, 320);
-    // Pictures 40 ms apart: 25 frames per second, in hundredths, once the start-up
-    // burst is a window behind.
-    ASSERT_TRUE(RunUntil(guest, [&] { return PeerState().remoteVideoFramesReceived >= 110; }));
-    const std::int32_t rate = PeerState().remoteFrameRateHundredths;
-    EXPECT_GT(rate, 2200);
-    EXPECT_LT(rate, 2800);
+    // The remote frame rate is that of the last full second of pictures, in
+    // hundredths: recomputed here from the receive times the picture events carry.
+    ASSERT_TRUE(RunUntil(guest, [&] { return PeerState().remoteVideoFramesReceived >= 60; }));
+    ASSERT_EQ(OrvexGuestWebRtc_SubscribeRemoteVideo(peer_, 0), 0);
+    std::this_thread::sleep_for(100ms);
+    std::int64_t windowStart = 0;
+    std::uint64_t framesInWindow = 0;
+    std::int64_t expectedRate = 0;
+    for (const auto& entry : events_.Snapshot())
+    {
+        if (entry.kind != ORVEX_GUEST_WEBRTC_EVENT_REMOTE_VIDEO_FRAME)
+        {
+            continue;
+        }
+        if (windowStart == 0)
+        {
+            windowStart = entry.timestampNs;
+            framesInWindow = 1;
+            continue;
+        }
+        ++framesInWindow;
+        if (entry.timestampNs - windowStart >= 1000000000)
+        {
+            expectedRate = static_cast<std::int64_t>((framesInWindow - 1) * 100000000000ull /
+                                                     static_cast<std::uint64_t>(entry.timestampNs - windowStart));
+            windowStart = entry.timestampNs;
+            framesInWindow = 1;
+        }
+    }
+    ASSERT_GT(expectedRate, 0);
+    EXPECT_NEAR(PeerState().remoteFrameRateHundredths, expectedRate, 1);
+    ASSERT_EQ(OrvexGuestWebRtc_SubscribeRemoteVideo(peer_, 1), 0);
 
     // Without a congestion estimator the encoder follows the policy: 999 bit/s is 1 kbit/s.
     const OrvexGuestWebRtcMediaPolicy policy{sizeof(OrvexGuestWebRtcMediaPolicy), 1, 1, 999, 320, 240, 15};

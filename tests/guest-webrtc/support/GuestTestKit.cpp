@@ -344,6 +344,7 @@ void EventLog::Callback(const OrvexGuestWebRtcEvent* event, void* self)
     entry.mediaFormat = event->mediaFormat;
     entry.dataBytes = event->dataBytes;
     entry.screenGeneration = event->screenGeneration;
+    entry.timestampNs = event->timestampNs;
     entry.thread = static_cast<long>(gettid());
     std::lock_guard lock(log->mutex_);
     if (entry.kind == ORVEX_GUEST_WEBRTC_EVENT_LOCAL_ICE_CANDIDATE)

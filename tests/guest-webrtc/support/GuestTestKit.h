@@ -82,6 +82,7 @@ public:
         std::uint32_t mediaFormat = 0;
         std::uint32_t dataBytes = 0;
         std::uint64_t screenGeneration = 0;
+        std::int64_t timestampNs = 0;
         long thread = 0; // the kernel thread id, not reused as std::thread ids are
     };
     static void Callback(const OrvexGuestWebRtcEvent* event, void* self);
