@@ -237,7 +237,7 @@ int32_t CreateDecoder(void*, const OrvexGuestWebRtcVideoCodecConfig*, void** dec
 {
     auto codec = std::make_unique<CodecPipeline>();
     if (!codec->Start("appsrc name=in format=time caps=video/x-h264,stream-format=byte-stream,alignment=au "
-                      "! h264parse ! avdec_h264 max-threads=1 ! videoconvert ! video/x-raw,format=I420 "
+                      "! avdec_h264 max-threads=1 ! videoconvert ! video/x-raw,format=I420 "
                       "! appsink name=out sync=false"))
     {
         return -99;
@@ -547,7 +547,16 @@ GuestStandIn::GuestStandIn(Options options) : p_(std::make_unique<Private>())
     {
         description << " stun-server=" << options.stunServer;
     }
-    if (options.sendVideo)
+    if (options.sendVideo && options.videoFromFrames)
+    {
+        description << " appsrc name=feed is-live=true format=time do-timestamp=true caps=video/x-raw,format=I420,width="
+                    << options.width << ",height=" << options.height << ",framerate=" << options.frameRate
+                    << "/1 ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30 "
+                       "! video/x-h264,profile=constrained-baseline ! rtph264pay config-interval=-1 pt="
+                    << options.videoPayloadType << " ! application/x-rtp,media=video,encoding-name=H264,payload="
+                    << options.videoPayloadType << " ! w.";
+    }
+    else if (options.sendVideo)
     {
         description << " videotestsrc is-live=true pattern=ball ! video/x-raw,width=" << options.width
                     << ",height=" << options.height
@@ -659,6 +668,53 @@ bool GuestStandIn::SendText(const std::string& text)
         g_error_free(error);
     }
     return sent;
+}
+
+void GuestStandIn::PushVideoFrame(const std::vector<std::uint8_t>& i420)
+{
+    GstElement* feed = gst_bin_get_by_name(GST_BIN(p_->pipeline), "feed");
+    if (feed != nullptr)
+    {
+        gst_app_src_push_buffer(GST_APP_SRC(feed), gst_buffer_new_memdup(i420.data(), i420.size()));
+        gst_object_unref(feed);
+    }
+}
+
+void StampPicture(std::vector<std::uint8_t>& i420, std::uint32_t width, std::int64_t value)
+{
+    for (int bit = 0; bit < 64; ++bit)
+    {
+        const std::uint8_t level = ((static_cast<std::uint64_t>(value) >> bit) & 1u) != 0 ? 235 : 16;
+        for (std::uint32_t y = 0; y < 16; ++y)
+        {
+            std::memset(i420.data() + std::size_t{y} * width + static_cast<std::size_t>(bit) * 16, level, 16);
+        }
+    }
+}
+
+std::int64_t ReadPictureStamp(const std::uint8_t* i420, std::uint32_t width, std::uint32_t height)
+{
+    if (width < 1024 || height < 16)
+    {
+        return -1;
+    }
+    std::uint64_t value = 0;
+    for (int bit = 0; bit < 64; ++bit)
+    {
+        unsigned sum = 0;
+        for (std::uint32_t y = 4; y < 12; ++y)
+        {
+            for (std::uint32_t x = 4; x < 12; ++x)
+            {
+                sum += i420[std::size_t{y} * width + static_cast<std::size_t>(bit) * 16 + x];
+            }
+        }
+        if (sum / 64 > 128)
+        {
+            value |= std::uint64_t{1} << bit;
+        }
+    }
+    return static_cast<std::int64_t>(value);
 }
 
 bool GuestStandIn::ChannelOpen() const

@@ -120,6 +120,8 @@ public:
         int videoPayloadType = 96;
         int audioPayloadType = 97;
         bool sendVideo = true;
+        // Video from PushVideoFrame (I420 of width x height) in place of a test pattern.
+        bool videoFromFrames = false;
         bool sendAudio = true;
     };
     explicit GuestStandIn(Options options);
@@ -132,6 +134,8 @@ public:
     // Local candidates as (m-line, line).
     std::vector<std::pair<std::uint32_t, std::string>> TakeCandidates();
     bool SendText(const std::string& text);
+    // One I420 picture for a stand-in made with videoFromFrames.
+    void PushVideoFrame(const std::vector<std::uint8_t>& i420);
     bool ChannelOpen() const;
     std::vector<std::string> Received() const;
     std::uint64_t VideoFramesReceived() const { return videoFrames_.load(); }
@@ -146,6 +150,11 @@ private:
     std::atomic<std::uint64_t> audioBuffers_{0};
     friend struct GuestStandInAccess;
 };
+
+// A time written into the luma of an I420 picture as 64 black or white 16 x 16 blocks
+// (they survive H.264), and read back; -1 when the picture is too small.
+void StampPicture(std::vector<std::uint8_t>& i420, std::uint32_t width, std::int64_t value);
+std::int64_t ReadPictureStamp(const std::uint8_t* i420, std::uint32_t width, std::uint32_t height);
 
 // Wires an engine peer and a stand-in together: offer, answer and candidates both
 // ways. Returns false with the reason in `failure`.
