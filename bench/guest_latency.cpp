@@ -1,0 +1,309 @@
+// Glass-to-glass latency of a guest's video on 127.0.0.1 at 1280 x 720, 30 frames per
+// second: pictures carry the monotonic time of their sending in their pixels, go from
+// the guest stand-in through an engine peer (with the host-side H.264 callbacks of the
+// test kit) to the host's decoded picture event; the peer is a plain webrtcbin answerer
+// decoding the same stream with GStreamer's own decoder, in the same run.
+#include "tests/guest-webrtc/support/GuestTestKit.h"
+
+#include <benchmark/benchmark.h>
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/video/video.h>
+#include <gst/webrtc/webrtc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <chrono>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+
+using namespace Orvex::Tests::Guest;
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kWidth = 1280;
+constexpr std::uint32_t kHeight = 720;
+constexpr int kFrames = 150;
+
+std::int64_t Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+struct Latencies
+{
+    std::mutex mutex;
+    std::vector<double> milliseconds;
+
+    void Add(std::int64_t stamp)
+    {
+        const std::int64_t now = Now();
+        if (stamp <= 0 || stamp > now || now - stamp > 5000000000)
+        {
+            return;
+        }
+        std::lock_guard lock(mutex);
+        milliseconds.push_back(static_cast<double>(now - stamp) / 1e6);
+    }
+    double Percentile(double p)
+    {
+        std::lock_guard lock(mutex);
+        if (milliseconds.empty())
+        {
+            return 0.0;
+        }
+        std::vector<double> sorted = milliseconds;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1))];
+    }
+};
+
+GuestStandIn::Options SenderOptions()
+{
+    GuestStandIn::Options options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.sendAudio = false;
+    options.videoFromFrames = true;
+    return options;
+}
+
+// Sends kFrames stamped pictures at 30 per second while `exchange` keeps candidates moving.
+void Stream(GuestStandIn& guest, const std::function<void()>& exchange)
+{
+    std::vector<std::uint8_t> picture(std::size_t{kWidth} * kHeight * 3 / 2, 128);
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFrames; ++i)
+    {
+        exchange();
+        StampPicture(picture, kWidth, Now());
+        guest.PushVideoFrame(picture);
+        next += 33333us;
+        std::this_thread::sleep_until(next);
+    }
+    std::this_thread::sleep_for(300ms);
+}
+
+struct EngineRun
+{
+    Latencies latencies;
+    EventLog events;
+};
+
+// webrtcbin offers once its branch has caps, which come with the first pictures.
+void Prime(GuestStandIn& guest)
+{
+    std::vector<std::uint8_t> picture(std::size_t{kWidth} * kHeight * 3 / 2, 128);
+    for (int i = 0; i < 3; ++i)
+    {
+        guest.PushVideoFrame(picture);
+        std::this_thread::sleep_for(33ms);
+    }
+}
+
+void EngineCallback(const OrvexGuestWebRtcEvent* event, void* data)
+{
+    auto* run = static_cast<EngineRun*>(data);
+    if (event->kind == ORVEX_GUEST_WEBRTC_EVENT_REMOTE_VIDEO_FRAME)
+    {
+        const TestSurface* surface = SurfaceOf(event->videoFrame);
+        if (surface != nullptr)
+        {
+            run->latencies.Add(ReadPictureStamp(surface->i420.data(), surface->width, surface->height));
+        }
+        return;
+    }
+    EventLog::Callback(event, &run->events);
+}
+
+bool RunEngine(Latencies& out)
+{
+    if (StartEngine() != 0)
+    {
+        return false;
+    }
+    const OrvexGuestWebRtcSessionConfig config = SessionConfig(1, 1, false, false);
+    OrvexGuestWebRtcSession session = nullptr;
+    if (OrvexGuestWebRtc_CreateSession(&config, &session) != 0)
+    {
+        return false;
+    }
+    EngineRun run;
+    OrvexGuestWebRtc_SetEventCallback(session, &EngineCallback, &run);
+    const OrvexGuestWebRtcPeerConfig peerConfig = PeerConfig("bench");
+    OrvexGuestWebRtcPeer peer = nullptr;
+    bool ok = OrvexGuestWebRtc_CreatePeer(session, &peerConfig, &peer) == 0;
+    if (ok)
+    {
+        GuestStandIn guest(SenderOptions());
+        Prime(guest);
+        std::string failure;
+        ok = Negotiate(peer, guest, failure);
+        if (!ok)
+        {
+            std::fprintf(stderr, "engine run: %s\n", failure.c_str());
+        }
+        if (ok)
+        {
+            Stream(guest, [&] { ExchangeCandidates(peer, run.events, guest); });
+        }
+    }
+    OrvexGuestWebRtc_DestroySession(session);
+    std::lock_guard lock(run.latencies.mutex);
+    out.milliseconds = run.latencies.milliseconds;
+    return ok;
+}
+
+// The plain pipeline: a webrtcbin answerer that decodes with avdec_h264.
+struct PlainAnswerer
+{
+    GstElement* pipeline = nullptr;
+    GstElement* webrtc = nullptr;
+    Latencies latencies;
+    std::mutex mutex;
+    std::vector<std::pair<guint, std::string>> candidates;
+
+    PlainAnswerer()
+    {
+        pipeline = gst_pipeline_new(nullptr);
+        webrtc = gst_element_factory_make("webrtcbin", nullptr);
+        g_object_set(webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
+        gst_bin_add(GST_BIN(pipeline), webrtc);
+        g_signal_connect(webrtc, "on-ice-candidate", G_CALLBACK(+[](GstElement*, guint line, gchar* text, gpointer self) {
+                             auto* plain = static_cast<PlainAnswerer*>(self);
+                             std::lock_guard lock(plain->mutex);
+                             plain->candidates.emplace_back(line, text);
+                         }),
+                         this);
+        g_signal_connect(webrtc, "pad-added", G_CALLBACK(+[](GstElement*, GstPad* pad, gpointer self) {
+                             auto* plain = static_cast<PlainAnswerer*>(self);
+                             if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+                             {
+                                 return;
+                             }
+                             GstElement* bin = gst_parse_bin_from_description(
+                                 "rtph264depay ! h264parse ! avdec_h264 max-threads=1 ! videoconvert "
+                                 "! video/x-raw,format=I420 ! appsink name=out sync=false",
+                                 TRUE, nullptr);
+                             GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "out");
+                             GstAppSinkCallbacks callbacks{};
+                             callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
+                                 GstSample* sample = gst_app_sink_pull_sample(appsink);
+                                 GstMapInfo map;
+                                 GstBuffer* buffer = gst_sample_get_buffer(sample);
+                                 if (gst_buffer_map(buffer, &map, GST_MAP_READ))
+                                 {
+                                     static_cast<PlainAnswerer*>(data)->latencies.Add(
+                                         ReadPictureStamp(map.data, kWidth, kHeight));
+                                     gst_buffer_unmap(buffer, &map);
+                                 }
+                                 gst_sample_unref(sample);
+                                 return GST_FLOW_OK;
+                             };
+                             gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, plain, nullptr);
+                             gst_object_unref(sink);
+                             gst_bin_add(GST_BIN(plain->pipeline), bin);
+                             gst_element_sync_state_with_parent(bin);
+                             GstPad* input = gst_element_get_static_pad(bin, "sink");
+                             gst_pad_link(pad, input);
+                             gst_object_unref(input);
+                         }),
+                         this);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    }
+    ~PlainAnswerer()
+    {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+    }
+
+    std::string Answer(const std::string& offer)
+    {
+        GstSDPMessage* message = nullptr;
+        gst_sdp_message_new_from_text(offer.c_str(), &message);
+        GstWebRTCSessionDescription* remote = gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_OFFER, message);
+        GstPromise* promise = gst_promise_new();
+        g_signal_emit_by_name(webrtc, "set-remote-description", remote, promise);
+        gst_promise_wait(promise);
+        gst_promise_unref(promise);
+        gst_webrtc_session_description_free(remote);
+        promise = gst_promise_new();
+        g_signal_emit_by_name(webrtc, "create-answer", nullptr, promise);
+        gst_promise_wait(promise);
+        GstWebRTCSessionDescription* answer = nullptr;
+        gst_structure_get(gst_promise_get_reply(promise), "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
+        gst_promise_unref(promise);
+        promise = gst_promise_new();
+        g_signal_emit_by_name(webrtc, "set-local-description", answer, promise);
+        gst_promise_wait(promise);
+        gst_promise_unref(promise);
+        gchar* text = gst_sdp_message_as_text(answer->sdp);
+        std::string sdp = text;
+        g_free(text);
+        gst_webrtc_session_description_free(answer);
+        return sdp;
+    }
+};
+
+bool RunPlain(Latencies& out)
+{
+    PlainAnswerer plain;
+    GuestStandIn guest(SenderOptions());
+    Prime(guest);
+    std::string offer;
+    if (!guest.WaitForOffer(offer) || !guest.ApplyAnswer(plain.Answer(offer)))
+    {
+        std::fprintf(stderr, "plain run: no negotiation\n");
+        return false;
+    }
+    Stream(guest, [&] {
+        for (const auto& [line, candidate] : guest.TakeCandidates())
+        {
+            g_signal_emit_by_name(plain.webrtc, "add-ice-candidate", line, candidate.c_str());
+        }
+        std::vector<std::pair<guint, std::string>> mine;
+        {
+            std::lock_guard lock(plain.mutex);
+            mine.swap(plain.candidates);
+        }
+        for (const auto& [line, candidate] : mine)
+        {
+            guest.AddCandidate(line, candidate);
+        }
+    });
+    std::lock_guard lock(plain.latencies.mutex);
+    out.milliseconds = plain.latencies.milliseconds;
+    return true;
+}
+
+void BM_GuestGlassToGlass(benchmark::State& state)
+{
+    gst_init(nullptr, nullptr);
+    Latencies engine;
+    Latencies plain;
+    for (auto _ : state)
+    {
+        if (!RunEngine(engine) || !RunPlain(plain))
+        {
+            state.SkipWithError("a run did not connect");
+            return;
+        }
+    }
+    state.counters["engine_p50_ms"] = engine.Percentile(0.5);
+    state.counters["engine_p95_ms"] = engine.Percentile(0.95);
+    state.counters["plain_p50_ms"] = plain.Percentile(0.5);
+    state.counters["plain_p95_ms"] = plain.Percentile(0.95);
+    state.counters["engine_pictures"] = static_cast<double>(engine.milliseconds.size());
+    state.counters["plain_pictures"] = static_cast<double>(plain.milliseconds.size());
+    const double plainMedian = plain.Percentile(0.5);
+    state.counters["peer_ratio"] = plainMedian > 0.0 ? engine.Percentile(0.5) / plainMedian : 0.0;
+}
+BENCHMARK(BM_GuestGlassToGlass)->Name("BM_GuestGlassToGlass/one_way")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
