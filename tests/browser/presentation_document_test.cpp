@@ -3,13 +3,19 @@
 #include "runtime/browser/BrowserProvider.h"
 #include "runtime/browser/PresentationDocument.h"
 #include "tests/browser/PresentationPackage.h"
+#include "platform-linux/gpu/GpuSurface.h"
+#include "runtime/av/RuntimeVideoSink.h"
+#include "tests/browser/StandInPackage.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
+#include <cstring>
 #include <iterator>
+#include <mutex>
 #include <string>
 
 namespace
@@ -198,6 +204,108 @@ TEST_F(PresentationDocument, TheFactoryChecksTheSlideAgainstTheFile)
     ASSERT_EQ(entry.defaultSettings.size(), 2u);
     EXPECT_EQ(entry.defaultSettings[0].key, L"filePath");
     EXPECT_EQ(entry.defaultSettings[1].intValue, 1);
+}
+
+// Reads, from every frame the host delivers, the pixel at the centre of the slide's
+// rectangle and the darkest pixel of its text box.
+class SlideSink final : public Orvex::Native::Runtime::Av::IRuntimeVideoSink
+{
+public:
+    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&,
+                                                const Orvex::Native::Core::MediaFrameOrigin*) override
+    {
+        return ORVEX_RUNTIME_QUEUE_INVALID;
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Orvex::Native::Core::MediaFrameOrigin*,
+                          std::shared_ptr<void>,
+                          std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        return ORVEX_RUNTIME_QUEUE_INVALID;
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView& view,
+                                  const Orvex::Native::Core::MediaFrameOrigin*,
+                                  const Orvex::Native::Runtime::Av::GpuFrameRegion&,
+                                  std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        const auto surface = Orvex::Platform::Gpu::Surface::FromDescriptor(static_cast<int>(view.resource.handle));
+        if (!surface || view.format.width != 1280 || view.format.height != 720)
+        {
+            return ORVEX_RUNTIME_QUEUE_ADMITTED;
+        }
+        const std::uint64_t stride = surface->Properties().bytesPerRow;
+        const auto at = [&](std::uint32_t x, std::uint32_t y)
+        {
+            std::array<std::uint8_t, 4> bgra{};
+            std::memcpy(bgra.data(), surface->PlaneData(0) + y * stride + x * 4, 4);
+            return bgra;
+        };
+        int darkest = 255 * 3;
+        for (std::uint32_t y = 380; y < 700; y += 2)
+        {
+            for (std::uint32_t x = 660; x < 1260; x += 2)
+            {
+                const auto p = at(x, y);
+                darkest = std::min(darkest, p[0] + p[1] + p[2]);
+            }
+        }
+        std::lock_guard lock(mutex_);
+        rectangle_ = at(320, 180);
+        textDarkest_ = darkest;
+        ++frames_;
+        return ORVEX_RUNTIME_QUEUE_ADMITTED;
+    }
+
+    bool ShowsTheSlide() const
+    {
+        std::lock_guard lock(mutex_);
+        // BGRA: a red rectangle, and black text on the white ground of the text box.
+        return frames_ > 0 && rectangle_[2] > 200 && rectangle_[1] < 60 && rectangle_[0] < 60 && textDarkest_ < 150;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::array<std::uint8_t, 4> rectangle_{};
+    int textDarkest_ = 255 * 3;
+    int frames_ = 0;
+};
+
+TEST_F(PresentationDocument, TheHostShowsTheSlidesRectangleAndText)
+{
+    Package deckWithShapes;
+    deckWithShapes.slideList = R"(<p:sldIdLst><p:sldId id="256" r:id="rId2"/></p:sldIdLst>)";
+    deckWithShapes.extra["ppt/slides/slide1.xml"] =
+        R"(<?xml version="1.0" encoding="UTF-8"?><p:sld xmlns:p="p" xmlns:a="a"><p:cSld>)"
+        R"(<p:bg><p:bgPr><a:solidFill><a:srgbClr val="FFFFFF"/></a:solidFill></p:bgPr></p:bg><p:spTree>)"
+        R"(<p:sp><p:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="6096000" cy="3429000"/></a:xfrm>)"
+        R"(<a:prstGeom prst="rect"/><a:solidFill><a:srgbClr val="FF0000"/></a:solidFill></p:spPr></p:sp>)"
+        R"(<p:sp><p:spPr><a:xfrm><a:off x="6096000" y="3429000"/><a:ext cx="6096000" cy="3429000"/></a:xfrm>)"
+        R"(</p:spPr><p:txBody><a:p><a:r><a:rPr sz="9600" b="1"><a:solidFill><a:srgbClr val="000000"/></a:solidFill>)"
+        R"(</a:rPr><a:t>Hello</a:t></a:r></a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>)";
+    const std::filesystem::path shapes = folder.Path() / "shapes.pptx";
+    deckWithShapes.Write(shapes);
+
+    // The runtime's own configuration: the host and the renderer staged beside this program.
+    BrowserProviderFactory factory(Browser::DefaultBrowserRuntimeConfig(), BuildPresentationProviderCatalogEntry(),
+                                   false);
+    SourceProviderCreateContext context;
+    context.source.id = L"deck-1";
+    context.source.provider_key = L"Presentation";
+    context.source.source_type_value = 80;
+    context.settings = Deck(shapes, 1);
+    ASSERT_TRUE(factory.ValidateSettings(context).Succeeded());
+    auto source = factory.CreateProvider(context);
+    SlideSink sink;
+    source->AttachVideoSink(sink);
+    ASSERT_TRUE(source->Show().Succeeded());
+    ASSERT_TRUE(source->Activate().Succeeded());
+    EXPECT_TRUE(Orvex::Tests::Eventually([&] { return sink.ShowsTheSlide(); }))
+        << std::string(source->Health().statusText.begin(), source->Health().statusText.end());
+    SourceProviderPlaybackSnapshot playback;
+    ASSERT_TRUE(source->TryGetPlaybackSnapshot(playback));
+    EXPECT_EQ(playback.state, kPlaybackReady);
+    source->Destroy();
 }
 
 } // namespace
