@@ -107,21 +107,22 @@ double PeerStart(int round)
     std::atomic<bool> pictured{false};
     BrowserEngine engine;
     const Clock::time_point begin = Clock::now();
-    const bool started = engine.Start(
-        request, [&](const std::string& method, const std::string& sessionId, const Json::JsonValue& params)
-        {
-            if (method == "Page.loadEventFired")
-            {
-                loaded = true;
-            }
-            else if (method == "Page.screencastFrame")
-            {
-                pictured = true;
-                const std::int64_t* ack = Json::JsonInteger(Json::JsonFind(&params, "sessionId"));
-                engine.Send("Page.screencastFrameAck", "{\"sessionId\":" + std::to_string(ack ? *ack : 0) + "}",
-                            sessionId, {});
-            }
-        });
+    const bool started =
+        engine.Start(request,
+                     [&](const std::string& method, const std::string& sessionId, const Json::JsonValue& params)
+                     {
+                         if (method == "Page.loadEventFired")
+                         {
+                             loaded = true;
+                         }
+                         else if (method == "Page.screencastFrame")
+                         {
+                             pictured = true;
+                             const std::int64_t* ack = Json::JsonInteger(Json::JsonFind(&params, "sessionId"));
+                             engine.Send("Page.screencastFrameAck",
+                                         "{\"sessionId\":" + std::to_string(ack ? *ack : 0) + "}", sessionId, {});
+                         }
+                     });
     if (!started)
     {
         return 0;
@@ -133,8 +134,8 @@ double PeerStart(int round)
         targetId ? engine.Call("Target.attachToTarget", "{\"targetId\":\"" + *targetId + "\",\"flatten\":true}", {},
                                kGenerousMilliseconds)
                  : std::nullopt;
-    const auto window = targetId ? engine.Call("Browser.getWindowForTarget", "{\"targetId\":\"" + *targetId + "\"}",
-                                               {}, kGenerousMilliseconds)
+    const auto window = targetId ? engine.Call("Browser.getWindowForTarget", "{\"targetId\":\"" + *targetId + "\"}", {},
+                                               kGenerousMilliseconds)
                                  : std::nullopt;
     const std::string* session = attached ? Json::JsonString(Json::JsonFind(&*attached, "sessionId")) : nullptr;
     const std::int64_t* windowId = window ? Json::JsonInteger(Json::JsonFind(&*window, "windowId")) : nullptr;

@@ -32,8 +32,8 @@ using Runtime::Providers::SourceProviderCreateContext;
 using Runtime::Providers::SourceProviderHealthSnapshot;
 using Runtime::Providers::SourceProviderHealthState;
 using Runtime::Providers::SourceProviderResult;
-using Runtime::Providers::SourceProviderSettings;
 using Runtime::Providers::SourceProviderSettingKind;
+using Runtime::Providers::SourceProviderSettings;
 
 constexpr std::uint32_t kPresentationSourceType = 80;
 constexpr std::uint32_t kPtzSourceType = 41;
@@ -104,8 +104,8 @@ void LogBrowserProviderFailure(const wchar_t* stage, const BrowserResult& result
     try
     {
         const std::wstring text = std::wstring(stage) + L" failed (browser=" +
-                                  std::to_wstring(static_cast<std::int32_t>(result.code)) +
-                                  L", native=" + std::to_wstring(result.nativeCode) + L").";
+                                  std::to_wstring(static_cast<std::int32_t>(result.code)) + L", native=" +
+                                  std::to_wstring(result.nativeCode) + L").";
         Runtime::Ops::CrashDumpService::AppendDiagnosticEvent(L"BrowserProvider", text);
     }
     catch (...)
@@ -139,10 +139,9 @@ class BrowserProviderInstance final : public Runtime::Providers::ISourceProvider
 public:
     BrowserProviderInstance(const SourceProviderCreateContext& context, const BrowserRuntimeConfig& config,
                             bool allowBlankPage)
-        : context_(context), identity_(context.source, context.source.source_type_value == kPresentationSourceType
-                                                           ? 0x11u
-                                                           : 0x17u,
-                                       1, context.source.source_type_value == kPresentationSourceType ? 0u : 4u),
+        : context_(context),
+          identity_(context.source, context.source.source_type_value == kPresentationSourceType ? 0x11u : 0x17u, 1,
+                    context.source.source_type_value == kPresentationSourceType ? 0u : 4u),
           sourceId_(context.source.id), providerKey_(context.source.provider_key),
           sourceType_(context.source.source_type_value),
           settings_(BrowserSourceSettingsFromProviderSettings(context.settings)),
@@ -172,7 +171,10 @@ public:
         StopHost();
     }
 
-    Runtime::Providers::SourceProviderDescriptor DescribeSourceProvider() const override { return identity_.Describe(); }
+    Runtime::Providers::SourceProviderDescriptor DescribeSourceProvider() const override
+    {
+        return identity_.Describe();
+    }
 
     void AttachVideoSink(Runtime::Av::IRuntimeVideoSink& sink) override
     {
@@ -407,7 +409,8 @@ SourceProviderResult BrowserProviderInstance::Activate()
         }
         if (videoSink_ == nullptr)
         {
-            return MarkFailedLocked(Localized(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.BrowserProvider.afc9308dc140"));
+            return MarkFailedLocked(
+                Localized(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.BrowserProvider.afc9308dc140"));
         }
         if (audioSink_ == nullptr && settings_.controlAudioViaMixer)
         {
@@ -468,11 +471,11 @@ void BrowserProviderInstance::BrowserStartupWorker(BrowserProcessStartRequest re
                     const SourceProviderResult dispatched = DispatchLiveSettingsUpdate(started, latest);
                     if (dispatched.Failed())
                     {
-                        CompleteStartupWorkerFailure(
-                            generation,
-                            MakeBrowserResult(BrowserErrorCode::OperationFailed, dispatched.message,
-                                              dispatched.technicalDetail, dispatched.nativeCode),
-                            true);
+                        CompleteStartupWorkerFailure(generation,
+                                                     MakeBrowserResult(BrowserErrorCode::OperationFailed,
+                                                                       dispatched.message, dispatched.technicalDetail,
+                                                                       dispatched.nativeCode),
+                                                     true);
                         return;
                     }
                     lock.lock();
@@ -497,10 +500,9 @@ void BrowserProviderInstance::BrowserStartupWorker(BrowserProcessStartRequest re
                 if (SinksMissingLocked())
                 {
                     lock.unlock();
-                    CompleteStartupWorkerFailure(generation,
-                                                 MakeLocalizedBrowserResult(BrowserErrorCode::InvalidRequest,
-                                                                            L"native.3bc4560a5fbcdbd5"),
-                                                 true);
+                    CompleteStartupWorkerFailure(
+                        generation,
+                        MakeLocalizedBrowserResult(BrowserErrorCode::InvalidRequest, L"native.3bc4560a5fbcdbd5"), true);
                     return;
                 }
                 request = BuildStartRequestLocked();
@@ -520,7 +522,8 @@ void BrowserProviderInstance::BrowserStartupWorker(BrowserProcessStartRequest re
             FinishLocked(generation);
             return;
         }
-        const bool retryable = result.code == BrowserErrorCode::ProcessFailure || result.code == BrowserErrorCode::HostFailure;
+        const bool retryable =
+            result.code == BrowserErrorCode::ProcessFailure || result.code == BrowserErrorCode::HostFailure;
         if (!retryable || attempts >= kStartupRetries)
         {
             lock.unlock();
@@ -588,7 +591,8 @@ SourceProviderResult BrowserProviderInstance::DispatchLiveSettingsUpdate(const B
     {
         return FromBrowserResult(result);
     }
-    if (previous.localFile != next.localFile || previous.url != next.url || previous.localFilePath != next.localFilePath)
+    if (previous.localFile != next.localFile || previous.url != next.url ||
+        previous.localFilePath != next.localFilePath)
     {
         const std::wstring target = next.localFile ? Core::Paths::ToWideText(next.localFilePath) : next.url;
         if (step(result = broker_.Navigate(target)))
@@ -859,9 +863,9 @@ SourceProviderResult BrowserProviderInstance::CallBroker(const SourceProviderCom
             return Localized(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
                              command.kind == 4 ? L"native.a63407e2bb2c51ba" : L"native.c896ae6dbc00e112");
         }
-        return result(broker_.Pointer(command.kind == 4 ? BrowserIpcControlKind::PointerDown
-                                                        : BrowserIpcControlKind::PointerUp,
-                                      x, y, 0, command.flags, modifiers));
+        return result(
+            broker_.Pointer(command.kind == 4 ? BrowserIpcControlKind::PointerDown : BrowserIpcControlKind::PointerUp,
+                            x, y, 0, command.flags, modifiers));
     case 6:
         return result(broker_.Pointer(BrowserIpcControlKind::PointerWheel, x, y, delta, command.flags, modifiers));
     case 7:
@@ -914,7 +918,8 @@ std::wstring CommandStatusText(const SourceProviderCommand& command)
     switch (command.kind)
     {
     case 1:
-        return (command.flags & 1u) != 0 ? L"Browser refresh ignoring cache dispatched." : L"Browser refresh dispatched.";
+        return (command.flags & 1u) != 0 ? L"Browser refresh ignoring cache dispatched."
+                                         : L"Browser refresh dispatched.";
     case 2:
         return L"Browser navigation dispatched.";
     case 3:
@@ -977,8 +982,9 @@ SourceProviderResult BrowserProviderInstance::ExecuteCommand(const SourceProvide
     return result;
 }
 
-SourceProviderResult BrowserProviderInstance::UpdateSettings(const SourceProviderSettings& providerSettings,
-                                                             const Runtime::Providers::SourceProviderRuntimeRenderContext&)
+SourceProviderResult
+BrowserProviderInstance::UpdateSettings(const SourceProviderSettings& providerSettings,
+                                        const Runtime::Providers::SourceProviderRuntimeRenderContext&)
 {
     ReapStartupWorker();
     const PtzSourceSettings ptz = PtzSourceSettingsFromProviderSettings(providerSettings);

@@ -34,17 +34,28 @@ struct MoveWord
 };
 
 constexpr std::array<MoveWord, 22> kMoveWords = {{
-    {L"upleft", PtzMoveDirection::UpLeft},       {L"up-left", PtzMoveDirection::UpLeft},
-    {L"leftup", PtzMoveDirection::UpLeft},       {L"left-up", PtzMoveDirection::UpLeft},
-    {L"up", PtzMoveDirection::Up},               {L"upright", PtzMoveDirection::UpRight},
-    {L"up-right", PtzMoveDirection::UpRight},    {L"rightup", PtzMoveDirection::UpRight},
-    {L"right-up", PtzMoveDirection::UpRight},    {L"left", PtzMoveDirection::Left},
-    {L"stop", PtzMoveDirection::Stop},           {L"center", PtzMoveDirection::Stop},
-    {L"right", PtzMoveDirection::Right},         {L"downleft", PtzMoveDirection::DownLeft},
-    {L"down-left", PtzMoveDirection::DownLeft},  {L"leftdown", PtzMoveDirection::DownLeft},
-    {L"left-down", PtzMoveDirection::DownLeft},  {L"down", PtzMoveDirection::Down},
-    {L"downright", PtzMoveDirection::DownRight}, {L"down-right", PtzMoveDirection::DownRight},
-    {L"rightdown", PtzMoveDirection::DownRight}, {L"right-down", PtzMoveDirection::DownRight},
+    {L"upleft", PtzMoveDirection::UpLeft},
+    {L"up-left", PtzMoveDirection::UpLeft},
+    {L"leftup", PtzMoveDirection::UpLeft},
+    {L"left-up", PtzMoveDirection::UpLeft},
+    {L"up", PtzMoveDirection::Up},
+    {L"upright", PtzMoveDirection::UpRight},
+    {L"up-right", PtzMoveDirection::UpRight},
+    {L"rightup", PtzMoveDirection::UpRight},
+    {L"right-up", PtzMoveDirection::UpRight},
+    {L"left", PtzMoveDirection::Left},
+    {L"stop", PtzMoveDirection::Stop},
+    {L"center", PtzMoveDirection::Stop},
+    {L"right", PtzMoveDirection::Right},
+    {L"downleft", PtzMoveDirection::DownLeft},
+    {L"down-left", PtzMoveDirection::DownLeft},
+    {L"leftdown", PtzMoveDirection::DownLeft},
+    {L"left-down", PtzMoveDirection::DownLeft},
+    {L"down", PtzMoveDirection::Down},
+    {L"downright", PtzMoveDirection::DownRight},
+    {L"down-right", PtzMoveDirection::DownRight},
+    {L"rightdown", PtzMoveDirection::DownRight},
+    {L"right-down", PtzMoveDirection::DownRight},
 }};
 
 struct MoveBytes
@@ -102,8 +113,8 @@ SourceProviderResult SendUdpPacket(const std::wstring& host, std::uint32_t port,
     {
         return MakeLocalizedProviderResult(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.efa210ff7ddb834c");
     }
-    const auto sent = Platform::Network::SendUdpDatagram(host, static_cast<std::uint16_t>(port), bytes,
-                                                         kSendTimeoutMilliseconds);
+    const auto sent =
+        Platform::Network::SendUdpDatagram(host, static_cast<std::uint16_t>(port), bytes, kSendTimeoutMilliseconds);
     if (!sent.succeeded)
     {
         return MakeLocalizedProviderResult(ORVEX_RUNTIME_STATUS_FAILED, L"native.fdddb9cb378b4baf", {},
@@ -144,8 +155,8 @@ SourceProviderResult SendHttpGet(const std::wstring& url, const PtzSourceSetting
     }
     if (sent.code != Code::Success)
     {
-        return ProviderFailure(ORVEX_RUNTIME_STATUS_FAILED,
-                               L"PTZ command could not be sent to the configured camera.", {}, sent.nativeCode);
+        return ProviderFailure(ORVEX_RUNTIME_STATUS_FAILED, L"PTZ command could not be sent to the configured camera.",
+                               {}, sent.nativeCode);
     }
     if (response.statusCode < 200 || response.statusCode > 299)
     {
@@ -162,8 +173,8 @@ SourceProviderResult ExecutePtzOpticsHttpMove(const PtzSourceSettings& settings,
     {
         return MakeLocalizedProviderResult(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.a449cbf6472f8ca9");
     }
-    std::wstring url = base + L"/cgi-bin/ptzctrl.cgi?ptzcmd&" +
-                       std::wstring(kMoveBytes[static_cast<std::size_t>(direction)].cgiWord);
+    std::wstring url =
+        base + L"/cgi-bin/ptzctrl.cgi?ptzcmd&" + std::wstring(kMoveBytes[static_cast<std::size_t>(direction)].cgiWord);
     if (direction != PtzMoveDirection::Stop)
     {
         url += L"&" + std::to_wstring(Limited(speed, 24)) + L"&" + std::to_wstring(Limited(speed, 20));
@@ -171,7 +182,8 @@ SourceProviderResult ExecutePtzOpticsHttpMove(const PtzSourceSettings& settings,
     return SendHttpGet(url, settings);
 }
 
-SourceProviderResult ExecutePtzOpticsZCamCommand(const PtzSourceSettings& settings, const SourceProviderCommand& command)
+SourceProviderResult ExecutePtzOpticsZCamCommand(const PtzSourceSettings& settings,
+                                                 const SourceProviderCommand& command)
 {
     const std::int32_t argument = command.intArgument0;
     switch (command.kind)
@@ -204,8 +216,8 @@ SourceProviderResult ExecutePtzOpticsZCamCommand(const PtzSourceSettings& settin
             return MakeLocalizedProviderResult(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
                                                L"native.BrowserProvider.0ea3287b29a5");
         }
-        std::wstring url = base + L"/cgi-bin/ptzctrl.cgi?ptzcmd&" +
-                           std::wstring(kZoomCgiWords[static_cast<std::size_t>(direction)]);
+        std::wstring url =
+            base + L"/cgi-bin/ptzctrl.cgi?ptzcmd&" + std::wstring(kZoomCgiWords[static_cast<std::size_t>(direction)]);
         if (direction != PtzZoomDirection::Stop)
         {
             url += L"&" + std::to_wstring(Limited(speed, 7));
@@ -213,7 +225,8 @@ SourceProviderResult ExecutePtzOpticsZCamCommand(const PtzSourceSettings& settin
         return SendHttpGet(url, settings);
     }
     default:
-        return MakeLocalizedProviderResult(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.BrowserProvider.6ac127f60f4e");
+        return MakeLocalizedProviderResult(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                           L"native.BrowserProvider.6ac127f60f4e");
     }
 }
 
@@ -223,7 +236,8 @@ SourceProviderResult ExecuteViscaCommand(const PtzSourceSettings& settings, std:
     const std::wstring host = ExtractNetworkHost(settings.address);
     if (host.empty())
     {
-        return MakeLocalizedProviderResult(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, L"native.BrowserProvider.17eb396fb675");
+        return MakeLocalizedProviderResult(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                           L"native.BrowserProvider.17eb396fb675");
     }
     if (settings.port < 1 || settings.port > 65535)
     {
@@ -353,8 +367,8 @@ std::vector<std::uint8_t> BuildViscaMoveMessage(const PtzSourceSettings& setting
     const std::uint32_t pan = Limited(speed >= 1 ? speed : static_cast<std::int64_t>(settings.ptzSpeed), 24);
     const std::uint32_t tilt = std::min<std::uint32_t>(pan, 20);
     const MoveBytes& bytes = kMoveBytes[static_cast<std::size_t>(direction)];
-    return {AddressByte(settings), 0x01, 0x06, 0x01, static_cast<std::uint8_t>(pan), static_cast<std::uint8_t>(tilt),
-            bytes.pan, bytes.tilt, 0xFF};
+    return {AddressByte(settings),           0x01,      0x06,       0x01, static_cast<std::uint8_t>(pan),
+            static_cast<std::uint8_t>(tilt), bytes.pan, bytes.tilt, 0xFF};
 }
 
 std::vector<std::uint8_t> BuildViscaStopMessage(const PtzSourceSettings& settings)
@@ -379,8 +393,8 @@ std::vector<std::uint8_t> AddSonyViscaOverIpHeader(std::span<const std::uint8_t>
     const std::uint32_t sequence = g_viscaSequence.fetch_add(1, std::memory_order_relaxed);
     std::vector<std::uint8_t> packet;
     packet.reserve(8 + bytes.size());
-    for (const std::uint32_t value : {0x01u, 0x00u, length >> 8, length, sequence >> 24, sequence >> 16, sequence >> 8,
-                                      sequence})
+    for (const std::uint32_t value :
+         {0x01u, 0x00u, length >> 8, length, sequence >> 24, sequence >> 16, sequence >> 8, sequence})
     {
         packet.push_back(static_cast<std::uint8_t>(value));
     }

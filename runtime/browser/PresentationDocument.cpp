@@ -16,8 +16,8 @@ namespace Orvex::Native::Browser
 namespace
 {
 
-using Runtime::Providers::SourceProviderSettings;
 using Runtime::Providers::SourceProviderSettingKind;
+using Runtime::Providers::SourceProviderSettings;
 
 constexpr std::uint64_t kRendererScriptLimit = 8'388'608;
 

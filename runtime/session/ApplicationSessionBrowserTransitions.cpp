@@ -73,7 +73,8 @@ void ApplicationSession::CleanupDeletedBrowserProfiles() noexcept
             else
             {
                 Ops::CrashDumpService::AppendDiagnosticEvent(
-                    L"BrowserProfile", L"Deleted source profile cleanup is pending; storage is still in use or unavailable.");
+                    L"BrowserProfile",
+                    L"Deleted source profile cleanup is pending; storage is still in use or unavailable.");
             }
         }
     }

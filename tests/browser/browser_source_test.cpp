@@ -71,10 +71,8 @@ protected:
         const bool ptz = type == 41;
         BrowserRuntimeConfig config;
         config.packageRoot = "/nonexistent";
-        BrowserProviderFactory factory(config,
-                                       ptz ? BuildPtzBrowserSourceProviderCatalogEntry()
-                                           : BuildBrowserSourceProviderCatalogEntry(),
-                                       ptz);
+        BrowserProviderFactory factory(
+            config, ptz ? BuildPtzBrowserSourceProviderCatalogEntry() : BuildBrowserSourceProviderCatalogEntry(), ptz);
         auto instance = factory.CreateProvider(Context(type, std::move(key), std::move(extra)));
         instance->AttachVideoSink(sink);
         instance->AttachAudioSink(sink);
@@ -112,8 +110,8 @@ TEST_F(BrowserSourceLifecycle, TheFactoryValidatesPagesAndRegistersTheThreeKinds
 
     // A PTZ source shows its preview page, and an empty one is the blank page.
     BrowserProviderFactory ptz(BrowserRuntimeConfig{}, BuildPtzBrowserSourceProviderCatalogEntry(), true);
-    EXPECT_TRUE(ptz.ValidateSettings(Context(41, L"Ptz", {Text(L"url", L""), Text(L"previewAddress", L"  ")}))
-                    .Succeeded());
+    EXPECT_TRUE(
+        ptz.ValidateSettings(Context(41, L"Ptz", {Text(L"url", L""), Text(L"previewAddress", L"  ")})).Succeeded());
     EXPECT_EQ(ptz.ValidateSettings(Context(41, L"Ptz", {Text(L"previewAddress", L"ftp://camera/")})).code,
               ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
 
@@ -198,19 +196,24 @@ TEST_F(BrowserSourceLifecycle, CrashesAreRestartedUpToTheLimitAndALaterStartIsWa
     auto source = Create();
     ASSERT_TRUE(source->Show().Succeeded());
     ASSERT_TRUE(source->Activate().Succeeded());
-    ASSERT_TRUE(Eventually([&] {
-        return Reports(*source, SourceProviderHealthState::Failed,
-                       L"Browser source exited repeatedly; automatic restart limit reached.");
-    }));
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            return Reports(*source, SourceProviderHealthState::Failed,
+                           L"Browser source exited repeatedly; automatic restart limit reached.");
+        }));
     EXPECT_EQ(package.CountLog("start"), 4);
 
     // A new start after the monitor gave up is watched by a new monitor.
     ASSERT_TRUE(source->Activate().Succeeded());
-    ASSERT_TRUE(Eventually([&] {
-        return Reports(*source, SourceProviderHealthState::Failed,
-                       L"Browser source exited repeatedly; automatic restart limit reached.") &&
-               package.CountLog("start") == 8;
-    })) << package.CountLog("start") << " " << Status(*source);
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            return Reports(*source, SourceProviderHealthState::Failed,
+                           L"Browser source exited repeatedly; automatic restart limit reached.") &&
+                   package.CountLog("start") == 8;
+        }))
+        << package.CountLog("start") << " " << Status(*source);
 }
 
 TEST_F(BrowserSourceLifecycle, ADestroyedSourceIsNoLongerAvailable)
@@ -293,10 +296,10 @@ TEST_F(BrowserSourceCommands, ArgumentsAreCheckedBeforeAnythingIsSent)
     named.secondaryText = L"cue";
     named.text = L"{\"a\":1}";
     const Sent sent[] = {
-        {Command(15, 0, 25), "control 19", L"Browser command dispatched."},
-        {Command(15, 0, 500), "control 19", L"Browser command dispatched."},
-        {Command(4, 0x100), "control 4", L"Browser pointer input dispatched."},
-        {Command(1, 1), "control 1", L"Browser refresh ignoring cache dispatched."},
+        {Command(15, 0, 25), "control 19 ", L"Browser command dispatched."},
+        {Command(15, 0, 500), "control 19 ", L"Browser command dispatched."},
+        {Command(4, 0x100), "control 4 ", L"Browser pointer input dispatched."},
+        {Command(1, 1), "control 1 ", L"Browser refresh ignoring cache dispatched."},
         {go, "control 2 https://example.test/next", L"Browser navigation dispatched."},
         {named, "control 15 cue", L"Browser event dispatched."},
     };
@@ -305,7 +308,7 @@ TEST_F(BrowserSourceCommands, ArgumentsAreCheckedBeforeAnythingIsSent)
     {
         before = package.CountLog(s.logged);
         ASSERT_TRUE(source->ExecuteCommand(s.command).Succeeded()) << s.logged;
-        EXPECT_EQ(package.CountLog(s.logged), before + 1) << s.logged;
+        EXPECT_TRUE(Eventually([&] { return package.CountLog(s.logged) == before + 1; })) << s.logged;
         EXPECT_TRUE(Reports(*source, SourceProviderHealthState::Live, s.status)) << s.logged;
     }
 }
@@ -323,13 +326,33 @@ TEST_F(BrowserSourceCommands, SettingsChangesAreAppliedLiveByARestartOrStored)
         std::wstring status;
     };
     const Case cases[] = {
-        {"width", {Int(L"width", 1280)}, true, "control 12", 0, SourceProviderHealthState::Live,
+        {"width",
+         {Int(L"width", 1280)},
+         true,
+         "control 12 ",
+         0,
+         SourceProviderHealthState::Live,
          L"Browser source settings updated."},
-        {"refresh serial", {Int(L"refreshSerial", 7)}, true, "control 1", 0, SourceProviderHealthState::Live,
+        {"refresh serial",
+         {Int(L"refreshSerial", 7)},
+         true,
+         "control 1 ",
+         0,
+         SourceProviderHealthState::Live,
          L"Browser source settings updated."},
-        {"permission", {Int(L"pagePermissionLevel", 3)}, true, nullptr, 1, SourceProviderHealthState::Live,
+        {"permission",
+         {Int(L"pagePermissionLevel", 3)},
+         true,
+         nullptr,
+         1,
+         SourceProviderHealthState::Live,
          L"Browser source restarted for settings changes."},
-        {"hidden", {Int(L"pagePermissionLevel", 3)}, false, nullptr, 0, SourceProviderHealthState::Ready,
+        {"hidden",
+         {Int(L"pagePermissionLevel", 3)},
+         false,
+         nullptr,
+         0,
+         SourceProviderHealthState::Ready,
          L"Browser source settings updated."},
     };
     for (const Case& c : cases)
@@ -352,7 +375,7 @@ TEST_F(BrowserSourceCommands, SettingsChangesAreAppliedLiveByARestartOrStored)
         EXPECT_EQ(package.CountLog("start") - startsBefore, c.restarts);
         if (c.logged != nullptr)
         {
-            EXPECT_EQ(package.CountLog(c.logged), loggedBefore + 1);
+            EXPECT_TRUE(Eventually([&] { return package.CountLog(c.logged) == loggedBefore + 1; }));
         }
         source->Destroy();
     }

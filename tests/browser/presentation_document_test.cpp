@@ -1,10 +1,10 @@
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/security/EncodingHelpers.h"
+#include "platform-linux/gpu/GpuSurface.h"
+#include "runtime/av/RuntimeVideoSink.h"
 #include "runtime/browser/BrowserProvider.h"
 #include "runtime/browser/PresentationDocument.h"
 #include "tests/browser/PresentationPackage.h"
-#include "platform-linux/gpu/GpuSurface.h"
-#include "runtime/av/RuntimeVideoSink.h"
 #include "tests/browser/StandInPackage.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -12,8 +12,8 @@
 
 #include <array>
 #include <chrono>
-#include <fstream>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>

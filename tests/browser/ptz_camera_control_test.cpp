@@ -227,8 +227,8 @@ TEST(PtzCameraControl, ViscaCamerasReceiveTheBytesOfEachCommand)
     for (const auto& c : cases)
     {
         ASSERT_TRUE(ExecutePtzCommand(c.settings, c.command).Succeeded());
-        EXPECT_EQ(camera.Receive(), c.bytes) << c.command.kind << " " << std::string(c.command.text.begin(),
-                                                                                     c.command.text.end());
+        EXPECT_EQ(camera.Receive(), c.bytes)
+            << c.command.kind << " " << std::string(c.command.text.begin(), c.command.text.end());
     }
 
     // VISCA over IP puts the header with the length and the process-wide sequence in front.
@@ -302,8 +302,10 @@ TEST(PtzCameraControl, IncompleteSettingsAndUnknownWordsSendNothing)
         {noAddress, Ptz(200, L"up"), L"PTZ command requires a camera address."},
         {noPort, Ptz(200, L"up"), L"PTZ command requires a valid camera port."},
         {noAddress, Ptz(203), L"PTZ command settings are incomplete."},
-        {Camera(L"ISmartViscaUdp", camera.Port()), Ptz(200, L"sideways"), L"PTZ move command requires a valid direction."},
-        {Camera(L"ISmartViscaUdp", camera.Port()), Ptz(202, L"closer"), L"PTZ zoom command requires a valid direction."},
+        {Camera(L"ISmartViscaUdp", camera.Port()), Ptz(200, L"sideways"),
+         L"PTZ move command requires a valid direction."},
+        {Camera(L"ISmartViscaUdp", camera.Port()), Ptz(202, L"closer"),
+         L"PTZ zoom command requires a valid direction."},
         {Camera(L"Other", camera.Port()), Ptz(200, L"up"), L"PTZ device type is not supported."},
     };
     for (const auto& c : cases)
