@@ -4,6 +4,7 @@
 #include "foundation/security/SecureErase.h"
 #include "foundation/text/TextEncoding.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -80,6 +81,27 @@ bool ReadDigits(std::string_view text, std::size_t position, std::size_t count, 
 }
 
 } // namespace
+
+std::string Base64Encode(std::span<const std::byte> bytes)
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t index = 0; index < bytes.size(); index += 3)
+    {
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - index);
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+        {
+            group = (group << 8) | (k < count ? std::to_integer<std::uint32_t>(bytes[index + k]) : 0u);
+        }
+        text.push_back(kAlphabet[(group >> 18) & 0x3F]);
+        text.push_back(kAlphabet[(group >> 12) & 0x3F]);
+        text.push_back(count > 1 ? kAlphabet[(group >> 6) & 0x3F] : '=');
+        text.push_back(count > 2 ? kAlphabet[group & 0x3F] : '=');
+    }
+    return text;
+}
 
 std::string Base64UrlEncode(std::span<const std::byte> bytes)
 {

@@ -19,6 +19,9 @@ namespace Orvex::Native::Core::Security
 // RFC 4648 section 5 alphabet, no padding.
 ORVEX_EXPORT std::string Base64UrlEncode(std::span<const std::byte> bytes);
 
+// RFC 4648 section 4 alphabet with "=" padding and no line breaks.
+ORVEX_EXPORT std::string Base64Encode(std::span<const std::byte> bytes);
+
 // Accepts both the standard and the URL-safe alphabet; the first "=" ends the text.
 // False (with `bytes` empty) for empty text, a length of 4n+1 or a foreign character.
 ORVEX_EXPORT bool Base64UrlDecode(std::string_view text, std::vector<std::byte>& bytes);

@@ -272,6 +272,21 @@ BrowserResult Failure()
 
 } // namespace
 
+std::vector<char> ReadPresentationFile(const std::filesystem::path& path, std::uint64_t limit)
+{
+    return Read(path, limit);
+}
+
+void InspectPresentationPackage(std::vector<char>& bytes, PresentationInfo& info)
+{
+    Inspect(bytes, info);
+}
+
+BrowserResult PresentationFailure()
+{
+    return Failure();
+}
+
 BrowserResult ProbePresentation(const std::filesystem::path& path, PresentationInfo& info)
 {
     info = PresentationInfo{};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 // The check of a presentation (PPTX) file and the facts it reads: slide size and count.
 namespace Orvex::Native::Browser
@@ -24,5 +25,14 @@ struct PresentationInfo
 // entry, 256 MiB in all, encrypted entries, unsafe or repeated names), and slides that
 // are missing, external or outside 1..1000. Never throws; no shared state.
 BrowserResult ProbePresentation(const std::filesystem::path& path, PresentationInfo& info);
+
+// The steps of the probe for the page generation, which reads the file again: both
+// throw on every failed check (the texts are internal).
+inline constexpr std::uint64_t kPresentationFileLimit = 134'217'728;
+std::vector<char> ReadPresentationFile(const std::filesystem::path& path, std::uint64_t limit);
+void InspectPresentationPackage(std::vector<char>& bytes, PresentationInfo& info);
+
+// The one failure every presentation check reports.
+BrowserResult PresentationFailure();
 
 } // namespace Orvex::Native::Browser

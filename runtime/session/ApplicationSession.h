@@ -2444,6 +2444,15 @@ public:
     bool TryDestroySourceProviderRuntimeBinding(SourceProviderRuntimeBinding& binding) noexcept;
     void ShutdownSourceProviderRuntimeBindings() noexcept;
     void ShutdownSourceProviderPreviewRuntimeBindings() noexcept;
+
+    // The sources that own a browser profile folder ("Browser" and "Ptz" providers, live
+    // chat sources) as the snapshot holds them; the folders of sources that left are
+    // marked for deletion and deleted once no provider session of the source runs.
+    void ObserveBrowserProfileSources(const Core::DomainSnapshot& snapshot);
+    // Deletes the marked folders no session uses; a folder that cannot go stays marked.
+    // Never throws.
+    void CleanupDeletedBrowserProfiles() noexcept;
+
     // A preview binding for `source` with `context`, unless the pass runs the source, an
     // earlier preview of it is still stopping, or its provider has no video; the same
     // definition and context again changes nothing.
@@ -2489,6 +2498,11 @@ private:
     std::map<std::wstring, SourceProviderRuntimeBinding> sourceProviderBindings;
     std::map<std::wstring, SourceProviderRuntimeBinding> sourceProviderPreviewBindings;
     std::map<std::wstring, SourceProviderRuntimeBinding> retiringSourceProviderBindings;
+    // The sources owning a browser profile as last observed, and those whose profile
+    // waits for deletion; under browserProfileMutex, never held across other calls.
+    std::mutex browserProfileMutex;
+    std::set<std::wstring> observedBrowserProfileSources;
+    std::set<std::wstring> browserProfilesAwaitingDeletion;
     std::map<std::wstring, CapturePropertyEdit> capturePropertyEdits;
     std::map<std::uint64_t, SourceDemandDisplayEntry> sourceDemandDisplays;
     SourceViewActivityMap publishedSourceViews;

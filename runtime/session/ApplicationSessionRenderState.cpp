@@ -148,6 +148,10 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
                 committed = std::make_shared<const Core::DomainSnapshot>();
             }
             timer.Mark(kRenderStateRefreshStages[1]);
+            if (!lightweight)
+            {
+                ObserveBrowserProfileSources(*committed);
+            }
 
             std::set<std::uint32_t> duplicableTypes;
             if (sourceProviderCatalog)

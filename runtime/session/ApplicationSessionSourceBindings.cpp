@@ -151,8 +151,11 @@ bool ApplicationSession::TryDestroySourceProviderRuntimeBinding(SourceProviderRu
                 return false;
             }
         }
-        // Browser profiles of deleted sources are cleaned up here once browser sources
-        // run in this process.
+        // The profile of a deleted browser source is freed once its session has gone.
+        if (binding.providerKey == L"Browser" || binding.providerKey == L"Ptz")
+        {
+            CleanupDeletedBrowserProfiles();
+        }
         if (audioGraphSession && (binding.audioSink || binding.ownsAudioInput || binding.audioInputRegistered))
         {
             try

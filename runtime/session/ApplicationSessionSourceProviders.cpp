@@ -5,10 +5,12 @@
 
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSourceProviderSecretResolver.h"
+#include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/StateFeedback.h"
 #include "runtime/session/transitions/ApplicationSourceProviderTransitionPresetSource.h"
 
 #include "runtime/av/GpuContextLease.h"
+#include "runtime/browser/BrowserProvider.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/media/capture/CaptureProviderFactories.h"
 #include "runtime/media/capture/camera/CameraSourceProviders.h"
@@ -108,6 +110,24 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
                       L"PDF document source services could not start.");
     registerProviders(&Replay::Source::RegisterReplaySourceProvider, L"Replay source services could not start.");
     context.Mark(L"Network and replay providers");
+
+    // Browser sources share one cookie store with the built-in browser unless the user
+    // turned that off; the preference must read as a Boolean.
+    Browser::BrowserRuntimeConfig browserConfig = Browser::DefaultBrowserRuntimeConfig();
+    bool shareCookies = true;
+    if (sourceProviderCatalog &&
+        (!coreSession || ReadCoreBooleanSetting(*coreSession, L"browser.shareCookiesWithOBrowser", shareCookies).Failed()))
+    {
+        context.Fail(StartupArea::SourceProviders, L"Browser preferences could not be loaded.");
+        ShutdownAndResetSourceProviderCatalog();
+    }
+    browserConfig.shareCookies = shareCookies;
+    if (sourceProviderCatalog && Browser::RegisterBrowserProvider(*sourceProviderCatalog, browserConfig).Failed())
+    {
+        context.Fail(StartupArea::SourceProviders, L"Browser source services could not start.");
+        ShutdownAndResetSourceProviderCatalog();
+    }
+    context.Mark(L"Browser and PTZ providers");
 }
 
 void AppendSourceProviderSessionRows(ApplicationSessionTables& tables)

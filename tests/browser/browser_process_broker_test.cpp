@@ -1,5 +1,5 @@
 #include "runtime/browser/BrowserProcessBroker.h"
-#include "tests/support/TemporaryFolder.h"
+#include "tests/browser/StandInPackage.h"
 
 #include <gtest/gtest.h>
 
@@ -13,86 +13,22 @@ namespace
 {
 
 using namespace Orvex::Native::Browser;
-using Orvex::Native::Core::MediaFrameOrigin;
+using Orvex::Tests::CountingSink;
+using Orvex::Tests::Eventually;
+using Orvex::Tests::kGenerousMilliseconds;
+using Orvex::Tests::StandInPackage;
 
-constexpr std::int64_t kGenerousMilliseconds = 20000;
-
-class CountingSink final : public Orvex::Native::Runtime::Av::IRuntimeVideoSink,
-                           public Orvex::Native::Runtime::Av::IRuntimeAudioSink
+BrowserProcessStartRequest Request(const StandInPackage& package, const std::string& scenario, CountingSink& sink,
+                                   std::wstring sourceId = L"s1")
 {
-public:
-    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&, const MediaFrameOrigin*) override
-    {
-        return ORVEX_RUNTIME_QUEUE_INVALID;
-    }
-    OrvexRuntimeQueueAdmission
-    SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const MediaFrameOrigin*, std::shared_ptr<void>,
-                          std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
-    {
-        return ORVEX_RUNTIME_QUEUE_INVALID;
-    }
-    OrvexRuntimeQueueAdmission
-    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const MediaFrameOrigin*,
-                                  const Orvex::Native::Runtime::Av::GpuFrameRegion&,
-                                  std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
-    {
-        ++frames;
-        return ORVEX_RUNTIME_QUEUE_ADMITTED;
-    }
-    OrvexRuntimeQueueAdmission SubmitAudioBlock(const OrvexRuntimeAudioBlockView&,
-                                                const Orvex::Native::Runtime::Av::AudioPlaybackPosition*) override
-    {
-        ++audioBlocks;
-        return ORVEX_RUNTIME_QUEUE_ADMITTED;
-    }
-    std::atomic<int> frames{0};
-    std::atomic<int> audioBlocks{0};
-};
-
-// A package folder with the stand-in as its host program and a one-byte engine.
-class StandInPackage
-{
-public:
-    StandInPackage()
-    {
-        root_ = folder_.Path() / "Browser";
-        std::filesystem::create_directories(root_ / "engine");
-        std::filesystem::create_symlink(ORVEX_BROWSER_STAND_IN_HOST, root_ / "Orvex.Browser.Host");
-        std::ofstream(root_ / "engine" / "chromium") << "c";
-    }
-
-    BrowserProcessStartRequest Request(const std::string& scenario, CountingSink& sink, std::wstring sourceId = L"s1")
-    {
-        BrowserProcessStartRequest request;
-        request.launchPlan = BuildBrowserHostLaunchPlan(root_, BrowserSourceSettings{}, sourceId);
-        request.launchPlan.arguments.push_back(L"--stand-in=" + std::wstring(scenario.begin(), scenario.end()));
-        request.sourceId = std::move(sourceId);
-        request.videoSink = &sink;
-        request.audioSink = &sink;
-        request.readyTimeoutMilliseconds = kGenerousMilliseconds;
-        return request;
-    }
-
-    const std::filesystem::path& Root() const { return root_; }
-
-private:
-    Orvex::Tests::TemporaryFolder folder_;
-    std::filesystem::path root_;
-};
-
-// Waits, with a generous bound, until the condition holds.
-template <typename Condition> bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMilliseconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    BrowserProcessStartRequest request;
+    request.launchPlan = BuildBrowserHostLaunchPlan(package.Root(), BrowserSourceSettings{}, sourceId);
+    request.launchPlan.arguments.push_back(L"--stand-in=" + std::wstring(scenario.begin(), scenario.end()));
+    request.sourceId = std::move(sourceId);
+    request.videoSink = &sink;
+    request.audioSink = &sink;
+    request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+    return request;
 }
 
 TEST(BrowserProcessBroker, ASecondBrokerAttachesToTheRunningHostAndOutlivesTheFirst)
@@ -101,8 +37,8 @@ TEST(BrowserProcessBroker, ASecondBrokerAttachesToTheRunningHostAndOutlivesTheFi
     CountingSink sink;
     BrowserProcessBroker first;
     BrowserProcessBroker second;
-    ASSERT_TRUE(first.Start(package.Request("answer", sink, L"first")).Succeeded());
-    const BrowserResult attached = second.Start(package.Request("answer", sink, L"second"));
+    ASSERT_TRUE(first.Start(Request(package, "answer", sink, L"first")).Succeeded());
+    const BrowserResult attached = second.Start(Request(package, "answer", sink, L"second"));
     ASSERT_TRUE(attached.Succeeded()) << std::string(attached.message.begin(), attached.message.end());
 
     const BrowserProcessSnapshot one = first.Snapshot();
@@ -128,7 +64,7 @@ TEST(BrowserProcessBroker, AHostThatExitsDuringStartupFailsTheStart)
     StandInPackage package;
     CountingSink sink;
     BrowserProcessBroker broker;
-    BrowserProcessStartRequest request = package.Request("exit-at-start", sink);
+    BrowserProcessStartRequest request = Request(package, "exit-at-start", sink);
     // The host exits once the broker waits for its Ready: the start-up checks ask the
     // cancellation test twice before that wait and then on every round of it.
     const std::filesystem::path marker = package.Root() / "exit-now";
@@ -147,7 +83,7 @@ TEST(BrowserProcessBroker, AHostThatExitsDuringStartupFailsTheStart)
     EXPECT_EQ(result.message, L"Browser source exited before startup completed.");
     EXPECT_EQ(broker.Snapshot().processId, 0u);
     // The broker holds nothing and can start again.
-    ASSERT_TRUE(broker.Start(package.Request("answer", sink)).Succeeded());
+    ASSERT_TRUE(broker.Start(Request(package, "answer", sink)).Succeeded());
     EXPECT_TRUE(broker.Stop(kGenerousMilliseconds).Succeeded());
 }
 
@@ -156,7 +92,7 @@ TEST(BrowserProcessBroker, AnInvalidReadyFailsTheStartWithItsKey)
     StandInPackage package;
     CountingSink sink;
     BrowserProcessBroker broker;
-    const BrowserResult result = broker.Start(package.Request("bad-ready", sink));
+    const BrowserResult result = broker.Start(Request(package, "bad-ready", sink));
     EXPECT_EQ(result.code, BrowserErrorCode::HostFailure);
     EXPECT_EQ(result.messageKey, L"native.BrowserIpcServer.2f5584db47e5");
     EXPECT_EQ(broker.Snapshot().processId, 0u);
@@ -167,7 +103,7 @@ TEST(BrowserProcessBroker, StoppingWithoutTimeKillsTheHost)
     StandInPackage package;
     CountingSink sink;
     BrowserProcessBroker broker;
-    ASSERT_TRUE(broker.Start(package.Request("linger", sink)).Succeeded());
+    ASSERT_TRUE(broker.Start(Request(package, "linger", sink)).Succeeded());
     const BrowserResult stopped = broker.Stop(0);
     EXPECT_EQ(stopped.code, BrowserErrorCode::HostFailure);
     EXPECT_EQ(stopped.message, L"Browser source did not stop before timeout.");
@@ -180,7 +116,7 @@ TEST(BrowserProcessBroker, FramesAndAudioFlowAndADeadHostRefusesCommands)
     StandInPackage package;
     CountingSink sink;
     BrowserProcessBroker broker;
-    ASSERT_TRUE(broker.Start(package.Request("crash", sink)).Succeeded());
+    ASSERT_TRUE(broker.Start(Request(package, "crash", sink)).Succeeded());
     ASSERT_TRUE(broker.Focus(true).Succeeded());
     ASSERT_TRUE(Eventually([&] { return !broker.Snapshot().running; }));
     EXPECT_EQ(sink.frames.load(), 3);
@@ -200,15 +136,15 @@ TEST(BrowserProcessBroker, StartsAreRefusedUntilTheRequestAndPackageAreComplete)
     StandInPackage package;
     CountingSink sink;
     BrowserProcessBroker broker;
-    BrowserProcessStartRequest noSink = package.Request("answer", sink);
+    BrowserProcessStartRequest noSink = Request(package, "answer", sink);
     noSink.videoSink = nullptr;
     EXPECT_EQ(broker.Start(std::move(noSink)).messageKey, L"native.9175affbd5ff8836");
 
-    BrowserProcessStartRequest cancelled = package.Request("answer", sink);
+    BrowserProcessStartRequest cancelled = Request(package, "answer", sink);
     cancelled.isCancelled = []() -> bool { throw std::runtime_error("gone"); };
     EXPECT_EQ(broker.Start(std::move(cancelled)).messageKey, L"native.1a3a099f470efb4d");
 
-    BrowserProcessStartRequest noEngine = package.Request("answer", sink);
+    BrowserProcessStartRequest noEngine = Request(package, "answer", sink);
     std::filesystem::remove(package.Root() / "engine" / "chromium");
     const BrowserResult missing = broker.Start(std::move(noEngine));
     EXPECT_EQ(missing.code, BrowserErrorCode::ComponentsUnavailable);
@@ -221,7 +157,7 @@ TEST(BrowserProcessBroker, CommandsReachTheHostWhileFramesFlow)
     StandInPackage package;
     CountingSink sink;
     BrowserProcessBroker broker;
-    ASSERT_TRUE(broker.Start(package.Request("steady", sink)).Succeeded());
+    ASSERT_TRUE(broker.Start(Request(package, "steady", sink)).Succeeded());
     EXPECT_TRUE(broker.Resize(320, 200).Succeeded());
     EXPECT_TRUE(broker.Key(BrowserIpcControlKind::KeyDown, 13, 36, 13, 0).Succeeded());
     EXPECT_TRUE(broker.Workspace(2, 0, L"{}").Succeeded());

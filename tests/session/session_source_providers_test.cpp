@@ -2,6 +2,7 @@
 // failed registration ends the stage, the catalog's diagnostic sink, when the stage
 // is skipped, and that shutdown closes every provider session.
 
+#include "runtime/browser/BrowserProvider.h"
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/media/capture/camera/CameraSourceProviders.h"
 #include "runtime/media/ndi/NdiInputSourceSettings.h"
@@ -79,6 +80,7 @@ const std::vector<std::wstring> kProviderMarks{L"Core and provider discovery", L
                                                L"Static source providers",
                                                L"Capture, image and playback providers",
                                                L"Network and replay providers",
+                                               L"Browser and PTZ providers",
                                                L"Initial collection render state"};
 
 TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetweenTheirMarks)
@@ -100,12 +102,13 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
     // Instant Replay, audio, gradient, OMT input, RIST input, the 29 network playback kinds, noise,
     // draw, scene zoom, the device screen, application audio, dynamic media and PDF
     // document.
-    std::vector<std::uint32_t> expected = {0, 1, 2, 3, 4, 6, 7, 8, 9, 12, 21, 22, 23, 24, 31, 32, 33, 35, 40, 42, 45};
+    // Browser (5), PTZ (41) and presentation (80) sources.
+    std::vector<std::uint32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 21, 22, 23, 24, 31, 32, 33, 35, 40, 41, 42, 45};
     for (std::uint32_t kind = 46; kind <= 74; ++kind)
     {
         expected.push_back(kind);
     }
-    expected.insert(expected.end(), {75, 76, 77, 78, 79, 81, 89});
+    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 89});
     EXPECT_EQ(types, expected);
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
@@ -160,6 +163,10 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
              return std::make_shared<Media::Sources::PdfDocument::PdfProviderFactory>();
          },
          L"PDF document source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Browser::BrowserProviderFactory>(Browser::BrowserRuntimeConfig{});
+         },
+         L"Browser source services could not start."},
     };
     for (const Case& test : cases)
     {

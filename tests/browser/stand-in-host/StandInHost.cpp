@@ -9,7 +9,13 @@
 //                 waits for Ready, so the exit falls inside the start-up);
 //   crash         after the first command, sends three frames and dies by SIGKILL;
 //   silent        reads commands and never answers them;
-//   linger        answers, and keeps running after its connections end.
+//   linger        answers, and keeps running after its connections end;
+//   die           sends frames like steady and dies by SIGKILL after the third.
+// Without "--stand-in=" the scenario is the first line of "stand-in.scenario" in the
+// working directory (the package root), so owners that build their own launch plans
+// can pick one. A number in "stand-in.failures" there makes that many starts exit with
+// code 3 before they connect (counting down). Every start and every command received
+// is appended to "stand-in.log" there ("start", "control <kind> <text>").
 // "AttachSession" opens one more page session on the endpoint its arguments name. The
 // process ends when its last session ends (except for "linger").
 
@@ -27,6 +33,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -42,6 +49,13 @@ std::string g_scenario = "answer";
 std::mutex g_sessionsMutex;
 std::condition_variable g_sessionsChanged;
 int g_sessions = 0;
+std::mutex g_logMutex;
+
+void Log(const std::string& line)
+{
+    std::lock_guard lock(g_logMutex);
+    std::ofstream("stand-in.log", std::ios::app) << line << '\n';
+}
 
 struct Switches
 {
@@ -94,7 +108,7 @@ public:
         Write(BrowserIpcMessageType::Ready, bytes, 1);
 
         std::thread frames;
-        if (g_scenario == "steady" || g_scenario == "crash")
+        if (g_scenario == "steady" || g_scenario == "crash" || g_scenario == "die")
         {
             frames = std::thread([this] { SendFrames(); });
         }
@@ -168,6 +182,11 @@ private:
                 continue;
             }
             const auto kind = static_cast<BrowserIpcControlKind>(control.record.kind);
+            {
+                std::string text;
+                Orvex::Native::Core::Text::TryWideToUtf8(control.text, text);
+                Log("control " + std::to_string(control.record.kind) + " " + text);
+            }
             if (kind == BrowserIpcControlKind::Shutdown)
             {
                 Answer(header.sequence, L"Browser source shutdown accepted.");
@@ -280,7 +299,7 @@ private:
                 }
             }
             SendAudio(sequence);
-            if (g_scenario == "crash" && sequence == 3)
+            if ((g_scenario == "crash" || g_scenario == "die") && sequence == 3)
             {
                 std::raise(SIGKILL);
             }
@@ -344,6 +363,19 @@ int main(int argc, char** argv)
 {
     Switches switches;
     std::string marker;
+    if (std::ifstream scenario("stand-in.scenario"); scenario)
+    {
+        std::getline(scenario, g_scenario);
+    }
+    int failures = 0;
+    if (std::ifstream counter("stand-in.failures"); counter >> failures && failures > 0)
+    {
+        counter.close();
+        std::ofstream("stand-in.failures", std::ios::trunc) << failures - 1;
+        Log("start failed");
+        return 3;
+    }
+    Log("start");
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view argument = argv[i];
