@@ -50,9 +50,9 @@ std::wstring WithClosingPunctuation(std::wstring text)
     return text;
 }
 
-// The words around the current one that fit the lines, broken where a line would
-// pass the characters per line.
-std::wstring SubtitleWindow(const std::wstring& text, const SubtitleSettings& subtitle, double elapsedSeconds)
+} // namespace
+
+std::wstring WindowSubtitleText(const std::wstring& text, const SubtitleSettings& subtitle, double elapsedSeconds)
 {
     const std::vector<std::wstring> words = SplitWords(text);
     if (words.empty())
@@ -96,6 +96,9 @@ std::wstring SubtitleWindow(const std::wstring& text, const SubtitleSettings& su
     }
     return shown.empty() ? text : shown;
 }
+
+namespace
+{
 
 void UpsertProperty(MotionTemplateDocumentNodeRecord& node, MotionTemplateElementPropertyKey key, std::uint32_t kind,
                     double number, bool flag)
@@ -203,7 +206,7 @@ SourceProviderResult BuildSubtitleSnapshot(const MotionGraphicsFrameInputs& inpu
     {
         text = WithClosingPunctuation(std::move(text));
     }
-    const std::wstring shown = SubtitleWindow(text, subtitle, inputs.runtimeContext.elapsedSeconds);
+    const std::wstring shown = WindowSubtitleText(text, subtitle, inputs.runtimeContext.elapsedSeconds);
     if (!shown.empty())
     {
         MarkSubtitleHighlight(document, shown, subtitle.wordHighlightEnabled, inputs.runtimeContext.elapsedSeconds);

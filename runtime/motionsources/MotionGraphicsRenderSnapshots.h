@@ -8,6 +8,7 @@
 #include "runtime/motion/render/MotionTemplateSettings.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/motionsources/MotionGraphicsProviderKind.h"
+#include "runtime/motionsources/SubtitleAndCameraGridSettings.h"
 
 #include <cstdint>
 #include <string>
@@ -60,5 +61,9 @@ std::vector<std::wstring> SplitWords(std::wstring_view text);
 // lower-cased) where it stands; other words, and listed words with punctuation
 // attached, stay as they are.
 std::wstring FilterSubtitleProfanity(std::wstring_view text);
+
+// The words around the current one (a new word every 0.42 s, wrapping) that fit the
+// subtitle's lines, broken where a line would pass its characters per line.
+std::wstring WindowSubtitleText(const std::wstring& text, const SubtitleSettings& subtitle, double elapsedSeconds);
 
 } // namespace Orvex::Native::Motion::Sources
