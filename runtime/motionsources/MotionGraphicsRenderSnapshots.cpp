@@ -1,10 +1,12 @@
 #include "runtime/motionsources/MotionGraphicsRenderSnapshots.h"
 
 #include "runtime/motion/render/MotionDocumentRenderSnapshot.h"
+#include "runtime/motion/render/MotionRenderPropertyReaders.h"
 #include "runtime/motion/render/MotionSubtitleHighlights.h"
 #include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 #include "runtime/motion/vocabulary/MotionText.h"
 #include "runtime/motionsources/GuestInfoGraphicSettings.h"
+#include "runtime/motionsources/MotionTemplateSourceOverrides.h"
 #include "runtime/motionsources/MotionTemplateSourceSettings.h"
 #include "runtime/motionsources/SubtitleAndCameraGridSettings.h"
 
@@ -142,6 +144,36 @@ void MarkSubtitleHighlight(MotionTemplateDocumentSnapshot& document, const std::
                            position - std::floor(position), false);
         }
         return;
+    }
+}
+
+// Each ticker element keeps its scroll clock across frames; a template change or an
+// element that is no ticker any more drops clocks.
+void UpdateTickerClocks(MotionTemplateDataBindingCache& cache, const MotionTemplateDocumentSnapshot& document,
+                        const std::wstring& templateId, double elapsedSeconds, MotionDesignerRenderSnapshot& snapshot)
+{
+    std::lock_guard lock(cache.mutex);
+    if (cache.tickerTemplateId != templateId)
+    {
+        cache.tickerClocks.clear();
+        cache.tickerTemplateId = templateId;
+    }
+    std::erase_if(cache.tickerClocks, [&](const auto& entry) {
+        return std::none_of(document.Nodes.begin(), document.Nodes.end(), [&](const MotionTemplateDocumentNodeRecord& node) {
+            return node.Id == entry.first && IsMotionTickerElementNode(node);
+        });
+    });
+    for (MotionDesignerRenderElement& element : snapshot.Elements)
+    {
+        if (!element.IsTicker)
+        {
+            continue;
+        }
+        MotionTickerPlaybackClock& clock = cache.tickerClocks[element.Id];
+        clock.Update(elapsedSeconds, element.TickerPaused, element.TickerSpeed, element.TickerAppend, element.Text);
+        element.TickerElapsedSeconds = clock.playingSeconds;
+        element.TickerDistance = clock.distance;
+        element.TickerFeed = clock.feed;
     }
 }
 
@@ -335,6 +367,10 @@ SourceProviderResult BuildMotionTemplateRenderSnapshot(const MotionGraphicsFrame
     {
         runtime.phaseElapsedSeconds = std::max(runtime.phaseElapsedSeconds - delay, 0.0);
     }
+    if (inputs.dataBindingCache != nullptr)
+    {
+        AdvanceMotionTemplateManualRow(settings, *inputs.dataBindingCache, runtime.elapsedSeconds);
+    }
     settings.playbackPhase = runtime.phase;
     settings.activeEventElementId = runtime.phase == 3 ? runtime.activeCustomEvent : std::wstring{};
     if (TrimWhitespace(settings.templateId).empty())
@@ -354,6 +390,13 @@ SourceProviderResult BuildMotionTemplateRenderSnapshot(const MotionGraphicsFrame
     {
         return Invalid(L"native.a2f415f5e6293d68", loaded.Message);
     }
+    ApplySourceLevelMotionTemplateOverrides(document, settings);
+    bool dataApplied = false;
+    if (!settings.isWidget && settings.dataSourceMode == MotionTemplateDataSourceMode::Manual)
+    {
+        ApplyMotionTemplateManualData(document, settings);
+        dataApplied = !settings.manualRows.empty();
+    }
     if (settings.dynamicContentKeyPresent && !settings.dynamicContentActive && settings.dataChangePhase == 0)
     {
         detail = L"Waiting for dynamic content.";
@@ -365,8 +408,13 @@ SourceProviderResult BuildMotionTemplateRenderSnapshot(const MotionGraphicsFrame
         return MakeProviderResult(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, branded.Message);
     }
     snapshot = BuildMotionDocumentRenderSnapshot(document, settings, runtime, false, nullptr);
+    if (inputs.dataBindingCache != nullptr)
+    {
+        UpdateTickerClocks(*inputs.dataBindingCache, document, settings.templateId, runtime.elapsedSeconds, snapshot);
+    }
     ApplySourceProviderRenderSettings(snapshot, settings.templateWidth, settings.templateHeight, context);
     detail = snapshot.Elements.empty() ? L"Selected Motion Template did not produce a visible frame."
+             : dataApplied             ? L"Motion Template data applied on the GPU render path."
                                        : L"Motion Template frame prepared on the GPU render path.";
     return OkProviderResult();
 }

@@ -8,6 +8,7 @@
 #include "runtime/motion/render/MotionTemplateSettings.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/motionsources/MotionGraphicsProviderKind.h"
+#include "runtime/motionsources/MotionTemplateDataBinding.h"
 #include "runtime/motionsources/SubtitleAndCameraGridSettings.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ struct MotionGraphicsFrameInputs
     std::wstring_view collectionId;
     const Runtime::Providers::ISourceProviderLiveCaptionSource* liveCaptionSource = nullptr;
     MotionTemplatePackageDocumentCache* packageDocumentCache = nullptr;
+    MotionTemplateDataBindingCache* dataBindingCache = nullptr;
     std::uint64_t generation = 0;
 };
 

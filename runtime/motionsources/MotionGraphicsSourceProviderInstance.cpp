@@ -264,6 +264,7 @@ SourceProviderResult MotionGraphicsSourceProviderInstance::Build(const SourcePro
     inputs.collectionId = collectionId_;
     inputs.liveCaptionSource = liveCaptionSource_;
     inputs.packageDocumentCache = &packageDocumentCache_;
+    inputs.dataBindingCache = &dataBindingCache_;
     inputs.generation = generation;
     return BuildRenderSnapshotForKind(inputs, snapshot, detail);
 }

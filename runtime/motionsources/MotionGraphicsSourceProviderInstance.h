@@ -9,6 +9,7 @@
 #include "runtime/motionsources/MotionGraphicsGpuFrameRenderer.h"
 #include "runtime/motionsources/MotionGraphicsProviderKind.h"
 #include "runtime/motionsources/MotionGraphicsSourceProviders.h"
+#include "runtime/motionsources/MotionTemplateDataBinding.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -142,6 +143,7 @@ private:
 
     Runtime::Providers::SourceProviderSettings settings_;
     Runtime::Providers::SourceProviderRuntimeRenderContext renderContext_;
+    MotionTemplateDataBindingCache dataBindingCache_;
     MotionTemplatePackageDocumentCache packageDocumentCache_;
     Runtime::Av::IRuntimeVideoSink* videoSink_ = nullptr;
     std::shared_ptr<MotionDesignerRenderSnapshot> currentSnapshot_;
