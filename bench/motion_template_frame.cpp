@@ -19,6 +19,8 @@
 #include "runtime/motion/packages/MotionTemplatePackageWriter.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/motionsources/MotionGraphicsGpuFrameRenderer.h"
+#include "runtime/motion/render/MotionDocumentRenderSnapshot.h"
+#include "runtime/motionsources/GuestInfoGraphicSettings.h"
 #include "runtime/motionsources/MotionGraphicsRenderSnapshots.h"
 #include "tests/graphics/support/FilterNodeBuilders.h"
 #include "tests/graphics/support/LayeredScene.h"
@@ -50,7 +52,7 @@ namespace TG = Orvex::Tests::Graphics;
 constexpr std::uint32_t kWidth = 1920;
 constexpr std::uint32_t kHeight = 1080;
 constexpr double kFrameSeconds = 1.0 / 60.0;
-// The entrance and the time the changed name then shows, before the steps repeat.
+// The plain layers' steps: their fly-in and a pause, repeated.
 constexpr double kCycleSeconds = 2.0;
 
 double plainMillisecondsPerFrame = 0.0;
@@ -106,19 +108,33 @@ struct Fixture
             return M::OkMotionResult();
         };
         motion = std::make_unique<M::MotionSession>(config, nullptr, nullptr);
+        // The authoring settings the built-in templates are made for (a 1080p output).
         M::MotionTemplateAuthoringRenderSettings authoring;
         authoring.Configured = true;
         authoring.OutputWidth = kWidth;
         authoring.OutputHeight = kHeight;
         authoring.FrameRateNumerator = 60;
         authoring.FrameRateDenominator = 1;
+        authoring.VideoBitrateKbps = 6000;
+        authoring.VideoKeyframeIntervalSeconds = 2;
+        authoring.AudioSampleRate = 48000;
+        authoring.AudioChannelCount = 2;
+        authoring.AudioBitrateKbps = 160;
+        authoring.CodecVideoEncoder = L"h264";
+        authoring.CodecAudioEncoder = L"aac";
+        authoring.FrameType = L"Progressive";
         authoring.PixelFormat = 1;
-        authoring.ColorSpace = 3;
+        authoring.ColorSpace = 1;
         authoring.ColorRange = 1;
         authoring.TransferFunction = 1;
-        if (motion->SynchronizeBuiltInTemplateCatalog(authoring).Failed())
+        authoring.SdrWhiteLevelNits = 203;
+        authoring.ResizePolicy = 4;
+        authoring.ScaleQuality = 1;
+        const M::MotionResult installed = motion->SynchronizeBuiltInTemplateCatalog(authoring);
+        if (installed.Failed())
         {
-            error = "the built-in templates could not be installed";
+            error = "the built-in templates could not be installed: " +
+                    std::string(installed.Message.begin(), installed.Message.end());
             return;
         }
         graphics = std::make_unique<G::GraphicsSession>(std::make_shared<G::VirtualRenderThreadClock>());
@@ -179,8 +195,7 @@ void BM_PlainCompositeSameLayers1080p(benchmark::State& state)
     G::SceneRenderSource name = textSource(L"name", L"Ada Lovelace", 38.0, 0xF8FAFCFF);
     G::SceneRenderSource headline = textSource(L"headline", L"Analyst", 24.0, 0xC7D2E8FF);
     G::SceneRenderState scene = TG::LayeredSceneState(kWidth, kHeight, {surface, accent, name, headline}, 1.0);
-    auto& items = scene.scenes.front().items;
-    items = {TG::PlacedItem(L"surface", L"surface", 0, 24, 936, 740, 120),
+    scene.scenes.Edit(0).items = {TG::PlacedItem(L"surface", L"surface", 0, 24, 936, 740, 120),
              TG::PlacedItem(L"accent", L"accent", 1, 24, 936, 5, 120),
              TG::PlacedItem(L"name", L"name", 2, 51, 950, 687, 48),
              TG::PlacedItem(L"headline", L"headline", 3, 51, 1004, 687, 32)};
@@ -189,6 +204,8 @@ void BM_PlainCompositeSameLayers1080p(benchmark::State& state)
     double seconds = 0.0;
     const auto move = [&] {
         seconds = std::fmod(seconds + kFrameSeconds, kCycleSeconds);
+        // A fresh edit each frame: the renderer may share the scene it was last given.
+        auto& items = scene.scenes.Edit(0).items;
         for (std::size_t i = 0; i < items.size(); ++i)
         {
             items[i].x = baseX[i] + FlyInOffset(seconds);
@@ -242,16 +259,31 @@ void BM_MotionTemplateFrame1080p(benchmark::State& state)
                                                Text(L"field.Name", L"Grace Hopper"), Text(L"field.Title", L"Admiral")};
     M::Sources::MotionTemplatePackageDocumentCache packageCache;
     S::MotionTemplateDataBindingCache dataCache;
+    // The steps run through the entrance, then show the changed name for a second.
+    double entrance = 0.0;
+    {
+        const M::MotionTemplateCatalogSnapshot catalog = fixture.motion->Snapshot();
+        const M::MotionTemplatePackageRecord* package = S::FindTemplatePackage(catalog, L"orvex-built-in-v1-lower-atlas");
+        M::MotionTemplateDocumentSnapshot document;
+        if (package == nullptr || S::ResolveMotionTemplatePackageDocument(*package, &packageCache, document).Failed())
+        {
+            state.SkipWithError("the lower third is not in the library");
+            return;
+        }
+        entrance = S::MotionTemplateStoryboardDurationSeconds(document, L"Transition In");
+    }
+    const double cycle = entrance + 1.0;
     std::uint64_t frame = 0;
+    std::uint64_t visibleFrames = 0;
     double buildMicroseconds = 0.0;
     std::wstring error;
     const auto produce = [&]() -> bool {
         ++frame;
-        const double seconds = std::fmod(static_cast<double>(frame) * kFrameSeconds, kCycleSeconds);
+        const double seconds = std::fmod(static_cast<double>(frame) * kFrameSeconds, cycle);
         S::MotionGraphicsFrameInputs inputs;
         inputs.kind = S::MotionGraphicsProviderKind::MotionTemplate;
         inputs.session = fixture.motion.get();
-        inputs.settings = seconds < kCycleSeconds / 2 ? &first : &changed;
+        inputs.settings = seconds < entrance ? &first : &changed;
         inputs.renderContext = &context;
         inputs.runtimeContext.elapsedSeconds = seconds;
         inputs.runtimeContext.phaseElapsedSeconds = seconds;
@@ -264,24 +296,33 @@ void BM_MotionTemplateFrame1080p(benchmark::State& state)
         const auto built = std::chrono::steady_clock::now();
         const P::SourceProviderResult result = S::BuildRenderSnapshotForKind(inputs, snapshot, detail);
         buildMicroseconds += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - built).count();
-        if (result.Failed() || snapshot.Elements.empty())
+        if (result.Failed())
         {
-            error = result.Failed() ? result.message : detail;
+            error = result.message;
             return false;
         }
+        // The entrance begins with nothing to see; such a frame clears the picture.
+        visibleFrames += snapshot.Elements.empty() ? 0 : 1;
+
         std::wstring message;
         return fixture.renderer
             ->RenderAndSubmitMotionGraphicsFrame(L"lower-third", {}, {}, std::move(snapshot), *sink, frame, 16'666'666,
                                                  message)
             .Succeeded();
     };
-    for (int i = 0; i < 5; ++i)
+    // Warm up until the lower third has shown (its entrance begins with nothing to see).
+    for (int i = 0; i < 120 && visibleFrames == 0; ++i)
     {
         if (!produce())
         {
             state.SkipWithError(("the lower third did not render: " + std::string(error.begin(), error.end())).c_str());
             return;
         }
+    }
+    if (visibleFrames == 0)
+    {
+        state.SkipWithError("the lower third never showed");
+        return;
     }
     buildMicroseconds = 0.0;
     const auto start = std::chrono::steady_clock::now();
@@ -297,6 +338,7 @@ void BM_MotionTemplateFrame1080p(benchmark::State& state)
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / iterations;
     state.counters["ms_per_frame"] = milliseconds;
+    state.counters["entrance_s"] = entrance;
     state.counters["build_us"] = buildMicroseconds / iterations;
     if (plainMillisecondsPerFrame > 0.0)
     {
