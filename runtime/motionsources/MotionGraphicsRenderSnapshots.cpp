@@ -402,6 +402,12 @@ SourceProviderResult BuildMotionTemplateRenderSnapshot(const MotionGraphicsFrame
         detail = L"Waiting for dynamic content.";
         return OkProviderResult();
     }
+    if (inputs.customEventEvaluator && !context.isPreview && settings.dataSourceLive && settings.dynamicContentActive)
+    {
+        inputs.customEventEvaluator(settings, document, settings.templateFieldValues, runtime);
+        settings.playbackPhase = runtime.phase;
+        settings.activeEventElementId = runtime.phase == 3 ? runtime.activeCustomEvent : std::wstring{};
+    }
     const MotionResult branded = ApplyMotionTemplateCollectionBranding(document, context.brandColors, context.brandFont);
     if (branded.Failed())
     {

@@ -12,6 +12,7 @@
 #include "runtime/motionsources/SubtitleAndCameraGridSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,12 @@
 // One frame of a motion graphics source as the render snapshot the GPU renderer draws.
 namespace Orvex::Native::Motion::Sources
 {
+
+// Runs the source's custom event rules on the frame's resolved data; may start an
+// event in the runtime context.
+using MotionTemplateCustomEventEvaluator =
+    std::function<void(const MotionTemplateSettings&, const MotionTemplateDocumentSnapshot&,
+                       const MotionTemplateTextPairs&, MotionGraphicsRuntimeContext&)>;
 
 // What one frame is built from; the pointers may be null.
 struct MotionGraphicsFrameInputs
@@ -32,6 +39,8 @@ struct MotionGraphicsFrameInputs
     const Runtime::Providers::ISourceProviderLiveCaptionSource* liveCaptionSource = nullptr;
     MotionTemplatePackageDocumentCache* packageDocumentCache = nullptr;
     MotionTemplateDataBindingCache* dataBindingCache = nullptr;
+    // Templates and widgets produced by their producer only.
+    MotionTemplateCustomEventEvaluator customEventEvaluator;
     std::uint64_t generation = 0;
 };
 

@@ -215,6 +215,7 @@ void MotionGraphicsSourceProviderInstance::ResetPlaybackStateLocked()
     phaseStartedAtNanoseconds_ = now;
     phase_ = IsTemplateLikeKind(kind_) ? 1 : 0;
     activeCustomEvent_.clear();
+    customEvents_.Reset();
 }
 
 MotionGraphicsSourceProviderInstance::FrameIndices
@@ -253,7 +254,8 @@ SourceProviderResult MotionGraphicsSourceProviderInstance::Build(const SourcePro
                                                                  const MotionGraphicsRuntimeContext& runtime,
                                                                  std::uint64_t generation,
                                                                  MotionDesignerRenderSnapshot& snapshot,
-                                                                 std::wstring& detail)
+                                                                 std::wstring& detail,
+                                                                 MotionTemplateCustomEventEvaluator evaluator)
 {
     MotionGraphicsFrameInputs inputs;
     inputs.kind = kind_;
@@ -265,6 +267,7 @@ SourceProviderResult MotionGraphicsSourceProviderInstance::Build(const SourcePro
     inputs.liveCaptionSource = liveCaptionSource_;
     inputs.packageDocumentCache = &packageDocumentCache_;
     inputs.dataBindingCache = &dataBindingCache_;
+    inputs.customEventEvaluator = std::move(evaluator);
     inputs.generation = generation;
     return BuildRenderSnapshotForKind(inputs, snapshot, detail);
 }
@@ -896,7 +899,28 @@ void MotionGraphicsSourceProviderInstance::ProducerLoop()
         auto snapshot = std::make_shared<MotionDesignerRenderSnapshot>();
         std::wstring detail;
         bool finishAfterFrame = false;
-        SourceProviderResult built = Build(settings, context, runtime, generation, *snapshot, detail);
+        MotionTemplateCustomEventEvaluator evaluator;
+        if (IsTemplateLikeKind(kind_))
+        {
+            evaluator = [this, generation, &settings](const MotionTemplateSettings& frame,
+                                                      const MotionTemplateDocumentSnapshot& document,
+                                                      const MotionTemplateTextPairs& fields,
+                                                      MotionGraphicsRuntimeContext& context) {
+                std::lock_guard lock(stateMutex_);
+                if (generation != generation_ || closed_ || !active_ || !shown_ || renderContext_.isPreview ||
+                    phase_ == 2)
+                {
+                    return;
+                }
+                if (const auto started = customEvents_.Evaluate(settings, frame, document, fields, context, generation))
+                {
+                    phaseStartedAtNanoseconds_ = clock_();
+                    phase_ = 3;
+                    activeCustomEvent_ = *started;
+                }
+            };
+        }
+        SourceProviderResult built = Build(settings, context, runtime, generation, *snapshot, detail, std::move(evaluator));
         if (built.Failed())
         {
             std::lock_guard lock(stateMutex_);
@@ -924,6 +948,10 @@ void MotionGraphicsSourceProviderInstance::ProducerLoop()
                 {
                     currentSnapshot_ = snapshot;
                     SetHealthLocked(SourceProviderHealthState::Live, L" active.");
+                    if (IsTemplateLikeKind(kind_) && customEvents_.InputWarning())
+                    {
+                        Runtime::Providers::SetProviderHealthMessage(health_, L"motion.customEvents.inputInvalid");
+                    }
                     health_.detail = submitted.empty() ? detail : submitted;
                     health_.nativeCode = 0;
                     if (finishAfterFrame)

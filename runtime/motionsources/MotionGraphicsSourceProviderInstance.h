@@ -7,7 +7,9 @@
 #include "runtime/motion/render/MotionGraphicsRuntimeContext.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/motionsources/MotionGraphicsGpuFrameRenderer.h"
+#include "runtime/motionsources/MotionCustomEventTriggers.h"
 #include "runtime/motionsources/MotionGraphicsProviderKind.h"
+#include "runtime/motionsources/MotionGraphicsRenderSnapshots.h"
 #include "runtime/motionsources/MotionGraphicsSourceProviders.h"
 #include "runtime/motionsources/MotionTemplateDataBinding.h"
 
@@ -112,7 +114,7 @@ private:
                                                    const Runtime::Providers::SourceProviderRuntimeRenderContext& context,
                                                    const MotionGraphicsRuntimeContext& runtime,
                                                    std::uint64_t generation, MotionDesignerRenderSnapshot& snapshot,
-                                                   std::wstring& detail);
+                                                   std::wstring& detail, MotionTemplateCustomEventEvaluator evaluator = {});
     Runtime::Providers::SourceProviderResult SubmitFirstFrames(const MotionDesignerRenderSnapshot& snapshot,
                                                                Runtime::Av::IRuntimeVideoSink& sink,
                                                                const FrameIndices& indices,
@@ -157,6 +159,7 @@ private:
     std::int64_t eventTriggerRevision_ = 0;
     std::int32_t phase_ = 0;
     std::wstring activeCustomEvent_;
+    MotionCustomEventTriggers customEvents_;
     bool shown_ = false;
     bool active_ = false;
     bool closed_ = false;
