@@ -944,7 +944,14 @@ void MotionGraphicsSourceProviderInstance::ProducerLoop()
                 SourceProviderResult result = frameRenderer_->RenderAndSubmitMotionGraphicsFrame(
                     sourceId_, {}, {}, *snapshot, *sink, runtime.frameIndex, duration, submitted);
                 lock.lock();
-                if (result.Succeeded())
+                // A Hide, Deactivate or Destroy that ran while the frame was drawn has
+                // set the health already; the late frame must not report it active.
+                const bool stillRunning = !closed_ && active_ && shown_;
+                if (result.Failed())
+                {
+                    MarkFailedLocked(result);
+                }
+                else if (stillRunning)
                 {
                     currentSnapshot_ = snapshot;
                     SetHealthLocked(SourceProviderHealthState::Live, L" active.");
@@ -958,10 +965,6 @@ void MotionGraphicsSourceProviderInstance::ProducerLoop()
                     {
                         stopRequested_ = true;
                     }
-                }
-                else
-                {
-                    MarkFailedLocked(result);
                 }
             }
         }

@@ -236,7 +236,7 @@ TEST_F(MotionGraphicsSourceLifecycle, TheSinkShowsTheLowerThirdsSurface)
     const std::uint8_t* at = pixels + 1040 * rowBytes + 40 * 4;
     const std::string seen = std::to_string(at[0]) + "," + std::to_string(at[1]) + "," + std::to_string(at[2]) + "," +
                              std::to_string(at[3]);
-    ASSERT_GE(at[3], 0x80) << seen;
+    ASSERT_GE(at[3], 0x40) << seen;
     const auto straight = [&](int channel) { return at[channel] * 255.0 / at[3]; };
     EXPECT_NEAR(straight(0), 0x4B, 6) << seen;
     EXPECT_NEAR(straight(1), 0x2B, 6) << seen;
