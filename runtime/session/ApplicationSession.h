@@ -215,6 +215,7 @@ struct SourceFrameCacheSourceSnapshot;
 // The display records the session takes from the display exports.
 namespace Orvex::Native::Runtime
 {
+class MotionGraphicsGpuFrameRenderer;
 struct ReplayExportArguments;
 struct InstantReplaySaveArguments;
 struct ReplayExportJobRecord;
@@ -2134,6 +2135,8 @@ private:
     // Handed to the catalog's providers; declared first so it outlives the catalog.
     std::shared_ptr<Providers::ISourceProviderSecretResolver> sourceProviderSecretResolver;
     std::shared_ptr<Providers::ISourceProviderTransitionPresetSource> sourceProviderTransitionPresets;
+    // Draws the motion graphics sources' frames; only with a motion and a graphics session.
+    std::shared_ptr<MotionGraphicsGpuFrameRenderer> motionGraphicsFrameRenderer;
     std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
     std::unique_ptr<Core::CoreSession> coreSession;
     // Declared after the core session it reads, so it goes first.

@@ -24,6 +24,9 @@
 #include "runtime/media/sources/playback/PlaybackSourceProviders.h"
 #include "runtime/media/sources/rist/RistInputSourceProviders.h"
 #include "runtime/media/sources/srt/SrtInputSourceProviders.h"
+#include "runtime/motion/session/MotionSession.h"
+#include "runtime/motionsources/MotionGraphicsGpuFrameRenderer.h"
+#include "runtime/motionsources/MotionGraphicsSourceProviders.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/replay/ReplaySourceProvider.h"
 
@@ -110,6 +113,31 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
                       L"PDF document source services could not start.");
     registerProviders(&Replay::Source::RegisterReplaySourceProvider, L"Replay source services could not start.");
     context.Mark(L"Network and replay providers");
+
+    // The motion graphics sources draw through the graphics session and read their
+    // templates from the motion session; without both they cannot run at all.
+    if (sourceProviderCatalog)
+    {
+        constexpr const wchar_t* kMotionGraphicsFailure = L"Motion graphics source services could not start.";
+        if (motionSession && graphicsSession)
+        {
+            motionGraphicsFrameRenderer = std::make_shared<MotionGraphicsGpuFrameRenderer>(*graphicsSession);
+            if (Motion::Sources::RegisterMotionGraphicsSourceProviders(*sourceProviderCatalog, *motionSession,
+                                                                       *motionGraphicsFrameRenderer)
+                    .Failed())
+            {
+                context.Fail(StartupArea::SourceProviders, kMotionGraphicsFailure);
+                ShutdownAndResetSourceProviderCatalog();
+                motionGraphicsFrameRenderer.reset();
+            }
+        }
+        else
+        {
+            context.Fail(StartupArea::SourceProviders, kMotionGraphicsFailure);
+            ShutdownAndResetSourceProviderCatalog();
+        }
+    }
+    context.Mark(L"Motion graphics and chat providers");
 
     // Browser sources share one cookie store with the built-in browser unless the user
     // turned that off; the preference must read as a Boolean.

@@ -15,6 +15,7 @@
 #include "runtime/media/sources/rist/RistInputSourceProviders.h"
 #include "runtime/media/sources/playback/PlaybackSourceProviders.h"
 #include "runtime/media/sources/srt/SrtInputSourceProviders.h"
+#include "runtime/motionsources/MotionGraphicsSourceProviders.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/session/support/session_test_support.h"
 
@@ -80,6 +81,7 @@ const std::vector<std::wstring> kProviderMarks{L"Core and provider discovery", L
                                                L"Static source providers",
                                                L"Capture, image and playback providers",
                                                L"Network and replay providers",
+                                               L"Motion graphics and chat providers",
                                                L"Browser and PTZ providers",
                                                L"Initial collection render state"};
 
@@ -98,17 +100,18 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
     }
     std::sort(types.begin(), types.end());
     // Video, image, camera, display and window capture, audio input and output, text,
-    // dynamic text, solid, Replay Channel, game capture, slideshow, sequence, NDI input, SRT input,
-    // Instant Replay, audio, gradient, OMT input, RIST input, the 29 network playback kinds, noise,
-    // draw, scene zoom, the device screen, application audio, dynamic media and PDF
-    // document.
-    // Browser (5), PTZ (41) and presentation (80) sources.
-    std::vector<std::uint32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 21, 22, 23, 24, 31, 32, 33, 35, 40, 41, 42, 45};
+    // dynamic text, solid, motion template, Replay Channel, game capture, slideshow, camera
+    // grid, sequence, NDI input, SRT input, subtitle, Instant Replay, audio, gradient, OMT
+    // input, RIST input, the 29 network playback kinds, noise, draw, scene zoom, the device
+    // screen, application audio, widget, dynamic media and PDF document; browser (5), PTZ
+    // (41) and presentation (80) sources.
+    std::vector<std::uint32_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  12, 20, 21, 22,
+                                           23, 24, 25, 31, 32, 33, 34, 35, 40, 41, 42, 45};
     for (std::uint32_t kind = 46; kind <= 74; ++kind)
     {
         expected.push_back(kind);
     }
-    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 89});
+    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 87, 89});
     EXPECT_EQ(types, expected);
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
@@ -164,6 +167,11 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
          },
          L"PDF document source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Motion::Sources::MotionGraphicsSourceProviderFactory>(
+                 Motion::Sources::MotionGraphicsProviderKind::Subtitle, nullptr, nullptr);
+         },
+         L"Motion graphics source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<Browser::BrowserProviderFactory>(Browser::BrowserRuntimeConfig{});
          },
          L"Browser source services could not start."},
@@ -179,6 +187,38 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
         EXPECT_EQ(session.SourceProviders(), nullptr);
         EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
     }
+}
+
+// A runtime over a fresh workspace database lists the four motion graphics kinds.
+TEST(SessionSourceProviders, TheMotionGraphicsKindsAreRegistered)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    Orvex::Tests::ScopedEnvironment environment;
+    const std::unique_ptr<ApplicationSession> session = MakeProviderSession(folder, environment);
+    ASSERT_NE(session->SourceProviders(), nullptr);
+    std::vector<std::wstring> keys;
+    for (const auto& entry : session->SourceProviders()->RegisteredProviders())
+    {
+        if (entry.sourceTypeValue == 20 || entry.sourceTypeValue == 25 || entry.sourceTypeValue == 34 ||
+            entry.sourceTypeValue == 87)
+        {
+            keys.push_back(entry.providerKey);
+        }
+    }
+    // The catalog lists its providers by key.
+    EXPECT_EQ(keys, (std::vector<std::wstring>{L"DynamicCameraGrid", L"MotionTemplate", L"Subtitle", L"Widget"}));
+}
+
+// Without a motion session the motion graphics kinds cannot run: the stage records
+// their failure and keeps no catalog.
+TEST(SessionSourceProviders, WithoutAMotionSessionTheMotionGraphicsRowFails)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    Orvex::Tests::ScopedEnvironment environment;
+    const std::unique_ptr<ApplicationSession> session = MakeProviderSession(folder, environment, false);
+    EXPECT_TRUE(session->Outcome().sourceProvidersStartupFailed);
+    EXPECT_EQ(session->Outcome().sourceProvidersStartupMessage, L"Motion graphics source services could not start.");
+    EXPECT_EQ(session->SourceProviders(), nullptr);
 }
 
 TEST(SessionSourceProviders, TheStageIsSkippedAfterAnEarlierAreaFailed)

@@ -186,6 +186,8 @@ public:
     virtual void RemoveSourceFrames(std::wstring sourceId) = 0;
 };
 
+class ISourceProviderLiveCaptionSource;
+
 class ISourceProviderVideoFrameSource
 {
 public:
@@ -209,6 +211,7 @@ struct SourceProviderCreateContext
     ISourceProviderTransitionPresetSource* transitionPresetSource = nullptr;
     ISourceProviderVideoSinkFactory* videoSinkFactory = nullptr;
     ISourceProviderVideoFrameSource* videoFrameSource = nullptr;
+    const ISourceProviderLiveCaptionSource* liveCaptionSource = nullptr; // subtitle sources read captions
     std::function<Core::GpuContextLease()> gpuContextProvider;
     std::shared_ptr<SourceProviderCaptureConsent> captureConsent; // source types 3 and 4 only
 };

@@ -215,14 +215,21 @@ inline bool CompleteShowSetup(Orvex::Native::Core::CoreSession& core)
 }
 // ---- end output control ----
 
-// A session that runs sources: the core, graphics and source provider rows over the
-// folder's workspace database, with HOME and the application data below the folder.
+// A session that runs sources: the core, graphics, motion and source provider rows over
+// the folder's workspace database, with HOME and the application data below the folder.
+// Without `withMotion` the motion graphics kinds cannot register, which fails the
+// provider stage.
 inline std::unique_ptr<Orvex::Native::Runtime::ApplicationSession>
-MakeProviderSession(const Orvex::Tests::TemporaryFolder& folder, Orvex::Tests::ScopedEnvironment& environment)
+MakeProviderSession(const Orvex::Tests::TemporaryFolder& folder, Orvex::Tests::ScopedEnvironment& environment,
+                    bool withMotion = true)
 {
     environment.Set("HOME", folder.Path().string());
     environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
     Orvex::Native::Runtime::ApplicationSessionTables rows = CoreAndGraphicsRows();
+    if (withMotion)
+    {
+        Orvex::Native::Runtime::AppendMotionSessionRows(rows);
+    }
     Orvex::Native::Runtime::AppendSourceProviderSessionRows(rows);
     return std::make_unique<Orvex::Native::Runtime::ApplicationSession>(
         std::vector<std::wstring>{DatabaseArgument(folder)}, std::move(rows));

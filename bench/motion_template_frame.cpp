@@ -1,0 +1,351 @@
+// One 1920×1080 frame at 60/1 of a motion template source showing the built-in lower
+// third "orvex-built-in-v1-lower-atlas" on Mesa's CPU Vulkan driver (lavapipe), against
+// the scene renderer composing the same layers as plain sources.
+//
+// BM_PlainCompositeSameLayers1080p: the surface and the accent as solid colour sources
+// (the surface with the "orvex_shadow" filter at the template's blur), the name and the
+// headline as text sources of the template's font, size and colour, composed into an
+// owned 1920×1080 target and waited for; every frame the items move as the template's
+// fly-in moves its layer. Runs first; its time per frame is the peer figure.
+//
+// BM_MotionTemplateFrame1080p: one producer frame, its time stepping 1/60 s per frame
+// through the "Transition In" and then a change of the shown name: the render snapshot
+// built through the source's caches, then drawn by the application's motion graphics
+// renderer into a graphics session sink, waited for. Counters: build_us (the snapshot
+// build alone, CPU) and vs_plain (this frame's time ÷ the plain composite's).
+#include "foundation/image/PngWriter.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/graphics/RenderThreadClock.h"
+#include "runtime/motion/packages/MotionTemplatePackageWriter.h"
+#include "runtime/motion/session/MotionSession.h"
+#include "runtime/motionsources/MotionGraphicsGpuFrameRenderer.h"
+#include "runtime/motion/render/MotionDocumentRenderSnapshot.h"
+#include "runtime/motionsources/GuestInfoGraphicSettings.h"
+#include "runtime/motionsources/MotionGraphicsRenderSnapshots.h"
+#include "tests/graphics/support/FilterNodeBuilders.h"
+#include "tests/graphics/support/LayeredScene.h"
+#include "tests/graphics/support/SceneItemBuilders.h"
+#include "tests/graphics/support/SourceSettingBuilders.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+namespace G = Orvex::Native::Graphics;
+namespace M = Orvex::Native::Motion;
+namespace S = Orvex::Native::Motion::Sources;
+namespace P = Orvex::Native::Runtime::Providers;
+namespace TG = Orvex::Tests::Graphics;
+
+constexpr std::uint32_t kWidth = 1920;
+constexpr std::uint32_t kHeight = 1080;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+// The plain layers' steps: their fly-in and a pause, repeated.
+constexpr double kCycleSeconds = 2.0;
+
+double plainMillisecondsPerFrame = 0.0;
+
+std::string ThreadLabel()
+{
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    return std::string("LP_NUM_THREADS=") + (threads != nullptr ? threads : "unset") +
+           " cores=" + std::to_string(std::thread::hardware_concurrency());
+}
+
+// The flyer offset of a layer moving in from the left over the first half second.
+double FlyInOffset(double seconds)
+{
+    const double t = std::clamp(seconds / 0.5, 0.0, 1.0);
+    const double eased = 1.0 - (1.0 - t) * (1.0 - t) * (1.0 - t);
+    return (eased - 1.0) * 120.0;
+}
+
+P::SourceProviderSetting Text(std::wstring key, std::wstring value)
+{
+    P::SourceProviderSetting s;
+    s.key = std::move(key);
+    s.kind = P::SourceProviderSettingKind::Text;
+    s.textValue = std::move(value);
+    return s;
+}
+
+// A template library with the built-in templates in a temporary data folder, a graphics
+// session on lavapipe and the renderer over it, made once for the run.
+struct Fixture
+{
+    std::filesystem::path folder;
+    std::unique_ptr<M::MotionSession> motion;
+    std::unique_ptr<G::GraphicsSession> graphics;
+    std::unique_ptr<Orvex::Native::Runtime::MotionGraphicsGpuFrameRenderer> renderer;
+    std::string error;
+
+    Fixture()
+    {
+        setenv("VK_DRIVER_FILES", ORVEX_BENCH_LAVAPIPE_ICD, 0);
+        folder = std::filesystem::temp_directory_path() / ("orvex-motion-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+        M::MotionSessionConfig config;
+        config.PreviewRenderer = [](const M::MotionTemplateDocumentSnapshot&, std::uint32_t width, std::uint32_t height,
+                                    std::vector<std::uint8_t>& png) {
+            std::vector<std::byte> pixels(std::size_t{width} * height * 4, std::byte{0x40});
+            std::vector<std::byte> encoded;
+            Orvex::Native::Core::Image::EncodeBgra8(pixels, width, height, width * 4, encoded);
+            png.assign(reinterpret_cast<const std::uint8_t*>(encoded.data()),
+                       reinterpret_cast<const std::uint8_t*>(encoded.data()) + encoded.size());
+            return M::OkMotionResult();
+        };
+        motion = std::make_unique<M::MotionSession>(config, nullptr, nullptr);
+        // The authoring settings the built-in templates are made for (a 1080p output).
+        M::MotionTemplateAuthoringRenderSettings authoring;
+        authoring.Configured = true;
+        authoring.OutputWidth = kWidth;
+        authoring.OutputHeight = kHeight;
+        authoring.FrameRateNumerator = 60;
+        authoring.FrameRateDenominator = 1;
+        authoring.VideoBitrateKbps = 6000;
+        authoring.VideoKeyframeIntervalSeconds = 2;
+        authoring.AudioSampleRate = 48000;
+        authoring.AudioChannelCount = 2;
+        authoring.AudioBitrateKbps = 160;
+        authoring.CodecVideoEncoder = L"h264";
+        authoring.CodecAudioEncoder = L"aac";
+        authoring.FrameType = L"Progressive";
+        authoring.PixelFormat = 1;
+        authoring.ColorSpace = 1;
+        authoring.ColorRange = 1;
+        authoring.TransferFunction = 1;
+        authoring.SdrWhiteLevelNits = 203;
+        authoring.ResizePolicy = 4;
+        authoring.ScaleQuality = 1;
+        const M::MotionResult installed = motion->SynchronizeBuiltInTemplateCatalog(authoring);
+        if (installed.Failed())
+        {
+            error = "the built-in templates could not be installed: " +
+                    std::string(installed.Message.begin(), installed.Message.end());
+            return;
+        }
+        graphics = std::make_unique<G::GraphicsSession>(std::make_shared<G::VirtualRenderThreadClock>());
+        G::GraphicsSessionConfig session;
+        session.frameRateNumerator = 60;
+        session.frameRateDenominator = 1;
+        graphics->Start(session);
+        renderer = std::make_unique<Orvex::Native::Runtime::MotionGraphicsGpuFrameRenderer>(*graphics);
+    }
+
+    ~Fixture()
+    {
+        renderer.reset();
+        if (graphics)
+        {
+            graphics->Stop();
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+Fixture& Shared()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+void BM_PlainCompositeSameLayers1080p(benchmark::State& state)
+{
+    auto device = G::GraphicsDevice::CreateHardware(0);
+    if (!device || !device->Device())
+    {
+        state.SkipWithError("no Vulkan device on lavapipe");
+        return;
+    }
+    using TG::Int;
+    using TG::Real;
+    using TG::Text;
+    G::SceneRenderSource surface =
+        TG::SourceWithFilters({TG::FilterNode(L"orvex_shadow", {Text(L"color", L"#66000000"), Real(L"offsetX", 0.0),
+                                                                Real(L"offsetY", 8.0), Real(L"blurRadius", 20.0)})},
+                              L"surface");
+    surface.sourceType = 12;
+    surface.settings = {Int(L"width", 740), Int(L"height", 120), Int(L"color", 0x1B2B4BF5)};
+    G::SceneRenderSource accent;
+    accent.id = L"accent";
+    accent.sourceType = 12;
+    accent.settings = {Int(L"width", 5), Int(L"height", 120), Int(L"color", 0x3B82F6FF)};
+    const auto textSource = [](std::wstring id, std::wstring text, double size, std::uint32_t colour) {
+        G::SceneRenderSource source;
+        source.id = std::move(id);
+        source.sourceType = 8;
+        source.settings = {Text(L"text", std::move(text)), Text(L"fontFamily", L"Arial"), Real(L"fontSize", size),
+                           Int(L"textColor", colour)};
+        return source;
+    };
+    G::SceneRenderSource name = textSource(L"name", L"Ada Lovelace", 38.0, 0xF8FAFCFF);
+    G::SceneRenderSource headline = textSource(L"headline", L"Analyst", 24.0, 0xC7D2E8FF);
+    G::SceneRenderState scene = TG::LayeredSceneState(kWidth, kHeight, {surface, accent, name, headline}, 1.0);
+    scene.scenes.Edit(0).items = {TG::PlacedItem(L"surface", L"surface", 0, 24, 936, 740, 120),
+             TG::PlacedItem(L"accent", L"accent", 1, 24, 936, 5, 120),
+             TG::PlacedItem(L"name", L"name", 2, 51, 950, 687, 48),
+             TG::PlacedItem(L"headline", L"headline", 3, 51, 1004, 687, 32)};
+    const double baseX[] = {24, 24, 51, 51};
+    TG::ProgramFrameLoop loop(*device, kWidth, kHeight);
+    double seconds = 0.0;
+    const auto move = [&] {
+        seconds = std::fmod(seconds + kFrameSeconds, kCycleSeconds);
+        // A fresh edit each frame: the renderer may share the scene it was last given.
+        auto& items = scene.scenes.Edit(0).items;
+        for (std::size_t i = 0; i < items.size(); ++i)
+        {
+            items[i].x = baseX[i] + FlyInOffset(seconds);
+        }
+    };
+    try
+    {
+        for (int i = 0; i < 5; ++i)
+        {
+            move();
+            loop.Render(scene, nullptr);
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        state.SkipWithError(failure.what());
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        move();
+        loop.Render(scene, nullptr);
+    }
+    const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    plainMillisecondsPerFrame = total / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ms_per_frame"] = plainMillisecondsPerFrame;
+    state.SetLabel(ThreadLabel());
+}
+BENCHMARK(BM_PlainCompositeSameLayers1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_MotionTemplateFrame1080p(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    if (!fixture.error.empty() || !fixture.renderer)
+    {
+        state.SkipWithError(fixture.error.empty() ? "no graphics session" : fixture.error.c_str());
+        return;
+    }
+    const auto sink = fixture.graphics->CreateSourceVideoSink(L"lower-third", 4);
+    P::SourceProviderRuntimeRenderContext context;
+    context.hasLayout = true;
+    context.layoutId = L"main";
+    context.canvasWidth = kWidth;
+    context.canvasHeight = kHeight;
+    context.frameRateNumerator = 60;
+    context.frameRateDenominator = 1;
+    const P::SourceProviderSettings first = {Text(L"templateId", L"orvex-built-in-v1-lower-atlas"),
+                                             Text(L"field.Name", L"Ada Lovelace"), Text(L"field.Title", L"Analyst")};
+    const P::SourceProviderSettings changed = {Text(L"templateId", L"orvex-built-in-v1-lower-atlas"),
+                                               Text(L"field.Name", L"Grace Hopper"), Text(L"field.Title", L"Admiral")};
+    M::Sources::MotionTemplatePackageDocumentCache packageCache;
+    S::MotionTemplateDataBindingCache dataCache;
+    // The steps run through the entrance, then show the changed name for a second.
+    double entrance = 0.0;
+    {
+        const M::MotionTemplateCatalogSnapshot catalog = fixture.motion->Snapshot();
+        const M::MotionTemplatePackageRecord* package = S::FindTemplatePackage(catalog, L"orvex-built-in-v1-lower-atlas");
+        M::MotionTemplateDocumentSnapshot document;
+        if (package == nullptr || S::ResolveMotionTemplatePackageDocument(*package, &packageCache, document).Failed())
+        {
+            state.SkipWithError("the lower third is not in the library");
+            return;
+        }
+        entrance = S::MotionTemplateStoryboardDurationSeconds(document, L"Transition In");
+    }
+    const double cycle = entrance + 1.0;
+    std::uint64_t frame = 0;
+    std::uint64_t visibleFrames = 0;
+    double buildMicroseconds = 0.0;
+    std::wstring error;
+    const auto produce = [&]() -> bool {
+        ++frame;
+        const double seconds = std::fmod(static_cast<double>(frame) * kFrameSeconds, cycle);
+        S::MotionGraphicsFrameInputs inputs;
+        inputs.kind = S::MotionGraphicsProviderKind::MotionTemplate;
+        inputs.session = fixture.motion.get();
+        inputs.settings = seconds < entrance ? &first : &changed;
+        inputs.renderContext = &context;
+        inputs.runtimeContext.elapsedSeconds = seconds;
+        inputs.runtimeContext.phaseElapsedSeconds = seconds;
+        inputs.runtimeContext.phase = 1;
+        inputs.runtimeContext.frameIndex = frame;
+        inputs.packageDocumentCache = &packageCache;
+        inputs.dataBindingCache = &dataCache;
+        M::MotionDesignerRenderSnapshot snapshot;
+        std::wstring detail;
+        const auto built = std::chrono::steady_clock::now();
+        const P::SourceProviderResult result = S::BuildRenderSnapshotForKind(inputs, snapshot, detail);
+        buildMicroseconds += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - built).count();
+        if (result.Failed())
+        {
+            error = result.message;
+            return false;
+        }
+        // The entrance begins with nothing to see; such a frame clears the picture.
+        visibleFrames += snapshot.Elements.empty() ? 0 : 1;
+
+        std::wstring message;
+        return fixture.renderer
+            ->RenderAndSubmitMotionGraphicsFrame(L"lower-third", {}, {}, std::move(snapshot), *sink, frame, 16'666'666,
+                                                 message)
+            .Succeeded();
+    };
+    // Warm up until the lower third has shown (its entrance begins with nothing to see).
+    for (int i = 0; i < 120 && visibleFrames == 0; ++i)
+    {
+        if (!produce())
+        {
+            state.SkipWithError(("the lower third did not render: " + std::string(error.begin(), error.end())).c_str());
+            return;
+        }
+    }
+    if (visibleFrames == 0)
+    {
+        state.SkipWithError("the lower third never showed");
+        return;
+    }
+    buildMicroseconds = 0.0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        if (!produce())
+        {
+            state.SkipWithError("a frame failed");
+            return;
+        }
+    }
+    const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    const double milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / iterations;
+    state.counters["ms_per_frame"] = milliseconds;
+    state.counters["entrance_s"] = entrance;
+    state.counters["build_us"] = buildMicroseconds / iterations;
+    if (plainMillisecondsPerFrame > 0.0)
+    {
+        state.counters["vs_plain"] = milliseconds / plainMillisecondsPerFrame;
+    }
+    state.SetLabel(ThreadLabel());
+}
+BENCHMARK(BM_MotionTemplateFrame1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+} // namespace
