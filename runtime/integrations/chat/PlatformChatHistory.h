@@ -95,6 +95,8 @@ struct PlatformChatState
     // Sources and the broadcast flag, set by the source configuration and the chat
     // broadcast operations.
     std::map<std::wstring, PlatformChatSourceRuntime> platformChatSources;
+    // The generation the next made or restarted runtime takes.
+    std::uint64_t nextSourceGeneration = 1;
     bool chatBroadcastActive = false;
     std::shared_ptr<IPlatformChatTemporaryStore> temporaryStore;
     std::function<void(bool paid)> messageAdded;
