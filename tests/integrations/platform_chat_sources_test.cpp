@@ -41,14 +41,12 @@ protected:
         return ConfigurePlatformChatSourcesLocked(state, std::move(sources), clock.NowSeconds());
     }
 
-    // A started session whose threads are stopped again: the test refreshes by hand.
+    // A configured session that runs no threads: the test refreshes by hand.
     void StartSession()
     {
         IntegrationsSessionConfig config;
-        config.secretStore = std::make_shared<MemorySecretStore>();
         config.temporaryChatStore = store;
-        ASSERT_TRUE(session.Start(std::move(config)).Succeeded());
-        session.StopScheduler();
+        IntegrationsSessionTestAccess::Configure(session, std::move(config));
     }
 
     // The due item of the session's only source, with a chat broadcast on.

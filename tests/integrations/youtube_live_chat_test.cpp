@@ -1,3 +1,4 @@
+#include "runtime/integrations/chat/PlatformChatSources.h"
 #include "runtime/integrations/chat/youtube/YouTubeLiveChat.h"
 #include "tests/integrations/integrations_session_fixture.h"
 #include "tests/integrations/youtube_chat_fixture.h"
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,130 @@ TEST_F(YouTubeChat, StreamedObjectsArePublishedBeforeTheStreamEnds)
     EXPECT_EQ(published.load(), 2U);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(50));
     EXPECT_EQ(result.readCursor, L"p2") << "a stop keeps the result as it stood";
+}
+
+} // namespace
+} // namespace Orvex::Tests::Integrations
+
+namespace Orvex::Tests::Integrations
+{
+namespace
+{
+
+using namespace Orvex::Native::Integrations;
+using Network::CannedResponse;
+using Network::RecordedRequest;
+
+// A session that runs no threads, with three YouTube sources: two of one
+// account sharing its token, one of another account that happens to hold the same text.
+struct RenewalSession
+{
+    explicit RenewalSession(std::function<bool(const PlatformChatSourceConfig&, std::wstring&)> refresher)
+    {
+        IntegrationsSessionConfig config;
+        config.accessTokenRefresher = std::move(refresher);
+        IntegrationsSessionTestAccess::Configure(session, std::move(config));
+        std::vector<PlatformChatSourceConfig> sources;
+        for (const auto& [layout, account] : {std::pair{L"a", L"UCme"}, {L"b", L"UCme"}, {L"c", L"UCother"}})
+        {
+            PlatformChatSourceConfig& source = sources.emplace_back();
+            source.sourceId = std::wstring(layout) + L"|out";
+            source.layoutId = layout;
+            source.layoutName = layout;
+            source.kind = PlatformChatProviderKind::YouTube;
+            source.providerAccountId = account;
+            source.broadcastId = L"b-1";
+            source.accessToken = L"yt-secret-token-91c";
+        }
+        session.ConfigurePlatformChatSources(std::move(sources));
+    }
+
+    PlatformChatRefreshWorkItem Item()
+    {
+        PlatformChatRefreshWorkItem item;
+        IntegrationsSessionTestAccess::WithPlatformChat(session,
+                                                        [&](PlatformChatState& chat)
+                                                        {
+                                                            chat.chatBroadcastActive = true;
+                                                            for (auto& due : DuePlatformChatSourcesLocked(
+                                                                     chat, clock.NowSeconds(), std::nullopt))
+                                                            {
+                                                                if (due.sourceId == L"a|out")
+                                                                {
+                                                                    item = due;
+                                                                }
+                                                            }
+                                                        });
+        return item;
+    }
+
+    std::wstring TokenOf(const std::wstring& sourceId)
+    {
+        std::wstring token;
+        IntegrationsSessionTestAccess::WithPlatformChat(
+            session, [&](PlatformChatState& chat) { token = chat.platformChatSources.at(sourceId).config.accessToken; });
+        return token;
+    }
+
+    VirtualClock clock;
+    IntegrationsSession session;
+};
+
+TEST_F(YouTubeChat, ARefusedLookupRenewsTheAccountTokenOnceAndRepeats)
+{
+    Serve(
+        [](const RecordedRequest& request)
+        {
+            return request.Values("Authorization") == std::vector<std::string>{"Bearer yt-renewed-token"}
+                       ? Broadcasts("chat-9")
+                       : CannedResponse{.status = 401, .headers = {}, .body = "{}"};
+        },
+        [](const RecordedRequest&) { return Stream({R"({"nextPageToken":"p1","items":[]})"}); });
+    int calls = 0;
+    RenewalSession renewal(
+        [&](const PlatformChatSourceConfig& source, std::wstring& token)
+        {
+            ++calls;
+            EXPECT_EQ(source.providerAccountId, L"UCme");
+            EXPECT_TRUE(token.empty());
+            token = L"yt-renewed-token";
+            return true;
+        });
+    const PlatformChatRefreshResult result = renewal.session.RefreshPlatformChatSource(renewal.Item());
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(result.authenticationExpired);
+    EXPECT_EQ(result.resolvedChatId, L"chat-9");
+    EXPECT_TRUE(result.connected);
+    EXPECT_EQ(result.statusMessage, L"YouTube chat connected.");
+    const std::vector<RecordedRequest> requests = Requests();
+    ASSERT_EQ(requests.size(), 3U) << "the refused lookup, the repeated one and the stream";
+    EXPECT_EQ(requests[0].Values("Authorization"), std::vector<std::string>{std::string("Bearer ") + kToken});
+    EXPECT_EQ(requests[2].Values("Authorization"), std::vector<std::string>{"Bearer yt-renewed-token"});
+    EXPECT_EQ(renewal.TokenOf(L"a|out"), L"yt-renewed-token");
+    EXPECT_EQ(renewal.TokenOf(L"b|out"), L"yt-renewed-token") << "every source of the account switches";
+    EXPECT_EQ(renewal.TokenOf(L"c|out"), L"yt-secret-token-91c");
+}
+
+TEST_F(YouTubeChat, AFailingRenewalLeavesTheRefusalToShow)
+{
+    Serve([](const RecordedRequest&) { return CannedResponse{.status = 401, .headers = {}, .body = "{}"}; }, {});
+    using Refresher = std::function<bool(const PlatformChatSourceConfig&, std::wstring&)>;
+    const std::vector<std::pair<const char*, Refresher>> cases = {
+        {"none", Refresher{}},
+        {"declines", [](const PlatformChatSourceConfig&, std::wstring&) { return false; }},
+        {"empty", [](const PlatformChatSourceConfig&, std::wstring& token) { token.clear(); return true; }},
+        {"throws", [](const PlatformChatSourceConfig&, std::wstring&) -> bool { throw std::runtime_error("x"); }},
+    };
+    for (const auto& [name, refresher] : cases)
+    {
+        RenewalSession renewal(refresher);
+        const std::size_t before = Requests().size();
+        const PlatformChatRefreshResult result = renewal.session.RefreshPlatformChatSource(renewal.Item());
+        EXPECT_TRUE(result.authenticationExpired) << name;
+        EXPECT_EQ(result.statusMessage, L"Reconnect YouTube account to read live chat.") << name;
+        EXPECT_EQ(Requests().size(), before + 1) << name << ": no second attempt";
+        EXPECT_EQ(renewal.TokenOf(L"a|out"), L"yt-secret-token-91c") << name;
+    }
 }
 
 } // namespace
