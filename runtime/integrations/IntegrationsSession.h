@@ -3,6 +3,7 @@
 #include "runtime/integrations/IntegrationTypes.h"
 #include "runtime/integrations/LocalDataSourceReader.h"
 #include "runtime/integrations/PlatformChatAutomaticSettings.h"
+#include "runtime/integrations/chat/PlatformChatBroadcast.h"
 #include "runtime/integrations/chat/PlatformChatHistory.h"
 #include "runtime/integrations/chat/PlatformChatRecords.h"
 #include "runtime/integrations/chat/PlatformChatSnapshot.h"
@@ -164,6 +165,32 @@ public:
     void EndPlatformChatBroadcast();
     // Pauses the automatic chat after a failed automatic step.
     void FailAutomaticChat();
+    // The chat template sources that can show a message on air, and the routing of
+    // ordinary, paid and member messages to them.
+    IntegrationStatus ConfigurePlatformChatBroadcastTargets(std::vector<PlatformChatBroadcastTargetSnapshot> targets);
+    IntegrationStatus SetPlatformChatBroadcastRouting(std::wstring base, std::wstring paid, std::wstring member,
+                                                      bool useBaseForPaid, bool useBaseForMember,
+                                                      bool showMemberMessagesSeparately,
+                                                      PlatformChatAutomaticSettings settings);
+    // On-air changes in two phases: a prepare gives a plan whose mutation the caller
+    // commits or cancels by id once it has changed the scene. One may be pending.
+    IntegrationStatus PreparePlatformChatBroadcastRouting(std::wstring base, std::wstring paid, std::wstring member,
+                                                          bool useBaseForPaid, bool useBaseForMember,
+                                                          bool showMemberMessagesSeparately,
+                                                          PlatformChatAutomaticSettings& settings,
+                                                          PlatformChatBroadcastMutationPlan& plan);
+    IntegrationStatus PreparePlatformChatMessageBroadcastMutation(const std::wstring& messageId,
+                                                                  PlatformChatBroadcastMutationPlan& plan,
+                                                                  std::wstring_view collectionId = {});
+    IntegrationStatus PrepareRemovePlatformChatBroadcastMutation(PlatformChatBroadcastMutationPlan& plan,
+                                                                 std::wstring_view targetId = {});
+    IntegrationStatus PrepareAutomaticChatBroadcastMutation(PlatformChatBroadcastMutationPlan& plan);
+    IntegrationStatus CommitPlatformChatBroadcastMutation(std::uint64_t id);
+    void CancelPlatformChatBroadcastMutation(std::uint64_t id);
+    bool CopyPlatformChatBroadcastIfChanged(const std::wstring& targetId, std::uint64_t knownRevision,
+                                            PlatformChatMessageSnapshot& message, std::uint64_t& revision,
+                                            bool& changed, bool& isRoutingTarget) const;
+
     // Refreshes one due source through its platform, outside the session lock, renewing
     // a refused or expiring token once; a stale item gives a result that applies nothing.
     PlatformChatRefreshResult RefreshPlatformChatSource(PlatformChatRefreshWorkItem item);

@@ -173,7 +173,9 @@ TEST_F(PlatformChatHistory, ABanRemovesTheAuthorEverywhereAndLeavesOthers)
     ASSERT_TRUE(Apply(Result(elsewhere, {sameAuthorElsewhere})));
     ASSERT_EQ(state.automaticQueue.Pending().size(), 1U); // the published Super Chat
     state.onAirMessages[L"target-base"] = state.paidChatHistory.front();
-    state.pendingMutation = PendingPlatformChatBroadcastMutation{3, {{L"target-base", state.chatHistory.front()}}};
+    state.pendingMutation.emplace();
+    state.pendingMutation->id = 3;
+    state.pendingMutation->onAir = {{L"target-base", state.chatHistory.front()}};
 
     PlatformChatRefreshResult ban = Result(source);
     ban.deletions.push_back({L"", L"youtube:troll"});

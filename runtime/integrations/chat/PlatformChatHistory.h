@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/integrations/IntegrationTypes.h"
+#include "runtime/integrations/PlatformChatAutomaticSettings.h"
 #include "runtime/integrations/chat/PlatformChatQueues.h"
 #include "runtime/integrations/chat/PlatformChatRecords.h"
 
@@ -78,12 +79,33 @@ private:
     std::unordered_set<Digest, DigestHash> digests_;
 };
 
-// A prepared on-air change waiting for its commit: its id and the on-air state it would
-// install, per target id. A platform deletion of a message it would show drops it.
+// The routing of chat messages to the chat template sources that show them on air.
+struct PlatformChatBroadcastRouting
+{
+    std::wstring baseTargetId;
+    std::wstring paidTargetId;
+    std::wstring memberTargetId;
+    bool useBaseForPaid = true;
+    bool useBaseForMember = true;
+    bool showMemberMessagesSeparately = false;
+    PlatformChatAutomaticSettings automaticSettings;
+};
+
+// A prepared on-air change waiting for its commit: the complete on-air state, revision
+// table and counter it installs, per target id. A platform deletion of a message it
+// would show drops it.
 struct PendingPlatformChatBroadcastMutation
 {
     std::uint64_t id = 0;
     std::unordered_map<std::wstring, PlatformChatMessageSnapshot> onAir;
+    std::unordered_map<std::wstring, std::uint64_t> targetRevisions;
+    std::uint64_t revisionCounter = 0;
+    // The commit's success text.
+    std::wstring message;
+    bool changed = false;
+    // None for a manual change.
+    PlatformChatAutomaticQueue::Action automaticAction = PlatformChatAutomaticQueue::Action::None;
+    std::optional<PlatformChatBroadcastRouting> routing;
 };
 
 // The chat members of the integrations session, guarded by its mutex.
@@ -133,6 +155,8 @@ struct PlatformChatState
     bool useBaseForMember = true;
     bool showMemberMessagesSeparately = false;
     std::optional<PendingPlatformChatBroadcastMutation> pendingMutation;
+    // The id the next mutation takes; 0 is never handed out.
+    std::uint64_t nextMutationId = 1;
 
     void AdvanceRevisions() noexcept
     {
