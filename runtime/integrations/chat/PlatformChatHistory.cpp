@@ -530,11 +530,4 @@ std::wstring PlatformChatRepeatedMessageKey(const PlatformChatMessageSnapshot& m
     return key;
 }
 
-void EnrichPlatformChatDisplayLocked(const PlatformChatState& /*state*/, PlatformChatMessageSnapshot& message)
-{
-    // The moderation permissions are granted by the display enrichment, which reads the
-    // sources' scopes; until it applies them none is shown.
-    message.displayFlags &= kPlatformChatDisplayRepeated | kPlatformChatDisplayFavorite;
-}
-
 } // namespace Orvex::Native::Integrations
