@@ -2,6 +2,7 @@
 #include "runtime/integrations/IntegrationsClock.h"
 #include "runtime/integrations/IntegrationsSession.h"
 #include "runtime/integrations/chat/PlatformChatSources.h"
+#include "runtime/integrations/chat/twitch/TwitchChatLines.h"
 #include "runtime/integrations/chat/youtube/YouTubeLiveChat.h"
 
 #include <algorithm>
@@ -159,10 +160,12 @@ PlatformChatRefreshResult IntegrationsSession::CallPlatformChatProvider(const Pl
         };
         return RefreshYouTubeChatSource(item, shouldStop, publish);
     }
+    case PlatformChatProviderKind::Twitch:
+        return RefreshTwitchChatSource(item);
     case PlatformChatProviderKind::Vimeo:
         return StatusResult(item, kVimeoText, {}, IntegrationsUnixSeconds() + kVimeoRetrySeconds);
     default:
-        // Twitch, Restream, Facebook, LinkedIn and the relay platforms have no reader yet.
+        // Restream, Facebook, LinkedIn and the relay platforms have no reader yet.
         return StatusResult(item, kUnsupportedText, kUnsupportedKey, IntegrationsUnixSeconds() + kRetrySeconds);
     }
 }
