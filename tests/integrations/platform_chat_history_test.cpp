@@ -155,7 +155,7 @@ TEST_F(PlatformChatHistory, WithoutAStoreNoMessageIsAddedAndTheResultFails)
 TEST_F(PlatformChatHistory, ABanRemovesTheAuthorEverywhereAndLeavesOthers)
 {
     const std::wstring source = AddSource();
-    ChatSourceSpec otherBroadcast;
+    ChatSourceOptions otherBroadcast;
     otherBroadcast.layoutId = L"layout-b";
     otherBroadcast.broadcastId = L"broadcast-2";
     const std::wstring elsewhere = AddSource(otherBroadcast);
@@ -203,10 +203,10 @@ TEST_F(PlatformChatHistory, DeletionsOfOtherPlatformsAreIgnoredAndAnUnseenDelete
                               Case{PlatformChatProviderKind::Facebook, false}})
     {
         SCOPED_TRACE(static_cast<int>(entry.kind));
-        ChatSourceSpec spec;
-        spec.kind = entry.kind;
-        spec.layoutId = L"layout-" + std::to_wstring(static_cast<int>(entry.kind));
-        const std::wstring source = AddSource(spec);
+        ChatSourceOptions options;
+        options.kind = entry.kind;
+        options.layoutId = L"layout-" + std::to_wstring(static_cast<int>(entry.kind));
+        const std::wstring source = AddSource(options);
         const PlatformChatMessageSnapshot message = Message(source, L"a", L"ana", L"one");
         ASSERT_TRUE(Apply(Result(source, {message})));
         const auto stored = [&](const std::wstring& id) {
@@ -272,11 +272,11 @@ TEST_F(PlatformChatHistory, StaleResultsChangeNothing)
 TEST_F(PlatformChatHistory, SourcesShowingOneChatShareItsStateAndItsMessagesListEveryProfile)
 {
     const std::wstring first = AddSource();
-    ChatSourceSpec second;
+    ChatSourceOptions second;
     second.layoutId = L"layout-b";
     second.outputProfileId = L"profile-b";
     const std::wstring sibling = AddSource(second);
-    ChatSourceSpec otherAccount;
+    ChatSourceOptions otherAccount;
     otherAccount.layoutId = L"layout-c";
     otherAccount.accountId = L"account-2";
     const std::wstring unrelated = AddSource(otherAccount);
@@ -463,7 +463,7 @@ TEST_F(PlatformChatHistory, RetainedContextOutlivesTheSourceUntilNoMessageNamesT
 TEST_F(PlatformChatHistory, ARenamedLayoutIsRecordedByTheNextRetainStep)
 {
     const std::wstring source = AddSource();
-    ChatSourceSpec sameChat;
+    ChatSourceOptions sameChat;
     sameChat.layoutId = L"layout-b";
     sameChat.layoutName = L"Layout B";
     sameChat.outputProfileId = L"profile-b";

@@ -19,18 +19,18 @@ using namespace Orvex::Native::Integrations;
 class PlatformChatSources : public PlatformChatFixture
 {
 protected:
-    static PlatformChatSourceConfig Config(const ChatSourceSpec& spec = {})
+    static PlatformChatSourceConfig Config(const ChatSourceOptions& options = {})
     {
         PlatformChatSourceConfig config;
-        config.collectionId = spec.collectionId;
-        config.layoutId = spec.layoutId;
-        config.layoutName = spec.layoutName;
-        config.outputProfileId = spec.outputProfileId;
-        config.sourceId = spec.layoutId + L"|" + spec.outputProfileId;
-        config.sourceName = spec.sourceName;
-        config.kind = spec.kind;
-        config.providerAccountId = spec.accountId;
-        config.broadcastId = spec.broadcastId;
+        config.collectionId = options.collectionId;
+        config.layoutId = options.layoutId;
+        config.layoutName = options.layoutName;
+        config.outputProfileId = options.outputProfileId;
+        config.sourceId = options.layoutId + L"|" + options.outputProfileId;
+        config.sourceName = options.sourceName;
+        config.kind = options.kind;
+        config.providerAccountId = options.accountId;
+        config.broadcastId = options.broadcastId;
         config.accessToken = L"secret-token-7f3a";
         return config;
     }
@@ -101,7 +101,7 @@ TEST_F(PlatformChatSources, ConfigurationsAreTrimmedNamedSortedAndKeptOncePerId)
 
 TEST_F(PlatformChatSources, NewSourcesStartAtOnceAndTheSameListTwiceChangesNothing)
 {
-    ChatSourceSpec twitch{.layoutId = L"b", .kind = PlatformChatProviderKind::Twitch, .layoutName = L"Layout B"};
+    ChatSourceOptions twitch{.layoutId = L"b", .kind = PlatformChatProviderKind::Twitch, .layoutName = L"Layout B"};
     EXPECT_TRUE(Configure({Config(), Config(twitch)}));
     ASSERT_EQ(state.platformChatSources.size(), 2U);
     const PlatformChatSourceRuntime& youTube = state.platformChatSources.at(L"layout-a|profile-a");
@@ -188,7 +188,7 @@ TEST_F(PlatformChatSources, AConnectionIdentityChangeRestartsTheSourceWhileNames
 
 TEST_F(PlatformChatSources, ARemovedSourceLeavesWithItsAutomaticEntriesAndFilters)
 {
-    ChatSourceSpec other{.layoutId = L"b", .layoutName = L"Layout B", .sourceName = L"Side"};
+    ChatSourceOptions other{.layoutId = L"b", .layoutName = L"Layout B", .sourceName = L"Side"};
     ASSERT_TRUE(Configure({Config(), Config(other)}));
     state.baseTargetId = L"target";
     state.automaticQueue.Configure({.automatic = true, .showSeconds = 5, .messageType = 0,
@@ -211,11 +211,11 @@ TEST_F(PlatformChatSources, ARemovedSourceLeavesWithItsAutomaticEntriesAndFilter
 
 TEST_F(PlatformChatSources, OneReaderPerAccountAndBroadcastAndNothingWithoutABroadcast)
 {
-    ChatSourceSpec second{.layoutId = L"b", .layoutName = L"Layout B"};
-    ChatSourceSpec otherBroadcast{.layoutId = L"c", .broadcastId = L"broadcast-2", .layoutName = L"Layout C"};
-    ChatSourceSpec twitch{.layoutId = L"d", .kind = PlatformChatProviderKind::Twitch, .layoutName = L"Layout D"};
-    ChatSourceSpec noAccount{.layoutId = L"e", .accountId = L"", .layoutName = L"Layout E"};
-    ChatSourceSpec noAccountToo{.layoutId = L"f", .accountId = L"", .layoutName = L"Layout F"};
+    ChatSourceOptions second{.layoutId = L"b", .layoutName = L"Layout B"};
+    ChatSourceOptions otherBroadcast{.layoutId = L"c", .broadcastId = L"broadcast-2", .layoutName = L"Layout C"};
+    ChatSourceOptions twitch{.layoutId = L"d", .kind = PlatformChatProviderKind::Twitch, .layoutName = L"Layout D"};
+    ChatSourceOptions noAccount{.layoutId = L"e", .accountId = L"", .layoutName = L"Layout E"};
+    ChatSourceOptions noAccountToo{.layoutId = L"f", .accountId = L"", .layoutName = L"Layout F"};
     ASSERT_TRUE(Configure(
         {Config(), Config(second), Config(otherBroadcast), Config(twitch), Config(noAccount), Config(noAccountToo)}));
 

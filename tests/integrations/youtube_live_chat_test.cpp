@@ -275,8 +275,9 @@ using namespace Orvex::Native::Integrations;
 using Network::CannedResponse;
 using Network::RecordedRequest;
 
-// A session that runs no threads, with three YouTube sources: two of one
-// account sharing its token, one of another account that happens to hold the same text.
+// A session that runs no threads, with four YouTube sources: two of one account sharing
+// its token, one of that account holding another token, and one of another account that
+// happens to hold the same text.
 struct RenewalSession
 {
     explicit RenewalSession(std::function<bool(const PlatformChatSourceConfig&, std::wstring&)> refresher)
@@ -285,7 +286,8 @@ struct RenewalSession
         config.accessTokenRefresher = std::move(refresher);
         IntegrationsSessionTestAccess::Configure(session, std::move(config));
         std::vector<PlatformChatSourceConfig> sources;
-        for (const auto& [layout, account] : {std::pair{L"a", L"UCme"}, {L"b", L"UCme"}, {L"c", L"UCother"}})
+        for (const auto& [layout, account] :
+             {std::pair{L"a", L"UCme"}, {L"b", L"UCme"}, {L"c", L"UCother"}, {L"d", L"UCme"}})
         {
             PlatformChatSourceConfig& source = sources.emplace_back();
             source.sourceId = std::wstring(layout) + L"|out";
@@ -294,7 +296,8 @@ struct RenewalSession
             source.kind = PlatformChatProviderKind::YouTube;
             source.providerAccountId = account;
             source.broadcastId = L"b-1";
-            source.accessToken = L"yt-secret-token-91c";
+            source.accessToken = std::wstring(layout) == L"d" ? L"yt-older-token" : L"yt-secret-token-91c";
+            source.broadcastId = std::wstring(layout) == L"d" ? L"b-2" : L"b-1";
         }
         session.ConfigurePlatformChatSources(std::move(sources));
     }
@@ -363,6 +366,7 @@ TEST_F(YouTubeChat, ARefusedLookupRenewsTheAccountTokenOnceAndRepeats)
     EXPECT_EQ(renewal.TokenOf(L"a|out"), L"yt-renewed-token");
     EXPECT_EQ(renewal.TokenOf(L"b|out"), L"yt-renewed-token") << "every source of the account switches";
     EXPECT_EQ(renewal.TokenOf(L"c|out"), L"yt-secret-token-91c");
+    EXPECT_EQ(renewal.TokenOf(L"d|out"), L"yt-older-token") << "only the refused token is replaced";
 }
 
 TEST_F(YouTubeChat, AFailingRenewalLeavesTheRefusalToShow)
