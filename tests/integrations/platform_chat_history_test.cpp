@@ -546,5 +546,31 @@ TEST(PlatformChatHistoryRepeats, TheRepeatKeyJoinsPlatformAccountBroadcastAuthor
     }
 }
 
+// The seen identities answer exactly while their table grows past several resizes and
+// after it is cleared.
+TEST_F(PlatformChatHistory, SeenIdentitiesAnswerExactlyAcrossGrowthAndClearing)
+{
+    Native::Integrations::PlatformChatSeenIdentities seen;
+    for (int i = 0; i < 5000; ++i)
+    {
+        ASSERT_TRUE(seen.Insert(L"youtube:UCme:m" + std::to_wstring(i))) << i;
+    }
+    EXPECT_EQ(seen.Size(), 5000U);
+    for (int i = 0; i < 5000; ++i)
+    {
+        ASSERT_TRUE(seen.Contains(L"youtube:UCme:m" + std::to_wstring(i))) << i;
+        ASSERT_FALSE(seen.Insert(L"youtube:UCme:m" + std::to_wstring(i))) << i;
+    }
+    EXPECT_FALSE(seen.Contains(L"youtube:UCme:m5000"));
+    EXPECT_FALSE(seen.Contains(L""));
+    EXPECT_TRUE(seen.Insert(L""));
+    EXPECT_TRUE(seen.Contains(L""));
+    EXPECT_EQ(seen.Size(), 5001U);
+    seen.Clear();
+    EXPECT_EQ(seen.Size(), 0U);
+    EXPECT_FALSE(seen.Contains(L"youtube:UCme:m1"));
+    EXPECT_TRUE(seen.Insert(L"youtube:UCme:m1"));
+}
+
 } // namespace
 } // namespace Orvex::Tests::Integrations

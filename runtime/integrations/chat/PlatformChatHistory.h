@@ -56,27 +56,30 @@ struct PlatformChatBroadcastTargetSnapshot
 };
 
 // The identities seen during one chat broadcast, kept as the first 16 bytes of the
-// SHA-256 of each identity's code units: a million messages cost 16 bytes each instead
-// of their text.
+// SHA-256 of each identity's code units in an open-addressed table: a million messages
+// cost about 32 bytes each instead of their text and a node of a hashed set.
 class PlatformChatSeenIdentities
 {
 public:
     // True when the identity was not yet known.
     bool Insert(std::wstring_view identity);
     bool Contains(std::wstring_view identity) const;
-    void Clear() noexcept { digests_.clear(); }
-    std::size_t Size() const noexcept { return digests_.size(); }
+    void Clear() noexcept;
+    std::size_t Size() const noexcept { return used_ + (hasEmptyDigest_ ? 1 : 0); }
 
 private:
     using Digest = std::array<std::uint8_t, 16>;
-    struct DigestHash
-    {
-        std::size_t operator()(const Digest& digest) const noexcept;
-    };
+    static constexpr std::size_t kInitialSlots = 1024;
 
     static Digest DigestOf(std::wstring_view identity);
+    // A power-of-two capacity.
+    static std::size_t SlotOf(const Digest& digest, std::size_t capacity) noexcept;
+    bool InsertDigest(const Digest& digest);
 
-    std::unordered_set<Digest, DigestHash> digests_;
+    // The all-zero digest marks a free slot; an identity that hashes to it is a flag.
+    std::vector<Digest> slots_;
+    std::size_t used_ = 0;
+    bool hasEmptyDigest_ = false;
 };
 
 // The routing of chat messages to the chat template sources that show them on air.
