@@ -285,7 +285,7 @@ IntegrationStatus IntegrationsSession::UpsertDataSource(const DataSourceDefiniti
         return saved;
     }
     QueueDataSourceRefreshLocked(id);
-    schedulerWake_.notify_all();
+    platformChatWake_.notify_all();
     if (output != nullptr)
     {
         *output = records_.at(id).snapshot;
@@ -319,7 +319,7 @@ IntegrationStatus IntegrationsSession::RemoveDataSource(std::wstring_view id, st
     {
         config_.secretStore->Delete(DataSourceSecretPurpose(normalized));
     }
-    schedulerWake_.notify_all();
+    platformChatWake_.notify_all();
     return IntegrationOk(L"Data source removed.");
 }
 

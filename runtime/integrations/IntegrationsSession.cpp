@@ -7,6 +7,7 @@
 #include "runtime/integrations/DataSourceFetch.h"
 #include "runtime/integrations/DataTableShaping.h"
 #include "runtime/integrations/IntegrationsClock.h"
+#include "runtime/integrations/chat/PlatformChatSources.h"
 
 #include <algorithm>
 #include <climits>
@@ -18,9 +19,9 @@ namespace Orvex::Native::Integrations
 namespace
 {
 
-// The scheduler passes quickly while chat messages wait for display, which arrives
-// with the chat stages; until then every pass is the slow one.
+// The scheduler passes quickly while chat messages wait for display.
 constexpr std::int64_t TickNanoseconds = 100'000'000;
+constexpr std::int64_t ChatDisplayTickNanoseconds = 20'000'000;
 constexpr std::size_t DataSourceWorkerCount = 2;
 // Collection, account and broadcast ids, in code units.
 constexpr std::size_t MaxIdentifierLength = 256;
@@ -192,6 +193,7 @@ void IntegrationsSession::Shutdown()
 {
     StopScheduler();
     std::shared_ptr<IPlatformChatTemporaryStore> temporaryChatStore;
+    bool broadcastActive = false;
     {
         std::lock_guard lock(mutex_);
         if (!running_)
@@ -206,13 +208,22 @@ void IntegrationsSession::Shutdown()
         {
         }
         temporaryChatStore = config_.temporaryChatStore;
+        broadcastActive = platformChat_.chatBroadcastActive;
+        ClearPlatformChatSourcesLocked(platformChat_);
         running_ = false;
         NextRevisionLocked();
     }
-    // No chat broadcast runs before the chat stages, so nothing is kept.
+    // The chat of a broadcast still on air is kept for the next start.
     if (temporaryChatStore)
     {
-        temporaryChatStore->DeleteBroadcastData();
+        if (broadcastActive)
+        {
+            temporaryChatStore->CloseKeepingData();
+        }
+        else
+        {
+            temporaryChatStore->DeleteBroadcastData();
+        }
     }
 }
 
@@ -230,6 +241,20 @@ void IntegrationsSession::StartScheduler()
         {
             dataSourceWorkers_.emplace_back([this] { DataSourceWorkerLoop(); });
         }
+        chatImageWorker_ = std::thread([this] { PlatformChatImageWorkerLoop(); });
+        // One loop per kind, in the order of each kind's first row.
+        std::vector<PlatformChatProviderKind> kinds;
+        for (const PlatformChatProviderDescriptor& provider : kPlatformChatProviders)
+        {
+            if (std::find(kinds.begin(), kinds.end(), provider.kind) == kinds.end())
+            {
+                kinds.push_back(provider.kind);
+            }
+        }
+        for (const PlatformChatProviderKind kind : kinds)
+        {
+            chatProviderLoops_.emplace_back([this, kind] { PlatformChatProviderLoop(kind); });
+        }
         scheduler_ = std::thread([this] { SchedulerLoop(); });
     }
     catch (...)
@@ -237,8 +262,9 @@ void IntegrationsSession::StartScheduler()
         stopRequested_.store(true);
         // The started workers need the mutex to see the stop flag.
         lock.unlock();
-        schedulerWake_.notify_all();
+        platformChatWake_.notify_all();
         dataSourceWake_.notify_all();
+        platformChat_.chatImageWake.notify_all();
         JoinThreads();
         throw;
     }
@@ -250,26 +276,36 @@ void IntegrationsSession::StopScheduler()
         std::lock_guard lock(mutex_);
         stopRequested_.store(true);
     }
-    schedulerWake_.notify_all();
+    platformChatWake_.notify_all();
     dataSourceWake_.notify_all();
+    platformChat_.chatImageWake.notify_all();
     JoinThreads();
     std::lock_guard lock(mutex_);
     refreshQueue_.clear();
     queuedIds_.clear();
+    platformChat_.chatImageQueue.clear();
+    platformChat_.queuedChatImageUrls.clear();
 }
 
 void IntegrationsSession::JoinThreads()
 {
-    if (scheduler_.joinable())
+    const auto join = [](std::thread& thread)
     {
-        scheduler_.join();
+        if (thread.joinable())
+        {
+            thread.join();
+        }
+    };
+    join(scheduler_);
+    join(chatImageWorker_);
+    for (std::thread& loop : chatProviderLoops_)
+    {
+        join(loop);
     }
+    chatProviderLoops_.clear();
     for (std::thread& worker : dataSourceWorkers_)
     {
-        if (worker.joinable())
-        {
-            worker.join();
-        }
+        join(worker);
     }
     dataSourceWorkers_.clear();
 }
@@ -631,19 +667,23 @@ void IntegrationsSession::SchedulerLoop()
         std::vector<std::wstring> dueAdvances;
         {
             std::unique_lock lock(mutex_);
-            const std::int64_t deadline = clock.SteadyNanoseconds() + TickNanoseconds;
+            const std::int64_t tick =
+                platformChat_.displayQueue.Identities().empty() ? TickNanoseconds : ChatDisplayTickNanoseconds;
+            const std::int64_t deadline = clock.SteadyNanoseconds() + tick;
             while (!stopRequested_.load() && clock.SteadyNanoseconds() < deadline)
             {
-                clock.WaitUntil(schedulerWake_, lock, deadline);
+                clock.WaitUntil(platformChatWake_, lock, deadline);
             }
             if (stopRequested_.load())
             {
                 return;
             }
+            AdvancePlatformChatDisplayLocked(platformChat_, clock.SteadyNanoseconds());
             const std::uint64_t now = IntegrationsUnixSeconds();
             dueRefreshes = DueDataSourceIds(now);
             dueAdvances = DueRowAdvanceDataSourceIds(now);
         }
+        RunAutomaticChatStep();
         if (config_.schedulerTickHook && !stopRequested_.load())
         {
             try

@@ -3,7 +3,9 @@
 #include "runtime/integrations/IntegrationTypes.h"
 #include "runtime/integrations/LocalDataSourceReader.h"
 #include "runtime/integrations/PlatformChatAutomaticSettings.h"
+#include "runtime/integrations/chat/PlatformChatBroadcast.h"
 #include "runtime/integrations/chat/PlatformChatHistory.h"
+#include "runtime/integrations/chat/PlatformChatRecords.h"
 #include "runtime/integrations/chat/PlatformChatSnapshot.h"
 
 #include <atomic>
@@ -54,6 +56,9 @@ struct IntegrationsSessionConfig
     PlatformChatAutomaticSettings automaticChatSettings;
     // Called by the scheduler when the automatic chat queue has a message ready.
     std::function<void()> automaticChatAdvance;
+    // Obtains a fresh access token for a chat source's account into `token`; answers
+    // whether it did. Called without the session lock; may be empty.
+    std::function<bool(const PlatformChatSourceConfig& source, std::wstring& token)> accessTokenRefresher;
     // Called once per scheduler pass, outside the session lock; what it throws is
     // swallowed.
     std::function<void(IntegrationsSession&)> schedulerTickHook;
@@ -150,6 +155,46 @@ public:
     // chat. Must not be called with the session mutex held.
     void DeletePlatformChatBroadcastData();
 
+    // The chat sources of every open layout; an empty list removes them all. A source
+    // keeps its connection while its connection identity stays.
+    IntegrationStatus ConfigurePlatformChatSources(std::vector<PlatformChatSourceConfig> sources);
+    // Turns a picture address into a local file for the chat image worker.
+    void SetPlatformChatProfileImageResolver(std::function<std::wstring(const std::wstring&)> resolver);
+    // Sources are read only between these two.
+    IntegrationStatus BeginPlatformChatBroadcast();
+    void EndPlatformChatBroadcast();
+    // Pauses the automatic chat after a failed automatic step.
+    void FailAutomaticChat();
+    // The chat template sources that can show a message on air, and the routing of
+    // ordinary, paid and member messages to them.
+    IntegrationStatus ConfigurePlatformChatBroadcastTargets(std::vector<PlatformChatBroadcastTargetSnapshot> targets);
+    IntegrationStatus SetPlatformChatBroadcastRouting(std::wstring base, std::wstring paid, std::wstring member,
+                                                      bool useBaseForPaid, bool useBaseForMember,
+                                                      bool showMemberMessagesSeparately,
+                                                      PlatformChatAutomaticSettings settings);
+    // On-air changes in two phases: a prepare gives a plan whose mutation the caller
+    // commits or cancels by id once it has changed the scene. One may be pending.
+    IntegrationStatus PreparePlatformChatBroadcastRouting(std::wstring base, std::wstring paid, std::wstring member,
+                                                          bool useBaseForPaid, bool useBaseForMember,
+                                                          bool showMemberMessagesSeparately,
+                                                          PlatformChatAutomaticSettings& settings,
+                                                          PlatformChatBroadcastMutationPlan& plan);
+    IntegrationStatus PreparePlatformChatMessageBroadcastMutation(const std::wstring& messageId,
+                                                                  PlatformChatBroadcastMutationPlan& plan,
+                                                                  std::wstring_view collectionId = {});
+    IntegrationStatus PrepareRemovePlatformChatBroadcastMutation(PlatformChatBroadcastMutationPlan& plan,
+                                                                 std::wstring_view targetId = {});
+    IntegrationStatus PrepareAutomaticChatBroadcastMutation(PlatformChatBroadcastMutationPlan& plan);
+    IntegrationStatus CommitPlatformChatBroadcastMutation(std::uint64_t id);
+    void CancelPlatformChatBroadcastMutation(std::uint64_t id);
+    bool CopyPlatformChatBroadcastIfChanged(const std::wstring& targetId, std::uint64_t knownRevision,
+                                            PlatformChatMessageSnapshot& message, std::uint64_t& revision,
+                                            bool& changed, bool& isRoutingTarget) const;
+
+    // Refreshes one due source through its platform, outside the session lock, renewing
+    // a refused or expiring token once; a stale item gives a result that applies nothing.
+    PlatformChatRefreshResult RefreshPlatformChatSource(PlatformChatRefreshWorkItem item);
+
     // The callers of the members below hold the session mutex.
 
     // Where the chat provider loops and stream workers hand their results in.
@@ -175,6 +220,12 @@ private:
 
     void SchedulerLoop();
     void DataSourceWorkerLoop();
+    void PlatformChatProviderLoop(PlatformChatProviderKind kind);
+    void PlatformChatImageWorkerLoop();
+    void RunPlatformChatStream(PlatformChatRefreshWorkItem item, std::shared_ptr<std::atomic<bool>> finished);
+    // The platform reader of the item's kind.
+    PlatformChatRefreshResult CallPlatformChatProvider(const PlatformChatRefreshWorkItem& item);
+    void RunAutomaticChatStep();
     void JoinThreads();
     std::uint64_t NextRevisionLocked() { return ++revision_; }
     bool ReadStoreTextLocked(const std::wstring& text);
@@ -191,7 +242,10 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::vector<std::thread> dataSourceWorkers_;
     std::thread scheduler_;
-    std::condition_variable schedulerWake_;
+    std::thread chatImageWorker_;
+    std::vector<std::thread> chatProviderLoops_;
+    // The scheduler and the chat provider loops wait on it.
+    std::condition_variable platformChatWake_;
     std::condition_variable dataSourceWake_;
     std::deque<std::wstring> refreshQueue_;
     std::unordered_set<std::wstring> queuedIds_;

@@ -1,7 +1,11 @@
 #include "runtime/integrations/IntegrationsSession.h"
 
-// The session's platform chat read paths, favourites and broadcast data deletion: each
-// takes the session mutex around the chat state's own operation.
+#include "foundation/text/WideClasses.h"
+
+#include <utility>
+
+// The session's platform chat read paths, favourites, on-air changes and broadcast data
+// deletion: each takes the session mutex around the chat state's own operation.
 namespace Orvex::Native::Integrations
 {
 
@@ -56,6 +60,98 @@ void IntegrationsSession::DeletePlatformChatBroadcastData()
     {
         store->DeleteBroadcastData();
     }
+}
+
+namespace
+{
+
+PlatformChatBroadcastRouting Routing(std::wstring base, std::wstring paid, std::wstring member, bool useBaseForPaid,
+                                     bool useBaseForMember, bool showMemberMessagesSeparately,
+                                     PlatformChatAutomaticSettings settings)
+{
+    return {std::move(base),    std::move(paid),  std::move(member), useBaseForPaid, useBaseForMember,
+            showMemberMessagesSeparately, std::move(settings)};
+}
+
+} // namespace
+
+IntegrationStatus IntegrationsSession::ConfigurePlatformChatBroadcastTargets(
+    std::vector<PlatformChatBroadcastTargetSnapshot> targets)
+{
+    std::lock_guard lock(mutex_);
+    return ConfigurePlatformChatBroadcastTargetsLocked(platformChat_, std::move(targets));
+}
+
+IntegrationStatus IntegrationsSession::SetPlatformChatBroadcastRouting(std::wstring base, std::wstring paid,
+                                                                       std::wstring member, bool useBaseForPaid,
+                                                                       bool useBaseForMember,
+                                                                       bool showMemberMessagesSeparately,
+                                                                       PlatformChatAutomaticSettings settings)
+{
+    PlatformChatBroadcastRouting routing = Routing(std::move(base), std::move(paid), std::move(member), useBaseForPaid,
+                                                   useBaseForMember, showMemberMessagesSeparately, std::move(settings));
+    std::lock_guard lock(mutex_);
+    return SetPlatformChatBroadcastRoutingLocked(platformChat_, std::move(routing));
+}
+
+IntegrationStatus IntegrationsSession::PreparePlatformChatBroadcastRouting(
+    std::wstring base, std::wstring paid, std::wstring member, bool useBaseForPaid, bool useBaseForMember,
+    bool showMemberMessagesSeparately, PlatformChatAutomaticSettings& settings, PlatformChatBroadcastMutationPlan& plan)
+{
+    plan = {};
+    PlatformChatBroadcastRouting routing = Routing(std::move(base), std::move(paid), std::move(member), useBaseForPaid,
+                                                   useBaseForMember, showMemberMessagesSeparately, settings);
+    std::lock_guard lock(mutex_);
+    return PreparePlatformChatBroadcastRoutingLocked(platformChat_, std::move(routing), settings, plan);
+}
+
+IntegrationStatus IntegrationsSession::PreparePlatformChatMessageBroadcastMutation(
+    const std::wstring& messageId, PlatformChatBroadcastMutationPlan& plan, std::wstring_view collectionId)
+{
+    plan = {};
+    const std::wstring id(Core::Text::TrimWideSpace(messageId));
+    if (id.empty())
+    {
+        return MakeLocalizedIntegrationStatus(IntegrationStatusCode::InvalidArgument, L"native.cec9428621f7f977");
+    }
+    std::lock_guard lock(mutex_);
+    return PrepareChatMessageLocked(platformChat_, id, plan, nullptr, collectionId);
+}
+
+IntegrationStatus IntegrationsSession::PrepareRemovePlatformChatBroadcastMutation(PlatformChatBroadcastMutationPlan& plan,
+                                                                                  std::wstring_view targetId)
+{
+    plan = {};
+    std::lock_guard lock(mutex_);
+    return PrepareRemoveChatLocked(platformChat_, plan, targetId);
+}
+
+IntegrationStatus IntegrationsSession::PrepareAutomaticChatBroadcastMutation(PlatformChatBroadcastMutationPlan& plan)
+{
+    std::lock_guard lock(mutex_);
+    return PrepareAutomaticChatBroadcastMutationLocked(platformChat_, plan);
+}
+
+IntegrationStatus IntegrationsSession::CommitPlatformChatBroadcastMutation(std::uint64_t id)
+{
+    std::lock_guard lock(mutex_);
+    return CommitPlatformChatBroadcastMutationLocked(platformChat_, id);
+}
+
+void IntegrationsSession::CancelPlatformChatBroadcastMutation(std::uint64_t id)
+{
+    std::lock_guard lock(mutex_);
+    CancelPlatformChatBroadcastMutationLocked(platformChat_, id);
+}
+
+bool IntegrationsSession::CopyPlatformChatBroadcastIfChanged(const std::wstring& targetId, std::uint64_t knownRevision,
+                                                             PlatformChatMessageSnapshot& message,
+                                                             std::uint64_t& revision, bool& changed,
+                                                             bool& isRoutingTarget) const
+{
+    std::lock_guard lock(mutex_);
+    return CopyPlatformChatBroadcastIfChangedLocked(platformChat_, targetId, knownRevision, message, revision, changed,
+                                                    isRoutingTarget);
 }
 
 } // namespace Orvex::Native::Integrations

@@ -13,6 +13,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/IntegrationSecretStoreAdapter.h"
+#include "runtime/session/PlatformChatTemporaryStoreAdapter.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <memory>
@@ -153,6 +154,7 @@ void ApplicationSession::StartIntegrationsSession(StartupContext& context)
     Integrations::IntegrationsSessionConfig config;
     config.path = PayloadRoot();
     config.secretStore = std::make_shared<IntegrationSecretStoreAdapter>(coreSession.get());
+    config.temporaryChatStore = std::make_shared<PlatformChatTemporaryStoreAdapter>();
     RuntimeResult read = coreSession ? RuntimeOk() : MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
     if (read.Succeeded())
     {

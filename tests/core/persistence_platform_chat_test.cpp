@@ -115,6 +115,39 @@ TEST_F(PlatformChatStoreTest, UnpaidMessagesAreCappedAtTheNewestTwoThousandAndPa
     EXPECT_EQ(Rows("SELECT COUNT(*) FROM platform_chat_messages;"), (std::vector<std::string>{"2002"}));
 }
 
+// Removals, refused duplicates and a new broadcast all keep the cap at exactly 2,000
+// stored unpaid messages.
+TEST_F(PlatformChatStoreTest, TheCapCountsRemovalsDuplicatesAndNewBroadcasts)
+{
+    for (int i = 0; i < 2000; ++i)
+    {
+        ASSERT_TRUE(store.AppendMessage(Message(L"free-" + std::to_wstring(i), false, 0)).Succeeded());
+    }
+    EXPECT_TRUE(store.AppendMessage(Message(L"free-5", false, 0)).Failed());
+    ASSERT_TRUE(store.AppendMessage(Message(L"paid", true, 0)).Succeeded());
+    ASSERT_TRUE(store.RemoveMessage(L"paid").Succeeded());
+    ASSERT_TRUE(store.RemoveMessage(L"free-7").Succeeded());
+    ASSERT_TRUE(store.RemoveMessage(L"free-7").Succeeded());
+    ASSERT_TRUE(store.AppendMessage(Message(L"after-remove", false, 0)).Succeeded());
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM platform_chat_messages WHERE is_paid = 0;"),
+              (std::vector<std::string>{"2000"}));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM platform_chat_messages WHERE message_id = 'free-0';"),
+              (std::vector<std::string>{"1"}))
+        << "the removal made room, so nothing was trimmed";
+    ASSERT_TRUE(store.AppendMessage(Message(L"one-more", false, 0)).Succeeded());
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM platform_chat_messages WHERE message_id = 'free-0';"),
+              (std::vector<std::string>{"0"}));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM platform_chat_messages WHERE is_paid = 0;"),
+              (std::vector<std::string>{"2000"}));
+
+    ASSERT_TRUE(store.BeginNewBroadcast().Succeeded());
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(store.AppendMessage(Message(L"next-" + std::to_wstring(i), false, 0)).Succeeded());
+    }
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM platform_chat_messages;"), (std::vector<std::string>{"3"}));
+}
+
 TEST_F(PlatformChatStoreTest, ABroadcastStartsEmptyAndItsDataIsKeptOrDeletedAtTheEnd)
 {
     ASSERT_TRUE(store.AppendMessage(Message(L"m1")).Succeeded());

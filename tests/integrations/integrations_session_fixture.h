@@ -81,6 +81,16 @@ struct IntegrationsSessionTestAccess
         session.LoadStoreLocked();
     }
 
+    // Gives a session its configuration without starting it or its threads, so a test
+    // drives the chat refreshes itself.
+    static void Configure(IntegrationsSession& session, IntegrationsSessionConfig config)
+    {
+        std::lock_guard lock(session.mutex_);
+        session.config_ = std::move(config);
+        session.platformChat_.temporaryStore = session.config_.temporaryChatStore;
+        session.platformChat_.messageAdded = session.config_.platformChatMessageAdded;
+    }
+
     static std::size_t QueuedRefreshes(IntegrationsSession& session)
     {
         std::lock_guard lock(session.mutex_);

@@ -112,6 +112,10 @@ TEST_F(IntegrationsSession, StartWithoutSecretStoreRefusesAndStartsNothing)
     EXPECT_EQ(ProcessThreadCount(), threads);
 }
 
+// Two data-source workers, the chat image worker, nine chat provider loops and the
+// scheduler.
+constexpr std::size_t kSessionThreads = 13;
+
 TEST_F(IntegrationsSession, StartRefreshesEverySourceAndShutdownEndsTheThreads)
 {
     const auto path = WriteFile(folder, "people.csv", "Name\nAda\nGrace\n");
@@ -125,7 +129,7 @@ TEST_F(IntegrationsSession, StartRefreshesEverySourceAndShutdownEndsTheThreads)
     ASSERT_TRUE(status.Succeeded());
     EXPECT_EQ(status.message, L"Integrations started.");
     EXPECT_TRUE(session.Running());
-    EXPECT_EQ(ProcessThreadCount(), threads + 3);
+    EXPECT_EQ(ProcessThreadCount(), threads + kSessionThreads);
 
     ASSERT_TRUE(WaitFor([&] { return Find(session, L"people").state == DataSourceState::Refreshed; }));
     ASSERT_TRUE(WaitFor([&] { return Find(session, L"missing").state == DataSourceState::RefreshFailed; }));
@@ -138,7 +142,7 @@ TEST_F(IntegrationsSession, StartRefreshesEverySourceAndShutdownEndsTheThreads)
     EXPECT_EQ(missing.updatedAt, 0u);
 
     session.StartScheduler();
-    EXPECT_EQ(ProcessThreadCount(), threads + 3) << "a second StartScheduler starts no second set";
+    EXPECT_EQ(ProcessThreadCount(), threads + kSessionThreads) << "a second StartScheduler starts no second set";
 
     session.Shutdown();
     EXPECT_FALSE(session.Running());

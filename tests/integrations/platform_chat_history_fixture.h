@@ -99,7 +99,7 @@ private:
     }
 };
 
-struct ChatSourceSpec
+struct ChatSourceOptions
 {
     std::wstring layoutId = L"layout-a";
     std::wstring outputProfileId = L"profile-a";
@@ -145,19 +145,19 @@ protected:
     static constexpr const char* kAccessToken = "secret-token-7f3a";
 
     // Adds a source runtime and returns its id.
-    std::wstring AddSource(const ChatSourceSpec& spec = {})
+    std::wstring AddSource(const ChatSourceOptions& options = {})
     {
         Native::Integrations::PlatformChatSourceConfig config;
-        config.collectionId = spec.collectionId;
-        config.layoutId = spec.layoutId;
-        config.layoutName = spec.layoutName;
-        config.outputProfileId = spec.outputProfileId;
-        config.sourceId = spec.layoutId + L"|" + spec.outputProfileId;
-        config.sourceName = spec.sourceName;
-        config.kind = spec.kind;
-        config.platformName = Native::Integrations::ProviderDisplayName(spec.kind);
-        config.providerAccountId = spec.accountId;
-        config.broadcastId = spec.broadcastId;
+        config.collectionId = options.collectionId;
+        config.layoutId = options.layoutId;
+        config.layoutName = options.layoutName;
+        config.outputProfileId = options.outputProfileId;
+        config.sourceId = options.layoutId + L"|" + options.outputProfileId;
+        config.sourceName = options.sourceName;
+        config.kind = options.kind;
+        config.platformName = Native::Integrations::ProviderDisplayName(options.kind);
+        config.providerAccountId = options.accountId;
+        config.broadcastId = options.broadcastId;
         config.accessToken = L"secret-token-7f3a";
         Native::Integrations::PlatformChatSourceRuntime runtime;
         runtime.generation = 7;

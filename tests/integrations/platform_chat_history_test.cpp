@@ -155,7 +155,7 @@ TEST_F(PlatformChatHistory, WithoutAStoreNoMessageIsAddedAndTheResultFails)
 TEST_F(PlatformChatHistory, ABanRemovesTheAuthorEverywhereAndLeavesOthers)
 {
     const std::wstring source = AddSource();
-    ChatSourceSpec otherBroadcast;
+    ChatSourceOptions otherBroadcast;
     otherBroadcast.layoutId = L"layout-b";
     otherBroadcast.broadcastId = L"broadcast-2";
     const std::wstring elsewhere = AddSource(otherBroadcast);
@@ -173,7 +173,9 @@ TEST_F(PlatformChatHistory, ABanRemovesTheAuthorEverywhereAndLeavesOthers)
     ASSERT_TRUE(Apply(Result(elsewhere, {sameAuthorElsewhere})));
     ASSERT_EQ(state.automaticQueue.Pending().size(), 1U); // the published Super Chat
     state.onAirMessages[L"target-base"] = state.paidChatHistory.front();
-    state.pendingMutation = PendingPlatformChatBroadcastMutation{3, {{L"target-base", state.chatHistory.front()}}};
+    state.pendingMutation.emplace();
+    state.pendingMutation->id = 3;
+    state.pendingMutation->onAir = {{L"target-base", state.chatHistory.front()}};
 
     PlatformChatRefreshResult ban = Result(source);
     ban.deletions.push_back({L"", L"youtube:troll"});
@@ -201,10 +203,10 @@ TEST_F(PlatformChatHistory, DeletionsOfOtherPlatformsAreIgnoredAndAnUnseenDelete
                               Case{PlatformChatProviderKind::Facebook, false}})
     {
         SCOPED_TRACE(static_cast<int>(entry.kind));
-        ChatSourceSpec spec;
-        spec.kind = entry.kind;
-        spec.layoutId = L"layout-" + std::to_wstring(static_cast<int>(entry.kind));
-        const std::wstring source = AddSource(spec);
+        ChatSourceOptions options;
+        options.kind = entry.kind;
+        options.layoutId = L"layout-" + std::to_wstring(static_cast<int>(entry.kind));
+        const std::wstring source = AddSource(options);
         const PlatformChatMessageSnapshot message = Message(source, L"a", L"ana", L"one");
         ASSERT_TRUE(Apply(Result(source, {message})));
         const auto stored = [&](const std::wstring& id) {
@@ -270,11 +272,11 @@ TEST_F(PlatformChatHistory, StaleResultsChangeNothing)
 TEST_F(PlatformChatHistory, SourcesShowingOneChatShareItsStateAndItsMessagesListEveryProfile)
 {
     const std::wstring first = AddSource();
-    ChatSourceSpec second;
+    ChatSourceOptions second;
     second.layoutId = L"layout-b";
     second.outputProfileId = L"profile-b";
     const std::wstring sibling = AddSource(second);
-    ChatSourceSpec otherAccount;
+    ChatSourceOptions otherAccount;
     otherAccount.layoutId = L"layout-c";
     otherAccount.accountId = L"account-2";
     const std::wstring unrelated = AddSource(otherAccount);
@@ -461,7 +463,7 @@ TEST_F(PlatformChatHistory, RetainedContextOutlivesTheSourceUntilNoMessageNamesT
 TEST_F(PlatformChatHistory, ARenamedLayoutIsRecordedByTheNextRetainStep)
 {
     const std::wstring source = AddSource();
-    ChatSourceSpec sameChat;
+    ChatSourceOptions sameChat;
     sameChat.layoutId = L"layout-b";
     sameChat.layoutName = L"Layout B";
     sameChat.outputProfileId = L"profile-b";
@@ -542,6 +544,32 @@ TEST(PlatformChatHistoryRepeats, TheRepeatKeyJoinsPlatformAccountBroadcastAuthor
         EXPECT_EQ(key.empty(), entry.emptyKey);
         EXPECT_EQ(key == PlatformChatRepeatedMessageKey(base), entry.sameKey);
     }
+}
+
+// The seen identities answer exactly while their table grows past several resizes and
+// after it is cleared.
+TEST_F(PlatformChatHistory, SeenIdentitiesAnswerExactlyAcrossGrowthAndClearing)
+{
+    Native::Integrations::PlatformChatSeenIdentities seen;
+    for (int i = 0; i < 5000; ++i)
+    {
+        ASSERT_TRUE(seen.Insert(L"youtube:UCme:m" + std::to_wstring(i))) << i;
+    }
+    EXPECT_EQ(seen.Size(), 5000U);
+    for (int i = 0; i < 5000; ++i)
+    {
+        ASSERT_TRUE(seen.Contains(L"youtube:UCme:m" + std::to_wstring(i))) << i;
+        ASSERT_FALSE(seen.Insert(L"youtube:UCme:m" + std::to_wstring(i))) << i;
+    }
+    EXPECT_FALSE(seen.Contains(L"youtube:UCme:m5000"));
+    EXPECT_FALSE(seen.Contains(L""));
+    EXPECT_TRUE(seen.Insert(L""));
+    EXPECT_TRUE(seen.Contains(L""));
+    EXPECT_EQ(seen.Size(), 5001U);
+    seen.Clear();
+    EXPECT_EQ(seen.Size(), 0U);
+    EXPECT_FALSE(seen.Contains(L"youtube:UCme:m1"));
+    EXPECT_TRUE(seen.Insert(L"youtube:UCme:m1"));
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(PlatformChatSnapshot, TheStatusTellsStoppedNoSourceConnectedWaitingAndHis
     EXPECT_EQ(snapshot.detailText, L"Configured chat sources are starting.");
     EXPECT_FALSE(snapshot.connected);
 
-    ChatSourceSpec twitch;
+    ChatSourceOptions twitch;
     twitch.kind = Kind::Twitch;
     twitch.layoutId = L"layout-b";
     twitch.sourceName = L"  ";
@@ -161,16 +161,16 @@ TEST_F(PlatformChatSnapshot, MessagesArePublishedOnesWithRepeatsMarkedAndMembers
 
 TEST_F(PlatformChatSnapshot, LayoutsFollowTheLiveSourcesAndAfterwardsTheRetainedHistory)
 {
-    ChatSourceSpec zed;
+    ChatSourceOptions zed;
     zed.layoutId = L"z";
     zed.layoutName = L"Alpha";
     const std::wstring first = AddSource(zed);
-    ChatSourceSpec alpha;
+    ChatSourceOptions alpha;
     alpha.layoutId = L"a";
     alpha.layoutName = L"Beta";
     alpha.outputProfileId = L"profile-b";
     AddSource(alpha);
-    ChatSourceSpec sameName;
+    ChatSourceOptions sameName;
     sameName.layoutId = L"b";
     sameName.layoutName = L"Alpha";
     sameName.accountId = L"account-2";
@@ -326,7 +326,7 @@ TEST_F(PlatformChatSnapshot, AFeedHoldsTheNewestPublishedMessagesWithinItsLimit)
 TEST_F(PlatformChatSnapshot, AUniqueFeedCountsRepeatsEvenOfMessagesItLeavesOut)
 {
     const std::wstring source = AddSource();
-    ChatSourceSpec elsewhere;
+    ChatSourceOptions elsewhere;
     elsewhere.layoutId = L"layout-b";
     elsewhere.outputProfileId = L"profile-b";
     elsewhere.accountId = L"account-2";

@@ -1,6 +1,8 @@
 #include "runtime/core/accounts/BroadcastServicesConfig.h"
 #include "runtime/integrations/chat/youtube/YouTubeChatItems.h"
 
+#include "tests/integrations/youtube_chat_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,7 +73,7 @@ std::string Item(const std::string& type, const std::string& snippetExtra, const
     return json + "}";
 }
 
-TEST(YouTubeChat, ATextMessageWithItsAuthor)
+TEST_F(YouTubeChat, ATextMessageWithItsAuthor)
 {
     const PlatformChatMessageSnapshot message =
         One(Item("textMessageEvent", R"("displayMessage":"","textMessageDetails":{"messageText":" hello "})",
@@ -91,7 +93,7 @@ TEST(YouTubeChat, ATextMessageWithItsAuthor)
     EXPECT_EQ(message.typeLabel, L"Free");
 }
 
-TEST(YouTubeChat, SponsorsAndAnonymousAuthors)
+TEST_F(YouTubeChat, SponsorsAndAnonymousAuthors)
 {
     const PlatformChatMessageSnapshot sponsor =
         One(Item("textMessageEvent", R"("displayMessage":"hi")", R"("isChatSponsor":true)"));
@@ -117,7 +119,7 @@ TEST(YouTubeChat, SponsorsAndAnonymousAuthors)
     EXPECT_EQ(One(R"({"id":"x","snippet":{"type":"textMessageEvent","displayMessage":"a"}})").createdAt, kNow);
 }
 
-TEST(YouTubeChat, SuperChatsAndStickers)
+TEST_F(YouTubeChat, SuperChatsAndStickers)
 {
     const PlatformChatMessageSnapshot euro = One(Item(
         "superChatEvent",
@@ -159,7 +161,7 @@ TEST(YouTubeChat, SuperChatsAndStickers)
     }
 }
 
-TEST(YouTubeChat, MembershipsAndGifts)
+TEST_F(YouTubeChat, MembershipsAndGifts)
 {
     const PlatformChatMessageSnapshot milestone = One(Item(
         "memberMilestoneChatEvent",
@@ -205,7 +207,7 @@ TEST(YouTubeChat, MembershipsAndGifts)
     EXPECT_EQ(jewels.giftDurationNanoseconds, 1500000000);
 }
 
-TEST(YouTubeChat, GiftDurations)
+TEST_F(YouTubeChat, GiftDurations)
 {
     const struct
     {
@@ -234,7 +236,7 @@ TEST(YouTubeChat, GiftDurations)
     }
 }
 
-TEST(YouTubeChat, DeletionsAndSkippedElements)
+TEST_F(YouTubeChat, DeletionsAndSkippedElements)
 {
     const struct
     {
@@ -278,7 +280,7 @@ TEST(YouTubeChat, DeletionsAndSkippedElements)
     EXPECT_FALSE(One(Item("giftEvent", R"("hasDisplayContent":false)")).hasDisplayContent);
 }
 
-TEST(YouTubeChat, CustomEmojiBecomeImages)
+TEST_F(YouTubeChat, CustomEmojiBecomeImages)
 {
     const PlatformChatMessageSnapshot message =
         One(Item("textMessageEvent", R"("displayMessage":"go :yt: team :nope: x:hydrate: :YT:")"));
@@ -318,7 +320,7 @@ TEST(YouTubeChat, CustomEmojiBecomeImages)
     EXPECT_TRUE(YouTubeCustomEmojiReplacements(L":" + std::wstring(100, L'a') + L":", Images()).empty());
 }
 
-TEST(YouTubeChat, EmojiAddressesComeFromTheServicesConfiguration)
+TEST_F(YouTubeChat, EmojiAddressesComeFromTheServicesConfiguration)
 {
     const Native::Core::Security::BroadcastServicesConfig config =
         Native::Core::Security::ParseBroadcastServicesConfig(R"({
@@ -344,7 +346,7 @@ TEST(YouTubeChat, EmojiAddressesComeFromTheServicesConfiguration)
     EXPECT_TRUE(Native::Core::Security::ParseBroadcastServicesConfig("{}").youTubeCustomEmojiImageIds.empty());
 }
 
-TEST(YouTubeChat, TheEmojiTableIsSortedForItsSearch)
+TEST_F(YouTubeChat, TheEmojiTableIsSortedForItsSearch)
 {
     EXPECT_TRUE(std::is_sorted(kYouTubeCustomEmojis.begin(), kYouTubeCustomEmojis.end()));
     EXPECT_EQ(kYouTubeCustomEmojis.front(), L":baseball-white-cap-out:");

@@ -1,5 +1,7 @@
 #include "runtime/integrations/chat/youtube/YouTubeChatStreamDecoder.h"
 
+#include "tests/integrations/youtube_chat_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,7 +37,7 @@ Decoded Decode(std::string_view stream, std::size_t chunk)
     return decoded;
 }
 
-TEST(YouTubeChat, TheStreamDecoderCutsWholeObjectsInAnyChunking)
+TEST_F(YouTubeChat, TheStreamDecoderCutsWholeObjectsInAnyChunking)
 {
     const struct
     {
@@ -69,7 +71,7 @@ TEST(YouTubeChat, TheStreamDecoderCutsWholeObjectsInAnyChunking)
     }
 }
 
-TEST(YouTubeChat, TheStreamDecoderStopsOnLimitsAndRefusals)
+TEST_F(YouTubeChat, TheStreamDecoderStopsOnLimitsAndRefusals)
 {
     std::string deep = "{";
     for (int i = 0; i < 63; ++i)

@@ -300,3 +300,17 @@ TEST_F(IntegrationsStartup, WithoutACoreTheAdapterStoresNothing)
 }
 
 } // namespace
+
+// The session's chat broadcast writes to the temporary chat database through the store
+// the start-up gave it, and a shutdown during the broadcast keeps that database.
+TEST_F(IntegrationsStartup, AChatBroadcastKeepsItsChatInTheTemporaryChatDatabase)
+{
+    const auto session = Start();
+    ASSERT_NE(session->IntegrationsSession(), nullptr);
+    const Integrations::IntegrationStatus begun = session->IntegrationsSession()->BeginPlatformChatBroadcast();
+    EXPECT_EQ(begun.message, L"Platform Chat broadcast session started.");
+    const std::filesystem::path database = folder_.Path() / "data" / "Orvex" / "Temp" / "PlatformChat" / "current.db";
+    EXPECT_TRUE(std::filesystem::exists(database));
+    session->BeginDestroy();
+    EXPECT_TRUE(std::filesystem::exists(database));
+}

@@ -55,70 +55,85 @@ CoreResult FailureFrom(CoreErrorCode code, std::wstring_view key, const CoreResu
     return Localization::Failure(code, key, cause.detail, cause.nativeCode);
 }
 
-CoreResult InsertMessage(SQLiteConnection& connection, const PlatformChatTemporaryMessageRecord& record)
+} // namespace
+
+PlatformChatTemporaryStore::~PlatformChatTemporaryStore()
 {
+    const std::lock_guard guard(lock_);
+    CloseLocked();
+}
+
+void PlatformChatTemporaryStore::CloseLocked() noexcept
+{
+    // Statements go before their connection.
+    statements_ = {};
+    unpaidCount_ = 0;
+    connection_.Close();
+}
+
+CoreResult PlatformChatTemporaryStore::PrepareStatementsLocked()
+{
+    const std::pair<const char*, SQLiteStatement*> statements[] = {
+        {"INSERT OR IGNORE INTO platform_chat_seen_messages(message_id) VALUES(?1);", &statements_.seen},
+        {"INSERT INTO platform_chat_messages(message_id,is_paid,author,message_text,platform_name,"
+         "source_name,source_label,type_label,payment_label,created_label,author_profile_image_url,"
+         "media_url,sticker_alt_text,message_kind,created_unix_seconds) "
+         "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15);",
+         &statements_.message},
+        {"INSERT INTO platform_chat_message_parts(message_id,part_order,part_text,image_url,alt_text,"
+         "is_image) VALUES(?1,?2,?3,?4,?5,?6);",
+         &statements_.part},
+        // The index on (is_paid, sequence_number) finds the oldest unpaid row at once.
+        {"DELETE FROM platform_chat_messages WHERE sequence_number=(SELECT sequence_number FROM "
+         "platform_chat_messages WHERE is_paid=0 ORDER BY sequence_number ASC LIMIT 1);",
+         &statements_.trimOldestUnpaid},
+        {"DELETE FROM platform_chat_messages WHERE message_id=?1 RETURNING is_paid;", &statements_.remove},
+    };
+    for (const auto& [sql, statement] : statements)
     {
-        SQLiteStatement statement;
-        if (CoreResult prepared = connection.Prepare(
-                "INSERT OR IGNORE INTO platform_chat_seen_messages(message_id) VALUES(?1);", statement);
-            prepared.Failed())
+        if (CoreResult prepared = connection_.Prepare(sql, *statement); prepared.Failed())
         {
             return prepared;
-        }
-        if (CoreResult stepped = StatementBinder(statement).Text(record.messageId).Step(); stepped.Failed())
-        {
-            return stepped;
         }
     }
+    return CoreOk();
+}
+
+CoreResult PlatformChatTemporaryStore::InsertMessageLocked(const PlatformChatTemporaryMessageRecord& record)
+{
+    statements_.seen.Reset();
+    if (CoreResult stepped = StatementBinder(statements_.seen).Text(record.messageId).Step(); stepped.Failed())
     {
-        SQLiteStatement statement;
-        if (CoreResult prepared = connection.Prepare(
-                "INSERT INTO platform_chat_messages(message_id,is_paid,author,message_text,platform_name,"
-                "source_name,source_label,type_label,payment_label,created_label,author_profile_image_url,"
-                "media_url,sticker_alt_text,message_kind,created_unix_seconds) "
-                "VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15);",
-                statement);
-            prepared.Failed())
-        {
-            return prepared;
-        }
-        constexpr std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-        if (CoreResult stepped =
-                StatementBinder(statement)
-                    .Text(record.messageId)
-                    .Flag(record.isPaid)
-                    .Text(record.author)
-                    .Text(record.messageText)
-                    .Text(record.platformName)
-                    .Text(record.sourceName)
-                    .Text(record.sourceLabel)
-                    .Text(record.typeLabel)
-                    .Text(record.paymentLabel)
-                    .Text(record.createdLabel)
-                    .Text(record.authorProfileImageUrl)
-                    .Text(record.mediaUrl)
-                    .Text(record.stickerAltText)
-                    .Int64(static_cast<std::int64_t>(record.messageKind))
-                    .Int64(static_cast<std::int64_t>(std::min(record.createdUnixSeconds, largest)))
-                    .Step();
-            stepped.Failed())
-        {
-            return stepped;
-        }
+        return stepped;
+    }
+    constexpr std::uint64_t largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    statements_.message.Reset();
+    if (CoreResult stepped = StatementBinder(statements_.message)
+                                 .Text(record.messageId)
+                                 .Flag(record.isPaid)
+                                 .Text(record.author)
+                                 .Text(record.messageText)
+                                 .Text(record.platformName)
+                                 .Text(record.sourceName)
+                                 .Text(record.sourceLabel)
+                                 .Text(record.typeLabel)
+                                 .Text(record.paymentLabel)
+                                 .Text(record.createdLabel)
+                                 .Text(record.authorProfileImageUrl)
+                                 .Text(record.mediaUrl)
+                                 .Text(record.stickerAltText)
+                                 .Int64(static_cast<std::int64_t>(record.messageKind))
+                                 .Int64(static_cast<std::int64_t>(std::min(record.createdUnixSeconds, largest)))
+                                 .Step();
+        stepped.Failed())
+    {
+        return stepped;
     }
     std::int64_t order = 0;
     for (const PlatformChatTemporaryMessagePartRecord& part : record.parts)
     {
-        SQLiteStatement statement;
-        if (CoreResult prepared = connection.Prepare(
-                "INSERT INTO platform_chat_message_parts(message_id,part_order,part_text,image_url,alt_text,"
-                "is_image) VALUES(?1,?2,?3,?4,?5,?6);",
-                statement);
-            prepared.Failed())
-        {
-            return prepared;
-        }
-        if (CoreResult stepped = StatementBinder(statement)
+        statements_.part.Reset();
+        if (CoreResult stepped = StatementBinder(statements_.part)
                                      .Text(record.messageId)
                                      .Int64(order++)
                                      .Text(part.partText)
@@ -131,33 +146,22 @@ CoreResult InsertMessage(SQLiteConnection& connection, const PlatformChatTempora
             return stepped;
         }
     }
-    if (!record.isPaid)
+    std::int64_t unpaid = unpaidCount_ + (record.isPaid ? 0 : 1);
+    if (unpaid > kUnpaidMessageLimit)
     {
-        SQLiteStatement statement;
-        if (CoreResult prepared = connection.Prepare(
-                "DELETE FROM platform_chat_messages WHERE message_id IN (SELECT message_id FROM "
-                "platform_chat_messages WHERE is_paid=0 ORDER BY sequence_number DESC LIMIT -1 OFFSET ?1);",
-                statement);
-            prepared.Failed())
-        {
-            return prepared;
-        }
-        if (CoreResult stepped =
-                StatementBinder(statement).Int64(PlatformChatTemporaryStore::kUnpaidMessageLimit).Step();
-            stepped.Failed())
+        statements_.trimOldestUnpaid.Reset();
+        if (CoreResult stepped = statements_.trimOldestUnpaid.StepDone(); stepped.Failed())
         {
             return stepped;
         }
+        --unpaid;
     }
-    return connection.Execute("COMMIT;");
-}
-
-} // namespace
-
-PlatformChatTemporaryStore::~PlatformChatTemporaryStore()
-{
-    const std::lock_guard guard(lock_);
-    connection_.Close();
+    if (CoreResult committed = connection_.Execute("COMMIT;"); committed.Failed())
+    {
+        return committed;
+    }
+    unpaidCount_ = unpaid;
+    return CoreOk();
 }
 
 std::filesystem::path PlatformChatTemporaryStore::ResolveDatabasePath()
@@ -197,7 +201,7 @@ CoreResult PlatformChatTemporaryStore::CreateSchemaLocked()
 CoreResult PlatformChatTemporaryStore::BeginNewBroadcast()
 {
     const std::lock_guard guard(lock_);
-    connection_.Close();
+    CloseLocked();
     try
     {
         databasePath_ = ResolveDatabasePath();
@@ -209,12 +213,17 @@ CoreResult PlatformChatTemporaryStore::BeginNewBroadcast()
     DeleteDatabaseFiles(databasePath_);
     if (CoreResult opened = connection_.Open(databasePath_); opened.Failed())
     {
-        connection_.Close();
+        CloseLocked();
         return FailureFrom(CoreErrorCode::NotOpen, L"native.c944a2cecee7cb58", opened);
     }
-    if (CoreResult created = CreateSchemaLocked(); created.Failed())
+    CoreResult created = CreateSchemaLocked();
+    if (created.Succeeded())
     {
-        connection_.Close();
+        created = PrepareStatementsLocked();
+    }
+    if (created.Failed())
+    {
+        CloseLocked();
         DeleteDatabaseFiles(databasePath_);
         return created;
     }
@@ -236,7 +245,7 @@ CoreResult PlatformChatTemporaryStore::AppendMessage(const PlatformChatTemporary
     {
         return begun;
     }
-    CoreResult stored = InsertMessage(connection_, record);
+    CoreResult stored = InsertMessageLocked(record);
     if (stored.Failed())
     {
         (void)connection_.Execute("ROLLBACK;");
@@ -247,25 +256,38 @@ CoreResult PlatformChatTemporaryStore::AppendMessage(const PlatformChatTemporary
 CoreResult PlatformChatTemporaryStore::RemoveMessage(std::wstring_view messageId)
 {
     const std::lock_guard guard(lock_);
-    SQLiteStatement statement;
-    if (CoreResult prepared = connection_.Prepare("DELETE FROM platform_chat_messages WHERE message_id=?1;", statement);
-        prepared.Failed())
+    if (!connection_.IsOpen())
     {
-        return prepared;
+        return Localization::Failure(CoreErrorCode::NotOpen, L"native.71f5e85b096ea309");
     }
-    return StatementBinder(statement).Text(messageId).Step();
+    SQLiteStatement& remove = statements_.remove;
+    remove.Reset();
+    if (CoreResult bound = remove.BindText(1, messageId); bound.Failed())
+    {
+        return bound;
+    }
+    CoreResult stepped;
+    while (remove.StepRow(stepped))
+    {
+        if (remove.ColumnInt(0) == 0)
+        {
+            --unpaidCount_;
+        }
+    }
+    remove.Reset();
+    return stepped;
 }
 
 void PlatformChatTemporaryStore::CloseKeepingData()
 {
     const std::lock_guard guard(lock_);
-    connection_.Close();
+    CloseLocked();
 }
 
 void PlatformChatTemporaryStore::DeleteBroadcastData()
 {
     const std::lock_guard guard(lock_);
-    connection_.Close();
+    CloseLocked();
     if (databasePath_.empty())
     {
         try

@@ -74,10 +74,27 @@ public:
     static void DeleteDatabaseFiles(const std::filesystem::path& path);
 
 private:
+    // Prepared once per database and reused for every message.
+    struct Statements
+    {
+        SQLiteStatement seen;
+        SQLiteStatement message;
+        SQLiteStatement part;
+        SQLiteStatement trimOldestUnpaid;
+        SQLiteStatement remove;
+    };
+
     CoreResult CreateSchemaLocked();
+    CoreResult PrepareStatementsLocked();
+    // Inside the open transaction; commits it.
+    CoreResult InsertMessageLocked(const PlatformChatTemporaryMessageRecord& record);
+    void CloseLocked() noexcept;
 
     mutable std::mutex lock_;
     SQLiteConnection connection_;
+    Statements statements_;
+    // The unpaid rows of the open database, so trimming needs no count.
+    std::int64_t unpaidCount_ = 0;
     std::filesystem::path databasePath_;
 };
 

@@ -198,21 +198,84 @@ PlatformChatSeenIdentities::Digest PlatformChatSeenIdentities::DigestOf(std::wst
     return digest;
 }
 
-std::size_t PlatformChatSeenIdentities::DigestHash::operator()(const Digest& digest) const noexcept
+std::size_t PlatformChatSeenIdentities::SlotOf(const Digest& digest, std::size_t capacity) noexcept
 {
     std::size_t value = 0;
     std::memcpy(&value, digest.data(), sizeof(value));
-    return value;
+    return value & (capacity - 1);
+}
+
+bool PlatformChatSeenIdentities::InsertDigest(const Digest& digest)
+{
+    if (digest == Digest{})
+    {
+        const bool inserted = !hasEmptyDigest_;
+        hasEmptyDigest_ = true;
+        return inserted;
+    }
+    // Grow before the table passes three quarters full, so probes stay short.
+    if ((used_ + 1) * 4 > slots_.size() * 3)
+    {
+        std::vector<Digest> old(std::max<std::size_t>(slots_.size() * 2, kInitialSlots));
+        old.swap(slots_);
+        used_ = 0;
+        for (const Digest& kept : old)
+        {
+            if (kept != Digest{})
+            {
+                InsertDigest(kept);
+            }
+        }
+    }
+    for (std::size_t slot = SlotOf(digest, slots_.size());; slot = (slot + 1) & (slots_.size() - 1))
+    {
+        if (slots_[slot] == digest)
+        {
+            return false;
+        }
+        if (slots_[slot] == Digest{})
+        {
+            slots_[slot] = digest;
+            ++used_;
+            return true;
+        }
+    }
 }
 
 bool PlatformChatSeenIdentities::Insert(std::wstring_view identity)
 {
-    return digests_.insert(DigestOf(identity)).second;
+    return InsertDigest(DigestOf(identity));
 }
 
 bool PlatformChatSeenIdentities::Contains(std::wstring_view identity) const
 {
-    return digests_.contains(DigestOf(identity));
+    const Digest digest = DigestOf(identity);
+    if (digest == Digest{})
+    {
+        return hasEmptyDigest_;
+    }
+    if (slots_.empty())
+    {
+        return false;
+    }
+    for (std::size_t slot = SlotOf(digest, slots_.size());; slot = (slot + 1) & (slots_.size() - 1))
+    {
+        if (slots_[slot] == digest)
+        {
+            return true;
+        }
+        if (slots_[slot] == Digest{})
+        {
+            return false;
+        }
+    }
+}
+
+void PlatformChatSeenIdentities::Clear() noexcept
+{
+    slots_ = {};
+    used_ = 0;
+    hasEmptyDigest_ = false;
 }
 
 bool ApplyPlatformChatRefreshResultLocked(PlatformChatState& state, PlatformChatRefreshResult result,
@@ -528,13 +591,6 @@ std::wstring PlatformChatRepeatedMessageKey(const PlatformChatMessageSnapshot& m
     }
     key += text;
     return key;
-}
-
-void EnrichPlatformChatDisplayLocked(const PlatformChatState& /*state*/, PlatformChatMessageSnapshot& message)
-{
-    // The moderation permissions are granted by the display enrichment, which reads the
-    // sources' scopes; until it applies them none is shown.
-    message.displayFlags &= kPlatformChatDisplayRepeated | kPlatformChatDisplayFavorite;
 }
 
 } // namespace Orvex::Native::Integrations

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/integrations/IntegrationTypes.h"
+#include "runtime/integrations/PlatformChatAutomaticSettings.h"
 #include "runtime/integrations/chat/PlatformChatQueues.h"
 #include "runtime/integrations/chat/PlatformChatRecords.h"
 
@@ -55,35 +56,59 @@ struct PlatformChatBroadcastTargetSnapshot
 };
 
 // The identities seen during one chat broadcast, kept as the first 16 bytes of the
-// SHA-256 of each identity's code units: a million messages cost 16 bytes each instead
-// of their text.
+// SHA-256 of each identity's code units in an open-addressed table: a million messages
+// cost about 32 bytes each instead of their text and a node of a hashed set.
 class PlatformChatSeenIdentities
 {
 public:
     // True when the identity was not yet known.
     bool Insert(std::wstring_view identity);
     bool Contains(std::wstring_view identity) const;
-    void Clear() noexcept { digests_.clear(); }
-    std::size_t Size() const noexcept { return digests_.size(); }
+    void Clear() noexcept;
+    std::size_t Size() const noexcept { return used_ + (hasEmptyDigest_ ? 1 : 0); }
 
 private:
     using Digest = std::array<std::uint8_t, 16>;
-    struct DigestHash
-    {
-        std::size_t operator()(const Digest& digest) const noexcept;
-    };
+    static constexpr std::size_t kInitialSlots = 1024;
 
     static Digest DigestOf(std::wstring_view identity);
+    // A power-of-two capacity.
+    static std::size_t SlotOf(const Digest& digest, std::size_t capacity) noexcept;
+    bool InsertDigest(const Digest& digest);
 
-    std::unordered_set<Digest, DigestHash> digests_;
+    // The all-zero digest marks a free slot; an identity that hashes to it is a flag.
+    std::vector<Digest> slots_;
+    std::size_t used_ = 0;
+    bool hasEmptyDigest_ = false;
 };
 
-// A prepared on-air change waiting for its commit: its id and the on-air state it would
-// install, per target id. A platform deletion of a message it would show drops it.
+// The routing of chat messages to the chat template sources that show them on air.
+struct PlatformChatBroadcastRouting
+{
+    std::wstring baseTargetId;
+    std::wstring paidTargetId;
+    std::wstring memberTargetId;
+    bool useBaseForPaid = true;
+    bool useBaseForMember = true;
+    bool showMemberMessagesSeparately = false;
+    PlatformChatAutomaticSettings automaticSettings;
+};
+
+// A prepared on-air change waiting for its commit: the complete on-air state, revision
+// table and counter it installs, per target id. A platform deletion of a message it
+// would show drops it.
 struct PendingPlatformChatBroadcastMutation
 {
     std::uint64_t id = 0;
     std::unordered_map<std::wstring, PlatformChatMessageSnapshot> onAir;
+    std::unordered_map<std::wstring, std::uint64_t> targetRevisions;
+    std::uint64_t revisionCounter = 0;
+    // The commit's success text.
+    std::wstring message;
+    bool changed = false;
+    // None for a manual change.
+    PlatformChatAutomaticQueue::Action automaticAction = PlatformChatAutomaticQueue::Action::None;
+    std::optional<PlatformChatBroadcastRouting> routing;
 };
 
 // The chat members of the integrations session, guarded by its mutex.
@@ -95,6 +120,8 @@ struct PlatformChatState
     // Sources and the broadcast flag, set by the source configuration and the chat
     // broadcast operations.
     std::map<std::wstring, PlatformChatSourceRuntime> platformChatSources;
+    // The generation the next made or restarted runtime takes.
+    std::uint64_t nextSourceGeneration = 1;
     bool chatBroadcastActive = false;
     std::shared_ptr<IPlatformChatTemporaryStore> temporaryStore;
     std::function<void(bool paid)> messageAdded;
@@ -131,6 +158,8 @@ struct PlatformChatState
     bool useBaseForMember = true;
     bool showMemberMessagesSeparately = false;
     std::optional<PendingPlatformChatBroadcastMutation> pendingMutation;
+    // The id the next mutation takes; 0 is never handed out.
+    std::uint64_t nextMutationId = 1;
 
     void AdvanceRevisions() noexcept
     {

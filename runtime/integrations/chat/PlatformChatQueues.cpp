@@ -145,11 +145,7 @@ void PlatformChatAutomaticQueue::Offer(const PlatformChatMessageSnapshot& messag
     std::optional<Fingerprint> fingerprint = FingerprintOf(message);
     if (!fingerprint)
     {
-        pausedKey_ = kAutomaticChatCommandFailedKey;
-        if (current_)
-        {
-            currentUntil_ = CurrentIntegrationsClock().SteadyNanoseconds() + kNanosecondsPerSecond;
-        }
+        FailCommand(CurrentIntegrationsClock().SteadyNanoseconds());
         return;
     }
     if (shownFingerprints_.contains(*fingerprint) || pendingFingerprints_.contains(*fingerprint))
@@ -272,6 +268,15 @@ void PlatformChatAutomaticQueue::ResetSession()
     current_.reset();
     currentUntil_ = kExpired;
     pausedKey_.clear();
+}
+
+void PlatformChatAutomaticQueue::FailCommand(std::int64_t now)
+{
+    pausedKey_ = kAutomaticChatCommandFailedKey;
+    if (current_)
+    {
+        currentUntil_ = now + kNanosecondsPerSecond;
+    }
 }
 
 } // namespace Orvex::Native::Integrations

@@ -90,6 +90,9 @@ public:
     void EndSession();
     // Everything goes, a pause included.
     void ResetSession();
+    // Pauses with "platformChat.auto.commandFailed"; a message on air stays one second
+    // more.
+    void FailCommand(std::int64_t now);
 
     // SHA-256 of the length-prefixed platform name, author (or identity), trimmed text,
     // media and image parts: one viewer repeating a text has one fingerprint.

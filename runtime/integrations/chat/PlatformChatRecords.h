@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -215,7 +216,7 @@ struct TwitchProfileImageCache
 struct PlatformChatRefreshWorkItem
 {
     // Stop request of a streamed source's worker; empty for sources the loop refreshes.
-    std::shared_ptr<bool> stopFlag;
+    std::shared_ptr<std::atomic<bool>> stopFlag;
     std::uint64_t generation = 0;
     std::wstring sourceId;
     // With the access token.

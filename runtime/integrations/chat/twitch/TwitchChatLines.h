@@ -82,4 +82,13 @@ void ResolveTwitchProfileImages(const PlatformChatSourceConfig& config, const Tw
                                 const std::vector<TwitchMessageAuthorReference>& references,
                                 std::vector<PlatformChatMessageSnapshot>& messages);
 
+// The hosts of the services configuration.
+TwitchChatHosts CurrentTwitchChatHosts();
+
+// One refresh of a Twitch source: keeps its IRC connection over the chat WebSocket (a new
+// one logs in and joins the account's own channel), answers pings, and turns what
+// arrived since the last refresh into messages with their authors' pictures. Never
+// throws for bad input or network trouble.
+PlatformChatRefreshResult RefreshTwitchChatSource(const PlatformChatRefreshWorkItem& item);
+
 } // namespace Orvex::Native::Integrations
