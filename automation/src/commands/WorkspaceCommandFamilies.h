@@ -187,4 +187,9 @@ bool GroupSmartViewFields(FieldContext& context);
 std::optional<bool> DynamicSourceGroupPayload(PayloadBuilder& builder);
 std::optional<bool> GroupSmartViewPayload(PayloadBuilder& builder);
 
+// Output marking: the manual mark commands (operation 153) and the saved mark
+// sessions (operation 154).
+bool OutputMarkingFields(FieldContext& context);
+std::optional<bool> OutputMarkingPayload(PayloadBuilder& builder);
+
 } // namespace Orvex::Native::Automation

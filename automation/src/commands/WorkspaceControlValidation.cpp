@@ -116,6 +116,10 @@ struct Ids
     std::uint32_t normalBackground = CommandIdOf(L"scene.normal.background.add");
     std::uint32_t catalogDuplicate = CommandIdOf(L"source.catalog.duplicate");
     std::uint32_t sourceTypes = CommandIdOf(L"source.types.list");
+    std::uint32_t markHistory = CommandIdOf(L"output.marking.history.get");
+    std::uint32_t rangeUpdate = CommandIdOf(L"output.marking.range.update");
+    std::uint32_t rangesDelete = CommandIdOf(L"output.marking.ranges.delete");
+    std::uint32_t rangesExport = CommandIdOf(L"output.marking.ranges.export");
 };
 
 const Ids& Commands()
@@ -213,7 +217,8 @@ public:
         }
         collection_ = ActiveCommandCollectionId(registry_);
         const bool builtFamily = id_ == ids.sceneSources || id_ == ids.attach || FindSceneChannelControl(id_) != nullptr ||
-                                 LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate;
+                                 LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate ||
+                                 operation == 153 || operation == 154;
         if (collection_.empty() || (AwaitsItsFamily(operation) && !builtFamily) ||
             (operation == 181 && id_ != ids.sourceTypes))
         {
@@ -226,6 +231,14 @@ public:
         if (id_ == ids.sceneSources)
         {
             return SceneSources();
+        }
+        if (operation == 153)
+        {
+            return OutputState();
+        }
+        if (operation == 154)
+        {
+            return MarkHistory();
         }
         if ((id_ == ids.gridFit || id_ == ids.gridCount) && Value(payload_.text2) != collection_)
         {
@@ -309,6 +322,47 @@ public:
     }
 
 private:
+    bool InCollection(const OrvexAutomationChar16* text) const
+    {
+        const std::wstring value = Value(text);
+        return !value.empty() && value == collection_;
+    }
+
+    // The manual mark state and toggle of a layout's outputs.
+    bool OutputState() const
+    {
+        return InCollection(payload_.text2) && Bounded(Value(payload_.text1)) && MutationInteger(payload_, 1) <= 1000000;
+    }
+
+    // The saved mark sessions of one output profile.
+    bool MarkHistory() const
+    {
+        const Ids& ids = Commands();
+        const std::wstring artifact = Value(payload_.text5);
+        if (!InCollection(payload_.text2) || !Bounded(Value(payload_.text1)) || !Bounded(Value(payload_.text4)) ||
+            artifact.size() > 512)
+        {
+            return false;
+        }
+        const std::uint32_t offset = MutationInteger(payload_, 1);
+        if (id_ == ids.rangesDelete || id_ == ids.rangesExport)
+        {
+            return payload_.textList != nullptr && payload_.textCount >= 1 && payload_.textCount <= 10000 &&
+                   !artifact.empty() && MutationFlag(payload_) == 0 && offset == 0;
+        }
+        if (id_ == ids.rangeUpdate)
+        {
+            // The mark's start comes before its end.
+            return !artifact.empty() && Bounded(Value(payload_.text6)) && payload_.textList == nullptr &&
+                   payload_.textCount == 0 && offset < MutationInteger(payload_, 2);
+        }
+        if (id_ == ids.markHistory)
+        {
+            return payload_.textCount == 0 && offset <= 1000000 && MutationFlag(payload_) <= 1;
+        }
+        return payload_.textCount == 0 && !artifact.empty() && MutationFlag(payload_) == 0 && offset == 0;
+    }
+
     const CommandFieldList& Fields()
     {
         if (!fields_)

@@ -240,6 +240,30 @@ protected:
         return FindNamed(reader.view.multiviews, reader.view.multiviewCount, collection, name);
     }
 
+    // An output profile of the kind with the runtime's defaults; its id.
+    std::wstring CreateOutputProfile(const std::wstring& collection, const std::wstring& name, std::uint32_t kind)
+    {
+        const std::u16string collectionUnits = Units(collection);
+        const std::u16string nameUnits = Units(name);
+        OrvexRuntimeCoreOutputProfileCreateArgs args{};
+        args.size = sizeof(args);
+        args.collectionId = collectionUnits.c_str();
+        args.name = nameUnits.c_str();
+        args.kind = kind;
+        args.feedKind = 1;
+        args.includeAudio = 1;
+        OrvexRuntimeOwnedString made{};
+        const OrvexRuntimeStatus status = orvex_runtime_core_create_output_profile(runtime, &args, &made);
+        std::wstring id;
+        for (std::uint64_t index = 0; made.data != nullptr && index < made.length; ++index)
+        {
+            id.push_back(static_cast<wchar_t>(made.data[index]));
+        }
+        orvex_runtime_owned_string_dispose(&made);
+        Check(status, "output profile");
+        return id;
+    }
+
     void Build()
     {
         normal = CreateCollection(u"Normal studio", 0, true);
@@ -270,6 +294,12 @@ protected:
         CreateChild(orvex_runtime_core_create_scene_group, pro, L"Cameras");
         CreateChild(orvex_runtime_core_create_scene_group, normal, L"Normal group");
         CreateChild(orvex_runtime_core_create_dynamic_source_group, pro, L"Guests");
+        // Outputs: a live stream (kind 1) and a recording (kind 2) keep mark sessions,
+        // the monitor (kind 3) does not. Profiles are made in the active collection only,
+        // so the Normal collection has none.
+        streamProfile = CreateOutputProfile(pro, L"Stream", 1);
+        recordingProfile = CreateOutputProfile(pro, L"Recording", 2);
+        monitorProfile = CreateOutputProfile(pro, L"Monitor", 3);
         customView = CreateSmartView(pro, L"Custom view", 1, 3);
         allView = CreateSmartView(pro, L"All view", 1, 1);
         {
@@ -283,6 +313,7 @@ protected:
     std::wstring main, hidden, highlights, replayScene, managedScene, normalScene;
     std::wstring cameraItem, textItem, solidSource, textSource;
     std::wstring sceneGroup, customView, allView;
+    std::wstring streamProfile, recordingProfile, monitorProfile;
 };
 
 } // namespace OrvexWorkspaceFixture
