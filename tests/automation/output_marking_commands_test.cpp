@@ -1,88 +1,22 @@
 // The output marking commands: their fields over the fixture's outputs, the payloads
 // they build and the payloads the validator lets through.
 
-#include "automation/src/CommandRegistry.h"
-#include "automation/src/commands/WorkspaceCommandModel.h"
-#include "automation/src/commands/WorkspaceControlOperations.h"
-#include "automation/src/commands/WorkspaceControlValidation.h"
-
-#include "tests/automation/support/workspace_fixture.h"
-#include "tests/automation/workspace_control_payload_support.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
+#include "tests/automation/workspace_command_harness.h"
 
 namespace
 {
 
 using namespace Orvex::Native::Automation;
 using namespace OrvexWorkspaceControlTest;
-using Orvex::Native::Core::Security::JsonValue;
-
-std::string Utf8(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
 
 JsonValue RangeIds(std::size_t count)
 {
-    JsonValue::Array ids;
-    for (std::size_t index = 0; index < count; ++index)
-    {
-        ids.push_back(JsonValue("range-" + std::to_string(index)));
-    }
-    return JsonValue(std::move(ids));
+    return TextArray(count, "range-");
 }
 
-class OutputProfileCommands : public OrvexWorkspaceFixture::WorkspaceRuntime
+class OutputProfileCommands : public WorkspaceCommandHarness
 {
 protected:
-    // The payload handed over, or none with the refusal in error; with a change, the
-    // validator's answer for the (changed) record lands in valid.
-    std::optional<Captured> Build(const wchar_t* name, const CommandParameters& parameters,
-                                  const std::function<void(OrvexAutomationCoreDomainMutationPayload&)>& change = {})
-    {
-        const std::uint32_t id = CommandIdOf(name);
-        EXPECT_NE(id, 0u) << Narrow(name);
-        std::optional<Captured> captured;
-        error = L"previous refusal";
-        valid = false;
-        const bool built = WithWorkspaceControlPayload(
-            *registry, id, parameters,
-            [&](const OrvexAutomationCommandPayload& payload)
-            {
-                captured = Capture(payload);
-                OrvexAutomationCoreDomainMutationPayload record;
-                std::memcpy(&record, payload.record.bytes, sizeof(record));
-                if (change)
-                {
-                    change(record);
-                }
-                valid = ValidateWorkspaceControlPayload(*registry, id, record, false);
-            },
-            error, pro);
-        EXPECT_EQ(built, captured.has_value());
-        if (built)
-        {
-            EXPECT_TRUE(error.empty());
-            EXPECT_EQ(captured->record.operation, Operation(id)) << Narrow(name);
-        }
-        return captured;
-    }
-
-    bool Valid(const wchar_t* name, const CommandParameters& parameters,
-               const std::function<void(OrvexAutomationCoreDomainMutationPayload&)>& change = {})
-    {
-        const bool built = Build(name, parameters, change).has_value();
-        EXPECT_TRUE(built) << Narrow(name) << " " << Narrow(error);
-        return built && valid;
-    }
-
     CommandParameters Saved(CommandParameters extra = {}) const
     {
         extra.emplace("layoutId", JsonValue(Utf8(proLayout)));
@@ -90,30 +24,7 @@ protected:
         extra.emplace("artifactId", JsonValue(std::string("session-1")));
         return extra;
     }
-
-    std::wstring error;
-    bool valid = false;
 };
-
-std::vector<std::string> Keys(const CommandFieldList& fields)
-{
-    std::vector<std::string> keys;
-    for (const LocalControlCommandField& field : fields)
-    {
-        keys.push_back(field.key);
-    }
-    return keys;
-}
-
-std::vector<std::wstring> Values(const LocalControlCommandField& field)
-{
-    std::vector<std::wstring> values;
-    for (const LocalControlCommandOption& option : field.options)
-    {
-        values.push_back(option.value);
-    }
-    return values;
-}
 
 TEST_F(OutputProfileCommands, MarkingFieldsFollowTheCommandAndTheCollection)
 {

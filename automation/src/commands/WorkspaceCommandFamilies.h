@@ -192,4 +192,9 @@ std::optional<bool> GroupSmartViewPayload(PayloadBuilder& builder);
 bool OutputMarkingFields(FieldContext& context);
 std::optional<bool> OutputMarkingPayload(PayloadBuilder& builder);
 
+// The transition board's rules, switch and archive (operation 144).
+bool IsTransitionBoardCommand(std::uint32_t commandId) noexcept;
+bool TransitionBoardFields(FieldContext& context);
+std::optional<bool> TransitionBoardPayload(PayloadBuilder& builder);
+
 } // namespace Orvex::Native::Automation

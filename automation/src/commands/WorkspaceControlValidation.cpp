@@ -117,6 +117,12 @@ struct Ids
     std::uint32_t catalogDuplicate = CommandIdOf(L"source.catalog.duplicate");
     std::uint32_t sourceTypes = CommandIdOf(L"source.types.list");
     std::uint32_t markHistory = CommandIdOf(L"output.marking.history.get");
+    std::uint32_t boardGet = CommandIdOf(L"transition.board.get");
+    std::uint32_t boardEnabled = CommandIdOf(L"transition.board.enabled.set");
+    std::uint32_t boardRuleDelete = CommandIdOf(L"transition.board.rule.delete");
+    std::uint32_t boardRulesDelete = CommandIdOf(L"transition.board.rules.delete");
+    std::uint32_t boardExport = CommandIdOf(L"transition.board.archive.export");
+    std::uint32_t boardImport = CommandIdOf(L"transition.board.archive.import");
     std::uint32_t rangeUpdate = CommandIdOf(L"output.marking.range.update");
     std::uint32_t rangesDelete = CommandIdOf(L"output.marking.ranges.delete");
     std::uint32_t rangesExport = CommandIdOf(L"output.marking.ranges.export");
@@ -218,7 +224,7 @@ public:
         collection_ = ActiveCommandCollectionId(registry_);
         const bool builtFamily = id_ == ids.sceneSources || id_ == ids.attach || FindSceneChannelControl(id_) != nullptr ||
                                  LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate ||
-                                 operation == 153 || operation == 154;
+                                 operation == 153 || operation == 154 || operation == 144;
         if (collection_.empty() || (AwaitsItsFamily(operation) && !builtFamily) ||
             (operation == 181 && id_ != ids.sourceTypes))
         {
@@ -239,6 +245,10 @@ public:
         if (operation == 154)
         {
             return MarkHistory();
+        }
+        if (operation == 144)
+        {
+            return TransitionBoard();
         }
         if ((id_ == ids.gridFit || id_ == ids.gridCount) && Value(payload_.text2) != collection_)
         {
@@ -361,6 +371,63 @@ private:
             return payload_.textCount == 0 && offset <= 1000000 && MutationFlag(payload_) <= 1;
         }
         return payload_.textCount == 0 && !artifact.empty() && MutationFlag(payload_) == 0 && offset == 0;
+    }
+
+    // An identifier list of at most 10000 texts, each 1 to 512 UTF-16 code units.
+    bool BoardRuleIds(bool required) const
+    {
+        if (payload_.textCount == 0)
+        {
+            return !required;
+        }
+        if (payload_.textList == nullptr || payload_.textCount > 10000)
+        {
+            return false;
+        }
+        for (std::uint64_t index = 0; index < payload_.textCount; ++index)
+        {
+            const OrvexAutomationChar16* text = payload_.textList[index];
+            const std::size_t units = text == nullptr ? 0 : std::char_traits<char16_t>::length(text);
+            if (units == 0 || units > 512)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool TransitionBoard() const
+    {
+        const Ids& ids = Commands();
+        if (Value(payload_.text2) != collection_)
+        {
+            return false;
+        }
+        if (id_ == ids.boardImport)
+        {
+            const std::size_t units = payload_.text4 == nullptr ? 0 : std::char_traits<char16_t>::length(payload_.text4);
+            return payload_.textCount == 0 && units >= 1 && units <= 2097152;
+        }
+        if (id_ == ids.boardExport || id_ == ids.boardRulesDelete)
+        {
+            return BoardRuleIds(id_ == ids.boardRulesDelete);
+        }
+        if (id_ == ids.boardGet)
+        {
+            return MutationInteger(payload_, 1) <= 1000000;
+        }
+        if (id_ == ids.boardEnabled)
+        {
+            return MutationFlag(payload_) <= 1;
+        }
+        if (id_ == ids.boardRuleDelete)
+        {
+            return Bounded(Value(payload_.text1));
+        }
+        // Saving a rule: an empty id makes a new one.
+        return Value(payload_.text1).size() <= 512 && Bounded(Value(payload_.text6)) &&
+               MutationInteger(payload_, 1) <= 20000 && Value(payload_.text4).size() <= 512 &&
+               Value(payload_.text5).size() <= 512;
     }
 
     const CommandFieldList& Fields()

@@ -11,10 +11,13 @@
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/transitions.h"
 #include "tests/abi/lifecycle_test_support.h"
+#include "tests/abi/saved_transition_record.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -264,6 +267,53 @@ protected:
         return id;
     }
 
+    std::wstring CreateSavedTransition(const std::wstring& collection, const std::wstring& name, std::uint32_t kind,
+                                       bool active)
+    {
+        const std::u16string collectionUnits = Units(collection);
+        const std::u16string nameUnits = Units(name);
+        OrvexRuntimeCoreSavedSceneTransitionMutationArgs args =
+            OrvexTransitionTest::SavedTransitionRecord(collectionUnits.c_str(), nameUnits.c_str(), kind, 800);
+        args.isActive = active ? 1u : 0u;
+        Check(orvex_runtime_core_create_saved_scene_transition(runtime, &args), "saved transition");
+        const Reader reader(runtime);
+        return FindNamed(reader.view.savedSceneTransitions, reader.view.savedSceneTransitionCount, collection, name);
+    }
+
+    // A board rule between two scenes (empty for any scene); its id.
+    std::wstring CreateBoardRule(const std::wstring& collection, const std::wstring& from, const std::wstring& to,
+                                 const std::wstring& transition)
+    {
+        const std::u16string collectionUnits = Units(collection), fromUnits = Units(from), toUnits = Units(to),
+                             transitionUnits = Units(transition);
+        OrvexRuntimeCoreTransitionBoardRuleMutationArgs args{};
+        args.size = sizeof(args);
+        args.collectionId = collectionUnits.c_str();
+        args.fromSceneId = from.empty() ? nullptr : fromUnits.c_str();
+        args.toSceneId = to.empty() ? nullptr : toUnits.c_str();
+        args.transitionId = transitionUnits.c_str();
+        args.durationMs = 1500;
+        std::vector<std::wstring> before;
+        {
+            const Reader reader(runtime);
+            for (std::uint64_t index = 0; index < reader.view.transitionBoardRuleCount; ++index)
+            {
+                before.push_back(Wide(reader.view.transitionBoardRules[index].id));
+            }
+        }
+        Check(orvex_runtime_core_upsert_transition_board_rule(runtime, &args), "board rule");
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.transitionBoardRuleCount; ++index)
+        {
+            const std::wstring id = Wide(reader.view.transitionBoardRules[index].id);
+            if (std::find(before.begin(), before.end(), id) == before.end())
+            {
+                return id;
+            }
+        }
+        throw std::runtime_error("board rule not found");
+    }
+
     void Build()
     {
         normal = CreateCollection(u"Normal studio", 0, true);
@@ -300,6 +350,12 @@ protected:
         streamProfile = CreateOutputProfile(pro, L"Stream", 1);
         recordingProfile = CreateOutputProfile(pro, L"Recording", 2);
         monitorProfile = CreateOutputProfile(pro, L"Monitor", 3);
+        // Saved transitions, one of them switched off, and board rules from any scene
+        // and from a hidden one.
+        fadeTransition = CreateSavedTransition(pro, L"Soft fade", 2, true);
+        spareTransition = CreateSavedTransition(pro, L"Spare wipe", 3, false);
+        anyToMainRule = CreateBoardRule(pro, L"", main, fadeTransition);
+        hiddenToMainRule = CreateBoardRule(pro, hidden, main, fadeTransition);
         customView = CreateSmartView(pro, L"Custom view", 1, 3);
         allView = CreateSmartView(pro, L"All view", 1, 1);
         {
@@ -314,6 +370,7 @@ protected:
     std::wstring cameraItem, textItem, solidSource, textSource;
     std::wstring sceneGroup, customView, allView;
     std::wstring streamProfile, recordingProfile, monitorProfile;
+    std::wstring fadeTransition, spareTransition, anyToMainRule, hiddenToMainRule;
 };
 
 } // namespace OrvexWorkspaceFixture
