@@ -64,7 +64,7 @@ protected:
                 {
                     change(record);
                 }
-                valid = ValidateWorkspaceControlPayload(*registry, id, record, false);
+                valid = ValidateWorkspaceControlPayload(*registry, id, record, fromDesktop);
             },
             error, pro);
         EXPECT_EQ(built, captured.has_value());
@@ -86,6 +86,8 @@ protected:
 
     std::wstring error;
     bool valid = false;
+    // The origin the validator is told.
+    bool fromDesktop = false;
 };
 
 inline std::vector<std::string> Keys(const CommandFieldList& fields)

@@ -197,4 +197,12 @@ bool IsTransitionBoardCommand(std::uint32_t commandId) noexcept;
 bool TransitionBoardFields(FieldContext& context);
 std::optional<bool> TransitionBoardPayload(PayloadBuilder& builder);
 
+// The seven controls of one saved transition, and the T-bar's release and cancel.
+bool SavedTransitionControl(std::uint32_t commandId) noexcept;
+bool TransitionBarRelease(std::uint32_t commandId) noexcept;
+// 5 run, 6 quick run, 7 T-bar, 3 release, 4 cancel; 0 for the others.
+std::uint32_t SavedTransitionStudioAction(std::uint32_t commandId) noexcept;
+bool SavedTransitionControlFields(FieldContext& context);
+std::optional<bool> SavedTransitionControlPayload(PayloadBuilder& builder);
+
 } // namespace Orvex::Native::Automation

@@ -117,6 +117,8 @@ struct Ids
     std::uint32_t catalogDuplicate = CommandIdOf(L"source.catalog.duplicate");
     std::uint32_t sourceTypes = CommandIdOf(L"source.types.list");
     std::uint32_t markHistory = CommandIdOf(L"output.marking.history.get");
+    std::uint32_t quickSet = CommandIdOf(L"transition.saved.quick.set");
+    std::uint32_t durationSet = CommandIdOf(L"transition.saved.duration.set");
     std::uint32_t boardGet = CommandIdOf(L"transition.board.get");
     std::uint32_t boardEnabled = CommandIdOf(L"transition.board.enabled.set");
     std::uint32_t boardRuleDelete = CommandIdOf(L"transition.board.rule.delete");
@@ -249,6 +251,15 @@ public:
         if (operation == 144)
         {
             return TransitionBoard();
+        }
+        if (TransitionBarRelease(id_))
+        {
+            return MutationInteger(payload_, 1) == SavedTransitionStudioAction(id_) && payload_.text2 != nullptr &&
+                   Value(payload_.text2) == collection_ && Value(payload_.text1).empty();
+        }
+        if (SavedTransitionControl(id_))
+        {
+            return TransitionControl();
         }
         if ((id_ == ids.gridFit || id_ == ids.gridCount) && Value(payload_.text2) != collection_)
         {
@@ -428,6 +439,52 @@ private:
         return Value(payload_.text1).size() <= 512 && Bounded(Value(payload_.text6)) &&
                MutationInteger(payload_, 1) <= 20000 && Value(payload_.text4).size() <= 512 &&
                Value(payload_.text5).size() <= 512;
+    }
+
+    bool TransitionControl()
+    {
+        const Ids& ids = Commands();
+        if (payload_.text2 == nullptr || Value(payload_.text2) != collection_)
+        {
+            return false;
+        }
+        const std::uint32_t action = SavedTransitionStudioAction(id_);
+        const std::uint32_t first = MutationInteger(payload_, 1);
+        const std::uint32_t second = MutationInteger(payload_, 2);
+        const std::wstring target = Value(payload_.text1);
+        if (action != 0)
+        {
+            const double position = payload_.number1;
+            const bool ranges = action == 5   ? second <= 600000
+                                : action == 7 ? position >= 0.0 && position <= 1.0 && second <= 600000
+                                              : second == 0;
+            if (first != action || !ranges)
+            {
+                return false;
+            }
+            // No transition named: the selected one runs.
+            if (target.empty())
+            {
+                return true;
+            }
+        }
+        else
+        {
+            if (target.empty())
+            {
+                return false;
+            }
+            if (id_ == ids.quickSet && (MutationFlag(payload_) > 1 || (!fromDesktop_ && first > 60000)))
+            {
+                return false;
+            }
+            if (id_ == ids.durationSet && (first < 1 || first > 60000))
+            {
+                return false;
+            }
+        }
+        const CommandFieldList& fields = Fields();
+        return !fields.empty() && IsOption(fields.front(), target);
     }
 
     const CommandFieldList& Fields()
