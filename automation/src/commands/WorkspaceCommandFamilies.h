@@ -205,4 +205,24 @@ std::uint32_t SavedTransitionStudioAction(std::uint32_t commandId) noexcept;
 bool SavedTransitionControlFields(FieldContext& context);
 std::optional<bool> SavedTransitionControlPayload(PayloadBuilder& builder);
 
+// Trigger rules (operations 168 and 169) and the trigger vocabularies: each row's
+// text is both a choice's value and its label.
+struct TriggerVocabularyRow
+{
+    std::wstring_view text;
+    std::uint32_t value;
+};
+struct ApplicationTriggerEvent
+{
+    const wchar_t* key;
+    const wchar_t* group;
+    const wchar_t* event;
+};
+const std::vector<TriggerVocabularyRow>& TriggerScopeKinds();
+const std::vector<TriggerVocabularyRow>& TriggerEventKinds();
+const std::vector<ApplicationTriggerEvent>& ApplicationTriggerCatalog();
+bool IsTriggerRuleCommand(std::uint32_t commandId) noexcept;
+bool TriggerRuleFields(FieldContext& context);
+std::optional<bool> TriggerRulePayload(PayloadBuilder& builder);
+
 } // namespace Orvex::Native::Automation

@@ -226,7 +226,8 @@ public:
         collection_ = ActiveCommandCollectionId(registry_);
         const bool builtFamily = id_ == ids.sceneSources || id_ == ids.attach || FindSceneChannelControl(id_) != nullptr ||
                                  LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate ||
-                                 operation == 153 || operation == 154 || operation == 144;
+                                 operation == 153 || operation == 154 || operation == 144 || operation == 168 ||
+                                 operation == 169;
         if (collection_.empty() || (AwaitsItsFamily(operation) && !builtFamily) ||
             (operation == 181 && id_ != ids.sourceTypes))
         {
@@ -251,6 +252,17 @@ public:
         if (operation == 144)
         {
             return TransitionBoard();
+        }
+        if (operation == 168)
+        {
+            return Bounded(Value(payload_.text2)) && Value(payload_.text1).size() <= 512;
+        }
+        if (operation == 169)
+        {
+            // The mask of specified members is a signed word for the core.
+            return Bounded(Value(payload_.text2)) && Value(payload_.text1).size() <= 512 &&
+                   Value(payload_.text4).size() <= 512 && Value(payload_.text3).size() <= 8192 &&
+                   static_cast<std::int32_t>(MutationInteger(payload_, 7)) >= 0;
         }
         if (TransitionBarRelease(id_))
         {

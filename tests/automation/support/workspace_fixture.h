@@ -12,6 +12,7 @@
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/transitions.h"
+#include "orvex/runtime/triggers.h"
 #include "tests/abi/lifecycle_test_support.h"
 #include "tests/abi/saved_transition_record.h"
 
@@ -314,6 +315,55 @@ protected:
         throw std::runtime_error("board rule not found");
     }
 
+    static std::wstring Owned(OrvexRuntimeOwnedString& owned)
+    {
+        std::wstring text;
+        for (std::uint64_t index = 0; owned.data != nullptr && index < owned.length; ++index)
+        {
+            text.push_back(static_cast<wchar_t>(owned.data[index]));
+        }
+        orvex_runtime_owned_string_dispose(&owned);
+        return text;
+    }
+
+    // A rule on a scene's activation with the given number of preview actions; its id.
+    std::wstring CreateTrigger(const std::wstring& collection, const std::wstring& name, const std::wstring& scene,
+                               int actions)
+    {
+        const std::u16string collectionUnits = Units(collection), nameUnits = Units(name), sceneUnits = Units(scene);
+        OrvexRuntimeCoreTriggerRuleEditArgs rule{};
+        rule.size = sizeof(rule);
+        rule.operation = ORVEX_RUNTIME_TRIGGER_RULE_CREATE;
+        rule.collectionId = collectionUnits.c_str();
+        rule.ruleId = u"";
+        rule.scopeId = sceneUnits.c_str();
+        rule.scopeKind = ORVEX_RUNTIME_TRIGGER_SCOPE_SCENE;
+        rule.name = nameUnits.c_str();
+        rule.flags = ORVEX_RUNTIME_TRIGGER_RULE_NAME | ORVEX_RUNTIME_TRIGGER_RULE_EVENT_KIND;
+        OrvexRuntimeOwnedString made{};
+        const OrvexRuntimeStatus status = orvex_runtime_core_edit_trigger_rule(runtime, &rule, &made);
+        const std::wstring id = Owned(made);
+        Check(status, "trigger rule");
+        const std::u16string idUnits = Units(id);
+        for (int index = 0; index < actions; ++index)
+        {
+            OrvexRuntimeCoreTriggerActionEditArgs action{};
+            action.size = sizeof(action);
+            action.operation = ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_CREATE;
+            action.collectionId = collectionUnits.c_str();
+            action.ruleId = idUnits.c_str();
+            action.actionId = u"";
+            action.targetId = sceneUnits.c_str();
+            action.flags = ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_KIND;
+            action.actionKind = ORVEX_RUNTIME_TRIGGER_ACTION_SET_PREVIEW_SCENE;
+            OrvexRuntimeOwnedString actionId{};
+            const OrvexRuntimeStatus actionStatus = orvex_runtime_core_edit_trigger_action(runtime, &action, &actionId);
+            Owned(actionId);
+            Check(actionStatus, "trigger action");
+        }
+        return id;
+    }
+
     void Build()
     {
         normal = CreateCollection(u"Normal studio", 0, true);
@@ -356,6 +406,9 @@ protected:
         spareTransition = CreateSavedTransition(pro, L"Spare wipe", 3, false);
         anyToMainRule = CreateBoardRule(pro, L"", main, fadeTransition);
         hiddenToMainRule = CreateBoardRule(pro, hidden, main, fadeTransition);
+        // Trigger rules with one action and with none (a rule takes at most one here).
+        introTrigger = CreateTrigger(pro, L"Intro", main, 1);
+        outroTrigger = CreateTrigger(pro, L"Outro", main, 0);
         customView = CreateSmartView(pro, L"Custom view", 1, 3);
         allView = CreateSmartView(pro, L"All view", 1, 1);
         {
@@ -371,6 +424,7 @@ protected:
     std::wstring sceneGroup, customView, allView;
     std::wstring streamProfile, recordingProfile, monitorProfile;
     std::wstring fadeTransition, spareTransition, anyToMainRule, hiddenToMainRule;
+    std::wstring introTrigger, outroTrigger;
 };
 
 } // namespace OrvexWorkspaceFixture
