@@ -187,4 +187,42 @@ bool GroupSmartViewFields(FieldContext& context);
 std::optional<bool> DynamicSourceGroupPayload(PayloadBuilder& builder);
 std::optional<bool> GroupSmartViewPayload(PayloadBuilder& builder);
 
+// Output marking: the manual mark commands (operation 153) and the saved mark
+// sessions (operation 154).
+bool OutputMarkingFields(FieldContext& context);
+std::optional<bool> OutputMarkingPayload(PayloadBuilder& builder);
+
+// The transition board's rules, switch and archive (operation 144).
+bool IsTransitionBoardCommand(std::uint32_t commandId) noexcept;
+bool TransitionBoardFields(FieldContext& context);
+std::optional<bool> TransitionBoardPayload(PayloadBuilder& builder);
+
+// The seven controls of one saved transition, and the T-bar's release and cancel.
+bool SavedTransitionControl(std::uint32_t commandId) noexcept;
+bool TransitionBarRelease(std::uint32_t commandId) noexcept;
+// 5 run, 6 quick run, 7 T-bar, 3 release, 4 cancel; 0 for the others.
+std::uint32_t SavedTransitionStudioAction(std::uint32_t commandId) noexcept;
+bool SavedTransitionControlFields(FieldContext& context);
+std::optional<bool> SavedTransitionControlPayload(PayloadBuilder& builder);
+
+// Trigger rules (operations 168 and 169) and the trigger vocabularies: each row's
+// text is both a choice's value and its label.
+struct TriggerVocabularyRow
+{
+    std::wstring_view text;
+    std::uint32_t value;
+};
+struct ApplicationTriggerEvent
+{
+    const wchar_t* key;
+    const wchar_t* group;
+    const wchar_t* event;
+};
+const std::vector<TriggerVocabularyRow>& TriggerScopeKinds();
+const std::vector<TriggerVocabularyRow>& TriggerEventKinds();
+const std::vector<ApplicationTriggerEvent>& ApplicationTriggerCatalog();
+bool IsTriggerRuleCommand(std::uint32_t commandId) noexcept;
+bool TriggerRuleFields(FieldContext& context);
+std::optional<bool> TriggerRulePayload(PayloadBuilder& builder);
+
 } // namespace Orvex::Native::Automation

@@ -363,7 +363,7 @@ CommandFieldList WorkspaceControlFields(CommandRegistry& registry, std::uint32_t
     }
     context.snapshot = std::make_unique<Snapshot>(registry);
     context.pro = ProCollection(context.View(), collectionId);
-    if (SceneChannelFields(context) || SceneTabFields(context) || LayeredSourceFields(context) || SceneActivationFields(context) || WorkspaceLayoutFields(context) || GroupSmartViewFields(context) ||
+    if (OutputMarkingFields(context) || TransitionBoardFields(context) || SavedTransitionControlFields(context) || TriggerRuleFields(context) || SceneChannelFields(context) || SceneTabFields(context) || LayeredSourceFields(context) || SceneActivationFields(context) || WorkspaceLayoutFields(context) || GroupSmartViewFields(context) ||
         DynamicSourceGroupFields(context))
     {
         return std::move(context.fields);
@@ -413,7 +413,7 @@ bool WithWorkspaceControlPayload(CommandRegistry& registry, std::uint32_t comman
         builder.SetText(2, builder.collectionId);
         return builder.Finish();
     }
-    for (auto family : {PreviewGuidePayload, SceneChannelPayload, SceneTabPayload, LayeredSourcePayload, WorkspaceLayoutPayload, GroupSmartViewPayload, SceneActivationPayload})
+    for (auto family : {PreviewGuidePayload, OutputMarkingPayload, TransitionBoardPayload, SavedTransitionControlPayload, TriggerRulePayload, SceneChannelPayload, SceneTabPayload, LayeredSourcePayload, WorkspaceLayoutPayload, GroupSmartViewPayload, SceneActivationPayload})
     {
         if (std::optional<bool> handled = family(builder))
         {

@@ -116,6 +116,18 @@ struct Ids
     std::uint32_t normalBackground = CommandIdOf(L"scene.normal.background.add");
     std::uint32_t catalogDuplicate = CommandIdOf(L"source.catalog.duplicate");
     std::uint32_t sourceTypes = CommandIdOf(L"source.types.list");
+    std::uint32_t markHistory = CommandIdOf(L"output.marking.history.get");
+    std::uint32_t quickSet = CommandIdOf(L"transition.saved.quick.set");
+    std::uint32_t durationSet = CommandIdOf(L"transition.saved.duration.set");
+    std::uint32_t boardGet = CommandIdOf(L"transition.board.get");
+    std::uint32_t boardEnabled = CommandIdOf(L"transition.board.enabled.set");
+    std::uint32_t boardRuleDelete = CommandIdOf(L"transition.board.rule.delete");
+    std::uint32_t boardRulesDelete = CommandIdOf(L"transition.board.rules.delete");
+    std::uint32_t boardExport = CommandIdOf(L"transition.board.archive.export");
+    std::uint32_t boardImport = CommandIdOf(L"transition.board.archive.import");
+    std::uint32_t rangeUpdate = CommandIdOf(L"output.marking.range.update");
+    std::uint32_t rangesDelete = CommandIdOf(L"output.marking.ranges.delete");
+    std::uint32_t rangesExport = CommandIdOf(L"output.marking.ranges.export");
 };
 
 const Ids& Commands()
@@ -213,7 +225,9 @@ public:
         }
         collection_ = ActiveCommandCollectionId(registry_);
         const bool builtFamily = id_ == ids.sceneSources || id_ == ids.attach || FindSceneChannelControl(id_) != nullptr ||
-                                 LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate;
+                                 LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate ||
+                                 operation == 153 || operation == 154 || operation == 144 || operation == 168 ||
+                                 operation == 169;
         if (collection_.empty() || (AwaitsItsFamily(operation) && !builtFamily) ||
             (operation == 181 && id_ != ids.sourceTypes))
         {
@@ -226,6 +240,38 @@ public:
         if (id_ == ids.sceneSources)
         {
             return SceneSources();
+        }
+        if (operation == 153)
+        {
+            return OutputState();
+        }
+        if (operation == 154)
+        {
+            return MarkHistory();
+        }
+        if (operation == 144)
+        {
+            return TransitionBoard();
+        }
+        if (operation == 168)
+        {
+            return Bounded(Value(payload_.text2)) && Value(payload_.text1).size() <= 512;
+        }
+        if (operation == 169)
+        {
+            // The mask of specified members is a signed word for the core.
+            return Bounded(Value(payload_.text2)) && Value(payload_.text1).size() <= 512 &&
+                   Value(payload_.text4).size() <= 512 && Value(payload_.text3).size() <= 8192 &&
+                   static_cast<std::int32_t>(MutationInteger(payload_, 7)) >= 0;
+        }
+        if (TransitionBarRelease(id_))
+        {
+            return MutationInteger(payload_, 1) == SavedTransitionStudioAction(id_) && payload_.text2 != nullptr &&
+                   Value(payload_.text2) == collection_ && Value(payload_.text1).empty();
+        }
+        if (SavedTransitionControl(id_))
+        {
+            return TransitionControl();
         }
         if ((id_ == ids.gridFit || id_ == ids.gridCount) && Value(payload_.text2) != collection_)
         {
@@ -309,6 +355,150 @@ public:
     }
 
 private:
+    bool InCollection(const OrvexAutomationChar16* text) const
+    {
+        const std::wstring value = Value(text);
+        return !value.empty() && value == collection_;
+    }
+
+    // The manual mark state and toggle of a layout's outputs.
+    bool OutputState() const
+    {
+        return InCollection(payload_.text2) && Bounded(Value(payload_.text1)) && MutationInteger(payload_, 1) <= 1000000;
+    }
+
+    // The saved mark sessions of one output profile.
+    bool MarkHistory() const
+    {
+        const Ids& ids = Commands();
+        const std::wstring artifact = Value(payload_.text5);
+        if (!InCollection(payload_.text2) || !Bounded(Value(payload_.text1)) || !Bounded(Value(payload_.text4)) ||
+            artifact.size() > 512)
+        {
+            return false;
+        }
+        const std::uint32_t offset = MutationInteger(payload_, 1);
+        if (id_ == ids.rangesDelete || id_ == ids.rangesExport)
+        {
+            return payload_.textList != nullptr && payload_.textCount >= 1 && payload_.textCount <= 10000 &&
+                   !artifact.empty() && MutationFlag(payload_) == 0 && offset == 0;
+        }
+        if (id_ == ids.rangeUpdate)
+        {
+            // The mark's start comes before its end.
+            return !artifact.empty() && Bounded(Value(payload_.text6)) && payload_.textList == nullptr &&
+                   payload_.textCount == 0 && offset < MutationInteger(payload_, 2);
+        }
+        if (id_ == ids.markHistory)
+        {
+            return payload_.textCount == 0 && offset <= 1000000 && MutationFlag(payload_) <= 1;
+        }
+        return payload_.textCount == 0 && !artifact.empty() && MutationFlag(payload_) == 0 && offset == 0;
+    }
+
+    // An identifier list of at most 10000 texts, each 1 to 512 UTF-16 code units.
+    bool BoardRuleIds(bool required) const
+    {
+        if (payload_.textCount == 0)
+        {
+            return !required;
+        }
+        if (payload_.textList == nullptr || payload_.textCount > 10000)
+        {
+            return false;
+        }
+        for (std::uint64_t index = 0; index < payload_.textCount; ++index)
+        {
+            const OrvexAutomationChar16* text = payload_.textList[index];
+            const std::size_t units = text == nullptr ? 0 : std::char_traits<char16_t>::length(text);
+            if (units == 0 || units > 512)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool TransitionBoard() const
+    {
+        const Ids& ids = Commands();
+        if (Value(payload_.text2) != collection_)
+        {
+            return false;
+        }
+        if (id_ == ids.boardImport)
+        {
+            const std::size_t units = payload_.text4 == nullptr ? 0 : std::char_traits<char16_t>::length(payload_.text4);
+            return payload_.textCount == 0 && units >= 1 && units <= 2097152;
+        }
+        if (id_ == ids.boardExport || id_ == ids.boardRulesDelete)
+        {
+            return BoardRuleIds(id_ == ids.boardRulesDelete);
+        }
+        if (id_ == ids.boardGet)
+        {
+            return MutationInteger(payload_, 1) <= 1000000;
+        }
+        if (id_ == ids.boardEnabled)
+        {
+            return MutationFlag(payload_) <= 1;
+        }
+        if (id_ == ids.boardRuleDelete)
+        {
+            return Bounded(Value(payload_.text1));
+        }
+        // Saving a rule: an empty id makes a new one.
+        return Value(payload_.text1).size() <= 512 && Bounded(Value(payload_.text6)) &&
+               MutationInteger(payload_, 1) <= 20000 && Value(payload_.text4).size() <= 512 &&
+               Value(payload_.text5).size() <= 512;
+    }
+
+    bool TransitionControl()
+    {
+        const Ids& ids = Commands();
+        if (payload_.text2 == nullptr || Value(payload_.text2) != collection_)
+        {
+            return false;
+        }
+        const std::uint32_t action = SavedTransitionStudioAction(id_);
+        const std::uint32_t first = MutationInteger(payload_, 1);
+        const std::uint32_t second = MutationInteger(payload_, 2);
+        const std::wstring target = Value(payload_.text1);
+        if (action != 0)
+        {
+            const double position = payload_.number1;
+            const bool ranges = action == 5   ? second <= 600000
+                                : action == 7 ? position >= 0.0 && position <= 1.0 && second <= 600000
+                                              : second == 0;
+            if (first != action || !ranges)
+            {
+                return false;
+            }
+            // No transition named: the selected one runs.
+            if (target.empty())
+            {
+                return true;
+            }
+        }
+        else
+        {
+            if (target.empty())
+            {
+                return false;
+            }
+            if (id_ == ids.quickSet && (MutationFlag(payload_) > 1 || (!fromDesktop_ && first > 60000)))
+            {
+                return false;
+            }
+            if (id_ == ids.durationSet && (first < 1 || first > 60000))
+            {
+                return false;
+            }
+        }
+        const CommandFieldList& fields = Fields();
+        return !fields.empty() && IsOption(fields.front(), target);
+    }
+
     const CommandFieldList& Fields()
     {
         if (!fields_)

@@ -11,10 +11,14 @@
 #include "orvex/runtime/core_domain.h"
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/transitions.h"
+#include "orvex/runtime/triggers.h"
 #include "tests/abi/lifecycle_test_support.h"
+#include "tests/abi/saved_transition_record.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -240,6 +244,126 @@ protected:
         return FindNamed(reader.view.multiviews, reader.view.multiviewCount, collection, name);
     }
 
+    // An output profile of the kind with the runtime's defaults; its id.
+    std::wstring CreateOutputProfile(const std::wstring& collection, const std::wstring& name, std::uint32_t kind)
+    {
+        const std::u16string collectionUnits = Units(collection);
+        const std::u16string nameUnits = Units(name);
+        OrvexRuntimeCoreOutputProfileCreateArgs args{};
+        args.size = sizeof(args);
+        args.collectionId = collectionUnits.c_str();
+        args.name = nameUnits.c_str();
+        args.kind = kind;
+        args.feedKind = 1;
+        args.includeAudio = 1;
+        OrvexRuntimeOwnedString made{};
+        const OrvexRuntimeStatus status = orvex_runtime_core_create_output_profile(runtime, &args, &made);
+        std::wstring id;
+        for (std::uint64_t index = 0; made.data != nullptr && index < made.length; ++index)
+        {
+            id.push_back(static_cast<wchar_t>(made.data[index]));
+        }
+        orvex_runtime_owned_string_dispose(&made);
+        Check(status, "output profile");
+        return id;
+    }
+
+    std::wstring CreateSavedTransition(const std::wstring& collection, const std::wstring& name, std::uint32_t kind,
+                                       bool active)
+    {
+        const std::u16string collectionUnits = Units(collection);
+        const std::u16string nameUnits = Units(name);
+        OrvexRuntimeCoreSavedSceneTransitionMutationArgs args =
+            OrvexTransitionTest::SavedTransitionRecord(collectionUnits.c_str(), nameUnits.c_str(), kind, 800);
+        args.isActive = active ? 1u : 0u;
+        Check(orvex_runtime_core_create_saved_scene_transition(runtime, &args), "saved transition");
+        const Reader reader(runtime);
+        return FindNamed(reader.view.savedSceneTransitions, reader.view.savedSceneTransitionCount, collection, name);
+    }
+
+    // A board rule between two scenes (empty for any scene); its id.
+    std::wstring CreateBoardRule(const std::wstring& collection, const std::wstring& from, const std::wstring& to,
+                                 const std::wstring& transition)
+    {
+        const std::u16string collectionUnits = Units(collection), fromUnits = Units(from), toUnits = Units(to),
+                             transitionUnits = Units(transition);
+        OrvexRuntimeCoreTransitionBoardRuleMutationArgs args{};
+        args.size = sizeof(args);
+        args.collectionId = collectionUnits.c_str();
+        args.fromSceneId = from.empty() ? nullptr : fromUnits.c_str();
+        args.toSceneId = to.empty() ? nullptr : toUnits.c_str();
+        args.transitionId = transitionUnits.c_str();
+        args.durationMs = 1500;
+        std::vector<std::wstring> before;
+        {
+            const Reader reader(runtime);
+            for (std::uint64_t index = 0; index < reader.view.transitionBoardRuleCount; ++index)
+            {
+                before.push_back(Wide(reader.view.transitionBoardRules[index].id));
+            }
+        }
+        Check(orvex_runtime_core_upsert_transition_board_rule(runtime, &args), "board rule");
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.transitionBoardRuleCount; ++index)
+        {
+            const std::wstring id = Wide(reader.view.transitionBoardRules[index].id);
+            if (std::find(before.begin(), before.end(), id) == before.end())
+            {
+                return id;
+            }
+        }
+        throw std::runtime_error("board rule not found");
+    }
+
+    static std::wstring Owned(OrvexRuntimeOwnedString& owned)
+    {
+        std::wstring text;
+        for (std::uint64_t index = 0; owned.data != nullptr && index < owned.length; ++index)
+        {
+            text.push_back(static_cast<wchar_t>(owned.data[index]));
+        }
+        orvex_runtime_owned_string_dispose(&owned);
+        return text;
+    }
+
+    // A rule on a scene's activation with the given number of preview actions; its id.
+    std::wstring CreateTrigger(const std::wstring& collection, const std::wstring& name, const std::wstring& scene,
+                               int actions)
+    {
+        const std::u16string collectionUnits = Units(collection), nameUnits = Units(name), sceneUnits = Units(scene);
+        OrvexRuntimeCoreTriggerRuleEditArgs rule{};
+        rule.size = sizeof(rule);
+        rule.operation = ORVEX_RUNTIME_TRIGGER_RULE_CREATE;
+        rule.collectionId = collectionUnits.c_str();
+        rule.ruleId = u"";
+        rule.scopeId = sceneUnits.c_str();
+        rule.scopeKind = ORVEX_RUNTIME_TRIGGER_SCOPE_SCENE;
+        rule.name = nameUnits.c_str();
+        rule.flags = ORVEX_RUNTIME_TRIGGER_RULE_NAME | ORVEX_RUNTIME_TRIGGER_RULE_EVENT_KIND;
+        OrvexRuntimeOwnedString made{};
+        const OrvexRuntimeStatus status = orvex_runtime_core_edit_trigger_rule(runtime, &rule, &made);
+        const std::wstring id = Owned(made);
+        Check(status, "trigger rule");
+        const std::u16string idUnits = Units(id);
+        for (int index = 0; index < actions; ++index)
+        {
+            OrvexRuntimeCoreTriggerActionEditArgs action{};
+            action.size = sizeof(action);
+            action.operation = ORVEX_RUNTIME_TRIGGER_ACTION_EDIT_CREATE;
+            action.collectionId = collectionUnits.c_str();
+            action.ruleId = idUnits.c_str();
+            action.actionId = u"";
+            action.targetId = sceneUnits.c_str();
+            action.flags = ORVEX_RUNTIME_TRIGGER_ACTION_FIELD_KIND;
+            action.actionKind = ORVEX_RUNTIME_TRIGGER_ACTION_SET_PREVIEW_SCENE;
+            OrvexRuntimeOwnedString actionId{};
+            const OrvexRuntimeStatus actionStatus = orvex_runtime_core_edit_trigger_action(runtime, &action, &actionId);
+            Owned(actionId);
+            Check(actionStatus, "trigger action");
+        }
+        return id;
+    }
+
     void Build()
     {
         normal = CreateCollection(u"Normal studio", 0, true);
@@ -270,6 +394,21 @@ protected:
         CreateChild(orvex_runtime_core_create_scene_group, pro, L"Cameras");
         CreateChild(orvex_runtime_core_create_scene_group, normal, L"Normal group");
         CreateChild(orvex_runtime_core_create_dynamic_source_group, pro, L"Guests");
+        // Outputs: a live stream (kind 1) and a recording (kind 2) keep mark sessions,
+        // the monitor (kind 3) does not. Profiles are made in the active collection only,
+        // so the Normal collection has none.
+        streamProfile = CreateOutputProfile(pro, L"Stream", 1);
+        recordingProfile = CreateOutputProfile(pro, L"Recording", 2);
+        monitorProfile = CreateOutputProfile(pro, L"Monitor", 3);
+        // Saved transitions, one of them switched off, and board rules from any scene
+        // and from a hidden one.
+        fadeTransition = CreateSavedTransition(pro, L"Soft fade", 2, true);
+        spareTransition = CreateSavedTransition(pro, L"Spare wipe", 3, false);
+        anyToMainRule = CreateBoardRule(pro, L"", main, fadeTransition);
+        hiddenToMainRule = CreateBoardRule(pro, hidden, main, fadeTransition);
+        // Trigger rules with one action and with none (a rule takes at most one here).
+        introTrigger = CreateTrigger(pro, L"Intro", main, 1);
+        outroTrigger = CreateTrigger(pro, L"Outro", main, 0);
         customView = CreateSmartView(pro, L"Custom view", 1, 3);
         allView = CreateSmartView(pro, L"All view", 1, 1);
         {
@@ -283,6 +422,9 @@ protected:
     std::wstring main, hidden, highlights, replayScene, managedScene, normalScene;
     std::wstring cameraItem, textItem, solidSource, textSource;
     std::wstring sceneGroup, customView, allView;
+    std::wstring streamProfile, recordingProfile, monitorProfile;
+    std::wstring fadeTransition, spareTransition, anyToMainRule, hiddenToMainRule;
+    std::wstring introTrigger, outroTrigger;
 };
 
 } // namespace OrvexWorkspaceFixture
