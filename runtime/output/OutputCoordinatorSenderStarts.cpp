@@ -162,6 +162,42 @@ void FillSenderStart(StartConfig& start, const OutputSessionSnapshot& copy, cons
     start.readAudioBlock = MakeOutputRouterAudioReader(router);
 }
 
+// The audio router a sender start hands its session when the output carries sound, or
+// the failure that rolls the start back.
+OutputResult BuildSenderAudioRouter(Audio::AudioGraphSession* audioGraph, const OutputSessionSnapshot& copy,
+                                    const Detail::SenderStartKeys& keys, const std::wstring& sessionId,
+                                    std::shared_ptr<OutputAudioRouter>& router)
+{
+    if (!copy.audioEnabled)
+    {
+        return {};
+    }
+    if (audioGraph == nullptr)
+    {
+        return MakeLocalizedOutputResult(OutputErrorCode::InvalidState, keys.noAudioGraph, sessionId);
+    }
+    std::wstring_view failureKey;
+    try
+    {
+        std::vector<OutputAudioRouteReader> readers;
+        RegisterOutputAudioRouteReaders(audioGraph, copy, readers);
+        router = std::make_shared<OutputAudioRouter>(copy.audioDeliveryMode, readers);
+    }
+    catch (const std::exception&)
+    {
+        failureKey = keys.audioException;
+    }
+    catch (...)
+    {
+        failureKey = keys.audioUnknownException;
+    }
+    if (!failureKey.empty())
+    {
+        return MakeLocalizedOutputResult(OutputErrorCode::Failed, failureKey, sessionId);
+    }
+    return {};
+}
+
 } // namespace
 
 OutputResult OutputCoordinator::AdmitSenderStartLocked(const std::wstring& sessionId,
@@ -280,31 +316,9 @@ OutputResult OutputCoordinator::StartNetworkSender(const std::wstring& sessionId
     }
 
     std::shared_ptr<OutputAudioRouter> router;
-    if (copy.audioEnabled)
+    if (OutputResult routed = BuildSenderAudioRouter(audioGraph, copy, keys, sessionId, router); routed.Failed())
     {
-        if (audioGraph == nullptr)
-        {
-            return rollback(MakeLocalizedOutputResult(OutputErrorCode::InvalidState, keys.noAudioGraph, sessionId));
-        }
-        std::wstring_view failureKey;
-        try
-        {
-            std::vector<OutputAudioRouteReader> readers;
-            RegisterOutputAudioRouteReaders(audioGraph, copy, readers);
-            router = std::make_shared<OutputAudioRouter>(copy.audioDeliveryMode, readers);
-        }
-        catch (const std::exception&)
-        {
-            failureKey = keys.audioException;
-        }
-        catch (...)
-        {
-            failureKey = keys.audioUnknownException;
-        }
-        if (!failureKey.empty())
-        {
-            return rollback(MakeLocalizedOutputResult(OutputErrorCode::Failed, failureKey, sessionId));
-        }
+        return rollback(std::move(routed));
     }
 
     const OutputStateCallback observer = stateCallbackFactory ? stateCallbackFactory() : OutputStateCallback{};
@@ -490,31 +504,9 @@ OutputResult OutputCoordinator::StartExternalMonitorSessionInternal(const std::w
     };
 
     std::shared_ptr<OutputAudioRouter> router;
-    if (copy.audioEnabled)
+    if (OutputResult routed = BuildSenderAudioRouter(audioGraph, copy, keys, sessionId, router); routed.Failed())
     {
-        if (audioGraph == nullptr)
-        {
-            return rollback(MakeLocalizedOutputResult(OutputErrorCode::InvalidState, keys.noAudioGraph, sessionId));
-        }
-        std::wstring_view failureKey;
-        try
-        {
-            std::vector<OutputAudioRouteReader> readers;
-            RegisterOutputAudioRouteReaders(audioGraph, copy, readers);
-            router = std::make_shared<OutputAudioRouter>(copy.audioDeliveryMode, readers);
-        }
-        catch (const std::exception&)
-        {
-            failureKey = keys.audioException;
-        }
-        catch (...)
-        {
-            failureKey = keys.audioUnknownException;
-        }
-        if (!failureKey.empty())
-        {
-            return rollback(MakeLocalizedOutputResult(OutputErrorCode::Failed, failureKey, sessionId));
-        }
+        return rollback(std::move(routed));
     }
 
     ExternalMonitorSessionStartConfig start;
