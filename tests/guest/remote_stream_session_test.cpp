@@ -1,4 +1,5 @@
 #include "runtime/guest/RemoteStreamSession.h"
+#include "tests/guest/support/StubCodecCallbacks.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -16,30 +17,7 @@ namespace
 using namespace Orvex::Native::Guest;
 namespace Json = Orvex::Native::Core::Security;
 
-int g_userData = 0;
-int32_t CreateCodec(void*, const OrvexGuestWebRtcVideoCodecConfig*, void**) { return -99; }
-int32_t UpdateRates(void*, void*, int32_t, int32_t) { return 0; }
-int32_t Encode(void*, void*, const OrvexGuestWebRtcVideoFrameInfo*, uint32_t, int32_t, OrvexGuestWebRtcEncodedFrameSink,
-               void*) { return -99; }
-void Destroy(void*, void*) {}
-int32_t Decode(void*, void*, const OrvexGuestWebRtcEncodedVideoFrameInfo*, OrvexGuestWebRtcDecodedFrameSink, void*)
-{
-    return -99;
-}
-int32_t Flush(void*, void*) { return 0; }
-
-// Codec callbacks no attempt here reaches: none gets as far as a peer's media.
-RemoteStreamConnectionConfig EngineConfig()
-{
-    RemoteStreamConnectionConfig config;
-    // The test library lies at <root>/Tools/webrtc/runtime/x64/.
-    config.payloadRoot = std::filesystem::path(ORVEX_TEST_GUEST_WEBRTC_LIBRARY).parent_path().parent_path().parent_path()
-                             .parent_path().parent_path();
-    config.hardwareVideo = OrvexGuestWebRtcHardwareVideoCallbacks{
-        sizeof(OrvexGuestWebRtcHardwareVideoCallbacks), 0, &g_userData, &CreateCodec, &UpdateRates, &Encode, &Destroy,
-        &CreateCodec, &Decode, &Flush, &Destroy};
-    return config;
-}
+using Orvex::Tests::Guest::EngineConnectionConfig;
 
 Json::JsonValue Parse(std::string_view text)
 {
@@ -119,7 +97,7 @@ protected:
 
 TEST_F(RemoteStreamAttempt, EngineFailureIsReturnedUnchanged)
 {
-    RemoteStreamConnectionConfig config = EngineConfig();
+    RemoteStreamConnectionConfig config = EngineConnectionConfig();
     config.payloadRoot = std::filesystem::temp_directory_path() / "orvex-no-engine-here";
     RemoteStreamSession session(config);
     std::vector<std::pair<bool, int>> routes;
@@ -132,7 +110,7 @@ TEST_F(RemoteStreamAttempt, EngineFailureIsReturnedUnchanged)
 
 TEST_F(RemoteStreamAttempt, FaultsEndWithTheInterruptedTextAndStopsWithSuccess)
 {
-    RemoteStreamSession session(EngineConfig());
+    RemoteStreamSession session(EngineConnectionConfig());
     std::vector<std::pair<bool, int>> routes;
 
     // A stop before the attempt began: success, nothing reported.
