@@ -4,6 +4,7 @@
 
 #include "runtime/browser/BrowserProvider.h"
 #include "runtime/core/domain/SceneRecords.h"
+#include "runtime/guest/RemoteSourceProvider.h"
 #include "runtime/media/capture/camera/CameraSourceProviders.h"
 #include "runtime/media/ndi/NdiInputSourceSettings.h"
 #include "runtime/media/ndi/OmtInputSourceSettings.h"
@@ -102,8 +103,10 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
     // Instant Replay, audio, gradient, OMT input, RIST input, the 29 network playback kinds, noise,
     // draw, scene zoom, the device screen, application audio, dynamic media and PDF
     // document.
+    // Remote camera, audio and screen (37 to 39).
     // Browser (5), PTZ (41) and presentation (80) sources.
-    std::vector<std::uint32_t> expected = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 21, 22, 23, 24, 31, 32, 33, 35, 40, 41, 42, 45};
+    std::vector<std::uint32_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  12, 21, 22, 23,
+                                          24, 31, 32, 33, 35, 37, 38, 39, 40, 41, 42, 45};
     for (std::uint32_t kind = 46; kind <= 74; ++kind)
     {
         expected.push_back(kind);
@@ -163,6 +166,11 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
              return std::make_shared<Media::Sources::PdfDocument::PdfProviderFactory>();
          },
          L"PDF document source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Guest::RemoteSourceProviderFactory>(Guest::RemoteStreamConnectionConfig{},
+                                                                         Guest::RemoteSourceKind::RemoteScreen);
+         },
+         L"Remote source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<Browser::BrowserProviderFactory>(Browser::BrowserRuntimeConfig{});
          },
