@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/av/RuntimeAudioSink.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -49,16 +51,7 @@ std::wstring NormalizeGuestSingleLineText(std::wstring_view text, std::size_t li
 std::wstring NormalizeGuestDisplayName(std::wstring_view text); // 60
 std::wstring NormalizeGuestHeadline(std::wstring_view text);    // 120
 
-enum class GuestParticipantStage : std::int32_t
-{
-    Unknown = 0,
-    Waiting = 1,
-    Joined = 2,
-    Backstage = 3,
-    OnScreen = 4,
-    Removed = 5,
-    Disconnected = 6,
-};
+// GuestParticipantStage is the audio sinks' (runtime/av/RuntimeAudioSink.h).
 std::wstring_view ToDisplayText(GuestParticipantStage stage) noexcept;
 
 // True when one "&"-separated piece of the invite query is exactly "4k=true".

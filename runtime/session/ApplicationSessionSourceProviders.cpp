@@ -12,6 +12,8 @@
 #include "runtime/av/GpuContextLease.h"
 #include "runtime/browser/BrowserProvider.h"
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/guest/GuestHardwareVideoCodecService.h"
+#include "runtime/guest/RemoteSourceProvider.h"
 #include "runtime/media/capture/CaptureProviderFactories.h"
 #include "runtime/media/capture/camera/CameraSourceProviders.h"
 #include "runtime/media/ndi/NdiInputSourceSettings.h"
@@ -41,6 +43,44 @@ constexpr std::uint32_t kSourceProviderStartupOrder = 19;
 constexpr std::uint32_t kSourceProviderShutdownOrder = 20;
 
 using Registration = Providers::SourceProviderResult (*)(Providers::SourceProviderCatalog&);
+
+// The H.264 coding of the remote sources' guest engine. Never destroyed: the engine is
+// the process's and may hold the callbacks until the process ends; each start-up points
+// it at the current graphics session, which outlives the source providers' attempts.
+struct RemoteSourceCodec
+{
+    std::mutex mutex;
+    Graphics::GraphicsSession* graphics = nullptr;
+    std::unique_ptr<Guest::GuestHardwareVideoCodecService> service;
+};
+
+RemoteSourceCodec& RemoteSourceCodecState()
+{
+    static auto* codec = new RemoteSourceCodec();
+    return *codec;
+}
+
+Providers::SourceProviderResult RegisterRemoteSources(Providers::SourceProviderCatalog& catalog,
+                                                      const std::filesystem::path& payloadRoot,
+                                                      Graphics::GraphicsSession* graphics)
+{
+    RemoteSourceCodec& codec = RemoteSourceCodecState();
+    Guest::RemoteStreamConnectionConfig config;
+    config.payloadRoot = payloadRoot;
+    {
+        std::lock_guard lock(codec.mutex);
+        codec.graphics = graphics;
+        if (!codec.service)
+        {
+            codec.service = std::make_unique<Guest::GuestHardwareVideoCodecService>(payloadRoot, [&codec] {
+                std::lock_guard inner(codec.mutex);
+                return codec.graphics != nullptr ? codec.graphics->AcquireNativeGpuContext() : Core::GpuContextLease{};
+            });
+        }
+        config.hardwareVideo = codec.service->Callbacks();
+    }
+    return Guest::RegisterRemoteSourceProviders(catalog, config);
+}
 
 } // namespace
 
@@ -112,6 +152,12 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
     registerProviders(&Media::Sources::PdfDocument::RegisterPdfDocumentSourceProvider,
                       L"PDF document source services could not start.");
     registerProviders(&Replay::Source::RegisterReplaySourceProvider, L"Replay source services could not start.");
+    if (sourceProviderCatalog &&
+        RegisterRemoteSources(*sourceProviderCatalog, payloadRoot, graphicsSession.get()).Failed())
+    {
+        context.Fail(StartupArea::SourceProviders, L"Remote source services could not start.");
+        ShutdownAndResetSourceProviderCatalog();
+    }
     context.Mark(L"Network and replay providers");
 
     // The motion graphics sources draw through the graphics session and read their

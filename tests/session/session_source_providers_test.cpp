@@ -4,6 +4,7 @@
 
 #include "runtime/browser/BrowserProvider.h"
 #include "runtime/core/domain/SceneRecords.h"
+#include "runtime/guest/RemoteSourceProvider.h"
 #include "runtime/media/capture/camera/CameraSourceProviders.h"
 #include "runtime/media/ndi/NdiInputSourceSettings.h"
 #include "runtime/media/ndi/OmtInputSourceSettings.h"
@@ -103,10 +104,10 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
     // dynamic text, solid, motion template, Replay Channel, game capture, slideshow, camera
     // grid, sequence, NDI input, SRT input, subtitle, Instant Replay, audio, gradient, OMT
     // input, RIST input, the 29 network playback kinds, noise, draw, scene zoom, the device
-    // screen, application audio, widget, dynamic media and PDF document; browser (5), PTZ
-    // (41) and presentation (80) sources.
-    std::vector<std::uint32_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  12, 20, 21, 22,
-                                           23, 24, 25, 31, 32, 33, 34, 35, 40, 41, 42, 45};
+    // screen, application audio, widget, dynamic media and PDF document; remote camera,
+    // audio and screen (37 to 39); browser (5), PTZ (41) and presentation (80) sources.
+    std::vector<std::uint32_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  12, 20, 21, 22, 23, 24,
+                                           25, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41, 42, 45};
     for (std::uint32_t kind = 46; kind <= 74; ++kind)
     {
         expected.push_back(kind);
@@ -166,6 +167,11 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
              return std::make_shared<Media::Sources::PdfDocument::PdfProviderFactory>();
          },
          L"PDF document source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Guest::RemoteSourceProviderFactory>(Guest::RemoteStreamConnectionConfig{},
+                                                                         Guest::RemoteSourceKind::RemoteScreen);
+         },
+         L"Remote source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<Motion::Sources::MotionGraphicsSourceProviderFactory>(
                  Motion::Sources::MotionGraphicsProviderKind::Subtitle, nullptr, nullptr);

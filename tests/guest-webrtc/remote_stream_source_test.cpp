@@ -1,0 +1,218 @@
+#include "runtime/guest/GuestHardwareVideoCodecService.h"
+#include "runtime/guest/RemoteSourceProvider.h"
+
+#include "foundation/json/Json.h"
+#include "foundation/network/HttpTrust.h"
+#include "runtime/graphics/GraphicsDevice.h"
+#include "tests/foundation/support/H_TestCertificates.h"
+#include "tests/foundation/support/H_TestServers.h"
+#include "tests/guest-webrtc/support/GuestTestKit.h"
+#include "tests/support/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+using namespace Orvex::Native::Guest;
+namespace Providers = Orvex::Native::Runtime::Providers;
+namespace Json = Orvex::Native::Core::Security;
+namespace Net = Orvex::Tests::Network;
+using Orvex::Tests::Guest::GuestStandIn;
+
+constexpr const char* kStreamId = "rstream1234";
+constexpr const char* kPublisher = "publisher-1";
+
+struct CountingVideoSink final : Orvex::Native::Runtime::Av::IRuntimeVideoSink
+{
+    std::atomic<int> frames{0};
+    std::atomic<std::uint32_t> width{0};
+    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&,
+                                                const Orvex::Native::Core::MediaFrameOrigin*) override
+    {
+        return {};
+    }
+    OrvexRuntimeQueueAdmission SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&,
+                                                     const Orvex::Native::Core::MediaFrameOrigin*, std::shared_ptr<void>,
+                                                     std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        return {};
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView& frame, const Orvex::Native::Core::MediaFrameOrigin*,
+                                  const Orvex::Native::Runtime::Av::GpuFrameRegion&,
+                                  std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        width = frame.format.width;
+        ++frames;
+        return {};
+    }
+};
+
+struct CountingAudioSink final : Orvex::Native::Runtime::Av::IRuntimeAudioSink
+{
+    std::atomic<int> blocks{0};
+    OrvexRuntimeQueueAdmission SubmitAudioBlock(const OrvexRuntimeAudioBlockView& block,
+                                                const Orvex::Native::Runtime::Av::AudioPlaybackPosition*) override
+    {
+        if (block.format.sampleRate == 48000)
+        {
+            ++blocks;
+        }
+        return {};
+    }
+};
+
+std::string Quoted(const std::string& text)
+{
+    return '"' + Json::EscapeJsonString(text) + '"';
+}
+
+// The signaling service as the remote stream sees it, with the stand-in guest as the
+// stream's publisher: a play request is answered with the guest's offer, the answer
+// goes to the guest, candidates go both ways.
+struct Publisher
+{
+    GuestStandIn& guest;
+    std::atomic<int> plays{0};
+    std::atomic<bool> answered{false};
+    std::atomic<int> sentCandidates{0};
+
+    void FlushGuestCandidates(Net::WebSocketPeer& peer)
+    {
+        for (const auto& [line, candidate] : guest.TakeCandidates())
+        {
+            ++sentCandidates;
+            peer.SendText(std::string("{\"UUID\":\"") + kPublisher + "\",\"candidate\":{\"candidate\":" +
+                          Quoted(candidate) + ",\"sdpMid\":\"" + std::to_string(line) +
+                          "\",\"sdpMLineIndex\":" + std::to_string(line) + "}}");
+        }
+    }
+
+    void Handle(Net::WebSocketPeer& peer, const std::string& text)
+    {
+        Json::JsonValue message;
+        std::wstring error;
+        if (!Json::ParseJson(text, message, error, 1 << 20))
+        {
+            return;
+        }
+        const std::string* request = Json::JsonString(Json::JsonFind(&message, "request"));
+        if (request != nullptr && *request == "play")
+        {
+            if (++plays == 1)
+            {
+                std::string sdp;
+                if (guest.WaitForOffer(sdp))
+                {
+                    peer.SendText(std::string("{\"streamID\":\"") + kStreamId + "\",\"UUID\":\"" + kPublisher +
+                                  "\",\"session\":\"s1\",\"description\":{\"type\":\"offer\",\"sdp\":" + Quoted(sdp) +
+                                  "}}");
+                }
+            }
+            return;
+        }
+        const Json::JsonValue* description = Json::JsonFind(&message, "description");
+        const std::string* type = Json::JsonString(Json::JsonFind(description, "type"));
+        if (type != nullptr && *type == "answer")
+        {
+            const std::string* sdp = Json::JsonString(Json::JsonFind(description, "sdp"));
+            answered = sdp != nullptr && guest.ApplyAnswer(*sdp);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let the guest gather
+        }
+        if (const Json::JsonValue* candidate = Json::JsonFind(&message, "candidate"))
+        {
+            // The engine's candidate text is itself JSON.
+            const std::string* line = Json::JsonString(Json::JsonFind(candidate, "candidate"));
+            const std::int64_t* index = Json::JsonInteger(Json::JsonFind(candidate, "sdpMLineIndex"));
+            if (line != nullptr && !line->empty())
+            {
+                guest.AddCandidate(index != nullptr ? static_cast<std::uint32_t>(*index) : 0, *line);
+            }
+        }
+        if (answered)
+        {
+            FlushGuestCandidates(peer);
+        }
+    }
+};
+
+TEST(RemoteStreamSource, ACameraStreamFromTheGuestReachesTheSourceSinks)
+{
+    const Net::TestPki pki = Net::MakeTestPki();
+    ASSERT_TRUE(Orvex::Platform::Network::SetAdditionalTrustedCertificates(pki.authorityPem));
+
+    GuestStandIn guest(GuestStandIn::Options{});
+    Publisher publisher{guest};
+    Net::TestWebSocketServer server([&](Net::WebSocketPeer& peer, const std::string& text) { publisher.Handle(peer, text); },
+                                    Net::TlsIdentity{pki.serverCertificatePem, pki.serverKeyPem});
+
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("orvex-remote-source-e2e-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << R"({"signalingHost":"127.0.0.1:)" << server.Port()
+                        << R"(","remoteLinkHosts":{"camera":"cam.example","audio":"mic.example","screen":"screen.example"}})";
+    Orvex::Tests::ScopedEnvironment environment;
+    environment.Set("ORVEX_GUEST_SERVICES", file.string());
+
+    auto device = Orvex::Native::Graphics::GraphicsDevice::CreateHardware(0);
+    ASSERT_TRUE(device && device->Device());
+    GuestHardwareVideoCodecService codec(ORVEX_TEST_HELPER_DIR, [&device] { return device->AcquireNativeGpuContext(1); });
+    RemoteStreamConnectionConfig config;
+    config.payloadRoot = std::filesystem::path(ORVEX_TEST_GUEST_WEBRTC_LIBRARY)
+                             .parent_path()
+                             .parent_path()
+                             .parent_path()
+                             .parent_path()
+                             .parent_path();
+    config.hardwareVideo = codec.Callbacks();
+
+    Providers::SourceProviderCreateContext context;
+    context.source.id = L"remote-camera-1";
+    Providers::SourceProviderSetting link;
+    link.key = L"receiverUrl";
+    link.kind = Providers::SourceProviderSettingKind::Text;
+    link.textValue = L"https://cam.example/?view=rstream1234";
+    context.settings = {link};
+    auto provider = RemoteSourceProviderFactory(config, RemoteSourceKind::RemoteCamera).CreateProvider(context);
+    CountingVideoSink video;
+    CountingAudioSink audio;
+    provider->AttachVideoSink(video);
+    provider->AttachAudioSink(audio);
+    ASSERT_TRUE(provider->Activate().Succeeded());
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((video.frames < 10 || audio.blocks < 10) && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_GE(video.frames.load(), 10) << guest.ConnectionState();
+    EXPECT_EQ(video.width.load(), 320u);
+    EXPECT_GE(audio.blocks.load(), 10);
+    EXPECT_EQ(provider->Health().state, Providers::SourceProviderHealthState::Live);
+    // Connected; the route text follows the engine's route report, which this loopback
+    // setup does not always produce, so either connected text stands.
+    const std::wstring status = provider->Health().statusText;
+    EXPECT_TRUE(status == L"Connected via Local network" || status == L"Connected. Checking the media route...")
+        << std::string(status.begin(), status.end());
+    EXPECT_EQ(publisher.plays.load(), 1);
+    EXPECT_GT(publisher.sentCandidates.load(), 0);
+    // The media request reached the guest over the data channel once connected.
+    bool mediaRequest = false;
+    for (const std::string& text : guest.Received())
+    {
+        mediaRequest = mediaRequest || text.find(R"("audio":true,"video":true)") != std::string::npos;
+    }
+    EXPECT_TRUE(mediaRequest);
+
+    ASSERT_TRUE(provider->Destroy().Succeeded());
+    std::filesystem::remove(file);
+}
+
+} // namespace
