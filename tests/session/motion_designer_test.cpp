@@ -229,3 +229,29 @@ TEST_F(MotionDesignerCanvas, DragUpdatesNeedAnActiveDragAndTheEndAppliesTheLastO
 }
 
 } // namespace
+
+namespace
+{
+
+class MotionTemplateControl : public MotionDesignerFixture
+{
+};
+
+TEST_F(MotionTemplateControl, LibraryDeletesNeedAPackage)
+{
+    Motion::MotionTemplateDocumentCommand remove;
+    remove.Kind = 74;
+    const RuntimeResult none = session_->ExecuteMotionTemplateDocumentCommand(remove);
+    EXPECT_EQ(none.code, RuntimeCode::InvalidArgument);
+    EXPECT_EQ(none.message, L"Select an existing template.");
+
+    // An id with a path that names no package matches nothing either.
+    remove.TargetId = L"lower-third";
+    remove.Argument = (folder_.Path() / "elsewhere.zip").wstring();
+    EXPECT_EQ(session_->ExecuteMotionTemplateDocumentCommand(remove).message, L"Select an existing template.");
+    Motion::MotionTemplateCatalogSnapshot catalog;
+    EXPECT_TRUE(session_->CopyMotionTemplateCatalogSnapshot(catalog).Succeeded());
+    EXPECT_GE(session_->MotionCallCount(), 3u);
+}
+
+} // namespace
