@@ -282,3 +282,64 @@ extern "C" ORVEX_EXPORT uint32_t orvex_runtime_motion_custom_event_value_valid(u
                        : 0u;
         });
 }
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_motion_custom_event_get_input_warning(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeChar16* source_id, const OrvexRuntimeChar16* collection_id,
+    uint32_t* warning)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            const auto unavailable = [] {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  UiMessage(L"motion.customEvents.sourceUnavailable"));
+            };
+            if (warning == nullptr)
+            {
+                return unavailable();
+            }
+            *warning = 0;
+            if (source_id == nullptr || source_id[0] == 0 || collection_id == nullptr || collection_id[0] == 0)
+            {
+                return unavailable();
+            }
+            return WithResolvedRuntime(runtime,
+                                       [&](const std::shared_ptr<ApplicationSession>& session)
+                                       {
+                                           return ToStatus(session->ReadMotionCustomEventInputWarning(
+                                               CopyOptionalWide(source_id), CopyOptionalWide(collection_id), *warning));
+                                       });
+        });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_motion_execute_source_custom_event(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeMotionTemplateCustomEventArgs* args,
+    OrvexRuntimeMotionTemplateCustomEventResult* result)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            if (args == nullptr || args->size != sizeof(*args) || args->source_id == nullptr ||
+                args->source_id[0] == 0 || args->event_id == nullptr || args->event_id[0] == 0 ||
+                result == nullptr || result->size != sizeof(*result))
+            {
+                return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                                  L"Motion template custom-event execution arguments did not match the MT1 ABI "
+                                  L"contract.");
+            }
+            return WithResolvedRuntime(runtime,
+                                       [&](const std::shared_ptr<ApplicationSession>& session)
+                                       {
+                                           result->outcome = 1;
+                                           result->revision = 0;
+                                           std::uint32_t outcome = 1;
+                                           std::int64_t revision = 0;
+                                           const RuntimeResult status = session->ExecuteMotionTemplateSourceCustomEvent(
+                                               CopyOptionalWide(args->source_id), CopyOptionalWide(args->event_id),
+                                               outcome, revision);
+                                           result->outcome = outcome;
+                                           result->revision = revision;
+                                           return ToStatus(status);
+                                       });
+        });
+}

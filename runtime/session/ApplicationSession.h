@@ -1072,6 +1072,15 @@ public:
     // The steady clock the hover cache reads, in nanoseconds; tests give a virtual one.
     void SetMotionDesignerSteadyClock(std::function<std::int64_t()> clock);
 
+    // Runs a custom event on a shown motion source by writing its active event, trigger
+    // revision and playback mode. outcome 1 triggered, 2 animations off, 3 the one-time
+    // event already ran; revision is the source's trigger revision after the call.
+    RuntimeResult ExecuteMotionTemplateSourceCustomEvent(const std::wstring& sourceId, const std::wstring& eventId,
+                                                         std::uint32_t& outcome, std::int64_t& revision);
+    // 1 when the running motion source skips rules whose values do not match their type.
+    RuntimeResult ReadMotionCustomEventInputWarning(std::wstring_view sourceId, std::wstring_view collectionId,
+                                                    std::uint32_t& warning) const;
+
     // Resolves the six designer settings into the designer surface's format, stores it
     // (not valid when anything failed) and gives the transition preview its size and
     // colour. Never fails to the caller.

@@ -194,3 +194,64 @@ TEST_F(MotionExports, AStaleHandleAnswersItsOwnStatus)
 }
 
 } // namespace
+
+namespace
+{
+
+class MotionCustomEvents : public OrvexLifecycleTest::LifecycleRuntime
+{
+protected:
+    OrvexLifecycleTest::Outcome Run(const char16_t* source, const char16_t* event,
+                                    OrvexRuntimeMotionTemplateCustomEventResult& result)
+    {
+        OrvexRuntimeMotionTemplateCustomEventArgs args{};
+        args.size = sizeof(args);
+        args.source_id = source;
+        args.event_id = event;
+        result = {};
+        result.size = sizeof(result);
+        result.outcome = 9;
+        result.revision = 9;
+        return Take(orvex_runtime_motion_execute_source_custom_event(runtime, &args, &result));
+    }
+};
+
+TEST_F(MotionCustomEvents, RunsAreRefusedBeforeAnythingIsWritten)
+{
+    OrvexRuntimeMotionTemplateCustomEventResult result{};
+    // An empty id is the record's refusal; the result stays untouched.
+    const OrvexLifecycleTest::Outcome empty = Run(u"", u"intro", result);
+    EXPECT_EQ(empty.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(empty.message, kContract);
+    EXPECT_EQ(result.outcome, 9u);
+
+    const OrvexLifecycleTest::Outcome blank = Run(u"source", u"   ", result);
+    EXPECT_EQ(blank.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(blank.message, u"Select a custom animation and try again.");
+    EXPECT_EQ(result.outcome, 1u);
+    EXPECT_EQ(result.revision, 0);
+
+    const OrvexLifecycleTest::Outcome missing = Run(u"no-such-source", u"intro", result);
+    EXPECT_EQ(missing.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(missing.message, u"The selected source is unavailable.");
+}
+
+TEST_F(MotionCustomEvents, InputWarningsNeedASourceOfTheActiveCollection)
+{
+    std::uint32_t warning = 7;
+    const OrvexLifecycleTest::Outcome blank =
+        Take(orvex_runtime_motion_custom_event_get_input_warning(runtime, u"", u"collection", &warning));
+    EXPECT_EQ(blank.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(blank.message, u"The Motion source is unavailable in the active collection.");
+    EXPECT_EQ(warning, 0u);
+    warning = 7;
+    const OrvexLifecycleTest::Outcome unknown =
+        Take(orvex_runtime_motion_custom_event_get_input_warning(runtime, u"source", u"collection", &warning));
+    EXPECT_EQ(unknown.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(unknown.message, u"The Motion source is unavailable in the active collection.");
+    EXPECT_EQ(warning, 0u);
+    EXPECT_EQ(Code(orvex_runtime_motion_custom_event_get_input_warning(runtime, u"source", u"collection", nullptr)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+}
+
+} // namespace

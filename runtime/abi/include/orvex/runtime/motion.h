@@ -110,6 +110,29 @@ typedef struct OrvexRuntimeMotionTemplateDesignerNudgeArgs
 ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMotionTemplateDesignerNudgeArgs) == 32,
                             "OrvexRuntimeMotionTemplateDesignerNudgeArgs size");
 
+/* source_id and event_id not empty; the last 8 bytes are not read. */
+typedef struct OrvexRuntimeMotionTemplateCustomEventArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved;
+    const OrvexRuntimeChar16* source_id;
+    const OrvexRuntimeChar16* event_id;
+    uint64_t reserved2;
+} OrvexRuntimeMotionTemplateCustomEventArgs;
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMotionTemplateCustomEventArgs) == 32,
+                            "OrvexRuntimeMotionTemplateCustomEventArgs size");
+
+/* outcome 1 triggered, 2 custom animations are off for the source, 3 the one-time
+ * animation already ran; revision is the source's trigger revision after the call. */
+typedef struct OrvexRuntimeMotionTemplateCustomEventResult
+{
+    uint32_t size; /* 16 */
+    uint32_t outcome;
+    int64_t revision;
+} OrvexRuntimeMotionTemplateCustomEventResult;
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeMotionTemplateCustomEventResult) == 16,
+                            "OrvexRuntimeMotionTemplateCustomEventResult size");
+
 /* Refreshes the template catalog from the template folders. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_motion_refresh_template_catalog(OrvexRuntimeHandle runtime);
 /* Code 1 with the record's contract text for a record that breaks the rules above. */
@@ -133,5 +156,14 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_motion_designer_nudge_selecti
  * other type or a null value is 0. Needs no runtime. */
 ORVEX_RUNTIME_API uint32_t orvex_runtime_motion_custom_event_value_valid(uint32_t data_type,
                                                                         const OrvexRuntimeChar16* value);
+/* warning 1 when the motion source of the active collection skips rules whose values
+ * do not match their data type, else 0. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_motion_custom_event_get_input_warning(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeChar16* source_id, const OrvexRuntimeChar16* collection_id,
+    uint32_t* warning);
+/* Runs a custom event on a motion source that is shown somewhere. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_motion_execute_source_custom_event(
+    OrvexRuntimeHandle runtime, const OrvexRuntimeMotionTemplateCustomEventArgs* args,
+    OrvexRuntimeMotionTemplateCustomEventResult* result);
 
 #endif
