@@ -100,6 +100,16 @@ struct TriggerActionEdit;
 namespace Orvex::Native::Motion
 {
 class MotionSession;
+struct MotionTemplateAuthoringRenderSettings;
+struct MotionTemplateDocumentCommand;
+struct MotionTemplateDocumentSnapshot;
+struct MotionTemplateDocumentDelta;
+struct MotionTemplateCatalogSnapshot;
+struct MotionSourceDescriptorSnapshot;
+struct MotionTemplateDesignerHitTestArgs;
+struct MotionTemplateDesignerHitTestResult;
+struct MotionTemplateDesignerDragBeginArgs;
+struct MotionTemplateDesignerDragUpdateArgs;
 } // namespace Orvex::Native::Motion
 
 namespace Orvex::Native::Audio
@@ -1030,6 +1040,56 @@ public:
     // Exists from its start-up stage until a failed start or the session's end; null
     // outside that span.
     Motion::MotionSession* MotionSession() const noexcept { return motionSession.get(); }
+
+    // ---- Motion control: catalog, documents, canvas and the designer surface ----------------
+    // Failures of the catalog copies are code 1 with the catalog's own message; the
+    // in-use flags follow the current workspace. The copy is filled also on failure.
+    RuntimeResult RefreshMotionTemplateCatalog();
+    RuntimeResult CopyMotionTemplateCatalogSnapshot(Motion::MotionTemplateCatalogSnapshot& out) const;
+    RuntimeResult CopyMotionSourceDescriptor(std::uint32_t sourceType, const std::wstring& templateId,
+                                             Motion::MotionSourceDescriptorSnapshot& out) const;
+    // Runs a designer document command with the preview, authoring-format and hover
+    // cache work around it; library deletes go through the core's in-use check.
+    RuntimeResult ExecuteMotionTemplateDocumentCommand(const Motion::MotionTemplateDocumentCommand& command);
+    RuntimeResult CopyMotionTemplateDocumentSnapshot(Motion::MotionTemplateDocumentSnapshot& out) const;
+    // Hands out the changes gathered since the previous delta.
+    RuntimeResult CopyMotionTemplateDocumentDelta(Motion::MotionTemplateDocumentDelta& out) const;
+
+    // Hover probes within 2 canvas units and 12 ms of the last answer are answered from
+    // a cache. Drag updates are coalesced and applied on the render thread; the drag end
+    // applies the last pending one itself.
+    RuntimeResult HitTestMotionDesignerCanvas(const Motion::MotionTemplateDesignerHitTestArgs& args,
+                                              Motion::MotionTemplateDesignerHitTestResult& result);
+    RuntimeResult BeginMotionDesignerCanvasDrag(const Motion::MotionTemplateDesignerDragBeginArgs& args);
+    RuntimeResult UpdateMotionDesignerCanvasDrag(const Motion::MotionTemplateDesignerDragUpdateArgs& args);
+    RuntimeResult EndMotionDesignerCanvasDrag();
+    RuntimeResult NudgeMotionDesignerSelection(double x, double y, std::uint32_t flags);
+    // The template preview's clock advances on the render clock while it plays.
+    void StartMotionDesignerPreviewRendering() noexcept;
+    void StopMotionDesignerPreviewRendering() noexcept;
+    // Counters of the motion calls the host made and of hover probes the cache answered.
+    std::uint64_t MotionCallCount() const noexcept { return motionCallCounter.load(); }
+    std::uint64_t CoalescedHoverHitTestCount() const noexcept { return coalescedHoverHitTests.load(); }
+    // The steady clock the hover cache reads, in nanoseconds; tests give a virtual one.
+    void SetMotionDesignerSteadyClock(std::function<std::int64_t()> clock);
+
+    // Runs a custom event on a shown motion source by writing its active event, trigger
+    // revision and playback mode. outcome 1 triggered, 2 animations off, 3 the one-time
+    // event already ran; revision is the source's trigger revision after the call.
+    RuntimeResult ExecuteMotionTemplateSourceCustomEvent(const std::wstring& sourceId, const std::wstring& eventId,
+                                                         std::uint32_t& outcome, std::int64_t& revision);
+    // 1 when the running motion source skips rules whose values do not match their type.
+    RuntimeResult ReadMotionCustomEventInputWarning(std::wstring_view sourceId, std::wstring_view collectionId,
+                                                    std::uint32_t& warning) const;
+
+    // Resolves the six designer settings into the designer surface's format, stores it
+    // (not valid when anything failed) and gives the transition preview its size and
+    // colour. Never fails to the caller.
+    void RefreshMotionDesignerSurfaceRenderSettings();
+    // The stored format as document authoring settings; not configured unless valid.
+    Motion::MotionTemplateAuthoringRenderSettings MotionTemplateAuthoringRenderSettingsFromDesignerSurface() const;
+    // Gives the open document the surface's format when it has none yet.
+    RuntimeResult ApplyMotionTemplateAuthoringRenderSettingsIfMissing();
 
     // The guest info graphic every guest source of the active collection draws: built
     // from the saved "guest.infoTemplate." settings, or a preview of unsaved ones. Read
@@ -2164,6 +2224,46 @@ private:
     // The collection whose buses and monitors the graph holds; under the control mutex.
     std::wstring audioDefinitionsCollectionId;
     std::unique_ptr<Motion::MotionSession> motionSession;
+    // Motion control state; the hover cache, drag state and designer document sink are
+    // under motionDesignerStateMutex, taken after motionDesignerDragMutex when both are.
+    struct MotionDesignerHoverCache
+    {
+        bool valid = false;
+        double x = 0;
+        double y = 0;
+        double tolerance = 0;
+        std::uint32_t requestValue = 0;
+        std::uint8_t flags[4] = {};
+        std::int32_t role = 0;
+        std::wstring nodeId;
+        std::int64_t time = 0;
+    };
+    struct MotionDesignerDragUpdate
+    {
+        double x = 0;
+        double y = 0;
+        std::uint32_t modifierFlags = 0;
+    };
+    struct MotionDesignerDragStateRecord
+    {
+        std::uint64_t generation = 0;
+        bool active = false;
+        bool pending = false;
+        std::uint64_t pendingGeneration = 0;
+        MotionDesignerDragUpdate pendingArgs;
+        std::uint64_t coalesced = 0;
+    };
+    void ClearMotionDesignerHoverCacheLocked() noexcept;
+    RuntimeResult ScheduleMotionDesignerInteractiveDragUpdate(std::uint64_t generation);
+    void ApplyMotionDesignerInteractiveDragUpdateOnRenderThread(std::uint64_t generation) noexcept;
+    mutable std::atomic<std::uint64_t> motionCallCounter{0};
+    std::atomic<std::uint64_t> coalescedHoverHitTests{0};
+    std::mutex motionDocumentCommandMutex;
+    std::mutex motionDesignerDragMutex;
+    MotionDesignerHoverCache motionDesignerHoverCache;
+    MotionDesignerDragStateRecord motionDesignerDrag;
+    std::function<std::int64_t()> motionDesignerClock;
+    mutable std::mutex motionDesignerStateMutex;
     Core::Threading::AtomicSharedPtr<const Providers::SourceProviderGuestInfoTemplateSettingsSnapshot>
         sharedGuestInfoGraphic;
     std::shared_ptr<const Providers::SourceProviderGuestInfoTemplateSettingsSnapshot> savedGuestInfoGraphic;

@@ -31,12 +31,16 @@ void ApplicationSession::StartMotionSession(StartupContext& context)
     motionSession->RefreshTemplateCatalog();
     RefreshSharedGuestInfoGraphic();
     context.Mark(L"Motion template catalog");
+    RefreshMotionDesignerSurfaceRenderSettings();
+    // A document opened later gets the format when it asks for it; nothing is open yet.
+    static_cast<void>(ApplyMotionTemplateAuthoringRenderSettingsIfMissing());
     context.Mark(L"Motion and transition preview settings");
     context.Mark(L"Built-in Motion template verification");
 }
 
 void ApplicationSession::ResetMotionSession() noexcept
 {
+    StopMotionDesignerPreviewRendering();
     if (graphicsSession)
     {
         graphicsSession->ClearMotionDesignerRenderStateProvider();

@@ -40,7 +40,103 @@ bool IsCompactedAway(wchar_t c)
     }
 }
 
+bool IsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+// Decimal digits from the start of `text` (after an optional sign), the way the C
+// library's unsigned conversion reads them but independent of the process locale.
+// `used` is how many characters were read; 0 when there was no digit.
+bool ReadUnsignedDecimal(std::wstring_view text, std::uint32_t& value, std::size_t& used)
+{
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == L'+' || text[at] == L'-'))
+    {
+        negative = text[at] == L'-';
+        ++at;
+    }
+    const std::size_t first = at;
+    std::uint64_t total = 0;
+    bool overflow = false;
+    while (at < text.size() && IsDigit(text[at]))
+    {
+        if (!overflow)
+        {
+            total = total * 10 + static_cast<std::uint64_t>(text[at] - L'0');
+            overflow = total > 0xFFFFFFFFull;
+        }
+        ++at;
+    }
+    used = at == first ? 0 : at;
+    if (used == 0 || overflow || (negative && total != 0))
+    {
+        return false;
+    }
+    value = static_cast<std::uint32_t>(total);
+    return true;
+}
+
 } // namespace
+
+bool TryParseDesignerUInt32(std::wstring_view text, std::uint32_t& out)
+{
+    text = TrimTrailingDots(text);
+    std::uint32_t value = 0;
+    std::size_t used = 0;
+    if (text.empty() || !ReadUnsignedDecimal(text, value, used) || !TrimWideSpace(text.substr(used)).empty())
+    {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+bool TryParseLeadingDesignerUInt32(std::wstring_view text, std::uint32_t& out)
+{
+    text = TrimWideSpace(text);
+    std::uint32_t value = 0;
+    std::size_t used = 0;
+    if (text.empty() || !IsDigit(text.front()) || !ReadUnsignedDecimal(text, value, used))
+    {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+std::optional<std::uint32_t> ExtractDesignerUInt32BeforeToken(std::wstring_view text, std::wstring_view token)
+{
+    const std::wstring lowered = Core::Text::AsciiLowered(text);
+    const std::wstring loweredToken = Core::Text::AsciiLowered(token);
+    if (loweredToken.empty() || loweredToken.size() > lowered.size())
+    {
+        return std::nullopt;
+    }
+    const std::size_t found = lowered.find(loweredToken);
+    if (found == std::wstring::npos || found == 0)
+    {
+        return std::nullopt;
+    }
+    std::size_t end = found;
+    while (end > 0 && !IsDigit(lowered[end - 1]))
+    {
+        --end;
+    }
+    std::size_t begin = end;
+    while (begin > 0 && IsDigit(lowered[begin - 1]))
+    {
+        --begin;
+    }
+    std::uint32_t value = 0;
+    if (begin == end || !TryParseDesignerUInt32(std::wstring_view(lowered).substr(begin, end - begin), value) ||
+        value == 0)
+    {
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::unordered_map<std::wstring, std::wstring> ParseDesignerPresetDetails(std::wstring_view text)
 {

@@ -2,6 +2,8 @@
 
 #include "orvex/runtime/media_records.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,5 +35,19 @@ bool ResolveDesignerColorRange(std::wstring_view text, OrvexRuntimeColorRange& o
 // PQ or HLG when the space text names one; otherwise sRGB for the sRGB space and the
 // standard curve for every other.
 OrvexRuntimeTransferFunction ResolveDesignerTransferFunction(std::wstring_view text, OrvexRuntimeColorSpace space);
+
+// The whole text (trimmed, trailing dots dropped) as a decimal number of at most 32 bits;
+// an optional sign is accepted, a negative value only when it is zero. Anything but
+// white space after the number fails. `out` is written only on success.
+bool TryParseDesignerUInt32(std::wstring_view text, std::uint32_t& out);
+
+// The number a trimmed text starts with (its first character must be a digit);
+// whatever follows it is ignored: "6000 kbps" gives 6000.
+bool TryParseLeadingDesignerUInt32(std::wstring_view text, std::uint32_t& out);
+
+// The run of digits nearest before the first occurrence of `token` (both compared
+// lower-cased): "48000 Hz" gives 48000 for "hz". Nothing when the token is absent,
+// starts the text, has no digit before it, or the number is 0.
+std::optional<std::uint32_t> ExtractDesignerUInt32BeforeToken(std::wstring_view text, std::wstring_view token);
 
 } // namespace Orvex::Native::Runtime

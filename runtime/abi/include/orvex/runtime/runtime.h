@@ -17,6 +17,7 @@
 #include "orvex/runtime/media_previews.h"
 #include "orvex/runtime/media_probes.h"
 #include "orvex/runtime/media_records.h"
+#include "orvex/runtime/motion.h"
 #include "orvex/runtime/ops.h"
 #include "orvex/runtime/output.h"
 #include "orvex/runtime/output_marking.h"
