@@ -115,6 +115,38 @@ TEST(VirtualSetPresets, StoredPresetsSortByImportIndexThenSceneOrderAndId)
     EXPECT_TRUE(StoredPresets(w.snapshot, L"nobody").empty());
 }
 
+// One index answers for every owner as StoredPresets does for each alone: no preset of
+// one owner shows up under another, and an owner's set filters only its own presets.
+TEST(VirtualSetPresets, OneIndexKeepsTheStoredPresetsOfEachOwnerApart)
+{
+    WorkspaceBuilder w = PresetWorkspace();
+    w.Source(L"owner-b", kMultilayerType, {TextSetting(kSetId, L"set-b")});
+    w.Item(L"own-b", L"owner-b", L"", 0, L"s1");
+    w.Source(L"src-b1", kMultilayerType,
+             {TextSetting(kPresetOwner, L"own-b"), TextSetting(kPresetImportIndex, L"1"),
+              TextSetting(kPresetImportSet, L"set-b")});
+    w.Item(L"b1", L"src-b1", L"", 0, L"s1");
+    w.Source(L"src-b0", kMultilayerType,
+             {TextSetting(kPresetOwner, L"own-b"), TextSetting(kPresetImportIndex, L"0"),
+              TextSetting(kPresetImportSet, L"set-a")});
+    w.Item(L"b0", L"src-b0", L"", 0, L"s1");
+    const auto ids = [](const std::vector<const SceneItemRecord*>& items)
+    {
+        std::vector<std::wstring> found;
+        for (const SceneItemRecord* item : items)
+        {
+            found.push_back(item->id);
+        }
+        return found;
+    };
+    const StoredPresetIndex index(w.snapshot);
+    EXPECT_EQ(ids(index.For(L"own")), (std::vector<std::wstring>{L"two", L"zeros", L"ten", L"bad", L"none"}));
+    EXPECT_EQ(ids(index.For(L"own-b")), (std::vector<std::wstring>{L"b1"}));
+    EXPECT_EQ(ids(StoredPresets(w.snapshot, L"own-b")), (std::vector<std::wstring>{L"b1"}));
+    EXPECT_TRUE(index.For(L"b1").empty());
+    EXPECT_TRUE(index.For(L"nobody").empty());
+}
+
 TEST(VirtualSetPresets, APresetOwnerIsATopLevelLayeredItemOfTheSameCollection)
 {
     WorkspaceBuilder w = PresetWorkspace();

@@ -559,6 +559,15 @@ TEST_F(VirtualSetProjections, TheActiveStoredPresetShowsItsLayersUnderTheOwner)
     std::sort(presetLayers.begin(), presetLayers.end());
     EXPECT_EQ(shown, presetLayers);
     EXPECT_TRUE(Children(render, presetId).empty());
+    // The shown layers are keyed by the preset's slots; the owner's hidden ones are not.
+    for (const std::wstring& layer : presetLayers)
+    {
+        EXPECT_TRUE(keys.contains(layer));
+    }
+    for (const std::wstring& layer : ownLayers)
+    {
+        EXPECT_FALSE(keys.contains(layer));
+    }
 
     // An active id naming a deleted preset falls back to the owner's own layers.
     DomainSnapshot gone = session.Snapshot();

@@ -44,8 +44,9 @@ ProjectedPreset Projected(const SceneItemRecord& owner, const SourceDefinitionRe
             ReadPresetSetting(source, kContentZoomOutTransition)};
 }
 
-// The layer each saved layer item of `shown` fills, from the draft of its source.
-void RecordLayerKeys(const DomainSnapshot& render, const SceneItemRecord& shown, const SourceDefinitionRecord& source,
+// The layer each saved layer item (`children`) of a shown item fills, from the draft of its source.
+void RecordLayerKeys(const DomainSnapshot& render, const SourceDefinitionRecord& source,
+                     std::vector<const SceneItemRecord*> children,
                      std::unordered_map<std::wstring, std::wstring>& layerKeys)
 {
     const Kind kind = source.source_type_value == kMultilayerType ? Kind::Multilayer : Kind::VirtualSet;
@@ -55,7 +56,7 @@ void RecordLayerKeys(const DomainSnapshot& render, const SceneItemRecord& shown,
     {
         return;
     }
-    for (const auto& [slot, saved] : MatchSavedLayers(render, shown.id, setId, draft, {}))
+    for (const auto& [slot, saved] : MatchOwnLayers(render, source, draft, std::move(children)))
     {
         if (slot >= draft.Slots.size())
         {
@@ -87,6 +88,16 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
         return projected;
     }
 
+    const StoredPresetIndex storedPresets(render);
+    // The layer items of every layered item, gathered once for all owners.
+    std::unordered_map<std::wstring_view, std::vector<const SceneItemRecord*>> layers;
+    for (const SceneItemRecord& item : render.scene_items)
+    {
+        if (!item.parent_group_item_id.empty())
+        {
+            layers[item.parent_group_item_id].push_back(&item);
+        }
+    }
     std::unordered_map<std::wstring, ZoomMove> zoomed;
     std::unordered_map<std::wstring, PresetMove> shownPresets;
     std::unordered_set<std::wstring> replacedOwners;
@@ -115,7 +126,7 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
             projected.push_back(Projected(owner, source, selection));
             continue;
         }
-        const std::vector<const SceneItemRecord*> presets = StoredPresets(render, owner.id);
+        const std::vector<const SceneItemRecord*> presets = storedPresets.For(owner.id);
         PresetSelection selection = ResolvePresetSelection(source, owner.id, presets);
         const auto active = std::find_if(presets.begin(), presets.end(), [&](const SceneItemRecord* preset) {
             return preset->id == selection.ActiveId;
@@ -135,7 +146,10 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
         {
             if (const auto shownSource = layered.find(shown->source_id); shownSource != layered.end())
             {
-                RecordLayerKeys(render, *shown, *shownSource->second, layerKeys);
+                const auto children = layers.find(shown->id);
+                RecordLayerKeys(render, *shownSource->second,
+                                children == layers.end() ? std::vector<const SceneItemRecord*>{} : children->second,
+                                layerKeys);
             }
         }
         projected.push_back(Projected(owner, source, selection));

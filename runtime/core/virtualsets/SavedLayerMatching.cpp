@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 namespace Orvex::Native::Core::VirtualSets
@@ -114,36 +115,27 @@ private:
     std::size_t position_ = 0;
 };
 
-} // namespace
-
-std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSnapshot& snapshot,
-                                                                 std::wstring_view itemId, std::wstring_view setId,
-                                                                 const Draft& draft, std::wstring_view layoutId)
+const SourceDefinitionRecord* MatchableSource(const DomainSnapshot& snapshot, std::wstring_view itemId,
+                                              std::wstring_view setId, const Draft& draft)
 {
-    std::unordered_map<std::size_t, SavedLayerItem> matches;
     if (itemId.empty() || draft.Slots.empty())
     {
-        return matches;
+        return nullptr;
     }
     const SceneItemRecord* item = FindById(snapshot.scene_items, itemId);
     const SourceDefinitionRecord* source =
         item != nullptr ? FindById(snapshot.source_definitions, item->source_id) : nullptr;
     if (source == nullptr || !MatchesKind(*source, draft.Kind) || SourceSettingText(source->settings, kSetId) != setId)
     {
-        return matches;
+        return nullptr;
     }
-    Draft saved;
-    if (!DecodeDraft(SourceSettingText(source->settings, kDraft), kUnbounded, kUnbounded, saved, draft.Kind))
-    {
-        return matches;
-    }
-    std::map<SlotKey, std::size_t> slotIndex;
-    for (std::size_t index = 0; index < draft.Slots.size(); ++index)
-    {
-        slotIndex.emplace(KeyOf(draft.Slots[index], draft.Kind), index);
-    }
-    const LayoutRecord* layout = layoutId.empty() ? nullptr : FindById(snapshot.layouts, layoutId);
+    return source;
+}
 
+// Pairs the layer items of `itemId` with the slots of `draft` through `saved`, the draft
+// its source was last applied with.
+std::vector<const SceneItemRecord*> ChildrenOf(const DomainSnapshot& snapshot, std::wstring_view itemId)
+{
     std::vector<const SceneItemRecord*> children;
     for (const SceneItemRecord& child : snapshot.scene_items)
     {
@@ -152,6 +144,22 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSna
             children.push_back(&child);
         }
     }
+    return children;
+}
+
+std::unordered_map<std::size_t, SavedLayerItem> MatchDecoded(const DomainSnapshot& snapshot,
+                                                             const SourceDefinitionRecord& source, const Draft& saved,
+                                                             const Draft& draft, std::wstring_view layoutId,
+                                                             std::vector<const SceneItemRecord*> children)
+{
+    std::unordered_map<std::size_t, SavedLayerItem> matches;
+    std::map<SlotKey, std::size_t> slotIndex;
+    for (std::size_t index = 0; index < draft.Slots.size(); ++index)
+    {
+        slotIndex.emplace(KeyOf(draft.Slots[index], draft.Kind), index);
+    }
+    const LayoutRecord* layout = layoutId.empty() ? nullptr : FindById(snapshot.layouts, layoutId);
+
     std::sort(children.begin(), children.end(),
               [](const SceneItemRecord* left, const SceneItemRecord* right)
               {
@@ -200,7 +208,7 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSna
         matches.emplace(found->second, SavedLayerItem{child.id, matched && sameCrop && sameSource, captured});
     };
 
-    const std::wstring placedSlots = SourceSettingText(source->settings, kPlacedSlots);
+    const std::wstring placedSlots = SourceSettingText(source.settings, kPlacedSlots);
     if (!placedSlots.empty())
     {
         NumberList numbers(placedSlots);
@@ -247,6 +255,33 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSna
         }
     }
     return matches;
+}
+
+} // namespace
+
+std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSnapshot& snapshot,
+                                                                 std::wstring_view itemId, std::wstring_view setId,
+                                                                 const Draft& draft, std::wstring_view layoutId)
+{
+    const SourceDefinitionRecord* source = MatchableSource(snapshot, itemId, setId, draft);
+    Draft saved;
+    if (source == nullptr ||
+        !DecodeDraft(SourceSettingText(source->settings, kDraft), kUnbounded, kUnbounded, saved, draft.Kind))
+    {
+        return {};
+    }
+    return MatchDecoded(snapshot, *source, saved, draft, layoutId, ChildrenOf(snapshot, itemId));
+}
+
+std::unordered_map<std::size_t, SavedLayerItem> MatchOwnLayers(const DomainSnapshot& snapshot,
+                                                               const SourceDefinitionRecord& source, const Draft& saved,
+                                                               std::vector<const SceneItemRecord*> children)
+{
+    if (saved.Slots.empty())
+    {
+        return {};
+    }
+    return MatchDecoded(snapshot, source, saved, saved, {}, std::move(children));
 }
 
 std::unordered_map<std::size_t, std::wstring> PreservedLayerItems(const DomainSnapshot& snapshot,

@@ -30,6 +30,13 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSna
                                                                  std::wstring_view itemId, std::wstring_view setId,
                                                                  const Draft& draft, std::wstring_view layoutId);
 
+// The layer items of a layered item (`children`, found by the caller) paired with the
+// slots of the draft its source was last applied with (`saved`, already decoded from
+// `source`), so each layer item is known by the slot it fills.
+std::unordered_map<std::size_t, SavedLayerItem> MatchOwnLayers(const DomainSnapshot& snapshot,
+                                                               const SourceDefinitionRecord& source, const Draft& saved,
+                                                               std::vector<const SceneItemRecord*> children);
+
 // Slot index to item id of the unchanged matches.
 std::unordered_map<std::size_t, std::wstring> PreservedLayerItems(const DomainSnapshot& snapshot,
                                                                   std::wstring_view itemId, std::wstring_view setId,

@@ -123,36 +123,25 @@ const SceneItemRecord* FindPresetOwner(const DomainSnapshot& snapshot, const Sou
 
 std::vector<const SceneItemRecord*> StoredPresets(const DomainSnapshot& snapshot, std::wstring_view ownerItemId)
 {
-    std::vector<const SceneItemRecord*> presets;
     if (ownerItemId.empty())
     {
-        return presets;
+        return {};
     }
-    const auto owner = std::find_if(snapshot.scene_items.begin(), snapshot.scene_items.end(),
-                                    [&](const SceneItemRecord& item) { return item.id == ownerItemId; });
-    if (owner == snapshot.scene_items.end())
-    {
-        return presets;
-    }
-    const auto ownerSource =
-        std::find_if(snapshot.source_definitions.begin(), snapshot.source_definitions.end(),
-                     [&](const SourceDefinitionRecord& source) { return source.id == owner->source_id; });
-    if (ownerSource == snapshot.source_definitions.end())
-    {
-        return presets;
-    }
-    const std::wstring setId = ReadPresetSetting(*ownerSource, kSetId);
-    std::unordered_map<std::wstring_view, const SourceDefinitionRecord*> presetSources;
+    return StoredPresetIndex(snapshot).For(ownerItemId);
+}
+
+StoredPresetIndex::StoredPresetIndex(const DomainSnapshot& snapshot)
+{
+    std::unordered_map<std::wstring_view, std::wstring> presetOwners;
     for (const SourceDefinitionRecord& source : snapshot.source_definitions)
     {
-        if (!IsLayeredSource(source) || ReadPresetSetting(source, kPresetOwner) != ownerItemId)
+        sources_.emplace(source.id, &source);
+        if (IsLayeredSource(source))
         {
-            continue;
-        }
-        const std::wstring importSet = ReadPresetSetting(source, kPresetImportSet);
-        if (importSet.empty() || importSet == setId)
-        {
-            presetSources.emplace(source.id, &source);
+            if (std::wstring owner = ReadPresetSetting(source, kPresetOwner); !owner.empty())
+            {
+                presetOwners.emplace(source.id, std::move(owner));
+            }
         }
     }
     std::unordered_map<std::wstring_view, std::int64_t> sceneOrder;
@@ -160,6 +149,37 @@ std::vector<const SceneItemRecord*> StoredPresets(const DomainSnapshot& snapshot
     {
         sceneOrder.emplace(scene.id, scene.display_order);
     }
+    for (const SceneItemRecord& item : snapshot.scene_items)
+    {
+        items_.emplace(item.id, &item);
+        if (!item.parent_group_item_id.empty())
+        {
+            continue;
+        }
+        const auto owner = presetOwners.find(item.source_id);
+        const auto scene = sceneOrder.find(item.scene_id);
+        if (owner != presetOwners.end() && scene != sceneOrder.end())
+        {
+            byOwner_[owner->second].push_back({&item, sources_.at(item.source_id), scene->second});
+        }
+    }
+}
+
+std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view ownerItemId) const
+{
+    std::vector<const SceneItemRecord*> presets;
+    const auto owner = items_.find(ownerItemId);
+    const auto candidates = byOwner_.find(std::wstring(ownerItemId));
+    if (owner == items_.end() || candidates == byOwner_.end())
+    {
+        return presets;
+    }
+    const auto ownerSource = sources_.find(owner->second->source_id);
+    if (ownerSource == sources_.end())
+    {
+        return presets;
+    }
+    const std::wstring setId = ReadPresetSetting(*ownerSource->second, kSetId);
     struct Entry
     {
         const SceneItemRecord* item;
@@ -167,15 +187,14 @@ std::vector<const SceneItemRecord*> StoredPresets(const DomainSnapshot& snapshot
         std::int64_t sceneOrder;
     };
     std::vector<Entry> entries;
-    for (const SceneItemRecord& item : snapshot.scene_items)
+    for (const Candidate& candidate : candidates->second)
     {
-        const auto source = presetSources.find(item.source_id);
-        const auto scene = sceneOrder.find(item.scene_id);
-        if (source == presetSources.end() || !item.parent_group_item_id.empty() || scene == sceneOrder.end())
+        const std::wstring importSet = ReadPresetSetting(*candidate.Source, kPresetImportSet);
+        if (importSet.empty() || importSet == setId)
         {
-            continue;
+            entries.push_back({candidate.Item, ImportIndex(ReadPresetSetting(*candidate.Source, kPresetImportIndex)),
+                               candidate.SceneOrder});
         }
-        entries.push_back({&item, ImportIndex(ReadPresetSetting(*source->second, kPresetImportIndex)), scene->second});
     }
     std::sort(entries.begin(), entries.end(),
               [](const Entry& left, const Entry& right)
@@ -194,6 +213,7 @@ std::vector<const SceneItemRecord*> StoredPresets(const DomainSnapshot& snapshot
                   }
                   return left.item->id < right.item->id;
               });
+    presets.reserve(entries.size());
     for (const Entry& entry : entries)
     {
         presets.push_back(entry.item);

@@ -53,6 +53,29 @@ const SceneItemRecord* FindPresetOwner(const DomainSnapshot& snapshot, const Sou
 // Unicode.
 std::vector<const SceneItemRecord*> StoredPresets(const DomainSnapshot& snapshot, std::wstring_view ownerItemId);
 
+// The stored preset items of every owner item of one workspace, gathered in a single
+// pass, for callers that ask about many owners. The snapshot must outlive the index
+// and stay unchanged while it is used.
+class StoredPresetIndex
+{
+public:
+    explicit StoredPresetIndex(const DomainSnapshot& snapshot);
+
+    // What StoredPresets answers for this owner item.
+    std::vector<const SceneItemRecord*> For(std::wstring_view ownerItemId) const;
+
+private:
+    struct Candidate
+    {
+        const SceneItemRecord* Item;
+        const SourceDefinitionRecord* Source;
+        std::int64_t SceneOrder;
+    };
+    std::unordered_map<std::wstring_view, const SceneItemRecord*> items_;
+    std::unordered_map<std::wstring_view, const SourceDefinitionRecord*> sources_;
+    std::unordered_map<std::wstring, std::vector<Candidate>> byOwner_;
+};
+
 // The text of the first text setting with `key`; empty when there is none.
 std::wstring ReadPresetSetting(const SourceDefinitionRecord& source, std::wstring_view key);
 
