@@ -311,6 +311,28 @@ struct ExtendedHeadlineDesign
 };
 std::span<const ExtendedHeadlineDesign> ExtendedHeadlineDesigns();
 
+// A platform chat card across the bottom of the frame: its colour set and layout (0 to
+// 7); a glass card keeps a see-through surface where its place in the table is opaque.
+struct PlatformChatStyle
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    std::int64_t Layout;
+    bool Glass;
+};
+std::span<const PlatformChatStyle> PlatformChatStyles();
+
+// A live chat card (styles 0 to 16) or inline row (17 to 22) on its own 600 wide canvas.
+struct LiveChatStyle
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    std::int64_t Style;
+};
+std::span<const LiveChatStyle> LiveChatStyles();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
