@@ -540,4 +540,102 @@ TEST(BuiltInTemplateFamilies, LiveChatShapesEachStyle)
     }
 }
 
+BuiltInCatalog Capsules()
+{
+    BuiltInCatalog catalog;
+    BuildCapsuleLiveChatTemplates(catalog, {});
+    return catalog;
+}
+
+TEST(BuiltInTemplateFamilies, CapsuleLiveChatListsItsMembersRegularThenCompact)
+{
+    const BuiltInCatalog catalog = Capsules();
+    ASSERT_EQ(catalog.size(), 10u);
+    EXPECT_EQ(catalog[0].TemplateId, L"orvex-built-in-live-chat-Capsule-Classic");
+    EXPECT_EQ(catalog[0].Name, L"Live Chat \u00B7 Capsule Classic");
+    EXPECT_EQ(catalog[6].TemplateId, L"orvex-built-in-live-chat-Capsule-Compact");
+    EXPECT_EQ(catalog[6].Name, L"Live Chat \u00B7 Compact Capsule");
+    EXPECT_EQ(catalog[9].TemplateId, L"orvex-built-in-live-chat-Capsule-Compact-Paper");
+    const std::vector<std::wstring> keys = {L"Avatar", L"PlatformIcon", L"Author", L"Role", L"PaidBackground",
+                                            L"PaymentLabel", L"Text"};
+    for (std::size_t i = 0; i < catalog.size(); ++i)
+    {
+        const auto& d = catalog[i];
+        SCOPED_TRACE(Narrow(d.TemplateId));
+        const bool compact = i >= 6;
+        EXPECT_EQ(d.Folder, L"Live Chat");
+        EXPECT_EQ(d.TemplateId, L"orvex-built-in-live-chat-" + d.FileStem);
+        EXPECT_EQ(d.Document.Width, compact ? 720u : 900u);
+        EXPECT_EQ(d.Document.Height, compact ? 96u : 160u);
+        EXPECT_EQ(d.Document.AuthoringRenderSettings.OutputWidth, d.Document.Width);
+        EXPECT_EQ(d.Document.AuthoringRenderSettings.OutputHeight, d.Document.Height);
+        for (const Node& node : d.Document.Nodes)
+        {
+            // The main layer; Finish fits the content layer to its elements.
+            if (node.Kind == M::MotionTemplateDocumentNodeKind::Layer && node.ParentId.empty())
+            {
+                EXPECT_EQ(node.Width, d.Document.Width);
+                EXPECT_EQ(node.Height, d.Document.Height);
+            }
+        }
+        EXPECT_EQ(FieldKeys(d.Document), keys);
+        EXPECT_EQ(CompositionDirection(d.Document), compact ? L"Left" : L"Right");
+        EXPECT_EQ(d.Document.Animations.size(), 2u);
+        const Node* capsule = Named(d.Document, L"Capsule Background");
+        ASSERT_NE(capsule, nullptr);
+        // Only the glass and mint capsules are outlined, in their ring colour.
+        const bool outlined = i == 2 || i == 3 || i == 7 || i == 8;
+        EXPECT_EQ(EffectText(d.Document, capsule->Id, L"Stroke", FK::StrokeThicknessLeft),
+                  outlined ? L"1.500000" : L"<none>");
+        if (outlined)
+        {
+            EXPECT_EQ(EffectText(d.Document, capsule->Id, L"Stroke", FK::Color),
+                      TextOf(*Named(d.Document, L"Avatar Ring"), EK::Fill));
+        }
+        const bool paper = i == 5 || i == 9;
+        EXPECT_EQ(TextOf(*Named(d.Document, L"Paid Amount"), EK::Fill), paper ? L"#FFFFFFFF" : L"#FF111827");
+        EXPECT_EQ(TextOf(*Named(d.Document, L"Role"), EK::HorizontalAlign), L"Left");
+        const Node* logo = Named(d.Document, L"Platform Logo");
+        ASSERT_NE(logo, nullptr);
+        EXPECT_EQ(logo->X, compact ? 38.5 : 67.5);
+        EXPECT_EQ(logo->Width, 25);
+        EXPECT_EQ(logo->Height, 25);
+    }
+}
+
+TEST(BuiltInTemplateFamilies, CapsuleLiveChatClassicAndCompactAreTheWorkedPrograms)
+{
+    const BuiltInCatalog catalog = Capsules();
+    const Document& classic = DocumentOf(catalog, L"orvex-built-in-live-chat-Capsule-Classic");
+    ExpectBoxes(classic, {{L"Capsule Background", 6, 7, 888, 146},
+                          {L"Avatar Ring", 22, 22, 116, 116},
+                          {L"Avatar", 24, 24, 112, 112},
+                          {L"Platform Logo", 67.5, 108, 25, 25},
+                          {L"Username", 160, 24, 390, 45},
+                          {L"Role", 556, 31, 96, 24},
+                          {L"Paid Amount Background", 734, 27, 139, 37},
+                          {L"Paid Amount", 740, 27, 127, 37},
+                          {L"Message", 160, 76, 698, 57}});
+    EXPECT_EQ(CornerOf(classic, Named(classic, L"Capsule Background")), L"73.000000");
+    EXPECT_EQ(CornerOf(classic, Named(classic, L"Avatar")), L"56.000000");
+    EXPECT_EQ(CornerOf(classic, Named(classic, L"Paid Amount Background")), L"18.000000");
+    EXPECT_EQ(TextOf(*Named(classic, L"Capsule Background"), EK::Fill), L"#ED290010");
+    EXPECT_EQ(TextOf(*Named(classic, L"Username"), EK::Fill), L"#FF20C3F6");
+    EXPECT_EQ(NumberOf(*Named(classic, L"Username"), EK::Size), 36);
+    EXPECT_EQ(NumberOf(*Named(classic, L"Message"), EK::Size), 29);
+
+    const Document& compact = DocumentOf(catalog, L"orvex-built-in-live-chat-Capsule-Compact");
+    ExpectBoxes(compact, {{L"Capsule Background", 6, 7, 708, 82},
+                          {L"Avatar Ring", 15, 12, 72, 72},
+                          {L"Avatar", 17, 14, 68, 68},
+                          {L"Platform Logo", 38.5, 54, 25, 25},
+                          {L"Username", 101, 13, 292, 31},
+                          {L"Role", 399, 20, 80, 24},
+                          {L"Paid Amount Background", 590, 16, 108, 29},
+                          {L"Paid Amount", 596, 16, 96, 29},
+                          {L"Message", 101, 48, 591, 31}});
+    EXPECT_EQ(CornerOf(compact, Named(compact, L"Capsule Background")), L"41.000000");
+    EXPECT_EQ(CornerOf(compact, Named(compact, L"Avatar")), L"34.000000");
+}
+
 } // namespace

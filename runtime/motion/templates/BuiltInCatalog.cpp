@@ -19,7 +19,7 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     BuildGuestInformationTemplates,
     BuildPlatformChatTemplates,
     BuildLiveChatTemplates,
-    nullptr, // capsule live chat
+    BuildCapsuleLiveChatTemplates,
     nullptr, // social handles
     BuildScoreboardTemplates,
     BuildStingerTemplates,

@@ -333,6 +333,19 @@ struct LiveChatStyle
 };
 std::span<const LiveChatStyle> LiveChatStyles();
 
+// A live chat capsule with its own colours, regular (900 x 160) or compact (720 x 96).
+struct CapsuleLiveChatStyle
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::wstring_view Background;
+    std::wstring_view Text;
+    std::wstring_view Accent;
+    std::wstring_view Ring;
+    bool Compact;
+};
+std::span<const CapsuleLiveChatStyle> CapsuleLiveChatStyles();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
