@@ -36,7 +36,7 @@ BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSett
     BuiltInCatalog catalog;
     for (const auto family :
          {BuildHeadlineTemplates, BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildPlatformChatTemplates,
-          BuildLiveChatTemplates, BuildCapsuleLiveChatTemplates, BuildScoreboardTemplates,
+          BuildLiveChatTemplates, BuildCapsuleLiveChatTemplates, BuildSocialHandleTemplates, BuildScoreboardTemplates,
           BuildStingerTemplates, BuildNewsTickerTemplates, BuildAdditionalHeadlineTemplates,
           BuildAdditionalTickerTemplates, BuildExtendedHeadlineTemplates, BuildCrawlTickerTemplates,
           BuildHeadlineSizeTemplates, BuildTimerTemplates, BuildUtilityTemplates, BuildSubtitleStyleTemplates,
@@ -52,9 +52,9 @@ TEST(BuiltInTemplateStructureCatalog, AppendsEveryFamilyInTheCatalogsOrder)
 {
     const BuiltInCatalog catalog = M::Templates::BuildBuiltInMotionTemplateCatalog(Orvex::Tests::ConfiguredAuthoring());
     EXPECT_EQ(Ids(catalog), Ids(FamiliesInCatalogOrder(Orvex::Tests::ConfiguredAuthoring())));
-    // The families of this program; the social handle, additional and extended chat and
-    // widget families keep their places empty.
-    ASSERT_EQ(catalog.size(), 273u);
+    // The families of this program; the additional and extended chat and the widget
+    // families keep their places empty.
+    ASSERT_EQ(catalog.size(), 323u);
     EXPECT_EQ(catalog.front().TemplateId, L"orvex-built-in-v1-headline-editorial-focus");
     EXPECT_EQ(catalog.front().Folder, L"Headlines");
     EXPECT_EQ(catalog.back().FileStem.substr(0, 4), L"Pro-");

@@ -211,6 +211,7 @@ const std::pair<std::wstring_view, std::vector<std::wstring_view>> kFamilyPrefix
     {L"Guest Information", {L"orvex-built-in-guest-"}},
     {L"Platform Chat", {L"orvex-built-in-chat-"}},
     {L"Live Chat", {L"orvex-built-in-live-chat-"}},
+    {L"Social Handel", {L"orvex-built-in-social-handle-"}},
     {L"Scoreboards", {L"orvex-built-in-score-"}},
     {L"Stingers", {L"orvex-built-in-v1-stinger-"}},
     {L"Tickers", {L"orvex-built-in-ticker-"}},

@@ -20,7 +20,7 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     BuildPlatformChatTemplates,
     BuildLiveChatTemplates,
     BuildCapsuleLiveChatTemplates,
-    nullptr, // social handles
+    BuildSocialHandleTemplates,
     BuildScoreboardTemplates,
     BuildStingerTemplates,
     BuildNewsTickerTemplates,

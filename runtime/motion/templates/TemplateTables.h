@@ -346,6 +346,54 @@ struct CapsuleLiveChatStyle
 };
 std::span<const CapsuleLiveChatStyle> CapsuleLiveChatStyles();
 
+// A social handle card's standard block: the logo (absent for size 0), the text column,
+// the platform name line (absent for y -1), the handle and the call to action (absent
+// for y -1), with the handle and secondary colours that replace the palette's text
+// colours (empty: the palette's). A member of its own layout has no standard block.
+struct SocialHandleStyle
+{
+    std::wstring_view Name;
+    double LogoX, LogoY, LogoSize;
+    double TextX, TextWidth;
+    std::wstring_view Align;
+    double NameY;
+    double HandleY, HandleHeight, HandleSize;
+    double CallToActionY;
+    std::wstring_view CallToAction;
+    std::wstring_view HandleColour;
+    std::wstring_view SecondaryColour;
+    bool OwnLayout;
+};
+std::span<const SocialHandleStyle> SocialHandleStyles();
+
+// One design element of a social handle card (by the member's place), in stacking
+// order, made by its way: "panel" (colour its fill, the number its corner radius),
+// "rectangle" (the number its rotation), "ellipse", "text" (an unbound text, the number
+// its size), "line" (a bound single-line text of the key), "logo" (the platform's icon
+// bound to the key, round for a number of 1) or "qr" (a QR code of the sample text,
+// the extra colour its background). The extra step: "Stroke" (colour, width) or
+// "Gradient" (from the colour to the second, angle). "{Key}" in the sample text stands
+// for that sample text.
+struct SocialHandleElement
+{
+    std::int64_t Member;
+    std::wstring_view Name;
+    std::wstring_view Via;
+    double X, Y, Width, Height;
+    std::wstring_view Colour;
+    double Number;
+    std::wstring_view SampleText;
+    std::wstring_view Weight;
+    std::wstring_view Align;
+    std::wstring_view Key;
+    std::wstring_view Platform;
+    std::wstring_view Extra;
+    std::wstring_view ExtraColour;
+    std::wstring_view ExtraColour2;
+    double ExtraNumber;
+};
+std::span<const SocialHandleElement> SocialHandleElements();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
