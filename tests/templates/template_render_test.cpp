@@ -346,6 +346,7 @@ constexpr FamilyMember kFamilyMembers[] = {
     {"platform chat", BuildPlatformChatTemplates, L""},
     {"live chat", BuildLiveChatTemplates, L""},
     {"capsule live chat", BuildCapsuleLiveChatTemplates, L""},
+    {"social handles", BuildSocialHandleTemplates, L"Clean Card"},
     {"scoreboards", BuildScoreboardTemplates, L""},
     {"stingers", BuildStingerTemplates, L""},
     {"news tickers", BuildNewsTickerTemplates, L""},
