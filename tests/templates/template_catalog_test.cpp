@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -69,6 +70,28 @@ TEST(BuiltInTemplateStructureCatalog, AppendsEveryFamilyInTheCatalogsOrder)
         subtitles += d.LibraryKind == L"Subtitle" ? 1 : 0;
     }
     EXPECT_EQ(subtitles, 31u);
+
+    // One package name in two families, each in its own folder.
+    std::vector<std::wstring> blueEdge;
+    for (const auto& d : catalog)
+    {
+        if (d.FileStem == L"Blue-Edge")
+        {
+            blueEdge.push_back(d.Folder);
+        }
+    }
+    EXPECT_EQ(blueEdge, (std::vector<std::wstring>{L"Guest Information", L"Platform Chat"}));
+    // The chat, live chat and social handle families follow the guest information.
+    const auto firstOf = [&catalog](std::wstring_view folder)
+    {
+        return std::find_if(catalog.begin(), catalog.end(), [folder](const auto& d) { return d.Folder == folder; }) -
+               catalog.begin();
+    };
+    EXPECT_EQ(catalog[static_cast<std::size_t>(firstOf(L"Live Chat"))].TemplateId, L"orvex-built-in-live-chat-Studio");
+    EXPECT_LT(firstOf(L"Guest Information"), firstOf(L"Platform Chat"));
+    EXPECT_LT(firstOf(L"Platform Chat"), firstOf(L"Live Chat"));
+    EXPECT_LT(firstOf(L"Live Chat"), firstOf(L"Social Handel"));
+    EXPECT_LT(firstOf(L"Social Handel"), firstOf(L"Scoreboards"));
 }
 
 TEST(BuiltInTemplateStructureCatalog, IdsAndPackagesAreUniqueAndNoneIsRetired)
