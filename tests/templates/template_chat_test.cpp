@@ -263,6 +263,11 @@ TEST(BuiltInTemplateFamilies, PlatformChatSurfacesFollowGlassAndTablePlace)
         {L"orvex-built-in-chat-Paper-Conversation", L"Comment Surface", L"#FFF5F1E8", 75},
         {L"orvex-built-in-chat-Berry-Outline", L"Comment Surface", L"#B8271D35", 100},
         {L"orvex-built-in-chat-Teal-Outline", L"Comment Surface", L"#FF0E3440", 75},
+        {L"orvex-built-in-chat-Forest-Header", L"Comment Surface", L"#FF172A22", 100},
+        {L"orvex-built-in-chat-Aubergine-Ribbon", L"Comment Surface", L"#FF2C2435", 75},
+        {L"orvex-built-in-chat-Black-Strip", L"Comment Surface", L"#FF1A1D24", 75},
+        {L"orvex-built-in-chat-Olive-Editorial", L"Comment Surface", L"#FF172A22", 100},
+        {L"orvex-built-in-chat-Aqua-Conversation", L"Comment Surface", L"#B80E3440", 100},
         // The stepped message surface takes the accent; the second row its own teal.
         {L"orvex-built-in-chat-Teal-Stepped", L"Message Surface", L"#FF22C9B7", 100},
         {L"orvex-built-in-chat-Sand-Stepped", L"Message Surface", L"#FFF4A261", 100},
