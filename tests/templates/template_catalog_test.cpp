@@ -35,14 +35,28 @@ std::vector<std::wstring> Ids(const BuiltInCatalog& catalog)
 BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSettings& settings)
 {
     BuiltInCatalog catalog;
-    for (const auto family :
-         {BuildHeadlineTemplates, BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildPlatformChatTemplates,
-          BuildLiveChatTemplates, BuildCapsuleLiveChatTemplates, BuildSocialHandleTemplates, BuildScoreboardTemplates,
-          BuildStingerTemplates, BuildNewsTickerTemplates, BuildAdditionalHeadlineTemplates,
-          BuildAdditionalTickerTemplates, BuildExtendedHeadlineTemplates, BuildCrawlTickerTemplates,
-          BuildHeadlineSizeTemplates, BuildTimerTemplates, BuildUtilityTemplates, BuildSubtitleStyleTemplates,
-          BuildProfessionalTypographyTemplates, BuildProfessionalScaleTemplates, BuildProfessionalTimerTemplates,
-          BuildProfessionalCaptionTemplates})
+    for (const auto family : {BuildHeadlineTemplates,
+                              BuildLowerThirdTemplates,
+                              BuildGuestInformationTemplates,
+                              BuildPlatformChatTemplates,
+                              BuildLiveChatTemplates,
+                              BuildCapsuleLiveChatTemplates,
+                              BuildSocialHandleTemplates,
+                              BuildScoreboardTemplates,
+                              BuildStingerTemplates,
+                              BuildNewsTickerTemplates,
+                              BuildAdditionalHeadlineTemplates,
+                              BuildAdditionalTickerTemplates,
+                              BuildExtendedHeadlineTemplates,
+                              BuildCrawlTickerTemplates,
+                              BuildHeadlineSizeTemplates,
+                              BuildTimerTemplates,
+                              BuildUtilityTemplates,
+                              BuildSubtitleStyleTemplates,
+                              BuildProfessionalTypographyTemplates,
+                              BuildProfessionalScaleTemplates,
+                              BuildProfessionalTimerTemplates,
+                              BuildProfessionalCaptionTemplates})
     {
         family(catalog, settings);
     }

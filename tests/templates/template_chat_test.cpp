@@ -221,8 +221,8 @@ TEST(BuiltInTemplateFamilies, PlatformChatGlassCommentIsTheWorkedProgram)
         }
     }
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Comment Surface", L"Profile Background", L"Profile Head",
-                                                 L"Profile Shoulders", L"Profile Image", L"Platform Icon", L"Author",
-                                                 L"Payment", L"Message"}));
+                                                L"Profile Shoulders", L"Profile Image", L"Platform Icon", L"Author",
+                                                L"Payment", L"Message"}));
     ExpectBoxes(d, {{L"Comment Surface", 24, 926, 1872, 130},
                     {L"Profile Background", 44, 942, 72, 72},
                     {L"Profile Head", 69.2, 955.68, 21.6, 21.6},
@@ -305,19 +305,26 @@ TEST(BuiltInTemplateFamilies, PlatformChatShapesEachLayout)
               L"13.000000");
 
     ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-chat-Midnight-Comment"),
-                {{L"Comment Surface", 120, 926, 1680, 130}, {L"Author", 250, 935, 1230, 40},
-                 {L"Payment", 1496, 935, 244, 40}, {L"Message", 250, 986, 1490, 48}});
+                {{L"Comment Surface", 120, 926, 1680, 130},
+                 {L"Author", 250, 935, 1230, 40},
+                 {L"Payment", 1496, 935, 244, 40},
+                 {L"Message", 250, 986, 1490, 48}});
     ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-chat-Paper-Conversation"),
-                {{L"Comment Surface", 24, 926, 1696, 130}, {L"Bottom Rule", 24, 1052, 1696, 4},
-                 {L"Author", 144, 935, 1288, 40}, {L"Message", 144, 986, 1548, 48}});
+                {{L"Comment Surface", 24, 926, 1696, 130},
+                 {L"Bottom Rule", 24, 1052, 1696, 4},
+                 {L"Author", 144, 935, 1288, 40},
+                 {L"Message", 144, 986, 1548, 48}});
     ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-chat-Cobalt-Header"), {{L"Author Ribbon", 132, 934, 1748, 42}});
-    ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-chat-Emerald-Rail"),
-                {{L"Accent Rail", 102, 938, 5, 106}, {L"Author", 214, 935, 1324, 40}, {L"Payment", 1554, 935, 244, 40}});
+    ExpectBoxes(
+        DocumentOf(catalog, L"orvex-built-in-chat-Emerald-Rail"),
+        {{L"Accent Rail", 102, 938, 5, 106}, {L"Author", 214, 935, 1324, 40}, {L"Payment", 1554, 935, 244, 40}});
     ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-chat-Copper-Conversation"), {{L"Header Rule", 144, 979, 1724, 2}});
-    ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-chat-Mono-Outline"),
-                {{L"Comment Surface", 176, 926, 1568, 130}, {L"Profile Image", 206, 942, 72, 72},
-                 {L"Platform Icon", 238, 984, 47, 40}, {L"Author", 306, 935, 1118, 40},
-                 {L"Payment", 1440, 935, 244, 40}, {L"Message", 306, 986, 1378, 48}});
+    ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-chat-Mono-Outline"), {{L"Comment Surface", 176, 926, 1568, 130},
+                                                                           {L"Profile Image", 206, 942, 72, 72},
+                                                                           {L"Platform Icon", 238, 984, 47, 40},
+                                                                           {L"Author", 306, 935, 1118, 40},
+                                                                           {L"Payment", 1440, 935, 244, 40},
+                                                                           {L"Message", 306, 986, 1378, 48}});
 
     struct Finish
     {
@@ -452,7 +459,7 @@ TEST(BuiltInTemplateFamilies, LiveChatStudioIsTheWorkedProgram)
         }
     }
     EXPECT_EQ(names, (std::vector<std::wstring>{L"Card Background", L"Avatar", L"Platform Logo", L"Username", L"Role",
-                                                 L"Paid Label Background", L"Paid Amount", L"Message"}));
+                                                L"Paid Label Background", L"Paid Amount", L"Message"}));
     ExpectBoxes(d, {{L"Card Background", 4, 4, 592, 152},
                     {L"Avatar", 18, 18, 48, 48},
                     {L"Platform Logo", 33, 45, 18, 18},
@@ -476,25 +483,31 @@ TEST(BuiltInTemplateFamilies, LiveChatStudioIsTheWorkedProgram)
 TEST(BuiltInTemplateFamilies, LiveChatShapesEachStyle)
 {
     const BuiltInCatalog catalog = LiveChats();
-    ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Portrait"),
-                {{L"Accent Rail", 4, 4, 96, 152}, {L"Avatar", 18, 18, 72, 72}, {L"Platform Logo", 45, 69, 18, 18},
-                 {L"Username", 112, 14, 325, 34}, {L"Role", 340, 20, 90, 22}, {L"Message", 112, 56, 470, 86}});
-    ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Magazine"),
-                {{L"Card Background", 4, 4, 592, 188}, {L"Editorial Marker", 16, 14, 3, 168},
-                 {L"Message", 82, 56, 500, 122}});
+    ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Portrait"), {{L"Accent Rail", 4, 4, 96, 152},
+                                                                            {L"Avatar", 18, 18, 72, 72},
+                                                                            {L"Platform Logo", 45, 69, 18, 18},
+                                                                            {L"Username", 112, 14, 325, 34},
+                                                                            {L"Role", 340, 20, 90, 22},
+                                                                            {L"Message", 112, 56, 470, 86}});
+    ExpectBoxes(
+        DocumentOf(catalog, L"orvex-built-in-live-chat-Magazine"),
+        {{L"Card Background", 4, 4, 592, 188}, {L"Editorial Marker", 16, 14, 3, 168}, {L"Message", 82, 56, 500, 122}});
     ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Split"),
                 {{L"Author Header", 8, 8, 584, 49}, {L"Message", 82, 68, 500, 74}});
-    ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Compact"),
-                {{L"Card Background", 4, 4, 592, 108}, {L"Avatar", 18, 14, 38, 38}, {L"Platform Logo", 28, 31, 18, 18},
-                 {L"Message", 82, 50, 500, 48}});
+    ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Compact"), {{L"Card Background", 4, 4, 592, 108},
+                                                                           {L"Avatar", 18, 14, 38, 38},
+                                                                           {L"Platform Logo", 28, 31, 18, 18},
+                                                                           {L"Message", 82, 50, 500, 48}});
     ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Community"),
                 {{L"Community Foot", 16, 147, 568, 5}, {L"Channel Logo", 546, 125, 22, 22}});
     ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Ticket"),
                 {{L"Ticket Stripe", 8, 8, 584, 7}, {L"Ticket Rule", 16, 142, 568, 2}});
     ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Underline"), {{L"Bottom Rule", 16, 151, 568, 3}});
     ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Inline-Dark-Avatar"),
-                {{L"Card Background", 4, 4, 592, 68}, {L"Avatar", 14, 18, 40, 40},
-                 {L"Username and Message", 68, 12, 411, 52}, {L"Paid Label Background", 490, 15, 98, 38},
+                {{L"Card Background", 4, 4, 592, 68},
+                 {L"Avatar", 14, 18, 40, 40},
+                 {L"Username and Message", 68, 12, 411, 52},
+                 {L"Paid Label Background", 490, 15, 98, 38},
                  {L"Paid Amount", 492, 15, 94, 38}});
     ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Inline-Dark"),
                 {{L"Username and Message", 14, 12, 465, 52}});
@@ -561,8 +574,8 @@ TEST(BuiltInTemplateFamilies, CapsuleLiveChatListsItsMembersRegularThenCompact)
     EXPECT_EQ(catalog[6].TemplateId, L"orvex-built-in-live-chat-Capsule-Compact");
     EXPECT_EQ(catalog[6].Name, L"Live Chat \u00B7 Compact Capsule");
     EXPECT_EQ(catalog[9].TemplateId, L"orvex-built-in-live-chat-Capsule-Compact-Paper");
-    const std::vector<std::wstring> keys = {L"Avatar", L"PlatformIcon", L"Author", L"Role", L"PaidBackground",
-                                            L"PaymentLabel", L"Text"};
+    const std::vector<std::wstring> keys = {L"Avatar",         L"PlatformIcon", L"Author", L"Role",
+                                            L"PaidBackground", L"PaymentLabel", L"Text"};
     for (std::size_t i = 0; i < catalog.size(); ++i)
     {
         const auto& d = catalog[i];

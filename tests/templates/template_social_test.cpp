@@ -311,8 +311,8 @@ TEST(BuiltInTemplateFamilies, SocialHandleMultiHandleLayoutsReplaceTheStandardBl
     EXPECT_EQ(AllNamed(catalog[44].Document, L"Social Handle").size(), 3u);
     EXPECT_EQ(FieldKeys(catalog[45].Document), (std::vector<std::wstring>{L"PlatformIcon", L"Handle", L"PlatformIcon2",
                                                                           L"Handle2", L"PlatformIcon3", L"Handle3"}));
-    EXPECT_EQ(FieldKeys(catalog[49].Document), (std::vector<std::wstring>{L"PlatformIcon", L"ProfileName", L"Handle",
-                                                                          L"Link1", L"Link2", L"Link3"}));
+    EXPECT_EQ(FieldKeys(catalog[49].Document),
+              (std::vector<std::wstring>{L"PlatformIcon", L"ProfileName", L"Handle", L"Link1", L"Link2", L"Link3"}));
     for (std::size_t place : {44u, 45u, 49u})
     {
         EXPECT_EQ(Named(catalog[place].Document, L"Platform Logo"), nullptr);

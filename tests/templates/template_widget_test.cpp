@@ -32,8 +32,8 @@ double NumberOf(const Node& node, EK key)
     return NAN;
 }
 
-std::wstring EffectText(const M::MotionTemplateDocumentSnapshot& d, const std::wstring& nodeId,
-                        std::wstring_view kind, FK key)
+std::wstring EffectText(const M::MotionTemplateDocumentSnapshot& d, const std::wstring& nodeId, std::wstring_view kind,
+                        FK key)
 {
     for (const auto& e : d.Effects)
     {
@@ -106,10 +106,12 @@ TEST_F(BuiltInTemplateWidgetBuilder, CompactWidgetKeepsTheYouTubeIconLegible)
 {
     ResizeCanvas(builder_, 440, 140);
     builder_.WidgetPlatform(L"Twitch", 36, 39, 50, true, L"stats.platform.icon");
-    const std::wstring corner = builder_.Image(L"Corner Icon", 0, 0, 50, 50, M::Sources::PlatformChatIconPath(L"YouTube"));
+    const std::wstring corner =
+        builder_.Image(L"Corner Icon", 0, 0, 50, 50, M::Sources::PlatformChatIconPath(L"YouTube"));
     builder_.Bind(corner, L"PlatformIcon", L"Icon", M::Sources::PlatformChatIconPath(L"YouTube"), L"ImagePath",
                   L"Image");
-    const std::wstring twitch = builder_.Image(L"Twitch Icon", 100, 40, 50, 50, M::Sources::PlatformChatIconPath(L"Twitch"));
+    const std::wstring twitch =
+        builder_.Image(L"Twitch Icon", 100, 40, 50, 50, M::Sources::PlatformChatIconPath(L"Twitch"));
     builder_.Bind(twitch, L"PlatformIcon2", L"Icon", M::Sources::PlatformChatIconPath(L"Twitch"), L"ImagePath",
                   L"Image");
     builder_.CompactWidget();
@@ -193,8 +195,13 @@ TEST_F(BuiltInTemplateWidgetBuilder, WidgetMotionAndParametersFollowTheStyle)
         std::vector<M::MotionAnimationParameterOverride> Parameters;
     };
     const Case cases[] = {
-        {2, L"zoom-fade", {{PK::Origin, 6}, {PK::HiddenScale, 94}, {PK::ShownScale, 100}, {PK::HiddenOpacity, 0},
-                           {PK::ShownOpacity, 100}}},
+        {2,
+         L"zoom-fade",
+         {{PK::Origin, 6},
+          {PK::HiddenScale, 94},
+          {PK::ShownScale, 100},
+          {PK::HiddenOpacity, 0},
+          {PK::ShownOpacity, 100}}},
         {1, L"reveal", {{PK::HiddenExtent, 0}, {PK::ShownExtent, 100}}},
         {0, L"fly", {{PK::Travel, 7}, {PK::HiddenOpacity, 0}, {PK::ShownOpacity, 100}}},
         {3, L"fly", {{PK::Travel, 7}, {PK::HiddenOpacity, 0}, {PK::ShownOpacity, 100}}},

@@ -28,10 +28,10 @@ struct CapsuleMetrics
     const wchar_t* Direction;
 };
 
-constexpr CapsuleMetrics kRegular{900, 160, 112, 24, 24, 108, 160, 24, 390, 45, 36, 556, 96, 15, 734, 27, 139, 37, 18,
-                                  22,  160, 76, 698, 57, 29, L"Right"};
-constexpr CapsuleMetrics kCompact{720, 96, 68, 17, 14, 54, 101, 13, 292, 31, 27, 399, 80, 12, 590, 16, 108, 29, 14,
-                                  17,  101, 48, 591, 31, 22, L"Left"};
+constexpr CapsuleMetrics kRegular{900, 160, 112, 24,  24, 108, 160, 24,  390, 45,  36, 556, 96,
+                                  15,  734, 27,  139, 37, 18,  22,  160, 76,  698, 57, 29,  L"Right"};
+constexpr CapsuleMetrics kCompact{720, 96,  68, 17,  14, 54, 101, 13,  292, 31,  27, 399, 80,
+                                  12,  590, 16, 108, 29, 14, 17,  101, 48,  591, 31, 22,  L"Left"};
 
 // The table places whose capsule carries a ring-coloured outline, and those whose paid
 // amount is written in white on their dark accent.
@@ -41,8 +41,7 @@ constexpr std::array<std::size_t, 2> kLightPaidPlaces = {5, 9};
 constexpr std::wstring_view kPaid = L"$5.00";
 constexpr std::wstring_view kMessage = L"Hello everyone! \U0001F44B \U0001F600 \u0928\u092E\u0938\u094D\u0924\u0947";
 
-template <std::size_t N>
-bool Among(const std::array<std::size_t, N>& places, std::size_t place)
+template <std::size_t N> bool Among(const std::array<std::size_t, N>& places, std::size_t place)
 {
     return std::find(places.begin(), places.end(), place) != places.end();
 }
@@ -95,15 +94,14 @@ void BuildCapsuleLiveChatTemplates(BuiltInCatalog& catalog, const MotionTemplate
             b.Rectangle(L"Paid Amount Background", c.PaidX, c.PaidY, c.PaidWidth, c.PaidHeight, accent, 0, 100);
         b.Corner(label, c.PaidCorner);
         b.Bind(label, L"PaidBackground", L"Paid amount background", std::wstring(kPaid), L"Text", L"Text");
-        const std::wstring amount =
-            b.Text(L"Paid Amount", c.PaidX + 6, c.PaidY, c.PaidWidth - 12, c.PaidHeight, std::wstring(kPaid),
-                   c.PaidSize, Among(kLightPaidPlaces, i) ? L"#FFFFFFFF" : L"#FF111827", L"Bold", L"Center",
-                   L"Middle", L"Text");
+        const std::wstring amount = b.Text(
+            L"Paid Amount", c.PaidX + 6, c.PaidY, c.PaidWidth - 12, c.PaidHeight, std::wstring(kPaid), c.PaidSize,
+            Among(kLightPaidPlaces, i) ? L"#FFFFFFFF" : L"#FF111827", L"Bold", L"Center", L"Middle", L"Text");
         b.Bind(amount, L"PaymentLabel", L"Paid amount", std::wstring(kPaid), L"Text", L"Text");
         b.SingleLine(amount);
-        const std::wstring message = b.Text(L"Message", c.MessageX, c.MessageY, c.MessageWidth, c.MessageHeight,
-                                            std::wstring(kMessage), c.MessageSize, text, L"Normal", L"Left", L"Top",
-                                            L"Text");
+        const std::wstring message =
+            b.Text(L"Message", c.MessageX, c.MessageY, c.MessageWidth, c.MessageHeight, std::wstring(kMessage),
+                   c.MessageSize, text, L"Normal", L"Left", L"Top", L"Text");
         b.Bind(message, L"Text", L"Message", std::wstring(kMessage), L"Text", L"Text");
         b.AnimateComposition(c.Direction);
         catalog.push_back(b.Finish());

@@ -32,10 +32,22 @@ struct CardMetrics
 };
 
 constexpr std::array<CardMetrics, 17> kCards = {{
-    {48, 18, 24, 82, 56, 24}, {48, 18, 0, 82, 56, 24},  {48, 18, 24, 82, 56, 24}, {48, 18, 24, 82, 56, 24},
-    {48, 18, 0, 82, 56, 24},  {48, 18, 24, 82, 56, 24}, {48, 18, 24, 82, 56, 24}, {48, 18, 24, 82, 56, 24},
-    {72, 18, 36, 112, 56, 24}, {48, 18, 0, 82, 56, 24}, {48, 18, 24, 82, 56, 24}, {48, 18, 24, 82, 68, 24},
-    {48, 18, 24, 82, 56, 24}, {48, 18, 24, 82, 56, 24}, {48, 18, 24, 82, 56, 24}, {38, 14, 19, 82, 50, 21},
+    {48, 18, 24, 82, 56, 24},
+    {48, 18, 0, 82, 56, 24},
+    {48, 18, 24, 82, 56, 24},
+    {48, 18, 24, 82, 56, 24},
+    {48, 18, 0, 82, 56, 24},
+    {48, 18, 24, 82, 56, 24},
+    {48, 18, 24, 82, 56, 24},
+    {48, 18, 24, 82, 56, 24},
+    {72, 18, 36, 112, 56, 24},
+    {48, 18, 0, 82, 56, 24},
+    {48, 18, 24, 82, 56, 24},
+    {48, 18, 24, 82, 68, 24},
+    {48, 18, 24, 82, 56, 24},
+    {48, 18, 24, 82, 56, 24},
+    {48, 18, 24, 82, 56, 24},
+    {38, 14, 19, 82, 50, 21},
     {48, 18, 24, 82, 56, 24},
 }};
 
@@ -104,8 +116,8 @@ void AddInlineRow(TemplateBuilder& b, std::int64_t style, const Palette& p, cons
     const std::wstring label = b.Rectangle(L"Paid Label Background", 490, 15, 98, 38, Colour(p.Accent), 0, 100);
     b.Corner(label, 7);
     b.Bind(label, L"PaidBackground", L"Paid label background", std::wstring(kPaid), L"Text", L"Text");
-    const std::wstring amount = b.Text(L"Paid Amount", 492, 15, 94, 38, std::wstring(kPaid), 20, L"#FF101827",
-                                       L"Bold", L"Center", L"Middle", L"Text");
+    const std::wstring amount = b.Text(L"Paid Amount", 492, 15, 94, 38, std::wstring(kPaid), 20, L"#FF101827", L"Bold",
+                                       L"Center", L"Middle", L"Text");
     b.Bind(amount, L"PaymentLabel", L"Paid amount", std::wstring(kPaid), L"Text", L"Text");
     b.SingleLine(amount);
 }
@@ -162,8 +174,8 @@ void AddCardMessage(TemplateBuilder& b, std::int64_t style, const Palette& p, do
     const std::wstring logo = b.Image(L"Platform Logo", 18 + (s - 18) / 2, c.AvatarTop + s - 21, 18, 18, iconPath);
     b.Bind(logo, L"PlatformIcon", L"Platform logo", iconPath, L"ImagePath", L"Image");
 
-    const std::wstring user = b.Text(L"Username", x, 14, 325, 34, handle, 24, Colour(p.Accent), L"Bold", L"Left",
-                                     L"Middle", L"Text");
+    const std::wstring user =
+        b.Text(L"Username", x, 14, 325, 34, handle, 24, Colour(p.Accent), L"Bold", L"Left", L"Middle", L"Text");
     b.Bind(user, L"Author", L"Username", handle, L"Text", L"Text");
     b.SingleLine(user);
     const std::wstring role = b.Text(L"Role", x + 228, 20, 90, 22, L"M", 12, Colour(p.MutedForeground), L"SemiBold",
@@ -173,13 +185,13 @@ void AddCardMessage(TemplateBuilder& b, std::int64_t style, const Palette& p, do
     const std::wstring label = b.Rectangle(L"Paid Label Background", 456, 15, 126, 32, Colour(p.Accent), 0, 100);
     b.Corner(label, 6);
     b.Bind(label, L"PaidBackground", L"Paid label background", std::wstring(kPaid), L"Text", L"Text");
-    const std::wstring amount = b.Text(L"Paid Amount", 460, 15, 118, 32, std::wstring(kPaid), 18, L"#FF101827",
-                                       L"Bold", L"Center", L"Middle", L"Text");
+    const std::wstring amount = b.Text(L"Paid Amount", 460, 15, 118, 32, std::wstring(kPaid), 18, L"#FF101827", L"Bold",
+                                       L"Center", L"Middle", L"Text");
     b.Bind(amount, L"PaymentLabel", L"Paid amount", std::wstring(kPaid), L"Text", L"Text");
     b.SingleLine(amount);
-    const std::wstring message = b.Text(L"Message", x, c.MessageTop, 582 - x, h - c.MessageTop - 18,
-                                        std::wstring(kMessage), c.MessageSize, Colour(p.Foreground), L"Normal",
-                                        L"Left", L"Top", L"Text");
+    const std::wstring message =
+        b.Text(L"Message", x, c.MessageTop, 582 - x, h - c.MessageTop - 18, std::wstring(kMessage), c.MessageSize,
+               Colour(p.Foreground), L"Normal", L"Left", L"Top", L"Text");
     b.Bind(message, L"Text", L"Message", std::wstring(kMessage), L"Text", L"Text");
     if (style == 14)
     {

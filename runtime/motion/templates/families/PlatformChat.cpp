@@ -32,10 +32,10 @@ constexpr std::array<ChatLayout, 8> kLayouts = {{
     {24, 1872, 130, 20, 28, 72, true, 24},
     {24, 1872, 134, 20, 28, 70, false, 0}, // stepped: author and message surfaces
     {120, 1680, 130, 30, 60, 72, true, 120},
-    {24, 1696, 130, 20, 28, 72, false, 0}, // bottom rule; the row's right part stays empty
-    {24, 1872, 130, 20, 28, 72, false, 0}, // author ribbon
-    {94, 1732, 130, 20, 28, 72, true, 12}, // accent rail
-    {24, 1872, 130, 20, 28, 72, true, 24}, // header rule
+    {24, 1696, 130, 20, 28, 72, false, 0},   // bottom rule; the row's right part stays empty
+    {24, 1872, 130, 20, 28, 72, false, 0},   // author ribbon
+    {94, 1732, 130, 20, 28, 72, true, 12},   // accent rail
+    {24, 1872, 130, 20, 28, 72, true, 24},   // header rule
     {176, 1568, 130, 30, 60, 72, true, 120}, // accent outline
 }};
 
@@ -142,9 +142,9 @@ void BuildPlatformChatTemplates(BuiltInCatalog& catalog, const MotionTemplateAut
                                                std::wstring(p.Foreground), L"Bold", L"Left", L"Middle", L"Text");
         const std::wstring payment = b.Text(L"Payment", x + author - wp, top + 9, wp, 40, std::wstring(kPayment), 31,
                                             std::wstring(p.Accent), L"Bold", L"Right", L"Middle", L"Text");
-        const std::wstring message =
-            b.Text(L"Message", x, top + mo, wt, hs - mo - 22, std::wstring(kMessage), 34,
-                   stepped ? std::wstring(L"#FF102E30") : std::wstring(p.Foreground), L"Bold", L"Left", L"Top", L"Text");
+        const std::wstring message = b.Text(L"Message", x, top + mo, wt, hs - mo - 22, std::wstring(kMessage), 34,
+                                            stepped ? std::wstring(L"#FF102E30") : std::wstring(p.Foreground), L"Bold",
+                                            L"Left", L"Top", L"Text");
         b.FitChatHeight(fitted, message, stepped ? mo - 54 : mo);
 
         b.Bind(authorText, L"Author", L"Author", handle, L"Text", L"Text");

@@ -35,8 +35,7 @@ const wchar_t* Direction(std::size_t place)
     return kDirections[place % 4];
 }
 
-template <std::size_t N>
-bool Among(const std::array<std::size_t, N>& places, std::size_t place)
+template <std::size_t N> bool Among(const std::array<std::size_t, N>& places, std::size_t place)
 {
     return std::find(places.begin(), places.end(), place) != places.end();
 }

@@ -53,7 +53,8 @@ bool Ellipse(double x, double y, double cx, double cy, double rx, double ry)
 // Inside the triangle of the three corners, either winding.
 bool Triangle(double x, double y, double ax, double ay, double bx, double by, double cx, double cy)
 {
-    const auto side = [x, y](double px, double py, double qx, double qy) { return (qx - px) * (y - py) - (qy - py) * (x - px); };
+    const auto side = [x, y](double px, double py, double qx, double qy)
+    { return (qx - px) * (y - py) - (qy - py) * (x - px); };
     const double d1 = side(ax, ay, bx, by);
     const double d2 = side(bx, by, cx, cy);
     const double d3 = side(cx, cy, ax, ay);
@@ -129,13 +130,16 @@ std::vector<Layer> YouTube()
 
 std::vector<Layer> Twitch()
 {
-    return {
-        {[](double x, double y)
-         { return RoundedBox(x, y, 0.12, 0.06, 0.88, 0.78, 0.06) || Triangle(x, y, 0.30, 0.76, 0.52, 0.76, 0.30, 0.96); },
-         {145, 70, 255, 255}},
-        {[](double x, double y)
-         { return RoundedBox(x, y, 0.40, 0.24, 0.48, 0.52, 0.02) || RoundedBox(x, y, 0.60, 0.24, 0.68, 0.52, 0.02); },
-         kWhite}};
+    return {{[](double x, double y) {
+                 return RoundedBox(x, y, 0.12, 0.06, 0.88, 0.78, 0.06) ||
+                        Triangle(x, y, 0.30, 0.76, 0.52, 0.76, 0.30, 0.96);
+             },
+             {145, 70, 255, 255}},
+            {[](double x, double y) {
+                 return RoundedBox(x, y, 0.40, 0.24, 0.48, 0.52, 0.02) ||
+                        RoundedBox(x, y, 0.60, 0.24, 0.68, 0.52, 0.02);
+             },
+             kWhite}};
 }
 
 std::vector<Layer> Facebook()
@@ -143,7 +147,8 @@ std::vector<Layer> Facebook()
     return {{[](double x, double y) { return Ellipse(x, y, 0.5, 0.5, 0.46, 0.46); }, {8, 102, 255, 255}},
             {[](double x, double y)
              {
-                 return RoundedBox(x, y, 0.46, 0.30, 0.58, 0.96, 0.02) || RoundedBox(x, y, 0.36, 0.46, 0.68, 0.56, 0.02) ||
+                 return RoundedBox(x, y, 0.46, 0.30, 0.58, 0.96, 0.02) ||
+                        RoundedBox(x, y, 0.36, 0.46, 0.68, 0.56, 0.02) ||
                         RoundedBox(x, y, 0.46, 0.22, 0.70, 0.32, 0.05);
              },
              kWhite}};
