@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -34,13 +35,28 @@ std::vector<std::wstring> Ids(const BuiltInCatalog& catalog)
 BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSettings& settings)
 {
     BuiltInCatalog catalog;
-    for (const auto family :
-         {BuildHeadlineTemplates, BuildLowerThirdTemplates, BuildGuestInformationTemplates, BuildScoreboardTemplates,
-          BuildStingerTemplates, BuildNewsTickerTemplates, BuildAdditionalHeadlineTemplates,
-          BuildAdditionalTickerTemplates, BuildExtendedHeadlineTemplates, BuildCrawlTickerTemplates,
-          BuildHeadlineSizeTemplates, BuildTimerTemplates, BuildUtilityTemplates, BuildSubtitleStyleTemplates,
-          BuildProfessionalTypographyTemplates, BuildProfessionalScaleTemplates, BuildProfessionalTimerTemplates,
-          BuildProfessionalCaptionTemplates})
+    for (const auto family : {BuildHeadlineTemplates,
+                              BuildLowerThirdTemplates,
+                              BuildGuestInformationTemplates,
+                              BuildPlatformChatTemplates,
+                              BuildLiveChatTemplates,
+                              BuildCapsuleLiveChatTemplates,
+                              BuildSocialHandleTemplates,
+                              BuildScoreboardTemplates,
+                              BuildStingerTemplates,
+                              BuildNewsTickerTemplates,
+                              BuildAdditionalHeadlineTemplates,
+                              BuildAdditionalTickerTemplates,
+                              BuildExtendedHeadlineTemplates,
+                              BuildCrawlTickerTemplates,
+                              BuildHeadlineSizeTemplates,
+                              BuildTimerTemplates,
+                              BuildUtilityTemplates,
+                              BuildSubtitleStyleTemplates,
+                              BuildProfessionalTypographyTemplates,
+                              BuildProfessionalScaleTemplates,
+                              BuildProfessionalTimerTemplates,
+                              BuildProfessionalCaptionTemplates})
     {
         family(catalog, settings);
     }
@@ -51,9 +67,9 @@ TEST(BuiltInTemplateStructureCatalog, AppendsEveryFamilyInTheCatalogsOrder)
 {
     const BuiltInCatalog catalog = M::Templates::BuildBuiltInMotionTemplateCatalog(Orvex::Tests::ConfiguredAuthoring());
     EXPECT_EQ(Ids(catalog), Ids(FamiliesInCatalogOrder(Orvex::Tests::ConfiguredAuthoring())));
-    // The families of this program; the chat, live chat, social handle and widget
+    // The families of this program; the additional and extended chat and the widget
     // families keep their places empty.
-    ASSERT_EQ(catalog.size(), 210u);
+    ASSERT_EQ(catalog.size(), 323u);
     EXPECT_EQ(catalog.front().TemplateId, L"orvex-built-in-v1-headline-editorial-focus");
     EXPECT_EQ(catalog.front().Folder, L"Headlines");
     EXPECT_EQ(catalog.back().FileStem.substr(0, 4), L"Pro-");
@@ -68,6 +84,28 @@ TEST(BuiltInTemplateStructureCatalog, AppendsEveryFamilyInTheCatalogsOrder)
         subtitles += d.LibraryKind == L"Subtitle" ? 1 : 0;
     }
     EXPECT_EQ(subtitles, 31u);
+
+    // One package name in two families, each in its own folder.
+    std::vector<std::wstring> blueEdge;
+    for (const auto& d : catalog)
+    {
+        if (d.FileStem == L"Blue-Edge")
+        {
+            blueEdge.push_back(d.Folder);
+        }
+    }
+    EXPECT_EQ(blueEdge, (std::vector<std::wstring>{L"Guest Information", L"Platform Chat"}));
+    // The chat, live chat and social handle families follow the guest information.
+    const auto firstOf = [&catalog](std::wstring_view folder)
+    {
+        return std::find_if(catalog.begin(), catalog.end(), [folder](const auto& d) { return d.Folder == folder; }) -
+               catalog.begin();
+    };
+    EXPECT_EQ(catalog[static_cast<std::size_t>(firstOf(L"Live Chat"))].TemplateId, L"orvex-built-in-live-chat-Studio");
+    EXPECT_LT(firstOf(L"Guest Information"), firstOf(L"Platform Chat"));
+    EXPECT_LT(firstOf(L"Platform Chat"), firstOf(L"Live Chat"));
+    EXPECT_LT(firstOf(L"Live Chat"), firstOf(L"Social Handel"));
+    EXPECT_LT(firstOf(L"Social Handel"), firstOf(L"Scoreboards"));
 }
 
 TEST(BuiltInTemplateStructureCatalog, IdsAndPackagesAreUniqueAndNoneIsRetired)

@@ -73,6 +73,19 @@ bool SameValue(const std::wstring& read, const std::wstring& built)
     return number(read, a) && number(built, b) && a == b;
 }
 
+// The package carries the pictures a template shows: a path to a file the program ships
+// (a platform icon, the avatar placeholder) reads back as the package's own asset.
+bool SamePicture(const std::wstring& read, const std::wstring& built)
+{
+    if (read == built)
+    {
+        return true;
+    }
+    const std::filesystem::path file(built);
+    return !built.empty() && std::filesystem::is_regular_file(file) && read.starts_with(L"assets/") &&
+           read.ends_with(file.extension().wstring());
+}
+
 template <typename Record, typename Key>
 const Record* FindBy(const std::vector<Record>& records, const Key& key, std::wstring Record::*member)
 {
@@ -140,6 +153,12 @@ TEST_F(BuiltInTemplateStructure, EveryDefinitionIsWrittenAndReadsBackWhole)
                 const auto same = std::find_if(back->Properties.begin(), back->Properties.end(),
                                                [&](const auto& p) { return p.Key == property.Key; });
                 ASSERT_NE(same, back->Properties.end()) << Narrow(node.Id) << " " << static_cast<int>(property.Key);
+                if (property.Key == M::MotionTemplateElementPropertyKey::ImagePath)
+                {
+                    EXPECT_TRUE(SamePicture(same->Text, property.Text))
+                        << Narrow(node.Id) << ": " << Narrow(same->Text) << " for " << Narrow(property.Text);
+                    continue;
+                }
                 EXPECT_EQ(*same, property) << Narrow(node.Id) << " " << static_cast<int>(property.Key);
             }
         }
@@ -169,7 +188,8 @@ TEST_F(BuiltInTemplateStructure, EveryDefinitionIsWrittenAndReadsBackWhole)
                 FindBy(read.DataFields, field.Id, &M::MotionTemplateDocumentDataFieldRecord::Id);
             ASSERT_NE(back, nullptr) << Narrow(field.Id);
             EXPECT_EQ(back->Key, field.Key);
-            EXPECT_EQ(back->DefaultValue, field.DefaultValue);
+            EXPECT_TRUE(SamePicture(back->DefaultValue, field.DefaultValue))
+                << Narrow(field.Key) << ": " << Narrow(back->DefaultValue) << " for " << Narrow(field.DefaultValue);
         }
         ASSERT_EQ(read.Animations.size(), built.Animations.size());
         for (const M::MotionTemplateDocumentAnimationRecord& animation : built.Animations)
@@ -189,6 +209,9 @@ const std::pair<std::wstring_view, std::vector<std::wstring_view>> kFamilyPrefix
     {L"Headlines", {L"orvex-built-in-v1-headline-", L"orvex-built-in-headline-"}},
     {L"Lower Thirds", {L"orvex-built-in-v1-lower-"}},
     {L"Guest Information", {L"orvex-built-in-guest-"}},
+    {L"Platform Chat", {L"orvex-built-in-chat-"}},
+    {L"Live Chat", {L"orvex-built-in-live-chat-"}},
+    {L"Social Handel", {L"orvex-built-in-social-handle-"}},
     {L"Scoreboards", {L"orvex-built-in-score-"}},
     {L"Stingers", {L"orvex-built-in-v1-stinger-"}},
     {L"Tickers", {L"orvex-built-in-ticker-"}},

@@ -343,6 +343,10 @@ constexpr FamilyMember kFamilyMembers[] = {
     {"headlines", BuildHeadlineTemplates, L""},
     {"lower thirds", BuildLowerThirdTemplates, L""},
     {"guest information", BuildGuestInformationTemplates, L""},
+    {"platform chat", BuildPlatformChatTemplates, L""},
+    {"live chat", BuildLiveChatTemplates, L""},
+    {"capsule live chat", BuildCapsuleLiveChatTemplates, L""},
+    {"social handles", BuildSocialHandleTemplates, L"Clean Card"},
     {"scoreboards", BuildScoreboardTemplates, L""},
     {"stingers", BuildStingerTemplates, L""},
     {"news tickers", BuildNewsTickerTemplates, L""},
@@ -363,6 +367,7 @@ constexpr FamilyMember kFamilyMembers[] = {
 TEST_F(BuiltInTemplateRender, OneMemberOfEveryFamilyShowsItsFillsAndTextsAndNothingOutsideIt)
 {
     int rectangles = 0;
+    int images = 0;
     for (const FamilyMember& member : kFamilyMembers)
     {
         const M::Templates::BuiltInMotionTemplateDefinition d = Member(member.build, member.name);
@@ -391,6 +396,23 @@ TEST_F(BuiltInTemplateRender, OneMemberOfEveryFamilyShowsItsFillsAndTextsAndNoth
                 << Narrow(e.Id) << " \"" << Narrow(e.Text) << "\" leaves no ink";
         }
 
+        // A picture the template ships (a platform icon, the avatar placeholder) shows
+        // where its image lies.
+        for (std::size_t i = 0; i < snapshot.Elements.size(); ++i)
+        {
+            const MotionDesignerRenderElement& e = snapshot.Elements[i];
+            if (e.Kind != M::MotionDesignerRenderElementKindImage || !e.Visible || e.ImagePath.empty())
+            {
+                continue;
+            }
+            M::MotionDesignerRenderSnapshot without = snapshot;
+            without.Elements.erase(without.Elements.begin() + static_cast<std::ptrdiff_t>(i));
+            const Picture behind = Capture(without, document.Width, document.Height);
+            ASSERT_EQ(behind.width, document.Width);
+            EXPECT_GE(ChangedShare(picture, behind, BoxOf(e)), 0.25) << Narrow(e.Id) << " shows no picture";
+            ++images;
+        }
+
         const Box drawn = DrawnBounds(document, snapshot);
         std::size_t stray = 0;
         std::string first;
@@ -409,8 +431,9 @@ TEST_F(BuiltInTemplateRender, OneMemberOfEveryFamilyShowsItsFillsAndTextsAndNoth
         }
         EXPECT_EQ(stray, 0u) << "pixels drawn outside the content, the first at " << first;
     }
-    // The checks above saw solid rectangles at all.
+    // The checks above saw solid rectangles and shipped pictures at all.
     EXPECT_GE(rectangles, 10);
+    EXPECT_GE(images, 3);
 }
 
 // Large texts with a soft shadow and an outline (the professional captions, several

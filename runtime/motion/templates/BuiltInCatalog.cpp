@@ -17,10 +17,10 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     BuildHeadlineTemplates,
     BuildLowerThirdTemplates,
     BuildGuestInformationTemplates,
-    nullptr, // platform chat
-    nullptr, // live chat
-    nullptr, // capsule live chat
-    nullptr, // social handles
+    BuildPlatformChatTemplates,
+    BuildLiveChatTemplates,
+    BuildCapsuleLiveChatTemplates,
+    BuildSocialHandleTemplates,
     BuildScoreboardTemplates,
     BuildStingerTemplates,
     BuildNewsTickerTemplates,
@@ -42,7 +42,7 @@ constexpr FamilyBuilder kFamilyOrder[] = {
 };
 
 // A capacity hint: the finished catalog reallocates at most once, near its end.
-constexpr std::size_t kReservedDefinitions = 388;
+constexpr std::size_t kReservedDefinitions = 394;
 
 } // namespace
 

@@ -107,6 +107,24 @@ public:
     // and shrinks it back on the way out, both keyframed from its present geometry.
     void EditorialMotion(std::wstring_view nodeId, double delaySeconds, double scale, double rise);
 
+    // The stream widget operations.
+    // Appends the pair to the parameters of the animation added last, if any.
+    void AnimationParameter(MotionAnimationParameterKey key, double value);
+    // The node's image fill shows the whole picture inside its box.
+    void ImageFit(std::wstring_view nodeId);
+    // The widget's fitted "Platform Icon": the YouTube icon bound to the key for a
+    // universal widget, the platform's own icon unbound otherwise.
+    void WidgetPlatform(std::wstring_view platform, double x, double y, double size, bool universal,
+                        std::wstring fieldKey);
+    // Shrinks the whole widget to three quarters (canvas truncated toward zero, corner
+    // amounts rewritten with six decimals); a YouTube icon keeps at least 47 x 40 about
+    // its centre, inside the canvas. Called once, after the last element.
+    void CompactWidget();
+    // The content layer's entrance (2 zoom-fade, 1 reveal, any other fly) and fade out.
+    void WidgetMotion(int style);
+    // The value's fade out and zoom-fade in when its data changes.
+    void WidgetValueMotion(std::wstring_view nodeId);
+
     MotionTemplateDocumentNodeRecord* FindNode(std::wstring_view id);
     const std::wstring& ContentNodeId() const { return contentNodeId_; }
     MotionTemplateDocumentSnapshot& Document() { return document_; }

@@ -1,5 +1,7 @@
 #include "runtime/motion/templates/TemplateShapes.h"
 
+#include "runtime/motion/assets/MotionSourceAssets.h"
+
 #include <utility>
 
 namespace Orvex::Native::Motion::Templates::Detail
@@ -80,6 +82,41 @@ std::wstring ScaleTextLine(TemplateBuilder& builder, const std::wstring& name, s
     builder.TextContrast(id, colour, size);
     builder.Bind(id, name, name, std::move(text), L"Text", L"Text");
     builder.EditorialMotion(id, delaySeconds, 0.88, 0);
+    return id;
+}
+
+std::wstring SocialPanel(TemplateBuilder& builder, std::wstring name, double x, double y, double width, double height,
+                         std::wstring fill, double cornerRadius)
+{
+    const std::wstring id = builder.Rectangle(std::move(name), x, y, width, height, std::move(fill), 0, 100);
+    if (cornerRadius > 0)
+    {
+        builder.Corner(id, cornerRadius);
+    }
+    return id;
+}
+
+std::wstring SocialTextLine(TemplateBuilder& builder, const std::wstring& name, std::wstring key,
+                            const std::wstring& text, double x, double y, double width, double height, double size,
+                            std::wstring colour, std::wstring weight, std::wstring horizontalAlign)
+{
+    const std::wstring id = builder.Text(name, x, y, width, height, text, size, std::move(colour), std::move(weight),
+                                         std::move(horizontalAlign), L"Middle", L"Text");
+    builder.Bind(id, std::move(key), name, text, L"Text", L"Text");
+    builder.SingleLine(id);
+    return id;
+}
+
+std::wstring SocialPlatformIcon(TemplateBuilder& builder, const std::wstring& name, std::wstring key,
+                                std::wstring_view platform, double x, double y, double size, bool circular)
+{
+    const std::wstring path = Sources::PlatformChatIconPath(platform);
+    const std::wstring id = builder.Image(name, x, y, size, size, path);
+    builder.Bind(id, std::move(key), name, path, L"ImagePath", L"Image");
+    if (circular)
+    {
+        builder.Corner(id, size * 0.5);
+    }
     return id;
 }
 

@@ -33,6 +33,18 @@ std::wstring ScaleTextLine(TemplateBuilder& builder, const std::wstring& name, s
                            double width, double height, double size, const std::wstring& colour,
                            std::wstring horizontalAlign, double delaySeconds, std::wstring_view elementKind);
 
+// Rounded when the radius is positive.
+std::wstring SocialPanel(TemplateBuilder& builder, std::wstring name, double x, double y, double width, double height,
+                         std::wstring fill, double cornerRadius);
+// A single-line text bound to the key, named after the element, its text the default.
+std::wstring SocialTextLine(TemplateBuilder& builder, const std::wstring& name, std::wstring key,
+                            const std::wstring& text, double x, double y, double width, double height, double size,
+                            std::wstring colour, std::wstring weight, std::wstring horizontalAlign);
+// The platform's chat icon (an empty path for an unknown platform) as a square image
+// bound to the key, cut to a circle when asked.
+std::wstring SocialPlatformIcon(TemplateBuilder& builder, const std::wstring& name, std::wstring key,
+                                std::wstring_view platform, double x, double y, double size, bool circular);
+
 std::wstring TimerPanel(TemplateBuilder& builder, std::wstring name, double x, double y, double width, double height,
                         std::wstring fill, double cornerRadius);
 // Centred and bold, without a contrast outline.

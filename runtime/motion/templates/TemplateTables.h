@@ -311,6 +311,89 @@ struct ExtendedHeadlineDesign
 };
 std::span<const ExtendedHeadlineDesign> ExtendedHeadlineDesigns();
 
+// A platform chat card across the bottom of the frame: its colour set and layout (0 to
+// 7); a glass card keeps a see-through surface where its place in the table is opaque.
+struct PlatformChatStyle
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    std::int64_t Layout;
+    bool Glass;
+};
+std::span<const PlatformChatStyle> PlatformChatStyles();
+
+// A live chat card (styles 0 to 16) or inline row (17 to 22) on its own 600 wide canvas.
+struct LiveChatStyle
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    std::int64_t Style;
+};
+std::span<const LiveChatStyle> LiveChatStyles();
+
+// A live chat capsule with its own colours, regular (900 x 160) or compact (720 x 96).
+struct CapsuleLiveChatStyle
+{
+    std::wstring_view PackageName;
+    std::wstring_view DisplayName;
+    std::wstring_view Background;
+    std::wstring_view Text;
+    std::wstring_view Accent;
+    std::wstring_view Ring;
+    bool Compact;
+};
+std::span<const CapsuleLiveChatStyle> CapsuleLiveChatStyles();
+
+// A social handle card's standard block: the logo (absent for size 0), the text column,
+// the platform name line (absent for y -1), the handle and the call to action (absent
+// for y -1), with the handle and secondary colours that replace the palette's text
+// colours (empty: the palette's). A member of its own layout has no standard block.
+struct SocialHandleStyle
+{
+    std::wstring_view Name;
+    double LogoX, LogoY, LogoSize;
+    double TextX, TextWidth;
+    std::wstring_view Align;
+    double NameY;
+    double HandleY, HandleHeight, HandleSize;
+    double CallToActionY;
+    std::wstring_view CallToAction;
+    std::wstring_view HandleColour;
+    std::wstring_view SecondaryColour;
+    bool OwnLayout;
+};
+std::span<const SocialHandleStyle> SocialHandleStyles();
+
+// One design element of a social handle card (by the member's place), in stacking
+// order, made by its way: "panel" (colour its fill, the number its corner radius),
+// "rectangle" (the number its rotation), "ellipse", "text" (an unbound text, the number
+// its size), "line" (a bound single-line text of the key), "logo" (the platform's icon
+// bound to the key, round for a number of 1) or "qr" (a QR code of the sample text,
+// the extra colour its background). The extra step: "Stroke" (colour, width) or
+// "Gradient" (from the colour to the second, angle). "{Key}" in the sample text stands
+// for that sample text.
+struct SocialHandleElement
+{
+    std::int64_t Member;
+    std::wstring_view Name;
+    std::wstring_view Via;
+    double X, Y, Width, Height;
+    std::wstring_view Colour;
+    double Number;
+    std::wstring_view SampleText;
+    std::wstring_view Weight;
+    std::wstring_view Align;
+    std::wstring_view Key;
+    std::wstring_view Platform;
+    std::wstring_view Extra;
+    std::wstring_view ExtraColour;
+    std::wstring_view ExtraColour2;
+    double ExtraNumber;
+};
+std::span<const SocialHandleElement> SocialHandleElements();
+
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.
 struct SampleText
