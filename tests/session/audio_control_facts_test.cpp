@@ -40,6 +40,7 @@ protected:
     void SetUp() override
     {
         ApplicationSessionTables tables = CoreAndGraphicsRows();
+        AppendMotionSessionRows(tables);
         AppendSourceProviderSessionRows(tables);
         AppendAudioSessionRows(tables);
         session = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder)},

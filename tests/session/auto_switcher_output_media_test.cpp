@@ -56,6 +56,7 @@ protected:
     {
         environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
         ApplicationSessionTables tables = CoreAndGraphicsRows();
+        AppendMotionSessionRows(tables);
         AppendSourceProviderSessionRows(tables);
         AppendAudioSessionRows(tables);
         AppendOutputSessionRows(tables);

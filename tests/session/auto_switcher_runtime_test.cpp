@@ -157,6 +157,7 @@ protected:
     void SetUp() override
     {
         ApplicationSessionTables tables = CoreAndGraphicsRows();
+        AppendMotionSessionRows(tables);
         AppendSourceProviderSessionRows(tables);
         AppendAudioSessionRows(tables);
         session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
@@ -370,6 +371,7 @@ protected:
     void SetUp() override
     {
         ApplicationSessionTables tables = CoreAndGraphicsRows();
+        AppendMotionSessionRows(tables);
         AppendSourceProviderSessionRows(tables);
         AppendAudioSessionRows(tables);
         session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},

@@ -58,6 +58,7 @@ protected:
     void Start()
     {
         ApplicationSessionTables tables = CoreAndGraphicsRows();
+        AppendMotionSessionRows(tables);
         AppendSourceProviderSessionRows(tables);
         AppendAudioSessionRows(tables);
         session = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder)}, tables);

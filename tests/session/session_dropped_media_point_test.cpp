@@ -44,6 +44,7 @@ ApplicationSessionTables CoreGraphicsAndProviderRows()
     ApplicationSessionTables tables;
     AppendCoreSessionRows(tables);
     AppendGraphicsSessionRows(tables);
+    AppendMotionSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
     return tables;
 }

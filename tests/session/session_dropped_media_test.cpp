@@ -84,6 +84,8 @@ ApplicationSessionTables CoreAndProviderRows()
 {
     ApplicationSessionTables tables;
     AppendCoreSessionRows(tables);
+    AppendGraphicsSessionRows(tables);
+    AppendMotionSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
     return tables;
 }

@@ -54,6 +54,8 @@ protected:
         environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
         ApplicationSessionTables tables;
         AppendCoreSessionRows(tables);
+        AppendGraphicsSessionRows(tables);
+        AppendMotionSessionRows(tables);
         AppendSourceProviderSessionRows(tables);
         session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
                                                         std::move(tables));
@@ -146,16 +148,15 @@ TEST_F(GridSync, RefusalsChangeNoGrid)
     EXPECT_EQ(stateChanges_.load(), 0);
 }
 
-// No provider judges dynamic camera grids yet: its refusal stops the sync before the
-// core is asked, and no grid changes.
-TEST_F(GridSync, TheProvidersRefusalStopsTheWholeSync)
+// The dynamic camera grid provider judges the settings of every target before the core is
+// asked; what it accepts reaches both grids in one change.
+TEST_F(GridSync, TheProviderJudgesEveryTargetAndTheSettingsReachThemAll)
 {
-    const Outcome refused = Sync({first_, second_}, {Integer(L"gap", 12), Text(L"slotFitMode", L"fill")}, 2);
-    EXPECT_EQ(refused.code, static_cast<std::uint32_t>(RuntimeCode::NotFound));
-    EXPECT_EQ(refused.message, L"Source support is unavailable.");
-    EXPECT_EQ(Stored(first_, L"gap"), nullptr);
-    EXPECT_EQ(Stored(second_, L"gap"), nullptr);
-    EXPECT_EQ(stateChanges_.load(), 0);
+    const Outcome synced = Sync({first_, second_}, {Integer(L"gap", 12), Text(L"slotFitMode", L"fill")}, 2);
+    ASSERT_EQ(synced.code, 0u) << std::string(synced.message.begin(), synced.message.end());
+    ASSERT_NE(Stored(first_, L"gap"), nullptr);
+    ASSERT_NE(Stored(second_, L"gap"), nullptr);
+    EXPECT_EQ(stateChanges_.load(), 1);
 }
 
 } // namespace

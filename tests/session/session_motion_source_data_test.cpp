@@ -140,6 +140,7 @@ protected:
         environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
         ApplicationSessionTables tables;
         AppendCoreSessionRows(tables);
+        AppendGraphicsSessionRows(tables);
         AppendSourceProviderSessionRows(tables);
         AppendMotionSessionRows(tables);
         session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
@@ -150,6 +151,8 @@ protected:
         EXPECT_NE(session_->SourceProviders(), nullptr);
         if (session_->SourceProviders() != nullptr)
         {
+            // The judge stands in for the motion template provider the session registered.
+            EXPECT_TRUE(session_->SourceProviders()->UnregisterProvider(L"MotionTemplate").Succeeded());
             EXPECT_TRUE(session_->SourceProviders()
                             ->RegisterProvider(std::make_shared<MotionTemplateJudge>(judge_))
                             .Succeeded());

@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         Runtime::ApplicationSessionTables tables = CoreAndGraphicsRows();
+        Runtime::AppendMotionSessionRows(tables);
         Runtime::AppendSourceProviderSessionRows(tables);
         session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
                                                         std::move(tables));

@@ -33,6 +33,7 @@ protected:
     void SetUp() override
     {
         ApplicationSessionTables tables = CoreAndGraphicsRows();
+        AppendMotionSessionRows(tables);
         AppendSourceProviderSessionRows(tables);
         AppendAudioSessionRows(tables);
         session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},

@@ -48,6 +48,7 @@ TEST(TransitionCutRoles, AFadeSetsTheRolesAndTheCutThatFollowsClearsThem)
     ScopedCapture capture;
     Orvex::Tests::TemporaryFolder folder;
     ApplicationSessionTables tables = CoreAndGraphicsRows();
+    AppendMotionSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
     AppendAudioSessionRows(tables);
     ApplicationSession session({DatabaseArgument(folder)}, std::move(tables));

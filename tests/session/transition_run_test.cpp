@@ -160,6 +160,7 @@ std::filesystem::path MakeStinger(const std::filesystem::path& folder)
 ApplicationSessionTables FullRows()
 {
     ApplicationSessionTables tables = CoreAndGraphicsRows();
+    AppendMotionSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
     AppendAudioSessionRows(tables);
     return tables;

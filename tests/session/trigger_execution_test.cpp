@@ -453,6 +453,7 @@ TEST(TriggerSourcePolling, ASourceThatStartsPlayingRunsTheRuleThatWatchesIt)
     Orvex::Tests::TemporaryFolder folder;
     ScopedCapture capture;
     ApplicationSessionTables rows = CoreAndGraphicsRows();
+    AppendMotionSessionRows(rows);
     AppendSourceProviderSessionRows(rows);
     AppendStateObserverSessionRows(rows);
     ApplicationSession session({DatabaseArgument(folder)}, std::move(rows));

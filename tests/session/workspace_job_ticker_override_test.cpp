@@ -49,6 +49,7 @@ protected:
         ApplicationSessionTables tables;
         AppendCoreSessionRows(tables);
         AppendMotionSessionRows(tables);
+        AppendGraphicsSessionRows(tables);
         AppendSourceProviderSessionRows(tables);
         session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
                                                         std::move(tables));

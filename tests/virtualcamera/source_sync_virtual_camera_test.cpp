@@ -33,6 +33,7 @@ TEST(SourceSyncVirtualCamera, ASlotRunsTheSourcesOfThePictureItPublishes)
     environment.Set("HOME", folder.Path().string());
     environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
     ApplicationSessionTables rows = OrvexSessionTest::CoreAndGraphicsRows();
+    AppendMotionSessionRows(rows);
     AppendSourceProviderSessionRows(rows);
     auto session = std::make_shared<ApplicationSession>(
         std::vector<std::wstring>{OrvexSessionTest::DatabaseArgument(folder)}, std::move(rows));
