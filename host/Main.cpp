@@ -782,6 +782,8 @@ OrvexRuntimeCoreCollectionCreateArgs CollectionCreateRecord(const std::u16string
     args.initialLayoutHeight = 1080;
     return args;
 }
+// The record points into the name, so a temporary name is refused at compile time.
+OrvexRuntimeCoreCollectionCreateArgs CollectionCreateRecord(std::u16string&& name, std::uint32_t flags) = delete;
 
 void PrintActiveIds(OrvexRuntimeHandle runtime)
 {
@@ -2940,8 +2942,10 @@ bool DemoSetup(OrvexRuntimeHandle runtime)
         Print("demo: the workspace is set up (collection " + Utf16ToUtf8(collection.data(), collection.size()) + ")");
         return true;
     }
+    // The record points into the name: it must outlive the call.
+    const std::u16string name = u"Studio";
     const OrvexRuntimeCoreCollectionCreateArgs create =
-        CollectionCreateRecord(u"Studio", ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP);
+        CollectionCreateRecord(name, ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP);
     if (Require("demo: setup", orvex_runtime_core_create_collection(runtime, &create)) != ORVEX_RUNTIME_STATUS_SUCCESS)
     {
         return false;

@@ -346,12 +346,14 @@ TEST_F(ControlExportsTest, SubtitleAndSpeechKindsRunTheirExportsOnTheWorker)
     models.size = sizeof(models);
     ASSERT_EQ(Run(Request(48), models).code, OrvexToolsStatusOk);
     EXPECT_GT(static_cast<const OrvexToolsSpeechModelListDescriptor*>(models.items)->count, 0u);
-    OrvexToolsControlResult none{};
-    none.size = sizeof(none);
-    EXPECT_EQ(Run(Request(46), none).code, OrvexToolsStatusOk);
-    EXPECT_EQ(Run(Request(52), none).code, OrvexToolsStatusOk);
-    EXPECT_EQ(Run(Request(41, documentId.c_str()), none).code, OrvexToolsStatusOk);
-    for (OrvexToolsControlResult* result : {&imported, &cues, &edited, &settings, &state, &models, &none})
+    for (const OrvexToolsControlArgs& args : {Request(46), Request(52), Request(41, documentId.c_str())})
+    {
+        OrvexToolsControlResult none{};
+        none.size = sizeof(none);
+        EXPECT_EQ(Run(args, none).code, OrvexToolsStatusOk) << args.kind;
+        orvex_tools_control_result_dispose(&none);
+    }
+    for (OrvexToolsControlResult* result : {&imported, &cues, &edited, &settings, &state, &models})
     {
         orvex_tools_control_result_dispose(result);
     }
