@@ -22,17 +22,11 @@ using Orvex::Tests::Speech::WavBuilder;
 
 const OrvexRuntimeHandle kNoRuntime{};
 
-SpeechCatalogSource CompiledCatalog()
-{
-    auto catalog = std::make_shared<SpeechCatalogModels>(BuiltInSpeechCatalog().begin(), BuiltInSpeechCatalog().end());
-    return [catalog]() -> const SpeechCatalogModels& { return *catalog; };
-}
-
 TEST(SpeechEngineRuns, PreparedWavHeadersAreCheckedBeforeTheEngineLoads)
 {
     Orvex::Tests::TemporaryFolder folder;
     // No payload: an accepted header reaches the engine lookup and ends "not installed".
-    const SpeechTranscriptionTool tool(kNoRuntime, folder.Path() / "no-payload", CompiledCatalog());
+    const SpeechTranscriptionTool tool(kNoRuntime, folder.Path() / "no-payload", Orvex::Tests::Speech::CompiledCatalog());
     const fs::path model = Orvex::Tests::Speech::StagedFastModel();
     struct Case
     {
@@ -173,7 +167,7 @@ TEST(SpeechEngineRuns, SrtTextNumbersCuesWithTextAndWritesItInOnePiece)
 TEST(SpeechEngineRuns, TheFastEngineTranscribesSpokenEnglishWithWordTimes)
 {
     Orvex::Tests::TemporaryFolder folder;
-    const SpeechTranscriptionTool tool(kNoRuntime, Orvex::Tests::Speech::PayloadRoot(), CompiledCatalog());
+    const SpeechTranscriptionTool tool(kNoRuntime, Orvex::Tests::Speech::PayloadRoot(), Orvex::Tests::Speech::CompiledCatalog());
     const std::string sentence = "this is a test of speech recognition";
     const fs::path wav = Orvex::Tests::Speech::SpeakToWav(folder.Path(), "sentence", {sentence, sentence}, 2.0);
     const fs::path srt = folder.Path() / "sentence.srt";
@@ -202,7 +196,7 @@ TEST(SpeechEngineRuns, TheFastEngineTranscribesSpokenEnglishWithWordTimes)
 TEST(SpeechEngineRuns, AFolderThatIsNotAFastModelOfThisEngineDoesNotLoad)
 {
     Orvex::Tests::TemporaryFolder folder;
-    const SpeechTranscriptionTool tool(kNoRuntime, Orvex::Tests::Speech::PayloadRoot(), CompiledCatalog());
+    const SpeechTranscriptionTool tool(kNoRuntime, Orvex::Tests::Speech::PayloadRoot(), Orvex::Tests::Speech::CompiledCatalog());
     // The layout of another recognizer's model: a conf folder and an am folder without
     // this engine's acoustic model.
     const fs::path model = folder.Path() / "foreign";
@@ -240,7 +234,7 @@ protected:
 
 TEST_F(SmartEngineStandIn, TheChildsOutcomeNamesTheSmartEngine)
 {
-    const SpeechTranscriptionTool tool(kNoRuntime, folder_.Path(), CompiledCatalog());
+    const SpeechTranscriptionTool tool(kNoRuntime, folder_.Path(), Orvex::Tests::Speech::CompiledCatalog());
     const ToolStatus absent = Run(tool);
     EXPECT_EQ(absent.code, ToolStatusCode::NotFound);
     EXPECT_EQ(absent.message, L"Smart speech engine is not available.");

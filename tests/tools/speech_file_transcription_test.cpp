@@ -23,12 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr std::wstring_view kFastModel = L"fast-small-en-us-0-15";
 
-SpeechCatalogSource CompiledCatalog()
-{
-    auto catalog = std::make_shared<SpeechCatalogModels>(BuiltInSpeechCatalog().begin(), BuiltInSpeechCatalog().end());
-    return [catalog]() -> const SpeechCatalogModels& { return *catalog; };
-}
-
 std::string Narrow(const std::wstring& text)
 {
     return std::string(text.begin(), text.end());
@@ -64,7 +58,7 @@ protected:
 
     Orvex::Tests::TemporaryFolder folder_;
     fs::path output_ = folder_.Path() / "out";
-    SpeechCatalogSource catalog_ = CompiledCatalog();
+    SpeechCatalogSource catalog_ = Orvex::Tests::Speech::CompiledCatalog();
     SpeechTranscriptionTool tool_{OrvexRuntimeHandle{}, Orvex::Tests::Speech::PayloadRoot(), catalog_};
 };
 
@@ -292,7 +286,7 @@ TEST(SpeechTranscriptionNames, StemsLanguagesAndDirectInputs)
 TEST(SpeechTranscriptionCleanup, OnlyOldExtractedAudioIsRemoved)
 {
     Orvex::Tests::TemporaryFolder folder;
-    const SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, folder.Path(), CompiledCatalog());
+    const SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, folder.Path(), Orvex::Tests::Speech::CompiledCatalog());
     const auto now = fs::file_time_type::clock::now();
     const auto put = [&](const std::string& name, std::chrono::seconds age) {
         std::ofstream(folder.Path() / name) << "x";
@@ -320,7 +314,7 @@ TEST(SpeechToolLifecycle, FoldersCancellationsAndStopsWithoutWork)
     Orvex::Tests::TemporaryFolder folder;
     EXPECT_TRUE(SpeechTranscriptionTool::ResolveToolRoot({}).empty());
     EXPECT_EQ(SpeechTranscriptionTool::ResolveToolRoot(folder.Path()), folder.Path() / "Tools" / "whisper");
-    SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, folder.Path(), CompiledCatalog());
+    SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, folder.Path(), Orvex::Tests::Speech::CompiledCatalog());
     EXPECT_EQ(tool.VoskRuntimeDirectory(), folder.Path() / "Tools" / "vosk" / "runtime" / "x64");
     EXPECT_EQ(tool.WhisperRuntimeDirectory(), folder.Path() / "Tools" / "whisper" / "runtime" / "x64");
     EXPECT_EQ(tool.BuiltInSmartModelPath(), folder.Path() / "Tools" / "whisper" / "models" / "ggml-tiny.en.bin");

@@ -27,12 +27,6 @@ namespace
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-SpeechCatalogSource CompiledCatalog()
-{
-    auto catalog = std::make_shared<SpeechCatalogModels>(BuiltInSpeechCatalog().begin(), BuiltInSpeechCatalog().end());
-    return [catalog]() -> const SpeechCatalogModels& { return *catalog; };
-}
-
 TEST(SpeechLiveCaptionText, CaptionsAreTheCueLinesAndSilenceMarkersAreNone)
 {
     Orvex::Tests::TemporaryFolder folder;
@@ -67,7 +61,7 @@ TEST(SpeechLiveCaptionText, SamplesBecomeSixteenBitsWithinPlusMinus32767)
 TEST(SpeechLiveCaptionRequests, RequestsAreResolvedAsASessionStoresThem)
 {
     Orvex::Tests::TemporaryFolder folder;
-    const SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, folder.Path(), CompiledCatalog());
+    const SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, folder.Path(), Orvex::Tests::Speech::CompiledCatalog());
     SpeechLiveCaptionRequest request;
     request.language = L" En-US ";
     request.audioBusIndex = 8;
@@ -137,7 +131,7 @@ protected:
 
     Orvex::Tests::TemporaryFolder dataHome;
     Orvex::Tests::ScopedEnvironment environment;
-    SpeechCatalogSource catalog = CompiledCatalog();
+    SpeechCatalogSource catalog = Orvex::Tests::Speech::CompiledCatalog();
     std::unique_ptr<SpeechTranscriptionTool> tool;
 };
 

@@ -26,12 +26,6 @@ std::wstring Unverified()
     return MakeToolStatus(ToolStatusCode::Failed, L"The speech runtime package could not be verified.").message;
 }
 
-SpeechCatalogSource CompiledCatalog()
-{
-    auto catalog = std::make_shared<SpeechCatalogModels>(BuiltInSpeechCatalog().begin(), BuiltInSpeechCatalog().end());
-    return [catalog]() -> const SpeechCatalogModels& { return *catalog; };
-}
-
 void WriteLock(const fs::path& folder, const std::string& text)
 {
     fs::create_directories(folder);
@@ -98,7 +92,7 @@ TEST(SpeechRuntimeLock, OnlyWellFormedLocksWithUniqueEntriesAreRead)
 
 TEST(SpeechRuntimeVerification, TheStagedFastPackageVerifies)
 {
-    const SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, Orvex::Tests::Speech::PayloadRoot(), CompiledCatalog());
+    const SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, Orvex::Tests::Speech::PayloadRoot(), Orvex::Tests::Speech::CompiledCatalog());
     const ToolStatus status = tool.VerifyVoskRuntime();
     EXPECT_EQ(status.code, ToolStatusCode::Ok) << std::string(status.message.begin(), status.message.end());
     // No Smart package is staged on this platform.
@@ -112,7 +106,7 @@ TEST(SpeechRuntimeVerification, OneChangedByteInACopiedPackageIsFound)
     fs::create_directories(runtime.parent_path());
     fs::copy(Orvex::Tests::Speech::PayloadRoot() / "Tools" / "vosk" / "runtime" / "x64", runtime,
              fs::copy_options::recursive);
-    const SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, folder.Path(), CompiledCatalog());
+    const SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, folder.Path(), Orvex::Tests::Speech::CompiledCatalog());
     ASSERT_EQ(tool.VerifyVoskRuntime().code, ToolStatusCode::Ok);
     std::fstream library(runtime / "libsphinxbase.so.3", std::ios::in | std::ios::out | std::ios::binary);
     library.seekg(4096);
@@ -151,7 +145,7 @@ protected:
     }
     ToolStatus Verify() const
     {
-        return SpeechTranscriptionTool(OrvexRuntimeHandle{}, folder_.Path(), CompiledCatalog()).VerifyVoskRuntime();
+        return SpeechTranscriptionTool(OrvexRuntimeHandle{}, folder_.Path(), Orvex::Tests::Speech::CompiledCatalog()).VerifyVoskRuntime();
     }
     Orvex::Tests::TemporaryFolder folder_;
 };
@@ -200,7 +194,7 @@ TEST(SpeechRuntimeVerification, FileDigestsIgnoreLetterCaseButNothingElse)
 {
     Orvex::Tests::TemporaryFolder folder;
     std::ofstream(folder.Path() / "abc") << "abc";
-    const SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, folder.Path(), CompiledCatalog());
+    const SpeechTranscriptionTool tool(OrvexRuntimeHandle{}, folder.Path(), Orvex::Tests::Speech::CompiledCatalog());
     std::string lower = kAbcDigest;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
     EXPECT_EQ(tool.VerifyFileHash(folder.Path() / "abc", std::wstring(lower.begin(), lower.end())).code, ToolStatusCode::Ok);

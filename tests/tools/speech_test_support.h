@@ -5,6 +5,7 @@
 // error rate of a transcript.
 
 #include "foundation/process/ChildProcess.h"
+#include "tools/src/speech/SpeechCatalog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,15 @@ namespace Orvex::Tests::Speech
 {
 
 namespace fs = std::filesystem;
+
+// The catalog rows compiled into the library, as a catalog source of the test's own.
+inline Native::Tools::Speech::SpeechCatalogSource CompiledCatalog()
+{
+    using Native::Tools::Speech::SpeechCatalogModels;
+    auto catalog = std::make_shared<SpeechCatalogModels>(Native::Tools::Speech::BuiltInSpeechCatalog().begin(),
+                                                         Native::Tools::Speech::BuiltInSpeechCatalog().end());
+    return [catalog]() -> const SpeechCatalogModels& { return *catalog; };
+}
 
 // The folder of the test program, which holds the staged Tools/vosk and Tools/ffmpeg.
 inline fs::path PayloadRoot()

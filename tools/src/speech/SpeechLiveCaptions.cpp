@@ -28,22 +28,10 @@ namespace
 
 constexpr std::wstring_view kStartFailed = L"Live captions could not start.";
 
-bool DesignatesRuntime(const OrvexRuntimeHandle& handle) noexcept
-{
-    return handle.kind == 1 && handle.id != 0;
-}
-
 bool IsTerminal(SpeechLiveCaptionState state) noexcept
 {
     const auto value = static_cast<std::uint32_t>(state);
     return value == 0 || value == 6 || value == 7;
-}
-
-std::u16string Utf16(std::wstring_view text)
-{
-    std::u16string out;
-    (void)Core::Text::TryWideToUtf16(text, out);
-    return out;
 }
 
 std::wstring WideOf(const OrvexRuntimeChar16* text)
@@ -339,7 +327,7 @@ ToolStatus SpeechTranscriptionTool::StartLiveCaptionsInternal(const SpeechLiveCa
     }
     const std::uint64_t sessionId = nextLiveCaptionSessionId_++;
     const std::wstring tapId = L"tools.speech.live-caption." + std::to_wstring(sessionId);
-    const std::u16string tap = Utf16(tapId);
+    const std::u16string tap = RuntimeText(tapId);
     OrvexRuntimeAudioOutputTapRegisterArgs args{};
     args.size = sizeof(args);
     args.tapId = reinterpret_cast<const OrvexRuntimeChar16*>(tap.c_str());
@@ -563,7 +551,7 @@ void SpeechTranscriptionTool::RunLiveCaptionWorkerThread(const LiveCaptionWorker
     std::u16string tap;
     try
     {
-        tap = Utf16(args.tapId);
+        tap = RuntimeText(args.tapId);
         RunLiveCaptionWorker(args);
     }
     catch (const std::exception&)
@@ -594,7 +582,7 @@ void SpeechTranscriptionTool::RunLiveCaptionWorkerThread(const LiveCaptionWorker
 
 void SpeechTranscriptionTool::RunLiveCaptionWorker(const LiveCaptionWorkerArgs& args)
 {
-    const std::u16string tap = Utf16(args.tapId);
+    const std::u16string tap = RuntimeText(args.tapId);
     const auto expiry = std::chrono::milliseconds(std::max<std::uint32_t>(args.chunkMilliseconds, 1000));
     std::vector<float> buffer(96000, 0.0f);
     std::vector<float> pending;

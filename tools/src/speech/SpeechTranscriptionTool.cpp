@@ -19,19 +19,21 @@ namespace fs = std::filesystem;
 namespace
 {
 
-fs::path DataPathOrEmpty(std::initializer_list<std::wstring_view> segments) noexcept
-{
-    return ResolveSpeechDataPath(segments);
-}
-
-bool DesignatesRuntime(const OrvexRuntimeHandle& handle) noexcept
-{
-    return handle.kind == 1 && handle.id != 0;
-}
-
 constexpr std::wstring_view kUnsafeDetailPlaceholder = L"Diagnostic details were captured.";
 
 } // namespace
+
+bool DesignatesRuntime(const OrvexRuntimeHandle& handle) noexcept
+{
+    return handle.kind == ORVEX_RUNTIME_HANDLE_KIND_RUNTIME && handle.id != 0;
+}
+
+std::u16string RuntimeText(std::wstring_view text)
+{
+    std::u16string out;
+    (void)Core::Text::TryWideToUtf16(text, out);
+    return out;
+}
 
 fs::path WeaklyCanonicalNoThrow(const fs::path& path) noexcept
 {
@@ -65,8 +67,8 @@ SpeechTranscriptionTool::SpeechTranscriptionTool(OrvexRuntimeHandle runtime, fs:
                             fs::path(Platform::Foundation::CurrentNativeArchitectureDirectoryName())),
       builtInSmartModelPath_(whisperRoot_ / "models" / "ggml-tiny.en.bin"),
       ffmpegRoot_(WeaklyCanonicalNoThrow(ResolveToolRoot(installRoot_).parent_path() / "ffmpeg")),
-      dataRoot_(DataPathOrEmpty({L"Tools", L"Speech"})),
-      settingsPath_(DataPathOrEmpty({L"Tools", L"Speech", L"speech-settings-current.oxstt"})), catalog_(catalog),
+      dataRoot_(ResolveSpeechDataPath({L"Tools", L"Speech"})),
+      settingsPath_(ResolveSpeechDataPath({L"Tools", L"Speech", L"speech-settings-current.oxstt"})), catalog_(catalog),
       settings_(settingsPath_, catalog)
 {
     const ToolStatus loaded = settings_.LoadSettings();
@@ -182,18 +184,12 @@ void SpeechTranscriptionTool::PublishLiveCaptionSnapshot(const SpeechLiveCaption
     }
     try
     {
-        // Text that is not Unicode is sent empty rather than cut.
-        const auto toText = [](std::wstring_view text) {
-            std::u16string out;
-            (void)Core::Text::TryWideToUtf16(text, out);
-            return out;
-        };
-        const std::u16string bus = toText(snapshot.audioBusName.empty() ? std::wstring_view(L"Master")
+        const std::u16string bus = RuntimeText(snapshot.audioBusName.empty() ? std::wstring_view(L"Master")
                                                                           : std::wstring_view(snapshot.audioBusName));
-        const std::u16string language = toText(snapshot.language);
-        const std::u16string caption = toText(snapshot.captionText);
-        const std::u16string message = toText(Media::ResolveToolUiText(snapshot.messageKey, snapshot.message));
-        const std::u16string detail = toText(snapshot.detail);
+        const std::u16string language = RuntimeText(snapshot.language);
+        const std::u16string caption = RuntimeText(snapshot.captionText);
+        const std::u16string message = RuntimeText(Media::ResolveToolUiText(snapshot.messageKey, snapshot.message));
+        const std::u16string detail = RuntimeText(snapshot.detail);
         OrvexRuntimeSpeechLiveCaptionUpdateArgs args{};
         args.size = sizeof(args);
         args.state = static_cast<std::uint32_t>(snapshot.state);

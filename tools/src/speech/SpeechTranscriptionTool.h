@@ -120,6 +120,11 @@ std::wstring CaptionTextFromSrt(const std::filesystem::path& srt);
 // number as full scale, rounded half to even.
 std::int16_t LiveCaptionSampleToPcm16(float sample) noexcept;
 
+// A handle that names a runtime (its kind and a registry id), which the tool may call.
+bool DesignatesRuntime(const OrvexRuntimeHandle& handle) noexcept;
+// Text for the runtime's interface; text that is not Unicode becomes empty rather than cut.
+std::u16string RuntimeText(std::wstring_view text);
+
 // The weakly-canonical form, or the path unchanged when it cannot be computed.
 std::filesystem::path WeaklyCanonicalNoThrow(const std::filesystem::path& path) noexcept;
 
