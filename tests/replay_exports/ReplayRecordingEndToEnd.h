@@ -214,6 +214,27 @@ protected:
         return frames;
     }
 
+    // The frames the graph has taken from one source's input; 0 while it has not joined.
+    std::uint64_t SubmittedFramesOf(const std::u16string& sourceId)
+    {
+        OrvexRuntimeAudioGraphSnapshot graph{};
+        graph.size = sizeof(graph);
+        std::uint64_t frames = 0;
+        if (Code(orvex_runtime_audio_get_graph_snapshot(runtime, &graph)) == ORVEX_RUNTIME_STATUS_SUCCESS)
+        {
+            for (std::uint64_t i = 0; i < graph.inputCount; ++i)
+            {
+                const OrvexRuntimeTextView id = graph.inputs[i].id;
+                if (std::u16string(id.data == nullptr ? u"" : id.data, id.length) == sourceId)
+                {
+                    frames = graph.inputs[i].submittedFrames;
+                }
+            }
+        }
+        orvex_runtime_audio_graph_snapshot_dispose(&graph);
+        return frames;
+    }
+
     // Records until the graph has taken sound and `frames` more frames are captured,
     // then stops; the recorder's state after the stop.
     Recorder RecordWhileSounding(std::uint64_t frames)

@@ -129,9 +129,14 @@ TEST_F(ReplayRecordingEndToEnd, AnInputTakingItsScenesSoundRecordsTheSumOfItsSou
     SaveSettings(RecordingFolder(),
                  InputsText({{scene, low}, {scene, u"__orvex_replay_visual_source_audio"}, {scene, high}}), 320, 180);
     ASSERT_EQ(Start(1), u"");
-    // Six seconds: a tap whose source joins the graph after the start is added by the
-    // recorder's next pass, which a loaded machine (a sanitizer build beside a parallel
-    // run) has delayed by more than two; the levels are compared at the end.
+    // Nothing else shows the scene, so its sources join the mix by the recorder's own
+    // demand, each when its decoder has started, and a tap is added by the recorder's
+    // next pass after that. A loaded machine has started one decoder too late for a
+    // recording of fixed length, so the six seconds are counted from when both sound;
+    // the levels are compared at the end, where a block the mix dropped leaves silence
+    // but never another level.
+    ASSERT_TRUE(WaitFor([&] { return SubmittedFramesOf(low) > 0 && SubmittedFramesOf(high) > 0; }))
+        << "low " << SubmittedFramesOf(low) << ", high " << SubmittedFramesOf(high);
     const Recorder stopped = RecordWhileSounding(360);
     ASSERT_EQ(stopped.segments.size(), 3u);
     const float one = EndLevel(OwnTrack(SegmentOfSlot(stopped.segments, 1)));
