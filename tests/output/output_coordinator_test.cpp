@@ -252,7 +252,9 @@ TEST(OutputCoordinator, ALiveRecordingKeepsItsEntryAgainstANewConfigurationAndEn
     coordinator.StoreConfiguredSession(next);
     EXPECT_EQ(StateOf(coordinator, L"rec1"), OutputSessionState::Running);
 
-    ASSERT_TRUE(WaitFor([&] { return harness.frames.captured.load() >= 30; }));
+    // The file is the live recording's, written on: a loaded machine may drop a frame or
+    // two of those captured, so the capture runs past the count the file must reach.
+    ASSERT_TRUE(WaitFor([&] { return harness.frames.captured.load() >= 40; }));
     coordinator.Stop();
     const std::vector<OutputSessionSnapshot> states = coordinator.ReadStates();
     ASSERT_EQ(states.size(), 1u);
