@@ -5,6 +5,7 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/replay.h"
 #include "orvex/runtime/transitions.h"
+#include "tests/abi/recording_profile_fixture.h"
 #include "tests/replay/ReplayMediaProbe.h"
 #include "tests/replay_exports/ReplayExportsRuntime.h"
 #include "tests/replay_exports/ReplayRecordingEndToEnd.h"
@@ -487,54 +488,6 @@ protected:
         orvex_runtime_owned_string_dispose(&item);
     }
 
-    // A recording output profile of the active collection writing to `outputFolder`.
-    std::u16string RecordingProfile(const std::u16string& outputFolder, const char16_t* format)
-    {
-        const std::u16string collection = ActiveCollectionId();
-        OrvexRuntimeCoreOutputProfileMutationArgs args{};
-        args.size = sizeof(args);
-        args.collectionId = collection.c_str();
-        args.name = u"Replay archive";
-        args.kind = 2;
-        args.renderProfileId = u"render-default-active-layout";
-        args.videoPresetId = u"video-layout-hd30";
-        args.audioPresetId = u"audio-default-aac-48khz-stereo-160k";
-        args.codecProfileId = u"codec-h264-aac-live";
-        args.videoColorProfileId = u"video-color-sdr-rec709-limited";
-        args.resizePolicyId = u"resize-policy-stretch";
-        args.recordingFormat = format;
-        args.outputFolder = outputFolder.c_str();
-        args.recordVideo = 1;
-        args.recordAudio = 1;
-        args.isoOutputMode = u"SeparateFiles";
-        args.customMuxerSettings = u"";
-        args.fileNameTemplate = u"%CCYY-%MM-%DD_%hh-%mm-%ss";
-        args.chunkDurationMinutes = 5;
-        args.includeAudio = 1;
-        args.audioOutputDeviceId = u"default";
-        args.alphaChannelMode = u"None";
-        args.ndiGroups = u"";
-        args.networkBindIpAddress = u"";
-        args.ristHost = u"";
-        args.networkHost = u"";
-        OrvexRuntimeCoreOutputAudioTrackArg track{};
-        track.size = sizeof(track);
-        track.trackNumber = 1;
-        track.name = u"Track";
-        track.assignmentKind = 1;
-        track.assignmentId = u"master";
-        track.assignmentDisplayName = u"Master";
-        args.audioTracks = &track;
-        args.audioTrackCount = 1;
-        OrvexRuntimeOwnedString made{};
-        const Outcome upserted = Take(orvex_runtime_core_upsert_output_profile(runtime, &args, &made));
-        EXPECT_EQ(upserted.code, ORVEX_RUNTIME_STATUS_SUCCESS)
-            << std::string(upserted.message.begin(), upserted.message.end());
-        const std::u16string id = OrvexAbiTest::Text(made);
-        orvex_runtime_owned_string_dispose(&made);
-        return id;
-    }
-
     std::u16string folder;
     std::u16string exportsText;
 };
@@ -671,7 +624,8 @@ TEST_F(ReplayExportJobEndToEnd, ACatalogExportWritesToItsRecordingProfilesFolder
 {
     RecordTwoEvents();
     const std::u16string collection = ActiveCollectionId();
-    const std::u16string profile = RecordingProfile(exportsText, u"mp4");
+    const std::u16string profile =
+        OrvexAbiTest::UpsertRecordingProfile(runtime, collection, u"Replay archive", exportsText, u"mp4");
     ASSERT_FALSE(profile.empty());
     OrvexRuntimeReplayExportArgs args = ExportRecord();
     args.scope = 3;
