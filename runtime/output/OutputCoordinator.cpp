@@ -3,6 +3,9 @@
 #include "foundation/platform/ApplicationFolders.h"
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/ffmpeg/FfmpegRuntimeProbe.h"
+#include "runtime/media/ndi/NdiBridgeRuntime.h"
+#include "runtime/media/ndi/OmtRuntime.h"
+#include "runtime/media/ndi/RuntimeFileVerification.h"
 #include "runtime/output/DeckLinkRuntimeProbe.h"
 #include "runtime/output/MuxDestinationOptions.h"
 #include "runtime/output/OutputAudioRouteReaders.h"
@@ -307,6 +310,25 @@ OutputResult OutputCoordinator::RefreshDependenciesLocked()
     {
         next.ffmpegBinaries.clear();
     }
+    try
+    {
+        const Media::NdiRuntimeBinary& ndi = Media::LockedNdiRuntimeBinary();
+        next.ndiBinaries.push_back({L"Tools/ndi/" + ndi.fileName, ndi.byteSize, ndi.sha256});
+        for (const Media::OmtRuntimeBinary& binary : Media::LockedOmtRuntimeBinaries())
+        {
+            next.omtBinaries.push_back({L"Tools/omt/" + binary.fileName, binary.byteSize, binary.sha256});
+        }
+        for (const DeckLinkLockedBinary& binary : LockedDeckLinkRuntimeBinaries())
+        {
+            next.deckLinkBinaries.push_back({binary.relativePath, binary.byteSize, binary.sha256});
+        }
+    }
+    catch (...)
+    {
+        next.ndiBinaries.clear();
+        next.omtBinaries.clear();
+        next.deckLinkBinaries.clear();
+    }
     const std::filesystem::path root = PayloadRootOr(config_.runtimePayloadRoot);
 
     bool deckLinkFormat = false;
@@ -330,10 +352,46 @@ OutputResult OutputCoordinator::RefreshDependenciesLocked()
         next.ffmpegResult = probe.result.Succeeded() ? OkOutputResult() : FromMediaResult(probe.result, L"");
     }
 
-    // The NDI and OMT runtimes have no binding on this platform yet: they report
-    // themselves unavailable rather than pretending to be probed.
-    next.ndiResult = MakeLocalizedOutputResult(OutputErrorCode::Unavailable, L"native.OutputCoordinator.4b1e0c7d9a21");
-    next.omtResult = MakeLocalizedOutputResult(OutputErrorCode::Unavailable, L"native.OutputCoordinator.8d3f52a6e0b4");
+    std::filesystem::path bridgePath;
+    std::filesystem::path ndiRuntimePath;
+    if (const Media::MediaResult resolved = Media::ResolveLockedNdiBridgeRuntimePaths(root, bridgePath, ndiRuntimePath);
+        !resolved.Succeeded())
+    {
+        next.ndiBridgePath = bridgePath;
+        next.ndiRuntimePath = ndiRuntimePath;
+        next.ndiResult = FromMediaResult(resolved, L"");
+    }
+    else
+    {
+        const Media::NdiBridgeRuntimeProbe probe = Media::ProbeLockedNdiBridgeRuntime(bridgePath, ndiRuntimePath);
+        next.ndiAvailable = probe.result.Succeeded();
+        next.ndiBridgePath = probe.bridgePath.empty() ? bridgePath : probe.bridgePath;
+        next.ndiRuntimePath = probe.runtimePath.empty() ? ndiRuntimePath : probe.runtimePath;
+        next.ndiVersion = probe.bridgeVersion;
+        next.ndiResult = probe.result.Succeeded() ? OkOutputResult() : FromMediaResult(probe.result, L"");
+    }
+
+    Media::OmtRuntimePaths omtPaths;
+    if (const Media::MediaResult resolved = Media::ResolveLockedOmtRuntimePaths(root, omtPaths); !resolved.Succeeded())
+    {
+        next.omtLibraryPath = omtPaths.runtimeLibrary;
+        next.omtCodecLibraryPath = omtPaths.codecLibrary;
+        next.omtExtraLibraryPath = omtPaths.additionalLibrary;
+        next.omtResult = FromMediaResult(resolved, L"");
+    }
+    else
+    {
+        const Media::OmtRuntimeProbe probe = Media::ProbeLockedOmtRuntime(omtPaths);
+        const auto either = [](const std::filesystem::path& probed, const std::filesystem::path& resolved)
+        { return probed.empty() ? resolved : probed; };
+        next.omtAvailable = probe.result.Succeeded();
+        next.omtLibraryPath = either(probe.paths.runtimeLibrary, omtPaths.runtimeLibrary);
+        next.omtCodecLibraryPath = either(probe.paths.codecLibrary, omtPaths.codecLibrary);
+        next.omtExtraLibraryPath = either(probe.paths.additionalLibrary, omtPaths.additionalLibrary);
+        next.omtVersion = probe.packageVersion;
+        next.omtResult = probe.result.Succeeded() ? OkOutputResult() : FromMediaResult(probe.result, L"");
+    }
+
     next.deckLinkComponentName = L"Desktop Video driver";
     std::filesystem::path deckLinkLibrary;
     if (OutputResult resolved = ResolveLockedDeckLinkRuntimeRoot(root, deckLinkLibrary); resolved.Failed())

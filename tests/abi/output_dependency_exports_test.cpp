@@ -40,7 +40,8 @@ OrvexRuntimeOutputDependencySnapshot EmptyRecord()
 TEST_F(OutputDependencyExportsTest, TheHostReadsTheOutputCoordinatorsCheck)
 {
     // The runtime's outputs found the FFmpeg staged beside it (with its SRT and RIST
-    // protocols); NDI, OMT and DeckLink outputs have no runtime here, each with why.
+    // protocols) and the NDI and OMT libraries over the stand-in runtimes staged there;
+    // DeckLink has no driver here and says why.
     OrvexRuntimeOutputDependencySnapshot record = EmptyRecord();
     ASSERT_EQ(Code(orvex_runtime_output_get_dependencies(runtime, &record)), ORVEX_RUNTIME_STATUS_SUCCESS);
     EXPECT_EQ(record.size, 608u);
@@ -48,12 +49,12 @@ TEST_F(OutputDependencyExportsTest, TheHostReadsTheOutputCoordinatorsCheck)
     EXPECT_EQ(record.dependency_flag_1, 1u);
     EXPECT_EQ(record.dependency_flag_2, 1u);
     EXPECT_EQ(record.dependency_flag_3, 1u);
-    EXPECT_EQ(record.dependency_flag_4, 0u);
-    EXPECT_EQ(record.dependency_flag_5, 0u);
+    EXPECT_EQ(record.dependency_flag_4, 1u);
+    EXPECT_EQ(record.dependency_flag_5, 1u);
     EXPECT_EQ(record.deck_link_available, 0u);
     EXPECT_TRUE(IsEmptyView(record.status_text_1));
-    EXPECT_FALSE(IsEmptyView(record.status_text_2));
-    EXPECT_FALSE(IsEmptyView(record.status_text_3));
+    EXPECT_TRUE(IsEmptyView(record.status_text_2));
+    EXPECT_TRUE(IsEmptyView(record.status_text_3));
     EXPECT_FALSE(IsEmptyView(record.status_text_4));
     EXPECT_EQ(record.deck_link_devices, nullptr);
     EXPECT_EQ(record.deck_link_device_count, 0u);

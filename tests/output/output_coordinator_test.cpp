@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+
+#include <fstream>
 #include <list>
 #include <thread>
 
@@ -99,7 +101,9 @@ TEST(OutputCoordinator, StartWhileStoppingIsRefused)
     EXPECT_TRUE(coordinator.Start({}).Succeeded());
 }
 
-TEST(OutputCoordinator, TheDependencySnapshotReportsTheStagedFfmpegAndNoOtherRuntime)
+// Beside this program the build stages the real FFmpeg and the NDI bridge and OMT
+// libraries over the project's stand-in runtimes; no DeckLink driver is installed.
+TEST(OutputCoordinator, TheDependencySnapshotReportsTheStagedRuntimesAndNoDeckLink)
 {
     OutputCoordinator coordinator;
     ASSERT_TRUE(coordinator.Start({}).Succeeded());
@@ -110,12 +114,68 @@ TEST(OutputCoordinator, TheDependencySnapshotReportsTheStagedFfmpegAndNoOtherRun
     EXPECT_TRUE(dependencies.ffmpegRistAvailable);
     EXPECT_FALSE(dependencies.ffmpegVersion.empty());
     EXPECT_FALSE(dependencies.ffmpegBinaries.empty());
-    EXPECT_FALSE(dependencies.ndiAvailable);
-    EXPECT_FALSE(dependencies.omtAvailable);
+
+    EXPECT_TRUE(dependencies.ndiAvailable) << std::string(dependencies.ndiResult.message.begin(),
+                                                          dependencies.ndiResult.message.end());
+    EXPECT_TRUE(dependencies.ndiResult.Succeeded());
+    EXPECT_EQ(dependencies.ndiBridgePath.filename(), "libOrvex.NdiBridge.so");
+    EXPECT_EQ(dependencies.ndiRuntimePath.filename(), "libndi.so");
+    EXPECT_FALSE(dependencies.ndiVersion.empty());
+    ASSERT_EQ(dependencies.ndiBinaries.size(), 1u);
+    EXPECT_EQ(dependencies.ndiBinaries[0].relativePath, L"Tools/ndi/libndi.so");
+
+    EXPECT_TRUE(dependencies.omtAvailable) << std::string(dependencies.omtResult.message.begin(),
+                                                          dependencies.omtResult.message.end());
+    EXPECT_TRUE(dependencies.omtResult.Succeeded());
+    EXPECT_EQ(dependencies.omtLibraryPath.filename(), "libomt.so");
+    EXPECT_EQ(dependencies.omtCodecLibraryPath.filename(), "libvmx.so");
+    ASSERT_GE(dependencies.omtBinaries.size(), 2u);
+    EXPECT_EQ(dependencies.omtBinaries[0].relativePath, L"Tools/omt/libomt.so");
+
     EXPECT_FALSE(dependencies.deckLinkAvailable);
     EXPECT_FALSE(dependencies.deckLinkOutputAvailable);
-    EXPECT_TRUE(dependencies.ndiResult.Failed());
+    EXPECT_TRUE(dependencies.deckLinkResult.Failed());
     EXPECT_TRUE(coordinator.RefreshDependencies().Succeeded());
+}
+
+// A payload root without the libraries reports each runtime unavailable with the
+// folder where its files belong, and a changed byte in a pinned file fails its check.
+TEST(OutputCoordinator, MissingOrChangedSenderRuntimesAreReportedUnavailableWithTheirFolders)
+{
+    const Orvex::Tests::TemporaryFolder empty;
+    {
+        OutputCoordinator coordinator;
+        OutputCoordinatorConfig config;
+        config.runtimePayloadRoot = empty.Path();
+        ASSERT_TRUE(coordinator.Start(std::move(config)).Succeeded());
+        const OutputDependencySnapshot dependencies = coordinator.DependencySnapshot();
+        EXPECT_FALSE(dependencies.ndiAvailable);
+        EXPECT_TRUE(dependencies.ndiResult.Failed());
+        EXPECT_FALSE(dependencies.ndiResult.message.empty());
+        EXPECT_FALSE(dependencies.omtAvailable);
+        EXPECT_TRUE(dependencies.omtResult.Failed());
+        EXPECT_EQ(dependencies.omtLibraryPath.parent_path(), empty.Path() / "Tools" / "omt");
+        EXPECT_EQ(dependencies.ndiBinaries.size(), 1u) << "the pinned files are listed even when missing";
+    }
+
+    // A copy of the staged NDI folder whose runtime has one byte changed.
+    const fs::path staged = fs::path(ORVEX_TEST_NDI_PAYLOAD_ROOT) / "Tools" / "ndi";
+    const Orvex::Tests::TemporaryFolder changed;
+    fs::create_directories(changed.Path() / "Tools");
+    fs::copy(staged, changed.Path() / "Tools" / "ndi", fs::copy_options::recursive);
+    {
+        std::fstream runtime(changed.Path() / "Tools" / "ndi" / "libndi.so",
+                             std::ios::in | std::ios::out | std::ios::binary);
+        runtime.seekg(100);
+        const char byte = static_cast<char>(runtime.get());
+        runtime.seekp(100);
+        runtime.put(static_cast<char>(byte ^ 0x5a));
+    }
+    OutputCoordinator coordinator;
+    OutputCoordinatorConfig config;
+    config.runtimePayloadRoot = changed.Path();
+    ASSERT_TRUE(coordinator.Start(std::move(config)).Succeeded());
+    EXPECT_FALSE(coordinator.DependencySnapshot().ndiAvailable);
 }
 
 TEST(OutputCoordinator, WithoutAnyRuntimeStartSucceedsAndTheProbeReportsFfmpegsFailureFirst)
