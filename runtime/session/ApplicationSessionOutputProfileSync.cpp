@@ -502,12 +502,51 @@ RuntimeResult ApplicationSession::SyncOutputSessionsFromProfiles(
             break;
         }
         case Kind::ExternalMonitor:
+        {
+            Output::ExternalMonitorSessionConfig config;
+            FillCommon(config, pair.sessionId, profile, binding, audio);
+            config.monitorId = profile.monitor_id;
+            config.monitorName = DestinationName(profile);
+            config.fullscreen = profile.fullscreen;
+            config.audioOutputDeviceId = profile.audio_output_device_id;
+            configured = outputCoordinator->ConfigureExternalMonitorSession(std::move(config));
+            break;
+        }
         case Kind::Ndi:
+        {
+            Output::NdiSessionConfig config;
+            FillCommon(config, pair.sessionId, profile, binding, audio);
+            config.ndiSenderName = profile.name;
+            config.ndiGroups = profile.ndi_groups;
+            config.alphaChannelMode = profile.alpha_channel_mode;
+            configured = outputCoordinator->ConfigureNdiSession(std::move(config));
+            break;
+        }
         case Kind::Omt:
+        {
+            Output::OmtSessionConfig config;
+            FillCommon(config, pair.sessionId, profile, binding, audio);
+            config.omtSenderName = profile.name;
+            configured = outputCoordinator->ConfigureOmtSession(std::move(config));
+            break;
+        }
         case Kind::DeckLink:
-            // The coordinator runs no monitor or sender sessions yet: nothing to hand
-            // it, and no binding that would claim one.
-            continue;
+        {
+            Output::DeckLinkSessionConfig config;
+            FillCommon(config, pair.sessionId, profile, binding, audio);
+            config.deckLinkDeviceName =
+                profile.decklink_device_name.empty() ? DestinationName(profile) : profile.decklink_device_name;
+            config.deckLinkFormatCode = profile.decklink_format_code.empty() ? L"auto" : profile.decklink_format_code;
+            config.deckLinkDuplexMode = profile.decklink_duplex_mode;
+            config.deckLinkSdiLinkMode = profile.decklink_sdi_link_mode;
+            config.deckLinkSquareDivisionMode = profile.decklink_square_division_mode;
+            config.deckLinkLevelAMode = profile.decklink_level_a_mode;
+            config.deckLinkHasTimingOffsetPixels = profile.decklink_has_timing_offset_pixels;
+            config.deckLinkTimingOffsetPixels = profile.decklink_timing_offset_pixels;
+            config.extraArgumentsText = profile.decklink_extra_arguments;
+            configured = outputCoordinator->ConfigureDeckLinkSession(std::move(config));
+            break;
+        }
         case Kind::Srt:
         {
             Output::SrtSessionConfig config;

@@ -396,6 +396,94 @@ TEST_F(OutputProfileSync, ProfilesOfKindSevenAreIgnored)
     EXPECT_FALSE(Bound(L"seven"));
 }
 
+// The sender kinds are configured from their profiles like the mux kinds: the NDI and
+// OMT senders under the profile's name, DeckLink on its device (the destination name
+// when none is given) with "auto" for an empty format code.
+TEST_F(OutputProfileSync, SenderProfilesConfigureTheirSessionsFromTheProfilesColumns)
+{
+    const auto add = [&](const wchar_t* id, Core::OutputProfileKind kind) -> Core::OutputProfileRecord&
+    {
+        Core::OutputProfileRecord profile;
+        profile.id = id;
+        profile.collection_id = layout->collection_id;
+        profile.name = std::wstring(L"Sender ") + id;
+        profile.destination_name = std::wstring(L"Desk ") + id;
+        profile.kind = static_cast<std::int32_t>(kind);
+        return Add(std::move(profile));
+    };
+    add(L"ndi", Core::OutputProfileKind::Ndi).ndi_groups = L"studio,backup";
+    Profile(L"ndi").alpha_channel_mode = L"Straight";
+    add(L"omt", Core::OutputProfileKind::Omt);
+    Core::OutputProfileRecord& deck = add(L"deck", Core::OutputProfileKind::DeckLink);
+    deck.decklink_format_code = L"";
+    deck.decklink_duplex_mode = L"half";
+    deck.decklink_has_timing_offset_pixels = true;
+    deck.decklink_timing_offset_pixels = -3;
+    Core::OutputProfileRecord& named = add(L"deck2", Core::OutputProfileKind::DeckLink);
+    named.decklink_device_name = L"DeckLink Mini Monitor";
+    named.decklink_format_code = L"Hp30";
+
+    const RuntimeResult synced = Targeted({L"ndi", L"omt", L"deck", L"deck2"});
+    ASSERT_TRUE(synced.Succeeded()) << Narrow(synced.message);
+    struct Expected
+    {
+        const wchar_t* id;
+        Output::OutputDestinationKind kind;
+    };
+    for (const Expected& e : {Expected{L"ndi", Output::OutputDestinationKind::Ndi},
+                              Expected{L"omt", Output::OutputDestinationKind::Omt},
+                              Expected{L"deck", Output::OutputDestinationKind::DeckLink},
+                              Expected{L"deck2", Output::OutputDestinationKind::DeckLink}})
+    {
+        SCOPED_TRACE(Narrow(e.id));
+        const std::optional<Output::OutputSessionSnapshot> configured = CoordinatorSession(e.id);
+        ASSERT_TRUE(configured.has_value());
+        EXPECT_EQ(configured->kind, e.kind);
+        EXPECT_EQ(configured->state, Output::OutputSessionState::Configured);
+        EXPECT_EQ(configured->width, layout->width);
+        EXPECT_TRUE(Bound(e.id));
+    }
+    const Output::OutputSessionSnapshot ndi = *CoordinatorSession(L"ndi");
+    EXPECT_EQ(ndi.ndiSenderName, L"Sender ndi");
+    EXPECT_EQ(ndi.ndiGroups, L"studio,backup");
+    EXPECT_EQ(CoordinatorSession(L"omt")->omtSenderName, L"Sender omt");
+    const Output::OutputSessionSnapshot deckSession = *CoordinatorSession(L"deck");
+    EXPECT_EQ(deckSession.deckLinkDeviceName, L"Desk deck");
+    EXPECT_EQ(deckSession.deckLinkFormatCode, L"auto");
+    EXPECT_EQ(deckSession.deckLinkDuplexMode, L"half");
+    EXPECT_TRUE(deckSession.deckLinkHasTimingOffsetPixels);
+    EXPECT_EQ(deckSession.deckLinkTimingOffsetPixels, -3);
+    EXPECT_EQ(CoordinatorSession(L"deck2")->deckLinkDeviceName, L"DeckLink Mini Monitor");
+    EXPECT_EQ(CoordinatorSession(L"deck2")->deckLinkFormatCode, L"Hp30");
+    EXPECT_EQ(session->OutputProfileRuntimeBindingCount(), 4u);
+
+    // A change of a sender column configures that session again.
+    Mark(L"ndi");
+    Profile(L"ndi").ndi_groups = L"studio";
+    ASSERT_TRUE(Targeted({L"ndi"}).Succeeded());
+    EXPECT_FALSE(Marked(L"ndi"));
+    EXPECT_EQ(CoordinatorSession(L"ndi")->ndiGroups, L"studio");
+}
+
+// An external monitor whose display this machine does not have is refused by the
+// coordinator, and that refusal ends the pass without a binding.
+TEST_F(OutputProfileSync, AnExternalMonitorOnAMissingDisplayEndsThePassUnbound)
+{
+    Core::OutputProfileRecord profile;
+    profile.id = L"wall";
+    profile.collection_id = layout->collection_id;
+    profile.name = L"Wall";
+    profile.kind = static_cast<std::int32_t>(Core::OutputProfileKind::ExternalMonitor);
+    profile.monitor_id = L"display:9";
+    profile.fullscreen = true;
+    Add(std::move(profile));
+    const RuntimeResult synced = Targeted({L"wall"});
+    EXPECT_TRUE(synced.Failed());
+    EXPECT_EQ(synced.message, L"Selected external monitor is unavailable.");
+    EXPECT_FALSE(CoordinatorSession(L"wall").has_value());
+    EXPECT_FALSE(Bound(L"wall"));
+}
+
 TEST_F(OutputProfileSync, AYouTubeStreamWaitsForItsPreparedTarget)
 {
     Core::BroadcastAccountRecord account;
