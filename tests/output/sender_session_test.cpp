@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <chrono>
 #include <cstdint>
@@ -90,6 +91,16 @@ struct TestRender
         return capture;
     }
 };
+
+// Now in the 100 ns units of an NDI time code: UTC since the Unix epoch.
+std::int64_t UtcNow100ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+               .count() /
+           100;
+}
+
+constexpr std::int64_t kSecond100ns = 10'000'000;
 
 struct StagedPaths
 {
@@ -208,9 +219,18 @@ TEST(NdiSenderSession, SendsTheMetadataAndThenEveryFrameWithItsFourCc)
         EXPECT_NE(metadata.metadataText.find(" audio=\"false\" />"), std::string::npos) << metadata.metadataText;
 
         std::uint8_t previous = 0;
+        std::int64_t previousTimecode = 0;
         for (int i = 0; i < 5; ++i)
         {
             const Media::NdiBridgeCaptureResult video = receiver.Next(1);
+            // The time code is the frame's place on the output's own clock, in UTC: one
+            // frame interval after the previous one, and close to the wall clock.
+            EXPECT_LT(std::abs(video.videoTimecode - UtcNow100ns()), 2 * kSecond100ns) << i;
+            if (i > 0)
+            {
+                EXPECT_NEAR(static_cast<double>(video.videoTimecode - previousTimecode), 333'333.0, 1.0) << i;
+            }
+            previousTimecode = video.videoTimecode;
             ASSERT_EQ(video.frameKind, 1) << c.fourCc;
             EXPECT_EQ(FourCcText(video.videoFourCc), c.fourCc);
             EXPECT_EQ(video.videoWidth, 64);
@@ -388,10 +408,51 @@ TEST(NdiSenderSession, RoutedAudioGoesOutAsPlanarFloats)
     EXPECT_EQ(planar[479], 0.25f);
     EXPECT_EQ(planar[480], -0.5f);
     EXPECT_EQ(planar[959], -0.5f);
+    // The block's place on the audio clock, moved to the host clock and then to UTC.
+    EXPECT_LT(std::abs(sent.audioTimecode - UtcNow100ns()), 2 * kSecond100ns);
+    EXPECT_EQ(sent.audioTimestamp, 0);
     EXPECT_TRUE(session.Stop(-1).Succeeded());
     const OutputSessionSnapshot stopped = session.Snapshot();
     EXPECT_GE(stopped.audioBlocksSubmitted, 1u);
     EXPECT_EQ(stopped.ndiDiagnostics.audioSampleFramesSent, stopped.audioBlocksSubmitted * 480);
+}
+
+// A block whose clock cannot be placed on the host clock gets no time code: the session
+// ends rather than send audio at a made-up time.
+TEST(NdiSenderSession, AudioWhoseClockCannotBePlacedEndsTheSession)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(Orvex::Native::Audio::AudioOutputTapBlock&);
+    };
+    const Case cases[] = {
+        {"no host frequency", [](Orvex::Native::Audio::AudioOutputTapBlock& b) { b.clock.monotonicFrequency = 0; }},
+        {"no media time base",
+         [](Orvex::Native::Audio::AudioOutputTapBlock& b) { b.presentationTime.timebaseDenominator = 0; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SessionSetup setup;
+        UseRoutedAudio(setup.config);
+        TestAudio audio;
+        setup.config.readAudioBlock = [&audio, &c](Orvex::Native::Audio::AudioOutputTapBlock& block)
+        {
+            if (!audio.Read(block))
+            {
+                return false;
+            }
+            c.spoil(block);
+            return true;
+        };
+        NdiSenderSession session(setup.config);
+        ASSERT_TRUE(session.Start().Succeeded());
+        const OutputSessionSnapshot failed = WaitForSessionState(session, OutputSessionState::Failed);
+        EXPECT_EQ(failed.errorMessageId, L"native.NdiSenderSession.AudioClockUnavailable");
+        EXPECT_EQ(failed.audioBlocksSubmitted, 0u);
+        static_cast<void>(session.Stop(-1));
+    }
 }
 
 // A worker stuck in a slow capture: a stop that may not wait says so and leaves the
@@ -491,6 +552,11 @@ TEST(OmtSenderSession, SendsBgraAndNv12AndRefusesRgba)
             video = receiving.Receive(receiver, 2, 100);
         }
         ASSERT_EQ(video.frameKind, 2) << c.codec;
+        // The time stamp is the frame's place on the output's monotonic clock, in 100 ns
+        // units without any UTC offset.
+        const std::int64_t now100ns = static_cast<std::int64_t>(MonotonicNanosecondsNow() / 100);
+        EXPECT_LE(video.video.timestamp, now100ns);
+        EXPECT_GT(video.video.timestamp, now100ns - 2 * kSecond100ns);
         EXPECT_EQ(FourCcText(video.video.codec), c.codec);
         EXPECT_EQ(video.video.width, 64);
         EXPECT_EQ(video.video.height, 36);
