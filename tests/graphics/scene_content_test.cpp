@@ -12,11 +12,13 @@
 #include "tests/graphics/support/SourceSettingBuilders.h"
 #include "tests/support/TemporaryFolder.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace Orvex::Native::Graphics;
@@ -205,6 +207,84 @@ TEST_F(SceneContentTest, ASolidSourceIsItsClearColourWithoutADraw)
     state = StateWith({solid}, {Scene(L"main", {PlacedItem(L"a", L"solid", 0, 0, 0, 16, 8)})});
     EXPECT_TRUE(NearPixel(Pixel(Rendered(state), 16, 8, 4), kBlue));
     EXPECT_NE(backend->SourceTextures().at(L"solid").contentRevision, identity);
+}
+
+// A text without extents is drawn in a box of its own size whatever its alignment, which
+// places lines inside that box: one line comes out the same, and of two lines the
+// shorter one moves towards its side.
+TEST_F(SceneContentTest, ATextsAlignmentPlacesItsLinesInsideItsOwnBox)
+{
+    const auto prepared = [&](const wchar_t* text, const wchar_t* horizontal, const wchar_t* vertical)
+    {
+        const SceneRenderSource source =
+            WithSettings(Source(L"text", 8), {Text(L"text", text), Real(L"fontSize", 40.0),
+                                              Text(L"horizontalAlignment", horizontal),
+                                              Text(L"verticalAlignment", vertical)});
+        backend->SourceTextures().clear();
+        Prepare(StateWith({source}, {}), L"text");
+        const auto& resource = backend->SourceTextures().at(L"text");
+        return std::tuple{resource.width, resource.height, Pixels(L"text")};
+    };
+    // The ink's first and last columns and rows.
+    const auto inkBox = [](const std::vector<std::uint8_t>& pixels, std::uint32_t w, std::uint32_t h)
+    {
+        std::array<std::uint32_t, 4> box{w, 0, h, 0};
+        for (std::uint32_t y = 0; y < h; ++y)
+        {
+            for (std::uint32_t x = 0; x < w; ++x)
+            {
+                if (Pixel(pixels, w, x, y)[3] > 128)
+                {
+                    box = {std::min(box[0], x), std::max(box[1], x), std::min(box[2], y), std::max(box[3], y)};
+                }
+            }
+        }
+        return box;
+    };
+    const auto [width, height, left] = prepared(L"Hello", L"Left", L"Top");
+    ASSERT_GT(width, 40u);
+    ASSERT_LT(width, 400u) << "a box of the text's own size";
+    const std::array<std::uint32_t, 4> leftInk = inkBox(left, width, height);
+    for (const auto& [horizontal, vertical] : {std::pair{L"Center", L"Center"}, std::pair{L"Right", L"Bottom"}})
+    {
+        SCOPED_TRACE(horizontal == std::wstring(L"Right") ? "right, bottom" : "centre, centre");
+        const auto [w, h, pixels] = prepared(L"Hello", horizontal, vertical);
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+        const std::array<std::uint32_t, 4> ink = inkBox(pixels, w, h);
+        for (std::size_t i = 0; i < ink.size(); ++i)
+        {
+            EXPECT_NEAR(static_cast<double>(ink[i]), static_cast<double>(leftInk[i]), 1.0) << i;
+        }
+    }
+
+    // The first ink column of the short first line, left, centred and right.
+    const auto firstInk = [](const std::vector<std::uint8_t>& pixels, std::uint32_t w, std::uint32_t h)
+    {
+        for (std::uint32_t x = 0; x < w; ++x)
+        {
+            for (std::uint32_t y = 0; y < h / 3; ++y)
+            {
+                if (Pixel(pixels, w, x, y)[3] > 128)
+                {
+                    return x;
+                }
+            }
+        }
+        return w;
+    };
+    const auto [w1, h1, leftLines] = prepared(L"ab\nA much wider line", L"Left", L"Top");
+    const auto [w2, h2, centredLines] = prepared(L"ab\nA much wider line", L"Center", L"Top");
+    const auto [w3, h3, rightLines] = prepared(L"ab\nA much wider line", L"Right", L"Top");
+    ASSERT_EQ(w1, w2);
+    ASSERT_EQ(w1, w3);
+    const std::uint32_t atLeft = firstInk(leftLines, w1, h1);
+    const std::uint32_t atCentre = firstInk(centredLines, w2, h2);
+    const std::uint32_t atRight = firstInk(rightLines, w3, h3);
+    EXPECT_LT(atLeft, w1 / 8);
+    EXPECT_GT(atCentre, w1 / 4);
+    EXPECT_LT(atCentre, w1 / 2);
+    EXPECT_GT(atRight, w1 / 2);
 }
 
 TEST_F(SceneContentTest, AGradientSourceIsRenderedOnceFromItsPlan)

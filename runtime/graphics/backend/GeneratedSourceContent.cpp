@@ -495,8 +495,14 @@ void MetalSceneRendererBackend::PrepareText(const GraphicsDevice& device, const 
         }
         else
         {
+            // Without extents the box is the text's own, and the alignment places lines
+            // inside it: measured in the largest frame, a centred or right-aligned text
+            // would count the free space beside it as its width and be squeezed into it.
+            MotionDesignerRenderElement unaligned = element;
+            unaligned.horizontalAlign = L"Left";
+            unaligned.verticalAlign = L"Top";
             const Text::LayoutGeometry measured =
-                Text::BuildPlatformTextGeometry(element, kMaximumTextSide, kMaximumTextSide, 1.0, 1.0);
+                Text::BuildPlatformTextGeometry(unaligned, kMaximumTextSide, kMaximumTextSide, 1.0, 1.0);
             const Text::LayoutBounds bounds = Text::MeasureLayoutBounds(measured);
             const auto side = [&](double extent)
             {
