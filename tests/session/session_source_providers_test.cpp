@@ -17,6 +17,7 @@
 #include "runtime/media/sources/playback/PlaybackSourceProviders.h"
 #include "runtime/media/sources/srt/SrtInputSourceProviders.h"
 #include "runtime/motionsources/MotionGraphicsSourceProviders.h"
+#include "runtime/motionsources/QrCodeSourceProvider.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/session/support/session_test_support.h"
 
@@ -34,6 +35,24 @@ namespace
 {
 
 using FactoryMaker = std::shared_ptr<Providers::ISourceProviderFactory> (*)();
+
+// A factory that only takes a key away from the real registration never renders.
+Motion::Sources::IMotionGraphicsGpuFrameRenderer& UnusedMotionRenderer()
+{
+    struct Unused final : Motion::Sources::IMotionGraphicsGpuFrameRenderer
+    {
+        Providers::SourceProviderResult RenderAndSubmitMotionGraphicsFrame(const std::wstring&, const std::wstring&,
+                                                                           const std::wstring&,
+                                                                           Motion::MotionDesignerRenderSnapshot,
+                                                                           Av::IRuntimeVideoSink&, std::uint64_t,
+                                                                           std::uint64_t, std::wstring&) override
+        {
+            return Providers::MakeProviderResult(ORVEX_RUNTIME_STATUS_FAILED, L"No renderer.");
+        }
+    };
+    static Unused renderer;
+    return renderer;
+}
 
 // Test-only static registrar: when set, it registers the made factory first, so the
 // start-up registration that brings the same provider key is refused.
@@ -104,7 +123,7 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
     // dynamic text, solid, motion template, Replay Channel, game capture, slideshow, camera
     // grid, sequence, NDI input, SRT input, subtitle, Instant Replay, audio, gradient, OMT
     // input, RIST input, the 29 network playback kinds, noise, draw, scene zoom, the device
-    // screen, application audio, widget, dynamic media and PDF document; remote camera,
+    // screen, application audio, widget, QR code, dynamic media and PDF document; remote camera,
     // audio and screen (37 to 39); browser (5), PTZ (41) and presentation (80) sources.
     std::vector<std::uint32_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  12, 20, 21, 22, 23, 24,
                                            25, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41, 42, 45};
@@ -112,7 +131,7 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
     {
         expected.push_back(kind);
     }
-    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 87, 89});
+    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 87, 88, 89});
     EXPECT_EQ(types, expected);
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
@@ -178,6 +197,10 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
          },
          L"Motion graphics source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Motion::Sources::QrCodeSourceProviderFactory>(UnusedMotionRenderer());
+         },
+         L"QR code source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<Browser::BrowserProviderFactory>(Browser::BrowserRuntimeConfig{});
          },
          L"Browser source services could not start."},
@@ -195,7 +218,8 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
     }
 }
 
-// A runtime over a fresh workspace database lists the four motion graphics kinds.
+// A runtime over a fresh workspace database lists the four motion graphics kinds and
+// the QR code kind.
 TEST(SessionSourceProviders, TheMotionGraphicsKindsAreRegistered)
 {
     Orvex::Tests::TemporaryFolder folder;
@@ -206,13 +230,14 @@ TEST(SessionSourceProviders, TheMotionGraphicsKindsAreRegistered)
     for (const auto& entry : session->SourceProviders()->RegisteredProviders())
     {
         if (entry.sourceTypeValue == 20 || entry.sourceTypeValue == 25 || entry.sourceTypeValue == 34 ||
-            entry.sourceTypeValue == 87)
+            entry.sourceTypeValue == 87 || entry.sourceTypeValue == 88)
         {
             keys.push_back(entry.providerKey);
         }
     }
     // The catalog lists its providers by key.
-    EXPECT_EQ(keys, (std::vector<std::wstring>{L"DynamicCameraGrid", L"MotionTemplate", L"Subtitle", L"Widget"}));
+    EXPECT_EQ(keys, (std::vector<std::wstring>{L"DynamicCameraGrid", L"MotionTemplate", L"QrCode", L"Subtitle",
+                                               L"Widget"}));
 }
 
 // Without a motion session the motion graphics kinds cannot run: the stage records
