@@ -112,7 +112,8 @@ const std::array<DemoRow, 8> kDemoRows{{
     {Kind::Text, false, true, false, false, L"Demo member", kHello, L""},
     {Kind::SuperChat, true, false, false, false, L"Demo viewer", L"Great show! Thank you \U0001F497", L"$5.00"},
     {Kind::SuperSticker, true, false, false, false, L"Demo viewer", L"\U0001F389\u2728\U0001F389", L"$20.00"},
-    {Kind::Membership, true, true, false, false, L"Demo member", L"Happy to join as a member! \U0001F49A", L"New member"},
+    {Kind::Membership, true, true, false, false, L"Demo member", L"Happy to join as a member! \U0001F49A",
+     L"New member"},
     {Kind::Gift, true, false, false, false, L"Demo viewer", L"A membership gift for the community \U0001F381",
      L"Membership gift"},
 }};
@@ -131,15 +132,14 @@ Runtime::Providers::SourceProviderResult LiveChatInvalidSettings()
     return result;
 }
 
-Runtime::Providers::SourceProviderResult ReadLiveChatSourceSettings(const Runtime::Providers::SourceProviderSettings& settings,
-                                                                   LiveChatSourceSettings& out)
+Runtime::Providers::SourceProviderResult
+ReadLiveChatSourceSettings(const Runtime::Providers::SourceProviderSettings& settings, LiveChatSourceSettings& out)
 {
     for (const auto& setting : settings)
         if (!ReadOne(setting, out))
             return LiveChatInvalidSettings();
     constexpr std::array<std::wstring_view, 4> kDirections{L"up", L"down", L"left", L"right"};
-    if (out.templateId.empty() ||
-        std::find(kDirections.begin(), kDirections.end(), out.direction) == kDirections.end())
+    if (out.templateId.empty() || std::find(kDirections.begin(), kDirections.end(), out.direction) == kDirections.end())
         return LiveChatInvalidSettings();
     return Runtime::Providers::OkProviderResult();
 }
@@ -161,9 +161,10 @@ std::uint32_t LiveChatCandidateLimit(const MotionTemplateDocumentSnapshot& docum
     return static_cast<std::uint32_t>(std::clamp(count, 1.0, 512.0));
 }
 
-std::vector<Integrations::PlatformChatMessageSnapshot>
-BuildLiveChatDemoFeed(const LiveChatSourceSettings& settings, std::uint64_t sequence, std::uint64_t baseUnixSeconds,
-                      const std::filesystem::path& resourceRoot)
+std::vector<Integrations::PlatformChatMessageSnapshot> BuildLiveChatDemoFeed(const LiveChatSourceSettings& settings,
+                                                                             std::uint64_t sequence,
+                                                                             std::uint64_t baseUnixSeconds,
+                                                                             const std::filesystem::path& resourceRoot)
 {
     const std::filesystem::path root =
         resourceRoot.empty() ? Platform::Foundation::ResolveExecutablePath().parent_path() : resourceRoot;

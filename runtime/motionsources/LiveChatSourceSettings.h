@@ -49,8 +49,8 @@ Runtime::Providers::SourceProviderResult LiveChatInvalidSettings();
 
 // Walks the list in order, a later duplicate winning, unknown keys ignored; `out` holds
 // the defaults on entry.
-Runtime::Providers::SourceProviderResult ReadLiveChatSourceSettings(const Runtime::Providers::SourceProviderSettings& settings,
-                                                                   LiveChatSourceSettings& out);
+Runtime::Providers::SourceProviderResult
+ReadLiveChatSourceSettings(const Runtime::Providers::SourceProviderSettings& settings, LiveChatSourceSettings& out);
 
 // The configured maximum, or how many cards of the template fit along the stacking
 // axis (1 to 512).
@@ -60,9 +60,10 @@ std::uint32_t LiveChatCandidateLimit(const MotionTemplateDocumentSnapshot& docum
 // Sample messages of sequence numbers `sequence` down to 0 (one a 0.8 s of
 // presentation), oldest first, filtered as the real feed is. An empty resource root is
 // the program's folder.
-std::vector<Integrations::PlatformChatMessageSnapshot>
-BuildLiveChatDemoFeed(const LiveChatSourceSettings& settings, std::uint64_t sequence, std::uint64_t baseUnixSeconds,
-                      const std::filesystem::path& resourceRoot);
+std::vector<Integrations::PlatformChatMessageSnapshot> BuildLiveChatDemoFeed(const LiveChatSourceSettings& settings,
+                                                                             std::uint64_t sequence,
+                                                                             std::uint64_t baseUnixSeconds,
+                                                                             const std::filesystem::path& resourceRoot);
 
 // The time the source has been presented, standing still while it is not.
 struct LiveChatPresentationClock

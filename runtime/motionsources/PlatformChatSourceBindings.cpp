@@ -132,8 +132,8 @@ std::wstring ChatPartsText(const SourceProviderPlatformChatSnapshot& message)
     return joined;
 }
 
-std::optional<std::wstring> ChatPropertyValue(const SourceProviderPlatformChatSnapshot& message,
-                                              std::wstring_view name, bool compactLabels)
+std::optional<std::wstring> ChatPropertyValue(const SourceProviderPlatformChatSnapshot& message, std::wstring_view name,
+                                              bool compactLabels)
 {
     const std::wstring normal = NormalizeChatProperty(name);
     const auto payment = [&] { return compactLabels ? CompactPayment(message) : message.paymentLabel; };
@@ -256,8 +256,9 @@ SourceProviderResult ApplyChatBindings(const Runtime::Providers::SourceProviderS
         const bool automaticProperty = chosen.empty() || chosen == L"auto";
         if (automaticProperty)
             property = name;
-        const std::optional<std::wstring> value =
-            message != nullptr ? ChatPropertyValue(*message, property, compactLabels) : std::optional<std::wstring>(L"");
+        const std::optional<std::wstring> value = message != nullptr
+                                                      ? ChatPropertyValue(*message, property, compactLabels)
+                                                      : std::optional<std::wstring>(L"");
         if (!value)
         {
             if (automatic && automaticProperty)

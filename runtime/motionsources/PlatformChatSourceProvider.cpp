@@ -66,10 +66,10 @@ std::int64_t FirstInteger(const SourceProviderSettings& settings, std::wstring_v
 bool IsSupportedChatProperty(std::wstring_view text)
 {
     static constexpr std::array<std::wstring_view, 19> kSupported{
-        L"auto",        L"none",         L"messageid",  L"author",    L"text",
-        L"platformname", L"sourcename",  L"sourcelabel", L"typelabel", L"paymentlabel",
-        L"createdlabel", L"authorprofileimageurl", L"platformicon", L"mediaurl", L"stickeralttext",
-        L"parts",       L"kind",         L"createdunixseconds", L"ispaid"};
+        L"auto",         L"none",        L"messageid",      L"author",       L"text",         L"platformname",
+        L"sourcename",   L"sourcelabel", L"typelabel",      L"paymentlabel", L"createdlabel", L"authorprofileimageurl",
+        L"platformicon", L"mediaurl",    L"stickeralttext", L"parts",        L"kind",         L"createdunixseconds",
+        L"ispaid"};
     const std::wstring normal = NormalizeChatProperty(text);
     return std::find(kSupported.begin(), kSupported.end(), normal) != kSupported.end();
 }
@@ -117,16 +117,15 @@ SourceProviderResult CheckBinding(const Runtime::Providers::SourceProviderSettin
     const std::optional<std::wstring> name = BindingFieldName(setting.key, isFormat);
     if (!name || setting.kind != SourceProviderSettingKind::Text || name->empty())
         return Invalid(kBindingInvalid);
-    const bool named = std::any_of(document.DataFields.begin(), document.DataFields.end(),
-                                   [&](const auto& field) {
-                                       return field.RuntimeVisible && (!exposedOnly || field.Exposed) &&
-                                              FieldKey(field) == *name;
-                                   });
+    const bool named =
+        std::any_of(document.DataFields.begin(), document.DataFields.end(),
+                    [&](const auto& field)
+                    { return field.RuntimeVisible && (!exposedOnly || field.Exposed) && FieldKey(field) == *name; });
     if (!named)
         return Invalid(kBindingInvalid);
     if (!isFormat)
         return IsSupportedChatProperty(setting.textValue) ? Runtime::Providers::OkProviderResult()
-                                                           : Invalid(kBindingInvalid);
+                                                          : Invalid(kBindingInvalid);
     std::wstring output;
     if (!TryFormatChatValue(setting.textValue, L"value", output, nullptr))
         return Invalid(L"A Platform Chat data binding format is invalid.");
@@ -228,9 +227,10 @@ MotionSourceDescriptorSnapshot BuildPlatformChatSourceDescriptor(const MotionSes
     return descriptor;
 }
 
-SourceProviderResult ValidatePlatformChatSettings(const MotionSession& session, const SourceProviderSettings& settings,
-                                                  const Runtime::Providers::ISourceProviderPlatformChatSource* chatSource,
-                                                  bool chatServiceRequired)
+SourceProviderResult
+ValidatePlatformChatSettings(const MotionSession& session, const SourceProviderSettings& settings,
+                             const Runtime::Providers::ISourceProviderPlatformChatSource* chatSource,
+                             bool chatServiceRequired)
 {
     const std::wstring templateId = TrimChatText(ChatTextSetting(settings, L"templateId", L""));
     const std::int64_t width = FirstInteger(settings, L"templateWidth", 1920);
@@ -309,8 +309,8 @@ Runtime::Providers::SourceProviderCatalogEntry PlatformChatSourceProviderFactory
     return entry;
 }
 
-SourceProviderResult
-PlatformChatSourceProviderFactory::ValidateSettings(const Runtime::Providers::SourceProviderCreateContext& context) const
+SourceProviderResult PlatformChatSourceProviderFactory::ValidateSettings(
+    const Runtime::Providers::SourceProviderCreateContext& context) const
 {
     return ValidatePlatformChatSettings(*session_, context.settings, context.platformChatSource,
                                         context.videoSink != nullptr || context.audioSink != nullptr);
@@ -552,11 +552,11 @@ SourceProviderResult PlatformChatSourceProviderInstance::Deactivate()
     return Runtime::Providers::OkProviderResult();
 }
 
-SourceProviderResult
-PlatformChatSourceProviderInstance::UpdateSettings(const SourceProviderSettings& settings,
-                                                   const Runtime::Providers::SourceProviderRuntimeRenderContext& context)
+SourceProviderResult PlatformChatSourceProviderInstance::UpdateSettings(
+    const SourceProviderSettings& settings, const Runtime::Providers::SourceProviderRuntimeRenderContext& context)
 {
-    if (SourceProviderResult valid = ValidatePlatformChatSettings(*session_, settings, chatSource_, true); valid.Failed())
+    if (SourceProviderResult valid = ValidatePlatformChatSettings(*session_, settings, chatSource_, true);
+        valid.Failed())
         return valid;
     bool restart = false;
     {
@@ -709,8 +709,8 @@ SourceProviderResult PlatformChatSourceProviderInstance::SubmitCurrentFrame()
     if (frame == nullptr || sink == nullptr)
         return Invalid(kFrameUnavailable);
     std::wstring diagnostics;
-    SourceProviderResult result = renderer_->RenderAndSubmitMotionGraphicsFrame(sourceId_, {}, {}, *frame, *sink, number,
-                                                                                kFrameNanoseconds, diagnostics);
+    SourceProviderResult result = renderer_->RenderAndSubmitMotionGraphicsFrame(sourceId_, {}, {}, *frame, *sink,
+                                                                                number, kFrameNanoseconds, diagnostics);
     if (result.Succeeded() && !diagnostics.empty())
     {
         std::lock_guard lock(stateMutex_);
@@ -766,7 +766,8 @@ SourceProviderResult PlatformChatSourceProviderInstance::BuildFrame(const Source
     std::lock_guard presentation(presentationMutex_);
     // 1-2: the template at its size.
     const std::wstring templateId = ChatTextSetting(settings, L"templateId", L"");
-    const auto width = static_cast<std::uint32_t>(std::clamp<std::int64_t>(FirstInteger(settings, L"templateWidth", 1920), 1, 8192));
+    const auto width =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(FirstInteger(settings, L"templateWidth", 1920), 1, 8192));
     const auto height =
         static_cast<std::uint32_t>(std::clamp<std::int64_t>(FirstInteger(settings, L"templateHeight", 1080), 1, 8192));
     const MotionTemplateCatalogSnapshot catalog = session_->Snapshot();
@@ -921,8 +922,8 @@ SourceProviderResult PlatformChatSourceProviderInstance::BuildFrame(const Source
             const std::wstring name = FieldKey(field);
             if (!field.RuntimeVisible || name.empty())
                 continue;
-            std::wstring property =
-                TrimChatText(ChatTextSetting(settings, std::wstring(kChatBindingPrefix) + name + L".property", L"Auto"));
+            std::wstring property = TrimChatText(
+                ChatTextSetting(settings, std::wstring(kChatBindingPrefix) + name + L".property", L"Auto"));
             std::wstring normal = NormalizeChatProperty(property);
             if (normal == L"none")
                 continue;
@@ -1014,7 +1015,8 @@ SourceProviderResult PlatformChatSourceProviderInstance::BuildFrame(const Source
         brandColors = renderContext_.brandColors;
         brandFont = renderContext_.brandFont;
     }
-    if (MotionResult branded = ApplyMotionTemplateCollectionBranding(document, brandColors, brandFont); branded.Failed())
+    if (MotionResult branded = ApplyMotionTemplateCollectionBranding(document, brandColors, brandFont);
+        branded.Failed())
         return Invalid(branded.Message);
     if (fullTransition_ && phaseState != 0 && animation.Trigger != 2)
     {
@@ -1050,7 +1052,8 @@ SourceProviderResult PlatformChatSourceProviderInstance::BuildFrame(const Source
 }
 
 SourceProviderResult RegisterPlatformChatSourceProvider(Runtime::Providers::SourceProviderCatalog& catalog,
-                                                        MotionSession& session, IMotionGraphicsGpuFrameRenderer& renderer,
+                                                        MotionSession& session,
+                                                        IMotionGraphicsGpuFrameRenderer& renderer,
                                                         MotionGraphicsClock clock)
 {
     return catalog.RegisterProvider(

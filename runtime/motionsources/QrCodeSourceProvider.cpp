@@ -190,8 +190,9 @@ MotionDesignerRenderSnapshot BuildQrCodeFrame(const QrCodeSettings& settings, Qr
     const double border = std::min(0.16 * logoSide, static_cast<double>(settings.logoBorderThickness));
 
     MotionDesignerRenderElement& backdrop =
-        Add(frame, L"logo-backdrop", circle ? MotionDesignerRenderElementKindCircle : MotionDesignerRenderElementKindRectangle,
-            logoAt, logoAt, logoSide, logoSide);
+        Add(frame, L"logo-backdrop",
+            circle ? MotionDesignerRenderElementKindCircle : MotionDesignerRenderElementKindRectangle, logoAt, logoAt,
+            logoSide, logoSide);
     backdrop.FillColor = Opaque(settings.logoCustomBackground ? settings.logoBackgroundColor : bg);
     backdrop.StrokeColor = Opaque(settings.logoBorderColor);
     backdrop.StrokeThickness = border;

@@ -93,7 +93,8 @@ private:
 };
 
 // Registers one shared factory over the renderer under "QrCode".
-Runtime::Providers::SourceProviderResult RegisterQrCodeSourceProvider(Runtime::Providers::SourceProviderCatalog& catalog,
-                                                                     IMotionGraphicsGpuFrameRenderer& renderer);
+Runtime::Providers::SourceProviderResult
+RegisterQrCodeSourceProvider(Runtime::Providers::SourceProviderCatalog& catalog,
+                             IMotionGraphicsGpuFrameRenderer& renderer);
 
 } // namespace Orvex::Native::Motion::Sources

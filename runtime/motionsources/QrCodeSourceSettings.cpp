@@ -24,7 +24,8 @@ SourceProviderResult Invalid(std::wstring_view key)
 
 // Choice texts match exactly: no trimming, case counts.
 template <typename T>
-bool ReadChoice(const SourceProviderSetting& value, T& out, std::initializer_list<std::pair<std::wstring_view, T>> names)
+bool ReadChoice(const SourceProviderSetting& value, T& out,
+                std::initializer_list<std::pair<std::wstring_view, T>> names)
 {
     if (value.kind != SourceProviderSettingKind::Text)
         return false;
@@ -109,7 +110,8 @@ const std::array<Vocabulary, 25> kVocabulary{{
      [](const auto& v, auto& s)
      {
          using L = MotionQrErrorCorrectionLevel;
-         return ReadChoice(v, s.errorCorrectionLevel, {{L"L", L::Low}, {L"M", L::Medium}, {L"Q", L::Quartile}, {L"H", L::High}});
+         return ReadChoice(v, s.errorCorrectionLevel,
+                           {{L"L", L::Low}, {L"M", L::Medium}, {L"Q", L::Quartile}, {L"H", L::High}});
      }},
     {L"moduleShape", kStyle,
      [](const auto& v, auto& s)
@@ -127,8 +129,9 @@ const std::array<Vocabulary, 25> kVocabulary{{
      [](const auto& v, auto& s)
      {
          using R = QrFinderRingShape;
-         return ReadChoice(v, s.finderRingShape,
-                           {{L"Square", R::Square}, {L"Rounded", R::Rounded}, {L"Circle", R::Circle}, {L"Leaf", R::Leaf}});
+         return ReadChoice(
+             v, s.finderRingShape,
+             {{L"Square", R::Square}, {L"Rounded", R::Rounded}, {L"Circle", R::Circle}, {L"Leaf", R::Leaf}});
      }},
     {L"finderCenterShape", kStyle,
      [](const auto& v, auto& s)
@@ -172,8 +175,7 @@ const std::array<Vocabulary, 25> kVocabulary{{
     {L"logoCustomBackground", kStyle, [](const auto& v, auto& s) { return ReadBool(v, s.logoCustomBackground); }},
     {L"logoBackgroundColor", kStyle, [](const auto& v, auto& s) { return ReadColor(v, s.logoBackgroundColor); }},
     {L"logoBorderColor", kStyle, [](const auto& v, auto& s) { return ReadColor(v, s.logoBorderColor); }},
-    {L"logoBorderThickness", kStyle,
-     [](const auto& v, auto& s) { return ReadRange(v, s.logoBorderThickness, 0, 8); }},
+    {L"logoBorderThickness", kStyle, [](const auto& v, auto& s) { return ReadRange(v, s.logoBorderThickness, 0, 8); }},
     {L"logoCustomForeground", kStyle, [](const auto& v, auto& s) { return ReadBool(v, s.logoCustomForeground); }},
     {L"logoForegroundColor", kStyle, [](const auto& v, auto& s) { return ReadColor(v, s.logoForegroundColor); }},
 }};

@@ -101,7 +101,7 @@ struct QrCodeArtwork
 // Walks the settings in order, a later duplicate winning, unknown keys ignored; the
 // first refused value ends it with its key (fields read before stay written).
 Runtime::Providers::SourceProviderResult ParseQrCodeSettings(const Runtime::Providers::SourceProviderSettings& settings,
-                                                            QrCodeSettings& out);
+                                                             QrCodeSettings& out);
 
 // The logo must be an absolute local image file the probe knows; then the text is
 // encoded (an empty text leaves the matrix empty).

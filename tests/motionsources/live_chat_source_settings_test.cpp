@@ -61,10 +61,11 @@ TEST(LiveChatProviderSettings, EachSettingIsCheckedAgainstItsRange)
         }
     }
     S::LiveChatSourceSettings read;
-    ASSERT_TRUE(S::ReadLiveChatSourceSettings({Int(L"width", 100), Int(L"width", 200), Flag(L"chat.showPaidMessages", false),
-                                               Text(L"chat.platformName", L"Twitch")},
-                                              read)
-                    .Succeeded());
+    ASSERT_TRUE(
+        S::ReadLiveChatSourceSettings({Int(L"width", 100), Int(L"width", 200), Flag(L"chat.showPaidMessages", false),
+                                       Text(L"chat.platformName", L"Twitch")},
+                                      read)
+            .Succeeded());
     EXPECT_EQ(read.width, 200U);
     EXPECT_FALSE(read.filter.showPaidMessages);
     EXPECT_TRUE(read.filter.showFreeMessages);
@@ -85,12 +86,9 @@ TEST(LiveChatProviderSettings, TheCardLimitIsWhatFitsAlongTheStack)
         std::uint32_t limit;
     };
     const std::vector<Case> cases{
-        {"1920 x 1080 up", 1920, 1080, L"up", 10, 0, 3},
-        {"580 x 120 up", 580, 120, L"up", 10, 0, 8},
-        {"1920 x 1080 right", 1920, 1080, L"right", 10, 0, 1},
-        {"a configured maximum", 1920, 1080, L"up", 10, 7, 7},
-        {"zero-sized, no gap", 0, 0, L"up", 0, 0, 512},
-        {"zero-sized, gap 10", 0, 0, L"up", 10, 0, 99},
+        {"1920 x 1080 up", 1920, 1080, L"up", 10, 0, 3},       {"580 x 120 up", 580, 120, L"up", 10, 0, 8},
+        {"1920 x 1080 right", 1920, 1080, L"right", 10, 0, 1}, {"a configured maximum", 1920, 1080, L"up", 10, 7, 7},
+        {"zero-sized, no gap", 0, 0, L"up", 0, 0, 512},        {"zero-sized, gap 10", 0, 0, L"up", 10, 0, 99},
     };
     for (const Case& test : cases)
     {
@@ -112,7 +110,7 @@ TEST(LiveChatProviderSettings, TheDemoFeedCyclesItsRowsOldestFirst)
     const std::filesystem::path root = "/opt/orvex";
     const auto feed = S::BuildLiveChatDemoFeed(settings, 9, 1000, root);
     ASSERT_EQ(feed.size(), 10U);
-    const std::vector<std::wstring> authors{L"Demo viewer", L"Demo moderator", L"Demo owner", L"Demo member",
+    const std::vector<std::wstring> authors{L"Demo viewer", L"Demo moderator", L"Demo owner",  L"Demo member",
                                             L"Demo viewer", L"Demo viewer",    L"Demo member", L"Demo viewer",
                                             L"Demo viewer", L"Demo moderator"};
     for (std::size_t index = 0; index < feed.size(); ++index)

@@ -105,16 +105,16 @@ TEST(PlatformChatProviderText, NumbersAndPropertyNamesFollowTheCLocaleRules)
         bool parses;
         double value;
     };
-    const std::vector<Case> cases{{L"1e3", true, 1000},   {L"0x10", true, 16},     {L" \v12.5\f", true, 12.5},
-                                  {L"12px", false, 12},   {L"inf", false, 0},      {L"nan", false, 0},
-                                  {L"", false, 0},        {L"-0.5", true, -0.5},   {L"1,5", false, 1}};
+    const std::vector<Case> cases{{L"1e3", true, 1000}, {L"0x10", true, 16},   {L" \v12.5\f", true, 12.5},
+                                  {L"12px", false, 12}, {L"inf", false, 0},    {L"nan", false, 0},
+                                  {L"", false, 0},      {L"-0.5", true, -0.5}, {L"1,5", false, 1}};
     for (const Case& test : cases)
     {
         double number = -1;
         EXPECT_EQ(S::TryParseChatNumber(test.text, number), test.parses) << Narrow(test.text);
         if (test.parses || test.text == L"12px")
         {
-                EXPECT_EQ(number, test.value) << Narrow(test.text);
+            EXPECT_EQ(number, test.value) << Narrow(test.text);
         }
     }
     EXPECT_EQ(S::NormalizeChatProperty(L" Author.Profile-Image_Url \t"), L"authorprofileimageurl");
@@ -206,18 +206,19 @@ TEST(PlatformChatProviderBindings, FormatsExpandTheValueAndEscapedBraces)
         bool valid;
         std::wstring output;
     };
-    const std::vector<Case> cases{{L"{{{0}}}", L"x", true, L"{x}"},   {L"{0}!", L"", true, L""},
-                                  {L"", L"bare", true, L"bare"},      {L"[{0}] {0}", L"a", true, L"[a] a"},
-                                  {L"{1}", L"x", false, L""},         {L"ends {", L"x", false, L""},
+    const std::vector<Case> cases{{L"{{{0}}}", L"x", true, L"{x}"}, {L"{0}!", L"", true, L""},
+                                  {L"", L"bare", true, L"bare"},    {L"[{0}] {0}", L"a", true, L"[a] a"},
+                                  {L"{1}", L"x", false, L""},       {L"ends {", L"x", false, L""},
                                   {L"a}b", L"x", false, L""}};
     for (const Case& test : cases)
     {
         std::wstring output;
         std::vector<std::uint64_t> positions;
-        EXPECT_EQ(S::TryFormatChatValue(test.format, test.value, output, &positions), test.valid) << Narrow(test.format);
+        EXPECT_EQ(S::TryFormatChatValue(test.format, test.value, output, &positions), test.valid)
+            << Narrow(test.format);
         if (test.valid)
         {
-                EXPECT_EQ(output, test.output) << Narrow(test.format);
+            EXPECT_EQ(output, test.output) << Narrow(test.format);
         }
     }
     std::wstring output;
@@ -286,8 +287,8 @@ TEST(PlatformChatProviderBindings, ConfiguredBindingsFillFieldsOrFail)
     const P::SourceProviderResult unknown = S::ApplyChatBindings(
         {Text(L"dataBinding.field.Author.property", L"Nickname")}, &message, document, changed, false, false);
     EXPECT_EQ(unknown.message, L"A Platform Chat data binding is invalid.");
-    const P::SourceProviderResult badFormat = S::ApplyChatBindings(
-        {Text(L"dataBinding.field.Author.format", L"{0")}, &message, document, changed, false, false);
+    const P::SourceProviderResult badFormat = S::ApplyChatBindings({Text(L"dataBinding.field.Author.format", L"{0")},
+                                                                   &message, document, changed, false, false);
     EXPECT_EQ(badFormat.message, L"A Platform Chat data binding format is invalid.");
 }
 
@@ -388,7 +389,8 @@ protected:
         context.settings = std::move(settings);
         context.platformChatSource = chat;
         context.renderContext = SixtyFramesLayout();
-        return std::make_unique<S::PlatformChatSourceProviderInstance>(Session(), *renderer_, context, std::move(clock));
+        return std::make_unique<S::PlatformChatSourceProviderInstance>(Session(), *renderer_, context,
+                                                                       std::move(clock));
     }
 
     P::SourceProviderResult Validate(SourceProviderSettings settings, bool withSink = false,
@@ -426,24 +428,35 @@ TEST_F(PlatformChatProviderSource, SettingsAreCheckedRuleByRule)
         {"unknown template", {Text(L"templateId", L"nothing")}, L"Selected Platform Chat template is unavailable."},
         {"revision -1", {id, Int(L"activeEventTriggerRevision", -1)}, L"Platform Chat animation settings are invalid."},
         {"mode as integer", {id, Int(L"animationPlaybackMode", 1)}, L"Platform Chat animation settings are invalid."},
-        {"unknown key", {id, Int(L"templateWidth", 100), Flag(L"surprise", true)},
+        {"unknown key",
+         {id, Int(L"templateWidth", 100), Flag(L"surprise", true)},
          L"Platform Chat source settings are invalid."},
         {"property binding", {id, Text(L"dataBinding.field.Author.property", L"author profile IMAGE url")}, L""},
-        {"alias refused", {id, Text(L"dataBinding.field.Author.property", L"avatar")},
+        {"alias refused",
+         {id, Text(L"dataBinding.field.Author.property", L"avatar")},
          L"A Platform Chat data binding is invalid."},
-        {"no such field", {id, Text(L"dataBinding.field.Nobody.property", L"Author")},
+        {"no such field",
+         {id, Text(L"dataBinding.field.Nobody.property", L"Author")},
          L"A Platform Chat data binding is invalid."},
-        {"empty name", {id, Text(L"dataBinding.field..property", L"Author")}, L"A Platform Chat data binding is invalid."},
+        {"empty name",
+         {id, Text(L"dataBinding.field..property", L"Author")},
+         L"A Platform Chat data binding is invalid."},
         // The prefix's last full stop is not also the ending's first: these keys name no
         // field, even though a field is called "property".
-        {"overlapping property key", {id, Text(L"dataBinding.field.property", L"Author")},
+        {"overlapping property key",
+         {id, Text(L"dataBinding.field.property", L"Author")},
          L"A Platform Chat data binding is invalid."},
-        {"overlapping format key", {id, Text(L"dataBinding.field.format", L"{0}")},
+        {"overlapping format key",
+         {id, Text(L"dataBinding.field.format", L"{0}")},
          L"A Platform Chat data binding is invalid."},
-        {"wrong ending", {id, Text(L"dataBinding.field.Author.value", L"x")}, L"A Platform Chat data binding is invalid."},
-        {"bad format", {id, Text(L"dataBinding.field.Author.format", L"{0")},
+        {"wrong ending",
+         {id, Text(L"dataBinding.field.Author.value", L"x")},
+         L"A Platform Chat data binding is invalid."},
+        {"bad format",
+         {id, Text(L"dataBinding.field.Author.format", L"{0")},
          L"A Platform Chat data binding format is invalid."},
-        {"bad override", {id, Int(L"templateOverride.element.count", 8193)},
+        {"bad override",
+         {id, Int(L"templateOverride.element.count", 8193)},
          L"Platform Chat template settings are invalid."},
     };
     M::MotionTemplateDocumentSnapshot withProperty = ChatDocument();
@@ -456,7 +469,7 @@ TEST_F(PlatformChatProviderSource, SettingsAreCheckedRuleByRule)
         EXPECT_EQ(result.message, test.message) << test.name;
         if (!test.message.empty())
         {
-                EXPECT_EQ(result.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << test.name;
+            EXPECT_EQ(result.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << test.name;
         }
     }
     const P::SourceProviderResult noService = Validate({id}, true);
@@ -488,7 +501,8 @@ TEST_F(PlatformChatProviderSource, TheDescriptorOffersTemplatesFieldsAndBindingC
     EXPECT_EQ(blank.TemplateWidth, 1920U);
     EXPECT_EQ(blank.Templates.size(), 2U);
 
-    const M::MotionSourceDescriptorSnapshot ordered = S::BuildPlatformChatSourceDescriptor(Session(), L"Ordered-Fields");
+    const M::MotionSourceDescriptorSnapshot ordered =
+        S::BuildPlatformChatSourceDescriptor(Session(), L"Ordered-Fields");
     ASSERT_FALSE(ordered.Status.Failed()) << Narrow(ordered.Status.Message);
     std::vector<std::wstring> keys;
     for (const auto& field : ordered.Fields)
@@ -501,7 +515,8 @@ TEST_F(PlatformChatProviderSource, TheDescriptorOffersTemplatesFieldsAndBindingC
     const M::MotionSourceDescriptorSnapshot ambiguous = S::BuildPlatformChatSourceDescriptor(Session(), L"chat-card");
     EXPECT_EQ(ambiguous.Status.MessageKey, L"native.d85eed1f59f63977");
     EXPECT_EQ(ambiguous.Status.Message, L"Selected Platform Chat template is unavailable.");
-    EXPECT_EQ(Validate({Text(L"templateId", L"chat-card")}).message, L"Selected Platform Chat template is unavailable.");
+    EXPECT_EQ(Validate({Text(L"templateId", L"chat-card")}).message,
+              L"Selected Platform Chat template is unavailable.");
 }
 
 TEST_F(PlatformChatProviderSource, WithoutAChatServiceEveryFrameWaitsEmpty)

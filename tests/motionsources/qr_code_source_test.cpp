@@ -201,8 +201,7 @@ TEST(QrCodeSourceSettings, TheLogoMustBeALocalAbsoluteImage)
         settings.text = std::wstring(2953, L'x');
         S::QrCodeArtwork artwork;
         const P::SourceProviderResult result = S::PrepareQrCodeArtwork(settings, artwork);
-        EXPECT_EQ(result.messageKey, accepted ? L"source.qr.error.payload" : L"source.qr.error.logo")
-            << Narrow(path);
+        EXPECT_EQ(result.messageKey, accepted ? L"source.qr.error.payload" : L"source.qr.error.logo") << Narrow(path);
         if (accepted)
         {
             EXPECT_EQ(artwork.logoProbe.width, 40U);
@@ -261,8 +260,7 @@ TEST(QrCodeSourceFrame, FramesSetTheMargin)
     };
     const std::vector<Case> cases{
         {"outline, no padding", {Text(L"frameStyle", L"Outline")}, 3, std::floor((512 - 32) / 29.0), true},
-        {"outline, padding 0", {Text(L"frameStyle", L"Outline"), Int(L"outerPadding", 0)}, 3, (512 - 10) / 29.0,
-         false},
+        {"outline, padding 0", {Text(L"frameStyle", L"Outline"), Int(L"outerPadding", 0)}, 3, (512 - 10) / 29.0, false},
         {"rounded, padding 0",
          {Text(L"frameStyle", L"Rounded"), Int(L"outerPadding", 0)},
          1,
@@ -362,10 +360,9 @@ TEST(QrCodeSourceFrame, TheLogoCoversTheLevelsShareOfTheModules)
     EXPECT_DOUBLE_EQ(image.Y + image.Height / 2, backdrop.Y + side / 2);
     EXPECT_FALSE(image.ImageFilterEnabled);
 
-    const M::MotionDesignerRenderSnapshot circle =
-        Frame({Text(L"text", text), Text(L"errorCorrectionLevel", L"L"), Text(L"logoPath", logo),
-               Text(L"logoShape", L"Circle"), Flag(L"logoCustomForeground", true),
-               Int(L"logoForegroundColor", 0x11223344)});
+    const M::MotionDesignerRenderSnapshot circle = Frame(
+        {Text(L"text", text), Text(L"errorCorrectionLevel", L"L"), Text(L"logoPath", logo),
+         Text(L"logoShape", L"Circle"), Flag(L"logoCustomForeground", true), Int(L"logoForegroundColor", 0x11223344)});
     const auto& round = *Find(circle, L"logo");
     EXPECT_EQ(Find(circle, L"logo-backdrop")->Kind, M::MotionDesignerRenderElementKindCircle);
     EXPECT_EQ(round.Kind, M::MotionDesignerRenderElementKindCircle);
@@ -399,8 +396,8 @@ TEST(QrCodeSourceCatalog, TheEntryPublishesTheKindAndItsSettings)
     {
         P::SourceProviderResult RenderAndSubmitMotionGraphicsFrame(const std::wstring&, const std::wstring&,
                                                                    const std::wstring&, M::MotionDesignerRenderSnapshot,
-                                                                   Native::Runtime::Av::IRuntimeVideoSink&, std::uint64_t,
-                                                                   std::uint64_t, std::wstring&) override
+                                                                   Native::Runtime::Av::IRuntimeVideoSink&,
+                                                                   std::uint64_t, std::uint64_t, std::wstring&) override
         {
             return P::MakeProviderResult(ORVEX_RUNTIME_STATUS_FAILED, L"No renderer.");
         }
@@ -572,9 +569,9 @@ TEST_F(QrCodeSourceLifecycle, TheDescriptorNamesTheSourceAndKind)
     EXPECT_EQ(descriptor.structSize, 72U);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(descriptor.sourceId.data), descriptor.sourceId.length),
               u"qr-source");
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(descriptor.providerKey.data),
-                             descriptor.providerKey.length),
-              u"QrCode");
+    EXPECT_EQ(
+        std::u16string(reinterpret_cast<const char16_t*>(descriptor.providerKey.data), descriptor.providerKey.length),
+        u"QrCode");
     EXPECT_EQ(descriptor.sourceTypeValue, 88U);
     EXPECT_EQ(descriptor.capabilities, 1U);
 }

@@ -194,8 +194,7 @@ TEST_F(RemoteImageCacheResolve, RefusedAddressesAndAnswersLeaveNoFile)
         {"not a scalar", L"https://a/\xD800", MotionErrorCode::Unavailable, L"native.e36f15375f253186"},
         {"status 404", Url("/gone"), MotionErrorCode::Unavailable, L"native.90fc9cc7d0657b5c"},
         {"empty body", Url("/empty"), MotionErrorCode::Unavailable, L"native.90fc9cc7d0657b5c"},
-        {"redirect to plain http", Url("/redirect-to-plain"), MotionErrorCode::Unavailable,
-         L"native.90fc9cc7d0657b5c"},
+        {"redirect to plain http", Url("/redirect-to-plain"), MotionErrorCode::Unavailable, L"native.90fc9cc7d0657b5c"},
         {"unknown format", Url("/text"), MotionErrorCode::InvalidArgument, L"native.5e2e9bd0c23b4399"},
         {"R without RIFF WEBP", Url("/riff"), MotionErrorCode::InvalidArgument, L"native.5e2e9bd0c23b4399"},
     };

@@ -98,9 +98,8 @@ MotionResult WriteAtomic(const fs::path& folder, const fs::path& target, std::sp
 {
     if (!IsPathInside(target, folder) || bytes.empty())
         return Fail(MotionErrorCode::InvalidArgument, L"native.d0d5ee2bc27f834c");
-    const fs::path temporary =
-        target.parent_path() / (target.filename().native() + ".part-" +
-                                std::to_string(Platform::Foundation::CurrentProcessId()));
+    const fs::path temporary = target.parent_path() / (target.filename().native() + ".part-" +
+                                                       std::to_string(Platform::Foundation::CurrentProcessId()));
     if (!IsPathInside(temporary, folder))
         return Fail(MotionErrorCode::InvalidArgument, L"native.MotionRemoteImageCache.4b93305ea8c2");
     std::error_code ignored;
