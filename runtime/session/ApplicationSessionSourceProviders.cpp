@@ -29,6 +29,8 @@
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/motionsources/MotionGraphicsGpuFrameRenderer.h"
 #include "runtime/motionsources/MotionGraphicsSourceProviders.h"
+#include "runtime/motionsources/PlatformChatSourceProvider.h"
+#include "runtime/motionsources/QrCodeSourceProvider.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/replay/ReplaySourceProvider.h"
 
@@ -173,6 +175,23 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
                     .Failed())
             {
                 context.Fail(StartupArea::SourceProviders, kMotionGraphicsFailure);
+                ShutdownAndResetSourceProviderCatalog();
+                motionGraphicsFrameRenderer.reset();
+            }
+            if (sourceProviderCatalog &&
+                Motion::Sources::RegisterQrCodeSourceProvider(*sourceProviderCatalog, *motionGraphicsFrameRenderer)
+                    .Failed())
+            {
+                context.Fail(StartupArea::SourceProviders, L"QR code source services could not start.");
+                ShutdownAndResetSourceProviderCatalog();
+                motionGraphicsFrameRenderer.reset();
+            }
+            if (sourceProviderCatalog &&
+                Motion::Sources::RegisterPlatformChatSourceProvider(*sourceProviderCatalog, *motionSession,
+                                                                    *motionGraphicsFrameRenderer)
+                    .Failed())
+            {
+                context.Fail(StartupArea::SourceProviders, L"Platform Chat source services could not start.");
                 ShutdownAndResetSourceProviderCatalog();
                 motionGraphicsFrameRenderer.reset();
             }

@@ -17,6 +17,7 @@
 #include "runtime/media/sources/playback/PlaybackSourceProviders.h"
 #include "runtime/media/sources/srt/SrtInputSourceProviders.h"
 #include "runtime/motionsources/MotionGraphicsSourceProviders.h"
+#include "runtime/motionsources/QrCodeSourceProvider.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/session/support/session_test_support.h"
 
@@ -34,6 +35,49 @@ namespace
 {
 
 using FactoryMaker = std::shared_ptr<Providers::ISourceProviderFactory> (*)();
+
+// A factory that only takes a key away from the real registration never renders.
+Motion::Sources::IMotionGraphicsGpuFrameRenderer& UnusedMotionRenderer()
+{
+    struct Unused final : Motion::Sources::IMotionGraphicsGpuFrameRenderer
+    {
+        Providers::SourceProviderResult RenderAndSubmitMotionGraphicsFrame(const std::wstring&, const std::wstring&,
+                                                                           const std::wstring&,
+                                                                           Motion::MotionDesignerRenderSnapshot,
+                                                                           Av::IRuntimeVideoSink&, std::uint64_t,
+                                                                           std::uint64_t, std::wstring&) override
+        {
+            return Providers::MakeProviderResult(ORVEX_RUNTIME_STATUS_FAILED, L"No renderer.");
+        }
+    };
+    static Unused renderer;
+    return renderer;
+}
+
+// Takes a provider key (and its source type) away from the real registration.
+class KeyOnlyFactory final : public Providers::ISourceProviderFactory
+{
+public:
+    KeyOnlyFactory(std::wstring key, std::uint32_t sourceType) : key_(std::move(key)), sourceType_(sourceType) {}
+    Providers::SourceProviderCatalogEntry DescribeProvider() const override
+    {
+        Providers::SourceProviderCatalogEntry entry;
+        entry.providerKey = key_;
+        entry.displayName = key_;
+        entry.sourceTypeName = key_;
+        entry.sourceTypeValue = sourceType_;
+        entry.capabilities = Providers::kSourceProviderProducesVideo;
+        return entry;
+    }
+    std::unique_ptr<Providers::ISourceProviderInstance> CreateProvider(const Providers::SourceProviderCreateContext&) override
+    {
+        return nullptr;
+    }
+
+private:
+    std::wstring key_;
+    std::uint32_t sourceType_;
+};
 
 // Test-only static registrar: when set, it registers the made factory first, so the
 // start-up registration that brings the same provider key is refused.
@@ -102,17 +146,17 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
     std::sort(types.begin(), types.end());
     // Video, image, camera, display and window capture, audio input and output, text,
     // dynamic text, solid, motion template, Replay Channel, game capture, slideshow, camera
-    // grid, sequence, NDI input, SRT input, subtitle, Instant Replay, audio, gradient, OMT
+    // grid, platform chat, sequence, NDI input, SRT input, subtitle, Instant Replay, audio, gradient, OMT
     // input, RIST input, the 29 network playback kinds, noise, draw, scene zoom, the device
-    // screen, application audio, widget, dynamic media and PDF document; remote camera,
+    // screen, application audio, widget, QR code, dynamic media and PDF document; remote camera,
     // audio and screen (37 to 39); browser (5), PTZ (41) and presentation (80) sources.
     std::vector<std::uint32_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  12, 20, 21, 22, 23, 24,
-                                           25, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41, 42, 45};
+                                           25, 26, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41, 42, 45};
     for (std::uint32_t kind = 46; kind <= 74; ++kind)
     {
         expected.push_back(kind);
     }
-    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 87, 89});
+    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 87, 88, 89});
     EXPECT_EQ(types, expected);
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
@@ -178,6 +222,14 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
          },
          L"Motion graphics source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Motion::Sources::QrCodeSourceProviderFactory>(UnusedMotionRenderer());
+         },
+         L"QR code source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<KeyOnlyFactory>(L"PlatformChat", 26);
+         },
+         L"Platform Chat source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<Browser::BrowserProviderFactory>(Browser::BrowserRuntimeConfig{});
          },
          L"Browser source services could not start."},
@@ -195,7 +247,8 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
     }
 }
 
-// A runtime over a fresh workspace database lists the four motion graphics kinds.
+// A runtime over a fresh workspace database lists the four motion graphics kinds and
+// the QR code and platform chat kinds.
 TEST(SessionSourceProviders, TheMotionGraphicsKindsAreRegistered)
 {
     Orvex::Tests::TemporaryFolder folder;
@@ -206,13 +259,14 @@ TEST(SessionSourceProviders, TheMotionGraphicsKindsAreRegistered)
     for (const auto& entry : session->SourceProviders()->RegisteredProviders())
     {
         if (entry.sourceTypeValue == 20 || entry.sourceTypeValue == 25 || entry.sourceTypeValue == 34 ||
-            entry.sourceTypeValue == 87)
+            entry.sourceTypeValue == 87 || entry.sourceTypeValue == 88 || entry.sourceTypeValue == 26)
         {
             keys.push_back(entry.providerKey);
         }
     }
     // The catalog lists its providers by key.
-    EXPECT_EQ(keys, (std::vector<std::wstring>{L"DynamicCameraGrid", L"MotionTemplate", L"Subtitle", L"Widget"}));
+    EXPECT_EQ(keys, (std::vector<std::wstring>{L"DynamicCameraGrid", L"MotionTemplate", L"PlatformChat", L"QrCode",
+                                               L"Subtitle", L"Widget"}));
 }
 
 // Without a motion session the motion graphics kinds cannot run: the stage records

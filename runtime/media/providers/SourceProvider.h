@@ -187,6 +187,7 @@ public:
 };
 
 class ISourceProviderLiveCaptionSource;
+class ISourceProviderPlatformChatSource;
 
 class ISourceProviderVideoFrameSource
 {
@@ -212,6 +213,7 @@ struct SourceProviderCreateContext
     ISourceProviderVideoSinkFactory* videoSinkFactory = nullptr;
     ISourceProviderVideoFrameSource* videoFrameSource = nullptr;
     const ISourceProviderLiveCaptionSource* liveCaptionSource = nullptr; // subtitle sources read captions
+    const ISourceProviderPlatformChatSource* platformChatSource = nullptr; // chat sources pull messages
     std::function<Core::GpuContextLease()> gpuContextProvider;
     std::shared_ptr<SourceProviderCaptureConsent> captureConsent; // source types 3 and 4 only
 };

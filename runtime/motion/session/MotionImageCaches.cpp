@@ -31,17 +31,4 @@ void MotionImageAssetCache::Clear()
     state_->Bytes = 0;
 }
 
-MotionRemoteImageCache::MotionRemoteImageCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
-
-MotionRemoteImageCache::~MotionRemoteImageCache()
-{
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
-    if (maintenance_.joinable())
-        maintenance_.join();
-}
-
 } // namespace Orvex::Native::Motion::Sources

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <condition_variable>
+#include "runtime/motion/session/MotionRemoteImageCache.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,7 +10,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace Orvex::Native::Motion
 {
@@ -92,26 +92,6 @@ public:
 private:
     std::unique_ptr<State> state_;
     MotionImageDecoder decoder_;
-};
-
-// Remote images of chat and QR code sources, cached below `folder`. Construction creates
-// nothing on disk; destruction stops and joins the maintenance thread when one runs.
-class MotionRemoteImageCache
-{
-public:
-    explicit MotionRemoteImageCache(std::filesystem::path folder);
-    ~MotionRemoteImageCache();
-    MotionRemoteImageCache(const MotionRemoteImageCache&) = delete;
-    MotionRemoteImageCache& operator=(const MotionRemoteImageCache&) = delete;
-
-    const std::filesystem::path& Folder() const noexcept { return folder_; }
-
-private:
-    std::filesystem::path folder_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
-    std::thread maintenance_;
 };
 
 } // namespace Orvex::Native::Motion::Sources
