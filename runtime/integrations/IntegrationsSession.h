@@ -5,7 +5,9 @@
 #include "runtime/integrations/PlatformChatAutomaticSettings.h"
 #include "runtime/integrations/chat/PlatformChatBroadcast.h"
 #include "runtime/integrations/chat/PlatformChatHistory.h"
+#include "runtime/integrations/chat/PlatformChatModeration.h"
 #include "runtime/integrations/chat/PlatformChatRecords.h"
+#include "runtime/integrations/chat/PlatformChatSend.h"
 #include "runtime/integrations/chat/PlatformChatSnapshot.h"
 
 #include <atomic>
@@ -149,6 +151,11 @@ public:
                                    std::uint32_t maximumMessages, std::uint64_t& currentRevision,
                                    std::vector<PlatformChatMessageSnapshot>& output,
                                    std::wstring_view collectionId = {}) const;
+    // Posts the operator's message to the connected chats (PlatformChatSend.h).
+    IntegrationStatus SendPlatformChatMessage(PlatformChatSendRequest request);
+    // Deletes a message, or times out, bans or promotes its author (PlatformChatModeration.h).
+    IntegrationStatus ModeratePlatformChatMessage(const std::wstring& messageId, PlatformChatModerationAction action,
+                                                  std::wstring_view collectionId);
     IntegrationStatus SetPlatformChatMessageFavorite(const std::wstring& messageId, bool favorite,
                                                      std::wstring_view collectionId = {});
     // Ends the chat broadcast, forgets its history and on-air state and deletes its stored

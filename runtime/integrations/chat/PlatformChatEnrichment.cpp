@@ -98,6 +98,19 @@ void EnrichPlatformChatDisplayLocked(const PlatformChatState& state, PlatformCha
     }
 }
 
+bool HoldsChatModerationScope(PlatformChatProviderKind kind, std::wstring_view grantedScopes)
+{
+    switch (kind)
+    {
+    case PlatformChatProviderKind::YouTube:
+        return HasScope(grantedScopes, kYouTubeScope) || HasScope(grantedScopes, kYouTubeForceSslScope);
+    case PlatformChatProviderKind::X:
+        return HasScope(grantedScopes, kXWriteScope);
+    default:
+        return false;
+    }
+}
+
 bool PlatformChatHasMention(std::wstring_view text) noexcept
 {
     if (text.size() < 2)
