@@ -20,9 +20,9 @@
 namespace Orvex::Tests::Integrations
 {
 
-// The writing side of the chat platforms on one TLS HTTP server on loopback: the
-// YouTube Data API, the Facebook Graph API, the Kick public API, the LinkedIn REST API
-// and the X API, each under its own path, each accepting only the current access token
+// The chat platforms' APIs on one TLS HTTP server on loopback: the YouTube Data API,
+// the Facebook Graph API, the Kick public API, the LinkedIn REST API, the X API and
+// Twitch Helix, each under its own path, each accepting only the current access token
 // (anything else is answered 401). A test answers a path prefix with its own response
 // (`answers`) or a handler (`onRequest`, which runs before the answer is chosen); every
 // other request gets the platform's plain success.
@@ -39,6 +39,8 @@ public:
         services.kickApiBase = base + L"/kick";
         services.linkedInApiBase = base + L"/linkedin";
         services.xApiBase = base + L"/x";
+        services.twitchHelixBase = base + L"/twitch";
+        services.twitch.clientId = L"client-1";
         Native::Core::Security::SetBroadcastServicesConfigOverride(services);
     }
     ~ChatPlatformApis() { Native::Core::Security::SetBroadcastServicesConfigOverride(std::nullopt); }

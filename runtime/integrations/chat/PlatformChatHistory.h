@@ -4,6 +4,7 @@
 #include "runtime/integrations/PlatformChatAutomaticSettings.h"
 #include "runtime/integrations/chat/PlatformChatQueues.h"
 #include "runtime/integrations/chat/PlatformChatRecords.h"
+#include "runtime/integrations/metrics/LiveBroadcastMetrics.h"
 
 #include <array>
 #include <condition_variable>
@@ -160,6 +161,11 @@ struct PlatformChatState
     std::optional<PendingPlatformChatBroadcastMutation> pendingMutation;
     // The id the next mutation takes; 0 is never handed out.
     std::uint64_t nextMutationId = 1;
+
+    // Live broadcast metrics, one row per output destination in creation order, kept by
+    // the live metrics worker; the revision moves on every change and every refresh.
+    std::vector<LiveBroadcastMetrics> liveMetrics;
+    std::uint64_t liveMetricsRevision = 0;
 
     void AdvanceRevisions() noexcept
     {
