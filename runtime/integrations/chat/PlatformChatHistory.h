@@ -210,8 +210,9 @@ IntegrationStatus SetPlatformChatMessageFavoriteLocked(PlatformChatState& state,
 // and non-text messages, messages without an author and blank texts.
 std::wstring PlatformChatRepeatedMessageKey(const PlatformChatMessageSnapshot& message);
 
-// Recomputes the moderation bits of `displayFlags` from the current sources; the repeat
-// and favourite bits are kept.
+// Recomputes the moderation bits of `displayFlags` from the current sources (the repeat
+// and favourite bits are kept) and, while the chat broadcast is active, takes the
+// channel name and picture from the live metrics row of the message's broadcast.
 void EnrichPlatformChatDisplayLocked(const PlatformChatState& state, PlatformChatMessageSnapshot& message);
 
 } // namespace Orvex::Native::Integrations
