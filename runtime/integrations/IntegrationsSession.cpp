@@ -242,6 +242,7 @@ void IntegrationsSession::StartScheduler()
             dataSourceWorkers_.emplace_back([this] { DataSourceWorkerLoop(); });
         }
         chatImageWorker_ = std::thread([this] { PlatformChatImageWorkerLoop(); });
+        liveMetricsWorker_ = std::thread([this] { LiveMetricsWorkerLoop(); });
         // One loop per kind, in the order of each kind's first row.
         std::vector<PlatformChatProviderKind> kinds;
         for (const PlatformChatProviderDescriptor& provider : kPlatformChatProviders)
@@ -285,6 +286,8 @@ void IntegrationsSession::StopScheduler()
     queuedIds_.clear();
     platformChat_.chatImageQueue.clear();
     platformChat_.queuedChatImageUrls.clear();
+    // The rows are rebuilt by the next worker; readers keep the revision they saw.
+    platformChat_.liveMetrics.clear();
 }
 
 void IntegrationsSession::JoinThreads()
@@ -298,6 +301,7 @@ void IntegrationsSession::JoinThreads()
     };
     join(scheduler_);
     join(chatImageWorker_);
+    join(liveMetricsWorker_);
     for (std::thread& loop : chatProviderLoops_)
     {
         join(loop);

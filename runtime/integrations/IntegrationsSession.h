@@ -5,7 +5,9 @@
 #include "runtime/integrations/PlatformChatAutomaticSettings.h"
 #include "runtime/integrations/chat/PlatformChatBroadcast.h"
 #include "runtime/integrations/chat/PlatformChatHistory.h"
+#include "runtime/integrations/chat/PlatformChatModeration.h"
 #include "runtime/integrations/chat/PlatformChatRecords.h"
+#include "runtime/integrations/chat/PlatformChatSend.h"
 #include "runtime/integrations/chat/PlatformChatSnapshot.h"
 
 #include <atomic>
@@ -59,6 +61,10 @@ struct IntegrationsSessionConfig
     // Obtains a fresh access token for a chat source's account into `token`; answers
     // whether it did. Called without the session lock; may be empty.
     std::function<bool(const PlatformChatSourceConfig& source, std::wstring& token)> accessTokenRefresher;
+    // The live broadcasts the outputs stream to connected accounts, one per output
+    // destination, with their access tokens; read by the live metrics worker outside the
+    // session lock. May be empty.
+    std::function<std::vector<PlatformChatSourceConfig>()> liveMetricsSources;
     // Called once per scheduler pass, outside the session lock; what it throws is
     // swallowed.
     std::function<void(IntegrationsSession&)> schedulerTickHook;
@@ -149,6 +155,15 @@ public:
                                    std::uint32_t maximumMessages, std::uint64_t& currentRevision,
                                    std::vector<PlatformChatMessageSnapshot>& output,
                                    std::wstring_view collectionId = {}) const;
+    // A copy of the live broadcast metrics rows and their revision.
+    std::vector<LiveBroadcastMetrics> LiveMetrics() const;
+    std::uint64_t LiveMetricsRevision() const;
+
+    // Posts the operator's message to the connected chats (PlatformChatSend.h).
+    IntegrationStatus SendPlatformChatMessage(PlatformChatSendRequest request);
+    // Deletes a message, or times out, bans or promotes its author (PlatformChatModeration.h).
+    IntegrationStatus ModeratePlatformChatMessage(const std::wstring& messageId, PlatformChatModerationAction action,
+                                                  std::wstring_view collectionId);
     IntegrationStatus SetPlatformChatMessageFavorite(const std::wstring& messageId, bool favorite,
                                                      std::wstring_view collectionId = {});
     // Ends the chat broadcast, forgets its history and on-air state and deletes its stored
@@ -222,6 +237,7 @@ private:
     void DataSourceWorkerLoop();
     void PlatformChatProviderLoop(PlatformChatProviderKind kind);
     void PlatformChatImageWorkerLoop();
+    void LiveMetricsWorkerLoop();
     void RunPlatformChatStream(PlatformChatRefreshWorkItem item, std::shared_ptr<std::atomic<bool>> finished);
     // The platform reader of the item's kind.
     PlatformChatRefreshResult CallPlatformChatProvider(const PlatformChatRefreshWorkItem& item);
@@ -243,6 +259,7 @@ private:
     std::vector<std::thread> dataSourceWorkers_;
     std::thread scheduler_;
     std::thread chatImageWorker_;
+    std::thread liveMetricsWorker_;
     std::vector<std::thread> chatProviderLoops_;
     // The scheduler and the chat provider loops wait on it.
     std::condition_variable platformChatWake_;

@@ -2,6 +2,8 @@
 #include "runtime/integrations/IntegrationsClock.h"
 #include "runtime/integrations/IntegrationsSession.h"
 #include "runtime/integrations/chat/PlatformChatSources.h"
+#include "runtime/integrations/chat/facebook/FacebookLiveComments.h"
+#include "runtime/integrations/chat/linkedin/LinkedInLiveComments.h"
 #include "runtime/integrations/chat/twitch/TwitchChatLines.h"
 #include "runtime/integrations/chat/youtube/YouTubeLiveChat.h"
 
@@ -162,10 +164,14 @@ PlatformChatRefreshResult IntegrationsSession::CallPlatformChatProvider(const Pl
     }
     case PlatformChatProviderKind::Twitch:
         return RefreshTwitchChatSource(item);
+    case PlatformChatProviderKind::Facebook:
+        return RefreshFacebookChatSource(item);
+    case PlatformChatProviderKind::LinkedIn:
+        return RefreshLinkedInChatSource(item);
     case PlatformChatProviderKind::Vimeo:
         return StatusResult(item, kVimeoText, {}, IntegrationsUnixSeconds() + kVimeoRetrySeconds);
     default:
-        // Restream, Facebook, LinkedIn and the relay platforms have no reader yet.
+        // Restream and the relay platforms have no reader yet.
         return StatusResult(item, kUnsupportedText, kUnsupportedKey, IntegrationsUnixSeconds() + kRetrySeconds);
     }
 }

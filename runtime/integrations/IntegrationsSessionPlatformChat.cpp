@@ -44,6 +44,18 @@ IntegrationStatus IntegrationsSession::SetPlatformChatMessageFavorite(const std:
     return SetPlatformChatMessageFavoriteLocked(platformChat_, messageId, favorite, collectionId);
 }
 
+IntegrationStatus IntegrationsSession::SendPlatformChatMessage(PlatformChatSendRequest request)
+{
+    return Integrations::SendPlatformChatMessage(mutex_, platformChat_, std::move(request));
+}
+
+IntegrationStatus IntegrationsSession::ModeratePlatformChatMessage(const std::wstring& messageId,
+                                                                   PlatformChatModerationAction action,
+                                                                   std::wstring_view collectionId)
+{
+    return Integrations::ModeratePlatformChatMessage(mutex_, platformChat_, messageId, action, collectionId);
+}
+
 void IntegrationsSession::DeletePlatformChatBroadcastData()
 {
     std::shared_ptr<IPlatformChatTemporaryStore> store;

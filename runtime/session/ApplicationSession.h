@@ -80,6 +80,8 @@ struct IntegrationsSnapshot;
 struct DataSourceDefinition;
 struct DataSourceSnapshot;
 struct PlatformChatAutomaticSettings;
+struct PlatformChatSnapshot;
+struct PlatformChatBroadcastMutationPlan;
 } // namespace Orvex::Native::Integrations
 
 namespace Orvex::Native::Runtime::Providers
@@ -579,6 +581,9 @@ void AppendIntegrationsSessionRows(ApplicationSessionTables& tables);
 // filter that is not valid UTF-8.
 RuntimeResult ReadAutomaticChatSettings(const Core::CoreSession& core,
                                         Integrations::PlatformChatAutomaticSettings& settings);
+// The automatic chat filters as stored: a JSON array of texts. Throws std::runtime_error
+// when the UTF-8 text cannot be converted back.
+std::wstring SerializeAutomaticChatFilters(const std::vector<std::wstring>& filters);
 // The motion session's row: its start-up stage (order 18; it needs the core,
 // graphics, audio, output, replay, guest and integrations areas not to have failed),
 // whose failures are swallowed.
@@ -2527,6 +2532,44 @@ public:
     RuntimeResult SelectIntegrationDataSourceRow(const std::wstring& id, std::int32_t row,
                                                  const std::wstring& collectionId);
     RuntimeResult RefreshAllIntegrationDataSources(const std::wstring& collectionId);
+
+    // ---- Platform chat on air (ApplicationSessionPlatformChat.cpp) ----------------------
+    // Every operation but favourites, moderation and sending first rebuilds the
+    // broadcast targets from the active collection's Platform Chat sources and brings
+    // the routing stored in its settings back into the integrations session.
+    RuntimeResult CopyPlatformChatSnapshot(Integrations::PlatformChatSnapshot& out, std::uint64_t sinceRevision,
+                                           std::wstring_view chatFilter);
+    // With `allowMultipleUserWindows` and a routing equal to the current one, only that
+    // setting is written.
+    RuntimeResult SetPlatformChatBroadcastRouting(std::wstring base, std::wstring paid, std::wstring member,
+                                                  bool useBaseForPaid, bool useBaseForMember,
+                                                  bool showMemberMessagesSeparately,
+                                                  Integrations::PlatformChatAutomaticSettings settings,
+                                                  std::optional<bool> allowMultipleUserWindows);
+    // Without `show` the integrations session decides whether the message goes on or off air.
+    RuntimeResult TogglePlatformChatMessageBroadcast(const std::wstring& messageId, std::optional<bool> show,
+                                                     std::wstring_view chatFilter);
+    RuntimeResult SetPlatformChatMessageFavorite(const std::wstring& messageId, bool favorite,
+                                                 std::wstring_view chatFilter);
+    RuntimeResult RemovePlatformChatMessagesFromBroadcast(std::wstring_view chatFilter);
+    RuntimeResult ModeratePlatformChatMessage(const std::wstring& messageId, std::uint32_t action,
+                                              std::wstring_view chatFilter);
+    RuntimeResult SendPlatformChatMessage(std::wstring text, std::wstring replyToMessageId, std::wstring targetKey,
+                                          std::wstring_view chatFilter);
+    // One step of the automatic chat, called by the integrations scheduler; does nothing
+    // once destruction has begun.
+    void AdvanceAutomaticPlatformChat() noexcept;
+    // True while an on-air change is being applied: chat source adapters then report the
+    // on-air message as unchanged.
+    std::shared_ptr<std::atomic<bool>> PlatformChatPublicationBlocked() const noexcept;
+
+private:
+    RuntimeResult RestoreCollectionChatRoutingLocked();
+    RuntimeResult ApplyPlatformChatBroadcastMutationLocked(const Integrations::PlatformChatBroadcastMutationPlan& plan,
+                                                           const std::vector<Core::SettingSnapshot>& settings);
+    // Serialises every on-air change, the routing restore and the automatic advance.
+    std::mutex platformChatMutex;
+    std::shared_ptr<std::atomic<bool>> platformChatPublicationBlocked = std::make_shared<std::atomic<bool>>(false);
 
 private:
     RuntimeResult IntegrationsUnavailable() const;

@@ -155,6 +155,7 @@ void ApplicationSession::StartIntegrationsSession(StartupContext& context)
     config.path = PayloadRoot();
     config.secretStore = std::make_shared<IntegrationSecretStoreAdapter>(coreSession.get());
     config.temporaryChatStore = std::make_shared<PlatformChatTemporaryStoreAdapter>();
+    config.automaticChatAdvance = [this] { AdvanceAutomaticPlatformChat(); };
     RuntimeResult read = coreSession ? RuntimeOk() : MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
     if (read.Succeeded())
     {

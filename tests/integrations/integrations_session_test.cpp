@@ -112,9 +112,9 @@ TEST_F(IntegrationsSession, StartWithoutSecretStoreRefusesAndStartsNothing)
     EXPECT_EQ(ProcessThreadCount(), threads);
 }
 
-// Two data-source workers, the chat image worker, nine chat provider loops and the
-// scheduler.
-constexpr std::size_t kSessionThreads = 13;
+// Two data-source workers, the chat image worker, the live metrics worker, nine chat
+// provider loops and the scheduler.
+constexpr std::size_t kSessionThreads = 14;
 
 TEST_F(IntegrationsSession, StartRefreshesEverySourceAndShutdownEndsTheThreads)
 {

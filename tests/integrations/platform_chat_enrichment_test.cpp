@@ -98,3 +98,98 @@ TEST(PlatformChatEnrichment, AMentionIsAnAtSignThatStartsAWord)
 
 } // namespace
 } // namespace Orvex::Tests::Integrations
+
+namespace Orvex::Tests::Integrations
+{
+namespace
+{
+
+using namespace Orvex::Native::Integrations;
+
+// A YouTube source of layout-a/profile-a on broadcast b-1 and a message it delivered.
+struct ChannelDetailsState
+{
+    ChannelDetailsState()
+    {
+        state.chatBroadcastActive = true;
+        PlatformChatSourceRuntime runtime;
+        runtime.config.kind = PlatformChatProviderKind::YouTube;
+        runtime.config.sourceId = L"layout-a|profile-a";
+        runtime.config.layoutId = L"layout-a";
+        runtime.config.outputProfileId = L"profile-a";
+        runtime.config.providerAccountId = L"UCme";
+        runtime.config.broadcastId = L"b-1";
+        runtime.config.platformName = L"YouTube";
+        runtime.config.sourceName = L"Main";
+        state.platformChatSources[runtime.config.sourceId] = runtime;
+        message.providerKind = PlatformChatProviderKind::YouTube;
+        message.sourceId = L"layout-a|profile-a";
+        message.providerAccountId = L"UCme";
+        message.broadcastId = L"b-1";
+        message.sourceLabel = L"YouTube - Main";
+        message.channelName = L"before";
+        message.channelImagePath = L"/before.png";
+    }
+
+    LiveBroadcastMetrics& AddRow(std::wstring layout, std::wstring handle, std::wstring image)
+    {
+        LiveBroadcastMetrics row;
+        row.kind = PlatformChatProviderKind::YouTube;
+        row.providerAccountId = L"UCme";
+        row.providerAccountHandle = std::move(handle);
+        row.layoutId = std::move(layout);
+        row.outputProfileId = L"profile-a";
+        row.broadcastId = L"b-1";
+        row.channelImageUrl = std::move(image);
+        state.liveMetrics.push_back(std::move(row));
+        return state.liveMetrics.back();
+    }
+
+    PlatformChatMessageSnapshot Enriched() const
+    {
+        PlatformChatMessageSnapshot copy = message;
+        EnrichPlatformChatDisplayLocked(state, copy);
+        return copy;
+    }
+
+    PlatformChatState state;
+    PlatformChatMessageSnapshot message;
+};
+
+TEST(PlatformChatEnrichment, ChannelDetailsComeFromTheFirstMatchingMetricsRow)
+{
+    ChannelDetailsState chat;
+    EXPECT_EQ(chat.Enriched().channelName, L"before") << "no row: left as it was";
+
+    // Another destination of the account does not match by source.
+    chat.AddRow(L"layout-b", L"Other", L"https://img.test/other");
+    chat.AddRow(L"layout-a", L"Ann's channel", L"https://img.test/" + std::wstring(5000, L'a'));
+    chat.AddRow(L"layout-a", L"Second", L"https://img.test/second");
+    PlatformChatMessageSnapshot enriched = chat.Enriched();
+    EXPECT_EQ(enriched.channelName, L"Ann's channel");
+    EXPECT_EQ(enriched.channelImagePath.size(), 4096U);
+
+    // Once downloaded, the local file; without a handle, the source's label.
+    chat.state.liveMetrics[1].channelImagePath = L"/cache/ann.png";
+    chat.state.liveMetrics[1].providerAccountHandle.clear();
+    enriched = chat.Enriched();
+    EXPECT_EQ(enriched.channelImagePath, L"/cache/ann.png");
+    EXPECT_EQ(enriched.channelName, L"YouTube - Main");
+
+    // Without its source the message matches by account: the first row of it wins and
+    // an empty handle leaves the message's own label.
+    chat.state.platformChatSources.clear();
+    chat.state.liveMetrics[0].providerAccountHandle.clear();
+    enriched = chat.Enriched();
+    EXPECT_EQ(enriched.channelName, L"YouTube - Main");
+    EXPECT_EQ(enriched.channelImagePath, L"https://img.test/other");
+
+    // Inactive: nothing changes.
+    chat.state.chatBroadcastActive = false;
+    enriched = chat.Enriched();
+    EXPECT_EQ(enriched.channelName, L"before");
+    EXPECT_EQ(enriched.channelImagePath, L"/before.png");
+}
+
+} // namespace
+} // namespace Orvex::Tests::Integrations

@@ -82,6 +82,10 @@ BroadcastServicesConfig ParseBroadcastServicesConfig(std::string_view utf8)
     config.twitchHelixBase = ReadText(&root, "twitchHelixBase");
     config.twitchEmoteImageBase = ReadText(&root, "twitchEmoteImageBase");
     config.youTubeEmojiImageBase = ReadText(&root, "youTubeEmojiImageBase");
+    config.facebookGraphApiBase = ReadText(&root, "facebookGraphApiBase");
+    config.linkedInApiBase = ReadText(&root, "linkedInApiBase");
+    config.kickApiBase = ReadText(&root, "kickApiBase");
+    config.xApiBase = ReadText(&root, "xApiBase");
     if (const JsonObject* emoji = JsonObjectValue(root.Find("youTubeCustomEmojiImageIds")))
     {
         for (const auto& [shortcut, id] : *emoji)

@@ -58,6 +58,12 @@ struct BroadcastServicesConfig
     std::wstring twitchEmoteImageBase;
     std::wstring youTubeEmojiImageBase;
     std::map<std::wstring, std::wstring> youTubeCustomEmojiImageIds;
+    // Chat sending, moderation and live metrics: the HTTPS bases of the Facebook Graph,
+    // LinkedIn, Kick public and X APIs (each API's own paths follow them).
+    std::wstring facebookGraphApiBase;
+    std::wstring linkedInApiBase;
+    std::wstring kickApiBase;
+    std::wstring xApiBase;
 };
 
 // Parses the JSON text of the configuration file. Members that are missing or not

@@ -74,6 +74,52 @@ bool OpensAWord(wchar_t c) noexcept
     return Core::Text::IsWideSpace(c) || std::wstring_view(L"([{:;,!?\"'").find(c) != std::wstring_view::npos;
 }
 
+constexpr std::size_t kMaximumChannelImageLength = 4096;
+
+// The channel name and picture of the broadcast the message belongs to, from the first
+// live metrics row of its source's destination, else of its account and broadcast.
+void ApplyChannelDetails(const PlatformChatState& state, PlatformChatMessageSnapshot& message)
+{
+    const auto found = state.platformChatSources.find(message.sourceId);
+    const PlatformChatSourceConfig* source = nullptr;
+    if (found != state.platformChatSources.end() && found->second.config.kind == message.providerKind &&
+        found->second.config.providerAccountId == message.providerAccountId &&
+        found->second.config.broadcastId == message.broadcastId)
+    {
+        source = &found->second.config;
+    }
+    for (const LiveBroadcastMetrics& row : state.liveMetrics)
+    {
+        const bool matches = source != nullptr
+                                 ? row.outputProfileId == source->outputProfileId &&
+                                       row.layoutId == source->layoutId && row.broadcastId == source->broadcastId
+                                 : !message.providerAccountId.empty() && row.kind == message.providerKind &&
+                                       row.providerAccountId == message.providerAccountId &&
+                                       row.broadcastId == message.broadcastId;
+        if (!matches)
+        {
+            continue;
+        }
+        // The downloaded picture once the image worker has it, else its address.
+        const std::wstring& image = !row.channelImagePath.empty() ? row.channelImagePath : row.channelImageUrl;
+        message.channelImagePath = image.substr(0, kMaximumChannelImageLength);
+        if (!row.providerAccountHandle.empty())
+        {
+            message.channelName = row.providerAccountHandle;
+        }
+        else if (source != nullptr)
+        {
+            message.channelName =
+                !source->providerAccountHandle.empty() ? source->providerAccountHandle : SourceFilterLabel(*source);
+        }
+        else
+        {
+            message.channelName = message.sourceLabel;
+        }
+        return;
+    }
+}
+
 } // namespace
 
 void EnrichPlatformChatDisplayLocked(const PlatformChatState& state, PlatformChatMessageSnapshot& message)
@@ -95,6 +141,20 @@ void EnrichPlatformChatDisplayLocked(const PlatformChatState& state, PlatformCha
     {
         const std::wstring_view author = message.authorId;
         GrantModeration(message, author.starts_with(L"x:") && AllDigits(author.substr(2), 64));
+    }
+    ApplyChannelDetails(state, message);
+}
+
+bool HoldsChatModerationScope(PlatformChatProviderKind kind, std::wstring_view grantedScopes)
+{
+    switch (kind)
+    {
+    case PlatformChatProviderKind::YouTube:
+        return HasScope(grantedScopes, kYouTubeScope) || HasScope(grantedScopes, kYouTubeForceSslScope);
+    case PlatformChatProviderKind::X:
+        return HasScope(grantedScopes, kXWriteScope);
+    default:
+        return false;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/integrations/PlatformChatAutomaticSettings.h"
 #include "runtime/integrations/chat/PlatformChatQueues.h"
 #include "runtime/integrations/chat/PlatformChatRecords.h"
+#include "runtime/integrations/metrics/LiveBroadcastMetrics.h"
 
 #include <array>
 #include <condition_variable>
@@ -161,6 +162,11 @@ struct PlatformChatState
     // The id the next mutation takes; 0 is never handed out.
     std::uint64_t nextMutationId = 1;
 
+    // Live broadcast metrics, one row per output destination in creation order, kept by
+    // the live metrics worker; the revision moves on every change and every refresh.
+    std::vector<LiveBroadcastMetrics> liveMetrics;
+    std::uint64_t liveMetricsRevision = 0;
+
     void AdvanceRevisions() noexcept
     {
         ++platformChatRevision;
@@ -204,8 +210,9 @@ IntegrationStatus SetPlatformChatMessageFavoriteLocked(PlatformChatState& state,
 // and non-text messages, messages without an author and blank texts.
 std::wstring PlatformChatRepeatedMessageKey(const PlatformChatMessageSnapshot& message);
 
-// Recomputes the moderation bits of `displayFlags` from the current sources; the repeat
-// and favourite bits are kept.
+// Recomputes the moderation bits of `displayFlags` from the current sources (the repeat
+// and favourite bits are kept) and, while the chat broadcast is active, takes the
+// channel name and picture from the live metrics row of the message's broadcast.
 void EnrichPlatformChatDisplayLocked(const PlatformChatState& state, PlatformChatMessageSnapshot& message);
 
 } // namespace Orvex::Native::Integrations

@@ -369,11 +369,24 @@ bool StorePlatformChatImagePathLocked(PlatformChatState& state, const std::wstri
             changed = true;
         }
     }
-    if (changed)
+    bool metricsChanged = false;
+    for (LiveBroadcastMetrics& row : state.liveMetrics)
+    {
+        if (row.channelImageUrl == url && row.channelImagePath != path)
+        {
+            row.channelImagePath = path;
+            metricsChanged = true;
+        }
+    }
+    if (metricsChanged)
+    {
+        ++state.liveMetricsRevision;
+    }
+    if (changed || metricsChanged)
     {
         state.AdvanceRevisions();
     }
-    return changed;
+    return changed || metricsChanged;
 }
 
 IntegrationStatus BeginPlatformChatBroadcastLocked(PlatformChatState& state, std::uint64_t now)

@@ -52,7 +52,8 @@ void NormalizeAutomaticChatSettingsLocked(const PlatformChatState& state, Platfo
 
 // Stores the local file of a resolved picture wherever `url` is used in the histories and
 // the on-air messages (each changed on-air message's target gets a new revision).
-// Answers whether anything changed; both revisions then advanced.
+// The live metrics rows showing it as their channel picture get the file too (and the
+// metrics revision moves). Answers whether anything changed; both revisions then advanced.
 bool StorePlatformChatImagePathLocked(PlatformChatState& state, const std::wstring& url, const std::wstring& path);
 
 // Begins a chat broadcast: a new, empty store and history, nothing on air, and every

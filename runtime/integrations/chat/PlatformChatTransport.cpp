@@ -267,6 +267,16 @@ std::int64_t JsonIntegerValue(const JsonValue& object, std::string_view name, st
     return fallback;
 }
 
+std::string JsonQuoted(std::wstring_view text)
+{
+    std::string utf8;
+    if (!Core::Text::TryWideToUtf8(text, utf8))
+    {
+        utf8.clear();
+    }
+    return '"' + Core::Security::EscapeJsonString(utf8) + '"';
+}
+
 bool HasScope(std::wstring_view grantedScopes, std::wstring_view scope)
 {
     if (scope.empty())

@@ -56,6 +56,10 @@ bool JsonBooleanValue(const Core::Security::JsonValue& object, std::string_view 
 // An integer; a number truncated toward zero; a string's leading "-"? digits.
 std::int64_t JsonIntegerValue(const Core::Security::JsonValue& object, std::string_view name, std::int64_t fallback);
 
+// The text as a JSON string literal in UTF-8, quotes included; a text that is not valid
+// Unicode becomes the empty string.
+std::string JsonQuoted(std::wstring_view text);
+
 // Whether the scope list (separated by white space or commas, any letter case) holds
 // `scope`; an empty scope never matches.
 bool HasScope(std::wstring_view grantedScopes, std::wstring_view scope);

@@ -22,6 +22,7 @@
 #include "orvex/runtime/output.h"
 #include "orvex/runtime/output_marking.h"
 #include "orvex/runtime/platform.h"
+#include "orvex/runtime/platform_chat.h"
 #include "orvex/runtime/qr_code.h"
 #include "orvex/runtime/replay.h"
 #include "orvex/runtime/scene_edit.h"
