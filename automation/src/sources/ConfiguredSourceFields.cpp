@@ -1,0 +1,271 @@
+#include "automation/src/sources/ConfiguredSourceFields.h"
+
+#include "automation/src/AutomationUiMessages.h"
+#include "automation/src/commands/WorkspaceCommandFamilies.h"
+#include "automation/src/commands/WorkspaceControlOperations.h"
+#include "automation/src/sources/CaptureTargets.h"
+#include "automation/src/sources/SourceVocabulary.h"
+
+#include <utility>
+
+namespace Orvex::Native::Automation
+{
+
+namespace
+{
+
+enum class CommandClass
+{
+    Create,
+    Read,
+    Edit,
+};
+
+CommandClass ClassOf(std::uint32_t commandId) noexcept
+{
+    const std::uint32_t operation = Operation(commandId);
+    if (operation == 35 || operation == 37)
+    {
+        return CommandClass::Create;
+    }
+    return operation == 181 ? CommandClass::Read : CommandClass::Edit;
+}
+
+LocalControlCommandField& AddField(CommandFieldList& fields, std::string key, std::wstring_view labelKey,
+                                   std::string type, bool required = false)
+{
+    LocalControlCommandField& field = AddRequiredField(fields, std::move(key), labelKey, std::move(type));
+    field.required = required;
+    return field;
+}
+
+struct FormContext
+{
+    CommandFieldList& fields;
+    const OrvexRuntimeCoreDomainSnapshot& snapshot;
+    std::wstring_view collectionId;
+    bool active;
+    bool create;
+    std::optional<SourceType> type;
+};
+
+template <typename Accept>
+void AppendSources(const FormContext& form, LocalControlCommandField& field, Accept&& accept)
+{
+    if (!form.active)
+    {
+        return;
+    }
+    for (std::uint64_t index = 0; index < form.snapshot.sourceCount; ++index)
+    {
+        const OrvexRuntimeCoreSourceView& source = form.snapshot.sources[index];
+        if (source.availableInActiveCollection != 0 && accept(source))
+        {
+            field.options.push_back({ViewText(source.id), ViewText(source.name), {}});
+        }
+    }
+}
+
+void AppendChoice(CommandFieldList& fields, const ChoiceSetting& choice)
+{
+    LocalControlCommandField& field = AddField(fields, choice.key, choice.labelKey, "choice");
+    for (const ChoiceOption& option : choice.options)
+    {
+        std::wstring label;
+        if (choice.plainLabels)
+        {
+            label = option.label;
+        }
+        else if (option.label.empty())
+        {
+            label = option.value;
+        }
+        else
+        {
+            label = AutomationUiMessage(option.label);
+        }
+        field.options.push_back({std::wstring(option.value), std::move(label), {}});
+    }
+}
+
+void AppendScalar(CommandFieldList& fields, SourceType type, const SettingMember& member, bool create, bool mapKey)
+{
+    const std::string key(mapKey ? ConfiguredSourceScalarField(type, member.key) : std::string_view(member.key));
+    if (type == SourceType::Solid && key == "color")
+    {
+        LocalControlCommandField& field = AddField(fields, key, member.labelKey, "text", create);
+        field.maxLength = 9;
+        return;
+    }
+    switch (member.kind)
+    {
+    case MemberKind::Boolean:
+    {
+        LocalControlCommandField& field = AddField(fields, key, member.labelKey, "boolean");
+        field.maximum = 1;
+        field.options = BooleanOptions();
+        return;
+    }
+    case MemberKind::Unsigned:
+    case MemberKind::Signed:
+    case MemberKind::Real:
+    {
+        LocalControlCommandField& field =
+            AddField(fields, key, member.labelKey, member.kind == MemberKind::Real ? "number" : "integer");
+        field.minimum = member.minimum;
+        field.maximum = member.maximum;
+        return;
+    }
+    }
+}
+
+void AppendVocabulary(const FormContext& form, const SourceVocabulary& vocabulary)
+{
+    for (const ChoiceSetting& choice : vocabulary.choices)
+    {
+        AppendChoice(form.fields, choice);
+    }
+    if (vocabulary.audioInputReference)
+    {
+        LocalControlCommandField& field =
+            AddField(form.fields, "audioInputSourceId", L"automation.sourceCamera.audioInput", "choice");
+        AppendSources(form, field, [](const OrvexRuntimeCoreSourceView& source)
+                      { return source.sourceType == Value(SourceType::AudioInput); });
+    }
+    for (const SettingMember& member : vocabulary.members)
+    {
+        AppendScalar(form.fields, vocabulary.type, member, form.create, true);
+    }
+    if (vocabulary.regenerateLink && !form.create)
+    {
+        LocalControlCommandField& field =
+            AddField(form.fields, "regenerateLink", L"automation.sourceRemote.regenerateLink", "boolean");
+        field.options = BooleanOptions();
+    }
+}
+
+bool ReusableNetworkTarget(const OrvexRuntimeCoreSourceView& source)
+{
+    const auto type = static_cast<SourceType>(source.sourceType);
+    return IsNetworkInput(type) && HasConfiguredCaptureTarget(type, SettingsOf(source)) &&
+           InputTargetCanBeReused(type, SettingsOf(source));
+}
+
+void AppendNetworkInputForm(const FormContext& form)
+{
+    LocalControlCommandField& target = AddField(form.fields, "networkInputSourceId",
+                                                L"automation.sourceNetworkInput.savedTarget", "choice", form.create);
+    AppendSources(form, target, ReusableNetworkTarget);
+    for (const SettingMember& member : NetworkInputMembers())
+    {
+        AppendScalar(form.fields, SourceType::HttpInput, member, form.create, false);
+    }
+    AppendChoice(form.fields, RtspTransportChoice());
+}
+
+} // namespace
+
+bool ReadsMotionTemplate(SourceType type) noexcept
+{
+    return type == SourceType::MotionTemplate || type == SourceType::DynamicCameraGrid ||
+           type == SourceType::PlatformChat || type == SourceType::Subtitle || type == SourceType::Widget;
+}
+
+CommandFieldList ConfiguredSourceCommandFields(CommandRegistry& registry, std::uint32_t commandId,
+                                               std::optional<SourceType> type, std::wstring_view collectionId)
+{
+    const Snapshot snapshot(registry);
+    CommandFieldList fields;
+    const CommandClass commandClass = ClassOf(commandId);
+    const FormContext form{fields, snapshot.View(), collectionId,
+                           SourceCommandCollectionActive(snapshot.View(), collectionId),
+                           commandClass == CommandClass::Create, type};
+
+    LocalControlCommandField& first =
+        form.create
+            ? AddRequiredField(fields, "sceneId", L"assistant.workspace.scene", "choice")
+            : AddRequiredField(fields, "sourceId",
+                               L"assistant.workspace.source.WorkspaceCommandModel.ConfiguredSourceCommandFields",
+                               "choice");
+    if (form.active && form.create)
+    {
+        for (std::uint64_t index = 0; index < form.snapshot.sceneCount; ++index)
+        {
+            const OrvexRuntimeCoreSceneView& scene = form.snapshot.scenes[index];
+            if (scene.isHidden == 0 && SceneCanActivate(scene, collectionId))
+            {
+                first.options.push_back({ViewText(scene.id), ViewText(scene.name), {}});
+            }
+        }
+    }
+    else if (!form.create)
+    {
+        AppendSources(form, first,
+                      [&](const OrvexRuntimeCoreSourceView& source)
+                      {
+                          return type ? source.sourceType == Value(*type)
+                                      : IsNetworkInput(static_cast<SourceType>(source.sourceType));
+                      });
+    }
+    if (commandClass == CommandClass::Read)
+    {
+        return fields;
+    }
+    if (form.create)
+    {
+        LocalControlCommandField& layout = AddRequiredField(fields, "layoutId", L"assistant.workspace.layout", "choice");
+        if (form.active)
+        {
+            AppendCollectionLayouts(layout, form.snapshot, collectionId);
+        }
+        AddRequiredField(fields, "name", L"assistant.workspace.name.WorkspaceCommandModel.ConfiguredSourceCommandFields",
+                         "text")
+            .maxLength = 512;
+        LocalControlCommandField& visible = AddField(fields, "visible", L"automation.sourceAttach.visible", "boolean");
+        visible.defaultValue = L"true";
+        visible.options = BooleanOptions();
+    }
+    if (!type)
+    {
+        AppendNetworkInputForm(form);
+        return fields;
+    }
+    if (const ConfiguredSourceAsset* asset = ConfiguredSourceAssetFor(*type))
+    {
+        LocalControlCommandField& saved =
+            AddField(fields, asset->referenceField, asset->savedMessageKey, "choice", form.create);
+        if (!form.create)
+        {
+            saved.options.push_back({L"", AutomationUiMessage(L"automation.autoSwitcher.keepValue"), {}});
+        }
+        AppendSources(form, saved,
+                      [&](const OrvexRuntimeCoreSourceView& source)
+                      {
+                          return source.sourceType == Value(*type) &&
+                                 !ConfiguredSourceAssetPath(SettingsOf(source), asset->fileSetting).empty();
+                      });
+    }
+    if (IsCaptureSource(*type))
+    {
+        LocalControlCommandField& saved = AddField(fields, std::string(CaptureTargetSourceField(*type)),
+                                                   L"automation.sourceCapture.savedTarget", "choice", form.create);
+        AppendSources(form, saved,
+                      [&](const OrvexRuntimeCoreSourceView& source)
+                      {
+                          return source.sourceType == Value(*type) &&
+                                 HasConfiguredCaptureTarget(*type, SettingsOf(source)) &&
+                                 InputTargetCanBeReused(*type, SettingsOf(source));
+                      });
+    }
+    if (ReadsMotionTemplate(*type))
+    {
+        return fields;
+    }
+    if (const SourceVocabulary* vocabulary = FindSourceVocabulary(*type))
+    {
+        AppendVocabulary(form, *vocabulary);
+    }
+    return fields;
+}
+
+} // namespace Orvex::Native::Automation

@@ -1,0 +1,36 @@
+#pragma once
+
+// The parameter forms and payloads of the configured source commands: create a source
+// of a kind in a scene, read its stored settings, edit them. The forms list the frame
+// (target, create fields, the saved source whose file or capture target is reused) and
+// then the kind's settings from its vocabulary; the payloads carry one setting record
+// per given value.
+
+#include "automation/src/commands/CommandFields.h"
+#include "automation/src/sources/ConfiguredSourceModel.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace Orvex::Native::Automation
+{
+
+class CommandRegistry;
+class PayloadBuilder;
+
+// No type: the untyped network input form. Throws "Workspace unavailable" when the
+// workspace cannot be read.
+CommandFieldList ConfiguredSourceCommandFields(CommandRegistry& registry, std::uint32_t commandId,
+                                               std::optional<SourceType> type, std::wstring_view collectionId);
+
+// Builds the payload of the command for the kind and hands it over. A missing
+// "sceneId", "sourceId", "layoutId" or "name" throws std::out_of_range; a value that
+// is not the JSON type of its field refuses the payload.
+bool WithConfiguredSourcePayload(PayloadBuilder& builder, SourceType type);
+
+// The kinds whose forms stop after the frame and whose payloads, checks and documents
+// wait for the motion template descriptor of the runtime.
+bool ReadsMotionTemplate(SourceType type) noexcept;
+
+} // namespace Orvex::Native::Automation

@@ -1,0 +1,74 @@
+#pragma once
+
+// The settings vocabulary of the configured source kinds, as the runtime's settings
+// records define it: for every kind the choice settings with their options, the
+// scalar settings in the record's member order with label, kind and bounds, and the
+// kind's further reference fields. The command forms, payloads, checks and the
+// settings document all read these one tables.
+
+#include "automation/src/sources/ConfiguredSourceModel.h"
+
+#include <span>
+#include <string_view>
+
+namespace Orvex::Native::Automation
+{
+
+enum class MemberKind : std::uint8_t
+{
+    Boolean,
+    Unsigned,
+    Signed,
+    Real,
+};
+
+struct SettingMember
+{
+    const char* key;
+    std::wstring_view labelKey;
+    MemberKind kind;
+    double minimum;
+    double maximum;
+};
+
+struct ChoiceOption
+{
+    std::wstring_view value;
+    // A localization key, or for plain lists the label itself; empty: the value text.
+    std::wstring_view label;
+};
+
+struct ChoiceSetting
+{
+    const char* key;
+    std::wstring_view labelKey;
+    std::span<const ChoiceOption> options;
+    // The labels are texts of their own, not localization keys.
+    bool plainLabels;
+};
+
+struct SourceVocabulary
+{
+    SourceType type;
+    // Offered before the scalar settings, written after them.
+    std::span<const ChoiceSetting> choices;
+    std::span<const SettingMember> members;
+    // The camera's audio input reference, offered between the choices and the settings.
+    bool audioInputReference;
+    // The remote sources' share link renewal, offered on a settings edit.
+    bool regenerateLink;
+};
+
+// The vocabulary of a capture, device, network or remote kind; null for another one.
+const SourceVocabulary* CaptureSourceVocabulary(SourceType type) noexcept;
+// The untyped network input form's members and its RTSP transport choice.
+std::span<const SettingMember> NetworkInputMembers() noexcept;
+const ChoiceSetting& RtspTransportChoice() noexcept;
+
+// The vocabulary of any kind this library knows; null for another one.
+const SourceVocabulary* FindSourceVocabulary(SourceType type) noexcept;
+
+// The option of a choice setting with the value (exact), or null.
+const ChoiceOption* FindChoiceOption(const ChoiceSetting& choice, std::wstring_view value) noexcept;
+
+} // namespace Orvex::Native::Automation

@@ -1,0 +1,227 @@
+// The forms of the configured source commands over the fixture's saved sources: the
+// frame, the saved-source fields with the sources they offer, and the kind fields.
+
+#include "tests/automation/support/configured_source_fixture.h"
+
+#include "automation/src/sources/ConfiguredSourceFields.h"
+
+namespace
+{
+
+using namespace OrvexConfiguredSourceTest;
+
+class ConfiguredSourceFields : public ConfiguredSourceHarness
+{
+protected:
+    CommandFieldList Fields(const wchar_t* command, const std::wstring& collection)
+    {
+        const std::uint32_t id = CommandIdOf(command);
+        EXPECT_NE(id, 0u) << Narrow(command);
+        return WorkspaceControlFields(*registry, id, collection);
+    }
+
+    static const LocalControlCommandField& Field(const CommandFieldList&& fields, const std::string& key) = delete;
+    static const LocalControlCommandField& Field(const CommandFieldList& fields, const std::string& key)
+    {
+        for (const LocalControlCommandField& field : fields)
+        {
+            if (field.key == key)
+            {
+                return field;
+            }
+        }
+        throw std::out_of_range(key);
+    }
+};
+
+TEST_F(ConfiguredSourceFields, FormsListTheFrameThenTheKindFieldsInOrder)
+{
+    using KeyList = std::vector<std::string>;
+    const KeyList create{"sceneId", "layoutId", "name", "visible"};
+    const auto with = [](KeyList head, const KeyList& tail)
+    {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const struct
+    {
+        const wchar_t* command;
+        KeyList keys;
+    } cases[] = {
+        {L"source.camera.settings.get", {"sourceId"}},
+        {L"source.networkInput.settings.get", {"sourceId"}},
+        {L"source.applicationAudioCapture.create", with(create, {"applicationAudioCaptureSourceId", "matchPriority"})},
+        {L"source.displayCapture.create", with(create, {"displayCaptureSourceId", "method", "captureCursor", "forceSdr"})},
+        {L"source.windowCapture.settings.set",
+         {"sourceId", "windowCaptureSourceId", "method", "matchPriority", "captureCursor", "forceSdr", "captureAudio",
+          "crossAdapterCapture", "clientArea", "compatibility", "allowTransparency"}},
+        {L"source.gameCapture.create",
+         with(create, {"gameCaptureSourceId", "rgb10A2ColorSpace", "captureAudio", "allowTransparency",
+                       "premultipliedAlpha", "limitCaptureFramerate", "captureCursor", "width", "height"})},
+        {L"source.audioOutput.settings.set", {"sourceId", "audioOutputSourceId", "useDeviceTimestamps"}},
+        {L"source.appleDeviceScreen.settings.set",
+         {"sourceId", "appleDeviceScreenSourceId", "audioOutputMode", "deactivateWhenNotShowing", "manuallyDeactivated"}},
+        {L"source.camera.create",
+         with(create, {"cameraSourceId", "resolutionFpsType", "videoFormat", "buffering", "colourSpace", "colourRange",
+                       "audioOutputMode", "audioInputSourceId", "deactivateWhenNotShowing", "manuallyDeactivated",
+                       "width", "height", "fpsNumerator", "fpsDenominator", "preferHighestFrameRate",
+                       "flipVertically", "autorotation", "useCustomAudioDevice"})},
+        {L"source.omtInput.settings.set", {"sourceId", "omtInputSourceId", "quality", "colorSpace", "previewMode"}},
+        {L"source.srtInput.settings.set", {"sourceId", "srtInputSourceId", "latencyMs", "peerLatencyMs"}},
+        {L"source.ristInput.create",
+         with(create, {"ristInputSourceId", "profile", "bufferSizeMs", "fifoPacketCount", "packetSizeBytes"})},
+        {L"source.networkInput.create",
+         with(create, {"networkInputSourceId", "loop", "restartPlaybackWhenActive", "closeFileWhenInactive",
+                       "timeoutMilliseconds", "socketBufferBytes", "tcpNoDelay", "rtspTransport"})},
+        {L"source.remoteAudio.settings.set", {"sourceId", "connectionEnabled", "regenerateLink"}},
+        {L"source.remoteCamera.create", with(create, {"width", "height", "fps", "useFourK", "connectionEnabled"})},
+        {L"source.dynamicGuestScreen.create", create},
+        {L"source.instantReplay.settings.set",
+         {"sourceId", "stretch", "fixedPoint", "aspectRatio", "yuvColorRange", "width", "height", "boxWidth",
+          "boxHeight", "applyAlphaInLinearSpace"}},
+        {L"source.ptz.create",
+         with(create, {"ptzSourceId", "width", "height", "fps", "useCustomFrameRate", "shutdownWhenNotVisible",
+                       "refreshWhenSceneBecomesActive", "ptzSpeed", "ptzZoomSpeed"})},
+        {L"source.video.settings.set", {"sourceId", "videoSourceId"}},
+        // The kinds that read a motion template stop after the frame.
+        {L"source.motionTemplate.create", create},
+        {L"source.widget.settings.set", {"sourceId"}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(OrvexWorkspaceControlTest::Keys(Fields(c.command, pro)), c.keys) << Narrow(c.command);
+    }
+}
+
+TEST_F(ConfiguredSourceFields, SavedSourceFieldsOfferOnlyReusableTargetsAndFiles)
+{
+    const CommandFieldList camera = Fields(L"source.camera.settings.get", pro);
+    ASSERT_EQ(camera.size(), 1u);
+    EXPECT_EQ(Values(camera[0]), (std::vector<std::wstring>{deskCamera, sideCamera}));
+    EXPECT_EQ(camera[0].label, L"Shared source");
+    EXPECT_TRUE(camera[0].required);
+
+    const CommandFieldList cameraCreate = Fields(L"source.camera.create", pro);
+    EXPECT_EQ(Values(Field(cameraCreate, "cameraSourceId")), (std::vector<std::wstring>{deskCamera, sideCamera}));
+    EXPECT_TRUE(Field(cameraCreate, "cameraSourceId").required);
+    EXPECT_EQ(Field(cameraCreate, "cameraSourceId").label, L"Reuse the target of a saved capture source");
+    EXPECT_EQ(Values(Field(cameraCreate, "audioInputSourceId")), std::vector<std::wstring>{microphone});
+    const CommandFieldList displayEdit = Fields(L"source.displayCapture.settings.set", pro);
+    EXPECT_EQ(Values(Field(displayEdit, "displayCaptureSourceId")), std::vector<std::wstring>{display});
+    EXPECT_FALSE(Field(displayEdit, "displayCaptureSourceId").required);
+    // Secrets and credentials keep a target from being offered.
+    const CommandFieldList srt = Fields(L"source.srtInput.create", pro);
+    EXPECT_EQ(Values(Field(srt, "srtInputSourceId")), std::vector<std::wstring>{openSrt});
+    const CommandFieldList ptz = Fields(L"source.ptz.create", pro);
+    EXPECT_EQ(Values(Field(ptz, "ptzSourceId")), std::vector<std::wstring>{openPtz});
+    const CommandFieldList network = Fields(L"source.networkInput.create", pro);
+    EXPECT_EQ(Values(Field(network, "networkInputSourceId")), (std::vector<std::wstring>{openRtsp, openHttp}));
+
+    // Every available network input of every protocol can be read.
+    EXPECT_EQ(Values(Fields(L"source.networkInput.settings.get", pro)[0]),
+              (std::vector<std::wstring>{openRtsp, openHttp}));
+    const CommandFieldList networkEdit = Fields(L"source.networkInput.settings.set", pro);
+    EXPECT_FALSE(Field(networkEdit, "networkInputSourceId").required);
+
+    // File reuse: a keep-current first option on an edit, then sources with a file.
+    const CommandFieldList videoEdit = Fields(L"source.video.settings.set", pro);
+    const LocalControlCommandField& video = Field(videoEdit, "videoSourceId");
+    EXPECT_FALSE(video.required);
+    EXPECT_EQ(Values(video), (std::vector<std::wstring>{L"", clip}));
+    EXPECT_EQ(video.options[0].label, L"Keep current");
+    EXPECT_EQ(video.label, L"Saved Video source");
+    const CommandFieldList videoCreateFields = Fields(L"source.video.create", pro);
+    const LocalControlCommandField& videoCreate = Field(videoCreateFields, "videoSourceId");
+    EXPECT_TRUE(videoCreate.required);
+    EXPECT_EQ(Values(videoCreate), std::vector<std::wstring>{clip});
+}
+
+TEST_F(ConfiguredSourceFields, CreateFramesOfferScenesAndLayoutsOfTheActiveCollectionOnly)
+{
+    const CommandFieldList active = Fields(L"source.displayCapture.create", pro);
+    // Hidden scenes, replay channels and other collections' scenes are no targets.
+    const std::vector<std::wstring> scenes = Values(active[0]);
+    for (const std::wstring& scene : {main, highlights})
+    {
+        EXPECT_NE(std::find(scenes.begin(), scenes.end(), scene), scenes.end());
+    }
+    for (const std::wstring& scene : {hidden, replayScene, normalScene, managedScene})
+    {
+        EXPECT_EQ(std::find(scenes.begin(), scenes.end(), scene), scenes.end());
+    }
+    EXPECT_EQ(Values(active[1]), (std::vector<std::wstring>{proLayout, secondLayout}));
+    EXPECT_EQ(active[2].type, "text");
+    EXPECT_EQ(active[2].maxLength, 512u);
+    EXPECT_TRUE(active[2].required);
+    EXPECT_FALSE(active[3].required);
+    EXPECT_EQ(active[3].defaultValue, L"true");
+    EXPECT_EQ(Values(active[3]), (std::vector<std::wstring>{L"true", L"false"}));
+
+    for (const std::wstring& collection : {normal, std::wstring()})
+    {
+        const CommandFieldList fields = Fields(L"source.displayCapture.create", collection);
+        ASSERT_EQ(Keys(fields), (std::vector<std::string>{"sceneId", "layoutId", "name", "visible",
+                                                           "displayCaptureSourceId", "method", "captureCursor",
+                                                           "forceSdr"}));
+        EXPECT_TRUE(fields[0].options.empty());
+        EXPECT_TRUE(fields[1].options.empty());
+        EXPECT_TRUE(fields[4].required);
+        EXPECT_TRUE(fields[4].options.empty());
+        // The fixed method list stays; only the workspace's choices are empty.
+        EXPECT_EQ(fields[5].options.size(), 2u);
+    }
+}
+
+TEST_F(ConfiguredSourceFields, KindFieldsCarryTheirTypesBoundsAndLabels)
+{
+    const CommandFieldList display = Fields(L"source.displayCapture.create", pro);
+    const LocalControlCommandField& method = Field(display, "method");
+    ASSERT_EQ(method.options.size(), 2u);
+    EXPECT_EQ(method.options[1].value, L"PlatformPrimary");
+    EXPECT_EQ(method.options[1].label, L"X11");
+    EXPECT_FALSE(method.required);
+    const LocalControlCommandField& cursor = Field(display, "captureCursor");
+    EXPECT_EQ(cursor.type, "boolean");
+    EXPECT_EQ(cursor.maximum, 1);
+    EXPECT_EQ(cursor.label, L"Capture cursor");
+
+    const CommandFieldList window = Fields(L"source.windowCapture.create", pro);
+    const LocalControlCommandField& priority = Field(window, "matchPriority");
+    ASSERT_EQ(priority.options.size(), 3u);
+    EXPECT_EQ(priority.options[2].label, L"Match title, otherwise find window of same executable");
+
+    const CommandFieldList ndi = Fields(L"source.ndiInput.create", pro);
+    const LocalControlCommandField& colour = Field(ndi, "yuvColorSpace");
+    EXPECT_EQ(Values(colour), (std::vector<std::wstring>{L"BT.709", L"BT.601", L"BT.2100"}));
+    EXPECT_EQ(Field(ndi, "bandwidth").options[2].label, L"Audio Only");
+    const CommandFieldList omt = Fields(L"source.omtInput.create", pro);
+    EXPECT_EQ(Values(Field(omt, "colorSpace")).size(), 6u);
+
+    const CommandFieldList camera = Fields(L"source.camera.create", pro);
+    const LocalControlCommandField& format = Field(camera, "videoFormat");
+    ASSERT_EQ(format.options.size(), 7u);
+    EXPECT_EQ(format.options[0].label, L"Any");
+    EXPECT_EQ(format.options[4].label, L"NV12");
+    EXPECT_EQ(Field(camera, "fpsNumerator").minimum, 0);
+    EXPECT_EQ(Field(camera, "fpsDenominator").minimum, 1);
+    EXPECT_EQ(Field(camera, "width").maximum, 2147483647.0);
+    EXPECT_EQ(Field(camera, "width").type, "integer");
+
+    const CommandFieldList game = Fields(L"source.gameCapture.create", pro);
+    EXPECT_EQ(Field(game, "width").maximum, 16384);
+    EXPECT_EQ(Field(game, "rgb10A2ColorSpace").options[1].label, L"Rec. 2100 PQ");
+
+    const CommandFieldList network = Fields(L"source.networkInput.create", pro);
+    EXPECT_EQ(Field(network, "timeoutMilliseconds").minimum, 100);
+    EXPECT_EQ(Field(network, "timeoutMilliseconds").maximum, 120000);
+    EXPECT_EQ(Values(Field(network, "rtspTransport"))[3], L"UDP Multicast");
+
+    const CommandFieldList replay = Fields(L"source.instantReplay.create", pro);
+    EXPECT_EQ(Field(replay, "boxWidth").type, "number");
+    EXPECT_EQ(Field(replay, "fixedPoint").options.size(), 9u);
+    EXPECT_EQ(Field(replay, "aspectRatio").options.size(), 4u);
+    const CommandFieldList ptz = Fields(L"source.ptz.create", pro);
+    EXPECT_EQ(Field(ptz, "ptzZoomSpeed").maximum, 7);
+}
+
+} // namespace
