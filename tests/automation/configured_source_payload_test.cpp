@@ -1,0 +1,227 @@
+// The payloads of the configured source commands: the frame texts, one setting record
+// per given value in the kind's order, the create transform, the tails.
+
+#include "tests/automation/support/configured_source_fixture.h"
+
+namespace
+{
+
+using namespace OrvexConfiguredSourceTest;
+
+class ConfiguredSourcePayload : public ConfiguredSourceHarness
+{
+protected:
+    CommandParameters Create(CommandParameters extra = {}) const
+    {
+        extra.emplace("sceneId", JsonValue(Utf8(main)));
+        extra.emplace("layoutId", JsonValue(Utf8(proLayout)));
+        extra.emplace("name", Str("New source"));
+        return extra;
+    }
+
+    CommandParameters Edit(const std::wstring& source, CommandParameters extra = {}) const
+    {
+        extra.emplace("sourceId", JsonValue(Utf8(source)));
+        return extra;
+    }
+
+    static std::vector<std::wstring> Names(const Captured& captured)
+    {
+        std::vector<std::wstring> names;
+        for (const Setting& setting : captured.settings)
+        {
+            names.push_back(setting.name);
+        }
+        return names;
+    }
+};
+
+TEST_F(ConfiguredSourcePayload, ReadsCarryTheSourceAndCollectionOnly)
+{
+    const std::optional<Captured> read =
+        Build(L"source.camera.settings.get", Edit(deskCamera, {{"width", Int(640)}, {"cameraSourceId", Str("x")}}));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->record.operation, 181u);
+    EXPECT_EQ(read->texts[1], deskCamera);
+    EXPECT_EQ(read->texts[2], pro);
+    EXPECT_FALSE(read->texts[7]);
+    EXPECT_TRUE(read->settings.empty());
+    EXPECT_EQ(read->transformSize, 0u);
+    EXPECT_EQ(read->ListAction(), 0u);
+}
+
+TEST_F(ConfiguredSourcePayload, CreatesGetTheTailAndTheKindsTransform)
+{
+    const std::optional<Captured> display = Build(L"source.displayCapture.create", Create());
+    ASSERT_TRUE(display);
+    EXPECT_EQ(display->texts[1], main);
+    EXPECT_EQ(display->texts[2], pro);
+    EXPECT_EQ(display->texts[3], L"New source");
+    EXPECT_EQ(display->texts[4], L"DisplayCapture");
+    EXPECT_EQ(display->texts[5], proLayout);
+    EXPECT_EQ(display->Flag(), 1u);
+    EXPECT_EQ(display->transformSize, 48u);
+    for (const double number : display->transform)
+    {
+        EXPECT_EQ(number, 0);
+    }
+    EXPECT_EQ(Build(L"source.displayCapture.create", Create({{"visible", Bool(false)}}))->Flag(), 0u);
+
+    const struct
+    {
+        const wchar_t* command;
+        CommandParameters extra;
+        std::uint32_t size;
+        double width, height;
+    } transforms[] = {
+        {L"source.ndiInput.create", {{"overrideFrameSize", Bool(true)}}, 48, 1280, 720},
+        {L"source.ndiInput.create", {{"overrideFrameSize", Bool(true)}, {"width", Int(640)}}, 48, 640, 720},
+        {L"source.ndiInput.create", {{"overrideFrameSize", Bool(false)}, {"width", Int(640)}}, 48, 0, 0},
+        {L"source.remoteCamera.create", {}, 48, 1920, 1080},
+        {L"source.remoteAudio.create", {}, 48, 1, 1},
+        {L"source.ptz.create", {{"width", Int(1280)}, {"height", Int(720)}}, 48, 1280, 720},
+        {L"source.instantReplay.create", {}, 48, 1920, 1080},
+        {L"source.dynamicGuestScreen.create", {}, 48, 0, 0},
+        // Operation 35 creates place no transform.
+        {L"source.applicationAudioCapture.create", {}, 0, 0, 0},
+        {L"source.audioInput.create", {}, 0, 0, 0},
+    };
+    for (const auto& c : transforms)
+    {
+        const std::optional<Captured> built = Build(c.command, Create(c.extra));
+        ASSERT_TRUE(built) << Narrow(c.command);
+        EXPECT_EQ(built->transformSize, c.size) << Narrow(c.command);
+        EXPECT_EQ(built->transform[2], c.width) << Narrow(c.command);
+        EXPECT_EQ(built->transform[3], c.height) << Narrow(c.command);
+    }
+    const std::optional<Captured> ndi =
+        Build(L"source.ndiInput.create", Create({{"overrideFrameSize", Bool(false)}, {"width", Int(640)}}));
+    ASSERT_EQ(ndi->settings.size(), 2u);
+    EXPECT_EQ(ndi->settings[1].name, L"width");
+    EXPECT_EQ(ndi->settings[1].integer, 640);
+}
+
+TEST_F(ConfiguredSourcePayload, SettingsFollowTheKindsOrderWithChoicesLast)
+{
+    const std::optional<Captured> window = Build(
+        L"source.windowCapture.settings.set",
+        Edit(display, {{"matchPriority", Str("WindowTitleMustMatch")},
+                       {"method", Str("Automatic")},
+                       {"allowTransparency", Bool(true)},
+                       {"compatibility", Bool(false)},
+                       {"clientArea", Bool(true)},
+                       {"crossAdapterCapture", Bool(true)},
+                       {"captureAudio", Bool(true)},
+                       {"forceSdr", Bool(false)},
+                       {"captureCursor", Bool(true)},
+                       {"windowCaptureSourceId", Str("window-1")}}));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(Names(*window), (std::vector<std::wstring>{L"captureCursor", L"forceSdr", L"captureAudio",
+                                                         L"crossAdapterCapture", L"clientArea", L"compatibility",
+                                                         L"allowTransparency", L"method", L"matchPriority"}));
+    EXPECT_EQ(window->settings[1].kind, 1u);
+    EXPECT_EQ(window->settings[1].boolean, 0u);
+    EXPECT_EQ(window->settings[8].kind, 4u);
+    EXPECT_EQ(window->texts[7], L"window-1");
+    EXPECT_EQ(window->ListAction(), 1u);
+    EXPECT_EQ(window->transformSize, 0u);
+
+    const std::optional<Captured> priority =
+        Build(L"source.windowCapture.settings.set", Edit(display, {{"matchPriority", Str("Anything")}}));
+    ASSERT_TRUE(priority);
+    ASSERT_EQ(priority->settings.size(), 1u);
+    EXPECT_EQ(priority->settings[0].text, L"Anything");
+    EXPECT_EQ(priority->ListAction(), 1u);
+
+    // Instant replay: sizes and boxes before its choices, reals as kind 3.
+    const std::optional<Captured> replay =
+        Build(L"source.instantReplay.settings.set",
+              Edit(display, {{"stretch", Str("Fill")}, {"boxWidth", Int(400)}, {"width", Int(20000)}}));
+    ASSERT_TRUE(replay);
+    EXPECT_EQ(Names(*replay), (std::vector<std::wstring>{L"width", L"boxWidth", L"stretch"}));
+    EXPECT_EQ(replay->settings[0].integer, 20000);
+    EXPECT_EQ(replay->settings[1].kind, 3u);
+
+    // The camera's audio input reference, its own text; ignored for a device screen.
+    const std::optional<Captured> camera = Build(
+        L"source.camera.create", Create({{"audioInputSourceId", JsonValue(Utf8(microphone))},
+                                         {"cameraSourceId", JsonValue(Utf8(deskCamera))},
+                                         {"fpsNumerator", Int(0)},
+                                         {"colourSpace", Str("709")}}));
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(camera->texts[7], deskCamera);
+    EXPECT_EQ(camera->texts[8], microphone);
+    EXPECT_EQ(Names(*camera), (std::vector<std::wstring>{L"fpsNumerator", L"colourSpace"}));
+    const std::optional<Captured> screen = Build(
+        L"source.appleDeviceScreen.create", Create({{"audioInputSourceId", JsonValue(Utf8(microphone))}}));
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->texts[8]);
+
+    // Remote kinds: the link renewal is integer 1, never a setting.
+    const std::optional<Captured> remote = Build(
+        L"source.remoteAudio.settings.set", Edit(display, {{"regenerateLink", Bool(true)}, {"connectionEnabled", Bool(false)}}));
+    ASSERT_TRUE(remote);
+    EXPECT_EQ(remote->Integer(1), 1u);
+    EXPECT_EQ(Names(*remote), std::vector<std::wstring>{L"connectionEnabled"});
+    EXPECT_EQ(Build(L"source.remoteCamera.create", Create({{"regenerateLink", Bool(true)}}))->Integer(1), 1u);
+
+    const std::optional<Captured> empty = Build(L"source.dynamicGuestScreen.create", Create());
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->settings.empty());
+}
+
+TEST_F(ConfiguredSourcePayload, NetworkInputsTakeTheTypeOfTheSavedInput)
+{
+    const std::optional<Captured> create = Build(
+        L"source.networkInput.create",
+        Create({{"networkInputSourceId", JsonValue(Utf8(openRtsp))}, {"rtspTransport", Str("UDP Multicast")},
+                {"tcpNoDelay", Bool(true)}, {"timeoutMilliseconds", Int(5000)}, {"loop", Bool(true)}}));
+    ASSERT_TRUE(create);
+    EXPECT_EQ(create->record.operation, 37u);
+    EXPECT_EQ(create->texts[4], L"RtspInput");
+    EXPECT_EQ(create->texts[7], openRtsp);
+    EXPECT_EQ(Names(*create), (std::vector<std::wstring>{L"loop", L"timeoutMilliseconds", L"tcpNoDelay",
+                                                         L"rtspTransport"}));
+    EXPECT_EQ(create->settings[3].text, L"UDP Multicast");
+    EXPECT_EQ(create->transformSize, 48u);
+
+    const std::optional<Captured> edit = Build(L"source.networkInput.settings.set", Edit(openHttp));
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->settings.empty());
+    EXPECT_EQ(edit->ListAction(), 1u);
+
+    // No saved network input of that id, or not a text: refused before building.
+    for (const CommandParameters& parameters :
+         {Create({{"networkInputSourceId", JsonValue(Utf8(deskCamera))}}),
+          Create({{"networkInputSourceId", Int(4)}}), Create()})
+    {
+        EXPECT_FALSE(Build(L"source.networkInput.create", parameters));
+        EXPECT_EQ(error, L"Choose an available workspace item and review the requested change.");
+    }
+}
+
+TEST_F(ConfiguredSourcePayload, MissingFrameValuesThrowAndMistypedValuesRefuse)
+{
+    EXPECT_THROW(Build(L"source.camera.settings.get", {}), std::out_of_range);
+    CommandParameters noName = Create();
+    noName.erase("name");
+    EXPECT_THROW(Build(L"source.displayCapture.create", noName), std::out_of_range);
+    CommandParameters badText = Create();
+    badText["sceneId"] = Str("\xff\xfe");
+    EXPECT_THROW(Build(L"source.displayCapture.create", badText), std::invalid_argument);
+
+    const CommandParameters mistyped[] = {
+        Create({{"captureCursor", Str("true")}}),
+        Create({{"visible", Str("yes")}}),
+        Create({{"method", Int(1)}}),
+        Create({{"displayCaptureSourceId", Bool(true)}}),
+    };
+    for (const CommandParameters& parameters : mistyped)
+    {
+        EXPECT_FALSE(Build(L"source.displayCapture.create", parameters));
+        EXPECT_EQ(error, L"Choose an available workspace item and review the requested change.");
+    }
+    EXPECT_FALSE(Build(L"source.gameCapture.create", Create({{"width", JsonValue(12.5)}})));
+}
+
+} // namespace
