@@ -83,6 +83,11 @@ TEST_F(ConfiguredSourceFields, FormsListTheFrameThenTheKindFieldsInOrder)
          with(create, {"ptzSourceId", "width", "height", "fps", "useCustomFrameRate", "shutdownWhenNotVisible",
                        "refreshWhenSceneBecomesActive", "ptzSpeed", "ptzZoomSpeed"})},
         {L"source.video.settings.set", {"sourceId", "videoSourceId"}},
+        {L"source.solid.create", with(create, {"color", "width", "height"})},
+        {L"source.gradient.settings.set",
+         {"sourceId", "startColor", "endColor", "width", "height", "opacity", "angleDegrees", "startOffset",
+          "endOffset", "centerX", "centerY", "radiusX", "radiusY", "smoothness", "gradientType", "stops"}},
+        {L"source.image.settings.set", {"sourceId", "imageSourceId", "unloadWhenNotShowing", "applyAlphaInLinearSpace"}},
         // The kinds that read a motion template stop after the frame.
         {L"source.motionTemplate.create", create},
         {L"source.widget.settings.set", {"sourceId"}},
@@ -222,6 +227,49 @@ TEST_F(ConfiguredSourceFields, KindFieldsCarryTheirTypesBoundsAndLabels)
     EXPECT_EQ(Field(replay, "aspectRatio").options.size(), 4u);
     const CommandFieldList ptz = Fields(L"source.ptz.create", pro);
     EXPECT_EQ(Field(ptz, "ptzZoomSpeed").maximum, 7);
+}
+
+TEST_F(ConfiguredSourceFields, GeneratedKindsOfferTheirRecordsWithTheirExtras)
+{
+    const CommandFieldList noise = Fields(L"source.noise.create", pro);
+    EXPECT_EQ(noise.size(), 4u + 31u);
+    EXPECT_EQ(Field(noise, "brightness").minimum, -1);
+    EXPECT_EQ(Field(noise, "speed").maximum, 9001);
+    EXPECT_EQ(Field(noise, "colorTwo").type, "integer");
+    EXPECT_EQ(Field(noise, "colorTwo").maximum, 4294967295.0);
+    EXPECT_EQ(Field(noise, "billow").type, "boolean");
+
+    const CommandFieldList solidCreate = Fields(L"source.solid.create", pro);
+    const CommandFieldList solidEdit = Fields(L"source.solid.settings.set", pro);
+    EXPECT_EQ(Field(solidCreate, "color").type, "text");
+    EXPECT_EQ(Field(solidCreate, "color").maxLength, 9u);
+    EXPECT_TRUE(Field(solidCreate, "color").required);
+    EXPECT_FALSE(Field(solidEdit, "color").required);
+    EXPECT_EQ(Field(solidCreate, "width").type, "integer");
+    EXPECT_FALSE(Field(solidCreate, "width").required);
+
+    const CommandFieldList gradientCreate = Fields(L"source.gradient.create", pro);
+    const CommandFieldList gradientEdit = Fields(L"source.gradient.settings.set", pro);
+    const LocalControlCommandField& kinds = Field(gradientCreate, "gradientType");
+    ASSERT_EQ(kinds.options.size(), 8u);
+    EXPECT_EQ(kinds.options[0].value, L"");
+    EXPECT_EQ(kinds.options[0].label, L"Use default");
+    EXPECT_EQ(kinds.options[7].label, L"Spiral (Counter Clockwise)");
+    EXPECT_EQ(Field(gradientEdit, "gradientType").options[0].label, L"Keep current");
+    const LocalControlCommandField& stops = Field(gradientCreate, "stops");
+    EXPECT_EQ(stops.type, "array");
+    EXPECT_EQ(stops.maxItems, 16u);
+    EXPECT_EQ(stops.maxLength, 48u);
+    EXPECT_FALSE(stops.uniqueItems);
+    EXPECT_EQ(Field(gradientCreate, "angleDegrees").minimum, -1.7976931348623157e308);
+
+    const CommandFieldList zoom = Fields(L"source.sceneZoom.settings.set", pro);
+    const LocalControlCommandField& anchor = Field(zoom, "anchor");
+    EXPECT_EQ(Values(anchor), (std::vector<std::wstring>{L"", L"Canvas Center", L"Cursor Static", L"Cursor Follow"}));
+    EXPECT_EQ(anchor.options[0].label, L"Keep current");
+    EXPECT_EQ(anchor.options[3].label, L"Follow cursor");
+    const CommandFieldList draw = Fields(L"source.draw.create", pro);
+    EXPECT_EQ(Field(draw, "toolAlpha").minimum, -100);
 }
 
 } // namespace

@@ -224,4 +224,83 @@ TEST_F(ConfiguredSourcePayload, MissingFrameValuesThrowAndMistypedValuesRefuse)
     EXPECT_FALSE(Build(L"source.gameCapture.create", Create({{"width", JsonValue(12.5)}})));
 }
 
+TEST_F(ConfiguredSourcePayload, SolidColoursAndSizesComeFromTheTextAndTheLayout)
+{
+    const struct
+    {
+        const char* text;
+        std::int64_t color;
+    } colours[] = {{"#FF8000", 0xFF8000FF}, {"#80FF8000", 0xFF800080}, {"#ff8000", 0xFF8000FF}};
+    for (const auto& c : colours)
+    {
+        const std::optional<Captured> solid = Build(L"source.solid.create", Create({{"color", Str(c.text)}}));
+        ASSERT_TRUE(solid) << c.text;
+        EXPECT_EQ(solid->record.operation, 35u);
+        ASSERT_EQ(Names(*solid), (std::vector<std::wstring>{L"color", L"width", L"height"}));
+        EXPECT_EQ(solid->settings[0].kind, 2u);
+        EXPECT_EQ(solid->settings[0].integer, c.color) << c.text;
+        // The fixture's layouts are 1280 by 720; operation 35 places no transform.
+        EXPECT_EQ(solid->settings[1].integer, 1280);
+        EXPECT_EQ(solid->settings[2].integer, 720);
+        EXPECT_EQ(solid->transformSize, 0u);
+    }
+    for (const char* text : {"red", "#FF80", "#GG0000", "FF8000"})
+    {
+        EXPECT_FALSE(Build(L"source.solid.create", Create({{"color", Str(text)}}))) << text;
+        EXPECT_EQ(error, L"Choose an available workspace item and review the requested change.");
+    }
+    const std::optional<Captured> wide = Build(L"source.solid.create", Create({{"width", Int(640)}}));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(Names(*wide), (std::vector<std::wstring>{L"width", L"height"}));
+    EXPECT_EQ(wide->settings[1].integer, 720);
+    const std::optional<Captured> edit = Build(L"source.solid.settings.set", Edit(solidSource, {{"color", Str("#000000")}}));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(Names(*edit), std::vector<std::wstring>{L"color"});
+    // A layout of another collection gives no size.
+    CommandParameters elsewhere = Create();
+    elsewhere["layoutId"] = JsonValue(Utf8(normalLayout));
+    EXPECT_FALSE(Build(L"source.solid.create", elsewhere));
+}
+
+TEST_F(ConfiguredSourcePayload, GradientStopsBecomeCountColourAndOffsetRecords)
+{
+    JsonValue::Array two{Str("0.25:#FF00FF00"), Str("0.75:#80FFFFFF")};
+    const std::optional<Captured> gradient = Build(
+        L"source.gradient.settings.set",
+        Edit(solidSource, {{"stops", JsonValue(two)}, {"gradientType", Str("Radial")}, {"opacity", Int(50)}}));
+    ASSERT_TRUE(gradient);
+    EXPECT_EQ(Names(*gradient), (std::vector<std::wstring>{L"opacity", L"gradientType", L"stopCount", L"stop0Color",
+                                                           L"stop0Offset", L"stop1Color", L"stop1Offset"}));
+    EXPECT_EQ(gradient->settings[0].kind, 3u);
+    EXPECT_EQ(gradient->settings[2].integer, 2);
+    EXPECT_EQ(gradient->settings[3].integer, 0x00FF00FF);
+    EXPECT_EQ(gradient->settings[5].integer, 0xFFFFFF80);
+
+    for (const char* stop : {"0:#FF000000", "1:#FF000000", ".5 :#FF000000", "0.5:#FF0000", "+0.5:#FF000000",
+                             "0.5:FF0000000", "nan:#FF000000", "0,5:#FF000000", ""})
+    {
+        EXPECT_FALSE(Build(L"source.gradient.settings.set",
+                           Edit(solidSource, {{"stops", JsonValue(JsonValue::Array{Str("0.5:#FF000000"), Str(stop)})}})))
+            << stop;
+        EXPECT_EQ(error, L"Enter each gradient stop as offset:#AARRGGBB, with an offset between 0 and 1.") << stop;
+    }
+    const std::optional<Captured> none =
+        Build(L"source.gradient.settings.set", Edit(solidSource, {{"stops", JsonValue(JsonValue::Array{})}}));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(Names(*none), std::vector<std::wstring>{L"stopCount"});
+
+    const std::optional<Captured> zoom = Build(L"source.sceneZoom.create", Create({{"anchor", Str("Cursor Static")}}));
+    ASSERT_TRUE(zoom);
+    EXPECT_EQ(zoom->transform[2], 1);
+    EXPECT_EQ(zoom->transform[3], 1);
+    EXPECT_EQ(Names(*zoom), std::vector<std::wstring>{L"anchor"});
+    const std::optional<Captured> created = Build(L"source.gradient.create", Create());
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->transform[2], 1920);
+    EXPECT_EQ(created->transform[3], 1080);
+    const std::optional<Captured> draw = Build(L"source.draw.create", Create({{"width", Int(800)}}));
+    ASSERT_TRUE(draw);
+    EXPECT_EQ(draw->transformSize, 0u);
+}
+
 } // namespace

@@ -95,6 +95,7 @@ void AppendScalar(CommandFieldList& fields, SourceType type, const SettingMember
     {
         LocalControlCommandField& field = AddField(fields, key, member.labelKey, "text", create);
         field.maxLength = 9;
+        field.maximum = member.maximum;
         return;
     }
     switch (member.kind)
@@ -135,6 +136,39 @@ void AppendVocabulary(const FormContext& form, const SourceVocabulary& vocabular
     for (const SettingMember& member : vocabulary.members)
     {
         AppendScalar(form.fields, vocabulary.type, member, form.create, true);
+    }
+    if (vocabulary.type == SourceType::Gradient)
+    {
+        LocalControlCommandField& kind = AddField(form.fields, "gradientType", L"text.7d0b4b83235ff18c", "choice");
+        kind.options.push_back(
+            {L"",
+             AutomationUiMessage(
+                 form.create ? L"automation.autoSwitcher.defaultValue.WorkspaceCommandModel.ConfiguredSourceCommandFields2"
+                             : L"automation.autoSwitcher.keepValue.WorkspaceCommandModel.ConfiguredSourceCommandFields3"),
+             {}});
+        for (const std::wstring_view name : GradientKindNames())
+        {
+            kind.options.push_back({std::wstring(name), std::wstring(name), {}});
+        }
+        LocalControlCommandField& stops = AddField(form.fields, "stops", L"automation.gradient.stops", "array");
+        stops.allowEmpty = true;
+        stops.maxLength = 48;
+        stops.maxItems = 16;
+        stops.uniqueItems = false;
+    }
+    if (vocabulary.type == SourceType::SceneZoom)
+    {
+        LocalControlCommandField& anchor = AddField(form.fields, "anchor", SceneZoomAnchorChoice().labelKey, "choice");
+        anchor.options.push_back(
+            {L"",
+             AutomationUiMessage(
+                 form.create ? L"automation.autoSwitcher.defaultValue.WorkspaceCommandModel.ConfiguredSourceCommandFields"
+                             : L"automation.autoSwitcher.keepValue.WorkspaceCommandModel.ConfiguredSourceCommandFields2"),
+             {}});
+        for (const ChoiceOption& option : SceneZoomAnchorChoice().options)
+        {
+            anchor.options.push_back({std::wstring(option.value), AutomationUiMessage(option.label), {}});
+        }
     }
     if (vocabulary.regenerateLink && !form.create)
     {

@@ -3,6 +3,10 @@
 #include "automation/src/sources/ConfiguredSourceFields.h"
 #include "automation/src/sources/SourceVocabulary.h"
 
+#include "foundation/text/ArgbColor.h"
+
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -194,6 +198,94 @@ void WriteCreateTransform(PayloadBuilder& builder, SourceType type)
     }
 }
 
+// "offset:#AARRGGBB" with an offset strictly between 0 and 1.
+bool ParseGradientStop(std::string_view text, double& offset, std::uint32_t& color)
+{
+    const auto colon = text.find(':');
+    if (text.empty() || text.front() == '+' || colon == std::string_view::npos || text.size() - colon - 1 != 9 ||
+        text[colon + 1] != '#')
+    {
+        return false;
+    }
+    const char* first = text.data();
+    const char* last = text.data() + colon;
+    const auto [end, status] = std::from_chars(first, last, offset);
+    if (status != std::errc() || end != last || !std::isfinite(offset) || offset <= 0 || offset >= 1)
+    {
+        return false;
+    }
+    const std::string digits(text.substr(colon + 1));
+    const std::optional<std::uint32_t> argb = Core::Text::ParseArgbColor(std::wstring(digits.begin(), digits.end()));
+    if (!argb || digits.size() != 9)
+    {
+        return false;
+    }
+    color = (*argb << 8) | (*argb >> 24);
+    return true;
+}
+
+// The gradient's kind and stops; false when a stop is refused.
+bool ReadGradientExtras(PayloadBuilder& builder)
+{
+    CopyChoiceSetting(builder, "gradientType");
+    const Core::Security::JsonValue* stops = Find(builder, "stops");
+    if (stops == nullptr)
+    {
+        return true;
+    }
+    const Core::Security::JsonValue::Array* items = stops->ArrayValue();
+    if (items == nullptr)
+    {
+        builder.MarkInvalid();
+        return true;
+    }
+    builder.AppendSetting(L"stopCount", 2).int64Value = static_cast<std::int64_t>(items->size());
+    for (std::size_t index = 0; index < items->size(); ++index)
+    {
+        const std::string* text = (*items)[index].String();
+        double offset = 0;
+        std::uint32_t color = 0;
+        if (text == nullptr || !ParseGradientStop(*text, offset, color))
+        {
+            return false;
+        }
+        const std::wstring stop = L"stop" + std::to_wstring(index);
+        builder.AppendSetting(stop + L"Color", 2).int64Value = color;
+        builder.AppendSetting(stop + L"Offset", 3).doubleValue = offset;
+    }
+    return true;
+}
+
+// A solid create without a size takes the missing sides from the layout's canvas.
+bool ReadSolidLayoutSize(PayloadBuilder& builder)
+{
+    const bool width = Find(builder, "width") != nullptr;
+    const bool height = Find(builder, "height") != nullptr;
+    if (width && height)
+    {
+        return true;
+    }
+    const std::wstring layoutId = RequiredText(builder, "layoutId");
+    const Snapshot snapshot(builder.registry);
+    for (std::uint64_t index = 0; index < snapshot->layoutCount; ++index)
+    {
+        const OrvexRuntimeCoreLayoutView& layout = snapshot->layouts[index];
+        if (ViewEquals(layout.id, layoutId) && ViewEquals(layout.collectionId, builder.collectionId))
+        {
+            if (!width)
+            {
+                builder.AppendSetting(L"width", 2).int64Value = layout.width;
+            }
+            if (!height)
+            {
+                builder.AppendSetting(L"height", 2).int64Value = layout.height;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsRemoteKind(SourceType type) noexcept
 {
     return type == SourceType::RemoteCamera || type == SourceType::RemoteAudio || type == SourceType::RemoteScreen;
@@ -239,6 +331,18 @@ bool WithConfiguredSourcePayload(PayloadBuilder& builder, SourceType type)
         {
             ReadScalarSetting(builder, type, member, !IsNetworkInput(type));
         }
+    }
+    if (type == SourceType::Gradient && !ReadGradientExtras(builder))
+    {
+        return builder.Refuse(L"automation.gradient.stopsInvalid");
+    }
+    if (type == SourceType::SceneZoom)
+    {
+        CopyChoiceSetting(builder, "anchor");
+    }
+    if (type == SourceType::Solid && create && !ReadSolidLayoutSize(builder))
+    {
+        return builder.Refuse(L"assistant.workspace.invalid");
     }
     if (IsRemoteKind(type))
     {

@@ -29,6 +29,8 @@ struct SettingMember
     MemberKind kind;
     double minimum;
     double maximum;
+    // The value of a new settings record (colours as 0xRRGGBBAA, Booleans 0 or 1).
+    double initial = 0;
 };
 
 struct ChoiceOption
@@ -64,6 +66,14 @@ const SourceVocabulary* CaptureSourceVocabulary(SourceType type) noexcept;
 // The untyped network input form's members and its RTSP transport choice.
 std::span<const SettingMember> NetworkInputMembers() noexcept;
 const ChoiceSetting& RtspTransportChoice() noexcept;
+
+// The vocabulary of the generated kinds (solid, gradient, noise, draw, scene zoom) and
+// of the image source; null for another one.
+const SourceVocabulary* GeneratedSourceVocabulary(SourceType type) noexcept;
+// The gradient kinds, offered and checked by their text.
+std::span<const std::wstring_view> GradientKindNames() noexcept;
+// The scene zoom anchors with their option labels.
+const ChoiceSetting& SceneZoomAnchorChoice() noexcept;
 
 // The vocabulary of any kind this library knows; null for another one.
 const SourceVocabulary* FindSourceVocabulary(SourceType type) noexcept;

@@ -312,7 +312,8 @@ const ChoiceSetting& RtspTransportChoice() noexcept
 
 const SourceVocabulary* FindSourceVocabulary(SourceType type) noexcept
 {
-    return CaptureSourceVocabulary(type);
+    const SourceVocabulary* capture = CaptureSourceVocabulary(type);
+    return capture != nullptr ? capture : GeneratedSourceVocabulary(type);
 }
 
 const ChoiceOption* FindChoiceOption(const ChoiceSetting& choice, std::wstring_view value) noexcept
