@@ -82,12 +82,38 @@ TEST_F(ConfiguredSourceFields, FormsListTheFrameThenTheKindFieldsInOrder)
         {L"source.ptz.create",
          with(create, {"ptzSourceId", "width", "height", "fps", "useCustomFrameRate", "shutdownWhenNotVisible",
                        "refreshWhenSceneBecomesActive", "ptzSpeed", "ptzZoomSpeed"})},
-        {L"source.video.settings.set", {"sourceId", "videoSourceId"}},
         {L"source.solid.create", with(create, {"color", "width", "height"})},
         {L"source.gradient.settings.set",
          {"sourceId", "startColor", "endColor", "width", "height", "opacity", "angleDegrees", "startOffset",
           "endOffset", "centerX", "centerY", "radiusX", "radiusY", "smoothness", "gradientType", "stops"}},
         {L"source.image.settings.set", {"sourceId", "imageSourceId", "unloadWhenNotShowing", "applyAlphaInLinearSpace"}},
+        {L"source.audio.settings.set",
+         {"sourceId", "audioSourceId", "loop", "restartPlaybackWhenActive", "closeFileWhenInactive",
+          "showNothingWhenPlaybackEnds", "speedPercent", "useAs"}},
+        {L"source.video.create",
+         with(create, {"videoSourceId", "loop", "restartPlaybackWhenActive", "closeFileWhenInactive",
+                       "showNothingWhenPlaybackEnds", "speedPercent", "applyAlphaInLinearSpace", "flipHorizontally",
+                       "flipVertically", "playReverse", "isPlayOnlyMarkedArea", "markInSeconds", "markOutSeconds",
+                       "useAs", "yuvColorRange"})},
+        {L"source.presentation.settings.set", {"sourceId", "presentationSourceId", "slideIndex"}},
+        {L"source.imageSequence.settings.set",
+         {"sourceId", "imageSequenceSourceId", "frameRate", "loop", "restartPlaybackWhenActive", "playWhenNotVisible",
+          "showNothingWhenPlaybackEnds"}},
+        {L"source.imageSlideShow.settings.set",
+         {"sourceId", "imageSlideShowSourceId", "imageSourceId", "itemOrder", "visibilityBehavior", "slideMode",
+          "playbackMode", "transitionId", "transitionSoundId", "slideTimeMilliseconds",
+          "transitionDurationMilliseconds", "hideWhenDone"}},
+        {L"source.dynamicMedia.create",
+         with(create, {"dynamicSourceGroupId", "transitionId", "transitionSoundId", "boxWidth", "boxHeight", "loop",
+                       "restartPlaybackWhenActive", "closeFileWhenInactive", "showNothingWhenPlaybackEnds",
+                       "speedPercent", "applyAlphaInLinearSpace", "flipHorizontally", "flipVertically",
+                       "playReverse", "unloadWhenNotShowing", "imageApplyAlphaInLinearSpace", "yuvColorRange",
+                       "stretch", "fixedPoint", "aspectRatio"})},
+        {L"source.dynamicMedia.settings.set",
+         {"sourceId", "dynamicSourceGroupId", "transitionId", "transitionSoundId", "loop",
+          "restartPlaybackWhenActive", "closeFileWhenInactive", "showNothingWhenPlaybackEnds", "speedPercent",
+          "applyAlphaInLinearSpace", "flipHorizontally", "flipVertically", "playReverse", "unloadWhenNotShowing",
+          "imageApplyAlphaInLinearSpace", "yuvColorRange", "stretch", "fixedPoint", "aspectRatio"}},
         // The kinds that read a motion template stop after the frame.
         {L"source.motionTemplate.create", create},
         {L"source.widget.settings.set", {"sourceId"}},
@@ -270,6 +296,44 @@ TEST_F(ConfiguredSourceFields, GeneratedKindsOfferTheirRecordsWithTheirExtras)
     EXPECT_EQ(anchor.options[3].label, L"Follow cursor");
     const CommandFieldList draw = Fields(L"source.draw.create", pro);
     EXPECT_EQ(Field(draw, "toolAlpha").minimum, -100);
+}
+
+TEST_F(ConfiguredSourceFields, MediaKindsOfferTheWorkspacesTransitionsGroupsAndChoices)
+{
+    const CommandFieldList show = Fields(L"source.imageSlideShow.create", pro);
+    // Only switched-on transitions of the collection serve as content transitions.
+    const std::vector<std::wstring> transitions = Values(Field(show, "transitionId"));
+    EXPECT_NE(std::find(transitions.begin(), transitions.end(), fadeTransition), transitions.end());
+    EXPECT_EQ(std::find(transitions.begin(), transitions.end(), spareTransition), transitions.end());
+    const LocalControlCommandField& sound = Field(show, "transitionSoundId");
+    ASSERT_FALSE(sound.options.empty());
+    EXPECT_EQ(sound.options[0].value, L"");
+    EXPECT_EQ(sound.options[0].label, L"None");
+    EXPECT_TRUE(sound.allowEmpty);
+    EXPECT_EQ(Values(Field(show, "playbackMode")), (std::vector<std::wstring>{L"once", L"loop", L"random"}));
+    EXPECT_EQ(Field(show, "slideTimeMilliseconds").minimum, 50);
+    const LocalControlCommandField& order = Field(show, "itemOrder");
+    EXPECT_EQ(order.maxItems, 4096u);
+    EXPECT_EQ(order.maxLength, 4u);
+    EXPECT_FALSE(order.uniqueItems);
+
+    const CommandFieldList media = Fields(L"source.dynamicMedia.create", pro);
+    const LocalControlCommandField& groups = Field(media, "dynamicSourceGroupId");
+    EXPECT_TRUE(std::any_of(groups.options.begin(), groups.options.end(),
+                            [](const LocalControlCommandOption& option) { return option.label == L"Guests"; }));
+    EXPECT_EQ(Field(media, "boxWidth").maximum, 8192);
+    EXPECT_EQ(Field(media, "stretch").options[1].label, L"None");
+    EXPECT_EQ(Values(Field(media, "aspectRatio")),
+              (std::vector<std::wstring>{L"16:9", L"4:3", L"1:1", L"9:16", L"Free"}));
+    const CommandFieldList video = Fields(L"source.video.create", pro);
+    EXPECT_EQ(Field(video, "markOutSeconds").maximum, 9223372036.854776);
+    EXPECT_EQ(Field(video, "useAs").options[1].label, L"Asset");
+
+    // Another collection's form lists no workspace choices.
+    const CommandFieldList inactive = Fields(L"source.dynamicMedia.create", normal);
+    EXPECT_TRUE(Field(inactive, "dynamicSourceGroupId").options.empty());
+    EXPECT_TRUE(Field(inactive, "transitionId").options.empty());
+    EXPECT_EQ(Field(inactive, "transitionSoundId").options.size(), 1u);
 }
 
 } // namespace

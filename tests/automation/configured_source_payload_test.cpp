@@ -3,6 +3,8 @@
 
 #include "tests/automation/support/configured_source_fixture.h"
 
+#include "automation/src/sources/DynamicMediaPlacement.h"
+
 namespace
 {
 
@@ -301,6 +303,103 @@ TEST_F(ConfiguredSourcePayload, GradientStopsBecomeCountColourAndOffsetRecords)
     const std::optional<Captured> draw = Build(L"source.draw.create", Create({{"width", Int(800)}}));
     ASSERT_TRUE(draw);
     EXPECT_EQ(draw->transformSize, 0u);
+}
+
+TEST_F(ConfiguredSourcePayload, MediaKindsMapTheirParametersToTheirRecords)
+{
+    const std::optional<Captured> video = Build(
+        L"source.video.settings.set",
+        Edit(clip, {{"speedPercent", Int(150)}, {"useAs", Str("Background")}, {"videoSourceId", Str("")}}));
+    ASSERT_TRUE(video);
+    EXPECT_EQ(Names(*video), (std::vector<std::wstring>{L"speedPercent", L"useAs"}));
+    EXPECT_EQ(video->settings[0].kind, 3u);
+    EXPECT_EQ(video->texts[7], L"");
+
+    JsonValue::Array order{Str("3"), Str("1"), Str("2")};
+    const std::optional<Captured> show = Build(
+        L"source.imageSlideShow.settings.set",
+        Edit(clip, {{"itemOrder", JsonValue(order)}, {"slideTimeMilliseconds", Int(2000)}, {"slide_time", Int(9)},
+                    {"transitionSoundId", Str("")}, {"playbackMode", Str("random")}, {"hideWhenDone", Bool(true)}}));
+    ASSERT_TRUE(show);
+    EXPECT_EQ(show->identifiers, (std::vector<std::wstring>{L"3", L"1", L"2"}));
+    EXPECT_EQ(show->Integer(1), 1u);
+    EXPECT_EQ(Names(*show),
+              (std::vector<std::wstring>{L"slide_time", L"hide", L"playback_mode", L"contentTransitionSound"}));
+    EXPECT_EQ(show->settings[0].integer, 2000);
+    EXPECT_EQ(show->settings[3].text, L"");
+    const std::optional<Captured> plain = Build(L"source.imageSlideShow.settings.set", Edit(clip));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->Integer(1), 0u);
+
+    const std::optional<Captured> media = Build(
+        L"source.dynamicMedia.create",
+        Create({{"dynamicSourceGroupId", Str("group-1")}, {"transitionId", JsonValue(Utf8(fadeTransition))},
+                {"boxWidth", Int(400)}, {"aspectRatio", Str("4:3")}, {"loop", Bool(true)}}));
+    ASSERT_TRUE(media);
+    EXPECT_EQ(media->texts[7], L"group-1");
+    EXPECT_EQ(Names(*media),
+              (std::vector<std::wstring>{L"loop", L"aspectRatio", L"contentTransition", L"fixedPoint"}));
+    EXPECT_EQ(media->settings[3].text, L"Center");
+    EXPECT_EQ(media->transformSize, 48u);
+    EXPECT_EQ(media->transform[2], 400);
+    EXPECT_EQ(media->transform[3], 300);
+    const std::optional<Captured> update =
+        Build(L"source.dynamicMedia.settings.set", Edit(clip, {{"boxWidth", Int(400)}}));
+    ASSERT_TRUE(update);
+    EXPECT_TRUE(update->settings.empty());
+
+    // The fixture's layouts are 1280 by 720: 16:9 at 1280 wide is 720 high, 1281 no longer fits.
+    EXPECT_TRUE(Build(L"source.dynamicMedia.create", Create({{"boxWidth", Int(1280)}})));
+    for (const CommandParameters& refused :
+         {Create({{"boxWidth", Int(1281)}}), Create({{"boxWidth", Int(640)}, {"boxHeight", Int(300)}}),
+          Create({{"aspectRatio", Str("2:1")}})})
+    {
+        EXPECT_FALSE(Build(L"source.dynamicMedia.create", refused));
+        EXPECT_EQ(error, L"Choose a box size that fits the selected layout and aspect ratio.");
+    }
+}
+
+TEST(DynamicMediaPlacement, BoxesFollowTheRatioAndFitTheCanvas)
+{
+    using Edge = std::optional<std::int64_t>;
+    using Ratio = std::optional<std::wstring_view>;
+    const struct
+    {
+        std::uint32_t canvasWidth, canvasHeight;
+        Edge width, height;
+        Ratio ratio;
+        std::optional<std::pair<double, double>> box;
+    } cases[] = {
+        {1920, 1080, {}, {}, {}, {{320, 180}}},
+        {1920, 1080, {}, {}, L"9:16", {{320, 569}}},
+        {1920, 1080, {}, {}, L"Free", {{320, 180}}},
+        {1920, 1080, 400, {}, L"4:3", {{400, 300}}},
+        {1920, 1080, 640, 360, L"16:9", {{640, 360}}},
+        {1920, 1080, 640, 361, L"16:9", std::nullopt},
+        {1920, 1080, {}, 900, L"16:9", {{1600, 900}}},
+        {1920, 1080, {}, 1200, L"16:9", std::nullopt},
+        {1920, 1080, 2000, {}, L"Free", std::nullopt},
+        {1920, 1080, {}, {}, L"21:9", std::nullopt},
+        {1920, 1080, 0, {}, L"Free", std::nullopt},
+        {0, 1080, {}, {}, {}, std::nullopt},
+        // A canvas edge above 8192 counts as 8192.
+        {10000, 5000, 8192, 100, L"Free", {{8192, 100}}},
+        {10000, 5000, 8193, 100, L"Free", std::nullopt},
+        // A tiny canvas keeps the box inside it.
+        {100, 50, {}, {}, {}, {{88, 50}}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::optional<DynamicMediaBox> box =
+            DynamicMediaBoxFor(c.canvasWidth, c.canvasHeight, c.width, c.height, c.ratio);
+        ASSERT_EQ(box.has_value(), c.box.has_value()) << c.canvasWidth << " " << c.width.value_or(-1) << " "
+                                                      << c.height.value_or(-1);
+        if (box)
+        {
+            EXPECT_EQ(box->width, c.box->first) << c.width.value_or(-1);
+            EXPECT_EQ(box->height, c.box->second) << c.width.value_or(-1);
+        }
+    }
 }
 
 } // namespace

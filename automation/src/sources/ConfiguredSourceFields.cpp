@@ -5,6 +5,9 @@
 #include "automation/src/commands/WorkspaceControlOperations.h"
 #include "automation/src/sources/CaptureTargets.h"
 #include "automation/src/sources/SourceVocabulary.h"
+#include "automation/src/sources/TransitionSoundChoices.h"
+
+#include "automation/src/CommandRegistry.h"
 
 #include <utility>
 
@@ -41,6 +44,7 @@ LocalControlCommandField& AddField(CommandFieldList& fields, std::string key, st
 
 struct FormContext
 {
+    CommandRegistry& registry;
     CommandFieldList& fields;
     const OrvexRuntimeCoreDomainSnapshot& snapshot;
     std::wstring_view collectionId;
@@ -120,11 +124,114 @@ void AppendScalar(CommandFieldList& fields, SourceType type, const SettingMember
     }
 }
 
+void AppendContentTransitions(const FormContext& form, LocalControlCommandField& field)
+{
+    if (!form.active)
+    {
+        return;
+    }
+    for (std::uint64_t index = 0; index < form.snapshot.savedSceneTransitionCount; ++index)
+    {
+        const OrvexRuntimeCoreSavedSceneTransitionView& transition = form.snapshot.savedSceneTransitions[index];
+        if (ContentTransitionAvailable(transition, form.collectionId))
+        {
+            field.options.push_back({ViewText(transition.id), ViewText(transition.name), {}});
+        }
+    }
+}
+
+void AppendTransitionSounds(const FormContext& form, LocalControlCommandField& field, std::wstring_view noneKey)
+{
+    field.allowEmpty = true;
+    field.options.push_back({L"", AutomationUiMessage(noneKey), {}});
+    Core::Security::JsonValue choices;
+    if (form.active && ReadTransitionSoundChoices(form.registry.Runtime(), ORVEX_RUNTIME_TRANSITION_SOUND_PROGRAM,
+                                                  std::wstring(form.collectionId), choices))
+    {
+        AppendTransitionSoundChoices(field, choices, "sounds");
+    }
+}
+
+void AppendSlideShowFields(const FormContext& form)
+{
+    LocalControlCommandField& playlist = AddField(form.fields, "imageSlideShowSourceId",
+                                                  L"automation.sourceImageSlideShow.playlistSource", "choice");
+    AppendSources(form, playlist, [](const OrvexRuntimeCoreSourceView& source)
+                  { return source.sourceType == Value(SourceType::ImageSlideShow); });
+    LocalControlCommandField& image =
+        AddField(form.fields, "imageSourceId", L"automation.sourceImageSlideShow.addImage", "choice");
+    AppendSources(form, image,
+                  [](const OrvexRuntimeCoreSourceView& source)
+                  {
+                      return source.sourceType == Value(SourceType::Image) &&
+                             !ConfiguredSourceAssetPath(SettingsOf(source), L"filePath").empty();
+                  });
+    LocalControlCommandField& order =
+        AddField(form.fields, "itemOrder", L"automation.sourceImageSlideShow.itemOrder", "array");
+    order.allowEmpty = true;
+    order.maxLength = 4;
+    order.maxItems = 4096;
+    order.uniqueItems = false;
+    for (const SlideShowChoice& choice : SlideShowChoices())
+    {
+        LocalControlCommandField& field = AddField(form.fields, choice.parameter, choice.labelKey, "choice");
+        for (const ChoiceOption& option : choice.options)
+        {
+            field.options.push_back({std::wstring(option.value), AutomationUiMessage(option.label), {}});
+        }
+        if (choice.settingKey == L"transition")
+        {
+            AppendContentTransitions(form, field);
+        }
+        else if (choice.settingKey == L"contentTransitionSound")
+        {
+            AppendTransitionSounds(form, field, L"automation.sourceImageSlideShow.noSound");
+        }
+    }
+}
+
+void AppendDynamicMediaFields(const FormContext& form)
+{
+    LocalControlCommandField& group =
+        AddField(form.fields, "dynamicSourceGroupId", L"automation.sourceDynamicMedia.group", "choice");
+    if (form.active)
+    {
+        for (std::uint64_t index = 0; index < form.snapshot.dynamicSourceGroupCount; ++index)
+        {
+            const OrvexRuntimeCoreDynamicSourceGroupView& row = form.snapshot.dynamicSourceGroups[index];
+            if (ViewEquals(row.collectionId, form.collectionId))
+            {
+                group.options.push_back({ViewText(row.id), ViewText(row.name), {}});
+            }
+        }
+    }
+    AppendContentTransitions(
+        form, AddField(form.fields, "transitionId", L"automation.sourceDynamicMedia.transition", "choice"));
+    AppendTransitionSounds(form,
+                           AddField(form.fields, "transitionSoundId", L"automation.sourceDynamicMedia.sound", "choice"),
+                           L"automation.sourceDynamicMedia.noSound");
+    if (form.create)
+    {
+        for (const auto& [key, label] :
+             {std::pair{"boxWidth", L"automation.sourceDynamicMedia.boxWidth.WorkspaceCommandModel.AppendDynamicMediaFields"},
+              std::pair{"boxHeight",
+                        L"automation.sourceDynamicMedia.boxHeight.WorkspaceCommandModel.AppendDynamicMediaFields"}})
+        {
+            LocalControlCommandField& edge = AddField(form.fields, key, label, "integer");
+            edge.minimum = 1;
+            edge.maximum = 8192;
+        }
+    }
+}
+
 void AppendVocabulary(const FormContext& form, const SourceVocabulary& vocabulary)
 {
-    for (const ChoiceSetting& choice : vocabulary.choices)
+    if (!vocabulary.choicesLast)
     {
-        AppendChoice(form.fields, choice);
+        for (const ChoiceSetting& choice : vocabulary.choices)
+        {
+            AppendChoice(form.fields, choice);
+        }
     }
     if (vocabulary.audioInputReference)
     {
@@ -133,9 +240,31 @@ void AppendVocabulary(const FormContext& form, const SourceVocabulary& vocabular
         AppendSources(form, field, [](const OrvexRuntimeCoreSourceView& source)
                       { return source.sourceType == Value(SourceType::AudioInput); });
     }
+    if (vocabulary.type == SourceType::ImageSlideShow)
+    {
+        AppendSlideShowFields(form);
+    }
+    if (vocabulary.type == SourceType::DynamicMedia)
+    {
+        AppendDynamicMediaFields(form);
+    }
     for (const SettingMember& member : vocabulary.members)
     {
         AppendScalar(form.fields, vocabulary.type, member, form.create, true);
+    }
+    if (vocabulary.choicesLast)
+    {
+        for (const ChoiceSetting& choice : vocabulary.choices)
+        {
+            AppendChoice(form.fields, choice);
+        }
+    }
+    if (vocabulary.type == SourceType::DynamicMedia)
+    {
+        for (const ChoiceSetting& choice : DynamicMediaChoices())
+        {
+            AppendChoice(form.fields, choice);
+        }
     }
     if (vocabulary.type == SourceType::Gradient)
     {
@@ -199,6 +328,13 @@ void AppendNetworkInputForm(const FormContext& form)
 
 } // namespace
 
+bool ContentTransitionAvailable(const OrvexRuntimeCoreSavedSceneTransitionView& transition,
+                                std::wstring_view collectionId) noexcept
+{
+    return transition.isActive != 0 && transition.transitionKind != 6 &&
+           ViewEquals(transition.collectionId, collectionId);
+}
+
 bool ReadsMotionTemplate(SourceType type) noexcept
 {
     return type == SourceType::MotionTemplate || type == SourceType::DynamicCameraGrid ||
@@ -211,7 +347,7 @@ CommandFieldList ConfiguredSourceCommandFields(CommandRegistry& registry, std::u
     const Snapshot snapshot(registry);
     CommandFieldList fields;
     const CommandClass commandClass = ClassOf(commandId);
-    const FormContext form{fields, snapshot.View(), collectionId,
+    const FormContext form{registry, fields, snapshot.View(), collectionId,
                            SourceCommandCollectionActive(snapshot.View(), collectionId),
                            commandClass == CommandClass::Create, type};
 

@@ -29,6 +29,11 @@ CommandFieldList ConfiguredSourceCommandFields(CommandRegistry& registry, std::u
 // is not the JSON type of its field refuses the payload.
 bool WithConfiguredSourcePayload(PayloadBuilder& builder, SourceType type);
 
+// A saved transition that may switch the content of a slide show or dynamic media
+// source: switched on, no stinger, of the collection.
+bool ContentTransitionAvailable(const OrvexRuntimeCoreSavedSceneTransitionView& transition,
+                                std::wstring_view collectionId) noexcept;
+
 // The kinds whose forms stop after the frame and whose payloads, checks and documents
 // wait for the motion template descriptor of the runtime.
 bool ReadsMotionTemplate(SourceType type) noexcept;

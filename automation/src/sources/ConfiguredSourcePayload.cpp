@@ -1,6 +1,7 @@
 #include "automation/src/commands/WorkspaceCommandFamilies.h"
 #include "automation/src/commands/WorkspaceControlOperations.h"
 #include "automation/src/sources/ConfiguredSourceFields.h"
+#include "automation/src/sources/DynamicMediaPlacement.h"
 #include "automation/src/sources/SourceVocabulary.h"
 
 #include "foundation/text/ArgbColor.h"
@@ -317,6 +318,44 @@ bool WithConfiguredSourcePayload(PayloadBuilder& builder, SourceType type)
             builder.SetText(7, *saved);
         }
     }
+    if (type == SourceType::ImageSlideShow)
+    {
+        if (std::optional<std::wstring> playlist = OptionalText(builder, "imageSlideShowSourceId"))
+        {
+            builder.SetText(7, *playlist);
+        }
+        if (std::optional<std::wstring> image = OptionalText(builder, "imageSourceId"))
+        {
+            builder.SetText(8, *image);
+        }
+        if (const Core::Security::JsonValue* order = Find(builder, "itemOrder"))
+        {
+            if (order->ArrayValue() == nullptr)
+            {
+                builder.MarkInvalid();
+            }
+            else
+            {
+                for (const Core::Security::JsonValue& item : *order->ArrayValue())
+                {
+                    if (item.String() == nullptr)
+                    {
+                        builder.MarkInvalid();
+                        break;
+                    }
+                    builder.AddIdentifier(Wide(*item.String()));
+                }
+                builder.SetInteger(1, 1);
+            }
+        }
+    }
+    if (type == SourceType::DynamicMedia)
+    {
+        if (std::optional<std::wstring> group = OptionalText(builder, "dynamicSourceGroupId"))
+        {
+            builder.SetText(7, *group);
+        }
+    }
     const SourceVocabulary* vocabulary = ReadsMotionTemplate(type) ? nullptr : FindSourceVocabulary(type);
     if (vocabulary != nullptr && vocabulary->audioInputReference)
     {
@@ -358,7 +397,17 @@ bool WithConfiguredSourcePayload(PayloadBuilder& builder, SourceType type)
             }
         }
     }
-    if (create)
+    if (create && type == SourceType::DynamicMedia)
+    {
+        const std::optional<DynamicMediaBox> box =
+            DynamicMediaCreateTransform(builder.registry, builder.parameters, builder.collectionId);
+        if (!box)
+        {
+            return builder.Refuse(L"automation.sourceDynamicMedia.invalidBox");
+        }
+        builder.SetCreateTransform(0, 0, box->width, box->height, 0);
+    }
+    else if (create)
     {
         WriteCreateTransform(builder, type);
     }
@@ -367,6 +416,35 @@ bool WithConfiguredSourcePayload(PayloadBuilder& builder, SourceType type)
         for (const ChoiceSetting& choice : vocabulary->choices)
         {
             CopyChoiceSetting(builder, choice.key);
+        }
+    }
+    if (type == SourceType::ImageSlideShow)
+    {
+        for (const SlideShowChoice& choice : SlideShowChoices())
+        {
+            if (std::optional<std::wstring> value = OptionalText(builder, choice.parameter))
+            {
+                WriteTextSetting(builder, choice.settingKey, *value);
+            }
+        }
+    }
+    if (type == SourceType::DynamicMedia)
+    {
+        for (const ChoiceSetting& choice : DynamicMediaChoices())
+        {
+            CopyChoiceSetting(builder, choice.key);
+        }
+        if (std::optional<std::wstring> transition = OptionalText(builder, "transitionId"))
+        {
+            WriteTextSetting(builder, L"contentTransition", *transition);
+        }
+        if (std::optional<std::wstring> sound = OptionalText(builder, "transitionSoundId"))
+        {
+            WriteTextSetting(builder, L"contentTransitionSound", *sound);
+        }
+        if (create && Find(builder, "fixedPoint") == nullptr)
+        {
+            WriteTextSetting(builder, L"fixedPoint", L"Center");
         }
     }
     if (IsNetworkInput(type))

@@ -59,6 +59,8 @@ struct SourceVocabulary
     bool audioInputReference;
     // The remote sources' share link renewal, offered on a settings edit.
     bool regenerateLink;
+    // The choices are offered after the scalar settings (the playback files).
+    bool choicesLast = false;
 };
 
 // The vocabulary of a capture, device, network or remote kind; null for another one.
@@ -74,6 +76,24 @@ const SourceVocabulary* GeneratedSourceVocabulary(SourceType type) noexcept;
 std::span<const std::wstring_view> GradientKindNames() noexcept;
 // The scene zoom anchors with their option labels.
 const ChoiceSetting& SceneZoomAnchorChoice() noexcept;
+
+// The vocabulary of the file playback, image sequence, presentation, slide show and
+// dynamic media kinds; null for another one.
+const SourceVocabulary* MediaSourceVocabulary(SourceType type) noexcept;
+
+// A slide show choice: its command field, the setting it is stored as, its label and
+// fixed options (none for the transition and its sound, which the workspace lists).
+struct SlideShowChoice
+{
+    const char* parameter;
+    std::wstring_view settingKey;
+    std::wstring_view labelKey;
+    std::span<const ChoiceOption> options;
+    std::wstring_view initial;
+};
+std::span<const SlideShowChoice> SlideShowChoices() noexcept;
+// The dynamic media source's playback choices, in their order.
+std::span<const ChoiceSetting> DynamicMediaChoices() noexcept;
 
 // The vocabulary of any kind this library knows; null for another one.
 const SourceVocabulary* FindSourceVocabulary(SourceType type) noexcept;

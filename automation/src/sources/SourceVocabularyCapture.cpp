@@ -313,7 +313,12 @@ const ChoiceSetting& RtspTransportChoice() noexcept
 const SourceVocabulary* FindSourceVocabulary(SourceType type) noexcept
 {
     const SourceVocabulary* capture = CaptureSourceVocabulary(type);
-    return capture != nullptr ? capture : GeneratedSourceVocabulary(type);
+    if (capture != nullptr)
+    {
+        return capture;
+    }
+    const SourceVocabulary* generated = GeneratedSourceVocabulary(type);
+    return generated != nullptr ? generated : MediaSourceVocabulary(type);
 }
 
 const ChoiceOption* FindChoiceOption(const ChoiceSetting& choice, std::wstring_view value) noexcept
