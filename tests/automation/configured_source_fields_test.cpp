@@ -114,6 +114,14 @@ TEST_F(ConfiguredSourceFields, FormsListTheFrameThenTheKindFieldsInOrder)
           "restartPlaybackWhenActive", "closeFileWhenInactive", "showNothingWhenPlaybackEnds", "speedPercent",
           "applyAlphaInLinearSpace", "flipHorizontally", "flipVertically", "playReverse", "unloadWhenNotShowing",
           "imageApplyAlphaInLinearSpace", "yuvColorRange", "stretch", "fixedPoint", "aspectRatio"}},
+        {L"source.liveChat.settings.set",
+         {"sourceId", "templateId", "direction", "feedLayoutId", "outputProfileId", "platform", "searchText", "width",
+          "height", "cardWidth", "cardGap", "maximumMessages", "lifetimeSeconds", "showFreeMessages",
+          "showPaidMessages", "uniqueOnly", "unshownOnly", "pauseUpdates", "demoMessages"}},
+        {L"source.browser.create",
+         with(create, {"browserSourceId", "width", "height", "useCustomFrameRate", "fps", "shutdownWhenNotVisible",
+                       "refreshWhenSceneBecomesActive", "controlAudioViaMixer", "pagePermissionLevel"})},
+        {L"source.obrowserCapture.create", create},
         // The kinds that read a motion template stop after the frame.
         {L"source.motionTemplate.create", create},
         {L"source.widget.settings.set", {"sourceId"}},
@@ -334,6 +342,48 @@ TEST_F(ConfiguredSourceFields, MediaKindsOfferTheWorkspacesTransitionsGroupsAndC
     EXPECT_TRUE(Field(inactive, "dynamicSourceGroupId").options.empty());
     EXPECT_TRUE(Field(inactive, "transitionId").options.empty());
     EXPECT_EQ(Field(inactive, "transitionSoundId").options.size(), 1u);
+}
+
+TEST_F(ConfiguredSourceFields, TextKindsListScalarsThenTextsWithTheirChoices)
+{
+    const CommandFieldList text = Fields(L"source.text.create", pro);
+    ASSERT_EQ(text.size(), 4u + 29u + 13u);
+    EXPECT_EQ(text[4].key, "fontSize");
+    EXPECT_EQ(text[4 + 28].key, "timerDurationSeconds");
+    const std::vector<std::string> keys = OrvexWorkspaceControlTest::Keys(text);
+    const std::vector<std::string> texts(keys.begin() + 33, keys.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"content", "fontFamily", "fontStyle", "fontWeight", "textTransform",
+                                               "horizontalAlignment", "verticalAlignment", "textType",
+                                               "textTimerFormat", "textTimerCustomFormat", "textDateTimeFormat",
+                                               "textDateTimeCustomFormat", "textDateTimeTimeZoneId"}));
+    EXPECT_TRUE(Field(text, "content").allowEmpty);
+    EXPECT_EQ(Field(text, "content").maxLength, 8192u);
+    EXPECT_EQ(Field(text, "content").type, "text");
+    EXPECT_FALSE(Field(text, "fontFamily").allowEmpty);
+    const LocalControlCommandField& type = Field(text, "textType");
+    EXPECT_EQ(Values(type),
+              (std::vector<std::wstring>{L"", L"Text", L"Countdown", L"Count-Up", L"Date Time", L"Stopwatch"}));
+    EXPECT_EQ(type.options[0].label, L"Use default");
+    EXPECT_EQ(type.maxLength, 128u);
+    EXPECT_EQ(Field(text, "textColor").maximum, 4294967295.0);
+
+    const CommandFieldList edit = Fields(L"source.dynamicText.settings.set", pro);
+    ASSERT_EQ(edit.size(), 1u + 25u + 11u);
+    EXPECT_EQ(Field(edit, "fixedPoint").options[0].label, L"Keep current");
+    EXPECT_EQ(Field(edit, "aspectRatio").options.size(), 6u);
+    EXPECT_THROW(Field(edit, "textType"), std::out_of_range);
+
+    const CommandFieldList chat = Fields(L"source.liveChat.create", pro);
+    EXPECT_EQ(Values(Field(chat, "direction")), (std::vector<std::wstring>{L"up", L"down", L"left", L"right"}));
+    EXPECT_EQ(Field(chat, "direction").options[3].label, L"Left to right");
+    EXPECT_EQ(Values(Field(chat, "feedLayoutId")), (std::vector<std::wstring>{L"", proLayout, secondLayout}));
+    EXPECT_EQ(Field(chat, "platform").options.size(), 5u);
+    EXPECT_EQ(Field(chat, "searchText").type, "text");
+    EXPECT_EQ(Field(chat, "cardWidth").minimum, 16);
+    const CommandFieldList inactiveChat = Fields(L"source.liveChat.create", normal);
+    EXPECT_EQ(Field(inactiveChat, "direction").options.size(), 4u);
+    EXPECT_EQ(Field(inactiveChat, "feedLayoutId").options.size(), 1u);
+    EXPECT_EQ(Field(inactiveChat, "platform").options.size(), 5u);
 }
 
 } // namespace

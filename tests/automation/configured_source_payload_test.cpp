@@ -359,6 +359,46 @@ TEST_F(ConfiguredSourcePayload, MediaKindsMapTheirParametersToTheirRecords)
     }
 }
 
+TEST_F(ConfiguredSourcePayload, TextChatAndBrowserKindsWriteScalarsBeforeTexts)
+{
+    const std::optional<Captured> text = Build(
+        L"source.text.settings.set",
+        Edit(textSource, {{"content", Str("")}, {"text", Str("ignored")}, {"textColor", Int(4294967295)},
+                          {"textType", Str("Clock")}, {"fontSize", Int(40)}}));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(Names(*text), (std::vector<std::wstring>{L"fontSize", L"textColor", L"text", L"textType"}));
+    EXPECT_EQ(text->settings[0].kind, 3u);
+    EXPECT_EQ(text->settings[1].integer, 4294967295);
+    EXPECT_EQ(text->settings[2].text, L"");
+    EXPECT_EQ(text->settings[3].text, L"Clock");
+    EXPECT_FALSE(Build(L"source.text.settings.set", Edit(textSource, {{"textColor", Str("#FFFFFF")}})));
+
+    const std::optional<Captured> chat = Build(
+        L"source.liveChat.settings.set",
+        Edit(textSource, {{"platform", Str("Kick")}, {"cardWidth", Int(320)}, {"feedLayoutId", Str("")},
+                          {"chat.cardGap", Int(4)}}));
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(Names(*chat), (std::vector<std::wstring>{L"chat.cardWidth", L"chat.layoutId", L"chat.platformName"}));
+    EXPECT_EQ(chat->settings[0].integer, 320);
+    EXPECT_EQ(chat->settings[1].text, L"");
+    EXPECT_EQ(Build(L"source.liveChat.create", Create())->transformSize, 0u);
+
+    const std::optional<Captured> browser = Build(
+        L"source.browser.create", Create({{"browserSourceId", Str("page-1")}, {"width", Int(800)}, {"fps", Int(30)}}));
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->texts[7], L"page-1");
+    EXPECT_EQ(browser->transformSize, 48u);
+    for (const double number : browser->transform)
+    {
+        EXPECT_EQ(number, 0);
+    }
+    const std::optional<Captured> capture = Build(L"source.obrowserCapture.create", Create());
+    ASSERT_TRUE(capture);
+    EXPECT_TRUE(capture->settings.empty());
+    EXPECT_EQ(capture->transform[2], 1920);
+    EXPECT_EQ(capture->transform[3], 1080);
+}
+
 TEST(DynamicMediaPlacement, BoxesFollowTheRatioAndFitTheCanvas)
 {
     using Edge = std::optional<std::int64_t>;

@@ -3,6 +3,7 @@
 
 #include "automation/src/sources/SourceVocabulary.h"
 
+#include "runtime/browser/BrowserSourceSettings.h"
 #include "runtime/media/sources/BasicSourceSettings.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,12 @@ TEST(SourceVocabularyDrift, GeneratedAndImageRecordsMatchTheRuntime)
     const Sources::ImageSourceSettings image;
     ExpectInitials(SourceType::Image, {{"unloadWhenNotShowing", image.unloadWhenNotShowing},
                                        {"applyAlphaInLinearSpace", image.applyAlphaInLinearSpace}});
+}
+
+TEST(SourceVocabularyDrift, BrowserDefaultPageIsTheRuntimes)
+{
+    EXPECT_EQ(kBrowserDefaultUrl, Orvex::Native::Browser::kBrowserDefaultUrl);
+    EXPECT_EQ(Orvex::Native::Browser::BrowserSourceSettings{}.url, kBrowserDefaultUrl);
 }
 
 TEST(SourceVocabularyDrift, InitialValuesLieInsideTheirBounds)

@@ -224,8 +224,79 @@ void AppendDynamicMediaFields(const FormContext& form)
     }
 }
 
+void AppendLiveChatFields(const FormContext& form)
+{
+    for (const LiveChatTextField& row : LiveChatTextFields())
+    {
+        const bool search = row.settingKey == L"chat.searchText";
+        LocalControlCommandField& field = AddField(form.fields, row.parameter, row.labelKey, search ? "text" : "choice");
+        field.maxLength = 1024;
+        if (row.settingKey == L"templateId")
+        {
+            // The templates come with the runtime's motion source descriptor, which this
+            // build does not read yet: the list stays empty as for an unloaded descriptor.
+            continue;
+        }
+        if (row.settingKey == L"chat.direction")
+        {
+            for (const std::wstring_view direction : LiveChatDirections())
+            {
+                field.options.push_back(
+                    {std::wstring(direction),
+                     AutomationUiMessage(L"liveChat.properties.direction." + std::wstring(direction)), {}});
+            }
+            continue;
+        }
+        field.allowEmpty = true;
+        if (row.settingKey == L"chat.layoutId")
+        {
+            field.options.push_back({L"", AutomationUiMessage(L"liveChat.properties.allLayouts"), {}});
+            if (form.active)
+            {
+                AppendCollectionLayouts(field, form.snapshot, form.collectionId);
+            }
+        }
+        else if (row.settingKey == L"chat.broadcastId")
+        {
+            field.options.push_back({L"", AutomationUiMessage(L"liveChat.properties.allBroadcasts"), {}});
+            for (std::uint64_t index = 0; form.active && index < form.snapshot.outputProfileCount; ++index)
+            {
+                const OrvexRuntimeCoreOutputProfileView& profile = form.snapshot.outputProfiles[index];
+                if (LiveChatBroadcastAvailable(profile, form.collectionId))
+                {
+                    field.options.push_back({ViewText(profile.id), ViewText(profile.name), {}});
+                }
+            }
+        }
+        else if (row.settingKey == L"chat.platformName")
+        {
+            field.options.push_back({L"", AutomationUiMessage(L"liveChat.properties.allPlatforms"), {}});
+            for (const std::wstring_view platform : LiveChatPlatforms())
+            {
+                field.options.push_back({std::wstring(platform), std::wstring(platform), {}});
+            }
+        }
+    }
+}
+
 void AppendVocabulary(const FormContext& form, const SourceVocabulary& vocabulary)
 {
+    if (vocabulary.type == SourceType::Browser)
+    {
+        LocalControlCommandField& page = AddField(form.fields, kBrowserPageSourceField,
+                                                  L"automation.transition.savedEditor.browserSource", "choice",
+                                                  form.create);
+        AppendSources(form, page,
+                      [](const OrvexRuntimeCoreSourceView& source)
+                      {
+                          return source.sourceType == Value(SourceType::Browser) &&
+                                 !ConfiguredBrowserSourceAddress(SettingsOf(source)).empty();
+                      });
+    }
+    if (vocabulary.type == SourceType::LiveChatSource)
+    {
+        AppendLiveChatFields(form);
+    }
     if (!vocabulary.choicesLast)
     {
         for (const ChoiceSetting& choice : vocabulary.choices)
@@ -264,6 +335,27 @@ void AppendVocabulary(const FormContext& form, const SourceVocabulary& vocabular
         for (const ChoiceSetting& choice : DynamicMediaChoices())
         {
             AppendChoice(form.fields, choice);
+        }
+    }
+    for (const TextMember& member : TextSourceMembers(vocabulary.type))
+    {
+        const std::span<const std::wstring_view> choices = TextSourceChoices(member.key);
+        LocalControlCommandField& field =
+            AddField(form.fields, member.parameter, member.labelKey, choices.empty() ? "text" : "choice");
+        field.maxLength = member.maxLength;
+        field.allowEmpty = std::string_view(member.key) == "text";
+        if (!choices.empty())
+        {
+            field.options.push_back(
+                {L"",
+                 AutomationUiMessage(form.create
+                                         ? L"automation.autoSwitcher.defaultValue"
+                                         : L"automation.autoSwitcher.keepValue.WorkspaceCommandModel.ConfiguredSourceCommandFields"),
+                 {}});
+            for (const std::wstring_view choice : choices)
+            {
+                field.options.push_back({std::wstring(choice), std::wstring(choice), {}});
+            }
         }
     }
     if (vocabulary.type == SourceType::Gradient)
@@ -333,6 +425,26 @@ bool ContentTransitionAvailable(const OrvexRuntimeCoreSavedSceneTransitionView& 
 {
     return transition.isActive != 0 && transition.transitionKind != 6 &&
            ViewEquals(transition.collectionId, collectionId);
+}
+
+bool LiveChatBroadcastAvailable(const OrvexRuntimeCoreOutputProfileView& profile,
+                                std::wstring_view collectionId) noexcept
+{
+    return ViewEquals(profile.collectionId, collectionId) && !ViewEmpty(profile.broadcastAccountId);
+}
+
+std::wstring ConfiguredBrowserSourceAddress(SourceSettings settings)
+{
+    const OrvexRuntimeCoreSourceSettingView* local = FindSourceField(settings, L"localFile");
+    if (local != nullptr && local->kind == 1 && local->booleanValue != 0)
+    {
+        return SettingText(settings, L"localFilePath");
+    }
+    if (FindSourceField(settings, L"url") == nullptr)
+    {
+        return std::wstring(kBrowserDefaultUrl);
+    }
+    return SettingText(settings, L"url");
 }
 
 bool ReadsMotionTemplate(SourceType type) noexcept

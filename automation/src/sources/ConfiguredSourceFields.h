@@ -34,6 +34,15 @@ bool WithConfiguredSourcePayload(PayloadBuilder& builder, SourceType type);
 bool ContentTransitionAvailable(const OrvexRuntimeCoreSavedSceneTransitionView& transition,
                                 std::wstring_view collectionId) noexcept;
 
+// An output profile of the collection that carries a broadcast, whose chat a live
+// chat source may show.
+bool LiveChatBroadcastAvailable(const OrvexRuntimeCoreOutputProfileView& profile,
+                                std::wstring_view collectionId) noexcept;
+
+// The page a saved browser source shows: its local file, its address, or the default
+// page when it names neither.
+std::wstring ConfiguredBrowserSourceAddress(SourceSettings settings);
+
 // The kinds whose forms stop after the frame and whose payloads, checks and documents
 // wait for the motion template descriptor of the runtime.
 bool ReadsMotionTemplate(SourceType type) noexcept;

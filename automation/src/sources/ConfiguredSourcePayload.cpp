@@ -180,6 +180,9 @@ void WriteCreateTransform(PayloadBuilder& builder, SourceType type)
     }
     switch (type)
     {
+    case SourceType::Browser:
+        builder.SetCreateTransform(0, 0, 0, 0, 0);
+        return;
     case SourceType::RemoteAudio:
         builder.SetCreateTransform(0, 0, 1, 1, 0);
         return;
@@ -349,6 +352,13 @@ bool WithConfiguredSourcePayload(PayloadBuilder& builder, SourceType type)
             }
         }
     }
+    if (type == SourceType::Browser)
+    {
+        if (std::optional<std::wstring> page = OptionalText(builder, kBrowserPageSourceField))
+        {
+            builder.SetText(7, *page);
+        }
+    }
     if (type == SourceType::DynamicMedia)
     {
         if (std::optional<std::wstring> group = OptionalText(builder, "dynamicSourceGroupId"))
@@ -416,6 +426,23 @@ bool WithConfiguredSourcePayload(PayloadBuilder& builder, SourceType type)
         for (const ChoiceSetting& choice : vocabulary->choices)
         {
             CopyChoiceSetting(builder, choice.key);
+        }
+    }
+    if (type == SourceType::LiveChatSource)
+    {
+        for (const LiveChatTextField& row : LiveChatTextFields())
+        {
+            if (std::optional<std::wstring> value = OptionalText(builder, row.parameter))
+            {
+                WriteTextSetting(builder, row.settingKey, *value);
+            }
+        }
+    }
+    for (const TextMember& member : TextSourceMembers(type))
+    {
+        if (std::optional<std::wstring> value = OptionalText(builder, member.parameter))
+        {
+            WriteTextSetting(builder, Wide(member.key), *value);
         }
     }
     if (type == SourceType::ImageSlideShow)

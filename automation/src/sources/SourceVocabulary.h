@@ -10,6 +10,7 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace Orvex::Native::Automation
 {
@@ -94,6 +95,42 @@ struct SlideShowChoice
 std::span<const SlideShowChoice> SlideShowChoices() noexcept;
 // The dynamic media source's playback choices, in their order.
 std::span<const ChoiceSetting> DynamicMediaChoices() noexcept;
+
+// The text and dynamic text sources' scalar members; null for another kind.
+const SourceVocabulary* TextSourceVocabulary(SourceType type) noexcept;
+
+// A text member of the text sources: a free text, or a choice when TextSourceChoices
+// lists options for its key.
+struct TextMember
+{
+    const char* key;
+    // "content" for the text itself, else the key.
+    const char* parameter;
+    std::wstring_view labelKey;
+    std::size_t maxLength;
+};
+// The text members the kind visits, in order; empty for another kind.
+std::vector<TextMember> TextSourceMembers(SourceType type);
+
+// The browser, OBrowser capture and live chat sources; null for another kind.
+const SourceVocabulary* WebSourceVocabulary(SourceType type) noexcept;
+
+// The page a browser source shows when it names none.
+inline constexpr std::wstring_view kBrowserDefaultUrl = L"https://duckduckgo.com/";
+// The command field naming the saved browser source whose page is reused.
+inline constexpr const char* kBrowserPageSourceField = "browserSourceId";
+
+// The live chat source's text and choice settings.
+struct LiveChatTextField
+{
+    const char* parameter;
+    std::wstring_view settingKey;
+    std::wstring_view labelKey;
+    std::wstring_view initial;
+};
+std::span<const LiveChatTextField> LiveChatTextFields() noexcept;
+std::span<const std::wstring_view> LiveChatDirections() noexcept;
+std::span<const std::wstring_view> LiveChatPlatforms() noexcept;
 
 // The vocabulary of any kind this library knows; null for another one.
 const SourceVocabulary* FindSourceVocabulary(SourceType type) noexcept;

@@ -318,7 +318,17 @@ const SourceVocabulary* FindSourceVocabulary(SourceType type) noexcept
         return capture;
     }
     const SourceVocabulary* generated = GeneratedSourceVocabulary(type);
-    return generated != nullptr ? generated : MediaSourceVocabulary(type);
+    if (generated != nullptr)
+    {
+        return generated;
+    }
+    const SourceVocabulary* media = MediaSourceVocabulary(type);
+    if (media != nullptr)
+    {
+        return media;
+    }
+    const SourceVocabulary* text = TextSourceVocabulary(type);
+    return text != nullptr ? text : WebSourceVocabulary(type);
 }
 
 const ChoiceOption* FindChoiceOption(const ChoiceSetting& choice, std::wstring_view value) noexcept
