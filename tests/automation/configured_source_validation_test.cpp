@@ -6,6 +6,7 @@
 
 #include "automation/src/sources/CaptureTargets.h"
 #include "automation/src/sources/ConfiguredSourceValidation.h"
+#include "automation/src/sources/MediaAndWebValidation.h"
 
 namespace
 {
@@ -377,6 +378,110 @@ TEST_F(ConfiguredSourceValidation, RemoteSourcesPrepareTheirLink)
                              const double width = 5;
                              std::memcpy(record.transform + 24, &width, sizeof(width));
                          }));
+}
+
+TEST_F(ConfiguredSourceValidation, WebAndMediaKindsReuseSavedPagesAndSlides)
+{
+    // Browser: other origins reuse a saved page, at most at its permission level.
+    EXPECT_FALSE(Accepts(L"source.browser.create", Create({{"width", Int(800)}}), false));
+    EXPECT_TRUE(Accepts(L"source.browser.create", Create({{"width", Int(800)}}), true));
+    const CommandParameters fromPage = Create({{"browserSourceId", JsonValue(Utf8(page))}});
+    EXPECT_TRUE(Accepts(L"source.browser.create", fromPage, false));
+    EXPECT_EQ(TextOf(L"url"), L"https://example.com/");
+    EXPECT_EQ(TextOf(L"localFilePath"), L"");
+    ASSERT_EQ(write.typedSettings.size(), 2u);
+    EXPECT_EQ(std::get<std::int64_t>(write.typedSettings[1].second), 3);
+    EXPECT_STREQ(write.failureMessageKey, L"automation.source.settings.replace.failed");
+    for (const auto& [level, accepted] : {std::pair{0, true}, {3, true}, {4, false}})
+    {
+        CommandParameters withLevel = fromPage;
+        withLevel.emplace("pagePermissionLevel", Int(level));
+        EXPECT_EQ(Accepts(L"source.browser.create", withLevel, false), accepted) << level;
+    }
+    EXPECT_FALSE(Accepts(L"source.browser.create", fromPage, false, {}, false));
+    EXPECT_TRUE(Accepts(L"source.browser.settings.set", Edit(page, {{"pagePermissionLevel", Int(0)}}), false));
+    EXPECT_FALSE(Accepts(L"source.browser.settings.set", Edit(page, {{"pagePermissionLevel", Int(2)}}), false));
+    EXPECT_TRUE(Accepts(L"source.browser.settings.set", Edit(page, {{"pagePermissionLevel", Int(2)}}), true));
+    // The built-in browser capture is the desktop's.
+    EXPECT_FALSE(Accepts(L"source.obrowserCapture.create", Create(), true));
+
+    // Slide shows: a script update of the slide time, within its bounds.
+    EXPECT_FALSE(Accepts(L"source.imageSlideShow.settings.set", Edit(show, {{"slideTimeMilliseconds", Int(49)}}), false));
+    EXPECT_TRUE(Accepts(L"source.imageSlideShow.settings.set", Edit(show, {{"slideTimeMilliseconds", Int(50)}}), false));
+    EXPECT_FALSE(write.slideShow.items);
+    // A create must build its items from a saved show; the order picks and repeats.
+    EXPECT_FALSE(Accepts(L"source.imageSlideShow.create", Create(), false));
+    JsonValue::Array order{Str("1"), Str("1"), Str("3")};
+    EXPECT_TRUE(Accepts(L"source.imageSlideShow.create",
+                        Create({{"imageSlideShowSourceId", JsonValue(Utf8(show))}, {"itemOrder", JsonValue(order)}}),
+                        false));
+    ASSERT_TRUE(write.slideShow.items);
+    EXPECT_EQ(*write.slideShow.items,
+              (std::vector<std::wstring>{slidePaths[0], slidePaths[0], slidePaths[2]}));
+    EXPECT_FALSE(write.slideShow.transition.empty());
+    EXPECT_STREQ(write.failureMessageKey, L"automation.sourceImageSlideShow.saveFailed");
+    for (const char* bad : {"0", "4", "4097", "00001"})
+    {
+        JsonValue::Array wrong{Str(bad)};
+        EXPECT_FALSE(Accepts(L"source.imageSlideShow.settings.set",
+                             Edit(show, {{"itemOrder", JsonValue(wrong)}}), false))
+            << bad;
+    }
+    EXPECT_TRUE(Accepts(L"source.imageSlideShow.settings.set", Edit(show, {{"playbackMode", Str("random")}}), false));
+    EXPECT_FALSE(Accepts(L"source.imageSlideShow.settings.set", Edit(show, {{"playbackMode", Str("shuffle")}}), false));
+
+    // Dynamic media: a group of the collection and a content transition.
+    EXPECT_TRUE(Accepts(L"source.dynamicMedia.create", Create(), false));
+    EXPECT_FALSE(write.contentTransition.empty());
+    EXPECT_STREQ(write.failureMessageKey, L"automation.sourceDynamicMedia.saveFailed");
+    EXPECT_FALSE(Accepts(L"source.dynamicMedia.create", Create({{"dynamicSourceGroupId", Str("group-x")}}), false));
+    EXPECT_FALSE(Accepts(L"source.dynamicMedia.create", Create({{"transitionId", JsonValue(Utf8(spareTransition))}}),
+                         false));
+    EXPECT_TRUE(Accepts(L"source.dynamicMedia.create", Create({{"transitionId", JsonValue(Utf8(fadeTransition))}}),
+                        false));
+    EXPECT_TRUE(Accepts(L"source.dynamicMedia.create", Create({{"fixedPoint", Str("top left")}}), false));
+    EXPECT_FALSE(Accepts(L"source.dynamicMedia.create", Create({{"stretch", Str("uniform")}}), false));
+}
+
+TEST_F(ConfiguredSourceValidation, LiveChatSettingsNeedSomethingToChangeOnAnUpdate)
+{
+    const Reader reader(runtime);
+    const auto check = [&](std::vector<std::pair<const char16_t*, const char16_t*>> texts, bool create, bool desktop,
+                           std::uint64_t count = 0)
+    {
+        std::vector<OrvexRuntimeCoreSourceSettingArg> settings;
+        for (const auto& [key, text] : texts)
+        {
+            OrvexRuntimeCoreSourceSettingArg setting{};
+            setting.size = sizeof(setting);
+            setting.key = key;
+            setting.kind = 4;
+            setting.textValue = text;
+            settings.push_back(setting);
+        }
+        OrvexAutomationCoreDomainMutationPayload payload{};
+        payload.size = sizeof(payload);
+        payload.settings = settings.empty() ? nullptr : settings.data();
+        payload.settingCount = count != 0 ? count : settings.size();
+        payload.flags = create ? 0 : 1;
+        write = ConfiguredSourceWrite{};
+        return ValidateLiveChatSettings(reader.view, pro, payload, desktop, create, write);
+    };
+    EXPECT_TRUE(check({}, true, false));
+    EXPECT_FALSE(check({}, false, false));
+    EXPECT_TRUE(check({{u"chat.platformName", u"Twitch"}}, false, false));
+    EXPECT_FALSE(check({{u"chat.platformName", u"twitch"}}, false, false));
+    EXPECT_TRUE(check({{u"chat.layoutId", u""}}, false, false));
+    const std::u16string otherLayout = Units(normalLayout);
+    EXPECT_FALSE(check({{u"chat.layoutId", otherLayout.c_str()}}, false, false));
+    const std::u16string ownLayout = Units(proLayout);
+    EXPECT_TRUE(check({{u"chat.layoutId", ownLayout.c_str()}}, false, false));
+    EXPECT_TRUE(check({{u"templateId", u"orvex-built-in-live-chat-Studio"}}, false, false));
+    EXPECT_TRUE(write.resetTemplateOverrides);
+    EXPECT_FALSE(check({{u"templateOverride.element.count", u"2"}}, false, false));
+    EXPECT_TRUE(check({{u"templateId", u"t"}, {u"templateOverride.element.count", u"2"}}, false, true));
+    EXPECT_FALSE(write.resetTemplateOverrides);
+    EXPECT_FALSE(check({{u"chat.searchText", u"x"}}, false, false, 19));
 }
 
 TEST(GradientSettingsRules, StopsAndFixedKeys)

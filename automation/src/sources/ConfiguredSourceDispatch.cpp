@@ -7,6 +7,7 @@
 #include "automation/src/sources/CaptureTargets.h"
 #include "automation/src/sources/ConfiguredSourceFields.h"
 #include "automation/src/sources/ConfiguredSourceValidation.h"
+#include "automation/src/sources/MediaAndWebValidation.h"
 
 #include <cstring>
 
@@ -136,9 +137,7 @@ bool AddressFromDesktop(SourceType type) noexcept
 // The kinds whose own checks this library does not hold yet; refused.
 bool WaitsForItsCheck(SourceType type) noexcept
 {
-    return ReadsMotionTemplate(type) || type == SourceType::InstantReplay || type == SourceType::Browser ||
-           type == SourceType::OBrowserCapture || type == SourceType::LiveChatSource ||
-           type == SourceType::ImageSlideShow || type == SourceType::DynamicMedia;
+    return ReadsMotionTemplate(type) || type == SourceType::InstantReplay;
 }
 
 bool DynamicGuestScreenCreate(const OrvexAutomationCoreDomainMutationPayload& payload, bool isCreate)
@@ -345,7 +344,27 @@ bool ValidateConfiguredSourceCommand(CommandRegistry& registry, std::uint32_t co
     }
 
     bool passed = false;
-    if (type == SourceType::RemoteCamera || type == SourceType::RemoteAudio || type == SourceType::RemoteScreen)
+    if (type == SourceType::OBrowserCapture)
+    {
+        passed = fromDesktop && ValidateOBrowserCaptureSettings(payload, isCreate);
+    }
+    else if (type == SourceType::Browser)
+    {
+        passed = write != nullptr && PrepareBrowserSourceSettings(view, payload, isCreate, fromDesktop, *write);
+    }
+    else if (type == SourceType::LiveChatSource)
+    {
+        passed = write != nullptr &&
+                 ValidateLiveChatSettings(view, collection, payload, fromDesktop, isCreate, *write);
+    }
+    else if (type == SourceType::ImageSlideShow)
+    {
+        passed = write != nullptr &&
+                 ValidateSlideShowSettings(registry, view, collection, payload, isCreate, fromDesktop,
+                                           write->slideShow) &&
+                 !(desktopItemEdit && write->slideShow.items.has_value());
+    }
+    else if (type == SourceType::RemoteCamera || type == SourceType::RemoteAudio || type == SourceType::RemoteScreen)
     {
         passed = write != nullptr && PrepareRemoteSourceSettings(type, payload, isCreate, fromDesktop, existing, *write);
     }
@@ -363,7 +382,10 @@ bool ValidateConfiguredSourceCommand(CommandRegistry& registry, std::uint32_t co
     }
     else
     {
-        passed = ValidSimpleSourceSettingsMutation(type, payload, isCreate, fromDesktop, assetGiven);
+        passed = ValidSimpleSourceSettingsMutation(type, payload, isCreate, fromDesktop, assetGiven) &&
+                 (type != SourceType::DynamicMedia ||
+                  (write != nullptr &&
+                   ValidateDynamicMediaScope(registry, view, collection, payload, isCreate, fromDesktop, *write)));
     }
     if (!passed)
     {
@@ -389,6 +411,11 @@ bool ValidateConfiguredSourceCommand(CommandRegistry& registry, std::uint32_t co
         {
             return false;
         }
+    }
+    if (type == SourceType::ImageSlideShow && write != nullptr &&
+        (!fromDesktop || write->slideShow.items.has_value()))
+    {
+        write->failureMessageKey = L"automation.sourceImageSlideShow.saveFailed";
     }
     if (asset != nullptr && write != nullptr)
     {

@@ -117,11 +117,24 @@ protected:
         std::ofstream(file) << "not decoded here";
         clipPath = file.wstring();
         clip = Saved(u"Video", L"Clip", {{L"filePath", clipPath}});
+        page = Saved(u"Browser", L"Page",
+                     {{L"url", std::wstring(L"https://example.com/")}, {L"pagePermissionLevel", std::int64_t{3}}});
+        std::vector<StoredSetting> slides{{L"itemCount", std::int64_t{3}}, {L"transition", fadeTransition}};
+        for (int index = 0; index < 3; ++index)
+        {
+            const std::filesystem::path slide =
+                std::filesystem::path(database.Folder()) / ("slide" + std::to_string(index) + ".png");
+            std::ofstream(slide) << "slide";
+            slidePaths.push_back(slide.wstring());
+            slides.push_back({L"item" + std::to_wstring(index) + L"Path", slide.wstring()});
+        }
+        show = Saved(u"ImageSlideShow", L"Show", slides);
     }
 
     std::wstring deskCamera, sideCamera, microphone, display, blankDisplay, openSrt, lockedSrt, openPtz,
         credentialPtz, openRtsp, openHttp, clip;
-    std::wstring clipPath;
+    std::wstring clipPath, page, show;
+    std::vector<std::wstring> slidePaths;
 };
 
 } // namespace OrvexConfiguredSourceTest
