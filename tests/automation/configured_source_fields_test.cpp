@@ -132,6 +132,43 @@ TEST_F(ConfiguredSourceFields, FormsListTheFrameThenTheKindFieldsInOrder)
     }
 }
 
+TEST_F(ConfiguredSourceFields, EveryFormOfEveryKindResolvesItsTexts)
+{
+    std::size_t forms = 0;
+    for (std::uint32_t value = 0; value <= 90; ++value)
+    {
+        const std::wstring_view word = ConfiguredSourceWord(static_cast<SourceType>(value));
+        if (word.empty())
+        {
+            continue;
+        }
+        for (const wchar_t* action : {L".create", L".settings.get", L".settings.set"})
+        {
+            const std::wstring name = L"source." + std::wstring(word) + action;
+            const std::uint32_t id = CommandIdOf(name.c_str());
+            if (id == 0)
+            {
+                continue;
+            }
+            EXPECT_EQ(ConfiguredSourceType(id), std::optional<SourceType>(static_cast<SourceType>(value)))
+                << Narrow(name);
+            for (const std::wstring& collection : {pro, normal})
+            {
+                EXPECT_NO_THROW(Fields(name.c_str(), collection)) << Narrow(name);
+            }
+            ++forms;
+        }
+    }
+    // 39 kinds with three commands each and the guest screen with its create alone.
+    EXPECT_EQ(forms, 39u * 3u + 1u);
+    for (const wchar_t* name :
+         {L"source.networkInput.create", L"source.networkInput.settings.get", L"source.networkInput.settings.set"})
+    {
+        EXPECT_FALSE(ConfiguredSourceType(CommandIdOf(name)));
+        EXPECT_NO_THROW(Fields(name, pro));
+    }
+}
+
 TEST_F(ConfiguredSourceFields, SavedSourceFieldsOfferOnlyReusableTargetsAndFiles)
 {
     const CommandFieldList camera = Fields(L"source.camera.settings.get", pro);

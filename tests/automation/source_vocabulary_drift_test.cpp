@@ -113,3 +113,78 @@ TEST(SourceVocabularyDrift, InitialValuesLieInsideTheirBounds)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(SourceVocabularyHelpers, ChoicesColoursProvidersAndFieldNames)
+{
+    const PlaybackFileChoice* fixed = FindPlaybackFileChoice("fixedPoint");
+    ASSERT_NE(fixed, nullptr);
+    const PlaybackOption* end = fixed->options.data() + fixed->options.size();
+    for (const wchar_t* text : {L"bottom-right", L"Bottom Right", L"BOTTOMRIGHT"})
+    {
+        ASSERT_NE(FindPlaybackOption(*fixed, text), end) << text;
+        EXPECT_EQ(FindPlaybackOption(*fixed, text)->value, L"Bottom Right");
+    }
+    EXPECT_EQ(FindPlaybackOption(*fixed, L""), end);
+    const PlaybackFileChoice* stretch = FindPlaybackFileChoice("stretch");
+    EXPECT_EQ(FindPlaybackOption(*stretch, L"uniform"), stretch->options.data() + stretch->options.size());
+    EXPECT_EQ(FindPlaybackFileChoice("rotation"), nullptr);
+
+    EXPECT_EQ(FormatSourceArgb(0), "#00000000");
+    EXPECT_EQ(FormatSourceArgb(0xFF0000FFu), "#FFFF0000");
+    EXPECT_EQ(FormatSourceArgb(0x1E3A8AFFu), "#FF1E3A8A");
+
+    for (const wchar_t* text : {L"matchoutput", L"MATCHING", L"MatchingOutput"})
+    {
+        EXPECT_TRUE(CameraFpsMatchesLayout(text)) << text;
+    }
+    for (const wchar_t* text : {L"Match", L"30", L""})
+    {
+        EXPECT_FALSE(CameraFpsMatchesLayout(text)) << text;
+    }
+
+    EXPECT_EQ(ConfiguredSourceProvider(SourceType::OBrowserCapture), L"OBrowserCapture");
+    EXPECT_EQ(ConfiguredSourceProvider(static_cast<SourceType>(49)), L"RtspInput");
+    EXPECT_EQ(ConfiguredSourceProvider(static_cast<SourceType>(88)), L"");
+    EXPECT_EQ(ConfiguredSourceProvider(static_cast<SourceType>(10)), L"");
+    EXPECT_EQ(ConfiguredSourceScalarField(SourceType::LiveChatSource, "chat.cardWidth"), "cardWidth");
+    EXPECT_EQ(ConfiguredSourceScalarField(SourceType::LiveChatSource, "chat"), "chat");
+    EXPECT_EQ(ConfiguredSourceScalarField(SourceType::Browser, "chat.cardWidth"), "chat.cardWidth");
+    EXPECT_EQ(ConfiguredSourceScalarField(SourceType::ImageSlideShow, "hide"), "hideWhenDone");
+    EXPECT_EQ(CaptureTargetSourceField(static_cast<SourceType>(74)), "networkInputSourceId");
+    EXPECT_EQ(CaptureTargetSourceField(SourceType::Browser), "");
+    EXPECT_TRUE(IsCaptureSource(static_cast<SourceType>(46)));
+    EXPECT_TRUE(IsCaptureSource(static_cast<SourceType>(74)));
+    EXPECT_FALSE(IsCaptureSource(SourceType::Browser));
+    EXPECT_FALSE(IsCaptureSource(SourceType::Image));
+    EXPECT_EQ(TextSourceChoices("textType").size(), 5u);
+    EXPECT_TRUE(TextSourceChoices("fontFamily").empty());
+}
+
+TEST(SourceVocabularyHelpers, SettingsAreFoundByExactKey)
+{
+    const std::u16string key = u"filePath";
+    const std::u16string first = u"/a.mp4";
+    const std::u16string second = u"/b.mp4";
+    OrvexRuntimeCoreSourceSettingView views[3]{};
+    for (auto& view : views)
+    {
+        view.size = sizeof(view);
+        view.key = {sizeof(OrvexRuntimeTextView), 0, key.data(), key.size()};
+    }
+    views[0].kind = 2;
+    views[1].kind = 4;
+    views[1].textValue = {sizeof(OrvexRuntimeTextView), 0, first.data(), first.size()};
+    views[2].kind = 4;
+    views[2].textValue = {sizeof(OrvexRuntimeTextView), 0, second.data(), second.size()};
+    // The first setting of the key, but the first Text one for a path.
+    EXPECT_EQ(FindSourceField(views, L"filePath"), &views[0]);
+    EXPECT_EQ(ConfiguredSourceAssetPath(views, L"filePath"), L"/a.mp4");
+    EXPECT_EQ(FindSourceField(views, L"FilePath"), nullptr);
+    OrvexRuntimeCoreSourceSettingView unnamed{};
+    EXPECT_EQ(FindSourceField(SourceSettings(&unnamed, 1), L""), &unnamed);
+}
+
+} // namespace
