@@ -419,6 +419,8 @@ TEST(DynamicMediaPlacement, BoxesFollowTheRatioAndFitTheCanvas)
         {1920, 1080, {}, 900, L"16:9", {{1600, 900}}},
         {1920, 1080, {}, 1200, L"16:9", std::nullopt},
         {1920, 1080, 2000, {}, L"Free", std::nullopt},
+        // A given width whose ratio height leaves the canvas.
+        {1920, 1080, 1000, {}, L"9:16", std::nullopt},
         {1920, 1080, {}, {}, L"21:9", std::nullopt},
         {1920, 1080, 0, {}, L"Free", std::nullopt},
         {0, 1080, {}, {}, {}, std::nullopt},
