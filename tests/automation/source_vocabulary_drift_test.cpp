@@ -4,6 +4,11 @@
 #include "automation/src/sources/SourceVocabulary.h"
 
 #include "runtime/browser/BrowserSourceSettings.h"
+#include "runtime/media/capture/camera/CameraSourceSettings.h"
+#include "runtime/media/ndi/NdiInputSourceSettings.h"
+#include "runtime/media/sources/playback/PlaybackSourceSettings.h"
+#include "runtime/media/sources/rist/RistInputSourceTypes.h"
+#include "runtime/media/sources/srt/SrtInputSourceTypes.h"
 #include "runtime/media/sources/BasicSourceSettings.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +92,64 @@ TEST(SourceVocabularyDrift, GeneratedAndImageRecordsMatchTheRuntime)
     const Sources::ImageSourceSettings image;
     ExpectInitials(SourceType::Image, {{"unloadWhenNotShowing", image.unloadWhenNotShowing},
                                        {"applyAlphaInLinearSpace", image.applyAlphaInLinearSpace}});
+}
+
+TEST(SourceVocabularyDrift, CaptureTextAndPlaybackRecordsMatchTheRuntime)
+{
+    const Orvex::Native::Media::Capture::Camera::CameraSourceSettings c;
+    ExpectInitials(SourceType::Camera,
+                   {{"deactivateWhenNotShowing", c.deactivateWhenNotShowing},
+                    {"manuallyDeactivated", c.manuallyDeactivated}, {"width", c.width}, {"height", c.height},
+                    {"fpsNumerator", c.fpsNumerator}, {"fpsDenominator", c.fpsDenominator},
+                    {"preferHighestFrameRate", c.preferHighestFrameRate}, {"flipVertically", c.flipVertically},
+                    {"autorotation", c.autorotation}, {"useCustomAudioDevice", c.useCustomAudioDevice}});
+
+    const Sources::Ndi::NdiInputSourceSettings ndi;
+    ExpectInitials(SourceType::NdiInput,
+                   {{"allowVideoFields", ndi.allowVideoFields}, {"fixAlphaBlending", ndi.fixAlphaBlending},
+                    {"audioEnabled", ndi.audioEnabled}, {"overrideFrameSize", ndi.overrideFrameSize},
+                    {"preserveAspectRatio", ndi.preserveAspectRatio}, {"width", ndi.width}, {"height", ndi.height},
+                    {"overrideFrameRate", ndi.overrideFrameRate}, {"fps", ndi.fps},
+                    {"discoveryTimeoutMs", ndi.discoveryTimeoutMs}});
+
+    const Sources::Srt::SrtInputSourceSettings srt;
+    ExpectInitials(SourceType::SrtInput, {{"latencyMs", srt.latencyMs}, {"peerLatencyMs", srt.peerLatencyMs}});
+    const Sources::Rist::RistInputSourceSettings rist;
+    ExpectInitials(SourceType::RistInput,
+                   {{"profile", rist.profile}, {"bufferSizeMs", rist.bufferSizeMs},
+                    {"fifoPacketCount", rist.fifoPacketCount}, {"packetSizeBytes", rist.packetSizeBytes}});
+
+    const Sources::Playback::FilePlaybackSourceSettings p;
+    ExpectInitials(SourceType::Video,
+                   {{"loop", p.loop}, {"restartPlaybackWhenActive", p.restartPlaybackWhenActive},
+                    {"closeFileWhenInactive", p.closeFileWhenInactive},
+                    {"showNothingWhenPlaybackEnds", p.showNothingWhenPlaybackEnds}, {"speedPercent", p.speedPercent},
+                    {"applyAlphaInLinearSpace", p.applyAlphaInLinearSpace}, {"flipHorizontally", p.flipHorizontally},
+                    {"flipVertically", p.flipVertically}, {"playReverse", p.playReverse},
+                    {"isPlayOnlyMarkedArea", p.isPlayOnlyMarkedArea}, {"markInSeconds", p.markInSeconds},
+                    {"markOutSeconds", p.markOutSeconds}});
+
+    const Sources::TextGdiSourceSettings t;
+    ExpectInitials(
+        SourceType::TextGdi,
+        {{"fontSize", t.fontSize}, {"fontUnderline", t.fontUnderline}, {"fontStrikeout", t.fontStrikeout},
+         {"antialiasing", t.antialiasing}, {"verticalText", t.verticalText}, {"textColor", t.textColor},
+         {"opacity", t.opacity}, {"gradientEnabled", t.gradientEnabled}, {"gradientColor", t.gradientColor},
+         {"gradientOpacity", t.gradientOpacity}, {"gradientDirection", t.gradientDirection},
+         {"backgroundColor", t.backgroundColor}, {"backgroundOpacity", t.backgroundOpacity},
+         {"outlineEnabled", t.outlineEnabled}, {"outlineColor", t.outlineColor}, {"outlineSize", t.outlineSize},
+         {"outlineOpacity", t.outlineOpacity}, {"chatlog", t.chatlog}, {"chatlogLines", t.chatlogLines},
+         {"customTextExtentsEnabled", t.customTextExtentsEnabled}, {"customWidth", t.customWidth},
+         {"customHeight", t.customHeight}, {"customTextExtentsWrap", t.customTextExtentsWrap},
+         {"autoShrink", t.autoShrink}, {"wrap", t.wrap}, {"width", t.width}, {"height", t.height},
+         {"timerStartSeconds", t.timerStartSeconds}, {"timerDurationSeconds", t.timerDurationSeconds}});
+
+    const Orvex::Native::Browser::BrowserSourceSettings b;
+    const SourceVocabulary* browser = FindSourceVocabulary(SourceType::Browser);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->members[0].initial, b.width);
+    EXPECT_EQ(browser->members[1].initial, b.height);
+    EXPECT_EQ(browser->members[3].initial, b.fps);
 }
 
 TEST(SourceVocabularyDrift, BrowserDefaultPageIsTheRuntimes)

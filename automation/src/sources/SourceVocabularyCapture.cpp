@@ -36,30 +36,30 @@ constexpr std::array<ChoiceSetting, 1> kGameChoices{
     {{"rgb10A2ColorSpace", L"automation.sourceGameCapture.colourSpace", kGameColourSpaces, false}}};
 
 constexpr std::array<SettingMember, 2> kDisplayMembers{{
-    {"captureCursor", L"automation.sourceCapture.cursor.WorkspaceCommandModel.VisitConfiguredSourceSettings", B, 0, 1},
-    {"forceSdr", L"automation.sourceCapture.forceSdr", B, 0, 1},
+    {"captureCursor", L"automation.sourceCapture.cursor.WorkspaceCommandModel.VisitConfiguredSourceSettings", B, 0, 1, 1},
+    {"forceSdr", L"automation.sourceCapture.forceSdr", B, 0, 1, 0},
 }};
 constexpr std::array<SettingMember, 7> kWindowMembers{{
     {"captureCursor", L"automation.sourceCapture.cursor.WorkspaceCommandModel.VisitConfiguredSourceSettings2", B, 0,
-     1},
+     1, 1},
     {"forceSdr", L"automation.sourceCapture.forceSdr.WorkspaceCommandModel.VisitConfiguredSourceSettings", B, 0, 1},
     {"captureAudio", L"automation.sourceCapture.audio", B, 0, 1},
     {"crossAdapterCapture", L"automation.sourceCapture.crossAdapter", B, 0, 1},
-    {"clientArea", L"automation.sourceCapture.clientArea", B, 0, 1},
+    {"clientArea", L"automation.sourceCapture.clientArea", B, 0, 1, 1},
     {"compatibility", L"automation.sourceCapture.compatibility", B, 0, 1},
-    {"allowTransparency", L"automation.sourceCapture.transparency", B, 0, 1},
+    {"allowTransparency", L"automation.sourceCapture.transparency", B, 0, 1, 1},
 }};
 constexpr std::array<SettingMember, 7> kGameMembers{{
     {"captureAudio", L"automation.sourceGameCapture.audio", B, 0, 1},
     {"allowTransparency", L"automation.sourceGameCapture.alpha", B, 0, 1},
     {"premultipliedAlpha", L"automation.sourceGameCapture.premultipliedAlpha", B, 0, 1},
     {"limitCaptureFramerate", L"automation.sourceGameCapture.limitRate", B, 0, 1},
-    {"captureCursor", L"automation.sourceCapture.cursor", B, 0, 1},
-    {"width", L"automation.sourceGameCapture.width", S, 1, 16384},
-    {"height", L"automation.sourceGameCapture.height", S, 1, 16384},
+    {"captureCursor", L"automation.sourceCapture.cursor", B, 0, 1, 1},
+    {"width", L"automation.sourceGameCapture.width", S, 1, 16384, 1920},
+    {"height", L"automation.sourceGameCapture.height", S, 1, 16384, 1080},
 }};
 constexpr std::array<SettingMember, 1> kAudioDeviceMembers{{
-    {"useDeviceTimestamps", L"automation.sourceCapture.useDeviceTimestamps", B, 0, 1},
+    {"useDeviceTimestamps", L"automation.sourceCapture.useDeviceTimestamps", B, 0, 1, 1},
 }};
 
 // Cameras and device screens.
@@ -103,10 +103,10 @@ constexpr std::array<SettingMember, 10> kCameraMembers{{
     {"width", L"automation.sourceCamera.width", S, 1, kInt32Max},
     {"height", L"automation.sourceCamera.height", S, 1, kInt32Max},
     {"fpsNumerator", L"automation.sourceCamera.fpsNumerator", S, 0, kInt32Max},
-    {"fpsDenominator", L"automation.sourceCamera.fpsDenominator", S, 1, kInt32Max},
+    {"fpsDenominator", L"automation.sourceCamera.fpsDenominator", S, 1, kInt32Max, 1},
     {"preferHighestFrameRate", L"option.95cd2c82778d5c2e", B, 0, 1},
     {"flipVertically", L"ui.2066842093963829", B, 0, 1},
-    {"autorotation", L"ui.b24b82ddd36f123a", B, 0, 1},
+    {"autorotation", L"ui.b24b82ddd36f123a", B, 0, 1, 1},
     {"useCustomAudioDevice", L"ui.49e26562d5aceda2", B, 0, 1},
 }};
 
@@ -141,14 +141,14 @@ constexpr std::array<ChoiceSetting, 7> kNdiChoices{{
 constexpr std::array<SettingMember, 10> kNdiMembers{{
     {"allowVideoFields", L"automation.sourceLanInput.videoFields", B, 0, 1},
     {"fixAlphaBlending", L"automation.sourceLanInput.alpha", B, 0, 1},
-    {"audioEnabled", L"automation.sourceLanInput.audio", B, 0, 1},
+    {"audioEnabled", L"automation.sourceLanInput.audio", B, 0, 1, 1},
     {"overrideFrameSize", L"automation.sourceLanInput.overrideSize", B, 0, 1},
-    {"preserveAspectRatio", L"automation.sourceLanInput.preserveAspect", B, 0, 1},
-    {"width", L"automation.sourceLanInput.width", S, 1, 16384},
-    {"height", L"automation.sourceLanInput.height", S, 1, 16384},
+    {"preserveAspectRatio", L"automation.sourceLanInput.preserveAspect", B, 0, 1, 1},
+    {"width", L"automation.sourceLanInput.width", S, 1, 16384, 1280},
+    {"height", L"automation.sourceLanInput.height", S, 1, 16384, 720},
     {"overrideFrameRate", L"automation.sourceLanInput.overrideRate", B, 0, 1},
-    {"fps", L"automation.sourceLanInput.fps", S, 1, 120},
-    {"discoveryTimeoutMs", L"automation.sourceLanInput.discoveryTimeout", S, 0, 30000},
+    {"fps", L"automation.sourceLanInput.fps", S, 1, 120, 30},
+    {"discoveryTimeoutMs", L"automation.sourceLanInput.discoveryTimeout", S, 0, 30000, 5000},
 }};
 constexpr std::array<ChoiceOption, 4> kOmtQualities{{{L"Default", L"option.21b111cbfe6e8fca"},
                                                      {L"Low", L"option.f793de205ead5ac3"},
@@ -171,14 +171,14 @@ constexpr std::array<SettingMember, 1> kOmtMembers{{
 
 // Transport receivers.
 constexpr std::array<SettingMember, 2> kSrtMembers{{
-    {"latencyMs", L"automation.sourceTransportInput.latency", S, 20, 8000},
-    {"peerLatencyMs", L"automation.sourceTransportInput.peerLatency", S, 20, 8000},
+    {"latencyMs", L"automation.sourceTransportInput.latency", S, 20, 8000, 120},
+    {"peerLatencyMs", L"automation.sourceTransportInput.peerLatency", S, 20, 8000, 120},
 }};
 constexpr std::array<SettingMember, 4> kRistMembers{{
-    {"profile", L"automation.sourceTransportInput.profile", S, 0, 2},
-    {"bufferSizeMs", L"automation.sourceTransportInput.buffer", S, 0, 30000},
-    {"fifoPacketCount", L"automation.sourceTransportInput.queue", S, 32, 262144},
-    {"packetSizeBytes", L"automation.sourceTransportInput.packetSize", S, 1, 9972},
+    {"profile", L"automation.sourceTransportInput.profile", S, 0, 2, 1},
+    {"bufferSizeMs", L"automation.sourceTransportInput.buffer", S, 0, 30000, 1000},
+    {"fifoPacketCount", L"automation.sourceTransportInput.queue", S, 32, 262144, 8192},
+    {"packetSizeBytes", L"automation.sourceTransportInput.packetSize", S, 1, 9972, 1316},
 }};
 constexpr std::array<SettingMember, 6> kNetworkMembers{{
     {"loop", L"network.preview.loop", B, 0, 1},
@@ -195,20 +195,20 @@ constexpr ChoiceSetting kRtspTransport{"rtspTransport", L"ui.96fa96d42fedf447", 
 
 // Remote guests, instant replay, PTZ cameras.
 constexpr std::array<SettingMember, 5> kRemoteCameraMembers{{
-    {"width", L"automation.sourceRemote.width", S, 1, 8192},
-    {"height", L"automation.sourceRemote.height", S, 1, 8192},
-    {"fps", L"automation.sourceRemote.frameRate", S, 1, 60},
+    {"width", L"automation.sourceRemote.width", S, 1, 8192, 1920},
+    {"height", L"automation.sourceRemote.height", S, 1, 8192, 1080},
+    {"fps", L"automation.sourceRemote.frameRate", S, 1, 60, 30},
     {"useFourK", L"automation.sourceRemote.useFourK", B, 0, 1},
-    {"connectionEnabled", L"automation.sourceRemote.connection", B, 0, 1},
+    {"connectionEnabled", L"automation.sourceRemote.connection", B, 0, 1, 1},
 }};
 constexpr std::array<SettingMember, 4> kRemoteScreenMembers{{
-    {"width", L"automation.sourceRemote.width", S, 1, 8192},
-    {"height", L"automation.sourceRemote.height", S, 1, 8192},
-    {"fps", L"automation.sourceRemote.frameRate", S, 1, 60},
-    {"connectionEnabled", L"automation.sourceRemote.connection", B, 0, 1},
+    {"width", L"automation.sourceRemote.width", S, 1, 8192, 1920},
+    {"height", L"automation.sourceRemote.height", S, 1, 8192, 1080},
+    {"fps", L"automation.sourceRemote.frameRate", S, 1, 60, 30},
+    {"connectionEnabled", L"automation.sourceRemote.connection", B, 0, 1, 1},
 }};
 constexpr std::array<SettingMember, 1> kRemoteAudioMembers{{
-    {"connectionEnabled", L"automation.sourceRemote.connection", B, 0, 1},
+    {"connectionEnabled", L"automation.sourceRemote.connection", B, 0, 1, 1},
 }};
 constexpr std::array<ChoiceOption, 3> kReplayStretch{{{L"Uniform", L"automation.sourceDynamicMedia.option.uniform"},
                                                       {L"UniformToFill", L"automation.sourceDynamicMedia.option.uniformFill"},
@@ -241,22 +241,22 @@ constexpr std::array<ChoiceSetting, 4> kReplayChoices{{
      kReplayRanges, false},
 }};
 constexpr std::array<SettingMember, 5> kReplayMembers{{
-    {"width", L"automation.sourceCameraGrid.width", U, 1, 8192},
-    {"height", L"automation.sourceCameraGrid.height", U, 1, 8192},
-    {"boxWidth", L"automation.sourceDynamicMedia.boxWidth", R, 1, 8192},
-    {"boxHeight", L"automation.sourceDynamicMedia.boxHeight", R, 1, 8192},
+    {"width", L"automation.sourceCameraGrid.width", U, 1, 8192, 1920},
+    {"height", L"automation.sourceCameraGrid.height", U, 1, 8192, 1080},
+    {"boxWidth", L"automation.sourceDynamicMedia.boxWidth", R, 1, 8192, 1920},
+    {"boxHeight", L"automation.sourceDynamicMedia.boxHeight", R, 1, 8192, 1080},
     {"applyAlphaInLinearSpace", L"automation.sourcePlaybackFile.linearAlpha", B, 0, 1},
 }};
 constexpr std::array<SettingMember, 8> kPtzMembers{{
-    {"width", L"automation.sourcePtz.width", U, 1, 8192},
-    {"height", L"automation.sourcePtz.height", U, 1, 8192},
-    {"fps", L"automation.transition.savedEditor.browserFrameRate", U, 1, 120},
+    {"width", L"automation.sourcePtz.width", U, 1, 8192, 1920},
+    {"height", L"automation.sourcePtz.height", U, 1, 8192, 1080},
+    {"fps", L"automation.transition.savedEditor.browserFrameRate", U, 1, 120, 30},
     {"useCustomFrameRate", L"automation.sourcePtz.useCustomFrameRate", B, 0, 1},
     {"shutdownWhenNotVisible", L"ui.PtzSourcePropertiesDialog.19b8c180d3be", B, 0, 1},
     {"refreshWhenSceneBecomesActive", L"automation.transition.savedEditor.browserRefreshWhenSceneBecomesActive", B, 0,
      1},
-    {"ptzSpeed", L"automation.sourcePtz.movementSpeed", U, 1, 24},
-    {"ptzZoomSpeed", L"automation.sourcePtz.zoomSpeed", U, 0, 7},
+    {"ptzSpeed", L"automation.sourcePtz.movementSpeed", U, 1, 24, 12},
+    {"ptzZoomSpeed", L"automation.sourcePtz.zoomSpeed", U, 0, 7, 3},
 }};
 
 const std::array<SourceVocabulary, 19> kCaptureVocabularies{{

@@ -16,9 +16,12 @@ constexpr double kLongestMark = 9223372036.854776;
 
 constexpr SettingMember kLoop{"loop", L"automation.sourcePlaybackFile.loop", B, 0, 1};
 constexpr SettingMember kRestart{"restartPlaybackWhenActive", L"automation.sourcePlaybackFile.restartOnActivation", B,
-                                 0, 1};
-constexpr SettingMember kClose{"closeFileWhenInactive", L"automation.sourcePlaybackFile.closeWhenInactive", B, 0, 1};
-constexpr SettingMember kHide{"showNothingWhenPlaybackEnds", L"automation.sourcePlaybackFile.hideAtEnd", B, 0, 1};
+                                 0, 1, 1};
+constexpr SettingMember kClose{"closeFileWhenInactive", L"automation.sourcePlaybackFile.closeWhenInactive", B, 0, 1, 1};
+// An audio file is kept open while its source is inactive.
+constexpr SettingMember kAudioClose{"closeFileWhenInactive", L"automation.sourcePlaybackFile.closeWhenInactive", B, 0,
+                                    1, 0};
+constexpr SettingMember kHide{"showNothingWhenPlaybackEnds", L"automation.sourcePlaybackFile.hideAtEnd", B, 0, 1, 1};
 constexpr SettingMember kSpeed{"speedPercent", L"automation.sourcePlaybackFile.speed", R, 1, 200, 100};
 constexpr SettingMember kLinearAlpha{
     "applyAlphaInLinearSpace",
@@ -33,25 +36,25 @@ constexpr std::array<SettingMember, 12> kVideo{{
     {"markInSeconds", L"automation.sourcePlaybackFile.markIn", R, 0, kLongestMark},
     {"markOutSeconds", L"automation.sourcePlaybackFile.markOut", R, 0, kLongestMark},
 }};
-constexpr std::array<SettingMember, 5> kAudio{{kLoop, kRestart, kClose, kHide, kSpeed}};
+constexpr std::array<SettingMember, 5> kAudio{{kLoop, kRestart, kAudioClose, kHide, kSpeed}};
 constexpr std::array<SettingMember, 11> kDynamicMedia{{
     kLoop, kRestart, kClose, kHide, kSpeed, kLinearAlpha, kFlipH, kFlipV, kReverse,
     {"unloadWhenNotShowing", L"automation.sourceDynamicMedia.imageUnload", B, 0, 1},
     {"imageApplyAlphaInLinearSpace", L"automation.sourceDynamicMedia.imageAlpha", B, 0, 1},
 }};
 constexpr std::array<SettingMember, 5> kImageSequence{{
-    {"frameRate", L"automation.sourceImageSequence.frameRate", R, 1, 120},
-    {"loop", L"automation.sourceImageSequence.loop", B, 0, 1},
+    {"frameRate", L"automation.sourceImageSequence.frameRate", R, 1, 120, 30},
+    {"loop", L"automation.sourceImageSequence.loop", B, 0, 1, 1},
     {"restartPlaybackWhenActive",
      L"automation.sourceImageSequence.restartPlaybackWhenActive.WorkspaceCommandModel.VisitConfiguredSourceSettings", B,
-     0, 1},
-    {"playWhenNotVisible", L"automation.sourceImageSequence.playWhenNotVisible", B, 0, 1},
+     0, 1, 1},
+    {"playWhenNotVisible", L"automation.sourceImageSequence.playWhenNotVisible", B, 0, 1, 1},
     {"showNothingWhenPlaybackEnds", L"automation.sourceImageSequence.showNothingWhenPlaybackEnds", B, 0, 1},
 }};
 constexpr std::array<SettingMember, 1> kPresentation{{{"slideIndex", L"presentation.slides", S, 1, 1000}}};
 constexpr std::array<SettingMember, 3> kSlideShow{{
-    {"slide_time", L"automation.sourceImageSlideShow.slideTime", S, 50, 3600000},
-    {"transition_speed", L"automation.sourceImageSlideShow.transitionDuration", S, 0, 3600000},
+    {"slide_time", L"automation.sourceImageSlideShow.slideTime", S, 50, 3600000, 2000},
+    {"transition_speed", L"automation.sourceImageSlideShow.transitionDuration", S, 0, 3600000, 700},
     {"hide", L"automation.sourceImageSlideShow.hideWhenDone", B, 0, 1},
 }};
 

@@ -12,10 +12,10 @@ constexpr MemberKind B = MemberKind::Boolean;
 constexpr MemberKind U = MemberKind::Unsigned;
 
 constexpr std::array<SettingMember, 8> kBrowser{{
-    {"width", L"ui.6ceb014d7b806c19", U, 1, 8192},
-    {"height", L"ui.3d7b34a9b20aec26", U, 1, 8192},
+    {"width", L"ui.6ceb014d7b806c19", U, 1, 8192, 1920},
+    {"height", L"ui.3d7b34a9b20aec26", U, 1, 8192, 1080},
     {"useCustomFrameRate", L"ui.BrowserSourcePropertiesDialog.4bdfd513db77", B, 0, 1},
-    {"fps", L"ui.9b5f26d67de9d9ec", U, 1, 120},
+    {"fps", L"ui.9b5f26d67de9d9ec", U, 1, 120, 30},
     {"shutdownWhenNotVisible", L"ui.49cb26a70db5818e", B, 0, 1},
     {"refreshWhenSceneBecomesActive", L"ui.29562b3f810f70d1", B, 0, 1},
     {"controlAudioViaMixer", L"ui.BrowserSourcePropertiesDialog.03d69c74c0b3", B, 0, 1},
