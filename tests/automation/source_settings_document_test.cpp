@@ -103,6 +103,87 @@ TEST_F(SourceSettingsDocument, SettingsReadsOfTheCommandsKindGiveTheDocument)
     EXPECT_FALSE(Document(L"source.image.settings.get", clip));
 }
 
+TEST_F(SourceSettingsDocument, CaptureBrowserAndDeviceSourcesReportWhatTheyHold)
+{
+    const auto settings = [&](const wchar_t* command, const std::wstring& source)
+    {
+        const std::optional<std::wstring> text = Document(command, source);
+        EXPECT_TRUE(text) << Narrow(command);
+        return text ? *Parsed(*text).ObjectValue()->find("settings")->second.ObjectValue() : JsonValue::Object{};
+    };
+    const JsonValue::Object screen = settings(L"source.displayCapture.settings.get", display);
+    EXPECT_TRUE(*screen.find("targetConfigured")->second.Boolean());
+    EXPECT_EQ(*screen.find("method")->second.String(), "Automatic");
+    EXPECT_TRUE(*screen.find("captureCursor")->second.Boolean());
+    EXPECT_FALSE(*settings(L"source.displayCapture.settings.get", blankDisplay).find("targetConfigured")->second.Boolean());
+    const JsonValue::Object mic = settings(L"source.audioInput.settings.get", microphone);
+    EXPECT_FALSE(*mic.find("usesDefaultEndpoint")->second.Boolean());
+    EXPECT_FALSE(mic.contains("targetConfigured"));
+    const JsonValue::Object browser = settings(L"source.browser.settings.get", page);
+    EXPECT_EQ(*browser.find("pagePermissionLevel")->second.Integer(), 3);
+    EXPECT_TRUE(*browser.find("pageConfigured")->second.Boolean());
+    EXPECT_FALSE(*browser.find("localFile")->second.Boolean());
+    EXPECT_EQ(*browser.find("fps")->second.Integer(), 30);
+    const JsonValue::Object ptz = settings(L"source.ptz.settings.get", openPtz);
+    EXPECT_EQ(*ptz.find("deviceType")->second.String(), "SonyViscaOverIp");
+    EXPECT_FALSE(*ptz.find("credentialConfigured")->second.Boolean());
+    EXPECT_EQ(*ptz.find("ptzSpeed")->second.Integer(), 12);
+    const JsonValue::Object srt = settings(L"source.srtInput.settings.get", lockedSrt);
+    EXPECT_TRUE(*srt.find("credentialConfigured")->second.Boolean());
+    EXPECT_EQ(*srt.find("latencyMs")->second.Integer(), 120);
+    EXPECT_FALSE(*settings(L"source.srtInput.settings.get", openSrt).find("credentialConfigured")->second.Boolean());
+    // Kinds whose remaining sections this build lacks answer with no document.
+    EXPECT_FALSE(Document(L"source.camera.settings.get", deskCamera));
+    EXPECT_FALSE(Document(L"source.video.settings.get", clip));
+}
+
+TEST(SourceSettingsDocumentFields, BrowserPermissionAndRemoteLinkFields)
+{
+    const auto browser = [](const std::vector<Stored>& stored)
+    {
+        const std::vector<OrvexRuntimeCoreSourceSettingView> views = Views(stored);
+        OrvexRuntimeCoreSourceView source{};
+        source.size = sizeof(source);
+        source.settings = views.data();
+        source.settingCount = views.size();
+        SettingsObject object;
+        object.emplace("pagePermissionLevel", JsonValue(std::int64_t{0}));
+        CommandRegistry detached{OrvexRuntimeHandle{}};
+        AppendWebAndRemoteFields(detached, SourceType::Browser, source, object);
+        return object;
+    };
+    EXPECT_EQ(*browser({{u"pagePermissionLevel", 2, 9, 0, u""}}).find("pagePermissionLevel")->second.Integer(), 5);
+    EXPECT_EQ(*browser({{u"pagePermissionLevel", 2, -1, 0, u""}}).find("pagePermissionLevel")->second.Integer(), 1);
+    EXPECT_EQ(*browser({{u"pagePermissionLevel", 3, 0, 2.0, u""}}).find("pagePermissionLevel")->second.Integer(), 1);
+    EXPECT_EQ(*browser({}).find("pagePermissionLevel")->second.Integer(), 1);
+    const SettingsObject local = browser({{u"localFile", 1, 1, 0, u""}, {u"localFilePath", 4, 0, 0, u"/p/index.html"}});
+    EXPECT_TRUE(*local.find("localFile")->second.Boolean());
+    EXPECT_TRUE(*local.find("pageConfigured")->second.Boolean());
+    EXPECT_TRUE(*browser({}).find("pageConfigured")->second.Boolean());
+    EXPECT_FALSE(*browser({{u"url", 4, 0, 0, u""}}).find("pageConfigured")->second.Boolean());
+
+    const auto capture = [](SourceType type, const std::vector<Stored>& stored)
+    {
+        const std::vector<OrvexRuntimeCoreSourceSettingView> views = Views(stored);
+        SettingsObject object;
+        AppendCaptureFields(type, views, object);
+        return object;
+    };
+    EXPECT_TRUE(*capture(SourceType::AudioInput, {{u"endpointId", 4, 0, 0, u"Default"}})
+                     .find("usesDefaultEndpoint")->second.Boolean());
+    EXPECT_TRUE(*capture(SourceType::AudioInput, {}).find("usesDefaultEndpoint")->second.Boolean());
+    EXPECT_EQ(*capture(SourceType::Ptz, {{u"deviceType", 4, 0, 0, u"SonyViscaOverIp "}}).find("deviceType")->second.String(),
+              "None");
+    EXPECT_EQ(*capture(static_cast<SourceType>(49), {}).find("rtspTransport")->second.String(), "Auto");
+    EXPECT_EQ(*capture(static_cast<SourceType>(49), {{u"rtspTransport", 4, 0, 0, u"udp"}})
+                   .find("rtspTransport")->second.String(),
+              "Auto");
+    EXPECT_EQ(*capture(static_cast<SourceType>(49), {}).find("provider")->second.String(), "RtspInput");
+    EXPECT_EQ(*capture(SourceType::WindowCapture, {{u"matchPriority", 4, 0, 0, u"Other"}})
+                   .find("matchPriority")->second.String(),
+              "MatchTitleOtherwiseWindowClass");
+}
+
 TEST(SourceSettingsDocumentFields, ValuesOutsideTheirBoundsOrKindsGiveTheDefault)
 {
     const auto fields = [](SourceType type, const std::vector<Stored>& stored)

@@ -36,10 +36,31 @@ bool IsColourKey(std::string_view key) noexcept
     return false;
 }
 
-// The kinds whose whole document is their value fields.
+// The kinds whose document is complete with the sections built: their value fields
+// and the capture, browser and remote fields.
 bool DocumentComplete(SourceType type) noexcept
 {
-    return type == SourceType::Solid || type == SourceType::Noise;
+    switch (type)
+    {
+    case SourceType::Solid:
+    case SourceType::Noise:
+    case SourceType::OBrowserCapture:
+    case SourceType::Browser:
+    case SourceType::RemoteCamera:
+    case SourceType::RemoteAudio:
+    case SourceType::RemoteScreen:
+    case SourceType::DisplayCapture:
+    case SourceType::WindowCapture:
+    case SourceType::AudioInput:
+    case SourceType::AudioOutput:
+    case SourceType::SrtInput:
+    case SourceType::RistInput:
+    case SourceType::Ptz:
+    case SourceType::ApplicationAudioCapture:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void Put(SettingsObject& object, std::string_view name, Core::Security::JsonValue value)
@@ -220,6 +241,11 @@ std::optional<std::wstring> ConfiguredSourceSettingsDocument(CommandRegistry& re
     }
     SettingsObject settings;
     AppendValueFields(*type, SettingsOf(*source), settings);
+    AppendWebAndRemoteFields(registry, *type, *source, settings);
+    if (IsCaptureSource(*type))
+    {
+        AppendCaptureFields(*type, SettingsOf(*source), settings);
+    }
     std::string id;
     if (!Core::Text::TryWideToUtf8(ViewText(source->id), id))
     {

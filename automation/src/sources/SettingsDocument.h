@@ -31,6 +31,12 @@ using SettingsObject = Core::Security::JsonValue::Object;
 // The plain value fields of the kind from the source's settings.
 void AppendValueFields(SourceType type, SourceSettings settings, SettingsObject& object);
 
+// The derived fields of built-in browser captures, browser pages and remote guests.
+void AppendWebAndRemoteFields(CommandRegistry& registry, SourceType type, const OrvexRuntimeCoreSourceView& source,
+                              SettingsObject& object);
+// The target, credential and choice fields of capture sources.
+void AppendCaptureFields(SourceType type, SourceSettings settings, SettingsObject& object);
+
 // A real as the document writes it: 17 significant digits in the classic form, with
 // ".0" added when the text has no point or exponent.
 std::string FormatDocumentReal(double value);
