@@ -85,19 +85,21 @@ TEST_F(WorkspaceControlFields, FrameHelpersAndTheSnapshotReader)
     // Without a runtime the commands without parameters still answer; the others need
     // the workspace and say that it is unavailable.
     CommandRegistry detached{OrvexRuntimeHandle{}};
-    for (const wchar_t* name : {L"workspace.undo", L"workspace.scene.position.3", L"source.types.list",
-                                L"source.image.create", L"source.networkInput.settings.get"})
+    for (const wchar_t* name : {L"workspace.undo", L"workspace.scene.position.3", L"source.types.list"})
     {
         EXPECT_TRUE(Orvex::Native::Automation::WorkspaceControlFields(detached, CommandIdOf(name), L"c").empty()) << Narrow(name);
     }
-    try
+    for (const wchar_t* name : {L"scene.rename", L"source.image.create", L"source.networkInput.settings.get"})
     {
-        Orvex::Native::Automation::WorkspaceControlFields(detached, CommandIdOf(L"scene.rename"), L"c");
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const std::runtime_error& error)
-    {
-        EXPECT_STREQ(error.what(), "Workspace unavailable");
+        try
+        {
+            Orvex::Native::Automation::WorkspaceControlFields(detached, CommandIdOf(name), L"c");
+            ADD_FAILURE() << "no exception for " << Narrow(name);
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), "Workspace unavailable") << Narrow(name);
+        }
     }
 }
 

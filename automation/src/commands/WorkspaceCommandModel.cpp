@@ -6,6 +6,7 @@
 #include "automation/src/commands/DomainMutationMembers.h"
 #include "automation/src/commands/WorkspaceCommandFamilies.h"
 #include "automation/src/commands/WorkspaceControlOperations.h"
+#include "automation/src/sources/ConfiguredSourceFields.h"
 
 #include <cstring>
 #include <stdexcept>
@@ -348,9 +349,14 @@ CommandFieldList WorkspaceControlFields(CommandRegistry& registry, std::uint32_t
     }
 
     // Configured sources take their fields from their source type's table.
-    if (IsConfiguredSourceCommand(commandId, name) || IsNetworkInputCommand(name))
+    if (IsNetworkInputCommand(name))
     {
-        return {};
+        return ConfiguredSourceCommandFields(registry, commandId, std::nullopt, collectionId);
+    }
+    if (IsConfiguredSourceCommand(commandId, name))
+    {
+        const std::optional<SourceType> type = ConfiguredSourceType(commandId);
+        return type ? ConfiguredSourceCommandFields(registry, commandId, type, collectionId) : CommandFieldList{};
     }
     if (TakesNoParameters(commandId, name))
     {
@@ -395,14 +401,17 @@ bool WithWorkspaceControlPayload(CommandRegistry& registry, std::uint32_t comman
         {
             return builder.Refuse(L"assistant.workspace.invalid");
         }
-        const Snapshot snapshot(registry);
-        Wide(*found->second.String());
-        // The network input payloads come with their source types' settings tables.
-        return builder.Refuse(L"assistant.workspace.invalid");
+        std::optional<SourceType> type;
+        {
+            const Snapshot snapshot(registry);
+            type = FindNetworkInputSourceType(snapshot.View(), Wide(*found->second.String()));
+        }
+        return type ? WithConfiguredSourcePayload(builder, *type) : builder.Refuse(L"assistant.workspace.invalid");
     }
     if (IsConfiguredSourceCommand(commandId, name))
     {
-        return builder.Refuse(L"assistant.workspace.invalid");
+        const std::optional<SourceType> type = ConfiguredSourceType(commandId);
+        return type ? WithConfiguredSourcePayload(builder, *type) : builder.Refuse(L"assistant.workspace.invalid");
     }
     if (std::optional<bool> handled = DynamicSourceGroupPayload(builder))
     {

@@ -1,0 +1,260 @@
+#include "automation/src/sources/SettingsDocument.h"
+
+#include "automation/src/CommandCatalog.h"
+#include "automation/src/commands/CommandFields.h"
+#include "automation/src/commands/WorkspaceCommandFamilies.h"
+#include "automation/src/commands/WorkspaceSnapshot.h"
+#include "automation/src/sources/ConfiguredSourceValidation.h"
+#include "automation/src/sources/SourceVocabulary.h"
+
+#include "foundation/json/JsonWriter.h"
+#include "foundation/text/TextEncoding.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+namespace Orvex::Native::Automation
+{
+
+namespace
+{
+
+constexpr std::array<std::string_view, 12> kColourKeys{"color",      "colorOne",    "colorTwo",     "startColor",
+                                                       "endColor",   "textColor",   "toolColor",    "markerColor",
+                                                       "cursorColor", "outlineColor", "gradientColor", "backgroundColor"};
+
+bool IsColourKey(std::string_view key) noexcept
+{
+    for (const std::string_view colour : kColourKeys)
+    {
+        if (key == colour)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The kinds whose document is complete with the sections built: their value fields
+// and the capture, browser and remote fields.
+bool DocumentComplete(SourceType type) noexcept
+{
+    switch (type)
+    {
+    case SourceType::Solid:
+    case SourceType::Noise:
+    case SourceType::OBrowserCapture:
+    case SourceType::Browser:
+    case SourceType::RemoteCamera:
+    case SourceType::RemoteAudio:
+    case SourceType::RemoteScreen:
+    case SourceType::DisplayCapture:
+    case SourceType::WindowCapture:
+    case SourceType::AudioInput:
+    case SourceType::AudioOutput:
+    case SourceType::SrtInput:
+    case SourceType::RistInput:
+    case SourceType::Ptz:
+    case SourceType::ApplicationAudioCapture:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Put(SettingsObject& object, std::string_view name, Core::Security::JsonValue value)
+{
+    object.emplace(std::string(name), std::move(value));
+}
+
+void Encode(const Core::Security::JsonValue& value, Core::Security::JsonWriter& writer)
+{
+    if (const Core::Security::JsonValue::Object* object = value.ObjectValue())
+    {
+        writer.BeginObject();
+        for (const auto& [name, member] : *object)
+        {
+            writer.Key(name);
+            Encode(member, writer);
+        }
+        writer.EndObject();
+    }
+    else if (const Core::Security::JsonValue::Array* array = value.ArrayValue())
+    {
+        writer.BeginArray();
+        for (const Core::Security::JsonValue& element : *array)
+        {
+            Encode(element, writer);
+        }
+        writer.EndArray();
+    }
+    else if (const std::string* text = value.String())
+    {
+        writer.String(*text);
+    }
+    else if (const std::int64_t* integer = value.Integer())
+    {
+        writer.Integer(*integer);
+    }
+    else if (const double* number = value.Number())
+    {
+        writer.Raw(FormatDocumentReal(*number));
+    }
+    else if (const bool* flag = value.Boolean())
+    {
+        writer.Boolean(*flag);
+    }
+    else
+    {
+        writer.Null();
+    }
+}
+
+std::wstring_view CommandName(std::uint32_t commandId, std::wstring& holder)
+{
+    const OrvexAutomationCommandDescriptor* descriptor = FindCommandDescriptor(commandId);
+    if (descriptor == nullptr)
+    {
+        return {};
+    }
+    const std::u16string_view name = DescriptorName(*descriptor);
+    holder.assign(name.begin(), name.end());
+    return holder;
+}
+
+} // namespace
+
+std::string FormatDocumentReal(double value)
+{
+    char digits[40];
+    const auto written = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::general, 17);
+    std::string text(digits, written.ptr);
+    if (text.find_first_of(".eE") == std::string::npos)
+    {
+        text += ".0";
+    }
+    return text;
+}
+
+std::string EncodeSettingsDocument(const Core::Security::JsonValue& value)
+{
+    std::string out;
+    Core::Security::JsonWriter writer(out);
+    Encode(value, writer);
+    return out;
+}
+
+void AppendValueFields(SourceType type, SourceSettings settings, SettingsObject& object)
+{
+    const SourceVocabulary* vocabulary = FindSourceVocabulary(type);
+    if (vocabulary == nullptr)
+    {
+        return;
+    }
+    for (const SettingMember& member : vocabulary->members)
+    {
+        const std::string_view name = ConfiguredSourceScalarField(type, member.key);
+        const OrvexRuntimeCoreSourceSettingView* setting = FindSourceField(settings, Wide(member.key));
+        if (member.kind == MemberKind::Boolean)
+        {
+            Put(object, name,
+                Core::Security::JsonValue(setting != nullptr && setting->kind == 1 ? setting->booleanValue != 0
+                                                                                   : member.initial != 0));
+            continue;
+        }
+        if (member.kind == MemberKind::Real)
+        {
+            double value = member.initial;
+            if (setting != nullptr && (setting->kind == 3 || setting->kind == 2))
+            {
+                const double held = setting->kind == 3 ? setting->doubleValue : static_cast<double>(setting->int64Value);
+                if (std::isfinite(held) && held >= member.minimum && held <= member.maximum)
+                {
+                    value = held;
+                }
+            }
+            Put(object, name, Core::Security::JsonValue(value));
+            continue;
+        }
+        const bool colour = IsColourKey(member.key);
+        std::optional<double> candidate;
+        if (setting != nullptr && setting->kind == 2)
+        {
+            candidate = static_cast<double>(setting->int64Value);
+        }
+        else if (setting != nullptr && setting->kind == 3 && !colour)
+        {
+            candidate = std::round(setting->doubleValue);
+        }
+        else if (setting != nullptr && setting->kind == 4 && colour)
+        {
+            std::uint32_t parsed = 0;
+            if (ParseSolidColor(ViewText(setting->textValue), parsed))
+            {
+                candidate = parsed;
+            }
+        }
+        double value = member.initial;
+        if (candidate && std::isfinite(*candidate) && *candidate >= member.minimum && *candidate <= member.maximum)
+        {
+            value = *candidate;
+        }
+        if (std::string_view(member.key) == "color")
+        {
+            Put(object, name, Core::Security::JsonValue(FormatSourceArgb(static_cast<std::uint32_t>(value))));
+        }
+        else
+        {
+            Put(object, name, Core::Security::JsonValue(static_cast<std::int64_t>(value)));
+        }
+    }
+}
+
+std::optional<std::wstring> ConfiguredSourceSettingsDocument(CommandRegistry& registry, std::uint32_t commandId,
+                                                             const OrvexAutomationCoreDomainMutationPayload& payload)
+{
+    if (payload.size != sizeof(OrvexAutomationCoreDomainMutationPayload) || payload.operation != 181 ||
+        SettingsOptionsWord(payload) != 0 || payload.settingCount != 0)
+    {
+        return std::nullopt;
+    }
+    const Snapshot snapshot(registry);
+    if (!SourceCommandCollectionActive(snapshot.View(), PayloadText(payload.text2)))
+    {
+        return std::nullopt;
+    }
+    const std::wstring sourceId = PayloadText(payload.text1);
+    std::wstring holder;
+    const std::wstring_view name = CommandName(commandId, holder);
+    const std::optional<SourceType> type = name.starts_with(L"source.networkInput.")
+                                               ? FindNetworkInputSourceType(snapshot.View(), sourceId)
+                                               : ConfiguredSourceType(commandId);
+    if (!type || !DocumentComplete(*type))
+    {
+        return std::nullopt;
+    }
+    const OrvexRuntimeCoreSourceView* source = FindConfiguredSource(snapshot.View(), sourceId, *type);
+    if (source == nullptr)
+    {
+        return std::nullopt;
+    }
+    SettingsObject settings;
+    AppendValueFields(*type, SettingsOf(*source), settings);
+    AppendWebAndRemoteFields(registry, *type, *source, settings);
+    if (IsCaptureSource(*type))
+    {
+        AppendCaptureFields(*type, SettingsOf(*source), settings);
+    }
+    std::string id;
+    if (!Core::Text::TryWideToUtf8(ViewText(source->id), id))
+    {
+        return std::nullopt;
+    }
+    SettingsObject document;
+    document.emplace("settings", Core::Security::JsonValue(std::move(settings)));
+    document.emplace("sourceId", Core::Security::JsonValue(std::move(id)));
+    return Wide(EncodeSettingsDocument(Core::Security::JsonValue(std::move(document))));
+}
+
+} // namespace Orvex::Native::Automation
