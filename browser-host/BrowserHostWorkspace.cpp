@@ -1,0 +1,1302 @@
+// The dedicated browser: the tabs of one session (each an engine page in a window of
+// its own, the current one screencast), the workspace commands that drive them and the
+// workspace and cursor state documents that report them.
+
+#include "browser-common/OBrowserAddress.h"
+#include "browser-common/OBrowserState.h"
+#include "browser-common/OBrowserText.h"
+#include "browser-host/BrowserHostAddress.h"
+#include "browser-host/BrowserHostClient.h"
+#include "browser-host/BrowserHostClientDetail.h"
+#include "browser-host/BrowserHostLog.h"
+#include "foundation/platform/SecureRandom.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace Orvex::BrowserHost
+{
+using namespace Detail;
+namespace OBrowser = ::Orvex::Native::Core::OBrowser;
+
+namespace
+{
+
+constexpr std::array<std::int32_t, 17> kZoomLevels = {25,  33,  50,  67,  75,  80,  90,  100, 110,
+                                                      125, 150, 175, 200, 250, 300, 400, 500};
+
+std::wstring WideOf(const std::string* utf8)
+{
+    std::wstring wide;
+    if (utf8 != nullptr && !::Orvex::Native::Core::Text::TryUtf8ToWide(*utf8, wide))
+    {
+        wide.clear();
+    }
+    return wide;
+}
+
+const char* Bool(bool value)
+{
+    return value ? "true" : "false";
+}
+
+// Members of a command's payload; a member of the wrong type reads as absent.
+bool BoolMember(const Json::JsonValue& payload, std::string_view name, bool fallback = false)
+{
+    const bool* value = Json::JsonBoolean(Json::JsonFind(&payload, name));
+    return value != nullptr ? *value : fallback;
+}
+
+} // namespace
+
+std::int32_t NextZoomLevel(std::int32_t percent, std::int32_t step) noexcept
+{
+    if (step > 0)
+    {
+        for (const std::int32_t level : kZoomLevels)
+        {
+            if (level > percent)
+            {
+                return level;
+            }
+        }
+        return kZoomLevels.back();
+    }
+    for (auto it = kZoomLevels.rbegin(); it != kZoomLevels.rend(); ++it)
+    {
+        if (*it < percent)
+        {
+            return *it;
+        }
+    }
+    return kZoomLevels.front();
+}
+
+std::wstring NewCaptureKey()
+{
+    std::array<std::uint8_t, 16> bytes{};
+    if (!::Orvex::Platform::Foundation::FillSecureRandom(bytes).succeeded)
+    {
+        return {};
+    }
+    // A version-4 UUID, as every domain id of the system.
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+    std::wstring key = L"browser-tab_";
+    for (const std::uint8_t byte : bytes)
+    {
+        key.push_back(kDigits[byte >> 4]);
+        key.push_back(kDigits[byte & 0x0F]);
+    }
+    return key;
+}
+
+bool OrvexBrowserHostClient::OwnsTarget(const std::string& targetId) const
+{
+    if (!Dedicated())
+    {
+        return targetId_ == targetId;
+    }
+    return std::any_of(tabs_.begin(), tabs_.end(), [&](const auto& entry) { return entry.second.targetId == targetId; });
+}
+
+bool OrvexBrowserHostClient::OwnsEngineSession(const std::string& sessionId) const
+{
+    return !TargetOfEngineSession(sessionId).empty();
+}
+
+std::string OrvexBrowserHostClient::TargetOfEngineSession(const std::string& sessionId) const
+{
+    if (!Dedicated())
+    {
+        return engineSession_ == sessionId ? targetId_ : std::string();
+    }
+    for (const auto& [id, tab] : tabs_)
+    {
+        if (tab.engineSession == sessionId)
+        {
+            return tab.targetId;
+        }
+    }
+    return {};
+}
+
+OrvexBrowserHostClient::Tab* OrvexBrowserHostClient::FindTab(std::int32_t tabId)
+{
+    const auto it = tabs_.find(tabId);
+    return it != tabs_.end() ? &it->second : nullptr;
+}
+
+OrvexBrowserHostClient::Tab* OrvexBrowserHostClient::FindTabBySession(const std::string& sessionId)
+{
+    for (auto& [id, tab] : tabs_)
+    {
+        if (tab.engineSession == sessionId)
+        {
+            return &tab;
+        }
+    }
+    return nullptr;
+}
+
+OrvexBrowserHostClient::Tab* OrvexBrowserHostClient::OpenTab(std::int32_t tabId)
+{
+    return closingTabs_.contains(tabId) ? nullptr : FindTab(tabId);
+}
+
+std::size_t OrvexBrowserHostClient::OpenTabCount() const
+{
+    return tabs_.size() - closingTabs_.size();
+}
+
+bool OrvexBrowserHostClient::CreateWorkspace()
+{
+    if (!StartChannel())
+    {
+        return false;
+    }
+    defaultZoomPercent_ = ipc_->Config().defaultZoomPercent;
+    // The engine keeps no logins of its own here: saved logins belong to the runtime,
+    // and the headless engine's password manager and autofill are not started.
+    const std::wstring first = Address(ipc_->Config().url);
+    if (!CreateTab(first.empty() ? std::wstring(L"about:blank") : first, 0, false, false))
+    {
+        AppendBrowserHostEvent(kClientArea, L"Browser tab could not be created.");
+    }
+    PublishNavigationState(false);
+    return true;
+}
+
+bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t nextToTabId, bool deferLoad,
+                                       bool background)
+{
+    if (shuttingDown_ || tabs_.size() >= kMaxWorkspaceTabs)
+    {
+        return false;
+    }
+    BrowserEngine& engine = app_.Engine();
+    const auto target =
+        engine.Call("Target.createTarget",
+                    ObjectJson([&](Json::JsonWriter& w) { w.Key("url").String("about:blank").Key("newWindow").Boolean(true); }),
+                    {}, kEngineCallMilliseconds);
+    const std::string* targetId = target ? StringMember(&*target, "targetId") : nullptr;
+    if (targetId == nullptr)
+    {
+        return false;
+    }
+    const std::string targetParams = ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(*targetId); });
+    const auto attached = engine.Call(
+        "Target.attachToTarget",
+        ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(*targetId).Key("flatten").Boolean(true); }), {},
+        kEngineCallMilliseconds);
+    const auto window = engine.Call("Browser.getWindowForTarget", targetParams, {}, kEngineCallMilliseconds);
+    const std::string* session = attached ? StringMember(&*attached, "sessionId") : nullptr;
+    const std::wstring captureKey = NewCaptureKey();
+    if (session == nullptr || !window || captureKey.empty())
+    {
+        engine.Send("Target.closeTarget", targetParams, {}, {});
+        return false;
+    }
+    app_.BrowserPageStarted();
+
+    Tab tab;
+    tab.id = nextTabId_++;
+    tab.targetId = *targetId;
+    tab.engineSession = *session;
+    tab.windowId = IntegerMember(&*window, "windowId", 0);
+    tab.captureKey = captureKey;
+    tab.currentUrl = L"about:blank";
+    tab.requestedZoomPercent = defaultZoomPercent_;
+    if (address != L"about:blank")
+    {
+        tab.pendingAddress = address;
+    }
+    tab.initialZoomPending = defaultZoomPercent_ != 100;
+    tab.deferLoad = deferLoad && address != L"about:blank";
+    const std::int32_t id = tab.id;
+    const std::string& engineSession = *session;
+    engine.Call("Browser.setContentsSize",
+                ObjectJson(
+                    [&](Json::JsonWriter& w)
+                    {
+                        w.Key("windowId").Integer(tab.windowId).Key("width").Integer(wantedWidth_.load());
+                        w.Key("height").Integer(wantedHeight_.load());
+                    }),
+                {}, kEngineCallMilliseconds);
+    // The dedicated browser's pages are opaque: what a page leaves unpainted is white.
+    engine.Call("Emulation.setDefaultBackgroundColorOverride", R"({"color":{"r":255,"g":255,"b":255,"a":1}})",
+                engineSession, kEngineCallMilliseconds);
+    engine.Call("Page.enable", {}, engineSession, kEngineCallMilliseconds);
+    engine.Call("Inspector.enable", {}, engineSession, kEngineCallMilliseconds);
+    engine.Call("Network.enable", {}, engineSession, kEngineCallMilliseconds);
+    engine.Call("Security.enable", {}, engineSession, kEngineCallMilliseconds);
+    // The page was made blank to be set up before its first address: that blank entry
+    // is no step back.
+    if (const auto history = engine.Call("Page.getNavigationHistory", {}, engineSession, kEngineCallMilliseconds))
+    {
+        const auto* entries = Json::JsonArrayValue(Json::JsonFind(&*history, "entries"));
+        if (entries != nullptr && !entries->empty())
+        {
+            tab.blankEntryId = IntegerMember(&entries->front(), "id", -1);
+        }
+    }
+    tabs_.emplace(id, std::move(tab));
+    const auto after = std::find(tabOrder_.begin(), tabOrder_.end(), nextToTabId);
+    tabOrder_.insert(after != tabOrder_.end() ? after + 1 : tabOrder_.end(), id);
+    Tab& registered = tabs_.at(id);
+    if (registered.initialZoomPending)
+    {
+        // The first load waits for the default zoom.
+        ApplyPageZoom(registered, defaultZoomPercent_, 0);
+    }
+    else if (!registered.deferLoad && !registered.pendingAddress.empty())
+    {
+        LoadAddress(registered, registered.pendingAddress);
+    }
+    if (!background || currentTabId_ == 0)
+    {
+        SelectTab(id);
+    }
+    AppendBrowserHostEvent(kClientArea, L"Browser tab created.");
+    return true;
+}
+
+void OrvexBrowserHostClient::LoadAddress(Tab& tab, const std::wstring& address)
+{
+    app_.Engine().Send("Page.navigate", ObjectJson([&](Json::JsonWriter& w) { w.Key("url").String(Utf8(address)); }),
+                       tab.engineSession, {});
+}
+
+void OrvexBrowserHostClient::SelectTab(std::int32_t tabId)
+{
+    Tab* tab = OpenTab(tabId);
+    if (tab == nullptr)
+    {
+        return;
+    }
+    if (tab->deferLoad)
+    {
+        tab->deferLoad = false;
+        if (!tab->initialZoomPending && !tab->pendingAddress.empty())
+        {
+            LoadAddress(*tab, tab->pendingAddress);
+        }
+    }
+    if (currentTabId_ == tabId)
+    {
+        return;
+    }
+    if (currentTabId_ != 0)
+    {
+        ReleaseInput();
+    }
+    currentTabId_ = tabId;
+    targetId_ = tab->targetId;
+    engineSession_ = tab->engineSession;
+    windowId_ = tab->windowId;
+    pageOpen_ = true;
+    UpdateCaptureVisibility();
+}
+
+void OrvexBrowserHostClient::UpdateCaptureVisibility()
+{
+    // Only the current tab's pictures travel: the session carries one picture stream.
+    // Every other tab stops painting for the host.
+    for (const auto& [id, tab] : tabs_)
+    {
+        if (id != currentTabId_ || closingTabs_.contains(id))
+        {
+            app_.Engine().Send("Page.stopScreencast", {}, tab.engineSession, {});
+        }
+    }
+    if (Tab* current = OpenTab(currentTabId_))
+    {
+        SetContentsSize(wantedWidth_, wantedHeight_);
+        app_.Engine().Send("Page.stopScreencast", {}, current->engineSession, {});
+        StartScreencast();
+    }
+}
+
+void OrvexBrowserHostClient::MarkTabClosing(std::int32_t tabId)
+{
+    closingTabs_.insert(tabId);
+}
+
+bool OrvexBrowserHostClient::CloseTab(std::int32_t tabId)
+{
+    Tab* tab = OpenTab(tabId);
+    if (tab == nullptr)
+    {
+        return false;
+    }
+    const std::wstring remembered = !tab->pendingAddress.empty() ? tab->pendingAddress : CleanUrl(tab->currentUrl);
+    if (!remembered.empty() && remembered != L"about:blank")
+    {
+        recentlyClosed_.push_back(remembered);
+        if (recentlyClosed_.size() > kMaxRecentlyClosed)
+        {
+            recentlyClosed_.erase(recentlyClosed_.begin());
+        }
+    }
+    if (OpenTabCount() < 2)
+    {
+        // The last tab stays, blank, under a new capture key.
+        const std::wstring key = NewCaptureKey();
+        if (!key.empty())
+        {
+            tab->captureKey = key;
+        }
+        tab->pendingAddress = L"about:blank";
+        tab->deferLoad = false;
+        tab->title.clear();
+        tab->favicon.clear();
+        tab->errorKind.clear();
+        UpdateCaptureVisibility();
+        LoadAddress(*tab, L"about:blank");
+        return true;
+    }
+    MarkTabClosing(tabId);
+    if (currentTabId_ == tabId)
+    {
+        std::int32_t successor = 0;
+        const auto at = std::find(tabOrder_.begin(), tabOrder_.end(), tabId);
+        for (auto it = at; it != tabOrder_.end() && successor == 0; ++it)
+        {
+            if (!closingTabs_.contains(*it))
+            {
+                successor = *it;
+            }
+        }
+        for (auto it = tabOrder_.rbegin(); it != tabOrder_.rend() && successor == 0; ++it)
+        {
+            if (!closingTabs_.contains(*it))
+            {
+                successor = *it;
+            }
+        }
+        if (successor != 0)
+        {
+            SelectTab(successor);
+        }
+    }
+    OrvexBrowserHostApp& app = app_;
+    const std::string targetId = tab->targetId;
+    app_.Engine().Send(
+        "Target.closeTarget", ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(targetId); }), {},
+        [&app, targetId](const Json::JsonValue*) { app.Loop().Post([&app, targetId] { app.PageGone(targetId); }); });
+    return true;
+}
+
+bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
+{
+    const auto it = std::find_if(tabs_.begin(), tabs_.end(),
+                                 [&](const auto& entry) { return entry.second.targetId == targetId; });
+    if (it == tabs_.end())
+    {
+        return tabs_.empty();
+    }
+    const std::int32_t id = it->first;
+    tabs_.erase(it);
+    std::erase(tabOrder_, id);
+    closingTabs_.erase(id);
+    if (currentTabId_ == id)
+    {
+        // A page that ended by itself (its renderer gone): another tab is shown.
+        currentTabId_ = 0;
+        pageOpen_ = false;
+        for (const std::int32_t candidate : tabOrder_)
+        {
+            if (!closingTabs_.contains(candidate))
+            {
+                SelectTab(candidate);
+                break;
+            }
+        }
+    }
+    const bool ended = tabs_.empty();
+    if (ended)
+    {
+        shuttingDown_ = true;
+        pageOpen_ = false;
+        {
+            std::lock_guard lock(frameMutex_);
+            senderStopping_ = true;
+        }
+        frameSignal_.notify_all();
+    }
+    else
+    {
+        PublishWorkspace();
+        PublishCursor();
+    }
+    app_.BrowserPageFinished();
+    return ended;
+}
+
+void OrvexBrowserHostClient::LoadNextRestoredTab()
+{
+    restoreScheduled_ = false;
+    if (shuttingDown_)
+    {
+        return;
+    }
+    Tab* next = nullptr;
+    for (const std::int32_t id : tabOrder_)
+    {
+        Tab* candidate = OpenTab(id);
+        if (candidate != nullptr && candidate->deferLoad)
+        {
+            next = candidate;
+            break;
+        }
+    }
+    if (next == nullptr)
+    {
+        return;
+    }
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    const auto step = [weak]
+    {
+        if (auto self = weak.lock())
+        {
+            self->LoadNextRestoredTab();
+        }
+    };
+    const Tab* anchor = OpenTab(restoreAnchorTabId_);
+    if (anchor != nullptr && anchor->errorKind.empty() && (anchor->loading || !anchor->pendingAddress.empty()) &&
+        std::chrono::steady_clock::now() - restoreStartedAt_ < kRestoreTabLimit)
+    {
+        restoreScheduled_ = true;
+        app_.Loop().PostDelayed(kRestoreStepDelay, step);
+        return;
+    }
+    next->deferLoad = false;
+    restoreAnchorTabId_ = next->id;
+    restoreStartedAt_ = std::chrono::steady_clock::now();
+    if (!next->initialZoomPending && !next->pendingAddress.empty())
+    {
+        LoadAddress(*next, next->pendingAddress);
+    }
+    PublishWorkspace();
+    restoreScheduled_ = true;
+    app_.Loop().PostDelayed(kRestoreStepDelay, step);
+}
+
+void OrvexBrowserHostClient::StopWorkspacePage(std::int32_t tabId, bool escape)
+{
+    Tab* tab = OpenTab(tabId);
+    if (tab == nullptr)
+    {
+        return;
+    }
+    if (escape)
+    {
+        // Escape leaves a page's full screen first; only a page not in full screen
+        // stops loading.
+        app_.Engine().Send("Runtime.evaluate",
+                           R"({"expression":"document.fullscreenElement ? (document.exitFullscreen(), true) : false"})",
+                           tab->engineSession, {});
+    }
+    app_.Engine().Send("Page.stopLoading", {}, tab->engineSession, {});
+    tab->pendingAddress.clear();
+    tab->deferLoad = false;
+}
+
+void OrvexBrowserHostClient::GoInHistory(Tab& tab, std::int32_t delta)
+{
+    if ((delta < 0 && !tab.canGoBack) || (delta > 0 && !tab.canGoForward))
+    {
+        return;
+    }
+    BrowserEngine& engine = app_.Engine();
+    const auto history = engine.Call("Page.getNavigationHistory", {}, tab.engineSession, kEngineCallMilliseconds);
+    const std::int64_t current = history ? IntegerMember(&*history, "currentIndex", -1) : -1;
+    const auto* entries = history ? Json::JsonArrayValue(Json::JsonFind(&*history, "entries")) : nullptr;
+    const std::int64_t wanted = current + delta;
+    if (entries != nullptr && current >= 0 && wanted >= FirstHistoryIndex(*entries, tab.blankEntryId) &&
+        wanted < static_cast<std::int64_t>(entries->size()))
+    {
+        const std::int64_t entryId = IntegerMember(&(*entries)[static_cast<std::size_t>(wanted)], "id", -1);
+        engine.Send("Page.navigateToHistoryEntry",
+                    ObjectJson([&](Json::JsonWriter& w) { w.Key("entryId").Integer(entryId); }), tab.engineSession, {});
+    }
+}
+
+void OrvexBrowserHostClient::RefreshHistory(std::int32_t tabId)
+{
+    Tab* tab = FindTab(tabId);
+    if (tab == nullptr)
+    {
+        return;
+    }
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    app_.Engine().Send(
+        "Page.getNavigationHistory", {}, tab->engineSession,
+        [weak, &loop, tabId, blank = tab->blankEntryId](const Json::JsonValue* result)
+        {
+            const std::int64_t current = result ? IntegerMember(result, "currentIndex", -1) : -1;
+            const auto* entries = result ? Json::JsonArrayValue(Json::JsonFind(result, "entries")) : nullptr;
+            if (entries == nullptr || current < 0 || current >= static_cast<std::int64_t>(entries->size()))
+            {
+                return;
+            }
+            const bool back = current > FirstHistoryIndex(*entries, blank);
+            const bool forward = current + 1 < static_cast<std::int64_t>(entries->size());
+            loop.Post(
+                [weak, tabId, back, forward]
+                {
+                    auto self = weak.lock();
+                    Tab* tab = self ? self->FindTab(tabId) : nullptr;
+                    if (tab == nullptr || (tab->canGoBack == back && tab->canGoForward == forward))
+                    {
+                        return;
+                    }
+                    tab->canGoBack = back;
+                    tab->canGoForward = forward;
+                    self->PublishWorkspace();
+                });
+        });
+}
+
+bool OrvexBrowserHostClient::ApplyPageZoom(Tab& tab, std::int32_t percent, std::uint64_t requestId)
+{
+    if (percent < kMinZoomPercent || percent > kMaxZoomPercent)
+    {
+        return false;
+    }
+    const std::int32_t key = ++nextZoomKey_;
+    tab.zoomRequestKey = key;
+    tab.requestedZoomPercent = percent;
+    // A zoomed page lays out in a viewport of the view's size over the scale, drawn at
+    // the view's size.
+    const double scale = percent / 100.0;
+    const auto width = static_cast<std::int64_t>(std::lround(wantedWidth_ / scale));
+    const auto height = static_cast<std::int64_t>(std::lround(wantedHeight_ / scale));
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    const std::int32_t tabId = tab.id;
+    const auto finish = [weak, tabId, key, percent, requestId](bool succeeded)
+    {
+        if (auto self = weak.lock())
+        {
+            self->FinishPageZoom(tabId, key, percent, requestId, succeeded);
+        }
+    };
+    const bool sent = app_.Engine().Send(
+        "Emulation.setDeviceMetricsOverride",
+        ObjectJson(
+            [&](Json::JsonWriter& w)
+            {
+                w.Key("width").Integer(width).Key("height").Integer(height).Key("deviceScaleFactor").Integer(1);
+                w.Key("mobile").Boolean(false).Key("scale").Number(scale);
+            }),
+        tab.engineSession,
+        [finish, &loop](const Json::JsonValue* result)
+        { loop.Post([finish, succeeded = result != nullptr] { finish(succeeded); }); });
+    if (!sent)
+    {
+        tab.requestedZoomPercent = tab.zoomPercent;
+        return false;
+    }
+    pendingZoomKeys_.insert(key);
+    loop.PostDelayed(kZoomAnswerLimit, [finish] { finish(false); });
+    return true;
+}
+
+void OrvexBrowserHostClient::FinishPageZoom(std::int32_t tabId, std::int32_t key, std::int32_t percent,
+                                            std::uint64_t requestId, bool succeeded)
+{
+    // The first of the result and the expiry answers; the other finds nothing to do.
+    if (pendingZoomKeys_.erase(key) == 0)
+    {
+        return;
+    }
+    Tab* tab = FindTab(tabId);
+    if (tab != nullptr && tab->zoomRequestKey == key)
+    {
+        if (succeeded)
+        {
+            tab->zoomPercent = percent;
+        }
+        else if (requestId != 0)
+        {
+            tab->requestedZoomPercent = tab->zoomPercent;
+        }
+        if (tab->initialZoomPending)
+        {
+            tab->initialZoomPending = false;
+            if (!tab->deferLoad && !tab->pendingAddress.empty())
+            {
+                LoadAddress(*tab, tab->pendingAddress);
+            }
+        }
+        PublishWorkspace();
+    }
+    if (requestId != 0)
+    {
+        AnswerDetail(requestId, L"Browser zoom response.", succeeded ? L"accepted" : L"zoomRejected");
+    }
+}
+
+void OrvexBrowserHostClient::AnswerDetail(std::uint64_t requestId, std::wstring_view message, std::wstring_view detail)
+{
+    ipc_->SendStatus(0, message, detail, requestId);
+}
+
+void OrvexBrowserHostClient::RefreshTitle(std::int32_t tabId)
+{
+    // The engine does not always report a page's title when it is set: it is asked
+    // once the document is there.
+    Tab* tab = FindTab(tabId);
+    if (tab == nullptr)
+    {
+        return;
+    }
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    app_.Engine().Send("Target.getTargetInfo",
+                       ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(tab->targetId); }), {},
+                       [weak, &loop](const Json::JsonValue* result)
+                       {
+                           const Json::JsonValue* info = result != nullptr ? Json::JsonFind(result, "targetInfo") : nullptr;
+                           if (info == nullptr)
+                           {
+                               return;
+                           }
+                           loop.Post(
+                               [weak, info = std::make_shared<Json::JsonValue>(*info)]
+                               {
+                                   if (auto self = weak.lock())
+                                   {
+                                       self->OnTargetInfoChanged(*info);
+                                   }
+                               });
+                       });
+}
+
+void OrvexBrowserHostClient::OnTargetInfoChanged(const Json::JsonValue& info)
+{
+    const std::string* targetId = StringMember(&info, "targetId");
+    for (auto& [id, tab] : tabs_)
+    {
+        if (targetId == nullptr || tab.targetId != *targetId)
+        {
+            continue;
+        }
+        std::wstring title = WideOf(StringMember(&info, "title"));
+        if (title.size() > kMaxTabTitleCharacters)
+        {
+            title.resize(kMaxTabTitleCharacters);
+        }
+        // The engine names an untitled page by its address; the tab has no title then.
+        const std::wstring url = WideOf(StringMember(&info, "url"));
+        const std::size_t scheme = url.find(L"://");
+        const std::wstring_view shortUrl =
+            scheme == std::wstring::npos ? std::wstring_view(url) : std::wstring_view(url).substr(scheme + 3);
+        if (title == url || title == shortUrl || title == L"about:blank")
+        {
+            title.clear();
+        }
+        if (title != tab.title)
+        {
+            tab.title = std::move(title);
+            PublishWorkspace();
+        }
+        return;
+    }
+}
+
+void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std::string& method,
+                                        const Json::JsonValue& params)
+{
+    Tab* tab = FindTabBySession(sessionId);
+    if (tab == nullptr)
+    {
+        return;
+    }
+    const std::int32_t id = tab->id;
+    if (method == "Page.screencastFrame")
+    {
+        if (id == currentTabId_ && !closingTabs_.contains(id))
+        {
+            OnScreencastFrame(params);
+            return;
+        }
+        app_.Engine().Send("Page.screencastFrameAck",
+                           ObjectJson([&](Json::JsonWriter& w)
+                                      { w.Key("sessionId").Integer(IntegerMember(&params, "sessionId", 0)); }),
+                           sessionId, {});
+    }
+    else if (method == "Page.frameNavigated")
+    {
+        const Json::JsonValue* frame = Json::JsonFind(&params, "frame");
+        if (frame == nullptr || Json::JsonFind(frame, "parentId") != nullptr)
+        {
+            return;
+        }
+        tab->currentUrl = WideOf(StringMember(frame, "url"));
+        tab->committedAddress = CleanUrl(tab->currentUrl);
+        // The blank page a tab starts from is no commit of the address it waits for.
+        if (tab->currentUrl != L"about:blank" || tab->pendingAddress == L"about:blank")
+        {
+            tab->pendingAddress.clear();
+            tab->errorKind.clear();
+        }
+        ++tab->visit;
+        if (id == currentTabId_)
+        {
+            // A main-frame navigation may have moved the page to another renderer.
+            StartScreencast();
+        }
+        RefreshHistory(id);
+        PublishNavigationState(false);
+    }
+    else if (method == "Page.navigatedWithinDocument")
+    {
+        const std::string* frame = StringMember(&params, "frameId");
+        if (frame != nullptr && *frame == tab->targetId)
+        {
+            tab->currentUrl = WideOf(StringMember(&params, "url"));
+            tab->committedAddress = CleanUrl(tab->currentUrl);
+            RefreshHistory(id);
+            PublishNavigationState(false);
+        }
+    }
+    else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading")
+    {
+        const std::string* frame = StringMember(&params, "frameId");
+        if (frame != nullptr && *frame == tab->targetId)
+        {
+            tab->loading = method == "Page.frameStartedLoading";
+            if (tab->loading)
+            {
+                PublishNavigationState(false);
+            }
+            else
+            {
+                PublishWorkspace();
+            }
+        }
+    }
+    else if (method == "Page.loadEventFired")
+    {
+        ++tab->documentRevision;
+        PublishWorkspace();
+        RefreshTitle(id);
+    }
+    else if (method == "Page.domContentEventFired")
+    {
+        RefreshTitle(id);
+    }
+    else if (method == "Security.visibleSecurityStateChanged")
+    {
+        const Json::JsonValue* state = Json::JsonFind(&params, "visibleSecurityState");
+        const std::string* level = StringMember(state, "securityState");
+        tab->securityState = level != nullptr ? *level : std::string();
+        PublishWorkspace();
+    }
+    else if (method == "Network.requestWillBeSent")
+    {
+        const std::string* type = StringMember(&params, "type");
+        const std::string* frame = StringMember(&params, "frameId");
+        const std::string* request = StringMember(&params, "requestId");
+        if (type != nullptr && *type == "Document" && frame != nullptr && *frame == tab->targetId && request != nullptr)
+        {
+            tab->documentRequests.insert(*request);
+        }
+    }
+    else if (method == "Network.loadingFinished")
+    {
+        if (const std::string* request = StringMember(&params, "requestId"))
+        {
+            tab->documentRequests.erase(*request);
+        }
+    }
+    else if (method == "Network.loadingFailed")
+    {
+        const std::string* request = StringMember(&params, "requestId");
+        if (request == nullptr || tab->documentRequests.erase(*request) == 0)
+        {
+            return;
+        }
+        const std::string* errorText = StringMember(&params, "errorText");
+        const std::int32_t code = BrowserNetErrorCode(errorText != nullptr ? *errorText : std::string_view{});
+        // A stopped or replaced load is no failure of the page.
+        if (code == -3)
+        {
+            return;
+        }
+        // The engine's certificate errors are -200 to -299; none is ever overridden.
+        tab->errorKind = code <= -200 && code > -300 ? L"certificate" : L"load";
+        AppendBrowserHostEvent(kClientArea, L"Browser tab page load failed with error " + std::to_wstring(code) + L".");
+        PublishWorkspace();
+    }
+    else if (method == "Inspector.targetCrashed")
+    {
+        AppendBrowserHostEvent(kClientArea, L"Browser tab renderer crashed.");
+        tab->errorKind = L"load";
+        tab->loading = false;
+        PublishWorkspace();
+    }
+}
+
+std::wstring OrvexBrowserHostClient::DisplayedAddress(const Tab& tab) const
+{
+    if (!tab.pendingAddress.empty())
+    {
+        return tab.pendingAddress;
+    }
+    if (!tab.committedAddress.empty())
+    {
+        return tab.committedAddress;
+    }
+    return CleanUrl(tab.currentUrl);
+}
+
+std::string OrvexBrowserHostClient::WorkspaceStateJson() const
+{
+    std::string json;
+    json.reserve(1024 + tabs_.size() * 768);
+    // Nothing of full-page captures, permissions, downloads, menus or suggestions is
+    // running: their members report their idle values.
+    json += R"({"screenshotId":0,"screenshotFailureCode":0,"screenshotProgress":0,"screenshotState":"")";
+    json += ",\"active\":" + std::to_string(tabs_.contains(currentTabId_) && !closingTabs_.contains(currentTabId_) ? currentTabId_.load() : 0);
+    json += ",\"tabs\":[";
+    bool first = true;
+    for (const std::int32_t id : tabOrder_)
+    {
+        const auto found = tabs_.find(id);
+        if (found == tabs_.end() || closingTabs_.contains(id))
+        {
+            continue;
+        }
+        const Tab& tab = found->second;
+        const std::wstring url = DisplayedAddress(tab);
+        const bool secure = tab.pendingAddress.empty() && tab.securityState == "secure";
+        const bool broken = tab.securityState == "insecure-broken";
+        const char* security = secure                                                                   ? "secure"
+                               : tab.errorKind == L"certificate" || url.starts_with(L"http://") || broken ? "insecure"
+                               : url.empty() || url == L"about:blank"                                   ? "neutral"
+                                                                                                        : "warning";
+        const bool loading = tab.deferLoad || !tab.errorKind.empty() ? false
+                                                                      : tab.loading || !tab.pendingAddress.empty();
+        const bool committed =
+            tab.pendingAddress.empty() && !tab.committedAddress.empty() && OBrowser::IsWebUrl(tab.committedAddress);
+        json += first ? "{" : ",{";
+        first = false;
+        json += "\"group\":\"\",\"captureKey\":" + OBrowser::Quote(tab.captureKey);
+        json += ",\"id\":" + std::to_string(tab.id);
+        json += ",\"documentRevision\":" + std::to_string(tab.documentRevision);
+        json += ",\"title\":" + OBrowser::Quote(tab.title);
+        json += ",\"url\":" + OBrowser::Quote(url);
+        json += ",\"favicon\":" + OBrowser::Quote(tab.favicon);
+        json += std::string(",\"loading\":") + Bool(loading);
+        json += std::string(",\"back\":") + Bool(tab.canGoBack);
+        json += std::string(",\"forward\":") + Bool(tab.canGoForward);
+        json += std::string(",\"muted\":") + Bool(tab.muted);
+        json += std::string(",\"secure\":") + Bool(secure);
+        json += std::string(",\"security\":\"") + security + "\"";
+        json += std::string(",\"committed\":") + Bool(committed);
+        json += ",\"visit\":" + std::to_string(tab.visit);
+        json += ",\"zoom\":" + std::to_string(tab.zoomPercent);
+        json += ",\"error\":" + OBrowser::Quote(tab.errorKind);
+        // No login form is looked for yet: the login members are empty, and a password
+        // has no member at all.
+        json += R"(,"loginBridge":"","formToken":0,"formOrigin":"","loginPrompt":0,"loginOrigin":"",)"
+                R"("loginUsername":"","formFocused":false,"formFocus":0,"passwordOnly":false,"formX":0,"formY":0,)"
+                R"("formWidth":0,"formHeight":0,"formViewportWidth":0,"formViewportHeight":0})";
+    }
+    json += "],\"groups\":[],\"findCount\":0,\"findActive\":0";
+    json += R"(,"permissionOrigin":"","permissionId":0,"permissionFlags":0,"mediaPermission":false)";
+    json += R"(,"downloads":[],"contextMenu":[],"contextId":0,"contextTab":0,"contextX":0,"contextY":0)";
+    json += R"(,"contextLink":"","contextImage":"","contextSelection":"","contextImportText":"","contextPage":"")";
+    json += R"(,"contextCaptureKey":"","contextVariants":[],"recentlyClosed":[)";
+    for (std::size_t i = 0; i < recentlyClosed_.size(); ++i)
+    {
+        json += (i == 0 ? "" : ",") + OBrowser::Quote(recentlyClosed_[i]);
+    }
+    json += R"(],"suggestionQuery":"","suggestionsLoading":false,"searchSuggestions":[]})";
+    return json;
+}
+
+std::string OrvexBrowserHostClient::CursorStateJson() const
+{
+    const auto found = tabs_.find(currentTabId_);
+    if (found == tabs_.end())
+    {
+        return R"({"tab":0,"shape":"arrow"})";
+    }
+    const std::wstring& state = found->second.cursorState;
+    return "{\"tab\":" + std::to_string(found->first) + "," + Utf8(std::wstring_view(state).substr(1));
+}
+
+void OrvexBrowserHostClient::PublishWorkspace()
+{
+    if (!Dedicated())
+    {
+        return;
+    }
+    // A failed send is not checked: the next publication sends the whole document.
+    ipc_->SendWorkspaceState(OBrowser::Wide(WorkspaceStateJson()));
+}
+
+void OrvexBrowserHostClient::PublishCursor()
+{
+    if (!Dedicated())
+    {
+        return;
+    }
+    std::wstring state = OBrowser::Wide(CursorStateJson());
+    if (state == lastCursorState_)
+    {
+        return;
+    }
+    lastCursorState_ = state;
+    if (!ipc_->SendCursorState(state))
+    {
+        RequestShutdownOnUiThread();
+    }
+}
+
+void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::uint32_t code, std::int32_t tabId,
+                                                 std::wstring text)
+{
+    if (!app_.Loop().OnUiThread())
+    {
+        std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+        app_.Loop().Post(
+            [weak, requestId, code, tabId, text = std::move(text)]() mutable
+            {
+                if (auto self = weak.lock())
+                {
+                    self->WorkspaceOnUiThread(requestId, code, tabId, std::move(text));
+                }
+            });
+        return;
+    }
+    if (!Dedicated() || shuttingDown_)
+    {
+        return (void)ipc_->SendStatus(-1, L"Browser is unavailable.", {}, requestId);
+    }
+    Json::JsonValue payload;
+    {
+        std::string utf8;
+        std::wstring error;
+        if (!::Orvex::Native::Core::Text::TryWideToUtf8(text, utf8) ||
+            !Json::ParseJson(utf8, payload, error, OBrowser::kMaxStateDocumentBytes) ||
+            Json::JsonObjectValue(&payload) == nullptr)
+        {
+            return (void)ipc_->SendStatus(0, L"Browser command rejected.", {}, requestId);
+        }
+    }
+    const std::int32_t targetId = tabId == 0 ? currentTabId_.load() : tabId;
+    Tab* target = OpenTab(targetId);
+    bool accepted = true;
+    bool deferred = false;
+    const auto address = [&](std::string_view name) { return Address(OBrowser::Text(&payload, name)); };
+    switch (code)
+    {
+    case 0:
+        break;
+    case 1:
+    {
+        const std::wstring url = address("url");
+        const bool nextToTab = BoolMember(payload, "nextToTab");
+        accepted = !url.empty() && (!nextToTab || target != nullptr) &&
+                   CreateTab(url, nextToTab ? target->id : 0, BoolMember(payload, "deferLoad"), false);
+        break;
+    }
+    case 2:
+    {
+        const std::wstring scope = OBrowser::Text(&payload, "scope");
+        if (target == nullptr)
+        {
+            accepted = false;
+        }
+        else if (scope.empty())
+        {
+            accepted = CloseTab(target->id);
+        }
+        else if (scope == L"others" || scope == L"right")
+        {
+            const std::int32_t kept = target->id;
+            const std::vector<std::int32_t> order = tabOrder_;
+            const auto at = std::find(order.begin(), order.end(), kept);
+            if (at == order.end())
+            {
+                accepted = false;
+                break;
+            }
+            SelectTab(kept);
+            for (auto it = order.begin(); it != order.end(); ++it)
+            {
+                if (*it != kept && (scope == L"others" || it > at))
+                {
+                    CloseTab(*it);
+                }
+            }
+        }
+        else
+        {
+            accepted = false;
+        }
+        break;
+    }
+    case 3:
+        if (target == nullptr)
+        {
+            accepted = false;
+            break;
+        }
+        SelectTab(target->id);
+        if (BoolMember(payload, "restoreBackgroundTabs") && !restoreScheduled_)
+        {
+            restoreAnchorTabId_ = target->id;
+            restoreStartedAt_ = std::chrono::steady_clock::now();
+            std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+            restoreScheduled_ = true;
+            app_.Loop().PostDelayed(kRestoreStepDelay,
+                                    [weak]
+                                    {
+                                        if (auto self = weak.lock())
+                                        {
+                                            self->LoadNextRestoredTab();
+                                        }
+                                    });
+        }
+        break;
+    case 5:
+    {
+        const std::wstring url = address("url");
+        if (target == nullptr || url.empty())
+        {
+            accepted = false;
+            break;
+        }
+        target->errorKind.clear();
+        target->startAddress = CleanUrl(target->currentUrl);
+        target->pendingAddress = url;
+        target->deferLoad = BoolMember(payload, "deferLoad") && url != L"about:blank";
+        if (OBrowser::WebOrigin(url) != OBrowser::WebOrigin(target->faviconPageAddress))
+        {
+            target->favicon.clear();
+            target->faviconPageAddress.clear();
+        }
+        if (!target->deferLoad && !target->initialZoomPending)
+        {
+            LoadAddress(*target, url);
+        }
+        break;
+    }
+    case 6:
+    case 7:
+        if (target != nullptr)
+        {
+            GoInHistory(*target, code == 6 ? -1 : 1);
+        }
+        break;
+    case 8:
+        if (target != nullptr)
+        {
+            if (!target->errorKind.empty() && !target->pendingAddress.empty())
+            {
+                target->errorKind.clear();
+                LoadAddress(*target, target->pendingAddress);
+            }
+            else
+            {
+                target->errorKind.clear();
+                app_.Engine().Send("Page.reload",
+                                   ObjectJson([&](Json::JsonWriter& w)
+                                              { w.Key("ignoreCache").Boolean(BoolMember(payload, "ignoreCache")); }),
+                                   target->engineSession, {});
+            }
+        }
+        break;
+    case 9:
+        if (target != nullptr)
+        {
+            StopWorkspacePage(target->id, BoolMember(payload, "escape"));
+        }
+        break;
+    case 10:
+    {
+        if (target == nullptr)
+        {
+            accepted = false;
+            break;
+        }
+        std::int64_t percent = BoolMember(payload, "reset") ? defaultZoomPercent_
+                                                            : OBrowser::Integer(&payload, "percent", 100);
+        if (const std::int64_t* step = Json::JsonInteger(Json::JsonFind(&payload, "step")))
+        {
+            if (*step != 1 && *step != -1)
+            {
+                accepted = false;
+                break;
+            }
+            percent = NextZoomLevel(target->requestedZoomPercent, static_cast<std::int32_t>(*step));
+        }
+        if (percent < kMinZoomPercent || percent > kMaxZoomPercent)
+        {
+            accepted = false;
+            break;
+        }
+        accepted = ApplyPageZoom(*target, static_cast<std::int32_t>(percent), requestId);
+        deferred = accepted;
+        break;
+    }
+    case 12:
+        break;
+    case 13:
+        if (target != nullptr)
+        {
+            // The engine has no mute of its own over DevTools: the page's media
+            // elements are muted, those it adds later included.
+            target->muted = !target->muted;
+            const std::string script =
+                std::string("(() => { const muted = ") + Bool(target->muted) +
+                "; const apply = () => document.querySelectorAll('audio, video').forEach(m => { m.muted = muted; });"
+                " apply(); if (!window.__orvexMuteObserver) { window.__orvexMuteObserver = new MutationObserver(() => "
+                "window.__orvexMuteApply && window.__orvexMuteApply());"
+                " window.__orvexMuteObserver.observe(document, { childList: true, subtree: true }); }"
+                " window.__orvexMuteApply = apply; })()";
+            app_.Engine().Send("Runtime.evaluate",
+                               ObjectJson([&](Json::JsonWriter& w) { w.Key("expression").String(script); }),
+                               target->engineSession, {});
+        }
+        break;
+    case 14:
+        accepted = target != nullptr &&
+                   CreateTab(target->currentUrl.empty() ? std::wstring(L"about:blank") : target->currentUrl, 0, false,
+                             false);
+        break;
+    case 15:
+        // No permission request is ever pending here: nothing to answer.
+        break;
+    case 18:
+    {
+        if (recentlyClosed_.empty() || tabs_.size() >= kMaxWorkspaceTabs)
+        {
+            break;
+        }
+        const std::int64_t index =
+            OBrowser::Integer(&payload, "index", static_cast<std::int64_t>(recentlyClosed_.size()) - 1);
+        if (index < 0 || index >= static_cast<std::int64_t>(recentlyClosed_.size()))
+        {
+            accepted = false;
+            break;
+        }
+        const std::wstring reopened = recentlyClosed_[static_cast<std::size_t>(index)];
+        accepted = CreateTab(reopened.empty() ? std::wstring(L"about:blank") : reopened, 0, false, false);
+        if (accepted)
+        {
+            recentlyClosed_.erase(recentlyClosed_.begin() + index);
+        }
+        break;
+    }
+    case 21:
+    {
+        const bool* value = Json::JsonBoolean(Json::JsonFind(&payload, "autoDenyNotifications"));
+        accepted = value != nullptr;
+        if (accepted)
+        {
+            autoDenyNotifications_ = *value;
+        }
+        break;
+    }
+    case 22:
+    case 23:
+        // No login is captured or filled yet: nothing answers for the command.
+        return (void)ipc_->SendStatus(0, L"Browser credential response.", L"{}", requestId);
+    case 24:
+        break;
+    case 25:
+        savePasswords_ = BoolMember(payload, "savePasswords");
+        break;
+    case 29:
+    {
+        const std::int64_t value = OBrowser::Integer(&payload, "defaultZoomPercent", -1);
+        if (value < kMinZoomPercent || value > kMaxZoomPercent)
+        {
+            accepted = false;
+            break;
+        }
+        defaultZoomPercent_ = static_cast<std::int32_t>(value);
+        for (auto& [id, tab] : tabs_)
+        {
+            accepted = ApplyPageZoom(tab, defaultZoomPercent_, 0) && accepted;
+        }
+        break;
+    }
+    case 30:
+    {
+        const auto* keys = Json::JsonArrayValue(Json::JsonFind(&payload, "tabs"));
+        std::set<std::wstring> pinned;
+        accepted = keys != nullptr && keys->size() <= kMaxPinnedCaptureKeys;
+        for (std::size_t i = 0; accepted && i < keys->size(); ++i)
+        {
+            const std::string* key = Json::JsonString(&(*keys)[i]);
+            accepted = key != nullptr && key->size() <= kMaxCaptureKeyLength;
+            if (accepted)
+            {
+                pinned.insert(WideOf(key));
+            }
+        }
+        if (accepted)
+        {
+            pinnedCaptureKeys_ = std::move(pinned);
+            UpdateCaptureVisibility();
+        }
+        break;
+    }
+    case 31:
+    {
+        const std::wstring key = OBrowser::Text(&payload, "captureKey");
+        accepted = target != nullptr && !key.empty() && key.size() <= kMaxCaptureKeyLength &&
+                   std::none_of(tabs_.begin(), tabs_.end(),
+                                [&](const auto& entry)
+                                { return entry.first != target->id && entry.second.captureKey == key; });
+        if (accepted)
+        {
+            target->captureKey = key;
+            UpdateCaptureVisibility();
+        }
+        break;
+    }
+    case 32:
+        // No content download is running: there is nothing to cancel.
+        break;
+    default:
+        // 4, 33 and 34 (groups), 11 (find), 16 and 28 (downloads), 17 (menus), 20
+        // (suggestions) and 26 (full-page capture) have nothing to act on yet; 19, 27
+        // and codes above 34 are none.
+        accepted = false;
+        break;
+    }
+    if (code == 17)
+    {
+        PublishNavigationState(false);
+        return (void)ipc_->SendStatus(0, L"Browser context response.", L"rejected", requestId);
+    }
+    PublishNavigationState(false);
+    if (deferred)
+    {
+        return;
+    }
+    if (code == 4 || code == 33 || code == 34)
+    {
+        return (void)ipc_->SendStatus(0, L"Browser tab response.", accepted ? L"accepted" : L"tabRejected", requestId);
+    }
+    if (code == 26)
+    {
+        return (void)ipc_->SendStatus(0, L"Browser screenshot response.", accepted ? L"accepted" : L"screenshotRejected",
+                                      requestId);
+    }
+    ipc_->SendStatus(0, accepted ? L"Browser updated." : L"Browser command rejected.", {}, requestId);
+}
+
+} // namespace Orvex::BrowserHost
