@@ -53,8 +53,17 @@ inline constexpr std::chrono::nanoseconds kRestoreTabLimit{4000000000};
 // The next zoom level above (step 1) or below (step -1) `percent`, clamped to the
 // outermost levels.
 std::int32_t NextZoomLevel(std::int32_t percent, std::int32_t step) noexcept;
-// A new capture key: "browser-tab_" and 32 random lower-case hexadecimal digits.
-std::wstring NewCaptureKey();
+// A new id as the system's domain ids are made: `prefix`, "_" and the 32 lower-case
+// hexadecimal digits of a random version-4 UUID; empty when no randomness is to be had.
+std::wstring NewDomainId(std::wstring_view prefix);
+inline std::wstring NewCaptureKey()
+{
+    return NewDomainId(L"browser-tab");
+}
+inline constexpr std::size_t kMaxGroupTitleCharacters = 80;
+inline constexpr std::size_t kMaxGroupIdCharacters = 128;
+// A tab group colour name (exact, case-sensitive).
+bool ValidGroupColor(std::wstring_view color) noexcept;
 
 // The page script that captures the page's own audio and hands it to `bindingName` in
 // blocks of kPageAudioBlockFrames interleaved 32-bit float frames, base64 encoded; a
@@ -147,6 +156,13 @@ public:
         std::set<std::string> documentRequests;
     };
 
+    struct TabGroup
+    {
+        std::wstring title;
+        std::wstring color;
+        bool collapsed = false;
+    };
+
 private:
     struct PendingFrame
     {
@@ -189,6 +205,15 @@ private:
     std::wstring DisplayedAddress(const Tab& tab) const;
     std::string WorkspaceStateJson() const;
     std::string CursorStateJson() const;
+    // Tab groups: their members are always one contiguous run of the strip.
+    std::wstring GroupOf(std::int32_t tabId) const;
+    void PruneGroups();
+    bool MoveTab(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& payload);
+    bool GroupCommand(std::uint64_t commandId, std::int32_t tabId,
+                      const ::Orvex::Native::Core::Security::JsonValue& payload, bool& deferred);
+    bool RestoreGroups(const ::Orvex::Native::Core::Security::JsonValue& payload);
+    // Where a tab or a run lands at `position` of `order` without splitting a group.
+    std::size_t GroupSafePosition(const std::vector<std::int32_t>& order, std::size_t position) const;
     // Workspace commands that answer with a detail, and the plain ones.
     void AnswerDetail(std::uint64_t requestId, std::wstring_view message, std::wstring_view detail);
 
@@ -276,6 +301,10 @@ private:
     std::chrono::steady_clock::time_point restoreStartedAt_{};
     bool restoreScheduled_ = false;
     std::wstring lastCursorState_;
+    std::map<std::wstring, TabGroup> groups_;
+    std::map<std::int32_t, std::wstring> tabGroups_;
+    // The group the tab being created joins.
+    std::wstring pendingGroup_;
 
     // The frame path: the newest picture waits for the decoder thread (an older one it
     // replaces is dropped); the decoded one waits for the sender thread, which sends one

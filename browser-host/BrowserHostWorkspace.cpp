@@ -73,24 +73,24 @@ std::int32_t NextZoomLevel(std::int32_t percent, std::int32_t step) noexcept
     return kZoomLevels.front();
 }
 
-std::wstring NewCaptureKey()
+std::wstring NewDomainId(std::wstring_view prefix)
 {
     std::array<std::uint8_t, 16> bytes{};
     if (!::Orvex::Platform::Foundation::FillSecureRandom(bytes).succeeded)
     {
         return {};
     }
-    // A version-4 UUID, as every domain id of the system.
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
     static constexpr wchar_t kDigits[] = L"0123456789abcdef";
-    std::wstring key = L"browser-tab_";
+    std::wstring id(prefix);
+    id.push_back(L'_');
     for (const std::uint8_t byte : bytes)
     {
-        key.push_back(kDigits[byte >> 4]);
-        key.push_back(kDigits[byte & 0x0F]);
+        id.push_back(kDigits[byte >> 4]);
+        id.push_back(kDigits[byte & 0x0F]);
     }
-    return key;
+    return id;
 }
 
 bool OrvexBrowserHostClient::OwnsTarget(const std::string& targetId) const
@@ -243,6 +243,15 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
         }
     }
     tabs_.emplace(id, std::move(tab));
+    if (!pendingGroup_.empty() && groups_.contains(pendingGroup_))
+    {
+        tabGroups_[id] = pendingGroup_;
+    }
+    else if (const std::wstring group = GroupOf(nextToTabId); !group.empty())
+    {
+        tabGroups_[id] = group;
+    }
+    pendingGroup_.clear();
     const auto after = std::find(tabOrder_.begin(), tabOrder_.end(), nextToTabId);
     tabOrder_.insert(after != tabOrder_.end() ? after + 1 : tabOrder_.end(), id);
     Tab& registered = tabs_.at(id);
@@ -275,6 +284,10 @@ void OrvexBrowserHostClient::SelectTab(std::int32_t tabId)
     if (tab == nullptr)
     {
         return;
+    }
+    if (const auto group = groups_.find(GroupOf(tabId)); group != groups_.end())
+    {
+        group->second.collapsed = false;
     }
     if (tab->deferLoad)
     {
@@ -322,6 +335,7 @@ void OrvexBrowserHostClient::UpdateCaptureVisibility()
 void OrvexBrowserHostClient::MarkTabClosing(std::int32_t tabId)
 {
     closingTabs_.insert(tabId);
+    PruneGroups();
 }
 
 bool OrvexBrowserHostClient::CloseTab(std::int32_t tabId)
@@ -348,6 +362,8 @@ bool OrvexBrowserHostClient::CloseTab(std::int32_t tabId)
         {
             tab->captureKey = key;
         }
+        tabGroups_.erase(tabId);
+        PruneGroups();
         tab->pendingAddress = L"about:blank";
         tab->deferLoad = false;
         tab->title.clear();
@@ -401,6 +417,7 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
     tabs_.erase(it);
     std::erase(tabOrder_, id);
     closingTabs_.erase(id);
+    PruneGroups();
     if (currentTabId_ == id)
     {
         // A page that ended by itself (its renderer gone): another tab is shown.
@@ -887,7 +904,7 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
             tab.pendingAddress.empty() && !tab.committedAddress.empty() && OBrowser::IsWebUrl(tab.committedAddress);
         json += first ? "{" : ",{";
         first = false;
-        json += "\"group\":\"\",\"captureKey\":" + OBrowser::Quote(tab.captureKey);
+        json += "\"group\":" + OBrowser::Quote(GroupOf(tab.id)) + ",\"captureKey\":" + OBrowser::Quote(tab.captureKey);
         json += ",\"id\":" + std::to_string(tab.id);
         json += ",\"documentRevision\":" + std::to_string(tab.documentRevision);
         json += ",\"title\":" + OBrowser::Quote(tab.title);
@@ -909,7 +926,16 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
                 R"("loginUsername":"","formFocused":false,"formFocus":0,"passwordOnly":false,"formX":0,"formY":0,)"
                 R"("formWidth":0,"formHeight":0,"formViewportWidth":0,"formViewportHeight":0})";
     }
-    json += "],\"groups\":[],\"findCount\":0,\"findActive\":0";
+    json += "],\"groups\":[";
+    first = true;
+    for (const auto& [groupId, group] : groups_)
+    {
+        json += first ? "{" : ",{";
+        first = false;
+        json += "\"id\":" + OBrowser::Quote(groupId) + ",\"title\":" + OBrowser::Quote(group.title) +
+                ",\"color\":" + OBrowser::Quote(group.color) + ",\"collapsed\":" + Bool(group.collapsed) + "}";
+    }
+    json += "],\"findCount\":0,\"findActive\":0";
     json += R"(,"permissionOrigin":"","permissionId":0,"permissionFlags":0,"mediaPermission":false)";
     json += R"(,"downloads":[],"contextMenu":[],"contextId":0,"contextTab":0,"contextX":0,"contextY":0)";
     json += R"(,"contextLink":"","contextImage":"","contextSelection":"","contextImportText":"","contextPage":"")";
@@ -1149,6 +1175,15 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
         deferred = accepted;
         break;
     }
+    case 4:
+        accepted = target != nullptr && MoveTab(target->id, payload);
+        break;
+    case 33:
+        accepted = GroupCommand(requestId, target != nullptr ? target->id : 0, payload, deferred);
+        break;
+    case 34:
+        accepted = RestoreGroups(payload);
+        break;
     case 12:
         break;
     case 13:
@@ -1271,7 +1306,7 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
         // No content download is running: there is nothing to cancel.
         break;
     default:
-        // 4, 33 and 34 (groups), 11 (find), 16 and 28 (downloads), 17 (menus), 20
+        // 11 (find), 16 and 28 (downloads), 17 (menus), 20
         // (suggestions) and 26 (full-page capture) have nothing to act on yet; 19, 27
         // and codes above 34 are none.
         accepted = false;
@@ -1285,6 +1320,12 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
     PublishNavigationState(false);
     if (deferred)
     {
+        // A group command that opened a tab is answered as the tab's creation is; a
+        // zoom, by the engine's result.
+        if (code == 33)
+        {
+            ipc_->SendStatus(0, L"Browser updated.", {}, requestId);
+        }
         return;
     }
     if (code == 4 || code == 33 || code == 34)

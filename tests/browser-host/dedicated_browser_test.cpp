@@ -640,6 +640,130 @@ TEST_F(DedicatedBrowserTabs, CaptureKeysAreUniqueAndHistoryMovesBackAndForward)
     EXPECT_EQ(TextOf(state.Tab(a), "url"), Page("b"));
 }
 
+std::vector<std::string> GroupsOf(const State& state, const std::vector<std::int64_t>& ids)
+{
+    std::vector<std::string> groups;
+    for (const std::int64_t id : ids)
+    {
+        groups.push_back(TextOf(state.Tab(id), "group"));
+    }
+    return groups;
+}
+
+TEST_F(DedicatedBrowserTabs, GroupsKeepTheirTabsTogether)
+{
+    Start(Page("g1"));
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_EQ(Command(1, 0, "{}"), "updated");
+    }
+    const std::vector<std::int64_t> strip = Read().TabIds();
+    ASSERT_EQ(strip.size(), 5u);
+    const std::int64_t t1 = strip[0], t2 = strip[1], t3 = strip[2], t4 = strip[3], t5 = strip[4];
+    const auto tabs = [](std::initializer_list<std::int64_t> ids)
+    {
+        std::string list;
+        for (const std::int64_t id : ids)
+        {
+            list += (list.empty() ? "" : ",") + std::to_string(id);
+        }
+        return "[" + list + "]";
+    };
+    // Refusals change nothing.
+    std::string many;
+    for (int i = 0; i < 65; ++i)
+    {
+        many += (i == 0 ? "" : ",") + std::to_string(t1);
+    }
+    for (const std::string& refused : std::vector<std::string>{
+             R"({"action":"create","tabs":)" + tabs({t3, t3}) + "}", R"({"action":"create","tabs":[)" + many + "]}",
+          R"({"action":"create","tabs":[99999]})", R"({"action":"create","tabs":"x"})",
+          R"({"action":"create","color":"Blue"})", "{\"action\":\"create\",\"title\":\"" + std::string(81, 't') + "\"}",
+          R"({"action":"create","title":"a\tb"})", R"({"action":"add","group":"none"})", R"({"action":"fold"})"})
+    {
+        EXPECT_EQ(Command(33, 0, refused), "tabRejected") << refused;
+    }
+    State state = Read();
+    EXPECT_EQ(state.TabIds(), strip);
+    EXPECT_TRUE(Json::JsonArrayValue(Json::JsonFind(&state.document, "groups"))->empty());
+
+    // A group of the second and fifth tabs gathers them where the second stood.
+    ASSERT_EQ(Command(33, 0, "{\"action\":\"create\",\"title\":\"" + std::string(80, 't') + "\",\"tabs\":" +
+                                 tabs({t2, t5}) + "}"),
+              "accepted");
+    state = Read();
+    EXPECT_EQ(state.TabIds(), (std::vector<std::int64_t>{t1, t2, t5, t3, t4}));
+    const std::string g = TextOf(state.Tab(t2), "group");
+    EXPECT_TRUE(g.starts_with("browser-group_")) << g;
+    EXPECT_EQ(GroupsOf(state, {t1, t2, t5, t3, t4}), (std::vector<std::string>{"", g, g, "", ""}));
+    const auto& groups = *Json::JsonArrayValue(Json::JsonFind(&state.document, "groups"));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(TextOf(&groups[0], "id"), g);
+    EXPECT_EQ(TextOf(&groups[0], "title"), std::string(80, 't'));
+    EXPECT_EQ(TextOf(&groups[0], "color"), "blue");
+    EXPECT_FALSE(BooleanOf(&groups[0], "collapsed"));
+    EXPECT_EQ(KeysInOrder(state.text, state.text.find("\"groups\":[") + 10),
+              (std::vector<std::string>{"id", "title", "color", "collapsed"}));
+
+    // "add" puts a tab at the end of the group's run; a new group of one of its tabs
+    // lands before the run instead of splitting it.
+    ASSERT_EQ(Command(33, static_cast<std::int32_t>(t4), "{\"action\":\"add\",\"group\":\"" + g + "\"}"),
+              "accepted");
+    EXPECT_EQ(Read().TabIds(), (std::vector<std::int64_t>{t1, t2, t5, t4, t3}));
+    ASSERT_EQ(Command(33, static_cast<std::int32_t>(t5), R"({"action":"create","color":"red"})"), "accepted");
+    state = Read();
+    EXPECT_EQ(state.TabIds(), (std::vector<std::int64_t>{t1, t5, t2, t4, t3}));
+    const std::string h = TextOf(state.Tab(t5), "group");
+    EXPECT_EQ(GroupsOf(state, {t1, t5, t2, t4, t3}), (std::vector<std::string>{"", h, g, g, ""}));
+
+    // Moving a tab out of its group; moving a group before a tab inside another group.
+    ASSERT_EQ(Command(4, static_cast<std::int32_t>(t2), R"({"group":"","index":4})"), "accepted");
+    state = Read();
+    EXPECT_EQ(state.TabIds(), (std::vector<std::int64_t>{t1, t5, t4, t3, t2}));
+    EXPECT_EQ(TextOf(state.Tab(t2), "group"), "");
+    ASSERT_EQ(Command(33, 0, "{\"action\":\"move\",\"group\":\"" + h + "\",\"before\":0}"), "accepted");
+    EXPECT_EQ(Read().TabIds(), (std::vector<std::int64_t>{t1, t4, t3, t2, t5}));
+    EXPECT_EQ(Command(4, static_cast<std::int32_t>(t2), R"({"index":5})"), "tabRejected");
+    EXPECT_EQ(Command(4, static_cast<std::int32_t>(t2), R"({"before":99999})"), "tabRejected");
+    EXPECT_EQ(Command(4, static_cast<std::int32_t>(t2), R"({"group":"none","before":0})"), "tabRejected");
+
+    // Collapsing the group of the current tab shows the first tab outside it.
+    ASSERT_EQ(Command(3, static_cast<std::int32_t>(t4), "{}"), "updated");
+    ASSERT_EQ(Command(33, 0, "{\"action\":\"update\",\"group\":\"" + g + "\",\"collapsed\":true}"), "accepted");
+    state = Read();
+    EXPECT_EQ(state.Active(), t1);
+    EXPECT_TRUE(BooleanOf(&(*Json::JsonArrayValue(Json::JsonFind(&state.document, "groups")))[0], "collapsed") ||
+                BooleanOf(&(*Json::JsonArrayValue(Json::JsonFind(&state.document, "groups")))[1], "collapsed"));
+
+    // A restore that names a group twice apart, or has the wrong length, is refused.
+    const std::string restoredGroups = R"({"groups":[{"id":"A","title":"a","color":"green","collapsed":false},)"
+                                       R"({"id":"B","title":"b","color":"cyan","collapsed":true},)"
+                                       R"({"id":"unused","title":"","color":"grey","collapsed":false}],"members":)";
+    EXPECT_EQ(Command(34, 0, restoredGroups + R"(["A","B","A","",""]})"), "tabRejected");
+    EXPECT_EQ(Command(34, 0, restoredGroups + R"(["A","A",""]})"), "tabRejected");
+    EXPECT_EQ(Command(34, 0, restoredGroups + R"(["A","A",1,"",""]})"), "tabRejected");
+    EXPECT_EQ(Read().TabIds(), (std::vector<std::int64_t>{t1, t4, t3, t2, t5}));
+    ASSERT_EQ(Command(34, 0, restoredGroups + R"(["A","A","","B","B"]})"), "accepted");
+    state = Read();
+    EXPECT_EQ(GroupsOf(state, {t1, t4, t3, t2, t5}), (std::vector<std::string>{"A", "A", "", "B", "B"}));
+    const auto& restored = *Json::JsonArrayValue(Json::JsonFind(&state.document, "groups"));
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(TextOf(&restored[1], "color"), "cyan");
+    EXPECT_TRUE(BooleanOf(&restored[1], "collapsed"));
+
+    // Closing a group's last tab ends the group.
+    ASSERT_EQ(Command(33, 0, R"({"action":"close","group":"B"})"), "accepted");
+    state = Read();
+    EXPECT_EQ(state.TabIds(), (std::vector<std::int64_t>{t1, t4, t3}));
+    EXPECT_EQ(Json::JsonArrayValue(Json::JsonFind(&state.document, "groups"))->size(), 1u);
+    // A new tab of a group joins it, next to its last tab.
+    ASSERT_EQ(Command(33, 0, R"({"action":"newTab","group":"A"})"), "updated");
+    state = Read();
+    ASSERT_EQ(state.Tabs().size(), 4u);
+    EXPECT_EQ(state.TabIds()[2], state.Active());
+    EXPECT_EQ(TextOf(state.Tab(state.Active()), "group"), "A");
+}
+
 TEST(DedicatedBrowserZoomLevels, StepsGoToTheNextLevelAndStopAtTheEnds)
 {
     using Orvex::BrowserHost::NextZoomLevel;
