@@ -198,6 +198,7 @@ OrvexBrowserHostClient::OrvexBrowserHostClient(OrvexBrowserHostApp& app,
 
 OrvexBrowserHostClient::~OrvexBrowserHostClient()
 {
+    StopSuggestionWorkers();
     {
         std::lock_guard lock(frameMutex_);
         senderStopping_ = true;

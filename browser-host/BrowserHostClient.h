@@ -61,6 +61,11 @@ inline std::wstring NewCaptureKey()
     return NewDomainId(L"browser-tab");
 }
 inline constexpr std::size_t kMaxGroupTitleCharacters = 80;
+inline constexpr std::size_t kMaxSuggestionQueryCharacters = 256;
+inline constexpr std::size_t kMaxSuggestionUrlCharacters = 4095;
+inline constexpr std::size_t kMaxSuggestionBodyBytes = 65536;
+inline constexpr std::chrono::milliseconds kSuggestionDebounce{250};
+inline constexpr std::chrono::milliseconds kSuggestionLimit{3000};
 inline constexpr std::size_t kMaxGroupIdCharacters = 128;
 // A tab group colour name (exact, case-sensitive).
 bool ValidGroupColor(std::wstring_view color) noexcept;
@@ -214,6 +219,15 @@ private:
     bool RestoreGroups(const ::Orvex::Native::Core::Security::JsonValue& payload);
     // Where a tab or a run lands at `position` of `order` without splitting a group.
     std::size_t GroupSafePosition(const std::vector<std::int32_t>& order, std::size_t position) const;
+    // Search suggestions: the newest query only, fetched on a worker of its own after a
+    // pause in typing; a later query makes every step of an earlier one do nothing.
+    bool SuggestionUrlAccepted(const std::wstring& query, const std::wstring& url) const;
+    void QueueSearchSuggestions(const std::wstring& query, const std::wstring& url);
+    void StartSearchSuggestions(std::uint64_t generation, const std::wstring& url);
+    void FinishSearchSuggestions(std::uint64_t generation, const std::string& body);
+    void ExpireSearchSuggestions(std::uint64_t generation);
+    void CancelSuggestionFetch();
+    void StopSuggestionWorkers();
     // Workspace commands that answer with a detail, and the plain ones.
     void AnswerDetail(std::uint64_t requestId, std::wstring_view message, std::wstring_view detail);
 
@@ -305,6 +319,18 @@ private:
     std::map<std::int32_t, std::wstring> tabGroups_;
     // The group the tab being created joins.
     std::wstring pendingGroup_;
+    std::wstring suggestionQuery_;
+    std::vector<std::wstring> searchSuggestions_;
+    bool suggestionsLoading_ = false;
+    std::uint64_t suggestionGeneration_ = 0;
+    // The fetch in flight (its cancel flag) and the workers not yet joined.
+    std::shared_ptr<std::atomic<bool>> suggestionCancel_;
+    struct SuggestionWorker
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<SuggestionWorker> suggestionWorkers_;
 
     // The frame path: the newest picture waits for the decoder thread (an older one it
     // replaces is dropped); the decoded one waits for the sender thread, which sends one

@@ -877,8 +877,8 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
 {
     std::string json;
     json.reserve(1024 + tabs_.size() * 768);
-    // Nothing of full-page captures, permissions, downloads, menus or suggestions is
-    // running: their members report their idle values.
+    // Nothing of full-page captures, permissions, downloads or menus is running: their
+    // members report their idle values.
     json += R"({"screenshotId":0,"screenshotFailureCode":0,"screenshotProgress":0,"screenshotState":"")";
     json += ",\"active\":" + std::to_string(tabs_.contains(currentTabId_) && !closingTabs_.contains(currentTabId_) ? currentTabId_.load() : 0);
     json += ",\"tabs\":[";
@@ -944,7 +944,13 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
     {
         json += (i == 0 ? "" : ",") + OBrowser::Quote(recentlyClosed_[i]);
     }
-    json += R"(],"suggestionQuery":"","suggestionsLoading":false,"searchSuggestions":[]})";
+    json += "],\"suggestionQuery\":" + OBrowser::Quote(suggestionQuery_);
+    json += std::string(",\"suggestionsLoading\":") + Bool(suggestionsLoading_) + ",\"searchSuggestions\":[";
+    for (std::size_t i = 0; i < searchSuggestions_.size(); ++i)
+    {
+        json += (i == 0 ? "" : ",") + OBrowser::Quote(searchSuggestions_[i]);
+    }
+    json += "]}";
     return json;
 }
 
@@ -1184,6 +1190,17 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
     case 34:
         accepted = RestoreGroups(payload);
         break;
+    case 20:
+    {
+        const std::wstring query = OBrowser::Text(&payload, "query");
+        const std::wstring url = OBrowser::Text(&payload, "url");
+        accepted = SuggestionUrlAccepted(query, url);
+        if (accepted)
+        {
+            QueueSearchSuggestions(query, url);
+        }
+        break;
+    }
     case 12:
         break;
     case 13:
@@ -1306,8 +1323,7 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
         // No content download is running: there is nothing to cancel.
         break;
     default:
-        // 11 (find), 16 and 28 (downloads), 17 (menus), 20
-        // (suggestions) and 26 (full-page capture) have nothing to act on yet; 19, 27
+        // 11 (find), 16 and 28 (downloads), 17 (menus) and 26 (full-page capture) have nothing to act on yet; 19, 27
         // and codes above 34 are none.
         accepted = false;
         break;

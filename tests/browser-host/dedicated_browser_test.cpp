@@ -7,7 +7,10 @@
 #include "foundation/text/TextEncoding.h"
 #include "runtime/browser/BrowserProcessBroker.h"
 #include "tests/foundation/support/H_TestServers.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
+#include "browser-common/OBrowserAddress.h"
+#include "browser-common/OBrowserPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -762,6 +765,138 @@ TEST_F(DedicatedBrowserTabs, GroupsKeepTheirTabsTogether)
     ASSERT_EQ(state.Tabs().size(), 4u);
     EXPECT_EQ(state.TabIds()[2], state.Active());
     EXPECT_EQ(TextOf(state.Tab(state.Active()), "group"), "A");
+}
+
+// Suggestions come from a suggestion endpoint of the test's own server: the query
+// "ten" has ten answers, "repeat" a list with duplicates and refusals, "huge" a body one
+// byte over the limit, "slow" no answer at all; every other query answers itself.
+CannedResponse ServeSuggestions(const RecordedRequest& request)
+{
+    CannedResponse response;
+    const std::size_t at = request.target.find("q=");
+    const std::string query = at == std::string::npos ? std::string() : request.target.substr(at + 2);
+    response.headers = {{"Content-Type", "application/json"}};
+    if (query == "slow")
+    {
+        response.stall = true;
+    }
+    else if (query == "ten")
+    {
+        response.body = R"(["ten",["s0","s1","s2","s3","s4","s5","s6","s7","s8","s9"]])";
+    }
+    else if (query == "repeat")
+    {
+        response.body = R"(["repeat",["T","T","","a\u0001b",5,"U"]])";
+    }
+    else if (query == "huge")
+    {
+        const std::string head = R"(["huge",["x"],")";
+        response.body = head + std::string(65537 - head.size() - 2, 'p') + "\"]";
+    }
+    else
+    {
+        response.body = "[\"" + query + "\",[\"" + query + " one\"]]";
+    }
+    return response;
+}
+
+class DedicatedBrowserSuggestions : public DedicatedBrowser
+{
+protected:
+    void SetUp() override
+    {
+        DedicatedBrowser::SetUp();
+        suggestions_ = std::make_unique<TestHttpServer>(ServeSuggestions);
+        environment_.Set("ORVEX_BROWSER_SEARCH_ORIGIN", "http://127.0.0.1:" + std::to_string(suggestions_->Port()));
+    }
+
+    static std::string Url(const std::wstring& query, const wchar_t* engine = L"google")
+    {
+        Orvex::Native::Core::OBrowser::OBrowserPreferences preferences;
+        preferences.searchEngine = engine;
+        return Utf8(Orvex::Native::Core::OBrowser::SearchSuggestionUrl(query, preferences));
+    }
+
+    std::string Query(const std::string& query, const std::string& url)
+    {
+        return Command(20, 0, "{\"query\":\"" + query + "\",\"url\":\"" + url + "\"}");
+    }
+
+    static std::vector<std::string> List(const State& state)
+    {
+        std::vector<std::string> list;
+        for (const auto& entry : *Json::JsonArrayValue(Json::JsonFind(&state.document, "searchSuggestions")))
+        {
+            list.push_back(*Json::JsonString(&entry));
+        }
+        return list;
+    }
+
+    State Settled(const std::string& query)
+    {
+        return Await([&](const State& s)
+                     { return TextOf(&s.document, "suggestionQuery") == query && !BooleanOf(&s.document, "suggestionsLoading"); });
+    }
+
+    Orvex::Tests::ScopedEnvironment environment_;
+    std::unique_ptr<TestHttpServer> suggestions_;
+};
+
+TEST_F(DedicatedBrowserSuggestions, OnlyTheNewestQueryIsFetchedAndItsListIsBounded)
+{
+    Start(Page("search"));
+    // Only the three engines' addresses for this very query are fetched.
+    EXPECT_EQ(Query("ab", Url(L"ab", L"bing")), "updated");
+    EXPECT_EQ(Query("ab", Url(L"abc")), "rejected");
+    EXPECT_EQ(Query("ab", "http://127.0.0.1:1/complete/search?client=firefox&q=ab"), "rejected");
+    EXPECT_EQ(Query(std::string(257, 'q'), ""), "rejected");
+
+    // Two queries 100 ms apart: one request, for the second.
+    const std::size_t before = suggestions_->Requests().size();
+    ASSERT_EQ(Query("first", Url(L"first")), "updated");
+    State state = Read();
+    EXPECT_EQ(TextOf(&state.document, "suggestionQuery"), "first");
+    EXPECT_TRUE(BooleanOf(&state.document, "suggestionsLoading"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(Query("second", Url(L"second")), "updated");
+    state = Settled("second");
+    EXPECT_EQ(List(state), std::vector<std::string>{"second one"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto requests = suggestions_->Requests();
+    ASSERT_EQ(requests.size(), before + 1);
+    EXPECT_NE(requests.back().target.find("q=second"), std::string::npos);
+    EXPECT_EQ(requests.back().Values("Accept"), std::vector<std::string>{"application/json"});
+
+    // A short query with no address clears the list and fetches nothing.
+    ASSERT_EQ(Query("s", ""), "updated");
+    state = Read();
+    EXPECT_TRUE(List(state).empty());
+    EXPECT_FALSE(BooleanOf(&state.document, "suggestionsLoading"));
+
+    struct Case
+    {
+        std::string query;
+        std::vector<std::string> list;
+    };
+    const std::vector<Case> cases = {{"ten", {"s0", "s1", "s2", "s3", "s4", "s5"}}, {"repeat", {"T", "U"}}, {"huge", {}}};
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(Query(c.query, Url(Wide(c.query))), "updated");
+        EXPECT_EQ(List(Settled(c.query)), c.list) << c.query;
+    }
+}
+
+TEST_F(DedicatedBrowserSuggestions, AnUnansweredRequestEndsEmptyAfterThreeSeconds)
+{
+    Start(Page("wait"));
+    ASSERT_EQ(Query("slow", Url(L"slow")), "updated");
+    const auto asked = std::chrono::steady_clock::now();
+    const State state = Settled("slow");
+    const auto spent = std::chrono::steady_clock::now() - asked;
+    EXPECT_TRUE(List(state).empty());
+    EXPECT_FALSE(BooleanOf(&state.document, "suggestionsLoading"));
+    EXPECT_GE(spent, std::chrono::milliseconds(250 + 3000 - 50));
+    EXPECT_LT(spent, std::chrono::milliseconds(250 + 3000 + 2000));
 }
 
 TEST(DedicatedBrowserZoomLevels, StepsGoToTheNextLevelAndStopAtTheEnds)
