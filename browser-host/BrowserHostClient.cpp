@@ -1163,6 +1163,12 @@ void OrvexBrowserHostClient::DispatchPointer(std::uint64_t sequence, const Brows
     default:
     {
         const bool horizontal = (record.flags & kBrowserWheelHorizontal) != 0;
+        // The dedicated browser zooms with Control or Command held instead of scrolling.
+        if (Dedicated() && !horizontal && (record.modifiers & (kEngineControlFlag | kEngineCommandFlag)) != 0)
+        {
+            WheelPageZoom(currentTabId_, record.thirdValue);
+            break;
+        }
         SendMouse("mouseWheel", x, y, "none", 0, record.modifiers, horizontal ? record.thirdValue : 0,
                   horizontal ? 0 : record.thirdValue);
         break;

@@ -37,6 +37,10 @@ inline constexpr std::uint32_t kPageAudioChannels = 2;
 // The frames of one block the page script sends: 10 ms.
 inline constexpr std::uint32_t kPageAudioBlockFrames = 480;
 
+// The engine's event flags the runtime sends with input.
+inline constexpr std::uint32_t kEngineControlFlag = 4;
+inline constexpr std::uint32_t kEngineCommandFlag = 128;
+
 // The dedicated browser's bounds.
 inline constexpr std::size_t kMaxWorkspaceTabs = 64;
 inline constexpr std::size_t kMaxRecentlyClosed = 20;
@@ -47,6 +51,9 @@ inline constexpr std::uint32_t kMaxWorkspaceCommand = 34;
 inline constexpr std::int32_t kMinZoomPercent = 25;
 inline constexpr std::int32_t kMaxZoomPercent = 500;
 inline constexpr std::chrono::milliseconds kZoomAnswerLimit{2000};
+inline constexpr std::chrono::nanoseconds kWheelZoomSpacing{16000000};
+inline constexpr std::int32_t kWheelZoomDeltaPerLevel = 120;
+inline constexpr std::int32_t kMaxWheelZoomLevels = 18;
 inline constexpr std::chrono::milliseconds kRestoreStepDelay{400};
 inline constexpr std::chrono::nanoseconds kRestoreTabLimit{4000000000};
 
@@ -148,6 +155,10 @@ public:
         std::int32_t zoomPercent = 100;
         std::int32_t requestedZoomPercent = 100;
         std::int32_t zoomRequestKey = 0;
+        // Wheel delta not yet turned into zoom steps, and a wheel zoom waiting to go out.
+        std::int32_t wheelZoomDelta = 0;
+        bool wheelZoomPending = false;
+        std::chrono::steady_clock::time_point zoomRequestedAt{};
         std::uint64_t documentRevision = 0;
         bool initialZoomPending = false;
         bool deferLoad = false;
@@ -205,6 +216,10 @@ private:
     // Asks the engine to show the tab at `percent`; the answer (when `requestId` is not
     // 0) comes with the engine's result or after kZoomAnswerLimit.
     bool ApplyPageZoom(Tab& tab, std::int32_t percent, std::uint64_t requestId);
+    // Control or Command with the wheel: 120 of delta a zoom level, at most 18 levels a
+    // turn, one request of the tab in flight and none sooner than 16 ms after the last.
+    void WheelPageZoom(std::int32_t tabId, std::int32_t delta);
+    void FlushWheelPageZoom(std::int32_t tabId);
     void FinishPageZoom(std::int32_t tabId, std::int32_t key, std::int32_t percent, std::uint64_t requestId,
                         bool succeeded);
     std::wstring DisplayedAddress(const Tab& tab) const;

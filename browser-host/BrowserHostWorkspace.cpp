@@ -587,6 +587,8 @@ bool OrvexBrowserHostClient::ApplyPageZoom(Tab& tab, std::int32_t percent, std::
     const std::int32_t key = ++nextZoomKey_;
     tab.zoomRequestKey = key;
     tab.requestedZoomPercent = percent;
+    tab.wheelZoomPending = false;
+    tab.zoomRequestedAt = std::chrono::steady_clock::now();
     // A zoomed page lays out in a viewport of the view's size over the scale, drawn at
     // the view's size.
     const double scale = percent / 100.0;
@@ -655,6 +657,68 @@ void OrvexBrowserHostClient::FinishPageZoom(std::int32_t tabId, std::int32_t key
     if (requestId != 0)
     {
         AnswerDetail(requestId, L"Browser zoom response.", succeeded ? L"accepted" : L"zoomRejected");
+    }
+    FlushWheelPageZoom(tabId);
+}
+
+void OrvexBrowserHostClient::WheelPageZoom(std::int32_t tabId, std::int32_t delta)
+{
+    Tab* tab = OpenTab(tabId);
+    if (tab == nullptr || shuttingDown_)
+    {
+        return;
+    }
+    const std::int64_t total = std::int64_t{tab->wheelZoomDelta} + delta;
+    const std::int64_t steps = total / kWheelZoomDeltaPerLevel;
+    tab->wheelZoomDelta = static_cast<std::int32_t>(total - steps * kWheelZoomDeltaPerLevel);
+    if (steps == 0)
+    {
+        return;
+    }
+    std::int32_t percent = tab->requestedZoomPercent;
+    for (std::int64_t i = 0; i < std::min<std::int64_t>(steps < 0 ? -steps : steps, kMaxWheelZoomLevels); ++i)
+    {
+        percent = NextZoomLevel(percent, steps > 0 ? 1 : -1);
+    }
+    if (percent == tab->requestedZoomPercent)
+    {
+        return;
+    }
+    tab->requestedZoomPercent = percent;
+    if (!tab->wheelZoomPending)
+    {
+        tab->wheelZoomPending = true;
+        FlushWheelPageZoom(tabId);
+    }
+}
+
+void OrvexBrowserHostClient::FlushWheelPageZoom(std::int32_t tabId)
+{
+    Tab* tab = OpenTab(tabId);
+    if (tab == nullptr || shuttingDown_ || !tab->wheelZoomPending || pendingZoomKeys_.contains(tab->zoomRequestKey))
+    {
+        return;
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - tab->zoomRequestedAt;
+    if (elapsed < kWheelZoomSpacing)
+    {
+        std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(kWheelZoomSpacing - elapsed) +
+                          std::chrono::milliseconds(1);
+        app_.Loop().PostDelayed(wait,
+                                [weak, tabId]
+                                {
+                                    if (auto self = weak.lock())
+                                    {
+                                        self->FlushWheelPageZoom(tabId);
+                                    }
+                                });
+        return;
+    }
+    tab->wheelZoomPending = false;
+    if (tab->requestedZoomPercent != tab->zoomPercent)
+    {
+        ApplyPageZoom(*tab, tab->requestedZoomPercent, 0);
     }
 }
 

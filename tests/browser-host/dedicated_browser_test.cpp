@@ -946,4 +946,28 @@ TEST_F(DedicatedBrowserZoom, ADefaultZoomAppliesToEveryTabAndToNewTabsBeforeThey
     EXPECT_EQ(TextOf(&state.Tabs()[1], "url"), Page("later"));
 }
 
+TEST_F(DedicatedBrowserZoom, TheWheelWithControlStepsTheZoomBy120AMostEighteenLevels)
+{
+    Start(Page("wheel"));
+    const std::int64_t tab = Read().TabIds()[0];
+    const auto wheel = [&](std::int32_t delta, std::uint32_t modifiers)
+    { ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerWheel, 10, 10, delta, 0, modifiers).Succeeded()); };
+    const auto zoom = [&] { return IntegerOf(Read().Tab(tab), "zoom"); };
+    // Without Control the wheel scrolls; 119 of delta is no level yet, one more is.
+    wheel(240, 0);
+    wheel(119, 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(zoom(), 100);
+    wheel(1, 4);
+    EXPECT_TRUE(Eventually([&] { return zoom() == 110; })) << zoom();
+    // Command zooms as Control does; 2400 (twenty levels) stops at the top.
+    wheel(-240, 128);
+    EXPECT_TRUE(Eventually([&] { return zoom() == 90; })) << zoom();
+    wheel(2400, 4);
+    EXPECT_TRUE(Eventually([&] { return zoom() == 500; })) << zoom();
+    // Eighteen levels down from 500 reach the bottom.
+    wheel(-18 * 120, 4);
+    EXPECT_TRUE(Eventually([&] { return zoom() == 25; })) << zoom();
+}
+
 } // namespace
