@@ -234,6 +234,10 @@ private:
     bool RestoreGroups(const ::Orvex::Native::Core::Security::JsonValue& payload);
     // Where a tab or a run lands at `position` of `order` without splitting a group.
     std::size_t GroupSafePosition(const std::vector<std::int32_t>& order, std::size_t position) const;
+    // Find in page: one count and active match for the session, whichever tab answered;
+    // a stopped find drops the answers still on their way.
+    void Find(std::int32_t tabId, const std::wstring& text, bool forward, bool matchCase, bool findNext);
+    void StopFinding();
     // Search suggestions: the newest query only, fetched on a worker of its own after a
     // pause in typing; a later query makes every step of an earlier one do nothing.
     bool SuggestionUrlAccepted(const std::wstring& query, const std::wstring& url) const;
@@ -334,6 +338,10 @@ private:
     std::map<std::int32_t, std::wstring> tabGroups_;
     // The group the tab being created joins.
     std::wstring pendingGroup_;
+    std::int32_t findCount_ = 0;
+    std::int32_t findActive_ = 0;
+    std::uint64_t findGeneration_ = 0;
+    std::wstring findText_;
     std::wstring suggestionQuery_;
     std::vector<std::wstring> searchSuggestions_;
     bool suggestionsLoading_ = false;

@@ -924,6 +924,123 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
     }
 }
 
+// Counts the matches of the text in the page's text nodes (case-insensitive unless
+// asked), selects the wanted one and shows it; answers [count, active].
+constexpr const char* kFindScript = R"script((text, matchCase, active, findNext, forward) => {
+  const fold = value => matchCase ? value : value.toLocaleLowerCase();
+  const wanted = fold(text);
+  const matches = [];
+  if (wanted.length > 0 && document.body) {
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, {
+      acceptNode: node => {
+        const parent = node.parentElement;
+        return parent && (parent.closest('script, style, noscript, template')) ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+      } });
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const haystack = fold(node.data);
+      for (let at = haystack.indexOf(wanted); at >= 0; at = haystack.indexOf(wanted, at + wanted.length)) {
+        matches.push([node, at]);
+      }
+    }
+  }
+  if (matches.length === 0) { window.getSelection().removeAllRanges(); return [0, 0]; }
+  let next = 1;
+  if (findNext && active > 0) {
+    next = forward ? active % matches.length + 1 : (active + matches.length - 2) % matches.length + 1;
+  }
+  const [node, at] = matches[next - 1];
+  const range = document.createRange();
+  range.setStart(node, at);
+  range.setEnd(node, at + wanted.length);
+  const selection = window.getSelection();
+  selection.removeAllRanges();
+  selection.addRange(range);
+  if (node.parentElement) { node.parentElement.scrollIntoView({ block: 'nearest' }); }
+  return [matches.length, next];
+})script";
+
+void OrvexBrowserHostClient::Find(std::int32_t tabId, const std::wstring& text, bool forward, bool matchCase,
+                                  bool findNext)
+{
+    Tab* tab = OpenTab(tabId);
+    if (tab == nullptr)
+    {
+        return;
+    }
+    // A new text starts again from its first match.
+    const bool next = findNext && text == findText_;
+    findText_ = text;
+    const std::uint64_t generation = ++findGeneration_;
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    BrowserEngine& engine = app_.Engine();
+    const std::string session = tab->engineSession;
+    const std::string expression = std::string("(") + kFindScript + ")(decodeURIComponent(\"" +
+                                   PercentEncode(Utf8(text)) + "\"), " + Bool(matchCase) + ", " +
+                                   std::to_string(findActive_) + ", " + Bool(next) + ", " + Bool(forward) + ")";
+    engine.Send(
+        "Page.createIsolatedWorld",
+        ObjectJson([&](Json::JsonWriter& w) { w.Key("frameId").String(tab->targetId).Key("worldName").String("orvex-find"); }),
+        session,
+        [weak, &loop, &engine, session, expression, generation](const Json::JsonValue* world)
+        {
+            const std::int64_t context = world != nullptr ? IntegerMember(world, "executionContextId", 0) : 0;
+            if (context == 0)
+            {
+                return;
+            }
+            engine.Send("Runtime.evaluate",
+                        ObjectJson(
+                            [&](Json::JsonWriter& w)
+                            {
+                                w.Key("expression").String(expression).Key("contextId").Integer(context);
+                                w.Key("returnByValue").Boolean(true);
+                            }),
+                        session,
+                        [weak, &loop, generation](const Json::JsonValue* result)
+                        {
+                            const Json::JsonValue* value =
+                                result != nullptr ? Json::JsonFind(Json::JsonFind(result, "result"), "value") : nullptr;
+                            const auto* pair = Json::JsonArrayValue(value);
+                            if (pair == nullptr || pair->size() != 2)
+                            {
+                                return;
+                            }
+                            const std::int64_t* count = Json::JsonInteger(&(*pair)[0]);
+                            const std::int64_t* active = Json::JsonInteger(&(*pair)[1]);
+                            if (count == nullptr || active == nullptr)
+                            {
+                                return;
+                            }
+                            loop.Post(
+                                [weak, generation, count = *count, active = *active]
+                                {
+                                    auto self = weak.lock();
+                                    if (!self || generation != self->findGeneration_)
+                                    {
+                                        return;
+                                    }
+                                    self->findCount_ = static_cast<std::int32_t>(count);
+                                    self->findActive_ = static_cast<std::int32_t>(active);
+                                    self->PublishWorkspace();
+                                });
+                        });
+        });
+}
+
+void OrvexBrowserHostClient::StopFinding()
+{
+    ++findGeneration_;
+    findText_.clear();
+    findCount_ = 0;
+    findActive_ = 0;
+    if (const Tab* tab = OpenTab(currentTabId_))
+    {
+        app_.Engine().Send("Runtime.evaluate", R"json({"expression":"window.getSelection().removeAllRanges()"})json",
+                           tab->engineSession, {});
+    }
+}
+
 std::wstring OrvexBrowserHostClient::DisplayedAddress(const Tab& tab) const
 {
     if (!tab.pendingAddress.empty())
@@ -999,7 +1116,7 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
         json += "\"id\":" + OBrowser::Quote(groupId) + ",\"title\":" + OBrowser::Quote(group.title) +
                 ",\"color\":" + OBrowser::Quote(group.color) + ",\"collapsed\":" + Bool(group.collapsed) + "}";
     }
-    json += "],\"findCount\":0,\"findActive\":0";
+    json += "],\"findCount\":" + std::to_string(findCount_) + ",\"findActive\":" + std::to_string(findActive_);
     json += R"(,"permissionOrigin":"","permissionId":0,"permissionFlags":0,"mediaPermission":false)";
     json += R"(,"downloads":[],"contextMenu":[],"contextId":0,"contextTab":0,"contextX":0,"contextY":0)";
     json += R"(,"contextLink":"","contextImage":"","contextSelection":"","contextImportText":"","contextPage":"")";
@@ -1265,7 +1382,15 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
         }
         break;
     }
+    case 11:
+        if (target != nullptr)
+        {
+            Find(target->id, OBrowser::Text(&payload, "text"), !BoolMember(payload, "previous"),
+                 BoolMember(payload, "matchCase"), BoolMember(payload, "next"));
+        }
+        break;
     case 12:
+        StopFinding();
         break;
     case 13:
         if (target != nullptr)
@@ -1387,7 +1512,7 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
         // No content download is running: there is nothing to cancel.
         break;
     default:
-        // 11 (find), 16 and 28 (downloads), 17 (menus) and 26 (full-page capture) have nothing to act on yet; 19, 27
+        // 16 and 28 (downloads), 17 (menus) and 26 (full-page capture) have nothing to act on yet; 19, 27
         // and codes above 34 are none.
         accepted = false;
         break;

@@ -64,6 +64,17 @@ CannedResponse ServePage(const RecordedRequest& request)
     CannedResponse response;
     response.headers = {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}};
     const std::string name = request.target.substr(1);
+    if (name == "fruit")
+    {
+        response.body = "<!doctype html><title>fruit</title><body>apple Apple <b>APPLE</b> banana<p>apple</p>"
+                        "<script>const apple = 1;</script></body>";
+        return response;
+    }
+    if (name == "long")
+    {
+        response.body = "<!doctype html><title>" + std::string(600, 'L') + "</title><body>long</body>";
+        return response;
+    }
     response.body = "<!doctype html><html><head><title>" + name + "</title></head><body style=\"margin:0\">" + name +
                     "</body></html>";
     return response;
@@ -497,6 +508,55 @@ TEST_F(DedicatedBrowserCommands, TheCursorStateIsSentOnlyWhenItChanges)
     const std::wstring next = broker_.ReadCursor(static_cast<std::uint64_t>(serial));
     EXPECT_NE(next, L"");
     EXPECT_EQ(next.find(L"\"tab\":" + std::to_wstring(first) + L","), std::wstring::npos) << Utf8(next);
+}
+
+TEST_F(DedicatedBrowserCommands, FindCountsTheMatchesAndStepsThroughThem)
+{
+    Start(Page("fruit"));
+    Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title") == "fruit"; });
+    const auto found = [&](std::int64_t count, std::int64_t active)
+    {
+        return Eventually(
+            [&]
+            {
+                const State state = Read();
+                return IntegerOf(&state.document, "findCount") == count &&
+                       IntegerOf(&state.document, "findActive") == active;
+            });
+    };
+    struct Step
+    {
+        std::string json;
+        std::int64_t count, active;
+    };
+    const Step steps[] = {
+        {R"({"text":"apple"})", 4, 1},
+        {R"({"text":"apple","next":true})", 4, 2},
+        {R"({"text":"apple","next":true,"previous":true})", 4, 1},
+        {R"({"text":"apple","next":true,"previous":true})", 4, 4},
+        {R"({"text":"apple","next":true})", 4, 1},
+        {R"({"text":"apple","matchCase":true})", 2, 1},
+        {R"({"text":"cherry"})", 0, 0},
+    };
+    for (const Step& step : steps)
+    {
+        ASSERT_EQ(Command(11, 0, step.json), "updated");
+        EXPECT_TRUE(found(step.count, step.active)) << step.json << " " << Read().text.substr(0, 200);
+    }
+    ASSERT_EQ(Command(11, 0, R"({"text":"banana"})"), "updated");
+    EXPECT_TRUE(found(1, 1));
+    ASSERT_EQ(Command(12, 0, "{}"), "updated");
+    const State stopped = Read();
+    EXPECT_EQ(IntegerOf(&stopped.document, "findCount"), 0);
+    EXPECT_EQ(IntegerOf(&stopped.document, "findActive"), 0);
+}
+
+TEST_F(DedicatedBrowserCommands, ALongTitleIsCutTo512Characters)
+{
+    Start(Page("long"));
+    const State state =
+        Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title").starts_with("LL"); });
+    EXPECT_EQ(TextOf(&state.Tabs()[0], "title"), std::string(512, 'L'));
 }
 
 TEST_F(DedicatedBrowserTabs, TheStripOrdersClosesAndReopensTabs)
