@@ -1174,6 +1174,10 @@ void OrvexBrowserHostClient::DispatchPointer(std::uint64_t sequence, const Brows
         break;
     }
     }
+    if (Dedicated())
+    {
+        QueryCursor(currentTabId_, x, y);
+    }
     Answer(sequence, 0, L"Browser source pointer input applied.");
 }
 

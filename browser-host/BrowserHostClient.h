@@ -63,6 +63,9 @@ std::int32_t NextZoomLevel(std::int32_t percent, std::int32_t step) noexcept;
 // A new id as the system's domain ids are made: `prefix`, "_" and the 32 lower-case
 // hexadecimal digits of a random version-4 UUID; empty when no randomness is to be had.
 std::wstring NewDomainId(std::wstring_view prefix);
+// The cursor shape name of a computed CSS cursor value ("pointer" is "hand", "text" is
+// "ibeam", an unknown value "arrow"); of a list, the keyword that ends it.
+std::string CursorShapeOfCss(std::string_view css);
 inline std::wstring NewCaptureKey()
 {
     return NewDomainId(L"browser-tab");
@@ -169,6 +172,10 @@ public:
         // The engine's visible security state of the page ("secure", "insecure", ...).
         std::string securityState;
         std::int64_t blankEntryId = -1;
+        // The host's own world in the current document (0 until made), and the newest
+        // cursor question.
+        std::int64_t worldContext = 0;
+        std::uint64_t cursorGeneration = 0;
         std::set<std::string> documentRequests;
     };
 
@@ -234,6 +241,11 @@ private:
     bool RestoreGroups(const ::Orvex::Native::Core::Security::JsonValue& payload);
     // Where a tab or a run lands at `position` of `order` without splitting a group.
     std::size_t GroupSafePosition(const std::vector<std::int32_t>& order, std::size_t position) const;
+    // The cursor of the page under the pointer: the engine reports no cursor changes, so
+    // after each pointer input the page's world of the host is asked for the computed
+    // cursor there; only the newest answer counts.
+    void QueryCursor(std::int32_t tabId, std::int32_t x, std::int32_t y);
+    void PrepareTabWorld(std::int32_t tabId);
     // Find in page: one count and active match for the session, whichever tab answered;
     // a stopped find drops the answers still on their way.
     void Find(std::int32_t tabId, const std::wstring& text, bool forward, bool matchCase, bool findNext);

@@ -93,6 +93,45 @@ std::wstring NewDomainId(std::wstring_view prefix)
     return id;
 }
 
+std::string CursorShapeOfCss(std::string_view css)
+{
+    // A list such as url(...), pointer ends in the keyword used when no image loads.
+    const std::size_t comma = css.rfind(',');
+    std::string_view keyword = comma == std::string_view::npos ? css : css.substr(comma + 1);
+    while (!keyword.empty() && keyword.front() == ' ')
+    {
+        keyword.remove_prefix(1);
+    }
+    while (!keyword.empty() && keyword.back() == ' ')
+    {
+        keyword.remove_suffix(1);
+    }
+    struct Shape
+    {
+        std::string_view css;
+        std::string_view shape;
+    };
+    static constexpr Shape kShapes[] = {
+        {"crosshair", "cross"},    {"cell", "cross"},        {"zoom-in", "cross"},     {"zoom-out", "cross"},
+        {"pointer", "hand"},       {"grab", "hand"},         {"text", "ibeam"},        {"vertical-text", "ibeam"},
+        {"wait", "wait"},          {"help", "help"},         {"e-resize", "east"},     {"n-resize", "north"},
+        {"ne-resize", "ne"},       {"nesw-resize", "ne"},    {"nw-resize", "nw"},      {"nwse-resize", "nw"},
+        {"s-resize", "south"},     {"se-resize", "se"},      {"sw-resize", "sw"},      {"w-resize", "west"},
+        {"ns-resize", "ns"},       {"row-resize", "ns"},     {"ew-resize", "ew"},      {"col-resize", "ew"},
+        {"all-scroll", "move"},    {"move", "move"},         {"grabbing", "move"},     {"alias", "link"},
+        {"progress", "progress"},  {"no-drop", "no"},        {"not-allowed", "no"},    {"copy", "copy"},
+        {"none", "none"},
+    };
+    for (const Shape& shape : kShapes)
+    {
+        if (shape.css == keyword)
+        {
+            return std::string(shape.shape);
+        }
+    }
+    return "arrow";
+}
+
 bool OrvexBrowserHostClient::OwnsTarget(const std::string& targetId) const
 {
     if (!Dedicated())
@@ -827,6 +866,8 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
             tab->errorKind.clear();
         }
         ++tab->visit;
+        tab->cursorState = L"{\"shape\":\"arrow\"}";
+        PrepareTabWorld(id);
         if (id == currentTabId_)
         {
             // A main-frame navigation may have moved the page to another renderer.
@@ -922,6 +963,103 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         tab->loading = false;
         PublishWorkspace();
     }
+}
+
+// The computed cursor at a point of the viewport; "auto" is the text cursor over text
+// and editable fields, the hand over links and the arrow elsewhere.
+constexpr const char* kCursorScript = R"script((x, y) => {
+  const element = document.elementFromPoint(x, y);
+  if (!element) { return 'default'; }
+  const cursor = getComputedStyle(element).cursor;
+  if (cursor !== 'auto') { return cursor; }
+  if (element.isContentEditable || element.matches('input:not([type=button]):not([type=submit]):not([type=checkbox]):not([type=radio]), textarea')) { return 'text'; }
+  if (element.closest('a[href]')) { return 'pointer'; }
+  const caret = document.caretRangeFromPoint ? document.caretRangeFromPoint(x, y) : null;
+  if (caret && caret.startContainer.nodeType === Node.TEXT_NODE) {
+    const range = document.createRange();
+    range.selectNodeContents(caret.startContainer);
+    for (const rect of range.getClientRects()) {
+      if (x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom) { return 'text'; }
+    }
+  }
+  return 'default';
+})script";
+
+void OrvexBrowserHostClient::PrepareTabWorld(std::int32_t tabId)
+{
+    Tab* tab = FindTab(tabId);
+    if (tab == nullptr)
+    {
+        return;
+    }
+    tab->worldContext = 0;
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    const std::string frame = tab->targetId;
+    app_.Engine().Send(
+        "Page.createIsolatedWorld",
+        ObjectJson([&](Json::JsonWriter& w) { w.Key("frameId").String(frame).Key("worldName").String("orvex-host"); }),
+        tab->engineSession,
+        [weak, &loop, tabId, visit = tab->visit](const Json::JsonValue* world)
+        {
+            const std::int64_t context = world != nullptr ? IntegerMember(world, "executionContextId", 0) : 0;
+            loop.Post(
+                [weak, tabId, visit, context]
+                {
+                    auto self = weak.lock();
+                    Tab* tab = self ? self->FindTab(tabId) : nullptr;
+                    // A world made for an earlier document is gone with it.
+                    if (tab != nullptr && tab->visit == visit)
+                    {
+                        tab->worldContext = context;
+                    }
+                });
+        });
+}
+
+void OrvexBrowserHostClient::QueryCursor(std::int32_t tabId, std::int32_t x, std::int32_t y)
+{
+    Tab* tab = OpenTab(tabId);
+    if (tab == nullptr || tab->worldContext == 0)
+    {
+        return;
+    }
+    const std::uint64_t generation = ++tab->cursorGeneration;
+    // Pointer positions are in view pixels; the page lays out at the zoom.
+    const double scale = tab->zoomPercent / 100.0;
+    const std::string expression = std::string("(") + kCursorScript + ")(" + std::to_string(x / scale) + ", " +
+                                   std::to_string(y / scale) + ")";
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    app_.Engine().Send("Runtime.evaluate",
+                       ObjectJson(
+                           [&](Json::JsonWriter& w)
+                           {
+                               w.Key("expression").String(expression).Key("contextId").Integer(tab->worldContext);
+                               w.Key("returnByValue").Boolean(true);
+                           }),
+                       tab->engineSession,
+                       [weak, &loop, tabId, generation](const Json::JsonValue* result)
+                       {
+                           const std::string* css =
+                               result != nullptr ? StringMember(Json::JsonFind(result, "result"), "value") : nullptr;
+                           if (css == nullptr)
+                           {
+                               return;
+                           }
+                           loop.Post(
+                               [weak, tabId, generation, shape = CursorShapeOfCss(*css)]
+                               {
+                                   auto self = weak.lock();
+                                   Tab* tab = self ? self->FindTab(tabId) : nullptr;
+                                   if (tab == nullptr || tab->cursorGeneration != generation)
+                                   {
+                                       return;
+                                   }
+                                   tab->cursorState = OBrowser::Wide("{\"shape\":\"" + shape + "\"}");
+                                   self->PublishCursor();
+                               });
+                       });
 }
 
 // Counts the matches of the text in the page's text nodes (case-insensitive unless

@@ -70,6 +70,18 @@ CannedResponse ServePage(const RecordedRequest& request)
                         "<script>const apple = 1;</script></body>";
         return response;
     }
+    if (name == "cursors")
+    {
+        response.body =
+            "<!doctype html><title>cursors</title><body style=\"margin:0\">"
+            "<div style=\"position:absolute;left:0;top:0;width:100px;height:100px;cursor:grab\"></div>"
+            "<div style=\"position:absolute;left:100px;top:0;width:100px;height:100px;cursor:grabbing\"></div>"
+            "<div style=\"position:absolute;left:200px;top:0;width:100px;height:100px;cursor:url(none.png) 1 1, "
+            "ew-resize\"></div>"
+            "<a href=\"/x\" style=\"position:absolute;left:0;top:150px;font-size:40px\">link</a>"
+            "<p style=\"position:absolute;left:0;top:250px;margin:0;font-size:40px\">words</p></body>";
+        return response;
+    }
     if (name == "long")
     {
         response.body = "<!doctype html><title>" + std::string(600, 'L') + "</title><body>long</body>";
@@ -557,6 +569,59 @@ TEST_F(DedicatedBrowserCommands, ALongTitleIsCutTo512Characters)
     const State state =
         Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title").starts_with("LL"); });
     EXPECT_EQ(TextOf(&state.Tabs()[0], "title"), std::string(512, 'L'));
+}
+
+TEST_F(DedicatedBrowserCommands, ThePointerReportsTheCursorOfWhatIsUnderIt)
+{
+    Start(Page("cursors"));
+    Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title") == "cursors"; });
+    const std::int64_t tab = Read().TabIds()[0];
+    std::uint64_t serial = 0;
+    const auto shapeAt = [&](std::int32_t x, std::int32_t y, const std::string& shape)
+    {
+        return Eventually(
+            [&]
+            {
+                // Moves are repeated until the page's world of the host is ready.
+                broker_.Pointer(BrowserIpcControlKind::PointerMove, x, y, 0, 0, 0);
+                const std::string text = Utf8(broker_.ReadCursor(0));
+                Json::JsonValue wrapped;
+                std::wstring error;
+                if (!Json::ParseJson(text, wrapped, error, Json::kDefaultJsonMaxBytes))
+                {
+                    return false;
+                }
+                const Json::JsonValue* cursor = Json::JsonFind(&wrapped, "cursor");
+                serial = static_cast<std::uint64_t>(IntegerOf(&wrapped, "serial"));
+                return IntegerOf(cursor, "tab") == tab && TextOf(cursor, "shape") == shape;
+            });
+    };
+    EXPECT_TRUE(shapeAt(50, 50, "hand"));
+    EXPECT_TRUE(shapeAt(150, 50, "move"));
+    EXPECT_TRUE(shapeAt(250, 50, "ew"));
+    EXPECT_TRUE(shapeAt(20, 170, "hand"));
+    EXPECT_TRUE(shapeAt(20, 270, "ibeam"));
+    EXPECT_TRUE(shapeAt(500, 300, "arrow"));
+    // Two moves over the same cursor send one cursor state.
+    ASSERT_TRUE(shapeAt(50, 50, "hand"));
+    const std::uint64_t before = serial;
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerMove, 60, 60, 0, 0, 0).Succeeded());
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerMove, 70, 70, 0, 0, 0).Succeeded());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(broker_.ReadCursor(before), L"");
+}
+
+TEST(DedicatedBrowserCursorShapes, CssCursorsMapOntoTheShapes)
+{
+    using Orvex::BrowserHost::CursorShapeOfCss;
+    const std::pair<const char*, const char*> cases[] = {
+        {"grab", "hand"},       {"pointer", "hand"},   {"grabbing", "move"},    {"text", "ibeam"},
+        {"context-menu", "arrow"}, {"default", "arrow"}, {"url(a.png) 2 3, not-allowed", "no"},
+        {"nesw-resize", "ne"},  {"col-resize", "ew"},  {"zoom-in", "cross"},    {"bogus", "arrow"}};
+    for (const auto& [css, shape] : cases)
+    {
+        EXPECT_EQ(CursorShapeOfCss(css), shape) << css;
+    }
 }
 
 TEST_F(DedicatedBrowserTabs, TheStripOrdersClosesAndReopensTabs)
