@@ -668,22 +668,22 @@ TEST_F(DedicatedBrowserTabs, TheStripOrdersClosesAndReopensTabs)
     EXPECT_EQ(state.RecentlyClosed(), std::vector<std::string>{Page("t4")});
 
     // "right" keeps the target and what is left of it; the target becomes current.
-    ASSERT_EQ(Command(2, static_cast<std::int32_t>(t1), R"({"scope":"right"})"), "updated");
+    ASSERT_EQ(Command(2, static_cast<std::int32_t>(t2), R"({"scope":"right"})"), "updated");
     state = Read();
-    EXPECT_EQ(state.TabIds(), std::vector<std::int64_t>{t1});
-    EXPECT_EQ(state.Active(), t1);
-    EXPECT_EQ(state.RecentlyClosed(), (std::vector<std::string>{Page("t4"), Page("t2"), Page("t3b")}));
+    EXPECT_EQ(state.TabIds(), (std::vector<std::int64_t>{t1, t2}));
+    EXPECT_EQ(state.Active(), t2);
+    EXPECT_EQ(state.RecentlyClosed(), (std::vector<std::string>{Page("t4"), Page("t3b")}));
 
     // Reopening takes the newest entry off the list into a new current tab.
     ASSERT_EQ(Command(18, 0, "{}"), "updated");
     state = Read();
-    ASSERT_EQ(state.Tabs().size(), 2u);
+    ASSERT_EQ(state.Tabs().size(), 3u);
     EXPECT_EQ(TextOf(state.Tab(state.Active()), "url"), Page("t3b"));
-    EXPECT_EQ(state.RecentlyClosed(), (std::vector<std::string>{Page("t4"), Page("t2")}));
-    EXPECT_EQ(Command(18, 0, R"({"index":2})"), "rejected");
+    EXPECT_EQ(state.RecentlyClosed(), std::vector<std::string>{Page("t4")});
+    EXPECT_EQ(Command(18, 0, R"({"index":1})"), "rejected");
     EXPECT_EQ(Command(18, 0, R"({"index":-1})"), "rejected");
     ASSERT_EQ(Command(18, 0, R"({"index":0})"), "updated");
-    EXPECT_EQ(Read().RecentlyClosed(), std::vector<std::string>{Page("t2")});
+    EXPECT_TRUE(Read().RecentlyClosed().empty());
 
     // "others" on a tab that is not current makes it current and leaves it alone.
     ASSERT_EQ(Command(2, static_cast<std::int32_t>(t1), R"({"scope":"others"})"), "updated");
