@@ -9,7 +9,9 @@
 #include "browser-host/BrowserHostClient.h"
 #include "browser-host/BrowserHostClientDetail.h"
 #include "browser-host/BrowserHostLog.h"
+#include "browser-common/OBrowserVault.h"
 #include "foundation/platform/SecureRandom.h"
+#include "foundation/security/SecureErase.h"
 
 #include <algorithm>
 #include <array>
@@ -47,6 +49,57 @@ bool BoolMember(const Json::JsonValue& payload, std::string_view name, bool fall
     const bool* value = Json::JsonBoolean(Json::JsonFind(&payload, name));
     return value != nullptr ? *value : fallback;
 }
+
+constexpr std::uint32_t kFillLoginCommand = 23;
+
+// Overwrites the command's text and every string of its parsed payload when it leaves
+// scope.
+void EraseJsonStrings(Json::JsonValue& value)
+{
+    if (const std::string* text = Json::JsonString(&value))
+    {
+        auto& owned = const_cast<std::string&>(*text);
+        ::Orvex::Platform::Foundation::SecureErase(owned.data(), owned.size());
+    }
+    else if (const auto* object = Json::JsonObjectValue(&value))
+    {
+        for (const auto& member : *object)
+        {
+            EraseJsonStrings(const_cast<Json::JsonValue&>(member.second));
+        }
+    }
+    else if (const auto* array = Json::JsonArrayValue(&value))
+    {
+        for (const Json::JsonValue& entry : *array)
+        {
+            EraseJsonStrings(const_cast<Json::JsonValue&>(entry));
+        }
+    }
+}
+
+class SecretCommandEraser
+{
+public:
+    SecretCommandEraser(bool secret, std::wstring& text, Json::JsonValue& payload)
+        : secret_(secret), text_(text), payload_(payload)
+    {
+    }
+    SecretCommandEraser(const SecretCommandEraser&) = delete;
+    SecretCommandEraser& operator=(const SecretCommandEraser&) = delete;
+    ~SecretCommandEraser()
+    {
+        if (secret_)
+        {
+            OBrowser::EraseText(text_);
+            EraseJsonStrings(payload_);
+        }
+    }
+
+private:
+    bool secret_;
+    std::wstring& text_;
+    Json::JsonValue& payload_;
+};
 
 } // namespace
 
@@ -1328,17 +1381,21 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
             });
         return;
     }
+    Json::JsonValue payload;
+    // A fill command carries a password: every copy of its text is overwritten before it
+    // is released, whatever the outcome.
+    const SecretCommandEraser eraser(code == kFillLoginCommand, text, payload);
     if (!Dedicated() || shuttingDown_)
     {
         return (void)ipc_->SendStatus(-1, L"Browser is unavailable.", {}, requestId);
     }
-    Json::JsonValue payload;
     {
         std::string utf8;
         std::wstring error;
-        if (!::Orvex::Native::Core::Text::TryWideToUtf8(text, utf8) ||
-            !Json::ParseJson(utf8, payload, error, OBrowser::kMaxStateDocumentBytes) ||
-            Json::JsonObjectValue(&payload) == nullptr)
+        const bool parsed = ::Orvex::Native::Core::Text::TryWideToUtf8(text, utf8) &&
+                            Json::ParseJson(utf8, payload, error, OBrowser::kMaxStateDocumentBytes);
+        ::Orvex::Platform::Foundation::SecureErase(utf8.data(), utf8.size());
+        if (!parsed || Json::JsonObjectValue(&payload) == nullptr)
         {
             return (void)ipc_->SendStatus(0, L"Browser command rejected.", {}, requestId);
         }

@@ -624,6 +624,27 @@ TEST(DedicatedBrowserCursorShapes, CssCursorsMapOntoTheShapes)
     }
 }
 
+TEST_F(DedicatedBrowserCommands, APasswordNeverEntersTheWorkspaceState)
+{
+    Start(Page("login"));
+    const std::string secret = "hunter2-never-published";
+    std::vector<std::string> published;
+    for (const std::uint32_t code : {22u, 23u, 24u})
+    {
+        const std::string answer =
+            Command(code, 0, R"({"token":1,"formSerial":1,"username":"someone","password":")" + secret + R"("})");
+        EXPECT_EQ(answer.find(secret), std::string::npos) << code;
+        published.push_back(Read().text);
+    }
+    ASSERT_EQ(Command(0, 0, "{}"), "updated");
+    published.push_back(Read().text);
+    for (const std::string& text : published)
+    {
+        EXPECT_EQ(text.find(secret), std::string::npos);
+        EXPECT_EQ(text.find("\"password\""), std::string::npos);
+    }
+}
+
 TEST_F(DedicatedBrowserTabs, TheStripOrdersClosesAndReopensTabs)
 {
     Start(Page("t1"));
