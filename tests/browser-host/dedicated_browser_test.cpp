@@ -773,7 +773,9 @@ TEST_F(DedicatedBrowserTabs, CaptureKeysAreUniqueAndHistoryMovesBackAndForward)
               "updated");
     EXPECT_EQ(TextOf(Read().Tab(blank), "captureKey"), "studio-left");
 
-    // Navigating, going back and forward move the tab through its history.
+    // Navigating, going back and forward move the tab through its history (once the
+    // first page has been committed, it is a step back).
+    ASSERT_EQ(TextOf(Await([&](const State& s) { return TextOf(s.Tab(a), "title") == "a"; }).Tab(a), "title"), "a");
     ASSERT_EQ(Command(5, static_cast<std::int32_t>(a), "{\"url\":\"" + Page("b") + "\"}"), "updated");
     state = Await([&](const State& s) { return TextOf(s.Tab(a), "title") == "b" && BooleanOf(s.Tab(a), "back"); });
     EXPECT_EQ(TextOf(state.Tab(a), "url"), Page("b"));
