@@ -961,6 +961,9 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         ++tab->documentRevision;
         PublishWorkspace();
         RefreshTitle(id);
+        // The engine may list the committed entry only after its navigation event: the
+        // history is read again once the page has loaded.
+        RefreshHistory(id);
     }
     else if (method == "Page.domContentEventFired")
     {
