@@ -4,6 +4,8 @@
 #include "foundation/text/Ascii.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace Orvex::Native::Core::OBrowser
 {
@@ -27,6 +29,23 @@ Engine EngineOf(const OBrowserPreferences& preferences)
         return {L"https://duckduckgo.com/?q=", L"https://duckduckgo.com/ac/?type=list&q="};
     }
     return {L"https://www.google.com/search?q=", L"https://www.google.com/complete/search?client=firefox&q="};
+}
+
+// The suggestion endpoint as given, or on the loopback origin that the test-only
+// variable ORVEX_BROWSER_SEARCH_ORIGIN names ("http://127.0.0.1:<port>"): tests fetch
+// suggestions from a server of their own. Any other value is ignored.
+std::wstring SuggestionOrigin(std::wstring_view endpoint)
+{
+    const char* origin = std::getenv("ORVEX_BROWSER_SEARCH_ORIGIN");
+    const std::string_view loopback = "http://127.0.0.1:";
+    if (origin == nullptr || !std::string_view(origin).starts_with(loopback) ||
+        std::string_view(origin).size() == loopback.size() ||
+        std::string_view(origin).substr(loopback.size()).find_first_not_of("0123456789") != std::string_view::npos)
+    {
+        return std::wstring(endpoint);
+    }
+    const std::size_t path = endpoint.find(L'/', endpoint.find(L"://") + 3);
+    return std::wstring(origin, origin + std::strlen(origin)) + std::wstring(endpoint.substr(path));
 }
 
 bool IsBlank(wchar_t c)
@@ -146,7 +165,7 @@ std::wstring SearchSuggestionUrl(std::wstring_view text, const OBrowserPreferenc
     {
         return {};
     }
-    return std::wstring(EngineOf(preferences).suggestions) + Encode(text);
+    return SuggestionOrigin(EngineOf(preferences).suggestions) + Encode(text);
 }
 
 std::vector<std::wstring> ReadSearchSuggestions(std::string_view body)

@@ -1,4 +1,5 @@
 #include "browser-host/BrowserHostClient.h"
+#include "browser-host/BrowserHostClientDetail.h"
 
 #include "browser-common/BrowserKeyCodes.h"
 #include "browser-host/BrowserHostLog.h"
@@ -21,84 +22,7 @@ namespace Json = ::Orvex::Native::Core::Security;
 namespace Gpu = ::Orvex::Platform::Gpu;
 using namespace ::Orvex::Native::Browser;
 
-namespace
-{
-
-constexpr std::int64_t kEngineCallMilliseconds = 20000;
-
-std::string Utf8(std::wstring_view text)
-{
-    std::string utf8;
-    ::Orvex::Native::Core::Text::TryWideToUtf8(text, utf8);
-    return utf8;
-}
-
-std::string ObjectJson(const std::function<void(Json::JsonWriter&)>& members)
-{
-    std::string text;
-    Json::JsonWriter writer(text);
-    writer.BeginObject();
-    members(writer);
-    writer.EndObject();
-    return text;
-}
-
-const std::string* StringMember(const Json::JsonValue* value, std::string_view name)
-{
-    return Json::JsonString(Json::JsonFind(value, name));
-}
-
-std::int64_t IntegerMember(const Json::JsonValue* value, std::string_view name, std::int64_t fallback)
-{
-    const std::int64_t* integer = Json::JsonInteger(Json::JsonFind(value, name));
-    return integer != nullptr ? *integer : fallback;
-}
-
-double NumberMember(const Json::JsonValue* value, std::string_view name)
-{
-    const Json::JsonValue* member = Json::JsonFind(value, name);
-    if (const double* number = Json::JsonNumber(member))
-    {
-        return *number;
-    }
-    if (const std::int64_t* integer = Json::JsonInteger(member))
-    {
-        return static_cast<double>(*integer);
-    }
-    return 0.0;
-}
-
-// The first history entry the page may go back to: the one after the blank page a
-// session starts from.
-std::int64_t FirstHistoryIndex(const Json::JsonValue::Array& entries, std::int64_t blankEntryId)
-{
-    return !entries.empty() && blankEntryId >= 0 && IntegerMember(&entries.front(), "id", -1) == blankEntryId ? 1 : 0;
-}
-
-// Every byte outside the unreserved set of RFC 3986 as %XX, spaces included.
-std::string PercentEncode(std::string_view utf8)
-{
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : utf8)
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-            byte == '-' || byte == '_' || byte == '.' || byte == '~')
-        {
-            out.push_back(c);
-        }
-        else
-        {
-            out.push_back('%');
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 15]);
-        }
-    }
-    return out;
-}
-
-} // namespace
+using namespace Detail;
 
 std::int32_t BrowserNetErrorCode(std::string_view errorText) noexcept
 {
@@ -274,6 +198,7 @@ OrvexBrowserHostClient::OrvexBrowserHostClient(OrvexBrowserHostApp& app,
 
 OrvexBrowserHostClient::~OrvexBrowserHostClient()
 {
+    StopSuggestionWorkers();
     {
         std::lock_guard lock(frameMutex_);
         senderStopping_ = true;
@@ -307,6 +232,67 @@ bool OrvexBrowserHostClient::Evaluate(const std::string& script)
 {
     const std::string params = ObjectJson([&](Json::JsonWriter& w) { w.Key("expression").String(script); });
     return app_.Engine().Send("Runtime.evaluate", params, engineSession_, {});
+}
+
+bool OrvexBrowserHostClient::StartChannel()
+{
+    if (!ipc_->SendReady())
+    {
+        RequestShutdownOnUiThread();
+        return false;
+    }
+    if (!readerStarted_)
+    {
+        readerStarted_ = true;
+        std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+        BrowserHostUiLoop& loop = app_.Loop();
+        // The reader only posts: it never holds the session, so the session is never
+        // destroyed on the reader thread.
+        OrvexBrowserHostApp& app = app_;
+        const std::shared_ptr<BrowserHostIpcClient> ipc = ipc_;
+        const bool started = ipc_->StartControlReader(
+            [weak, &loop, &app, ipc](std::uint64_t sequence, const BrowserIpcControlPayload& record,
+                                     const std::wstring& text)
+            {
+                // A further session connects here, on the reader thread, and is handed
+                // to the UI thread once connected.
+                if (static_cast<BrowserIpcControlKind>(record.kind) == BrowserIpcControlKind::AttachSession)
+                {
+                    const bool opened = app.AttachSession(text);
+                    ipc->SendStatus(opened ? 0 : -1, opened ? L"Browser opened." : L"Browser could not open.", {},
+                                    sequence);
+                    return;
+                }
+                loop.Post(
+                    [weak, sequence, record, text]
+                    {
+                        if (auto self = weak.lock())
+                        {
+                            self->RunControl(sequence, record, text);
+                        }
+                    });
+            },
+            [weak, &loop]
+            {
+                loop.Post(
+                    [weak]
+                    {
+                        if (auto self = weak.lock())
+                        {
+                            self->RequestShutdownOnUiThread();
+                        }
+                    });
+            });
+        if (!started)
+        {
+            ipc_->SendStatus(-1, L"Browser source could not start.", {}, 0);
+            RequestShutdownOnUiThread();
+            return false;
+        }
+    }
+    decoder_ = std::thread([this] { DecoderLoop(); });
+    sender_ = std::thread([this] { SenderLoop(); });
+    return true;
 }
 
 bool OrvexBrowserHostClient::CreatePage()
@@ -384,62 +370,10 @@ bool OrvexBrowserHostClient::CreatePage()
     }
     AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
 
-    if (!ipc_->SendReady())
+    if (!StartChannel())
     {
-        RequestShutdownOnUiThread();
         return true;
     }
-    if (!readerStarted_)
-    {
-        readerStarted_ = true;
-        std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
-        BrowserHostUiLoop& loop = app_.Loop();
-        // The reader only posts: it never holds the session, so the session is never
-        // destroyed on the reader thread.
-        OrvexBrowserHostApp& app = app_;
-        const std::shared_ptr<BrowserHostIpcClient> ipc = ipc_;
-        const bool started = ipc_->StartControlReader(
-            [weak, &loop, &app, ipc](std::uint64_t sequence, const BrowserIpcControlPayload& record,
-                                     const std::wstring& text)
-            {
-                // A further session connects here, on the reader thread, and is handed
-                // to the UI thread once connected.
-                if (static_cast<BrowserIpcControlKind>(record.kind) == BrowserIpcControlKind::AttachSession)
-                {
-                    const bool opened = app.AttachSession(text);
-                    ipc->SendStatus(opened ? 0 : -1, opened ? L"Browser opened." : L"Browser could not open.", {},
-                                    sequence);
-                    return;
-                }
-                loop.Post(
-                    [weak, sequence, record, text]
-                    {
-                        if (auto self = weak.lock())
-                        {
-                            self->RunControl(sequence, record, text);
-                        }
-                    });
-            },
-            [weak, &loop]
-            {
-                loop.Post(
-                    [weak]
-                    {
-                        if (auto self = weak.lock())
-                        {
-                            self->RequestShutdownOnUiThread();
-                        }
-                    });
-            });
-        if (!started)
-        {
-            ipc_->SendStatus(-1, L"Browser source could not start.", {}, 0);
-            RequestShutdownOnUiThread();
-            return true;
-        }
-    }
-    decoder_ = std::thread([this] { DecoderLoop(); });
-    sender_ = std::thread([this] { SenderLoop(); });
     // The page was made blank to be set up before its first address: that blank entry
     // is no step back.
     if (const auto history = engine.Call("Page.getNavigationHistory", {}, engineSession_, kEngineCallMilliseconds))
@@ -718,6 +652,22 @@ void OrvexBrowserHostClient::OnConsoleMessage(const Json::JsonValue& params)
 
 void OrvexBrowserHostClient::PublishNavigationState(bool loadCompleted)
 {
+    if (Dedicated())
+    {
+        if (shuttingDown_)
+        {
+            return;
+        }
+        PublishWorkspace();
+        PublishCursor();
+        if (const Tab* tab = OpenTab(currentTabId_))
+        {
+            const bool loading = !tab->deferLoad && tab->errorKind.empty() && (tab->loading || !tab->pendingAddress.empty());
+            ipc_->SendNavigationState(DisplayedAddress(*tab), tab->canGoBack, tab->canGoForward, loading,
+                                      tab->zoomPercent, loadCompleted);
+        }
+        return;
+    }
     if (!pageOpen_ || shuttingDown_)
     {
         return;
@@ -769,6 +719,7 @@ void OrvexBrowserHostClient::OnScreencastFrame(const Json::JsonValue& params)
     PendingFrame frame;
     frame.pngBase64 = *data;
     frame.presentationNanoseconds = static_cast<std::int64_t>(NumberMember(metadata, "monotonicTimestamp") * 1e9);
+    frame.browserId = currentTabId_;
     {
         std::lock_guard lock(frameMutex_);
         pendingFrame_ = std::move(frame);
@@ -857,7 +808,7 @@ std::optional<OrvexBrowserHostClient::DecodedFrame> OrvexBrowserHostClient::Deco
     {
         return std::nullopt;
     }
-    return DecodedFrame{surface, frame.presentationNanoseconds};
+    return DecodedFrame{surface, frame.presentationNanoseconds, frame.browserId};
 }
 
 bool OrvexBrowserHostClient::SendFrame(const DecodedFrame& frame)
@@ -890,7 +841,8 @@ bool OrvexBrowserHostClient::SendFrame(const DecodedFrame& frame)
     const std::uint32_t rate = std::max<std::uint32_t>(frameRate_, 1);
     const ::Orvex::Platform::Foundation::LocalIpcNativeHandle port = surface->Descriptor();
     return ipc_->SendGpuTextureFrame(resource, synchronization, std::span(&port, 1), ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8,
-                                     frameSequence_, frame.presentationNanoseconds, 1000000000ll / rate, 0, true);
+                                     frameSequence_, frame.presentationNanoseconds, 1000000000ll / rate, frame.browserId,
+                                     true);
 }
 
 void OrvexBrowserHostClient::DecoderLoop()
@@ -1065,9 +1017,7 @@ void OrvexBrowserHostClient::RunControl(std::uint64_t sequence, const BrowserIpc
     case BrowserIpcControlKind::DispatchEvent:
         return DispatchEvent(sequence, text);
     case BrowserIpcControlKind::Workspace:
-        // Workspace commands belong to the dedicated browser, which this host does not
-        // carry out yet; the session goes on.
-        return Answer(sequence, -1, kCommandNotSupportedText);
+        return WorkspaceOnUiThread(sequence, static_cast<std::uint32_t>(record.firstValue), record.secondValue, text);
     default:
         Answer(sequence, -1, kCommandNotSupportedText);
         return RequestShutdownOnUiThread();
@@ -1213,10 +1163,20 @@ void OrvexBrowserHostClient::DispatchPointer(std::uint64_t sequence, const Brows
     default:
     {
         const bool horizontal = (record.flags & kBrowserWheelHorizontal) != 0;
+        // The dedicated browser zooms with Control or Command held instead of scrolling.
+        if (Dedicated() && !horizontal && (record.modifiers & (kEngineControlFlag | kEngineCommandFlag)) != 0)
+        {
+            WheelPageZoom(currentTabId_, record.thirdValue);
+            break;
+        }
         SendMouse("mouseWheel", x, y, "none", 0, record.modifiers, horizontal ? record.thirdValue : 0,
                   horizontal ? 0 : record.thirdValue);
         break;
     }
+    }
+    if (Dedicated())
+    {
+        QueryCursor(currentTabId_, x, y);
     }
     Answer(sequence, 0, L"Browser source pointer input applied.");
 }
@@ -1342,6 +1302,11 @@ void OrvexBrowserHostClient::Navigation(std::uint64_t sequence, const BrowserIpc
     }
     BrowserEngine& engine = app_.Engine();
     const auto kind = static_cast<BrowserIpcControlKind>(record.kind);
+    if (kind == BrowserIpcControlKind::SetZoom && Dedicated())
+    {
+        // The dedicated browser zooms its current tab as the zoom command does.
+        return WorkspaceOnUiThread(sequence, 10, 0, L"{\"percent\":" + std::to_wstring(record.firstValue) + L"}");
+    }
     if (kind == BrowserIpcControlKind::SetZoom)
     {
         const std::int32_t percent = record.firstValue;
@@ -1405,6 +1370,20 @@ void OrvexBrowserHostClient::RequestShutdownOnUiThread()
     {
         return;
     }
+    if (Dedicated() && !tabs_.empty())
+    {
+        // The session ends with its last tab.
+        OrvexBrowserHostApp& app = app_;
+        for (const auto& [id, tab] : tabs_)
+        {
+            const std::string targetId = tab.targetId;
+            app_.Engine().Send("Target.closeTarget",
+                               ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(targetId); }), {},
+                               [&app, targetId](const Json::JsonValue*)
+                               { app.Loop().Post([&app, targetId] { app.PageGone(targetId); }); });
+        }
+        return;
+    }
     if (pageOpen_)
     {
         ClosePage();
@@ -1465,6 +1444,18 @@ void OrvexBrowserHostApp::StartSession(std::shared_ptr<BrowserHostIpcClient> ipc
         {
             auto session = std::make_shared<OrvexBrowserHostClient>(*this, ipcClient);
             sessions_.push_back(session);
+            if (session->Dedicated())
+            {
+                if (!session->CreateWorkspace())
+                {
+                    std::erase(sessions_, session);
+                    if (livePages_ == 0)
+                    {
+                        loop_.Quit();
+                    }
+                }
+                return;
+            }
             if (!session->CreatePage())
             {
                 AppendBrowserHostEvent(kClientArea, L"Browser source page could not be created.");
@@ -1482,7 +1473,7 @@ std::shared_ptr<OrvexBrowserHostClient> OrvexBrowserHostApp::FindByTarget(const 
 {
     for (const auto& session : sessions_)
     {
-        if (session->TargetId() == targetId)
+        if (session->OwnsTarget(targetId))
         {
             return session;
         }
@@ -1512,6 +1503,16 @@ void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::st
                 }
                 return;
             }
+            if (method == "Target.targetInfoChanged")
+            {
+                const Json::JsonValue* info = Json::JsonFind(copy.get(), "targetInfo");
+                const std::string* targetId = StringMember(info, "targetId");
+                if (auto session = targetId != nullptr ? FindByTarget(*targetId) : nullptr)
+                {
+                    session->OnTargetInfoChanged(*info);
+                }
+                return;
+            }
             if (method == "Target.detachedFromTarget" || method == "Target.targetDestroyed")
             {
                 // The page's own session detaches when the page closes or its renderer
@@ -1520,24 +1521,33 @@ void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::st
                 const std::string* detached = StringMember(copy.get(), "sessionId");
                 std::shared_ptr<OrvexBrowserHostClient> session =
                     targetId != nullptr ? FindByTarget(*targetId) : nullptr;
+                std::string gone = targetId != nullptr ? *targetId : std::string();
                 for (const auto& candidate : sessions_)
                 {
-                    if (!session && detached != nullptr && candidate->EngineSession() == *detached)
+                    if (!session && detached != nullptr && candidate->OwnsEngineSession(*detached))
                     {
                         session = candidate;
+                        gone = candidate->TargetOfEngineSession(*detached);
                     }
                 }
                 if (session)
                 {
-                    PageGone(session->TargetId());
+                    PageGone(gone);
                 }
                 return;
             }
             for (const auto& session : sessions_)
             {
-                if (!sessionId.empty() && session->EngineSession() == sessionId)
+                if (!sessionId.empty() && session->OwnsEngineSession(sessionId))
                 {
-                    session->OnEngineEvent(method, *copy);
+                    if (session->Dedicated())
+                    {
+                        session->OnTabEvent(sessionId, method, *copy);
+                    }
+                    else
+                    {
+                        session->OnEngineEvent(method, *copy);
+                    }
                     return;
                 }
             }
@@ -1588,6 +1598,14 @@ void OrvexBrowserHostApp::PageGone(const std::string& targetId)
 {
     if (auto session = FindByTarget(targetId))
     {
+        if (session->Dedicated())
+        {
+            if (session->OnTargetGone(targetId))
+            {
+                std::erase(sessions_, session);
+            }
+            return;
+        }
         session->OnPageClosed();
         std::erase(sessions_, session);
     }

@@ -37,6 +37,49 @@ inline constexpr std::uint32_t kPageAudioChannels = 2;
 // The frames of one block the page script sends: 10 ms.
 inline constexpr std::uint32_t kPageAudioBlockFrames = 480;
 
+// The engine's event flags the runtime sends with input.
+inline constexpr std::uint32_t kEngineControlFlag = 4;
+inline constexpr std::uint32_t kEngineCommandFlag = 128;
+
+// The dedicated browser's bounds.
+inline constexpr std::size_t kMaxWorkspaceTabs = 64;
+inline constexpr std::size_t kMaxRecentlyClosed = 20;
+inline constexpr std::size_t kMaxPinnedCaptureKeys = 128;
+inline constexpr std::size_t kMaxCaptureKeyLength = 128;
+inline constexpr std::size_t kMaxTabTitleCharacters = 512;
+inline constexpr std::uint32_t kMaxWorkspaceCommand = 34;
+inline constexpr std::int32_t kMinZoomPercent = 25;
+inline constexpr std::int32_t kMaxZoomPercent = 500;
+inline constexpr std::chrono::milliseconds kZoomAnswerLimit{2000};
+inline constexpr std::chrono::nanoseconds kWheelZoomSpacing{16000000};
+inline constexpr std::int32_t kWheelZoomDeltaPerLevel = 120;
+inline constexpr std::int32_t kMaxWheelZoomLevels = 18;
+inline constexpr std::chrono::milliseconds kRestoreStepDelay{400};
+inline constexpr std::chrono::nanoseconds kRestoreTabLimit{4000000000};
+
+// The next zoom level above (step 1) or below (step -1) `percent`, clamped to the
+// outermost levels.
+std::int32_t NextZoomLevel(std::int32_t percent, std::int32_t step) noexcept;
+// A new id as the system's domain ids are made: `prefix`, "_" and the 32 lower-case
+// hexadecimal digits of a random version-4 UUID; empty when no randomness is to be had.
+std::wstring NewDomainId(std::wstring_view prefix);
+// The cursor shape name of a computed CSS cursor value ("pointer" is "hand", "text" is
+// "ibeam", an unknown value "arrow"); of a list, the keyword that ends it.
+std::string CursorShapeOfCss(std::string_view css);
+inline std::wstring NewCaptureKey()
+{
+    return NewDomainId(L"browser-tab");
+}
+inline constexpr std::size_t kMaxGroupTitleCharacters = 80;
+inline constexpr std::size_t kMaxSuggestionQueryCharacters = 256;
+inline constexpr std::size_t kMaxSuggestionUrlCharacters = 4095;
+inline constexpr std::size_t kMaxSuggestionBodyBytes = 65536;
+inline constexpr std::chrono::milliseconds kSuggestionDebounce{250};
+inline constexpr std::chrono::milliseconds kSuggestionLimit{3000};
+inline constexpr std::size_t kMaxGroupIdCharacters = 128;
+// A tab group colour name (exact, case-sensitive).
+bool ValidGroupColor(std::wstring_view color) noexcept;
+
 // The page script that captures the page's own audio and hands it to `bindingName` in
 // blocks of kPageAudioBlockFrames interleaved 32-bit float frames, base64 encoded; a
 // failure is handed over as a text that begins with "error:".
@@ -67,20 +110,157 @@ public:
     void OnPageClosed();
 
     void RequestShutdownOnUiThread();
-    // Reports the page's address, history, loading state and zoom to the runtime.
+    // Reports the page's address, history, loading state and zoom to the runtime; the
+    // dedicated browser also reports its workspace and cursor state.
     void PublishNavigationState(bool loadCompleted);
+
+    // The dedicated browser (UI thread): opens the session's first tab; false when the
+    // session has ended.
+    bool CreateWorkspace();
+    bool Dedicated() const noexcept { return ipc_->Config().dedicatedBrowser; }
+    bool OwnsTarget(const std::string& targetId) const;
+    bool OwnsEngineSession(const std::string& sessionId) const;
+    std::string TargetOfEngineSession(const std::string& sessionId) const;
+    // An engine event of the page behind this engine session.
+    void OnTabEvent(const std::string& sessionId, const std::string& method,
+                    const ::Orvex::Native::Core::Security::JsonValue& params);
+    // The engine's facts about one of this session's pages changed (its title).
+    void OnTargetInfoChanged(const ::Orvex::Native::Core::Security::JsonValue& info);
+    // A page of this session is gone; true when the session has no page left and ends.
+    bool OnTargetGone(const std::string& targetId);
+    // One workspace command (any thread: off the UI thread it posts itself); answered by
+    // exactly one status with the request id.
+    void WorkspaceOnUiThread(std::uint64_t requestId, std::uint32_t code, std::int32_t tab, std::wstring text);
+    void PublishWorkspace();
+    void PublishCursor();
+
+    // One tab of the dedicated browser: one engine page in a window of its own.
+    struct Tab
+    {
+        std::int32_t id = 0;
+        std::string targetId;
+        std::string engineSession;
+        std::int64_t windowId = 0;
+        std::wstring captureKey;
+        std::wstring cursorState = L"{\"shape\":\"arrow\"}";
+        std::wstring title;
+        std::wstring favicon;
+        // Empty, "load" or "certificate".
+        std::wstring errorKind;
+        // Asked for and not yet committed; what a deferred tab loads when activated.
+        std::wstring pendingAddress;
+        std::wstring startAddress;
+        std::wstring faviconPageAddress;
+        std::wstring committedAddress;
+        // The main frame's address as the engine reports it.
+        std::wstring currentUrl;
+        std::uint64_t visit = 0;
+        std::int32_t zoomPercent = 100;
+        std::int32_t requestedZoomPercent = 100;
+        std::int32_t zoomRequestKey = 0;
+        // Wheel delta not yet turned into zoom steps, and a wheel zoom waiting to go out.
+        std::int32_t wheelZoomDelta = 0;
+        bool wheelZoomPending = false;
+        std::chrono::steady_clock::time_point zoomRequestedAt{};
+        std::uint64_t documentRevision = 0;
+        bool initialZoomPending = false;
+        bool deferLoad = false;
+        bool loading = false;
+        bool canGoBack = false;
+        bool canGoForward = false;
+        bool muted = false;
+        // The engine's visible security state of the page ("secure", "insecure", ...).
+        std::string securityState;
+        std::int64_t blankEntryId = -1;
+        // The host's own world in the current document (0 until made), and the newest
+        // cursor question.
+        std::int64_t worldContext = 0;
+        std::uint64_t cursorGeneration = 0;
+        std::set<std::string> documentRequests;
+    };
+
+    struct TabGroup
+    {
+        std::wstring title;
+        std::wstring color;
+        bool collapsed = false;
+    };
 
 private:
     struct PendingFrame
     {
         std::string pngBase64;
         std::int64_t presentationNanoseconds = 0;
+        std::int32_t browserId = 0;
     };
     struct DecodedFrame
     {
         std::shared_ptr<::Orvex::Platform::Gpu::Surface> surface;
         std::int64_t presentationNanoseconds = 0;
+        std::int32_t browserId = 0;
     };
+
+    // Starts the control reader and the frame threads, after the Ready message; false
+    // when the session could not start (it is then shutting down).
+    bool StartChannel();
+    // The dedicated browser's tab model.
+    bool CreateTab(const std::wstring& address, std::int32_t nextToTabId, bool deferLoad, bool background);
+    void SelectTab(std::int32_t tabId);
+    bool CloseTab(std::int32_t tabId);
+    void MarkTabClosing(std::int32_t tabId);
+    void UpdateCaptureVisibility();
+    void LoadNextRestoredTab();
+    void StopWorkspacePage(std::int32_t tabId, bool escape);
+    Tab* FindTab(std::int32_t tabId);
+    Tab* FindTabBySession(const std::string& sessionId);
+    // An open (not closing) tab.
+    Tab* OpenTab(std::int32_t tabId);
+    std::size_t OpenTabCount() const;
+    void LoadAddress(Tab& tab, const std::wstring& address);
+    void GoInHistory(Tab& tab, std::int32_t delta);
+    void RefreshHistory(std::int32_t tabId);
+    void RefreshTitle(std::int32_t tabId);
+    // Asks the engine to show the tab at `percent`; the answer (when `requestId` is not
+    // 0) comes with the engine's result or after kZoomAnswerLimit.
+    bool ApplyPageZoom(Tab& tab, std::int32_t percent, std::uint64_t requestId);
+    // Control or Command with the wheel: 120 of delta a zoom level, at most 18 levels a
+    // turn, one request of the tab in flight and none sooner than 16 ms after the last.
+    void WheelPageZoom(std::int32_t tabId, std::int32_t delta);
+    void FlushWheelPageZoom(std::int32_t tabId);
+    void FinishPageZoom(std::int32_t tabId, std::int32_t key, std::int32_t percent, std::uint64_t requestId,
+                        bool succeeded);
+    std::wstring DisplayedAddress(const Tab& tab) const;
+    std::string WorkspaceStateJson() const;
+    std::string CursorStateJson() const;
+    // Tab groups: their members are always one contiguous run of the strip.
+    std::wstring GroupOf(std::int32_t tabId) const;
+    void PruneGroups();
+    bool MoveTab(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& payload);
+    bool GroupCommand(std::uint64_t commandId, std::int32_t tabId,
+                      const ::Orvex::Native::Core::Security::JsonValue& payload, bool& deferred);
+    bool RestoreGroups(const ::Orvex::Native::Core::Security::JsonValue& payload);
+    // Where a tab or a run lands at `position` of `order` without splitting a group.
+    std::size_t GroupSafePosition(const std::vector<std::int32_t>& order, std::size_t position) const;
+    // The cursor of the page under the pointer: the engine reports no cursor changes, so
+    // after each pointer input the page's world of the host is asked for the computed
+    // cursor there; only the newest answer counts.
+    void QueryCursor(std::int32_t tabId, std::int32_t x, std::int32_t y);
+    void PrepareTabWorld(std::int32_t tabId);
+    // Find in page: one count and active match for the session, whichever tab answered;
+    // a stopped find drops the answers still on their way.
+    void Find(std::int32_t tabId, const std::wstring& text, bool forward, bool matchCase, bool findNext);
+    void StopFinding();
+    // Search suggestions: the newest query only, fetched on a worker of its own after a
+    // pause in typing; a later query makes every step of an earlier one do nothing.
+    bool SuggestionUrlAccepted(const std::wstring& query, const std::wstring& url) const;
+    void QueueSearchSuggestions(const std::wstring& query, const std::wstring& url);
+    void StartSearchSuggestions(std::uint64_t generation, const std::wstring& url);
+    void FinishSearchSuggestions(std::uint64_t generation, const std::string& body);
+    void ExpireSearchSuggestions(std::uint64_t generation);
+    void CancelSuggestionFetch();
+    void StopSuggestionWorkers();
+    // Workspace commands that answer with a detail, and the plain ones.
+    void AnswerDetail(std::uint64_t requestId, std::wstring_view message, std::wstring_view detail);
 
     void Answer(std::uint64_t sequence, std::int32_t code, std::wstring_view message);
     void RunControl(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record,
@@ -146,6 +326,46 @@ private:
     ::Orvex::Native::Browser::BrowserIpcControlPayload lastPointer_{};
     std::map<std::uint32_t, ::Orvex::Native::Browser::BrowserIpcControlPayload> pressedKeys_;
     std::atomic<bool> shuttingDown_{false};
+
+    // The dedicated browser (UI thread, but the current tab id, which the frame path
+    // reads too).
+    std::map<std::int32_t, Tab> tabs_;
+    std::vector<std::int32_t> tabOrder_;
+    std::set<std::int32_t> closingTabs_;
+    std::atomic<std::int32_t> currentTabId_{0};
+    std::int32_t nextTabId_ = 1;
+    std::set<std::wstring> pinnedCaptureKeys_;
+    std::vector<std::wstring> recentlyClosed_;
+    std::int32_t defaultZoomPercent_ = 100;
+    std::int32_t nextZoomKey_ = 0;
+    // Zoom requests not yet answered by the engine nor expired.
+    std::set<std::int32_t> pendingZoomKeys_;
+    bool savePasswords_ = true;
+    bool autoDenyNotifications_ = true;
+    std::int32_t restoreAnchorTabId_ = 0;
+    std::chrono::steady_clock::time_point restoreStartedAt_{};
+    bool restoreScheduled_ = false;
+    std::wstring lastCursorState_;
+    std::map<std::wstring, TabGroup> groups_;
+    std::map<std::int32_t, std::wstring> tabGroups_;
+    // The group the tab being created joins.
+    std::wstring pendingGroup_;
+    std::int32_t findCount_ = 0;
+    std::int32_t findActive_ = 0;
+    std::uint64_t findGeneration_ = 0;
+    std::wstring findText_;
+    std::wstring suggestionQuery_;
+    std::vector<std::wstring> searchSuggestions_;
+    bool suggestionsLoading_ = false;
+    std::uint64_t suggestionGeneration_ = 0;
+    // The fetch in flight (its cancel flag) and the workers not yet joined.
+    std::shared_ptr<std::atomic<bool>> suggestionCancel_;
+    struct SuggestionWorker
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<SuggestionWorker> suggestionWorkers_;
 
     // The frame path: the newest picture waits for the decoder thread (an older one it
     // replaces is dropped); the decoded one waits for the sender thread, which sends one

@@ -1,4 +1,5 @@
 #include "browser-common/OBrowserAddress.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,31 @@ TEST(OBrowserAddress, SuggestionRequestsAreMadeOnlyForSearchableTexts)
     EXPECT_EQ(SearchSuggestionUrl(std::wstring(256, L'a'), preferences).empty(), false);
     preferences.searchSuggestions = false;
     EXPECT_EQ(SearchSuggestionUrl(L"ab", preferences), L"");
+}
+
+// Tests fetch suggestions from a loopback server of their own; only a loopback http
+// origin with a port replaces the engine's.
+TEST(OBrowserAddress, ATestOriginReplacesOnlyTheSuggestionEndpointsSchemeAndHost)
+{
+    OBrowserPreferences preferences;
+    preferences.searchEngine = L"duckduckgo";
+    const struct
+    {
+        const char* origin;
+        std::wstring url;
+    } cases[] = {
+        {"http://127.0.0.1:8123", L"http://127.0.0.1:8123/ac/?type=list&q=ab"},
+        {"http://127.0.0.1:", L"https://duckduckgo.com/ac/?type=list&q=ab"},
+        {"http://127.0.0.1:80/x", L"https://duckduckgo.com/ac/?type=list&q=ab"},
+        {"https://example.test", L"https://duckduckgo.com/ac/?type=list&q=ab"},
+    };
+    for (const auto& c : cases)
+    {
+        Orvex::Tests::ScopedEnvironment environment;
+        environment.Set("ORVEX_BROWSER_SEARCH_ORIGIN", c.origin);
+        EXPECT_EQ(SearchSuggestionUrl(L"ab", preferences), c.url) << c.origin;
+        EXPECT_EQ(SearchUrl(L"ab", preferences), L"https://duckduckgo.com/?q=ab") << c.origin;
+    }
 }
 
 TEST(OBrowserAddress, SuggestionRepliesGiveTheFirstSixUsableTexts)

@@ -1,0 +1,1121 @@
+// The dedicated tabbed browser: a real staged host with its engine, started through the
+// process broker, driven by workspace commands and read through the workspace state it
+// publishes. Its pages come from a loopback HTTP server.
+
+#include "browser-host/BrowserHostClient.h"
+#include "foundation/json/Json.h"
+#include "foundation/text/TextEncoding.h"
+#include "runtime/browser/BrowserProcessBroker.h"
+#include "tests/foundation/support/H_TestServers.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+#include "browser-common/OBrowserAddress.h"
+#include "browser-common/OBrowserPreferences.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace
+{
+
+using namespace Orvex::Native::Browser;
+namespace Json = Orvex::Native::Core::Security;
+using Orvex::Tests::Network::CannedResponse;
+using Orvex::Tests::Network::RecordedRequest;
+using Orvex::Tests::Network::TestHttpServer;
+
+constexpr std::int64_t kGenerousMilliseconds = 30000;
+
+template <typename Condition> bool Eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMilliseconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    std::string utf8;
+    Orvex::Native::Core::Text::TryWideToUtf8(text, utf8);
+    return utf8;
+}
+
+std::wstring Wide(const std::string& text)
+{
+    std::wstring wide;
+    Orvex::Native::Core::Text::TryUtf8ToWide(text, wide);
+    return wide;
+}
+
+// Every page "/<name>" is a page titled <name>.
+CannedResponse ServePage(const RecordedRequest& request)
+{
+    CannedResponse response;
+    response.headers = {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}};
+    const std::string name = request.target.substr(1);
+    if (name == "fruit")
+    {
+        response.body = "<!doctype html><title>fruit</title><body>apple Apple <b>APPLE</b> banana<p>apple</p>"
+                        "<script>const apple = 1;</script></body>";
+        return response;
+    }
+    if (name == "cursors")
+    {
+        response.body =
+            "<!doctype html><title>cursors</title><body style=\"margin:0\">"
+            "<div style=\"position:absolute;left:0;top:0;width:100px;height:100px;cursor:grab\"></div>"
+            "<div style=\"position:absolute;left:100px;top:0;width:100px;height:100px;cursor:grabbing\"></div>"
+            "<div style=\"position:absolute;left:200px;top:0;width:100px;height:100px;cursor:url(none.png) 1 1, "
+            "ew-resize\"></div>"
+            "<a href=\"/x\" style=\"position:absolute;left:0;top:150px;font-size:40px\">link</a>"
+            "<p style=\"position:absolute;left:0;top:250px;margin:0;font-size:40px\">words</p></body>";
+        return response;
+    }
+    if (name == "long")
+    {
+        response.body = "<!doctype html><title>" + std::string(600, 'L') + "</title><body>long</body>";
+        return response;
+    }
+    response.body = "<!doctype html><html><head><title>" + name + "</title></head><body style=\"margin:0\">" + name +
+                    "</body></html>";
+    return response;
+}
+
+// Takes every picture and counts them.
+class CountingSink final : public Orvex::Native::Runtime::Av::IRuntimeVideoSink
+{
+public:
+    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&,
+                                                const Orvex::Native::Core::MediaFrameOrigin*) override
+    {
+        return ORVEX_RUNTIME_QUEUE_INVALID;
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Orvex::Native::Core::MediaFrameOrigin*,
+                          std::shared_ptr<void>,
+                          std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        return ORVEX_RUNTIME_QUEUE_INVALID;
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Orvex::Native::Core::MediaFrameOrigin*,
+                                  const Orvex::Native::Runtime::Av::GpuFrameRegion&,
+                                  std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        ++frames;
+        return ORVEX_RUNTIME_QUEUE_ADMITTED;
+    }
+
+    std::atomic<std::uint64_t> frames{0};
+};
+
+// What the runtime makes of an answer: "updated", "rejected", the detail word of an
+// answer that has one, or the failure's message.
+std::string Outcome(const BrowserResult& result)
+{
+    if (result.Succeeded())
+    {
+        return result.detail.empty() ? std::string("updated") : Utf8(result.detail);
+    }
+    if (result.messageKey == L"oBrowser.command.rejected.ipc")
+    {
+        return "rejected";
+    }
+    return "failed: " + Utf8(result.message);
+}
+
+// The parsed workspace state with the tabs as the host listed them.
+struct State
+{
+    Json::JsonValue document;
+    std::string text;
+
+    const Json::JsonValue::Array& Tabs() const { return *Json::JsonArrayValue(Json::JsonFind(&document, "tabs")); }
+    std::int64_t Active() const { return *Json::JsonInteger(Json::JsonFind(&document, "active")); }
+    std::vector<std::int64_t> TabIds() const
+    {
+        std::vector<std::int64_t> ids;
+        for (const auto& tab : Tabs())
+        {
+            ids.push_back(*Json::JsonInteger(Json::JsonFind(&tab, "id")));
+        }
+        return ids;
+    }
+    const Json::JsonValue* Tab(std::int64_t id) const
+    {
+        for (const auto& tab : Tabs())
+        {
+            if (*Json::JsonInteger(Json::JsonFind(&tab, "id")) == id)
+            {
+                return &tab;
+            }
+        }
+        return nullptr;
+    }
+    std::vector<std::string> RecentlyClosed() const
+    {
+        std::vector<std::string> addresses;
+        for (const auto& entry : *Json::JsonArrayValue(Json::JsonFind(&document, "recentlyClosed")))
+        {
+            addresses.push_back(*Json::JsonString(&entry));
+        }
+        return addresses;
+    }
+};
+
+std::string TextOf(const Json::JsonValue* tab, std::string_view name)
+{
+    const std::string* text = Json::JsonString(Json::JsonFind(tab, name));
+    return text != nullptr ? *text : std::string("<absent>");
+}
+
+std::int64_t IntegerOf(const Json::JsonValue* tab, std::string_view name)
+{
+    const std::int64_t* value = Json::JsonInteger(Json::JsonFind(tab, name));
+    return value != nullptr ? *value : -999;
+}
+
+bool BooleanOf(const Json::JsonValue* tab, std::string_view name)
+{
+    const bool* value = Json::JsonBoolean(Json::JsonFind(tab, name));
+    return value != nullptr && *value;
+}
+
+class DedicatedBrowser : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        server_ = std::make_unique<TestHttpServer>(ServePage);
+    }
+
+    std::string Page(const std::string& name) const
+    {
+        return "http://127.0.0.1:" + std::to_string(server_->Port()) + "/" + name;
+    }
+
+    BrowserProcessStartRequest Request(const std::string& firstPage, std::vector<std::wstring> extra = {})
+    {
+        BrowserSourceSettings settings;
+        settings.url = Wide(firstPage);
+        settings.width = 640;
+        settings.height = 360;
+        BrowserProcessStartRequest request;
+        request.launchPlan = BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(),
+                                                        settings, L"workspace");
+        request.launchPlan.arguments.push_back(L"--orvex-dedicated-browser");
+        for (std::wstring& argument : extra)
+        {
+            request.launchPlan.arguments.push_back(std::move(argument));
+        }
+        request.sourceId = L"workspace";
+        request.videoSink = &sink_;
+        request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+        return request;
+    }
+
+    void Start(const std::string& firstPage, std::vector<std::wstring> extra = {})
+    {
+        const BrowserResult started = broker_.Start(Request(firstPage, std::move(extra)));
+        ASSERT_TRUE(started.Succeeded()) << Utf8(started.message);
+        ASSERT_TRUE(Eventually([&] { return !Read().Tabs().empty(); }));
+    }
+
+    void TearDown() override
+    {
+        broker_.Stop(kGenerousMilliseconds);
+    }
+
+    std::string Command(std::uint32_t code, std::int32_t tab, const std::string& json)
+    {
+        return Outcome(broker_.Workspace(code, tab, Wide(json)));
+    }
+
+    State Read() const
+    {
+        State state;
+        state.text = Utf8(broker_.Snapshot().workspaceJson);
+        std::wstring error;
+        if (state.text.empty() || !Json::ParseJson(state.text, state.document, error, Json::kDefaultJsonMaxBytes))
+        {
+            Json::ParseJson(R"({"active":0,"tabs":[],"recentlyClosed":[]})", state.document, error,
+                            Json::kDefaultJsonMaxBytes);
+        }
+        return state;
+    }
+
+    // Waits until the state holds what `condition` looks for.
+    template <typename Condition> State Await(Condition condition)
+    {
+        State state;
+        Eventually(
+            [&]
+            {
+                state = Read();
+                return condition(state);
+            });
+        return state;
+    }
+
+    std::unique_ptr<TestHttpServer> server_;
+    CountingSink sink_;
+    BrowserProcessBroker broker_;
+};
+
+using DedicatedBrowserCommands = DedicatedBrowser;
+using DedicatedBrowserTabs = DedicatedBrowser;
+using DedicatedBrowserZoom = DedicatedBrowser;
+
+TEST_F(DedicatedBrowserCommands, EveryCodeAnswersOnceWithItsRefusals)
+{
+    Start(Page("start"));
+    const std::string longUrl = "\"http://127.0.0.1/" + std::string(16385 - 17, 'a') + "\"";
+    std::string keys129 = "[";
+    std::string keys128 = "[";
+    for (int i = 0; i < 129; ++i)
+    {
+        keys129 += (i == 0 ? "\"k" : ",\"k") + std::to_string(i) + "\"";
+        if (i < 128)
+        {
+            keys128 += (i == 0 ? "\"k" : ",\"k") + std::to_string(i) + "\"";
+        }
+    }
+    keys129 += "]";
+    keys128 += "]";
+    struct Case
+    {
+        std::uint32_t code;
+        std::int32_t tab;
+        std::string json;
+        std::string outcome;
+    };
+    const std::string updated = "updated";
+    const std::string rejected = "rejected";
+    const std::vector<Case> cases = {
+        {0, 0, "{}", updated},
+        {0, 0, "[]", rejected},
+        {0, 0, "not json", rejected},
+        {1, 0, "{\"url\":" + longUrl + "}", rejected},
+        {1, 0, R"({"url":"file:///etc/passwd"})", rejected},
+        {1, 0, R"({"url":"javascript:void"})", rejected},
+        {1, 999, R"({"url":"","nextToTab":true})", rejected},
+        {2, 999, "{}", rejected},
+        {2, 0, R"({"scope":"sideways"})", rejected},
+        {3, 999, "{}", rejected},
+        {4, 0, "{}", "tabRejected"},
+        {5, 999, R"({"url":"http://127.0.0.1/"})", rejected},
+        {5, 0, R"({"url":"ftp://127.0.0.1/"})", rejected},
+        {6, 999, "{}", updated},
+        {7, 999, "{}", updated},
+        {8, 999, "{}", updated},
+        {9, 999, "{}", updated},
+        {10, 999, R"({"percent":100})", rejected},
+        {10, 0, R"({"percent":501})", rejected},
+        {10, 0, R"({"percent":24})", rejected},
+        {10, 0, R"({"step":2})", rejected},
+        {12, 0, "{}", updated},
+        {13, 999, "{}", updated},
+        {14, 999, "{}", rejected},
+        {15, 0, R"({"permissionId":7,"allow":true})", updated},
+        {16, 0, R"({"id":1})", rejected},
+        {17, 0, "{}", "rejected"},
+        {18, 0, "{}", updated},
+        {19, 0, "{}", rejected},
+        {21, 0, "{}", rejected},
+        {21, 0, R"({"autoDenyNotifications":"yes"})", rejected},
+        {21, 0, R"({"autoDenyNotifications":false})", updated},
+        {22, 0, R"({"token":1})", "{}"},
+        {23, 0, R"({"token":1})", "{}"},
+        {24, 0, R"({"token":1})", updated},
+        {25, 0, R"({"savePasswords":false})", updated},
+        {26, 0, "{}", "screenshotRejected"},
+        {27, 0, "{}", rejected},
+        {28, 0, R"({"id":28501})", rejected},
+        {29, 0, R"({"defaultZoomPercent":501})", rejected},
+        {29, 0, R"({"defaultZoomPercent":24})", rejected},
+        {30, 0, "{}", rejected},
+        {30, 0, R"({"tabs":"k"})", rejected},
+        {30, 0, "{\"tabs\":" + keys129 + "}", rejected},
+        {30, 0, R"({"tabs":[1]})", rejected},
+        {30, 0, "{\"tabs\":[\"" + std::string(129, 'k') + "\"]}", rejected},
+        {30, 0, "{\"tabs\":" + keys128 + "}", updated},
+        {31, 0, R"({"captureKey":""})", rejected},
+        {31, 0, "{\"captureKey\":\"" + std::string(129, 'k') + "\"}", rejected},
+        {31, 999, R"({"captureKey":"mine"})", rejected},
+        {32, 0, R"({"importId":3})", updated},
+        {33, 0, "{}", "tabRejected"},
+        {34, 0, "{}", "tabRejected"},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Command(c.code, c.tab, c.json), c.outcome) << c.code << " " << c.json.substr(0, 60);
+    }
+    // None of the refused commands changed the strip.
+    const State state = Read();
+    ASSERT_EQ(state.Tabs().size(), 1u);
+    EXPECT_TRUE(state.RecentlyClosed().empty());
+}
+
+TEST_F(DedicatedBrowserCommands, APageSourceAnswersEveryWorkspaceCommandAsUnavailable)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    std::ofstream(folder.Path() / "page.html") << "<!doctype html><title>source</title>";
+    BrowserSourceSettings settings;
+    settings.url = L"file://" + (folder.Path() / "page.html").wstring();
+    settings.width = 320;
+    settings.height = 240;
+    BrowserProcessStartRequest request;
+    request.launchPlan = BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(),
+                                                    settings, L"source");
+    request.sourceId = L"source";
+    CountingSink sink;
+    request.videoSink = &sink;
+    request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+    BrowserProcessBroker source;
+    ASSERT_TRUE(source.Start(std::move(request)).Succeeded());
+    const BrowserResult answer = source.Workspace(0, 0, L"{}");
+    EXPECT_TRUE(answer.Failed());
+    EXPECT_EQ(Utf8(answer.message), "Browser is unavailable.");
+    // A page source never publishes a workspace.
+    EXPECT_TRUE(source.Snapshot().workspaceJson.empty());
+    source.Stop(kGenerousMilliseconds);
+}
+
+// The keys of the first object that follows `from` in the text, in the order written.
+std::vector<std::string> KeysInOrder(const std::string& text, std::size_t from)
+{
+    std::vector<std::string> keys;
+    int depth = 0;
+    bool inString = false;
+    std::string current;
+    for (std::size_t i = text.find('{', from); i < text.size(); ++i)
+    {
+        const char c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+            {
+                current += text[++i];
+                continue;
+            }
+            if (c == '"')
+            {
+                inString = false;
+                if (depth == 1 && i + 1 < text.size() && text[i + 1] == ':')
+                {
+                    keys.push_back(current);
+                }
+                continue;
+            }
+            current += c;
+            continue;
+        }
+        if (c == '"')
+        {
+            inString = true;
+            current.clear();
+        }
+        else if (c == '{' || c == '[')
+        {
+            ++depth;
+        }
+        else if (c == '}' || c == ']')
+        {
+            if (--depth == 0)
+            {
+                break;
+            }
+        }
+    }
+    return keys;
+}
+
+TEST_F(DedicatedBrowserCommands, TheStateDocumentReportsEachTabMemberByMember)
+{
+    Start(Page("first"));
+    State state = Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title") == "first"; });
+    ASSERT_EQ(state.Tabs().size(), 1u);
+    const std::int64_t first = state.TabIds()[0];
+    EXPECT_EQ(state.Active(), first);
+    const Json::JsonValue* tab = state.Tab(first);
+    EXPECT_EQ(TextOf(tab, "url"), Page("first"));
+    EXPECT_EQ(TextOf(tab, "security"), "insecure");
+    EXPECT_FALSE(BooleanOf(tab, "secure"));
+    EXPECT_TRUE(BooleanOf(tab, "committed"));
+    EXPECT_EQ(IntegerOf(tab, "zoom"), 100);
+    EXPECT_EQ(TextOf(tab, "error"), "");
+    EXPECT_EQ(TextOf(tab, "group"), "");
+    EXPECT_TRUE(TextOf(tab, "captureKey").starts_with("browser-tab_"));
+    EXPECT_EQ(TextOf(tab, "captureKey").size(), 12u + 32u);
+    EXPECT_GE(IntegerOf(tab, "visit"), 1);
+    // No certificate: no issuer and no subject.
+    EXPECT_EQ(Json::JsonFind(tab, "issuer"), nullptr);
+    EXPECT_EQ(Json::JsonFind(tab, "subject"), nullptr);
+
+    const std::vector<std::string> topKeys = KeysInOrder(state.text, 0);
+    const std::vector<std::string> expectedTop = {
+        "screenshotId", "screenshotFailureCode", "screenshotProgress", "screenshotState", "active", "tabs", "groups",
+        "findCount", "findActive", "permissionOrigin", "permissionId", "permissionFlags", "mediaPermission",
+        "downloads", "contextMenu", "contextId", "contextTab", "contextX", "contextY", "contextLink", "contextImage",
+        "contextSelection", "contextImportText", "contextPage", "contextCaptureKey", "contextVariants",
+        "recentlyClosed", "suggestionQuery", "suggestionsLoading", "searchSuggestions"};
+    EXPECT_EQ(topKeys, expectedTop);
+    const std::vector<std::string> tabKeys = KeysInOrder(state.text, state.text.find("\"tabs\":[") + 8);
+    const std::vector<std::string> expectedTab = {
+        "group", "captureKey", "id", "documentRevision", "title", "url", "favicon", "loading", "back", "forward",
+        "muted", "secure", "security", "committed", "visit", "zoom", "error", "loginBridge", "formToken",
+        "formOrigin", "loginPrompt", "loginOrigin", "loginUsername", "formFocused", "formFocus", "passwordOnly",
+        "formX", "formY", "formWidth", "formHeight", "formViewportWidth", "formViewportHeight"};
+    EXPECT_EQ(tabKeys, expectedTab);
+
+    // An empty address opens a blank tab, which becomes current and is neutral.
+    ASSERT_EQ(Command(1, 0, R"({"url":""})"), "updated");
+    state = Read();
+    ASSERT_EQ(state.Tabs().size(), 2u);
+    const std::int64_t blank = state.TabIds()[1];
+    EXPECT_EQ(state.Active(), blank);
+    EXPECT_EQ(TextOf(state.Tab(blank), "url"), "about:blank");
+    EXPECT_EQ(TextOf(state.Tab(blank), "security"), "neutral");
+    EXPECT_FALSE(BooleanOf(state.Tab(blank), "committed"));
+    EXPECT_FALSE(BooleanOf(state.Tab(blank), "loading"));
+    EXPECT_NE(TextOf(state.Tab(blank), "captureKey"), TextOf(state.Tab(first), "captureKey"));
+
+    // A closing tab leaves "tabs" with the answer, before its page has gone.
+    ASSERT_EQ(Command(2, static_cast<std::int32_t>(blank), "{}"), "updated");
+    state = Read();
+    EXPECT_EQ(state.TabIds(), std::vector<std::int64_t>{first});
+    EXPECT_EQ(state.Active(), first);
+}
+
+TEST_F(DedicatedBrowserCommands, TheCursorStateIsSentOnlyWhenItChanges)
+{
+    Start(Page("cursor"));
+    const std::int64_t first = Read().TabIds()[0];
+    std::wstring cursor;
+    ASSERT_TRUE(Eventually([&] { return (cursor = broker_.ReadCursor(0)).find(L"\"tab\":" + std::to_wstring(first)) != std::wstring::npos; }));
+    EXPECT_NE(cursor.find(L"\"shape\":\"arrow\""), std::wstring::npos) << Utf8(cursor);
+    Json::JsonValue wrapped;
+    std::wstring error;
+    ASSERT_TRUE(Json::ParseJson(Utf8(cursor), wrapped, error, Json::kDefaultJsonMaxBytes));
+    const std::int64_t serial = IntegerOf(&wrapped, "serial");
+    // Publications that change no cursor send none.
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_EQ(Command(0, 0, "{}"), "updated");
+    }
+    EXPECT_EQ(broker_.ReadCursor(static_cast<std::uint64_t>(serial)), L"");
+    // Another current tab is another cursor state.
+    ASSERT_EQ(Command(1, 0, "{}"), "updated");
+    const std::wstring next = broker_.ReadCursor(static_cast<std::uint64_t>(serial));
+    EXPECT_NE(next, L"");
+    EXPECT_EQ(next.find(L"\"tab\":" + std::to_wstring(first) + L","), std::wstring::npos) << Utf8(next);
+}
+
+TEST_F(DedicatedBrowserCommands, FindCountsTheMatchesAndStepsThroughThem)
+{
+    Start(Page("fruit"));
+    Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title") == "fruit"; });
+    const auto found = [&](std::int64_t count, std::int64_t active)
+    {
+        return Eventually(
+            [&]
+            {
+                const State state = Read();
+                return IntegerOf(&state.document, "findCount") == count &&
+                       IntegerOf(&state.document, "findActive") == active;
+            });
+    };
+    struct Step
+    {
+        std::string json;
+        std::int64_t count, active;
+    };
+    const Step steps[] = {
+        {R"({"text":"apple"})", 4, 1},
+        {R"({"text":"apple","next":true})", 4, 2},
+        {R"({"text":"apple","next":true,"previous":true})", 4, 1},
+        {R"({"text":"apple","next":true,"previous":true})", 4, 4},
+        {R"({"text":"apple","next":true})", 4, 1},
+        {R"({"text":"apple","matchCase":true})", 2, 1},
+        {R"({"text":"cherry"})", 0, 0},
+    };
+    for (const Step& step : steps)
+    {
+        ASSERT_EQ(Command(11, 0, step.json), "updated");
+        EXPECT_TRUE(found(step.count, step.active)) << step.json << " " << Read().text.substr(0, 200);
+    }
+    ASSERT_EQ(Command(11, 0, R"({"text":"banana"})"), "updated");
+    EXPECT_TRUE(found(1, 1));
+    ASSERT_EQ(Command(12, 0, "{}"), "updated");
+    const State stopped = Read();
+    EXPECT_EQ(IntegerOf(&stopped.document, "findCount"), 0);
+    EXPECT_EQ(IntegerOf(&stopped.document, "findActive"), 0);
+}
+
+TEST_F(DedicatedBrowserCommands, ALongTitleIsCutTo512Characters)
+{
+    Start(Page("long"));
+    const State state =
+        Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title").starts_with("LL"); });
+    EXPECT_EQ(TextOf(&state.Tabs()[0], "title"), std::string(512, 'L'));
+}
+
+TEST_F(DedicatedBrowserCommands, ThePointerReportsTheCursorOfWhatIsUnderIt)
+{
+    Start(Page("cursors"));
+    Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title") == "cursors"; });
+    const std::int64_t tab = Read().TabIds()[0];
+    std::uint64_t serial = 0;
+    const auto shapeAt = [&](std::int32_t x, std::int32_t y, const std::string& shape)
+    {
+        return Eventually(
+            [&]
+            {
+                // Moves are repeated until the page's world of the host is ready.
+                broker_.Pointer(BrowserIpcControlKind::PointerMove, x, y, 0, 0, 0);
+                const std::string text = Utf8(broker_.ReadCursor(0));
+                Json::JsonValue wrapped;
+                std::wstring error;
+                if (!Json::ParseJson(text, wrapped, error, Json::kDefaultJsonMaxBytes))
+                {
+                    return false;
+                }
+                const Json::JsonValue* cursor = Json::JsonFind(&wrapped, "cursor");
+                serial = static_cast<std::uint64_t>(IntegerOf(&wrapped, "serial"));
+                return IntegerOf(cursor, "tab") == tab && TextOf(cursor, "shape") == shape;
+            });
+    };
+    EXPECT_TRUE(shapeAt(50, 50, "hand"));
+    EXPECT_TRUE(shapeAt(150, 50, "move"));
+    EXPECT_TRUE(shapeAt(250, 50, "ew"));
+    EXPECT_TRUE(shapeAt(20, 170, "hand"));
+    EXPECT_TRUE(shapeAt(20, 270, "ibeam"));
+    EXPECT_TRUE(shapeAt(500, 300, "arrow"));
+    // Two moves over the same cursor send one cursor state.
+    ASSERT_TRUE(shapeAt(50, 50, "hand"));
+    const std::uint64_t before = serial;
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerMove, 60, 60, 0, 0, 0).Succeeded());
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerMove, 70, 70, 0, 0, 0).Succeeded());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(broker_.ReadCursor(before), L"");
+}
+
+TEST(DedicatedBrowserCursorShapes, CssCursorsMapOntoTheShapes)
+{
+    using Orvex::BrowserHost::CursorShapeOfCss;
+    const std::pair<const char*, const char*> cases[] = {
+        {"grab", "hand"},       {"pointer", "hand"},   {"grabbing", "move"},    {"text", "ibeam"},
+        {"context-menu", "arrow"}, {"default", "arrow"}, {"url(a.png) 2 3, not-allowed", "no"},
+        {"nesw-resize", "ne"},  {"col-resize", "ew"},  {"zoom-in", "cross"},    {"bogus", "arrow"}};
+    for (const auto& [css, shape] : cases)
+    {
+        EXPECT_EQ(CursorShapeOfCss(css), shape) << css;
+    }
+}
+
+TEST_F(DedicatedBrowserCommands, APasswordNeverEntersTheWorkspaceState)
+{
+    Start(Page("login"));
+    const std::string secret = "hunter2-never-published";
+    std::vector<std::string> published;
+    for (const std::uint32_t code : {22u, 23u, 24u})
+    {
+        const std::string answer =
+            Command(code, 0, R"({"token":1,"formSerial":1,"username":"someone","password":")" + secret + R"("})");
+        EXPECT_EQ(answer.find(secret), std::string::npos) << code;
+        published.push_back(Read().text);
+    }
+    ASSERT_EQ(Command(0, 0, "{}"), "updated");
+    published.push_back(Read().text);
+    for (const std::string& text : published)
+    {
+        EXPECT_EQ(text.find(secret), std::string::npos);
+        EXPECT_EQ(text.find("\"password\""), std::string::npos);
+    }
+}
+
+TEST_F(DedicatedBrowserTabs, TheStripOrdersClosesAndReopensTabs)
+{
+    Start(Page("t1"));
+    const std::int64_t t1 = Read().TabIds()[0];
+    for (const char* name : {"t2", "t3", "t4"})
+    {
+        ASSERT_EQ(Command(1, 0, std::string(R"({"url":")") + Page(name) + "\"}"), "updated");
+    }
+    State state = Read();
+    ASSERT_EQ(state.Tabs().size(), 4u);
+    const std::vector<std::int64_t> ids = state.TabIds();
+    const std::int64_t t2 = ids[1], t3 = ids[2], t4 = ids[3];
+    EXPECT_EQ(state.Active(), t4);
+    // A tab next to t1 goes right after it.
+    ASSERT_EQ(Command(1, static_cast<std::int32_t>(t1), R"({"url":"","nextToTab":true})"), "updated");
+    state = Read();
+    const std::int64_t t5 = state.Active();
+    EXPECT_EQ(state.TabIds(), (std::vector<std::int64_t>{t1, t5, t2, t3, t4}));
+    // A deferred navigation of a tab in the background waits with its address and is
+    // not loading.
+    state = Await([&](const State& s) { return TextOf(s.Tab(t3), "title") == "t3"; });
+    ASSERT_EQ(Command(5, static_cast<std::int32_t>(t3), "{\"deferLoad\":true,\"url\":\"" + Page("t3b") + "\"}"),
+              "updated");
+    state = Read();
+    EXPECT_FALSE(BooleanOf(state.Tab(t3), "loading"));
+    EXPECT_FALSE(BooleanOf(state.Tab(t3), "committed"));
+    EXPECT_EQ(TextOf(state.Tab(t3), "url"), Page("t3b"));
+
+    // Closing the current tab selects its right neighbour; the rightmost, its left.
+    ASSERT_EQ(Command(2, static_cast<std::int32_t>(t5), "{}"), "updated");
+    EXPECT_EQ(Read().Active(), t2);
+    ASSERT_EQ(Command(3, static_cast<std::int32_t>(t4), "{}"), "updated");
+    ASSERT_EQ(Command(2, static_cast<std::int32_t>(t4), "{}"), "updated");
+    state = Read();
+    EXPECT_EQ(state.Active(), t3);
+    EXPECT_EQ(state.TabIds(), (std::vector<std::int64_t>{t1, t2, t3}));
+    // The selected deferred tab loads its page.
+    state = Await([&](const State& s) { return TextOf(s.Tab(t3), "title") == "t3b"; });
+    EXPECT_EQ(TextOf(state.Tab(t3), "title"), "t3b");
+    EXPECT_TRUE(BooleanOf(state.Tab(t3), "committed"));
+    // t4 is remembered; the blank t5 is not.
+    EXPECT_EQ(state.RecentlyClosed(), std::vector<std::string>{Page("t4")});
+
+    // "right" keeps the target and what is left of it; the target becomes current.
+    ASSERT_EQ(Command(2, static_cast<std::int32_t>(t2), R"({"scope":"right"})"), "updated");
+    state = Read();
+    EXPECT_EQ(state.TabIds(), (std::vector<std::int64_t>{t1, t2}));
+    EXPECT_EQ(state.Active(), t2);
+    EXPECT_EQ(state.RecentlyClosed(), (std::vector<std::string>{Page("t4"), Page("t3b")}));
+
+    // Reopening takes the newest entry off the list into a new current tab.
+    ASSERT_EQ(Command(18, 0, "{}"), "updated");
+    state = Read();
+    ASSERT_EQ(state.Tabs().size(), 3u);
+    EXPECT_EQ(TextOf(state.Tab(state.Active()), "url"), Page("t3b"));
+    EXPECT_EQ(state.RecentlyClosed(), std::vector<std::string>{Page("t4")});
+    EXPECT_EQ(Command(18, 0, R"({"index":1})"), "rejected");
+    EXPECT_EQ(Command(18, 0, R"({"index":-1})"), "rejected");
+    ASSERT_EQ(Command(18, 0, R"({"index":0})"), "updated");
+    EXPECT_TRUE(Read().RecentlyClosed().empty());
+
+    // "others" on a tab that is not current makes it current and leaves it alone.
+    ASSERT_EQ(Command(2, static_cast<std::int32_t>(t1), R"({"scope":"others"})"), "updated");
+    state = Read();
+    EXPECT_EQ(state.TabIds(), std::vector<std::int64_t>{t1});
+    EXPECT_EQ(state.Active(), t1);
+}
+
+TEST_F(DedicatedBrowserTabs, TheLastTabIsResetAndTheClosedListKeepsTheNewestTwenty)
+{
+    Start(Page("only"));
+    State state = Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title") == "only"; });
+    const std::int64_t only = state.TabIds()[0];
+    const std::string key = TextOf(state.Tab(only), "captureKey");
+    ASSERT_EQ(Command(2, 0, "{}"), "updated");
+    state = Read();
+    ASSERT_EQ(state.TabIds(), std::vector<std::int64_t>{only});
+    EXPECT_EQ(TextOf(state.Tab(only), "url"), "about:blank");
+    EXPECT_NE(TextOf(state.Tab(only), "captureKey"), key);
+    EXPECT_EQ(state.RecentlyClosed(), std::vector<std::string>{Page("only")});
+    state = Await([&](const State& s) { return TextOf(s.Tab(only), "title").empty() && !BooleanOf(s.Tab(only), "loading"); });
+    EXPECT_EQ(TextOf(state.Tab(only), "title"), "");
+
+    for (int i = 0; i < 21; ++i)
+    {
+        ASSERT_EQ(Command(1, 0, R"({"deferLoad":true,"url":")" + Page("c" + std::to_string(i)) + "\"}"),
+                  "updated");
+        ASSERT_EQ(Command(2, 0, "{}"), "updated");
+    }
+    std::vector<std::string> expected;
+    for (int i = 1; i < 21; ++i)
+    {
+        expected.push_back(Page("c" + std::to_string(i)));
+    }
+    EXPECT_EQ(Read().RecentlyClosed(), expected);
+}
+
+TEST_F(DedicatedBrowserTabs, SixtyFourTabsAreTheMost)
+{
+    Start(Page("many"));
+    for (int i = 1; i < 64; ++i)
+    {
+        ASSERT_EQ(Command(1, 0, R"({"deferLoad":true,"url":")" + Page("m" + std::to_string(i)) + "\"}"),
+                  "updated")
+            << i;
+    }
+    EXPECT_EQ(Read().Tabs().size(), 64u);
+    EXPECT_EQ(Command(1, 0, "{}"), "rejected");
+    EXPECT_EQ(Command(14, 0, "{}"), "rejected");
+    ASSERT_EQ(Command(2, 0, "{}"), "updated");
+    // The closed tab counts until its page is gone; then there is room again.
+    ASSERT_TRUE(Eventually([&] { return Command(18, 0, "{}") == "updated" && Read().Tabs().size() == 64; }));
+}
+
+TEST_F(DedicatedBrowserTabs, CaptureKeysAreUniqueAndHistoryMovesBackAndForward)
+{
+    Start(Page("a"));
+    ASSERT_EQ(Command(1, 0, "{}"), "updated");
+    State state = Read();
+    const std::int64_t a = state.TabIds()[0];
+    const std::int64_t blank = state.TabIds()[1];
+    const std::string keyOfA = TextOf(state.Tab(a), "captureKey");
+    EXPECT_EQ(Command(31, static_cast<std::int32_t>(blank), "{\"captureKey\":\"" + keyOfA + "\"}"),
+              "rejected");
+    ASSERT_EQ(Command(31, static_cast<std::int32_t>(blank), R"({"captureKey":"studio-left"})"),
+              "updated");
+    EXPECT_EQ(TextOf(Read().Tab(blank), "captureKey"), "studio-left");
+
+    // Navigating, going back and forward move the tab through its history (once the
+    // first page has been committed, it is a step back).
+    ASSERT_EQ(TextOf(Await([&](const State& s) { return TextOf(s.Tab(a), "title") == "a"; }).Tab(a), "title"), "a");
+    ASSERT_EQ(Command(5, static_cast<std::int32_t>(a), "{\"url\":\"" + Page("b") + "\"}"), "updated");
+    state = Await([&](const State& s) { return TextOf(s.Tab(a), "title") == "b" && BooleanOf(s.Tab(a), "back"); });
+    EXPECT_EQ(TextOf(state.Tab(a), "url"), Page("b"));
+    EXPECT_TRUE(BooleanOf(state.Tab(a), "back"));
+    EXPECT_FALSE(BooleanOf(state.Tab(a), "forward"));
+    ASSERT_EQ(Command(6, static_cast<std::int32_t>(a), "{}"), "updated");
+    state = Await([&](const State& s) { return TextOf(s.Tab(a), "title") == "a" && BooleanOf(s.Tab(a), "forward"); });
+    EXPECT_EQ(TextOf(state.Tab(a), "url"), Page("a"));
+    EXPECT_FALSE(BooleanOf(state.Tab(a), "back"));
+    EXPECT_TRUE(BooleanOf(state.Tab(a), "forward"));
+    ASSERT_EQ(Command(7, static_cast<std::int32_t>(a), "{}"), "updated");
+    state = Await([&](const State& s) { return TextOf(s.Tab(a), "title") == "b"; });
+    EXPECT_EQ(TextOf(state.Tab(a), "url"), Page("b"));
+}
+
+std::vector<std::string> GroupsOf(const State& state, const std::vector<std::int64_t>& ids)
+{
+    std::vector<std::string> groups;
+    for (const std::int64_t id : ids)
+    {
+        groups.push_back(TextOf(state.Tab(id), "group"));
+    }
+    return groups;
+}
+
+TEST_F(DedicatedBrowserTabs, GroupsKeepTheirTabsTogether)
+{
+    Start(Page("g1"));
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_EQ(Command(1, 0, "{}"), "updated");
+    }
+    const std::vector<std::int64_t> strip = Read().TabIds();
+    ASSERT_EQ(strip.size(), 5u);
+    const std::int64_t t1 = strip[0], t2 = strip[1], t3 = strip[2], t4 = strip[3], t5 = strip[4];
+    const auto tabs = [](std::initializer_list<std::int64_t> ids)
+    {
+        std::string list;
+        for (const std::int64_t id : ids)
+        {
+            list += (list.empty() ? "" : ",") + std::to_string(id);
+        }
+        return "[" + list + "]";
+    };
+    // Refusals change nothing.
+    std::string many;
+    for (int i = 0; i < 65; ++i)
+    {
+        many += (i == 0 ? "" : ",") + std::to_string(t1);
+    }
+    for (const std::string& refused : std::vector<std::string>{
+             R"({"action":"create","tabs":)" + tabs({t3, t3}) + "}", R"({"action":"create","tabs":[)" + many + "]}",
+          R"({"action":"create","tabs":[99999]})", R"({"action":"create","tabs":"x"})",
+          R"({"action":"create","color":"Blue"})", "{\"action\":\"create\",\"title\":\"" + std::string(81, 't') + "\"}",
+          R"({"action":"create","title":"a\tb"})", R"({"action":"add","group":"none"})", R"({"action":"fold"})"})
+    {
+        EXPECT_EQ(Command(33, 0, refused), "tabRejected") << refused;
+    }
+    State state = Read();
+    EXPECT_EQ(state.TabIds(), strip);
+    EXPECT_TRUE(Json::JsonArrayValue(Json::JsonFind(&state.document, "groups"))->empty());
+
+    // A group of the second and fifth tabs gathers them where the second stood.
+    ASSERT_EQ(Command(33, 0, "{\"action\":\"create\",\"title\":\"" + std::string(80, 't') + "\",\"tabs\":" +
+                                 tabs({t2, t5}) + "}"),
+              "accepted");
+    state = Read();
+    EXPECT_EQ(state.TabIds(), (std::vector<std::int64_t>{t1, t2, t5, t3, t4}));
+    const std::string g = TextOf(state.Tab(t2), "group");
+    EXPECT_TRUE(g.starts_with("browser-group_")) << g;
+    EXPECT_EQ(GroupsOf(state, {t1, t2, t5, t3, t4}), (std::vector<std::string>{"", g, g, "", ""}));
+    const auto& groups = *Json::JsonArrayValue(Json::JsonFind(&state.document, "groups"));
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(TextOf(&groups[0], "id"), g);
+    EXPECT_EQ(TextOf(&groups[0], "title"), std::string(80, 't'));
+    EXPECT_EQ(TextOf(&groups[0], "color"), "blue");
+    EXPECT_FALSE(BooleanOf(&groups[0], "collapsed"));
+    EXPECT_EQ(KeysInOrder(state.text, state.text.find("\"groups\":[") + 10),
+              (std::vector<std::string>{"id", "title", "color", "collapsed"}));
+
+    // "add" puts a tab at the end of the group's run; a new group of one of its tabs
+    // lands before the run instead of splitting it.
+    ASSERT_EQ(Command(33, static_cast<std::int32_t>(t4), "{\"action\":\"add\",\"group\":\"" + g + "\"}"),
+              "accepted");
+    EXPECT_EQ(Read().TabIds(), (std::vector<std::int64_t>{t1, t2, t5, t4, t3}));
+    ASSERT_EQ(Command(33, static_cast<std::int32_t>(t5), R"({"action":"create","color":"red"})"), "accepted");
+    state = Read();
+    EXPECT_EQ(state.TabIds(), (std::vector<std::int64_t>{t1, t5, t2, t4, t3}));
+    const std::string h = TextOf(state.Tab(t5), "group");
+    EXPECT_EQ(GroupsOf(state, {t1, t5, t2, t4, t3}), (std::vector<std::string>{"", h, g, g, ""}));
+
+    // Moving a tab out of its group; moving a group before a tab inside another group.
+    ASSERT_EQ(Command(4, static_cast<std::int32_t>(t2), R"({"group":"","index":4})"), "accepted");
+    state = Read();
+    EXPECT_EQ(state.TabIds(), (std::vector<std::int64_t>{t1, t5, t4, t3, t2}));
+    EXPECT_EQ(TextOf(state.Tab(t2), "group"), "");
+    ASSERT_EQ(Command(33, 0, "{\"action\":\"move\",\"group\":\"" + h + "\",\"before\":0}"), "accepted");
+    EXPECT_EQ(Read().TabIds(), (std::vector<std::int64_t>{t1, t4, t3, t2, t5}));
+    EXPECT_EQ(Command(4, static_cast<std::int32_t>(t2), R"({"index":5})"), "tabRejected");
+    EXPECT_EQ(Command(4, static_cast<std::int32_t>(t2), R"({"before":99999})"), "tabRejected");
+    EXPECT_EQ(Command(4, static_cast<std::int32_t>(t2), R"({"group":"none","before":0})"), "tabRejected");
+
+    // Collapsing the group of the current tab shows the first tab outside it.
+    ASSERT_EQ(Command(3, static_cast<std::int32_t>(t4), "{}"), "updated");
+    ASSERT_EQ(Command(33, 0, "{\"action\":\"update\",\"group\":\"" + g + "\",\"collapsed\":true}"), "accepted");
+    state = Read();
+    EXPECT_EQ(state.Active(), t1);
+    EXPECT_TRUE(BooleanOf(&(*Json::JsonArrayValue(Json::JsonFind(&state.document, "groups")))[0], "collapsed") ||
+                BooleanOf(&(*Json::JsonArrayValue(Json::JsonFind(&state.document, "groups")))[1], "collapsed"));
+
+    // A restore that names a group twice apart, or has the wrong length, is refused.
+    const std::string restoredGroups = R"({"groups":[{"id":"A","title":"a","color":"green","collapsed":false},)"
+                                       R"({"id":"B","title":"b","color":"cyan","collapsed":true},)"
+                                       R"({"id":"unused","title":"","color":"grey","collapsed":false}],"members":)";
+    EXPECT_EQ(Command(34, 0, restoredGroups + R"(["A","B","A","",""]})"), "tabRejected");
+    EXPECT_EQ(Command(34, 0, restoredGroups + R"(["A","A",""]})"), "tabRejected");
+    EXPECT_EQ(Command(34, 0, restoredGroups + R"(["A","A",1,"",""]})"), "tabRejected");
+    EXPECT_EQ(Read().TabIds(), (std::vector<std::int64_t>{t1, t4, t3, t2, t5}));
+    ASSERT_EQ(Command(34, 0, restoredGroups + R"(["A","A","","B","B"]})"), "accepted");
+    state = Read();
+    EXPECT_EQ(GroupsOf(state, {t1, t4, t3, t2, t5}), (std::vector<std::string>{"A", "A", "", "B", "B"}));
+    const auto& restored = *Json::JsonArrayValue(Json::JsonFind(&state.document, "groups"));
+    ASSERT_EQ(restored.size(), 2u);
+    EXPECT_EQ(TextOf(&restored[1], "color"), "cyan");
+    EXPECT_TRUE(BooleanOf(&restored[1], "collapsed"));
+
+    // Closing a group's last tab ends the group.
+    ASSERT_EQ(Command(33, 0, R"({"action":"close","group":"B"})"), "accepted");
+    state = Read();
+    EXPECT_EQ(state.TabIds(), (std::vector<std::int64_t>{t1, t4, t3}));
+    EXPECT_EQ(Json::JsonArrayValue(Json::JsonFind(&state.document, "groups"))->size(), 1u);
+    // A new tab of a group joins it, next to its last tab.
+    ASSERT_EQ(Command(33, 0, R"({"action":"newTab","group":"A"})"), "updated");
+    state = Read();
+    ASSERT_EQ(state.Tabs().size(), 4u);
+    EXPECT_EQ(state.TabIds()[2], state.Active());
+    EXPECT_EQ(TextOf(state.Tab(state.Active()), "group"), "A");
+}
+
+// Suggestions come from a suggestion endpoint of the test's own server: the query
+// "ten" has ten answers, "repeat" a list with duplicates and refusals, "huge" a body one
+// byte over the limit, "slow" no answer at all; every other query answers itself.
+CannedResponse ServeSuggestions(const RecordedRequest& request)
+{
+    CannedResponse response;
+    const std::size_t at = request.target.find("q=");
+    const std::string query = at == std::string::npos ? std::string() : request.target.substr(at + 2);
+    response.headers = {{"Content-Type", "application/json"}};
+    if (query == "slow")
+    {
+        response.stall = true;
+    }
+    else if (query == "ten")
+    {
+        response.body = R"(["ten",["s0","s1","s2","s3","s4","s5","s6","s7","s8","s9"]])";
+    }
+    else if (query == "repeat")
+    {
+        response.body = R"(["repeat",["T","T","","a\u0001b",5,"U"]])";
+    }
+    else if (query == "huge")
+    {
+        const std::string head = R"(["huge",["x"],")";
+        response.body = head + std::string(65537 - head.size() - 2, 'p') + "\"]";
+    }
+    else
+    {
+        response.body = "[\"" + query + "\",[\"" + query + " one\"]]";
+    }
+    return response;
+}
+
+class DedicatedBrowserSuggestions : public DedicatedBrowser
+{
+protected:
+    void SetUp() override
+    {
+        DedicatedBrowser::SetUp();
+        suggestions_ = std::make_unique<TestHttpServer>(ServeSuggestions);
+        environment_.Set("ORVEX_BROWSER_SEARCH_ORIGIN", "http://127.0.0.1:" + std::to_string(suggestions_->Port()));
+    }
+
+    static std::string Url(const std::wstring& query, const wchar_t* engine = L"google")
+    {
+        Orvex::Native::Core::OBrowser::OBrowserPreferences preferences;
+        preferences.searchEngine = engine;
+        return Utf8(Orvex::Native::Core::OBrowser::SearchSuggestionUrl(query, preferences));
+    }
+
+    std::string Query(const std::string& query, const std::string& url)
+    {
+        return Command(20, 0, "{\"query\":\"" + query + "\",\"url\":\"" + url + "\"}");
+    }
+
+    static std::vector<std::string> List(const State& state)
+    {
+        std::vector<std::string> list;
+        for (const auto& entry : *Json::JsonArrayValue(Json::JsonFind(&state.document, "searchSuggestions")))
+        {
+            list.push_back(*Json::JsonString(&entry));
+        }
+        return list;
+    }
+
+    State Settled(const std::string& query)
+    {
+        return Await([&](const State& s)
+                     { return TextOf(&s.document, "suggestionQuery") == query && !BooleanOf(&s.document, "suggestionsLoading"); });
+    }
+
+    Orvex::Tests::ScopedEnvironment environment_;
+    std::unique_ptr<TestHttpServer> suggestions_;
+};
+
+TEST_F(DedicatedBrowserSuggestions, OnlyTheNewestQueryIsFetchedAndItsListIsBounded)
+{
+    Start(Page("search"));
+    // Only the three engines' addresses for this very query are fetched.
+    EXPECT_EQ(Query("ab", Url(L"ab", L"bing")), "updated");
+    EXPECT_EQ(Query("ab", Url(L"abc")), "rejected");
+    EXPECT_EQ(Query("ab", "http://127.0.0.1:1/complete/search?client=firefox&q=ab"), "rejected");
+    EXPECT_EQ(Query(std::string(257, 'q'), ""), "rejected");
+
+    // Two queries 100 ms apart: one request, for the second.
+    const std::size_t before = suggestions_->Requests().size();
+    ASSERT_EQ(Query("first", Url(L"first")), "updated");
+    State state = Read();
+    EXPECT_EQ(TextOf(&state.document, "suggestionQuery"), "first");
+    EXPECT_TRUE(BooleanOf(&state.document, "suggestionsLoading"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(Query("second", Url(L"second")), "updated");
+    state = Settled("second");
+    EXPECT_EQ(List(state), std::vector<std::string>{"second one"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const auto requests = suggestions_->Requests();
+    ASSERT_EQ(requests.size(), before + 1);
+    EXPECT_NE(requests.back().target.find("q=second"), std::string::npos);
+    EXPECT_EQ(requests.back().Values("Accept"), std::vector<std::string>{"application/json"});
+
+    // A short query with no address clears the list and fetches nothing.
+    ASSERT_EQ(Query("s", ""), "updated");
+    state = Read();
+    EXPECT_TRUE(List(state).empty());
+    EXPECT_FALSE(BooleanOf(&state.document, "suggestionsLoading"));
+
+    struct Case
+    {
+        std::string query;
+        std::vector<std::string> list;
+    };
+    const std::vector<Case> cases = {{"ten", {"s0", "s1", "s2", "s3", "s4", "s5"}}, {"repeat", {"T", "U"}}, {"huge", {}}};
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(Query(c.query, Url(Wide(c.query))), "updated");
+        EXPECT_EQ(List(Settled(c.query)), c.list) << c.query;
+    }
+}
+
+TEST_F(DedicatedBrowserSuggestions, AnUnansweredRequestEndsEmptyAfterThreeSeconds)
+{
+    Start(Page("wait"));
+    ASSERT_EQ(Query("slow", Url(L"slow")), "updated");
+    const auto asked = std::chrono::steady_clock::now();
+    const State state = Settled("slow");
+    const auto spent = std::chrono::steady_clock::now() - asked;
+    EXPECT_TRUE(List(state).empty());
+    EXPECT_FALSE(BooleanOf(&state.document, "suggestionsLoading"));
+    EXPECT_GE(spent, std::chrono::milliseconds(250 + 3000 - 50));
+    EXPECT_LT(spent, std::chrono::milliseconds(250 + 3000 + 2000));
+}
+
+TEST(DedicatedBrowserZoomLevels, StepsGoToTheNextLevelAndStopAtTheEnds)
+{
+    using Orvex::BrowserHost::NextZoomLevel;
+    const struct
+    {
+        std::int32_t from, step, to;
+    } cases[] = {{100, 1, 110}, {110, -1, 100}, {500, 1, 500}, {26, -1, 25}, {25, -1, 25}, {33, -1, 25},
+                 {24, 1, 25},   {105, 1, 110},  {105, -1, 100}, {499, 1, 500}, {400, -1, 300}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(NextZoomLevel(c.from, c.step), c.to) << c.from << " " << c.step;
+    }
+}
+
+TEST_F(DedicatedBrowserZoom, CommandsZoomTheTabAndAnswerWhenTheEngineHas)
+{
+    Start(Page("zoom"));
+    const std::int64_t tab = Read().TabIds()[0];
+    struct Step
+    {
+        std::string json;
+        std::int64_t zoom;
+    };
+    const Step steps[] = {{R"({"step":1})", 110},     {R"({"percent":500})", 500}, {R"({"step":1})", 500},
+                          {R"({"percent":26})", 26}, {R"({"step":-1})", 25},     {R"({"reset":true})", 100}};
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(Command(10, 0, step.json), "accepted") << step.json;
+        EXPECT_EQ(IntegerOf(Read().Tab(tab), "zoom"), step.zoom) << step.json;
+    }
+}
+
+TEST_F(DedicatedBrowserZoom, ADefaultZoomAppliesToEveryTabAndToNewTabsBeforeTheyLoad)
+{
+    Start(Page("plain"), {L"--orvex-browser-default-zoom=125"});
+    State state = Await([](const State& s)
+                        { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title") == "plain"; });
+    EXPECT_EQ(IntegerOf(&state.Tabs()[0], "zoom"), 125);
+    ASSERT_EQ(Command(29, 0, R"({"defaultZoomPercent":150})"), "updated");
+    ASSERT_EQ(Command(1, 0, "{\"url\":\"" + Page("later") + "\"}"), "updated");
+    state = Await([](const State& s)
+                  { return s.Tabs().size() == 2 && TextOf(&s.Tabs()[1], "title") == "later"; });
+    EXPECT_EQ(IntegerOf(&state.Tabs()[0], "zoom"), 150);
+    EXPECT_EQ(IntegerOf(&state.Tabs()[1], "zoom"), 150);
+    EXPECT_EQ(TextOf(&state.Tabs()[1], "url"), Page("later"));
+}
+
+TEST_F(DedicatedBrowserZoom, TheWheelWithControlStepsTheZoomBy120AMostEighteenLevels)
+{
+    Start(Page("wheel"));
+    const std::int64_t tab = Read().TabIds()[0];
+    const auto wheel = [&](std::int32_t delta, std::uint32_t modifiers)
+    { ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerWheel, 10, 10, delta, 0, modifiers).Succeeded()); };
+    const auto zoom = [&] { return IntegerOf(Read().Tab(tab), "zoom"); };
+    // Without Control the wheel scrolls; 119 of delta is no level yet, one more is.
+    wheel(240, 0);
+    wheel(119, 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(zoom(), 100);
+    wheel(1, 4);
+    EXPECT_TRUE(Eventually([&] { return zoom() == 110; })) << zoom();
+    // Command zooms as Control does; 2400 (twenty levels) stops at the top.
+    wheel(-240, 128);
+    EXPECT_TRUE(Eventually([&] { return zoom() == 90; })) << zoom();
+    wheel(2400, 4);
+    EXPECT_TRUE(Eventually([&] { return zoom() == 500; })) << zoom();
+    // Eighteen levels down from 500 reach the bottom.
+    wheel(-18 * 120, 4);
+    EXPECT_TRUE(Eventually([&] { return zoom() == 25; })) << zoom();
+}
+
+} // namespace
