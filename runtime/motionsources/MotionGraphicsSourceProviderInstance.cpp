@@ -18,6 +18,7 @@ namespace
 {
 
 using Runtime::Providers::OkProviderResult;
+using Runtime::Providers::SourceProviderDataSourceSnapshot;
 using Runtime::Providers::SourceProviderHealthState;
 using Runtime::Providers::SourceProviderResult;
 using Runtime::Providers::SourceProviderRuntimeRenderContext;
@@ -148,7 +149,7 @@ MotionGraphicsSourceProviderInstance::MotionGraphicsSourceProviderInstance(Motio
       sourceId_(std::move(config.sourceId)), sourceName_(std::move(config.sourceName)),
       collectionId_(std::move(config.collectionId)), providerKey_(std::move(config.providerKey)),
       sourceIdText_(AbiText(sourceId_)), providerKeyText_(AbiText(providerKey_)),
-      liveCaptionSource_(config.liveCaptionSource), settings_(std::move(config.settings)),
+      liveCaptionSource_(config.liveCaptionSource), dataSource_(config.dataSource), settings_(std::move(config.settings)),
       renderContext_(std::move(config.renderContext))
 {
     SetHealthLocked(SourceProviderHealthState::Ready, L" ready.");
@@ -239,14 +240,15 @@ bool MotionGraphicsSourceProviderInstance::ShowDelayPending(const SourceProvider
            static_cast<double>(SecondsSetting(settings, Core::MotionShowDelaySettingKey)) > elapsedSeconds;
 }
 
-bool MotionGraphicsSourceProviderInstance::DynamicContentInactive(const SourceProviderSettings& settings) const
+bool MotionGraphicsSourceProviderInstance::DynamicContentInactive(const SourceProviderSettings& settings)
 {
     if (!IsTemplateLikeKind(kind_))
     {
         return false;
     }
     const SourceProviderSetting* setting = FindSetting(settings, kMotionTemplateDynamicContentActiveSettingKey);
-    return setting != nullptr && setting->kind == SourceProviderSettingKind::Boolean && !setting->boolValue;
+    return setting != nullptr && setting->kind == SourceProviderSettingKind::Boolean && !setting->boolValue &&
+           !MotionTemplateDataChangeInProgress(dataBindingCache_);
 }
 
 SourceProviderResult MotionGraphicsSourceProviderInstance::Build(const SourceProviderSettings& settings,
@@ -265,6 +267,8 @@ SourceProviderResult MotionGraphicsSourceProviderInstance::Build(const SourcePro
     inputs.runtimeContext = runtime;
     inputs.collectionId = collectionId_;
     inputs.liveCaptionSource = liveCaptionSource_;
+    inputs.dataSource = dataSource_;
+    inputs.clock = clock_;
     inputs.packageDocumentCache = &packageDocumentCache_;
     inputs.dataBindingCache = &dataBindingCache_;
     inputs.customEventEvaluator = std::move(evaluator);
@@ -904,6 +908,7 @@ void MotionGraphicsSourceProviderInstance::ProducerLoop()
         {
             evaluator = [this, generation, &settings](const MotionTemplateSettings& frame,
                                                       const MotionTemplateDocumentSnapshot& document,
+                                                      const SourceProviderDataSourceSnapshot* dataSource,
                                                       const MotionTemplateTextPairs& fields,
                                                       MotionGraphicsRuntimeContext& context) {
                 std::lock_guard lock(stateMutex_);
@@ -912,7 +917,7 @@ void MotionGraphicsSourceProviderInstance::ProducerLoop()
                 {
                     return;
                 }
-                if (const auto started = customEvents_.Evaluate(settings, frame, document, fields, context, generation))
+                if (const auto started = customEvents_.Evaluate(settings, frame, document, dataSource, fields, context, generation))
                 {
                     phaseStartedAtNanoseconds_ = clock_();
                     phase_ = 3;

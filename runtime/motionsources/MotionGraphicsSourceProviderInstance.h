@@ -40,6 +40,7 @@ struct MotionGraphicsInstanceConfig
     Runtime::Providers::SourceProviderSettings settings;
     Runtime::Providers::SourceProviderRuntimeRenderContext renderContext;
     const Runtime::Providers::ISourceProviderLiveCaptionSource* liveCaptionSource = nullptr;
+    const Runtime::Providers::ISourceProviderDataSource* dataSource = nullptr;
 };
 
 // A transparent frame without planes: the sink clears the source's picture.
@@ -109,7 +110,7 @@ private:
     bool ShowDelayPending(const Runtime::Providers::SourceProviderSettings& settings,
                           const Runtime::Providers::SourceProviderRuntimeRenderContext& context,
                           double elapsedSeconds) const;
-    bool DynamicContentInactive(const Runtime::Providers::SourceProviderSettings& settings) const;
+    bool DynamicContentInactive(const Runtime::Providers::SourceProviderSettings& settings);
     Runtime::Providers::SourceProviderResult Build(const Runtime::Providers::SourceProviderSettings& settings,
                                                    const Runtime::Providers::SourceProviderRuntimeRenderContext& context,
                                                    const MotionGraphicsRuntimeContext& runtime,
@@ -142,6 +143,7 @@ private:
     const std::u16string sourceIdText_;
     const std::u16string providerKeyText_;
     const Runtime::Providers::ISourceProviderLiveCaptionSource* const liveCaptionSource_;
+    const Runtime::Providers::ISourceProviderDataSource* const dataSource_;
 
     Runtime::Providers::SourceProviderSettings settings_;
     Runtime::Providers::SourceProviderRuntimeRenderContext renderContext_;

@@ -203,6 +203,7 @@ MotionGraphicsSourceProviderFactory::CreateProvider(const Runtime::Providers::So
     config.settings = context.settings;
     config.renderContext = context.renderContext;
     config.liveCaptionSource = context.liveCaptionSource;
+    config.dataSource = context.dataSource;
     return std::make_unique<MotionGraphicsSourceProviderInstance>(std::move(config));
 }
 
