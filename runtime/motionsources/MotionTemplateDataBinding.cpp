@@ -566,7 +566,10 @@ void ApplyResolvedMotionTemplateFields(MotionTemplateSettings& settings, MotionT
         if (cache.phase == 1 && seconds >= outDuration)
         {
             showIncoming();
-            cache.phase = inDuration > 0.0 && !(keyPresent && !cache.lastDynamicContentActive) ? 2 : 0;
+            // Blank values, or content that went inactive, have nothing to change in.
+            const bool changeIn = inDuration > 0.0 && !(keyPresent && !cache.lastDynamicContentActive) &&
+                                  MotionTemplateFieldsHaveValues(cache.displayedValues);
+            cache.phase = changeIn ? 2 : 0;
             cache.phaseStartNanoseconds = now;
             seconds = 0.0;
         }
