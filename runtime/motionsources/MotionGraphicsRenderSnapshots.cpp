@@ -8,6 +8,7 @@
 #include "runtime/motion/render/WidgetNodeDataValues.h"
 #include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 #include "runtime/motion/vocabulary/MotionText.h"
+#include "runtime/motionsources/CameraGridRenderSnapshot.h"
 #include "runtime/motionsources/GuestInfoGraphicSettings.h"
 #include "runtime/motionsources/MotionCustomEventRules.h"
 #include "runtime/motionsources/MotionTemplateSourceOverrides.h"
@@ -714,15 +715,8 @@ SourceProviderResult BuildRenderSnapshotForKind(const MotionGraphicsFrameInputs&
             snapshot, detail);
     case MotionGraphicsProviderKind::Subtitle:
         return BuildSubtitleSnapshot(inputs, snapshot, detail);
-    case MotionGraphicsProviderKind::DynamicCameraGrid: {
-        // Guests reach the grid through the guest participant service, which this
-        // runtime does not offer yet: the grid always waits for an on-screen input.
-        const Core::DynamicCameraGridSettings grid = ParseDynamicCameraGridSettings(*inputs.settings, *inputs.renderContext);
-        snapshot = EmptySourceProviderRenderSnapshot(grid.Width, grid.Height, *inputs.renderContext,
-                                                     inputs.runtimeContext.frameIndex);
-        detail = L"Dynamic Camera Grid is waiting for an on-screen input.";
-        return OkProviderResult();
-    }
+    case MotionGraphicsProviderKind::DynamicCameraGrid:
+        return BuildDynamicCameraGridRenderSnapshot(inputs, snapshot, detail);
     }
     return Invalid(L"native.3a7241226f412ec8");
 }

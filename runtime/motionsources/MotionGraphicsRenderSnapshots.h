@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/media/providers/SourceProvider.h"
+#include "runtime/media/providers/SourceProviderGuestServices.h"
 #include "runtime/media/providers/SourceProviderLiveCaptionStore.h"
 #include "runtime/motion/MotionDesignerRenderRecords.h"
 #include "runtime/motion/assets/MotionTemplatePackageDocumentCache.h"
@@ -40,6 +41,9 @@ struct MotionGraphicsFrameInputs
     const Runtime::Providers::ISourceProviderLiveCaptionSource* liveCaptionSource = nullptr;
     // Bound data sources and the application data of widgets.
     const Runtime::Providers::ISourceProviderDataSource* dataSource = nullptr;
+    // A camera grid's on-screen inputs in card order and its guest info graphic.
+    const std::vector<Runtime::Providers::SourceProviderGuestOnScreenInputSnapshot>* onScreenInputs = nullptr;
+    const Runtime::Providers::SourceProviderGuestInfoTemplateSettingsSnapshot* guestInfo = nullptr;
     MotionTemplatePackageDocumentCache* packageDocumentCache = nullptr;
     MotionTemplateDataBindingCache* dataBindingCache = nullptr;
     // Templates and widgets produced by their producer only.

@@ -196,6 +196,8 @@ public:
     virtual bool TryGetLatestBgraFrame(std::wstring sourceId, SourceProviderVideoFrameSnapshot& out) const = 0;
 };
 
+class ISourceProviderGuestParticipantSource;
+
 // Everything a factory gets to validate or create an instance. The service pointers
 // are borrowed: their owners keep them alive for the life of the instance.
 struct SourceProviderCreateContext
@@ -217,6 +219,7 @@ struct SourceProviderCreateContext
     const ISourceProviderPlatformChatSource* platformChatSource = nullptr;
     std::function<Core::GpuContextLease()> gpuContextProvider;
     std::shared_ptr<SourceProviderCaptureConsent> captureConsent; // source types 3 and 4 only
+    ISourceProviderGuestParticipantSource* guestParticipantSource = nullptr; // camera grids
 };
 
 struct SourceProviderSessionSnapshot
