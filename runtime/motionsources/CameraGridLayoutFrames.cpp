@@ -409,7 +409,9 @@ SourceProviderResult MotionGraphicsSourceProviderInstance::SubmitDynamicCameraGr
                 bool hasDocument = false;
                 if (!TrimWhitespace(guestInfo.TemplateId).empty() || !TrimWhitespace(guestInfo.PackagePath).empty())
                 {
-                    package = ResolveDynamicCameraGridGuestInfoPackage(motionSession_->Snapshot(), guestInfo);
+                    package = motionSession_->ReadCatalog([&](const MotionTemplateCatalogSnapshot& catalog) {
+                        return ResolveDynamicCameraGridGuestInfoPackage(catalog, guestInfo);
+                    });
                     if (package)
                     {
                         const MotionResult loaded =

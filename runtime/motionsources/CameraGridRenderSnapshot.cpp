@@ -79,7 +79,9 @@ SourceProviderResult BuildDynamicCameraGridRenderSnapshot(const MotionGraphicsFr
     {
         if (inputs.session != nullptr)
         {
-            package = ResolveDynamicCameraGridGuestInfoPackage(inputs.session->Snapshot(), guestInfo);
+            package = inputs.session->ReadCatalog([&](const MotionTemplateCatalogSnapshot& catalog) {
+                return ResolveDynamicCameraGridGuestInfoPackage(catalog, guestInfo);
+            });
         }
         if (!package && useLocal)
         {

@@ -385,9 +385,12 @@ SourceProviderResult BuildSubtitleSnapshot(const MotionGraphicsFrameInputs& inpu
         detail = L"No Subtitle Template selected.";
         return OkProviderResult();
     }
-    const MotionTemplateCatalogSnapshot catalog = inputs.session->Snapshot();
-    const MotionTemplatePackageRecord* package = ResolveSubtitleTemplatePackage(catalog, subtitle);
-    if (package == nullptr)
+    const std::optional<MotionTemplatePackageRecord> package =
+        inputs.session->ReadCatalog([&](const MotionTemplateCatalogSnapshot& catalog) {
+            const MotionTemplatePackageRecord* found = ResolveSubtitleTemplatePackage(catalog, subtitle);
+            return found != nullptr ? std::optional<MotionTemplatePackageRecord>(*found) : std::nullopt;
+        });
+    if (!package)
     {
         return Invalid(L"native.MotionGraphicsSourceProviders.bbeef92af42e");
     }
@@ -575,9 +578,12 @@ SourceProviderResult BuildMotionTemplateRenderSnapshot(const MotionGraphicsFrame
         detail = L"No Motion Template selected.";
         return OkProviderResult();
     }
-    const MotionTemplateCatalogSnapshot catalog = inputs.session->Snapshot();
-    const MotionTemplatePackageRecord* package = FindTemplatePackage(catalog, settings.templateId);
-    if (package == nullptr)
+    const std::optional<MotionTemplatePackageRecord> package =
+        inputs.session->ReadCatalog([&](const MotionTemplateCatalogSnapshot& catalog) {
+            const MotionTemplatePackageRecord* found = FindTemplatePackage(catalog, settings.templateId);
+            return found != nullptr ? std::optional<MotionTemplatePackageRecord>(*found) : std::nullopt;
+        });
+    if (!package)
     {
         return Invalid(L"native.MotionGraphicsSourceProviders.0899d9b523c3");
     }
