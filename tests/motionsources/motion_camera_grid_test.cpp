@@ -15,7 +15,9 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orvex::Tests::MotionSources
@@ -557,19 +559,30 @@ public:
                                                                Av::IRuntimeVideoSink&, std::uint64_t, std::uint64_t,
                                                                std::wstring&) override
     {
+        std::lock_guard lock(mutex);
         frames.emplace_back(frameId, std::move(snapshot));
         return P::OkProviderResult();
     }
 
+    std::size_t FramesOn(const std::wstring& frameId)
+    {
+        std::lock_guard lock(mutex);
+        return static_cast<std::size_t>(
+            std::count_if(frames.begin(), frames.end(), [&](const auto& frame) { return frame.first == frameId; }));
+    }
+
+    std::mutex mutex;
     std::vector<std::pair<std::wstring, M::MotionDesignerRenderSnapshot>> frames;
 };
 
 class MotionCameraGridFrames : public MotionLibraryFixture
 {
 protected:
-    std::unique_ptr<S::MotionGraphicsSourceProviderInstance> Grid(P::SourceProviderSettings settings = {})
+    std::unique_ptr<S::MotionGraphicsSourceProviderInstance> Grid(P::SourceProviderSettings settings = {},
+                                                                  P::SourceProviderRuntimeRenderContext context = {})
     {
         S::MotionGraphicsInstanceConfig config;
+        config.renderContext = std::move(context);
         config.kind = S::MotionGraphicsProviderKind::DynamicCameraGrid;
         config.session = &Session();
         config.renderer = &renderer_;
@@ -711,6 +724,36 @@ TEST_F(MotionCameraGridFrames, ASnapshotWithoutInputsWaitsAndAPreviewDrawsPlaceh
     EXPECT_EQ(snapshot->CameraGridSlots[2].Key, L"dynamic-camera-grid-preview-slot-3");
     EXPECT_TRUE(snapshot->CameraGridSlots[2].ContentId.empty());
     EXPECT_TRUE(snapshot->CameraGridSlots[2].ContentAvailable);
+}
+
+TEST_F(MotionCameraGridFrames, ARunningGridProducesOnItsLayoutSinksUntilHidden)
+{
+    room_.inputs = {Guest(L"g1", L"Ada")};
+    P::SourceProviderRuntimeRenderContext context;
+    context.hasLayout = true;
+    context.layoutId = L"main";
+    context.frameId = L"main-out";
+    context.frameRateNumerator = 60;
+    context.frameRateDenominator = 1;
+    const std::unique_ptr<S::MotionGraphicsSourceProviderInstance> grid = Grid({}, context);
+    NullSink sink;
+    grid->AttachVideoSink(sink);
+    ASSERT_TRUE(grid->Show().Succeeded());
+    ASSERT_NE(grid->CurrentSnapshot(), nullptr);
+    EXPECT_EQ(grid->CurrentSnapshot()->CameraGridSlots.size(), 1u) << "the shown frame lays out the guest";
+    const P::SourceProviderResult activated = grid->Activate();
+    ASSERT_TRUE(activated.Succeeded()) << Narrow(activated.message);
+    EXPECT_GE(renderer_.FramesOn(L"main-out"), 1u) << "the first frame goes to the layout's own sink";
+    for (int i = 0; i < 100 && renderer_.FramesOn(L"main-out") < 3; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(renderer_.FramesOn(L"main-out"), 3u) << "the producer keeps drawing";
+    ASSERT_TRUE(grid->Hide().Succeeded());
+    EXPECT_FALSE(grid->ProducerRunning());
+    EXPECT_NE(std::find(sinks_.removed.begin(), sinks_.removed.end(), L"main-out"), sinks_.removed.end())
+        << "hiding gives the layout output up";
+    ASSERT_TRUE(grid->Destroy().Succeeded());
 }
 
 } // namespace
