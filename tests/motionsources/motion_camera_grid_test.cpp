@@ -756,5 +756,25 @@ TEST_F(MotionCameraGridFrames, ARunningGridProducesOnItsLayoutSinksUntilHidden)
     ASSERT_TRUE(grid->Destroy().Succeeded());
 }
 
+// The room offers no transition presets here, so a guest joining a layout that has
+// seen a frame fails it; hiding forgets every layout's guests.
+TEST_F(MotionCameraGridFrames, AfterHideEveryGuestCountsAsPresentFromTheStart)
+{
+    room_.inputs = {Guest(L"a")};
+    const std::unique_ptr<S::MotionGraphicsSourceProviderInstance> grid = Grid();
+    P::SourceProviderRuntimeRenderContext context;
+    context.hasLayout = true;
+    context.layoutId = L"main";
+    std::shared_ptr<M::MotionDesignerRenderSnapshot> snapshot;
+    ASSERT_TRUE(Submit(*grid, {}, context, snapshot).Succeeded());
+    room_.inputs = {Guest(L"a"), Guest(L"b")};
+    const P::SourceProviderResult joined = Submit(*grid, {}, context, snapshot);
+    EXPECT_EQ(joined.message, L"The selected guest transition is unavailable.");
+    EXPECT_EQ(joined.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+
+    ASSERT_TRUE(grid->Hide().Succeeded());
+    ASSERT_TRUE(Submit(*grid, {}, context, snapshot).Succeeded()) << "no entrance after a hide";
+}
+
 } // namespace
 } // namespace Orvex::Tests::MotionSources
