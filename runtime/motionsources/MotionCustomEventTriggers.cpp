@@ -1,6 +1,7 @@
 #include "runtime/motionsources/MotionCustomEventTriggers.h"
 
 #include "runtime/motion/render/MotionDocumentRenderSnapshot.h"
+#include "runtime/motionsources/MotionTemplateDataBinding.h"
 
 #include <algorithm>
 
@@ -22,6 +23,7 @@ const std::wstring* FirstValue(const MotionTemplateTextPairs& pairs, const std::
 // The value the rule watches in this frame, or none.
 std::optional<std::wstring> ObservedValue(const MotionTemplateCustomEventRule& rule, const MotionTemplateSettings& settings,
                                           const MotionTemplateDocumentSnapshot& document,
+                                          const Runtime::Providers::SourceProviderDataSourceSnapshot* dataSource,
                                           const MotionTemplateTextPairs& fields)
 {
     if (settings.isWidget)
@@ -60,9 +62,24 @@ std::optional<std::wstring> ObservedValue(const MotionTemplateCustomEventRule& r
         const std::wstring* value = FirstValue(fields, rule.field);
         return value != nullptr ? *value : field->DefaultValue;
     }
-    case MotionTemplateDataSourceMode::DataBinding:
-        // A bound data source's table does not reach the sources of this runtime.
-        return std::nullopt;
+    case MotionTemplateDataSourceMode::DataBinding: {
+        if (rule.mode != L"dataBinding" || dataSource == nullptr || dataSource->dataSourceId != rule.source)
+        {
+            return std::nullopt;
+        }
+        std::size_t row = 0;
+        if (!TryResolveDataSourceSelectedRowIndex(settings.dataBindingRow, *dataSource, row))
+        {
+            return std::nullopt;
+        }
+        const auto column = std::find(dataSource->columns.begin(), dataSource->columns.end(), rule.field);
+        const auto columnIndex = static_cast<std::size_t>(column - dataSource->columns.begin());
+        if (column == dataSource->columns.end() || columnIndex >= dataSource->rows[row].size())
+        {
+            return std::nullopt;
+        }
+        return dataSource->rows[row][columnIndex];
+    }
     }
     return std::nullopt;
 }
@@ -167,6 +184,7 @@ bool MotionCustomEventTriggers::RefreshRules(const Runtime::Providers::SourcePro
 
 void MotionCustomEventTriggers::EvaluateRules(const MotionTemplateSettings& settings,
                                               const MotionTemplateDocumentSnapshot& document,
+                                              const Runtime::Providers::SourceProviderDataSourceSnapshot* dataSource,
                                               const MotionTemplateTextPairs& fields)
 {
     for (std::size_t index = 0; index < rules_.size(); ++index)
@@ -177,7 +195,7 @@ void MotionCustomEventTriggers::EvaluateRules(const MotionTemplateSettings& sett
         {
             continue;
         }
-        std::optional<std::wstring> observed = ObservedValue(rule, settings, document, fields);
+        std::optional<std::wstring> observed = ObservedValue(rule, settings, document, dataSource, fields);
         if (!observed)
         {
             input = {};
@@ -221,6 +239,7 @@ void MotionCustomEventTriggers::EvaluateRules(const MotionTemplateSettings& sett
 std::optional<std::wstring> MotionCustomEventTriggers::Evaluate(const Runtime::Providers::SourceProviderSettings& sourceSettings,
                                                                 const MotionTemplateSettings& settings,
                                                                 const MotionTemplateDocumentSnapshot& document,
+                                                                const Runtime::Providers::SourceProviderDataSourceSnapshot* dataSource,
                                                                 const MotionTemplateTextPairs& fields,
                                                                 MotionGraphicsRuntimeContext& context,
                                                                 std::uint64_t generation)
@@ -234,11 +253,12 @@ std::optional<std::wstring> MotionCustomEventTriggers::Evaluate(const Runtime::P
     {
         return std::nullopt;
     }
-    const Signature signature{generation, document.Revision, settings.manualSelectedRow};
+    const Signature signature{generation, document.Revision, dataSource != nullptr ? dataSource->revision : 0,
+                              settings.manualSelectedRow, dataSource != nullptr};
     if (!signature_ || !(*signature_ == signature))
     {
         signature_ = signature;
-        EvaluateRules(settings, document, fields);
+        EvaluateRules(settings, document, dataSource, fields);
     }
     if (settings.dataChangePhase == 1 || queue_.empty())
     {

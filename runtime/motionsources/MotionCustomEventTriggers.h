@@ -35,6 +35,7 @@ public:
     std::optional<std::wstring> Evaluate(const Runtime::Providers::SourceProviderSettings& sourceSettings,
                                          const MotionTemplateSettings& settings,
                                          const MotionTemplateDocumentSnapshot& document,
+                                         const Runtime::Providers::SourceProviderDataSourceSnapshot* dataSource,
                                          const MotionTemplateTextPairs& fields, MotionGraphicsRuntimeContext& context,
                                          std::uint64_t generation);
 
@@ -50,7 +51,9 @@ private:
     {
         std::uint64_t generation = 0;
         std::uint64_t documentRevision = 0;
+        std::uint64_t dataSourceRevision = 0;
         std::int32_t manualSelectedRow = 0;
+        bool hasDataSource = false;
 
         bool operator==(const Signature&) const = default;
     };
@@ -59,6 +62,7 @@ private:
     bool RefreshRules(const Runtime::Providers::SourceProviderSettings& sourceSettings, bool isWidget,
                       std::uint64_t generation);
     void EvaluateRules(const MotionTemplateSettings& settings, const MotionTemplateDocumentSnapshot& document,
+                       const Runtime::Providers::SourceProviderDataSourceSnapshot* dataSource,
                        const MotionTemplateTextPairs& fields);
 
     std::vector<MotionTemplateCustomEventRule> rules_;

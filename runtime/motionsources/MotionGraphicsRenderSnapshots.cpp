@@ -1,11 +1,16 @@
 #include "runtime/motionsources/MotionGraphicsRenderSnapshots.h"
 
+#include "foundation/platform/ProcessIdentity.h"
+#include "runtime/motion/render/ApplicationDataColumns.h"
 #include "runtime/motion/render/MotionDocumentRenderSnapshot.h"
 #include "runtime/motion/render/MotionRenderPropertyReaders.h"
 #include "runtime/motion/render/MotionSubtitleHighlights.h"
+#include "runtime/motion/render/WidgetNodeDataValues.h"
 #include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 #include "runtime/motion/vocabulary/MotionText.h"
+#include "runtime/motionsources/CameraGridRenderSnapshot.h"
 #include "runtime/motionsources/GuestInfoGraphicSettings.h"
+#include "runtime/motionsources/MotionCustomEventRules.h"
 #include "runtime/motionsources/MotionTemplateSourceOverrides.h"
 #include "runtime/motionsources/MotionTemplateSourceSettings.h"
 #include "runtime/motionsources/SubtitleAndCameraGridSettings.h"
@@ -15,6 +20,9 @@
 #include <cmath>
 #include <cwctype>
 #include <limits>
+#include <map>
+#include <memory>
+#include <set>
 
 namespace Orvex::Native::Motion::Sources
 {
@@ -177,6 +185,195 @@ void UpdateTickerClocks(MotionTemplateDataBindingCache& cache, const MotionTempl
     }
 }
 
+// The widget rule fields of this generation, read once per generation and shared
+// through the cache.
+std::shared_ptr<const std::set<std::wstring>> WidgetRuleFields(const MotionGraphicsFrameInputs& inputs,
+                                                               const MotionTemplateSettings& settings)
+{
+    MotionTemplateDataBindingCache* const cache = inputs.dataBindingCache;
+    if (cache == nullptr || !inputs.customEventEvaluator || inputs.renderContext->isPreview)
+    {
+        return nullptr;
+    }
+    {
+        std::lock_guard lock(cache->mutex);
+        if (cache->widgetRuleFieldsValid && cache->widgetRuleFieldsGeneration == inputs.generation)
+        {
+            return cache->widgetRuleFields;
+        }
+    }
+    auto fields = std::make_shared<std::set<std::wstring>>();
+    std::vector<MotionTemplateCustomEventRule> rules;
+    if (ReadMotionCustomEventRules(*inputs.settings, rules, true))
+    {
+        for (const MotionTemplateCustomEventRule& rule : rules)
+        {
+            if (rule.template_ == settings.templateId)
+            {
+                fields->insert(rule.field);
+            }
+        }
+    }
+    else
+    {
+        fields->clear();
+    }
+    std::lock_guard lock(cache->mutex);
+    cache->widgetRuleFields = fields;
+    cache->widgetRuleFieldsGeneration = inputs.generation;
+    cache->widgetRuleFieldsValid = true;
+    return fields;
+}
+
+// The dataset's table: fetched when its revision moved on, else the one cached.
+SharedDataSourceSnapshot WidgetDataset(const MotionGraphicsFrameInputs& inputs, Integrations::ApplicationDataDataset dataset)
+{
+    MotionTemplateDataBindingCache* const cache = inputs.dataBindingCache;
+    if (cache == nullptr)
+    {
+        return nullptr;
+    }
+    const auto slot = static_cast<std::size_t>(dataset) - 1;
+    SharedDataSourceSnapshot cached;
+    {
+        std::lock_guard lock(cache->mutex);
+        cached = cache->widgetDatasets[slot];
+    }
+    if (inputs.dataSource == nullptr || (inputs.collectionId.empty() && !inputs.renderContext->isPreview))
+    {
+        return cached;
+    }
+    auto fetched = std::make_shared<Runtime::Providers::SourceProviderDataSourceSnapshot>();
+    bool changed = false;
+    const bool read = inputs.dataSource->TryGetWidgetData(static_cast<std::uint32_t>(dataset), inputs.collectionId,
+                                                          cached ? cached->revision : 0, *fetched, changed);
+    std::lock_guard lock(cache->mutex);
+    SharedDataSourceSnapshot& entry = cache->widgetDatasets[slot];
+    if (!read)
+    {
+        if (entry == cached)
+        {
+            entry.reset();
+        }
+        return nullptr;
+    }
+    if (changed && (!entry || fetched->revision > entry->revision))
+    {
+        entry = std::move(fetched);
+    }
+    return entry;
+}
+
+// The selected row's cell in the first column of that name.
+std::optional<std::wstring> WidgetDatasetValue(const Runtime::Providers::SourceProviderDataSourceSnapshot& table,
+                                               std::wstring_view column)
+{
+    if (table.selectedRow < 0 || static_cast<std::uint64_t>(table.selectedRow) >= table.rows.size())
+    {
+        return std::nullopt;
+    }
+    const auto found = std::find(table.columns.begin(), table.columns.end(), column);
+    const auto index = static_cast<std::size_t>(found - table.columns.begin());
+    const std::vector<std::wstring>& row = table.rows[static_cast<std::size_t>(table.selectedRow)];
+    if (found == table.columns.end() || index >= row.size())
+    {
+        return std::nullopt;
+    }
+    return row[index];
+}
+
+// The application data values the widget's visible nodes show and its rules watch.
+void ApplyWidgetApplicationData(const MotionGraphicsFrameInputs& inputs, MotionTemplateDocumentSnapshot& document,
+                                MotionTemplateSettings& settings, std::uint64_t now)
+{
+    using Integrations::ApplicationDataDataset;
+    const bool preview = inputs.renderContext->isPreview;
+    const std::shared_ptr<const std::set<std::wstring>> ruleFields = WidgetRuleFields(inputs, settings);
+    // Key -> needed for display (else for events only).
+    std::map<std::wstring, bool> needed;
+    for (MotionTemplateDocumentNodeRecord& node : document.Nodes)
+    {
+        if (node.Kind != MotionTemplateDocumentNodeKind::Element)
+        {
+            continue;
+        }
+        if (const auto visibility = settings.widgetElementVisibility.find(node.Id);
+            visibility != settings.widgetElementVisibility.end())
+        {
+            node.Visible = visibility->second;
+        }
+        if (!node.Visible)
+        {
+            continue;
+        }
+        const std::wstring_view key = WidgetNodeDataKey(node, WidgetNodeDataField(document, node));
+        if (!key.empty())
+        {
+            needed[std::wstring(key)] = true;
+        }
+    }
+    if (ruleFields)
+    {
+        for (const std::wstring& field : *ruleFields)
+        {
+            needed.try_emplace(field, false);
+        }
+    }
+    constexpr std::array<std::pair<ApplicationDataDataset, std::wstring_view>, 3> kDatasets = {{
+        {ApplicationDataDataset::Chat, L"chat."},
+        {ApplicationDataDataset::Stats, L"stats."},
+        {ApplicationDataDataset::Events, L"events."},
+    }};
+    MotionTemplateTextPairs resolved;
+    for (const auto& [dataset, prefix] : kDatasets)
+    {
+        bool fetched = false;
+        SharedDataSourceSnapshot table;
+        for (const auto& [key, display] : needed)
+        {
+            if (!key.starts_with(prefix))
+            {
+                continue;
+            }
+            const std::wstring_view column = std::wstring_view(key).substr(prefix.size());
+            if (Integrations::FindApplicationDataColumn(dataset, column) == nullptr)
+            {
+                continue;
+            }
+            if (!fetched)
+            {
+                table = WidgetDataset(inputs, dataset);
+                fetched = true;
+            }
+            const std::optional<std::wstring> value = table ? WidgetDatasetValue(*table, column) : std::nullopt;
+            if (value)
+            {
+                if (display)
+                {
+                    resolved.emplace_back(key, *value);
+                }
+                if (ruleFields && ruleFields->contains(key))
+                {
+                    settings.widgetEventValues.emplace_back(key, *value);
+                }
+            }
+            else if (display && !preview)
+            {
+                resolved.emplace_back(key, L"");
+            }
+        }
+    }
+    if (inputs.dataBindingCache != nullptr)
+    {
+        ApplyResolvedMotionTemplateFields(settings, *inputs.dataBindingCache, document, std::move(resolved), false, true,
+                                          now);
+    }
+    else
+    {
+        settings.templateFieldValues = std::move(resolved);
+    }
+}
+
 SourceProviderResult BuildSubtitleSnapshot(const MotionGraphicsFrameInputs& inputs, MotionDesignerRenderSnapshot& snapshot,
                                            std::wstring& detail)
 {
@@ -188,9 +385,12 @@ SourceProviderResult BuildSubtitleSnapshot(const MotionGraphicsFrameInputs& inpu
         detail = L"No Subtitle Template selected.";
         return OkProviderResult();
     }
-    const MotionTemplateCatalogSnapshot catalog = inputs.session->Snapshot();
-    const MotionTemplatePackageRecord* package = ResolveSubtitleTemplatePackage(catalog, subtitle);
-    if (package == nullptr)
+    const std::optional<MotionTemplatePackageRecord> package =
+        inputs.session->ReadCatalog([&](const MotionTemplateCatalogSnapshot& catalog) {
+            const MotionTemplatePackageRecord* found = ResolveSubtitleTemplatePackage(catalog, subtitle);
+            return found != nullptr ? std::optional<MotionTemplatePackageRecord>(*found) : std::nullopt;
+        });
+    if (!package)
     {
         return Invalid(L"native.MotionGraphicsSourceProviders.bbeef92af42e");
     }
@@ -378,9 +578,12 @@ SourceProviderResult BuildMotionTemplateRenderSnapshot(const MotionGraphicsFrame
         detail = L"No Motion Template selected.";
         return OkProviderResult();
     }
-    const MotionTemplateCatalogSnapshot catalog = inputs.session->Snapshot();
-    const MotionTemplatePackageRecord* package = FindTemplatePackage(catalog, settings.templateId);
-    if (package == nullptr)
+    const std::optional<MotionTemplatePackageRecord> package =
+        inputs.session->ReadCatalog([&](const MotionTemplateCatalogSnapshot& catalog) {
+            const MotionTemplatePackageRecord* found = FindTemplatePackage(catalog, settings.templateId);
+            return found != nullptr ? std::optional<MotionTemplatePackageRecord>(*found) : std::nullopt;
+        });
+    if (!package)
     {
         return Invalid(L"native.MotionGraphicsSourceProviders.0899d9b523c3");
     }
@@ -391,11 +594,90 @@ SourceProviderResult BuildMotionTemplateRenderSnapshot(const MotionGraphicsFrame
         return Invalid(L"native.a2f415f5e6293d68", loaded.Message);
     }
     ApplySourceLevelMotionTemplateOverrides(document, settings);
+    MotionTemplateDataBindingCache* const cache = inputs.dataBindingCache;
+    const std::uint64_t now = inputs.clock ? inputs.clock() : Platform::Foundation::MonotonicNanosecondsNow();
     bool dataApplied = false;
-    if (!settings.isWidget && settings.dataSourceMode == MotionTemplateDataSourceMode::Manual)
+    bool frozen = false;
+    bool live = settings.dataSourceLive;
+    if (cache != nullptr && !settings.dynamicContentKeyPresent)
     {
-        ApplyMotionTemplateManualData(document, settings);
-        dataApplied = !settings.manualRows.empty();
+        std::lock_guard lock(cache->mutex);
+        if (inputs.generation < cache->liveGeneration)
+        {
+            live = cache->lastLive;
+        }
+        if (live != cache->lastLive)
+        {
+            if (live)
+            {
+                cache->frozenValues.reset();
+            }
+            else
+            {
+                cache->frozenValues = cache->lastLiveValues;
+            }
+            cache->phase = 0;
+            cache->incomingValues.clear();
+        }
+        cache->lastLive = live;
+        cache->liveGeneration = std::max(cache->liveGeneration, inputs.generation);
+        if (!live && cache->frozenValues)
+        {
+            settings.templateFieldValues = *cache->frozenValues;
+            dataApplied = true;
+            frozen = true;
+        }
+    }
+    SharedDataSourceSnapshot dataSourceSnapshot;
+    if (frozen)
+    {
+    }
+    else if (settings.isWidget)
+    {
+        ApplyWidgetApplicationData(inputs, document, settings, now);
+        dataApplied = true;
+    }
+    else
+    {
+        bool resolved = false;
+        SourceProviderResult applied = OkProviderResult();
+        switch (settings.dataSourceMode)
+        {
+        case MotionTemplateDataSourceMode::Manual:
+            applied = ApplyMotionTemplateManualData(document, settings, cache, now, resolved);
+            break;
+        case MotionTemplateDataSourceMode::DataBinding:
+            dataSourceSnapshot = ResolveDataSourceSnapshot(settings, inputs.dataSource, cache, inputs.collectionId);
+            applied = ApplyMotionTemplateDataBinding(document, settings, dataSourceSnapshot.get(), cache, now, resolved);
+            break;
+        case MotionTemplateDataSourceMode::Local:
+            if (cache != nullptr)
+            {
+                ApplyResolvedMotionTemplateFields(settings, *cache, document, settings.templateFieldValues, false, true,
+                                                  now);
+            }
+            break;
+        }
+        if (applied.Failed())
+        {
+            return applied;
+        }
+        dataApplied = resolved;
+    }
+    if (cache != nullptr && !settings.dynamicContentKeyPresent && !frozen)
+    {
+        std::lock_guard lock(cache->mutex);
+        if (inputs.generation == cache->liveGeneration && live == cache->lastLive)
+        {
+            if (live && cache->lastLiveValues != settings.templateFieldValues)
+            {
+                cache->lastLiveValues = settings.templateFieldValues;
+            }
+            else if (!live && !cache->frozenValues)
+            {
+                cache->frozenValues = settings.templateFieldValues;
+            }
+        }
     }
     if (settings.dynamicContentKeyPresent && !settings.dynamicContentActive && settings.dataChangePhase == 0)
     {
@@ -404,7 +686,7 @@ SourceProviderResult BuildMotionTemplateRenderSnapshot(const MotionGraphicsFrame
     }
     if (inputs.customEventEvaluator && !context.isPreview && settings.dataSourceLive && settings.dynamicContentActive)
     {
-        inputs.customEventEvaluator(settings, document, settings.templateFieldValues, runtime);
+        inputs.customEventEvaluator(settings, document, dataSourceSnapshot.get(), settings.templateFieldValues, runtime);
         settings.playbackPhase = runtime.phase;
         settings.activeEventElementId = runtime.phase == 3 ? runtime.activeCustomEvent : std::wstring{};
     }
@@ -439,15 +721,8 @@ SourceProviderResult BuildRenderSnapshotForKind(const MotionGraphicsFrameInputs&
             snapshot, detail);
     case MotionGraphicsProviderKind::Subtitle:
         return BuildSubtitleSnapshot(inputs, snapshot, detail);
-    case MotionGraphicsProviderKind::DynamicCameraGrid: {
-        // Guests reach the grid through the guest participant service, which this
-        // runtime does not offer yet: the grid always waits for an on-screen input.
-        const Core::DynamicCameraGridSettings grid = ParseDynamicCameraGridSettings(*inputs.settings, *inputs.renderContext);
-        snapshot = EmptySourceProviderRenderSnapshot(grid.Width, grid.Height, *inputs.renderContext,
-                                                     inputs.runtimeContext.frameIndex);
-        detail = L"Dynamic Camera Grid is waiting for an on-screen input.";
-        return OkProviderResult();
-    }
+    case MotionGraphicsProviderKind::DynamicCameraGrid:
+        return BuildDynamicCameraGridRenderSnapshot(inputs, snapshot, detail);
     }
     return Invalid(L"native.3a7241226f412ec8");
 }

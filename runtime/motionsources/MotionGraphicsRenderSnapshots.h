@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/media/providers/SourceProvider.h"
+#include "runtime/media/providers/SourceProviderGuestServices.h"
 #include "runtime/media/providers/SourceProviderLiveCaptionStore.h"
 #include "runtime/motion/MotionDesignerRenderRecords.h"
 #include "runtime/motion/assets/MotionTemplatePackageDocumentCache.h"
@@ -25,7 +26,8 @@ namespace Orvex::Native::Motion::Sources
 // event in the runtime context.
 using MotionTemplateCustomEventEvaluator =
     std::function<void(const MotionTemplateSettings&, const MotionTemplateDocumentSnapshot&,
-                       const MotionTemplateTextPairs&, MotionGraphicsRuntimeContext&)>;
+                       const Runtime::Providers::SourceProviderDataSourceSnapshot*, const MotionTemplateTextPairs&,
+                       MotionGraphicsRuntimeContext&)>;
 
 // What one frame is built from; the pointers may be null.
 struct MotionGraphicsFrameInputs
@@ -37,11 +39,18 @@ struct MotionGraphicsFrameInputs
     MotionGraphicsRuntimeContext runtimeContext;
     std::wstring_view collectionId;
     const Runtime::Providers::ISourceProviderLiveCaptionSource* liveCaptionSource = nullptr;
+    // Bound data sources and the application data of widgets.
+    const Runtime::Providers::ISourceProviderDataSource* dataSource = nullptr;
+    // A camera grid's on-screen inputs in card order and its guest info graphic.
+    const std::vector<Runtime::Providers::SourceProviderGuestOnScreenInputSnapshot>* onScreenInputs = nullptr;
+    const Runtime::Providers::SourceProviderGuestInfoTemplateSettingsSnapshot* guestInfo = nullptr;
     MotionTemplatePackageDocumentCache* packageDocumentCache = nullptr;
     MotionTemplateDataBindingCache* dataBindingCache = nullptr;
     // Templates and widgets produced by their producer only.
     MotionTemplateCustomEventEvaluator customEventEvaluator;
     std::uint64_t generation = 0;
+    // The time of data change transitions; the monotonic clock when empty.
+    std::function<std::uint64_t()> clock;
 };
 
 // Waiting states (no template, no caption, a show delay) succeed with a detail text and

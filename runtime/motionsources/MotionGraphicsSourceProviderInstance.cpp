@@ -18,6 +18,7 @@ namespace
 {
 
 using Runtime::Providers::OkProviderResult;
+using Runtime::Providers::SourceProviderDataSourceSnapshot;
 using Runtime::Providers::SourceProviderHealthState;
 using Runtime::Providers::SourceProviderResult;
 using Runtime::Providers::SourceProviderRuntimeRenderContext;
@@ -148,7 +149,9 @@ MotionGraphicsSourceProviderInstance::MotionGraphicsSourceProviderInstance(Motio
       sourceId_(std::move(config.sourceId)), sourceName_(std::move(config.sourceName)),
       collectionId_(std::move(config.collectionId)), providerKey_(std::move(config.providerKey)),
       sourceIdText_(AbiText(sourceId_)), providerKeyText_(AbiText(providerKey_)),
-      liveCaptionSource_(config.liveCaptionSource), settings_(std::move(config.settings)),
+      liveCaptionSource_(config.liveCaptionSource), dataSource_(config.dataSource),
+      guestParticipantSource_(config.guestParticipantSource), transitionPresetSource_(config.transitionPresetSource),
+      videoSinkFactory_(config.videoSinkFactory), settings_(std::move(config.settings)),
       renderContext_(std::move(config.renderContext))
 {
     SetHealthLocked(SourceProviderHealthState::Ready, L" ready.");
@@ -239,14 +242,15 @@ bool MotionGraphicsSourceProviderInstance::ShowDelayPending(const SourceProvider
            static_cast<double>(SecondsSetting(settings, Core::MotionShowDelaySettingKey)) > elapsedSeconds;
 }
 
-bool MotionGraphicsSourceProviderInstance::DynamicContentInactive(const SourceProviderSettings& settings) const
+bool MotionGraphicsSourceProviderInstance::DynamicContentInactive(const SourceProviderSettings& settings)
 {
     if (!IsTemplateLikeKind(kind_))
     {
         return false;
     }
     const SourceProviderSetting* setting = FindSetting(settings, kMotionTemplateDynamicContentActiveSettingKey);
-    return setting != nullptr && setting->kind == SourceProviderSettingKind::Boolean && !setting->boolValue;
+    return setting != nullptr && setting->kind == SourceProviderSettingKind::Boolean && !setting->boolValue &&
+           !MotionTemplateDataChangeInProgress(dataBindingCache_);
 }
 
 SourceProviderResult MotionGraphicsSourceProviderInstance::Build(const SourceProviderSettings& settings,
@@ -265,6 +269,21 @@ SourceProviderResult MotionGraphicsSourceProviderInstance::Build(const SourcePro
     inputs.runtimeContext = runtime;
     inputs.collectionId = collectionId_;
     inputs.liveCaptionSource = liveCaptionSource_;
+    inputs.dataSource = dataSource_;
+    inputs.clock = clock_;
+    std::vector<Runtime::Providers::SourceProviderGuestOnScreenInputSnapshot> onScreen;
+    ResolvedGuestInfoGraphic guestInfo;
+    if (kind_ == MotionGraphicsProviderKind::DynamicCameraGrid)
+    {
+        onScreen = ResolveDynamicCameraGridOnScreenInputs(settings, context, nullptr);
+        SourceProviderResult resolved = ResolveGuestInfoGraphic(settings, guestInfo);
+        if (resolved.Failed())
+        {
+            return resolved;
+        }
+        inputs.onScreenInputs = &onScreen;
+        inputs.guestInfo = guestInfo.shared ? guestInfo.shared.get() : &guestInfo.local;
+    }
     inputs.packageDocumentCache = &packageDocumentCache_;
     inputs.dataBindingCache = &dataBindingCache_;
     inputs.customEventEvaluator = std::move(evaluator);
@@ -302,6 +321,7 @@ void MotionGraphicsSourceProviderInstance::AttachAudioSink(Runtime::Av::IRuntime
 void MotionGraphicsSourceProviderInstance::DetachSinks() noexcept
 {
     StopProducer();
+    ReleaseDynamicCameraGridLayoutOutputSinks();
     std::lock_guard lock(stateMutex_);
     videoSink_ = nullptr;
 }
@@ -389,6 +409,27 @@ SourceProviderResult MotionGraphicsSourceProviderInstance::SubmitFirstFrames(con
     if (delayed)
     {
         return OkProviderResult();
+    }
+    if (kind_ == MotionGraphicsProviderKind::DynamicCameraGrid)
+    {
+        SourceProviderSettings settings;
+        SourceProviderRuntimeRenderContext context;
+        MotionGraphicsRuntimeContext runtime;
+        {
+            std::lock_guard lock(stateMutex_);
+            settings = settings_;
+            context = renderContext_;
+            runtime = RuntimeContextLocked(indices.first);
+        }
+        std::shared_ptr<MotionDesignerRenderSnapshot> first;
+        SourceProviderResult submitted = SubmitDynamicCameraGridLayoutFrames(settings, context, runtime, indices.first,
+                                                                             durationNanoseconds, first, detail);
+        if (submitted.Succeeded() && first)
+        {
+            std::lock_guard lock(stateMutex_);
+            currentSnapshot_ = std::move(first);
+        }
+        return submitted;
     }
     return frameRenderer_->RenderAndSubmitMotionGraphicsFrame(sourceId_, {}, {}, snapshot, sink, indices.first,
                                                               durationNanoseconds, detail);
@@ -749,7 +790,16 @@ SourceProviderResult MotionGraphicsSourceProviderInstance::Hide()
     }
     producerWake_.notify_all();
     StopProducer();
+    ReleaseGridAfterStop();
     return OkProviderResult();
+}
+
+void MotionGraphicsSourceProviderInstance::ReleaseGridAfterStop()
+{
+    ReleaseDynamicCameraGridVideoSinks();
+    ReleaseDynamicCameraGridLayoutOutputSinks();
+    std::lock_guard submit(submitMutex_);
+    gridTransitionStates_.clear();
 }
 
 void MotionGraphicsSourceProviderInstance::PrepareDestroy() noexcept
@@ -773,6 +823,7 @@ SourceProviderResult MotionGraphicsSourceProviderInstance::Destroy()
     }
     producerWake_.notify_all();
     StopProducer();
+    ReleaseGridAfterStop();
     std::lock_guard lock(stateMutex_);
     videoSink_ = nullptr;
     currentSnapshot_.reset();
@@ -840,6 +891,42 @@ void MotionGraphicsSourceProviderInstance::JoinCompletedProducer()
     }
 }
 
+void MotionGraphicsSourceProviderInstance::ProduceGridFrame(const SourceProviderSettings& settings,
+                                                            const SourceProviderRuntimeRenderContext& context,
+                                                            const MotionGraphicsRuntimeContext& runtime,
+                                                            Runtime::Av::IRuntimeVideoSink* sink)
+{
+    std::unique_lock submit(submitMutex_);
+    {
+        std::lock_guard lock(stateMutex_);
+        if (ProducerMustEndLocked() || videoSink_ != sink)
+        {
+            return;
+        }
+    }
+    std::shared_ptr<MotionDesignerRenderSnapshot> snapshot;
+    std::wstring detail;
+    SourceProviderResult result = SubmitDynamicCameraGridLayoutFrames(
+        settings, context, runtime, runtime.frameIndex, MotionGraphicsFrameDurationNanoseconds(kind_, context), snapshot,
+        detail);
+    std::lock_guard lock(stateMutex_);
+    if (result.Failed())
+    {
+        MarkFailedLocked(result);
+        return;
+    }
+    if (!closed_ && active_ && shown_)
+    {
+        if (snapshot)
+        {
+            currentSnapshot_ = std::move(snapshot);
+        }
+        SetHealthLocked(SourceProviderHealthState::Live, L" active.");
+        health_.detail = detail;
+        health_.nativeCode = 0;
+    }
+}
+
 void MotionGraphicsSourceProviderInstance::ProducerLoop()
 {
     const auto finish = [this] {
@@ -896,77 +983,86 @@ void MotionGraphicsSourceProviderInstance::ProducerLoop()
             runtime = RuntimeContextLocked(frameIndex);
         }
 
-        auto snapshot = std::make_shared<MotionDesignerRenderSnapshot>();
-        std::wstring detail;
-        bool finishAfterFrame = false;
-        MotionTemplateCustomEventEvaluator evaluator;
-        if (IsTemplateLikeKind(kind_))
+        if (kind_ == MotionGraphicsProviderKind::DynamicCameraGrid)
         {
-            evaluator = [this, generation, &settings](const MotionTemplateSettings& frame,
-                                                      const MotionTemplateDocumentSnapshot& document,
-                                                      const MotionTemplateTextPairs& fields,
-                                                      MotionGraphicsRuntimeContext& context) {
-                std::lock_guard lock(stateMutex_);
-                if (generation != generation_ || closed_ || !active_ || !shown_ || renderContext_.isPreview ||
-                    phase_ == 2)
-                {
-                    return;
-                }
-                if (const auto started = customEvents_.Evaluate(settings, frame, document, fields, context, generation))
-                {
-                    phaseStartedAtNanoseconds_ = clock_();
-                    phase_ = 3;
-                    activeCustomEvent_ = *started;
-                }
-            };
-        }
-        SourceProviderResult built = Build(settings, context, runtime, generation, *snapshot, detail, std::move(evaluator));
-        if (built.Failed())
-        {
-            std::lock_guard lock(stateMutex_);
-            MarkFailedLocked(built);
+            ProduceGridFrame(settings, context, runtime, sink);
         }
         else
         {
-            if (DynamicContentInactive(settings))
+            auto snapshot = std::make_shared<MotionDesignerRenderSnapshot>();
+            std::wstring detail;
+            bool finishAfterFrame = false;
+            MotionTemplateCustomEventEvaluator evaluator;
+            if (IsTemplateLikeKind(kind_))
             {
-                snapshot->Elements.clear();
-                finishAfterFrame = true;
+                evaluator = [this, generation, &settings](const MotionTemplateSettings& frame,
+                                                          const MotionTemplateDocumentSnapshot& document,
+                                                          const SourceProviderDataSourceSnapshot* dataSource,
+                                                          const MotionTemplateTextPairs& fields,
+                                                          MotionGraphicsRuntimeContext& context) {
+                    std::lock_guard lock(stateMutex_);
+                    if (generation != generation_ || closed_ || !active_ || !shown_ || renderContext_.isPreview ||
+                        phase_ == 2)
+                    {
+                        return;
+                    }
+                    if (const auto started = customEvents_.Evaluate(settings, frame, document, dataSource, fields, context, generation))
+                    {
+                        phaseStartedAtNanoseconds_ = clock_();
+                        phase_ = 3;
+                        activeCustomEvent_ = *started;
+                    }
+                };
             }
-            std::unique_lock submit(submitMutex_);
-            std::unique_lock lock(stateMutex_);
-            const bool stale = generation != generation_ || ProducerMustEndLocked() || videoSink_ != sink;
-            lock.unlock();
-            if (!stale)
+            SourceProviderResult built = Build(settings, context, runtime, generation, *snapshot, detail, std::move(evaluator));
+            if (built.Failed())
             {
-                const std::uint64_t duration = MotionGraphicsFrameDurationNanoseconds(kind_, context);
-                std::wstring submitted;
-                SourceProviderResult result = frameRenderer_->RenderAndSubmitMotionGraphicsFrame(
-                    sourceId_, {}, {}, *snapshot, *sink, runtime.frameIndex, duration, submitted);
-                lock.lock();
-                // A Hide, Deactivate or Destroy that ran while the frame was drawn has
-                // set the health already; the late frame must not report it active.
-                const bool stillRunning = !closed_ && active_ && shown_;
-                if (result.Failed())
+                std::lock_guard lock(stateMutex_);
+                MarkFailedLocked(built);
+            }
+            else
+            {
+                if (DynamicContentInactive(settings))
                 {
-                    MarkFailedLocked(result);
+                    snapshot->Elements.clear();
+                    finishAfterFrame = true;
                 }
-                else if (stillRunning)
+                std::unique_lock submit(submitMutex_);
+                std::unique_lock lock(stateMutex_);
+                const bool stale = generation != generation_ || ProducerMustEndLocked() || videoSink_ != sink;
+                lock.unlock();
+                if (!stale)
                 {
-                    currentSnapshot_ = snapshot;
-                    SetHealthLocked(SourceProviderHealthState::Live, L" active.");
-                    if (IsTemplateLikeKind(kind_) && customEvents_.InputWarning())
+                    const std::uint64_t duration = MotionGraphicsFrameDurationNanoseconds(kind_, context);
+                    std::wstring submitted;
+                    SourceProviderResult result = frameRenderer_->RenderAndSubmitMotionGraphicsFrame(
+                        sourceId_, {}, {}, *snapshot, *sink, runtime.frameIndex, duration, submitted);
+                    lock.lock();
+                    // A Hide, Deactivate or Destroy that ran while the frame was drawn has
+                    // set the health already; the late frame must not report it active.
+                    const bool stillRunning = !closed_ && active_ && shown_;
+                    if (result.Failed())
                     {
-                        Runtime::Providers::SetProviderHealthMessage(health_, L"motion.customEvents.inputInvalid");
+                        MarkFailedLocked(result);
                     }
-                    health_.detail = submitted.empty() ? detail : submitted;
-                    health_.nativeCode = 0;
-                    if (finishAfterFrame)
+                    else if (stillRunning)
                     {
-                        stopRequested_ = true;
+                        currentSnapshot_ = snapshot;
+                        SetHealthLocked(SourceProviderHealthState::Live, L" active.");
+                        if (IsTemplateLikeKind(kind_) && customEvents_.InputWarning())
+                        {
+                            Runtime::Providers::SetProviderHealthMessage(health_, L"motion.customEvents.inputInvalid");
+                        }
+                        health_.detail = submitted.empty() ? detail : submitted;
+                        health_.nativeCode = 0;
+                        if (finishAfterFrame)
+                        {
+                            stopRequested_ = true;
+                        }
                     }
                 }
             }
+
         }
 
         std::unique_lock lock(stateMutex_);

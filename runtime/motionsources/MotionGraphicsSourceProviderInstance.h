@@ -6,6 +6,7 @@
 #include "runtime/motion/assets/MotionTemplatePackageDocumentCache.h"
 #include "runtime/motion/render/MotionGraphicsRuntimeContext.h"
 #include "runtime/motion/session/MotionSession.h"
+#include "runtime/motionsources/CameraGridGuestTransitions.h"
 #include "runtime/motionsources/MotionGraphicsGpuFrameRenderer.h"
 #include "runtime/motionsources/MotionCustomEventTriggers.h"
 #include "runtime/motionsources/MotionGraphicsProviderKind.h"
@@ -15,10 +16,13 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The running source behind every motion template, subtitle, camera grid and widget
 // source: its lifecycle and the producer thread that builds and submits one render
@@ -40,6 +44,12 @@ struct MotionGraphicsInstanceConfig
     Runtime::Providers::SourceProviderSettings settings;
     Runtime::Providers::SourceProviderRuntimeRenderContext renderContext;
     const Runtime::Providers::ISourceProviderLiveCaptionSource* liveCaptionSource = nullptr;
+    const Runtime::Providers::ISourceProviderDataSource* dataSource = nullptr;
+    // Camera grids: the guest room, guest transition presets and the layout and
+    // participant sinks.
+    Runtime::Providers::ISourceProviderGuestParticipantSource* guestParticipantSource = nullptr;
+    const Runtime::Providers::ISourceProviderTransitionPresetSource* transitionPresetSource = nullptr;
+    Runtime::Providers::ISourceProviderVideoSinkFactory* videoSinkFactory = nullptr;
 };
 
 // A transparent frame without planes: the sink clears the source's picture.
@@ -90,6 +100,36 @@ public:
     // Whether a producer thread exists (running or finished and not yet joined).
     bool ProducerRunning() const;
 
+    // A camera grid's on-screen inputs in card order (at most 12) for the primary layout
+    // of `context`; `window` receives the ones that layout shows. Empty for other kinds.
+    std::vector<Runtime::Providers::SourceProviderGuestOnScreenInputSnapshot>
+    ResolveDynamicCameraGridOnScreenInputs(
+        const Runtime::Providers::SourceProviderSettings& settings,
+        const Runtime::Providers::SourceProviderRuntimeRenderContext& context,
+        std::vector<Runtime::Providers::SourceProviderGuestOnScreenInputSnapshot>* window) const;
+
+    struct ResolvedGuestInfoGraphic
+    {
+        Runtime::Providers::SourceProviderGuestInfoTemplateSettingsSnapshot local;
+        std::shared_ptr<const Runtime::Providers::SourceProviderGuestInfoTemplateSettingsSnapshot> shared;
+    };
+    // The source's own guest info settings with "useLocalInfoGraphics" true, else the
+    // studio's shared graphic.
+    Runtime::Providers::SourceProviderResult ResolveGuestInfoGraphic(const Runtime::Providers::SourceProviderSettings& settings,
+                                                                     ResolvedGuestInfoGraphic& resolved) const;
+
+    // One frame of a camera grid on every layout it is shown on, each on its own
+    // output sink; `snapshot` receives the first grid layout's frame.
+    Runtime::Providers::SourceProviderResult
+    SubmitDynamicCameraGridLayoutFrames(const Runtime::Providers::SourceProviderSettings& settings,
+                                        const Runtime::Providers::SourceProviderRuntimeRenderContext& context,
+                                        const MotionGraphicsRuntimeContext& runtime, std::uint64_t frameIndex,
+                                        std::uint64_t frameDurationNanoseconds,
+                                        std::shared_ptr<MotionDesignerRenderSnapshot>& snapshot, std::wstring& detail);
+
+    void ReleaseDynamicCameraGridVideoSinks();
+    void ReleaseDynamicCameraGridLayoutOutputSinks();
+
 private:
     struct FrameIndices
     {
@@ -109,7 +149,7 @@ private:
     bool ShowDelayPending(const Runtime::Providers::SourceProviderSettings& settings,
                           const Runtime::Providers::SourceProviderRuntimeRenderContext& context,
                           double elapsedSeconds) const;
-    bool DynamicContentInactive(const Runtime::Providers::SourceProviderSettings& settings) const;
+    bool DynamicContentInactive(const Runtime::Providers::SourceProviderSettings& settings);
     Runtime::Providers::SourceProviderResult Build(const Runtime::Providers::SourceProviderSettings& settings,
                                                    const Runtime::Providers::SourceProviderRuntimeRenderContext& context,
                                                    const MotionGraphicsRuntimeContext& runtime,
@@ -121,10 +161,14 @@ private:
                                                                std::uint64_t durationNanoseconds, bool delayed,
                                                                std::wstring& detail);
 
+    void ReleaseGridAfterStop();
     void EnsureProducerStarted();
     void StopProducer();
     void JoinCompletedProducer();
     void ProducerLoop();
+    void ProduceGridFrame(const Runtime::Providers::SourceProviderSettings& settings,
+                          const Runtime::Providers::SourceProviderRuntimeRenderContext& context,
+                          const MotionGraphicsRuntimeContext& runtime, Runtime::Av::IRuntimeVideoSink* sink);
     bool ProducerMustEndLocked() const;
 
     mutable std::mutex stateMutex_;
@@ -142,6 +186,10 @@ private:
     const std::u16string sourceIdText_;
     const std::u16string providerKeyText_;
     const Runtime::Providers::ISourceProviderLiveCaptionSource* const liveCaptionSource_;
+    const Runtime::Providers::ISourceProviderDataSource* const dataSource_;
+    Runtime::Providers::ISourceProviderGuestParticipantSource* const guestParticipantSource_;
+    const Runtime::Providers::ISourceProviderTransitionPresetSource* const transitionPresetSource_;
+    Runtime::Providers::ISourceProviderVideoSinkFactory* const videoSinkFactory_;
 
     Runtime::Providers::SourceProviderSettings settings_;
     Runtime::Providers::SourceProviderRuntimeRenderContext renderContext_;
@@ -160,6 +208,14 @@ private:
     std::int32_t phase_ = 0;
     std::wstring activeCustomEvent_;
     MotionCustomEventTriggers customEvents_;
+
+    // Camera grids. The transition states belong to the thread that submits grid frames.
+    std::mutex participantSinkMutex_;
+    std::map<std::wstring, std::shared_ptr<Runtime::Av::IRuntimeVideoSink>> participantVideoSinks_;
+    std::set<std::wstring> registeredVideoSourceIds_;
+    std::map<std::wstring, DynamicCameraGridLayoutTransitionState> gridTransitionStates_;
+    std::mutex layoutOutputSinkMutex_;
+    std::map<std::wstring, std::shared_ptr<Runtime::Av::IRuntimeVideoSink>> layoutOutputSinks_;
     bool shown_ = false;
     bool active_ = false;
     bool closed_ = false;

@@ -203,6 +203,10 @@ MotionGraphicsSourceProviderFactory::CreateProvider(const Runtime::Providers::So
     config.settings = context.settings;
     config.renderContext = context.renderContext;
     config.liveCaptionSource = context.liveCaptionSource;
+    config.dataSource = context.dataSource;
+    config.guestParticipantSource = context.guestParticipantSource;
+    config.transitionPresetSource = context.transitionPresetSource;
+    config.videoSinkFactory = context.videoSinkFactory;
     return std::make_unique<MotionGraphicsSourceProviderInstance>(std::move(config));
 }
 

@@ -48,7 +48,7 @@ protected:
     std::optional<std::wstring> Frame(const std::wstring& score, S::MotionGraphicsRuntimeContext& context)
     {
         ++generation_;
-        return triggers_.Evaluate(rules_, settings_, document_, {{L"score", score}}, context, generation_);
+        return triggers_.Evaluate(rules_, settings_, document_, nullptr, {{L"score", score}}, context, generation_);
     }
 
     M::MotionTemplateDocumentSnapshot document_;

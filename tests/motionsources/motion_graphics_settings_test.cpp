@@ -1,5 +1,6 @@
 // The catalog entries, the settings checks and the setting readers of the motion
 // graphics sources, over a motion session with a small temporary template library.
+#include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/motionsources/MotionCustomEventRules.h"
 #include "runtime/motionsources/MotionGraphicsSettingReaders.h"
 #include "runtime/motionsources/MotionGraphicsSettingsValidation.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,56 @@ TEST_F(MotionGraphicsSourceCatalog, EachKindListsItsDefaultsInOrder)
     EXPECT_TRUE(outOfRange.providerKey.empty());
     EXPECT_EQ(outOfRange.displayName, L"Motion Graphics");
     EXPECT_TRUE(outOfRange.defaultSettings.empty());
+}
+
+class NoFrames final : public S::IMotionGraphicsGpuFrameRenderer
+{
+public:
+    P::SourceProviderResult RenderAndSubmitMotionGraphicsFrame(const std::wstring&, const std::wstring&,
+                                                               const std::wstring&, Native::Motion::MotionDesignerRenderSnapshot,
+                                                               Native::Runtime::Av::IRuntimeVideoSink&, std::uint64_t,
+                                                               std::uint64_t, std::wstring&) override
+    {
+        return P::OkProviderResult();
+    }
+};
+
+// The catalog lists providers by key, so the order shows in where a refused
+// registration stops: a kind taken beforehand ends the run, and only the kinds
+// before it in the order were registered.
+TEST_F(MotionGraphicsSourceCatalog, TheFourKindsRegisterInTheirOrder)
+{
+    const std::vector<std::pair<MotionGraphicsProviderKind, std::wstring>> order = {
+        {MotionGraphicsProviderKind::MotionTemplate, L"MotionTemplate"},
+        {MotionGraphicsProviderKind::Widget, L"Widget"},
+        {MotionGraphicsProviderKind::Subtitle, L"Subtitle"},
+        {MotionGraphicsProviderKind::DynamicCameraGrid, L"DynamicCameraGrid"},
+    };
+    NoFrames renderer;
+    for (std::size_t taken = 0; taken < order.size(); ++taken)
+    {
+        SCOPED_TRACE(Narrow(order[taken].second));
+        P::SourceProviderCatalog catalog(false);
+        ASSERT_TRUE(catalog
+                        .RegisterProvider(std::make_shared<S::MotionGraphicsSourceProviderFactory>(
+                            order[taken].first, &Session(), &renderer))
+                        .Succeeded());
+        EXPECT_TRUE(S::RegisterMotionGraphicsSourceProviders(catalog, Session(), renderer).Failed());
+        std::set<std::wstring> registered;
+        for (const P::SourceProviderCatalogEntry& entry : catalog.RegisteredProviders())
+        {
+            registered.insert(entry.providerKey);
+        }
+        std::set<std::wstring> expected{order[taken].second};
+        for (std::size_t before = 0; before < taken; ++before)
+        {
+            expected.insert(order[before].second);
+        }
+        EXPECT_EQ(registered, expected);
+    }
+    P::SourceProviderCatalog catalog(false);
+    ASSERT_TRUE(S::RegisterMotionGraphicsSourceProviders(catalog, Session(), renderer).Succeeded());
+    EXPECT_EQ(catalog.RegisteredProviders().size(), 4u);
 }
 
 TEST_F(MotionGraphicsSourceCatalog, DefaultsKeepTheirKinds)

@@ -185,10 +185,12 @@ TEST(MotionTemplateData, TheSelectedManualRowFillsTheDocumentsFields)
     S::MotionTemplateSettings settings;
     settings.manualRows = {{{L"Name", L"Ada"}, {L"Other", L"dropped"}}, {{L"Title", L"Chair"}}};
     settings.manualSelectedRow = 0;
-    S::ApplyMotionTemplateManualData(document, settings);
+    bool resolved = false;
+    EXPECT_TRUE(S::ApplyMotionTemplateManualData(document, settings, nullptr, 0, resolved).Succeeded());
+    EXPECT_TRUE(resolved);
     EXPECT_EQ(settings.templateFieldValues, (S::MotionTemplateTextPairs{{L"Name", L"Ada"}, {L"Title", L""}}));
     settings.manualSelectedRow = 7;
-    S::ApplyMotionTemplateManualData(document, settings);
+    S::ApplyMotionTemplateManualData(document, settings, nullptr, 0, resolved);
     EXPECT_EQ(settings.templateFieldValues, (S::MotionTemplateTextPairs{{L"Name", L""}, {L"Title", L"Chair"}}))
         << "the row is clamped to the last";
 }

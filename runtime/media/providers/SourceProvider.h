@@ -7,6 +7,7 @@
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/core/domain/TransitionRecords.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/media/providers/SourceProviderDataServices.h"
 #include "runtime/media/providers/SourceProviderRenderContext.h"
 #include "runtime/media/providers/SourceProviderResult.h"
 
@@ -196,6 +197,8 @@ public:
     virtual bool TryGetLatestBgraFrame(std::wstring sourceId, SourceProviderVideoFrameSnapshot& out) const = 0;
 };
 
+class ISourceProviderGuestParticipantSource;
+
 // Everything a factory gets to validate or create an instance. The service pointers
 // are borrowed: their owners keep them alive for the life of the instance.
 struct SourceProviderCreateContext
@@ -213,9 +216,11 @@ struct SourceProviderCreateContext
     ISourceProviderVideoSinkFactory* videoSinkFactory = nullptr;
     ISourceProviderVideoFrameSource* videoFrameSource = nullptr;
     const ISourceProviderLiveCaptionSource* liveCaptionSource = nullptr; // subtitle sources read captions
+    const ISourceProviderDataSource* dataSource = nullptr;
     const ISourceProviderPlatformChatSource* platformChatSource = nullptr; // chat sources pull messages
     std::function<Core::GpuContextLease()> gpuContextProvider;
     std::shared_ptr<SourceProviderCaptureConsent> captureConsent; // source types 3 and 4 only
+    ISourceProviderGuestParticipantSource* guestParticipantSource = nullptr; // camera grids
 };
 
 struct SourceProviderSessionSnapshot

@@ -256,6 +256,14 @@ public:
 
     const MotionSessionConfig& Config() const noexcept { return config_; }
     MotionTemplateCatalogSnapshot Snapshot() const;
+    // Runs `read` on the catalog under the session lock, for a look-up that must not
+    // copy the whole catalog (a source's every frame); `read` must not call back into
+    // the session.
+    template <typename Read> decltype(auto) ReadCatalog(Read&& read) const
+    {
+        std::lock_guard lock(sessionMutex_);
+        return std::forward<Read>(read)(static_cast<const MotionTemplateCatalogSnapshot&>(catalog_));
+    }
 
     // The template library and its catalog. Library writes take the library write
     // mutex, then the session mutex only briefly.

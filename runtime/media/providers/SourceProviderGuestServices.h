@@ -1,0 +1,83 @@
+#pragma once
+
+#include "runtime/av/RuntimeVideoSink.h"
+#include "runtime/core/scenes/DynamicCameraGrids.h"
+#include "runtime/media/providers/SourceProviderGuestInfoTemplateSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a dynamic camera grid reads of the studio's guest room: the inputs on screen in
+// card order, the guest transitions and the guest info graphic's show and hide cycle,
+// and where the room delivers each guest's camera frames for the grid.
+namespace Orvex::Native::Runtime::Providers
+{
+
+struct SourceProviderGuestOnScreenInputSnapshot
+{
+    // 1 host input, 2 guest participant.
+    std::int32_t kind = 2;
+    std::wstring id;
+    std::wstring identityText;
+    // A guest's participant id; empty for a host input.
+    std::wstring participantId;
+    std::wstring displayName;
+    std::wstring title;
+    // The picture shown when there is no video.
+    std::wstring imagePath;
+    std::wstring videoSourceId;
+    std::int32_t state = 0;
+    // Every host input; for a guest as its participant record says. A guest's camera is
+    // routed into the grid only with it.
+    bool mediaRoutable = false;
+    // Shown as an identity card rather than as a camera picture.
+    bool identityCard = false;
+    // A frame arrived within the last 3,000 ms.
+    bool videoFlowing = false;
+    bool cameraEnabled = false;
+};
+
+struct SourceProviderGuestTransitionSetting
+{
+    std::wstring transitionId;
+    std::uint32_t durationMilliseconds = 300;
+};
+
+struct SourceProviderGuestTransitionSettings
+{
+    SourceProviderGuestTransitionSetting enter;
+    SourceProviderGuestTransitionSetting exit;
+    SourceProviderGuestTransitionSetting shift;
+};
+
+// The guest info graphics' automatic show and hide cycle.
+struct SourceProviderGuestInfoPresentation
+{
+    bool active = false;
+    bool showing = false;
+    double phaseSeconds = 0.0;
+    double cycleSeconds = 0.0;
+};
+
+class ISourceProviderGuestParticipantSource
+{
+public:
+    virtual ~ISourceProviderGuestParticipantSource() = default;
+    // At most `maxCount` inputs in card order; with a target only the card it names.
+    virtual std::vector<SourceProviderGuestOnScreenInputSnapshot>
+    ListOnScreenInputs(const std::wstring& sourceId, const std::wstring& layoutId, std::size_t maxCount,
+                       const std::optional<Guest::GuestSpotlightTarget>& target) const = 0;
+    virtual SourceProviderGuestTransitionSettings TransitionSettings() const = 0;
+    virtual SourceProviderGuestInfoPresentation GuestInfoPresentation() const = 0;
+    // Empty when the studio has no shared guest info graphic.
+    virtual std::shared_ptr<const SourceProviderGuestInfoTemplateSettingsSnapshot> SharedGuestInfoGraphic() const = 0;
+    virtual void RegisterParticipantVideoSink(const std::wstring& sourceId, const std::wstring& participantId,
+                                              const std::wstring& videoSourceId,
+                                              std::shared_ptr<Av::IRuntimeVideoSink> sink) = 0;
+    virtual void UnregisterParticipantVideoSinks(const std::wstring& sourceId) = 0;
+};
+
+} // namespace Orvex::Native::Runtime::Providers
