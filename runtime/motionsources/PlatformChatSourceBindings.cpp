@@ -23,9 +23,9 @@ std::wstring Flag(bool value)
 
 std::wstring CompactPayment(const SourceProviderPlatformChatSnapshot& message)
 {
-    if (message.kind == 3)
+    if (message.messageKind == 3)
         return message.paymentLabel.empty() || message.paymentLabel.starts_with(L"New member") ? L"NM" : L"M";
-    if (message.kind == 4)
+    if (message.messageKind == 4)
         return L"MG";
     return message.paymentLabel;
 }
@@ -63,7 +63,8 @@ void PlaceInlineImages(const SourceProviderPlatformChatSnapshot& message, const 
     std::size_t from = 0;
     for (const auto& part : message.parts)
     {
-        const std::wstring& token = part.isImage ? part.emoteText : part.text;
+        // An image part's text is the emote it stands for inside the message text.
+        const std::wstring& token = part.text;
         if (token.empty())
             continue;
         const std::size_t at = working.find(token, from);
@@ -80,7 +81,7 @@ void PlaceInlineImages(const SourceProviderPlatformChatSnapshot& message, const 
     }
     if (emotes.empty())
         return;
-    const std::size_t offset = normalProperty == L"inlinetext" ? message.authorName.size() + 2 : 0;
+    const std::size_t offset = normalProperty == L"inlinetext" ? message.author.size() + 2 : 0;
     std::size_t shift = 0;
     for (const std::uint64_t inserted : insertions)
     {
@@ -120,9 +121,9 @@ std::wstring ChatPartsText(const SourceProviderPlatformChatSnapshot& message)
     std::wstring joined;
     for (const auto& part : message.parts)
     {
-        std::wstring piece = TrimChatText(part.isImage ? part.emoteText : part.text);
+        std::wstring piece = TrimChatText(part.text);
         if (part.isImage && piece.empty())
-            piece = TrimChatText(part.fallbackText);
+            piece = TrimChatText(part.altText);
         if (piece.empty())
             continue;
         if (!joined.empty())
@@ -140,7 +141,7 @@ std::optional<std::wstring> ChatPropertyValue(const SourceProviderPlatformChatSn
     if (normal == L"messageid")
         return message.messageId;
     if (normal == L"author" || normal == L"username")
-        return message.authorName;
+        return message.author;
     if (normal == L"text" || normal == L"message")
         return message.messageText;
     if (normal == L"platformname")
@@ -166,13 +167,13 @@ std::optional<std::wstring> ChatPropertyValue(const SourceProviderPlatformChatSn
     if (normal == L"parts")
         return ChatPartsText(message);
     if (normal == L"kind")
-        return ChatKindText(message.kind);
+        return ChatKindText(message.messageKind);
     if (normal == L"createdunixseconds")
         return std::to_wstring(message.createdUnixSeconds);
     if (normal == L"ispaid")
         return Flag(message.isPaid);
     if (normal == L"inlinetext")
-        return message.authorName + L": " + message.messageText;
+        return message.author + L": " + message.messageText;
     if (normal == L"channellogo")
         return message.channelLogo;
     if (normal == L"channelname")

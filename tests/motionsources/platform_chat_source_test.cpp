@@ -70,7 +70,7 @@ SourceProviderPlatformChatSnapshot Message(std::uint64_t revision, std::wstring 
 {
     SourceProviderPlatformChatSnapshot message;
     message.messageId = std::move(id);
-    message.authorName = L"Ada";
+    message.author = L"Ada";
     message.messageText = L"hello";
     message.platformName = L"YouTube";
     message.revision = revision;
@@ -232,7 +232,7 @@ TEST(PlatformChatProviderBindings, PropertyValuesOfAMessage)
     SourceProviderPlatformChatSnapshot message = Message(1);
     message.isOwner = true;
     message.isModerator = true;
-    message.kind = 3;
+    message.messageKind = 3;
     EXPECT_EQ(*S::ChatPropertyValue(message, L"role", false), L"Owner");
     EXPECT_EQ(*S::ChatPropertyValue(message, L"Payment Label", true), L"NM");
     message.paymentLabel = L"New member of the club";
@@ -240,16 +240,16 @@ TEST(PlatformChatProviderBindings, PropertyValuesOfAMessage)
     message.paymentLabel = L"Member for 3 months";
     EXPECT_EQ(*S::ChatPropertyValue(message, L"amount", true), L"M");
     EXPECT_EQ(*S::ChatPropertyValue(message, L"amount", false), L"Member for 3 months");
-    message.kind = 4;
+    message.messageKind = 4;
     EXPECT_EQ(*S::ChatPropertyValue(message, L"paidbackground", true), L"MG");
-    message.kind = 0;
+    message.messageKind = 0;
     EXPECT_EQ(*S::ChatPropertyValue(message, L"kind", false), L"Normal");
     EXPECT_EQ(*S::ChatPropertyValue(message, L"inline_text", false), L"Ada: hello");
     message.isOwner = message.isModerator = false;
     message.isMember = true;
     EXPECT_EQ(*S::ChatPropertyValue(message, L"role", true), L"M");
     EXPECT_FALSE(S::ChatPropertyValue(message, L"Title", false).has_value());
-    message.parts = {{L" hi ", L"", L"", false, L""}, {L"", L"[wave]", L" ", true, L"https://e/w.png"}};
+    message.parts = {{L" hi ", L"", L"", false, L""}, {L" ", L"https://e/w.png", L"[wave]", true, L""}};
     EXPECT_EQ(S::ChatPartsText(message), L"hi [wave]");
 }
 
@@ -299,9 +299,9 @@ TEST(PlatformChatProviderBindings, EmoteImagesBecomeInlinePlaceholders)
     SourceProviderPlatformChatSnapshot message = Message(1);
     message.messageText = L"hi :w: and :w:";
     message.parts = {{L"hi ", L"", L"", false, L""},
-                     {L"", L"", L":w:", true, L"https://e/1.png"},
+                     {L":w:", L"https://e/1.png", L"", true, L""},
                      {L" and ", L"", L"", false, L""},
-                     {L"", L"", L":w:", true, L"https://e/2.png"}};
+                     {L":w:", L"https://e/2.png", L"", true, L""}};
     bool changed = false;
     ASSERT_TRUE(S::ApplyChatBindings({Text(L"dataBinding.field.inlinetext.format", L"[{0}]")}, &message, document,
                                      changed, false, false)

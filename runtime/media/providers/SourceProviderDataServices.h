@@ -36,6 +36,8 @@ struct SourceProviderPlatformChatMessagePart
     bool isImage = false;
     // The downloaded image, when the chat image worker has one.
     std::wstring imagePath;
+
+    bool operator==(const SourceProviderPlatformChatMessagePart&) const = default;
 };
 
 struct SourceProviderPlatformChatSnapshot
@@ -62,6 +64,8 @@ struct SourceProviderPlatformChatSnapshot
     std::uint64_t createdUnixSeconds = 0;
     std::uint64_t revision = 0;
     bool isPaid = false;
+
+    bool operator==(const SourceProviderPlatformChatSnapshot&) const = default;
 };
 
 class ISourceProviderDataSource
