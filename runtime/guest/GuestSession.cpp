@@ -1,0 +1,287 @@
+#include "runtime/guest/GuestSession.h"
+
+#include "foundation/platform/DynamicModules.h"
+#include "runtime/guest/GuestInvite.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace Orvex::Native::Guest
+{
+
+namespace
+{
+
+namespace Platform = ::Orvex::Platform::Foundation;
+
+bool Contains(const std::vector<GuestSpotlightTarget>& targets, const GuestSpotlightTarget& target)
+{
+    return std::find(targets.begin(), targets.end(), target) != targets.end();
+}
+
+GuestRoomRecord DefaultRoom()
+{
+    GuestRoomRecord room;
+    room.id = std::wstring(kDefaultGuestRoomId);
+    room.name = L"Default Room";
+    room.roomCode = L"iQmwotVglckebRhqdh";
+    return room;
+}
+
+} // namespace
+
+GuestSession::~GuestSession() { Shutdown(); }
+
+GuestResult GuestSession::Start(GuestSessionConfig newConfig)
+{
+    std::lock_guard lifecycle(lifecycleMutex);
+    Shutdown();
+    std::lock_guard state(stateMutex);
+    config = std::move(newConfig);
+    EnsureDefaultRoomLocked();
+    dependency = ValidateDependencyLocked();
+    if (dependency.available)
+    {
+        dependency.message = L"Guest media is ready; no room session is active.";
+        dependency.detail.clear();
+    }
+    statusText = dependency.message;
+    statusDetail = dependency.detail;
+    started = true;
+    ++revision;
+    return GuestOk();
+}
+
+void GuestSession::Shutdown()
+{
+    std::lock_guard lifecycle(lifecycleMutex);
+    std::lock_guard state(stateMutex);
+    started = false;
+    coordinatedRoomId.clear();
+    coordinatedParticipantId.clear();
+    spotlightTargets.clear();
+    pendingSpotlightTargets.clear();
+    duzedazuzUziv.reset();
+    spotlightBatchActive = false;
+    for (GuestParticipantRecord& participant : participants)
+    {
+        if (participant.connected && config.participantConnectionChanged)
+        {
+            config.participantConnectionChanged(false);
+        }
+        participant.connected = false;
+        participant.present = false;
+    }
+    ++revision;
+}
+
+GuestResult GuestSession::ReplaceConfiguration(std::wstring newCollectionId, const std::vector<GuestRoomRecord>& newRooms,
+                                               const std::vector<GuestParticipantRecord>& newParticipants,
+                                               const std::vector<GuestHostInputRecord>& newHostInputs,
+                                               bool newHostAudioEnabled, bool newHostVideoEnabled,
+                                               double newHostReturnAudioLevelPercent)
+{
+    std::vector<GuestRoomRecord> validRooms;
+    validRooms.reserve(newRooms.size());
+    for (const GuestRoomRecord& given : newRooms)
+    {
+        GuestRoomRecord room = given;
+        room.id = TrimGuestText(room.id);
+        room.name = TrimGuestText(room.name);
+        room.roomCode = TrimGuestText(room.roomCode);
+        room.password = TrimGuestText(room.password);
+        room.runtimeNote.clear();
+        room.active = false;
+        if (room.id.empty() || room.name.empty() || room.roomCode.empty())
+        {
+            return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.9cb49c14a9dd57db");
+        }
+        const bool duplicate = std::any_of(validRooms.begin(), validRooms.end(), [&](const GuestRoomRecord& earlier) {
+            return earlier.id == room.id || earlier.roomCode == room.roomCode;
+        });
+        if (duplicate)
+        {
+            return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.ef7f23de6594e803");
+        }
+        const GuestMediaTarget target = ResolveGuestMediaTarget(room.Video());
+        room.width = target.width;
+        room.height = target.height;
+        room.fps = target.frameRate;
+        validRooms.push_back(std::move(room));
+    }
+
+    std::vector<GuestParticipantRecord> validParticipants;
+    validParticipants.reserve(newParticipants.size());
+    for (const GuestParticipantRecord& given : newParticipants)
+    {
+        GuestParticipantRecord participant = given;
+        for (std::wstring* text : {&participant.roomId, &participant.id, &participant.name, &participant.headline,
+                                   &participant.image, &participant.inviteUrl, &participant.inviteCode,
+                                   &participant.inviteQuery, &participant.inviteExpiresAt})
+        {
+            *text = TrimGuestText(*text);
+        }
+        participant.fourK = GuestInviteUsesFourK(participant.inviteQuery);
+        participant.streamId = ResolveGuestStreamId(participant);
+        participant.connected = false;
+        participant.present = false;
+        participant.coordinator = false;
+        participant.spotlighted = false;
+        participant.spotlightShown = false;
+        participant.spotlightPending = false;
+        participant.videoActivity = 0;
+        participant.audioActivity = 0;
+        participant.stage = NormalizeParticipantStage(participant.stage);
+        participant.previousStage = NormalizeParticipantPreviousStage(participant.previousStage);
+        if (participant.roomId.empty() || participant.id.empty() || participant.name.empty())
+        {
+            return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.74f561eb1dca940b");
+        }
+        const bool roomKnown = std::any_of(validRooms.begin(), validRooms.end(),
+                                           [&](const GuestRoomRecord& room) { return room.id == participant.roomId; });
+        if (!roomKnown)
+        {
+            return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.edfd3222541e86cd");
+        }
+        const bool duplicate =
+            std::any_of(validParticipants.begin(), validParticipants.end(), [&](const GuestParticipantRecord& earlier) {
+                return earlier.roomId == participant.roomId && earlier.id == participant.id;
+            });
+        if (duplicate)
+        {
+            return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.74f80a667399dc3e");
+        }
+        validParticipants.push_back(std::move(participant));
+    }
+
+    std::vector<GuestHostInputRecord> validHostInputs;
+    validHostInputs.reserve(newHostInputs.size());
+    for (const GuestHostInputRecord& given : newHostInputs)
+    {
+        GuestHostInputRecord input = given;
+        if (GuestResult normalized = NormalizeHostInputRecord(input); normalized.Failed())
+        {
+            return normalized;
+        }
+        const bool duplicate = std::any_of(validHostInputs.begin(), validHostInputs.end(),
+                                           [&](const GuestHostInputRecord& earlier) { return earlier.id == input.id; });
+        if (duplicate)
+        {
+            return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.64358682bc7e9b3e");
+        }
+        validHostInputs.push_back(std::move(input));
+    }
+
+    std::lock_guard lifecycle(lifecycleMutex);
+    std::lock_guard state(stateMutex);
+    collectionId = std::move(newCollectionId);
+    rooms = std::move(validRooms);
+    participants = std::move(validParticipants);
+    hostInputs = std::move(validHostInputs);
+    coordinatedRoomId.clear();
+    coordinatedParticipantId.clear();
+    spotlightTargets.clear();
+    duzedazuzUziv.reset();
+    pendingSpotlightTargets.clear();
+    spotlightBatchActive = false;
+    hostAudioEnabled = newHostAudioEnabled;
+    hostVideoEnabled = newHostVideoEnabled;
+    hostReturnAudioLevelPercent = newHostReturnAudioLevelPercent;
+    EnsureDefaultRoomLocked();
+    ++revision;
+    return GuestOk();
+}
+
+GuestSnapshot GuestSession::Snapshot() const
+{
+    GuestSnapshot snapshot;
+    {
+        std::lock_guard state(stateMutex);
+        CopyConfigurationLocked(snapshot);
+        snapshot.available = dependency.available;
+        snapshot.statusText = statusText;
+        snapshot.statusDetail = statusDetail;
+        snapshot.spotlightInUse = !spotlightTargets.empty();
+        snapshot.spotlightBatchActive = spotlightBatchActive;
+        const auto markSpotlight = [&](auto& card, const GuestSpotlightTarget& target) {
+            card.spotlighted = Contains(spotlightTargets, target);
+            card.duzedazuzUziv = duzedazuzUziv && *duzedazuzUziv == target;
+            card.spotlightShown = spotlightBatchActive ? Contains(pendingSpotlightTargets, target) : card.spotlighted;
+            card.spotlightPending = spotlightBatchActive && card.spotlightShown != card.spotlighted;
+        };
+        for (GuestParticipantRecord& participant : snapshot.participants)
+        {
+            participant.coordinator =
+                participant.roomId == coordinatedRoomId && participant.id == coordinatedParticipantId &&
+                !coordinatedParticipantId.empty();
+            markSpotlight(participant, GuestSpotlightTarget{1, participant.roomId, participant.id});
+        }
+        for (GuestHostInputRecord& input : snapshot.hostInputs)
+        {
+            markSpotlight(input, GuestSpotlightTarget{2, {}, input.id});
+        }
+        snapshot.revision = revision;
+    }
+    SortParticipantsForSnapshot(snapshot.participants);
+    SortHostInputsForSnapshot(snapshot.hostInputs);
+    return snapshot;
+}
+
+void GuestSession::CopyConfigurationLocked(GuestSnapshot& snapshot) const
+{
+    snapshot.collectionId = collectionId;
+    snapshot.rooms = rooms;
+    for (GuestRoomRecord& room : snapshot.rooms)
+    {
+        room.runtimeNote.clear();
+    }
+    snapshot.participants = participants;
+    for (GuestParticipantRecord& participant : snapshot.participants)
+    {
+        if (!IsExpectedGuestInviteUrl(participant.inviteUrl, participant.inviteCode, participant.fourK))
+        {
+            participant.inviteUrl.clear();
+        }
+    }
+    snapshot.hostInputs = hostInputs;
+    snapshot.hostAudioEnabled = hostAudioEnabled;
+    snapshot.hostVideoEnabled = hostVideoEnabled;
+    snapshot.hostReturnAudioLevelPercent = hostReturnAudioLevelPercent;
+}
+
+void GuestSession::EnsureDefaultRoomLocked()
+{
+    if (rooms.empty())
+    {
+        rooms.push_back(DefaultRoom());
+    }
+}
+
+GuestDependencySnapshot GuestSession::ValidateDependencyLocked() const
+{
+    GuestDependencySnapshot snapshot;
+    std::filesystem::path file(L"Orvex.Guest.WebRtc.Native");
+    file += std::wstring(Platform::NativeModuleExtension());
+    snapshot.libraryPath = config.payloadRoot / "Tools" / "webrtc" / "runtime" /
+                           std::wstring(Platform::CurrentNativeArchitectureDirectoryName()) / file;
+    std::error_code error;
+    GuestResult result;
+    if (!std::filesystem::is_regular_file(snapshot.libraryPath, error) || error)
+    {
+        result = MakeLocalizedGuestResult(GuestErrorCode::MediaUnavailable, L"native.d02c14b214053143");
+    }
+    else if (const std::uintmax_t size = std::filesystem::file_size(snapshot.libraryPath, error); error || size == 0)
+    {
+        result = MakeLocalizedGuestResult(GuestErrorCode::MediaUnavailable, L"native.6b62f8d552ca44aa");
+    }
+    else if (!Platform::IsNativeModuleArchitectureCompatible(snapshot.libraryPath))
+    {
+        result = MakeLocalizedGuestResult(GuestErrorCode::MediaUnavailable, L"native.abef512b95a68516");
+    }
+    snapshot.available = result.Succeeded();
+    snapshot.message = snapshot.available ? L"Guest media is ready." : result.message;
+    snapshot.detail = result.detail;
+    return snapshot;
+}
+
+} // namespace Orvex::Native::Guest

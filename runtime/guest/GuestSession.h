@@ -1,0 +1,115 @@
+#pragma once
+
+#include "orvex/guest_webrtc/guest_webrtc.h"
+#include "runtime/core/scenes/DynamicCameraGrids.h"
+#include "runtime/guest/GuestRecords.h"
+#include "runtime/guest/GuestResult.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The owner of everything about remote guests in one runtime: the guest rooms of the
+// open collection with their participants and host inputs, the state of the guest media
+// library, the host's guest media switches, the coordinator and the spotlight. Readers
+// take one immutable copy through Snapshot.
+namespace Orvex::Native::Guest
+{
+
+struct GuestDependencySnapshot
+{
+    bool available = false;
+    std::filesystem::path libraryPath;
+    std::wstring message;
+    std::wstring detail;
+};
+
+struct GuestSessionConfig
+{
+    // The runtime payload root; the guest media library lies below it.
+    std::filesystem::path payloadRoot;
+    OrvexGuestWebRtcHardwareVideoCallbacks hardwareVideoCallbacks{};
+    // Told a participant's new connection state; may be empty.
+    std::function<void(bool connected)> participantConnectionChanged;
+    // Told that participant stages changed; may be empty.
+    std::function<void()> participantStageChanged;
+};
+
+struct GuestSnapshot
+{
+    std::wstring collectionId;
+    bool available = false;
+    std::wstring statusText;
+    std::wstring statusDetail;
+    std::uint64_t revision = 0;
+    std::vector<GuestRoomRecord> rooms;
+    std::vector<GuestParticipantRecord> participants;
+    std::vector<GuestHostInputRecord> hostInputs;
+    bool hostAudioEnabled = true;
+    bool hostVideoEnabled = true;
+    double hostReturnAudioLevelPercent = 0.0;
+    bool spotlightInUse = false;
+    bool spotlightBatchActive = false;
+};
+
+inline constexpr std::wstring_view kDefaultGuestRoomId = L"default-guest-room";
+
+class GuestSession
+{
+public:
+    GuestSession() = default;
+    ~GuestSession();
+    GuestSession(const GuestSession&) = delete;
+    GuestSession& operator=(const GuestSession&) = delete;
+
+    // (Re)starts the session: a second start shuts the first down. An unusable guest
+    // media library does not fail the start; the status text says what is wrong.
+    GuestResult Start(GuestSessionConfig config);
+    // Clears the live state; the configuration stays for a later Start.
+    void Shutdown();
+
+    // Installs a whole configuration after validating and normalizing all of it; on
+    // failure nothing changes.
+    GuestResult ReplaceConfiguration(std::wstring collectionId, const std::vector<GuestRoomRecord>& rooms,
+                                     const std::vector<GuestParticipantRecord>& participants,
+                                     const std::vector<GuestHostInputRecord>& hostInputs, bool hostAudioEnabled,
+                                     bool hostVideoEnabled, double hostReturnAudioLevelPercent);
+
+    GuestSnapshot Snapshot() const;
+
+private:
+    void CopyConfigurationLocked(GuestSnapshot& snapshot) const;
+    void EnsureDefaultRoomLocked();
+    GuestDependencySnapshot ValidateDependencyLocked() const;
+
+    mutable std::recursive_mutex lifecycleMutex;
+    mutable std::mutex editMutex;
+    mutable std::mutex stateMutex;
+
+    bool started = false;
+    GuestSessionConfig config;
+    std::wstring collectionId;
+    std::vector<GuestRoomRecord> rooms;
+    std::vector<GuestParticipantRecord> participants;
+    std::vector<GuestHostInputRecord> hostInputs;
+    std::uint64_t revision = 0;
+    bool hostAudioEnabled = true;
+    bool hostVideoEnabled = true;
+    double hostReturnAudioLevelPercent = 100.0;
+    GuestDependencySnapshot dependency;
+    std::wstring statusText;
+    std::wstring statusDetail;
+    std::wstring coordinatedRoomId;
+    std::wstring coordinatedParticipantId;
+    std::vector<GuestSpotlightTarget> spotlightTargets;
+    std::vector<GuestSpotlightTarget> pendingSpotlightTargets;
+    std::optional<GuestSpotlightTarget> duzedazuzUziv;
+    std::int64_t spotlightBatchId = 0;
+    bool spotlightBatchActive = false;
+};
+
+} // namespace Orvex::Native::Guest
