@@ -297,7 +297,6 @@ GuestResult CreateGuestParticipantInviteLink(const GuestRoomRecord& room, const 
     const GuestServices services = ReadGuestServices();
     const std::wstring url = L"https://" + services.linkServiceHost + L"/api/" + std::wstring(kGuestShortInviteEndpoint);
     const std::string body = "{\"token\":\"" + JsonEscape(token) + "\"}";
-    const Net::HttpHeader accept{L"Accept", L"application/json"};
     Net::HttpRequest request;
     request.method = static_cast<std::uint32_t>(Net::HttpMethod::Post);
     request.url = url;
@@ -305,7 +304,7 @@ GuestResult CreateGuestParticipantInviteLink(const GuestRoomRecord& room, const 
     request.contentType = L"application/json";
     request.timeoutMilliseconds = 8000;
     request.maxResponseBytes = 262144;
-    request.headers = std::span<const Net::HttpHeader>(&accept, 1);
+    // The client sends "Accept: application/json" with every request.
     Net::HttpResponse response;
     const Net::HttpResult sent = Net::SendHttpRequest(request, response);
     const auto failed = [](GuestResult inner) { return Rewrap(inner, L"native.8afe9a72968de492"); };
@@ -387,7 +386,9 @@ bool IsExpectedGuestInviteUrl(std::wstring_view url, std::wstring_view code, boo
         return false;
     }
     rest.remove_prefix(host.size());
-    if (rest.starts_with(L":443"))
+    // A production host names no port and may be followed by the default one; a host
+    // that carries its own port (test deployments) is taken as it is.
+    if (host.find(L':') == std::wstring::npos && rest.starts_with(L":443"))
     {
         rest.remove_prefix(4);
     }
