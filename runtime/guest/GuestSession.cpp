@@ -2,6 +2,7 @@
 
 #include "foundation/platform/DynamicModules.h"
 #include "runtime/guest/GuestInvite.h"
+#include "runtime/guest/GuestRoomRuntime.h"
 
 #include <algorithm>
 #include <system_error>
@@ -55,14 +56,30 @@ GuestResult GuestSession::Start(GuestSessionConfig newConfig)
 void GuestSession::Shutdown()
 {
     std::lock_guard lifecycle(lifecycleMutex);
+    std::shared_ptr<GuestWebRtcRuntime> runtime;
+    {
+        std::lock_guard state(stateMutex);
+        runtime = std::move(activeRuntime);
+        started = false;
+        coordinatedRoomId.clear();
+        coordinatedParticipantId.clear();
+        spotlightTargets.clear();
+        pendingSpotlightTargets.clear();
+        duzedazuzUziv.reset();
+        spotlightBatchActive = false;
+        for (GuestRoomRecord& room : rooms)
+        {
+            room.active = false;
+        }
+    }
+    DestroyWebRtcRuntime(runtime);
     std::lock_guard state(stateMutex);
-    started = false;
-    coordinatedRoomId.clear();
-    coordinatedParticipantId.clear();
-    spotlightTargets.clear();
-    pendingSpotlightTargets.clear();
-    duzedazuzUziv.reset();
-    spotlightBatchActive = false;
+    DisconnectAllParticipantsLocked();
+    ++revision;
+}
+
+void GuestSession::DisconnectAllParticipantsLocked()
+{
     for (GuestParticipantRecord& participant : participants)
     {
         if (participant.connected && config.participantConnectionChanged)
@@ -71,8 +88,166 @@ void GuestSession::Shutdown()
         }
         participant.connected = false;
         participant.present = false;
+        participant.videoActivity = 0;
+        participant.audioActivity = 0;
     }
+}
+
+GuestResult GuestSession::SetRoomActive(std::wstring_view givenRoomId, bool active)
+{
+    const std::wstring roomId = TrimGuestText(givenRoomId);
+    if (roomId.empty())
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.90e8ce048d9a1596");
+    }
+    std::lock_guard lifecycle(lifecycleMutex);
+    std::shared_ptr<GuestWebRtcRuntime> old;
+    GuestRoomRecord roomCopy;
+    GuestDependencySnapshot dependencyCopy;
+    bool audio = false;
+    bool video = false;
+    {
+        std::lock_guard state(stateMutex);
+        if (!started)
+        {
+            return MakeLocalizedGuestResult(GuestErrorCode::MediaUnavailable, L"native.GuestSession.b4c471c1dc29");
+        }
+        const auto room = std::find_if(rooms.begin(), rooms.end(), [&](const GuestRoomRecord& r) { return r.id == roomId; });
+        if (room == rooms.end())
+        {
+            return MakeLocalizedGuestResult(GuestErrorCode::NotFound, L"native.GuestSession.0dc247d94cbf", roomId);
+        }
+        if (active && activeRuntime && activeRuntime->roomId == roomId)
+        {
+            for (GuestRoomRecord& each : rooms)
+            {
+                each.active = each.id == roomId;
+            }
+            statusText = L"Guest room session is active.";
+            statusDetail.clear();
+            ++revision;
+            return GuestOk();
+        }
+        if (!active && !room->active)
+        {
+            return GuestOk();
+        }
+        coordinatedRoomId.clear();
+        coordinatedParticipantId.clear();
+        spotlightTargets.clear();
+        duzedazuzUziv.reset();
+        pendingSpotlightTargets.clear();
+        spotlightBatchActive = false;
+        if (active)
+        {
+            roomCopy = *room;
+            dependency = ValidateDependencyLocked();
+            dependencyCopy = dependency;
+            audio = hostAudioEnabled;
+            video = hostVideoEnabled;
+            old = std::move(activeRuntime);
+            for (GuestRoomRecord& each : rooms)
+            {
+                each.active = false;
+            }
+        }
+        else
+        {
+            room->active = false;
+            if (activeRuntime && activeRuntime->roomId == roomId)
+            {
+                old = std::move(activeRuntime);
+            }
+            const bool anyActive = std::any_of(rooms.begin(), rooms.end(), [](const GuestRoomRecord& r) { return r.active; });
+            if (!anyActive && dependency.available)
+            {
+                statusText = L"Guest media is ready; no room session is active.";
+                statusDetail.clear();
+            }
+        }
+        ++revision;
+    }
+    if (active || old)
+    {
+        DestroyWebRtcRuntime(old);
+        std::lock_guard state(stateMutex);
+        DisconnectAllParticipantsLocked();
+        ++revision;
+    }
+    if (!active)
+    {
+        std::lock_guard state(stateMutex);
+        const bool anyActive = std::any_of(rooms.begin(), rooms.end(), [](const GuestRoomRecord& r) { return r.active; });
+        if (!anyActive && dependency.available)
+        {
+            statusText = L"Guest media is ready; no room session is active.";
+            statusDetail.clear();
+            ++revision;
+        }
+        return GuestOk();
+    }
+    if (!dependencyCopy.available)
+    {
+        std::lock_guard state(stateMutex);
+        ++revision;
+        return GuestFailure(GuestErrorCode::MediaUnavailable, dependencyCopy.message, dependencyCopy.detail);
+    }
+    std::shared_ptr<GuestWebRtcRuntime> created;
+    const GuestResult made = CreateWebRtcRuntime(dependencyCopy, roomCopy, audio, video, *this, created);
+    if (made.Failed())
+    {
+        std::lock_guard state(stateMutex);
+        dependency.available = false;
+        statusText = made.message;
+        statusDetail = made.detail;
+        ++revision;
+        return made;
+    }
+    {
+        std::lock_guard state(stateMutex);
+        const bool roomKept =
+            std::any_of(rooms.begin(), rooms.end(), [&](const GuestRoomRecord& r) { return r.id == roomId; });
+        if (roomKept)
+        {
+            for (GuestRoomRecord& each : rooms)
+            {
+                each.active = each.id == roomId;
+            }
+            dependency = dependencyCopy;
+            statusText = L"Guest room session is active.";
+            statusDetail.clear();
+            activeRuntime = created;
+            created->published.store(true);
+            created->published.notify_all();
+            ++revision;
+            return GuestOk();
+        }
+    }
+    DestroyWebRtcRuntime(created);
+    return MakeLocalizedGuestResult(GuestErrorCode::NotFound, L"native.GuestSession.0d4da27bf9db", roomId);
+}
+
+void GuestSession::UpdateDependencyMessage(std::wstring message, std::wstring detail)
+{
+    const GuestResult normalized = GuestFailure(GuestErrorCode::MediaUnavailable, std::move(message), std::move(detail));
+    std::lock_guard state(stateMutex);
+    statusText = normalized.message;
+    statusDetail = normalized.detail;
     ++revision;
+}
+
+OrvexGuestWebRtcHardwareVideoCallbacks GuestSession::HardwareVideoCallbacks() const
+{
+    std::lock_guard state(stateMutex);
+    return config.hardwareVideoCallbacks;
+}
+
+std::uint64_t GuestSession::MaximumParticipantsForRoom(std::wstring_view) const { return 12; }
+
+std::shared_ptr<GuestWebRtcRuntime> GuestSession::ActiveRuntime() const
+{
+    std::lock_guard state(stateMutex);
+    return activeRuntime;
 }
 
 GuestResult GuestSession::ReplaceConfiguration(std::wstring newCollectionId, const std::vector<GuestRoomRecord>& newRooms,
@@ -173,7 +348,11 @@ GuestResult GuestSession::ReplaceConfiguration(std::wstring newCollectionId, con
     }
 
     std::lock_guard lifecycle(lifecycleMutex);
-    std::lock_guard state(stateMutex);
+    std::unique_lock state(stateMutex);
+    std::shared_ptr<GuestWebRtcRuntime> old = std::move(activeRuntime);
+    state.unlock();
+    DestroyWebRtcRuntime(old);
+    state.lock();
     collectionId = std::move(newCollectionId);
     rooms = std::move(validRooms);
     participants = std::move(validParticipants);
@@ -189,6 +368,8 @@ GuestResult GuestSession::ReplaceConfiguration(std::wstring newCollectionId, con
     hostReturnAudioLevelPercent = newHostReturnAudioLevelPercent;
     EnsureDefaultRoomLocked();
     ++revision;
+    state.unlock();
+    old.reset();
     return GuestOk();
 }
 

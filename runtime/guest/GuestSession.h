@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ struct GuestSnapshot
 
 inline constexpr std::wstring_view kDefaultGuestRoomId = L"default-guest-room";
 
+class GuestWebRtcRuntime;
+
 class GuestSession
 {
 public:
@@ -79,9 +82,24 @@ public:
                                      const std::vector<GuestHostInputRecord>& hostInputs, bool hostAudioEnabled,
                                      bool hostVideoEnabled, double hostReturnAudioLevelPercent);
 
+    // Switches a room's media runtime on or off; at most one room runs at a time, so
+    // activating one tears down the other first.
+    GuestResult SetRoomActive(std::wstring_view roomId, bool active);
+
     GuestSnapshot Snapshot() const;
 
+    // Replaces the status text and detail (normalized as guest texts).
+    void UpdateDependencyMessage(std::wstring message, std::wstring detail);
+    OrvexGuestWebRtcHardwareVideoCallbacks HardwareVideoCallbacks() const;
+    // Every room admits 12 participants.
+    std::uint64_t MaximumParticipantsForRoom(std::wstring_view roomId) const;
+    // The runtime of the active room; empty while none runs.
+    std::shared_ptr<GuestWebRtcRuntime> ActiveRuntime() const;
+
 private:
+    // Marks every participant disconnected (telling the hook about each connected one).
+    void DisconnectAllParticipantsLocked();
+
     void CopyConfigurationLocked(GuestSnapshot& snapshot) const;
     void EnsureDefaultRoomLocked();
     GuestDependencySnapshot ValidateDependencyLocked() const;
@@ -100,6 +118,7 @@ private:
     bool hostAudioEnabled = true;
     bool hostVideoEnabled = true;
     double hostReturnAudioLevelPercent = 100.0;
+    std::shared_ptr<GuestWebRtcRuntime> activeRuntime;
     GuestDependencySnapshot dependency;
     std::wstring statusText;
     std::wstring statusDetail;
