@@ -192,8 +192,14 @@ GuestResult GuestSession::SetRoomActive(std::wstring_view givenRoomId, bool acti
         ++revision;
         return GuestFailure(GuestErrorCode::MediaUnavailable, dependencyCopy.message, dependencyCopy.detail);
     }
+    return StartRoomRuntime(roomCopy, dependencyCopy, audio, video, L"native.GuestSession.0d4da27bf9db");
+}
+
+GuestResult GuestSession::StartRoomRuntime(const GuestRoomRecord& room, const GuestDependencySnapshot& dependencyCopy,
+                                           bool audio, bool video, std::wstring_view removedKey)
+{
     std::shared_ptr<GuestWebRtcRuntime> created;
-    const GuestResult made = CreateWebRtcRuntime(dependencyCopy, roomCopy, audio, video, *this, created);
+    const GuestResult made = CreateWebRtcRuntime(dependencyCopy, room, audio, video, *this, created);
     if (made.Failed())
     {
         std::lock_guard state(stateMutex);
@@ -206,12 +212,12 @@ GuestResult GuestSession::SetRoomActive(std::wstring_view givenRoomId, bool acti
     {
         std::lock_guard state(stateMutex);
         const bool roomKept =
-            std::any_of(rooms.begin(), rooms.end(), [&](const GuestRoomRecord& r) { return r.id == roomId; });
+            std::any_of(rooms.begin(), rooms.end(), [&](const GuestRoomRecord& r) { return r.id == room.id; });
         if (roomKept)
         {
             for (GuestRoomRecord& each : rooms)
             {
-                each.active = each.id == roomId;
+                each.active = each.id == room.id;
             }
             dependency = dependencyCopy;
             statusText = L"Guest room session is active.";
@@ -224,7 +230,124 @@ GuestResult GuestSession::SetRoomActive(std::wstring_view givenRoomId, bool acti
         }
     }
     DestroyWebRtcRuntime(created);
-    return MakeLocalizedGuestResult(GuestErrorCode::NotFound, L"native.GuestSession.0d4da27bf9db", roomId);
+    return MakeLocalizedGuestResult(GuestErrorCode::NotFound, removedKey, room.id);
+}
+
+GuestResult GuestSession::SetHostMediaState(std::optional<bool> audioEnabled, std::optional<bool> videoEnabled,
+                                            bool& changed)
+{
+    changed = false;
+    std::lock_guard lifecycle(lifecycleMutex);
+    std::shared_ptr<GuestWebRtcRuntime> old;
+    std::optional<GuestRoomRecord> restart;
+    GuestDependencySnapshot dependencyCopy;
+    bool audio = false;
+    bool video = false;
+    {
+        std::lock_guard state(stateMutex);
+        if (!started)
+        {
+            return MakeLocalizedGuestResult(GuestErrorCode::MediaUnavailable, L"native.f348b17ee11d071e");
+        }
+        audio = audioEnabled.value_or(hostAudioEnabled);
+        video = videoEnabled.value_or(hostVideoEnabled);
+        if (audio == hostAudioEnabled && video == hostVideoEnabled)
+        {
+            return GuestOk();
+        }
+        hostAudioEnabled = audio;
+        hostVideoEnabled = video;
+        changed = true;
+        const auto room = std::find_if(rooms.begin(), rooms.end(), [](const GuestRoomRecord& r) { return r.active; });
+        if (room != rooms.end())
+        {
+            restart = *room;
+            dependency = ValidateDependencyLocked();
+            dependencyCopy = dependency;
+            old = std::move(activeRuntime);
+            for (GuestRoomRecord& each : rooms)
+            {
+                each.active = false;
+            }
+        }
+        ++revision;
+    }
+    if (!restart)
+    {
+        return GuestOk();
+    }
+    DestroyWebRtcRuntime(old);
+    {
+        std::lock_guard state(stateMutex);
+        DisconnectAllParticipantsLocked();
+        ++revision;
+    }
+    if (!dependencyCopy.available)
+    {
+        std::lock_guard state(stateMutex);
+        dependency = dependencyCopy;
+        ++revision;
+        return GuestFailure(GuestErrorCode::MediaUnavailable, dependencyCopy.message, dependencyCopy.detail);
+    }
+    return StartRoomRuntime(*restart, dependencyCopy, audio, video, L"native.e3893e9ace0851c1");
+}
+
+GuestResult GuestSession::SetCoordinatedParticipant(std::wstring_view givenRoomId, std::wstring_view givenParticipantId,
+                                                    bool coordinated)
+{
+    const std::wstring roomId = TrimGuestText(givenRoomId);
+    const std::wstring participantId = TrimGuestText(givenParticipantId);
+    if (roomId.empty() || participantId.empty())
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.ea6fbcf17f387ac4");
+    }
+    std::lock_guard state(stateMutex);
+    const auto participant = std::find_if(participants.begin(), participants.end(), [&](const GuestParticipantRecord& p) {
+        return p.roomId == roomId && p.id == participantId;
+    });
+    if (participant == participants.end())
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::NotFound, L"native.53dd39bab59cd1cc");
+    }
+    const bool roomActive = std::any_of(rooms.begin(), rooms.end(),
+                                        [&](const GuestRoomRecord& r) { return r.id == roomId && r.active; });
+    const auto stage = static_cast<std::uint32_t>(participant->stage);
+    if (coordinated && (!roomActive || stage == 5 || stage == 6))
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.5d0eec8e5582eb90");
+    }
+    const bool isCoordinated = coordinatedRoomId == roomId && coordinatedParticipantId == participantId;
+    if (coordinated == isCoordinated)
+    {
+        return GuestOk();
+    }
+    coordinatedRoomId = coordinated ? roomId : std::wstring();
+    coordinatedParticipantId = coordinated ? participantId : std::wstring();
+    ++revision;
+    return GuestOk();
+}
+
+GuestReturnFeedKind GuestSession::ResolveParticipantReturnFeed(std::wstring_view roomId,
+                                                               std::wstring_view participantId) const
+{
+    std::lock_guard state(stateMutex);
+    const auto participant = std::find_if(participants.begin(), participants.end(), [&](const GuestParticipantRecord& p) {
+        return p.roomId == roomId && p.id == participantId;
+    });
+    if (participant == participants.end())
+    {
+        return GuestReturnFeedKind::None;
+    }
+    const auto stage = static_cast<std::uint32_t>(participant->stage);
+    if (stage == 5 || stage == 6)
+    {
+        return GuestReturnFeedKind::None;
+    }
+    if (roomId == coordinatedRoomId && participantId == coordinatedParticipantId)
+    {
+        return GuestReturnFeedKind::Coordinator;
+    }
+    return stage == 4 ? GuestReturnFeedKind::OnScreen : GuestReturnFeedKind::Backstage;
 }
 
 void GuestSession::UpdateDependencyMessage(std::wstring message, std::wstring detail)

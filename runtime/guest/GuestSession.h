@@ -61,6 +61,15 @@ inline constexpr std::wstring_view kDefaultGuestRoomId = L"default-guest-room";
 
 class GuestWebRtcRuntime;
 
+// The return feed a participant receives.
+enum class GuestReturnFeedKind : std::uint32_t
+{
+    None = 0,
+    Backstage = 1,
+    OnScreen = 2,
+    Coordinator = 3,
+};
+
 class GuestSession
 {
 public:
@@ -86,6 +95,14 @@ public:
     // activating one tears down the other first.
     GuestResult SetRoomActive(std::wstring_view roomId, bool active);
 
+    // Whether guests receive the host's audio and video. A change restarts the active
+    // room's runtime, which reads them only when it is created; the values are kept
+    // even when the restart fails.
+    GuestResult SetHostMediaState(std::optional<bool> audioEnabled, std::optional<bool> videoEnabled, bool& changed);
+    // At most one participant of the active room is connected to the coordinator.
+    GuestResult SetCoordinatedParticipant(std::wstring_view roomId, std::wstring_view participantId, bool coordinated);
+    GuestReturnFeedKind ResolveParticipantReturnFeed(std::wstring_view roomId, std::wstring_view participantId) const;
+
     GuestSnapshot Snapshot() const;
 
     // Replaces the status text and detail (normalized as guest texts).
@@ -97,6 +114,10 @@ public:
     std::shared_ptr<GuestWebRtcRuntime> ActiveRuntime() const;
 
 private:
+    // Creates the room's runtime (lifecycleMutex held, stateMutex not) and publishes it
+    // when the room still exists; `removedKey` names the failure when it is gone.
+    GuestResult StartRoomRuntime(const GuestRoomRecord& room, const GuestDependencySnapshot& dependencyCopy,
+                                 bool audio, bool video, std::wstring_view removedKey);
     // Marks every participant disconnected (telling the hook about each connected one).
     void DisconnectAllParticipantsLocked();
 

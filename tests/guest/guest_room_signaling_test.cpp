@@ -228,7 +228,20 @@ struct GuestRoomSession : ::testing::Test
         a.id = L"room-a";
         GuestRoomRecord b = RoomWithCode(L"Room B");
         b.id = L"room-b";
-        ASSERT_TRUE(session.ReplaceConfiguration(L"c", {a, b}, {}, {}, false, false, 100.0).Succeeded());
+        const auto participant = [](std::wstring id, std::uint32_t stage) {
+            GuestParticipantRecord record;
+            record.roomId = L"room-a";
+            record.id = std::move(id);
+            record.name = L"Guest " + record.id;
+            record.stage = static_cast<GuestParticipantStage>(stage);
+            return record;
+        };
+        ASSERT_TRUE(session
+                        .ReplaceConfiguration(L"c", {a, b},
+                                              {participant(L"backstage", 3), participant(L"onscreen", 4),
+                                               participant(L"removed", 5)},
+                                              {}, false, false, 100.0)
+                        .Succeeded());
     }
 
     std::wstring Status() const { return session.Snapshot().statusText; }
@@ -334,6 +347,63 @@ TEST_F(GuestRoomSession, ALostConnectionIsReportedAndMadeAgain)
     EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
 }
 
+TEST_F(GuestRoomSession, ChangingHostMediaRecreatesTheActiveRuntime)
+{
+    bool changed = true;
+    ASSERT_TRUE(session.SetHostMediaState(false, std::nullopt, changed).Succeeded());
+    EXPECT_FALSE(changed);
+    ASSERT_TRUE(session.SetHostMediaState(std::nullopt, true, changed).Succeeded()); // no room active: stored only
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(session.Snapshot().hostVideoEnabled);
+    EXPECT_FALSE(session.ActiveRuntime());
+
+    ASSERT_TRUE(session.SetRoomActive(L"room-a", true).Succeeded());
+    const std::shared_ptr<GuestWebRtcRuntime> first = session.ActiveRuntime();
+    ASSERT_TRUE(WaitFor([&] { return service.Joins() >= 1; }));
+    ASSERT_TRUE(session.SetHostMediaState(true, std::nullopt, changed).Succeeded());
+    EXPECT_TRUE(changed);
+    const std::shared_ptr<GuestWebRtcRuntime> second = session.ActiveRuntime();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(first->destroyed.load());
+    EXPECT_EQ(first.use_count(), 1);
+    const GuestSnapshot snapshot = session.Snapshot();
+    EXPECT_EQ(snapshot.statusText, L"Guest room session is active.");
+    EXPECT_TRUE(snapshot.hostAudioEnabled);
+    EXPECT_TRUE(snapshot.rooms[0].active);
+    ASSERT_TRUE(WaitFor([&] { return service.server->Handshakes().size() >= 2; })); // the new runtime joins again
+}
+
+TEST_F(GuestRoomSession, CoordinatorAndReturnFeeds)
+{
+    EXPECT_EQ(session.SetCoordinatedParticipant(L"room-a", L"backstage", true).message,
+              L"Only an available guest in the active room can be connected to the coordinator.");
+    ASSERT_TRUE(session.SetRoomActive(L"room-a", true).Succeeded());
+    EXPECT_EQ(session.SetCoordinatedParticipant(L"room-a", L" ", true).message,
+              L"Coordinator command requires a room and guest.");
+    EXPECT_EQ(session.SetCoordinatedParticipant(L"room-a", L"nobody", true).code, GuestErrorCode::NotFound);
+    EXPECT_EQ(session.SetCoordinatedParticipant(L"room-a", L"removed", true).code, GuestErrorCode::InvalidRequest);
+
+    EXPECT_EQ(session.ResolveParticipantReturnFeed(L"room-a", L"backstage"), GuestReturnFeedKind::Backstage);
+    EXPECT_EQ(session.ResolveParticipantReturnFeed(L"room-a", L"onscreen"), GuestReturnFeedKind::OnScreen);
+    ASSERT_TRUE(session.SetCoordinatedParticipant(L" room-a ", L"backstage ", true).Succeeded());
+    EXPECT_EQ(session.ResolveParticipantReturnFeed(L"room-a", L"backstage"), GuestReturnFeedKind::Coordinator);
+    EXPECT_TRUE(session.Snapshot().participants[0].coordinator);
+
+    const std::uint64_t revision = session.Snapshot().revision;
+    ASSERT_TRUE(session.SetCoordinatedParticipant(L"room-a", L"onscreen", false).Succeeded()); // not coordinated
+    EXPECT_EQ(session.Snapshot().revision, revision);
+    ASSERT_TRUE(session.SetCoordinatedParticipant(L"room-a", L"onscreen", true).Succeeded()); // moves it
+    EXPECT_EQ(session.ResolveParticipantReturnFeed(L"room-a", L"backstage"), GuestReturnFeedKind::Backstage);
+    EXPECT_EQ(session.ResolveParticipantReturnFeed(L"room-a", L"onscreen"), GuestReturnFeedKind::Coordinator);
+    EXPECT_EQ(session.ResolveParticipantReturnFeed(L"room-a", L"removed"), GuestReturnFeedKind::None);
+    EXPECT_EQ(session.ResolveParticipantReturnFeed(L"room-a", L"nobody"), GuestReturnFeedKind::None);
+
+    // Switching the room off clears the coordinator.
+    ASSERT_TRUE(session.SetRoomActive(L"room-a", false).Succeeded());
+    EXPECT_EQ(session.ResolveParticipantReturnFeed(L"room-a", L"onscreen"), GuestReturnFeedKind::OnScreen);
+}
+
 TEST(GuestRoomLifecycle, CommandsThatCannotRun)
 {
     GuestSession session;
@@ -348,6 +418,10 @@ TEST(GuestRoomLifecycle, CommandsThatCannotRun)
     const GuestResult unavailable = session.SetRoomActive(L"default-guest-room", true);
     EXPECT_EQ(unavailable.message, L"Guest media components are unavailable.");
     EXPECT_FALSE(session.ActiveRuntime());
+    bool changed = false;
+    GuestSession stopped;
+    EXPECT_EQ(stopped.SetHostMediaState(true, true, changed).message, L"Guest media is unavailable.");
+    EXPECT_FALSE(changed);
 }
 
 } // namespace
