@@ -9,13 +9,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <shared_mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Orvex::Platform::Network
 {
@@ -53,6 +56,51 @@ public:
         std::chrono::steady_clock::time_point due;
     };
 
+    // One ICE candidate, remote or local.
+    struct RemoteIceCandidate
+    {
+        std::string candidate; // never kept empty
+        std::string sdpMid = "0";
+        std::int32_t sdpMLineIndex = 0; // 0 to 2147483647
+        std::string usernameFragment;   // travels in messages, not given to the engine
+    };
+
+    // The participant's engine peer: its handle, its token and the lock every engine
+    // call on it is made under.
+    struct PeerReturnAudioState;
+
+    // The signalling bookkeeping of one participant.
+    struct PeerSignalingState
+    {
+        std::wstring participantId;
+        std::wstring streamId;
+        std::wstring peerUuid;
+        std::wstring signalingSession;
+        std::wstring displayLabel;
+        bool readmittedAfterRemoval = false;
+        bool remoteDescriptionApplied = false;
+        bool offerOverDataChannel = false;
+        bool playRequested = false;
+        bool answerSent = false;
+        std::uint64_t playRequestsSent = 0;
+        std::uint64_t offersReceived = 0;
+        std::uint64_t answersSent = 0;
+        std::uint64_t remoteCandidatesReceived = 0;
+        std::uint64_t remoteCandidatesApplied = 0;
+        std::uint64_t localCandidatesGathered = 0;
+        std::uint64_t localCandidatesSent = 0;
+        std::wstring offerMediaSummary;
+        std::wstring answerMediaSummary;
+        std::wstring bridgeDiagnostics;
+        std::uint64_t bridgeReports = 0;
+        std::chrono::steady_clock::time_point lastPlayRequestTime{};
+        std::set<std::string> playRequestKeys;
+        std::vector<RemoteIceCandidate> pendingRemoteCandidates; // at most 128
+        std::vector<RemoteIceCandidate> pendingLocalCandidates;  // at most 128
+        std::set<std::string> remoteCandidateKeys;
+        std::shared_ptr<PeerReturnAudioState> peer;
+    };
+
     std::mutex stateMutex;
     std::mutex signalingClientMutex;
     std::timed_mutex signalingSendMutex;
@@ -66,6 +114,11 @@ public:
     std::uint64_t sessionId = 0;
     std::shared_ptr<Platform::Network::PlatformWebSocketClient> signalingClient;
     std::map<std::wstring, OrvexGuestWebRtcPeer> peers;
+    std::map<std::wstring, PeerSignalingState> peerSignaling;
+    std::map<std::wstring, std::set<std::wstring>> retiredPeerUuids;
+    std::map<std::uint64_t, std::wstring> nativePeerIdentities;
+    std::map<std::wstring, std::wstring> participantIdsByStreamId;
+    std::map<std::wstring, std::wstring> participantIdsByUuid;
     std::wstring roomId;
     std::wstring roomCode;
     std::wstring engineVersion;
