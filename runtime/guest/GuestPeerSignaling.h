@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/guest/GuestResult.h"
 #include "runtime/guest/GuestRoomRuntime.h"
 
 #include <memory>
@@ -48,5 +49,12 @@ std::vector<RemoteIceCandidate> ReadRemoteIceCandidates(std::string_view message
 // returned to be applied. Counts every new one. The caller holds stateMutex.
 std::vector<RemoteIceCandidate> TakeRemoteIceCandidatesLocked(PeerSignalingState& state,
                                                               const std::vector<RemoteIceCandidate>& candidates);
+
+// Sends an answer or candidate message to the guest: over the signalling service, and
+// also over the data channel when the guest's offer came that way (either route will do).
+GuestResult SendSigraPeerSignalingText(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                       const PeerSignalingState& state,
+                                       const std::shared_ptr<GuestWebRtcRuntime::PeerReturnAudioState>& peer,
+                                       std::string_view text);
 
 } // namespace Orvex::Native::Guest

@@ -95,34 +95,70 @@ void JoinGuestWorkerOrFailFast(GuestWebRtcRuntime& runtime, std::thread& thread,
 void GuestPeerRemovalLoop(std::shared_ptr<GuestWebRtcRuntime> runtime, GuestSession* session)
 {
     std::unique_lock lock(runtime->deferredWorkMutex);
-    while (!runtime->peerWorkStopRequested.load())
+    while (session != nullptr && !runtime->peerWorkStopRequested.load())
     {
-        if (runtime->deferredListingRefresh &&
-            runtime->deferredListingRefresh->due <= std::chrono::steady_clock::now())
+        std::optional<GuestWebRtcRuntime::DeferredListingRefresh> refresh;
+        std::optional<GuestWebRtcRuntime::DeferredControl> control;
+        const bool refreshDue = runtime->deferredListingRefresh &&
+                                runtime->deferredListingRefresh->due <= std::chrono::steady_clock::now();
+        if (refreshDue)
         {
-            const GuestRoomRecord room = std::move(runtime->deferredListingRefresh->room);
+            refresh = std::move(runtime->deferredListingRefresh);
             runtime->deferredListingRefresh.reset();
-            lock.unlock();
+        }
+        else if (!runtime->deferredControls.empty())
+        {
+            control = std::move(runtime->deferredControls.front());
+            runtime->deferredControls.pop_front();
+        }
+        else
+        {
+            if (runtime->deferredListingRefresh)
+            {
+                runtime->peerWorkCondition.wait_until(lock, runtime->deferredListingRefresh->due);
+            }
+            else
+            {
+                runtime->peerWorkCondition.wait(lock);
+            }
+            continue;
+        }
+        lock.unlock();
+        if (runtime->peerWorkStopRequested.load())
+        {
+            lock.lock();
+            break;
+        }
+        if (refresh)
+        {
             if (!runtime->destroyed.load() && !runtime->closing.load())
             {
-                const GuestResult sent = SendSigraSignalingText(runtime, CreateJoinRoomRequest(room));
-                if (sent.Failed() && sent.code != GuestErrorCode::NotFound && session != nullptr)
+                const GuestResult sent = SendSigraSignalingText(runtime, CreateJoinRoomRequest(refresh->room));
+                if (sent.Failed() && !runtime->destroyed.load())
                 {
                     session->UpdateDependencyMessage(sent.message, sent.detail);
                 }
             }
             runtime->listingRefreshPending.store(false);
-            lock.lock();
-            continue;
         }
-        if (runtime->deferredListingRefresh)
+        else if (control)
         {
-            runtime->peerWorkCondition.wait_until(lock, runtime->deferredListingRefresh->due);
+            using Kind = GuestWebRtcRuntime::DeferredControl::Kind;
+            switch (control->kind)
+            {
+            case Kind::LocalIceCandidate:
+                session->ProcessQueuedWebRtcLocalIceCandidate(runtime, control->participantId, control->peerToken,
+                                                              control->payload);
+                break;
+            case Kind::PeerRemoval:
+                session->ProcessQueuedWebRtcPeerRemoval(runtime, control->participantId, control->peerToken);
+                break;
+            case Kind::DataMessage:
+                // Guest data-channel messages are taken by the collaboration handlers.
+                break;
+            }
         }
-        else
-        {
-            runtime->peerWorkCondition.wait(lock);
-        }
+        lock.lock();
     }
     lock.unlock();
     runtime->MarkWorkerExited(runtime->peerWorkExited);
@@ -184,6 +220,12 @@ GuestResult CreateWebRtcRuntime(const GuestDependencySnapshot& dependency, const
         std::lock_guard lock(runtime->stateMutex);
         runtime->session = engineSession;
     }
+    if (const std::int32_t result = api.setEventCallback(engineSession, GuestWebRtcEventCallback, &guestSession);
+        result != 0)
+    {
+        return Abandon(runtime, WebRtcFailure(runtime->engine.get(), result, GuestErrorCode::MediaUnavailable));
+    }
+    runtime->eventCallbackRegistered = true;
     if (const std::int32_t result = api.startSession(engineSession); result != 0)
     {
         return Abandon(runtime, WebRtcFailure(runtime->engine.get(), result, GuestErrorCode::MediaUnavailable));
@@ -250,6 +292,22 @@ void DestroyWebRtcRuntime(const std::shared_ptr<GuestWebRtcRuntime>& runtime)
             }
             runtime->eventCallbackRegistered = false;
         }
+        std::vector<OrvexGuestWebRtcPeer> pending;
+        {
+            std::lock_guard state(runtime->stateMutex);
+            for (const auto& [participant, peer] : runtime->peers)
+            {
+                pending.push_back(peer);
+            }
+        }
+        for (OrvexGuestWebRtcPeer peer : pending)
+        {
+            const std::int32_t result = runtime->engine->Api().requestPeerCancellation(peer);
+            if (result != 0 && result != -5)
+            {
+                FailFastGuestLifecycle();
+            }
+        }
     }
     runtime->closing.store(true);
     runtime->stopSource->store(true);
@@ -279,6 +337,7 @@ void DestroyWebRtcRuntime(const std::shared_ptr<GuestWebRtcRuntime>& runtime)
     JoinGuestWorkerOrFailFast(*runtime, runtime->peerWorkThread, runtime->peerWorkExited);
     {
         std::lock_guard lock(runtime->deferredWorkMutex);
+        runtime->deferredControls.clear();
         runtime->deferredListingRefresh.reset();
         runtime->listingRefreshPending.store(false);
     }
@@ -297,6 +356,10 @@ void DestroyWebRtcRuntime(const std::shared_ptr<GuestWebRtcRuntime>& runtime)
             peers.push_back(peer);
         }
         runtime->peers.clear();
+        runtime->peerSignaling.clear();
+        runtime->nativePeerIdentities.clear();
+        runtime->participantIdsByStreamId.clear();
+        runtime->participantIdsByUuid.clear();
         engineSession = runtime->session;
         runtime->session = nullptr;
     }

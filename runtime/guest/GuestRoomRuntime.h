@@ -67,7 +67,34 @@ public:
 
     // The participant's engine peer: its handle, its token and the lock every engine
     // call on it is made under.
-    struct PeerReturnAudioState;
+    struct PeerReturnAudioState
+    {
+        std::wstring roomId;
+        std::wstring participantId;
+        OrvexGuestWebRtcPeer peerHandle = nullptr;
+        std::uint64_t peerToken = 0; // never 0 in a live entry
+        std::recursive_mutex lock;
+        std::uint32_t alphaWidth = 0;
+        std::uint32_t alphaHeight = 0;
+        bool packedAlpha = false;
+        std::uint64_t returnAudioSequence = 0;
+    };
+
+    // One piece of queued peer work.
+    struct DeferredControl
+    {
+        enum class Kind : std::uint8_t
+        {
+            DataMessage = 0,
+            PeerRemoval = 1,
+            LocalIceCandidate = 2,
+        };
+        Kind kind = Kind::DataMessage;
+        std::wstring roomId;
+        std::wstring participantId;
+        std::uint64_t peerToken = 0;
+        std::string payload;
+    };
 
     // The signalling bookkeeping of one participant.
     struct PeerSignalingState
@@ -126,6 +153,7 @@ public:
     std::thread returnVideoThread;
     std::thread returnAudioThread;
     std::thread peerWorkThread;
+    std::deque<DeferredControl> deferredControls; // at most 1024
     std::optional<DeferredListingRefresh> deferredListingRefresh;
     std::atomic<bool> published{false};
     std::atomic<bool> closing{false};
@@ -168,7 +196,22 @@ void CopyWebRtcText(std::uint16_t* destination, std::size_t capacity, std::wstri
 void JoinGuestWorkerOrFailFast(GuestWebRtcRuntime& runtime, std::thread& thread, const std::atomic<bool>& exitedFlag);
 [[noreturn]] void FailFastGuestLifecycle() noexcept;
 
-// The peer-work thread: sends the deferred listing refresh when it is due.
+inline constexpr std::size_t kMaximumDeferredControls = 1024;
+
+// The participant's current peer entry while it still matches the runtime's maps.
+std::shared_ptr<GuestWebRtcRuntime::PeerReturnAudioState> SnapshotPeerCallTarget(
+    const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view participantId);
+// The caller holds the runtime's stateMutex.
+bool PeerCallTargetMatchesLocked(const GuestWebRtcRuntime& runtime,
+                                 const GuestWebRtcRuntime::PeerReturnAudioState& peer);
+bool IsCurrentNativePeerIdentity(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view participantId,
+                                 std::uint64_t peerToken);
+// Closes and destroys the participant's peer; token 0 means whichever peer is current.
+GuestResult RemoveWebRtcPeer(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view participantId,
+                             std::uint64_t peerToken);
+
+// The peer-work thread: queued data messages, local candidates and peer removals in
+// arrival order, and the deferred listing refresh when it is due.
 void GuestPeerRemovalLoop(std::shared_ptr<GuestWebRtcRuntime> runtime, GuestSession* session);
 
 } // namespace Orvex::Native::Guest

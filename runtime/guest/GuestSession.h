@@ -59,6 +59,9 @@ struct GuestSnapshot
 
 inline constexpr std::wstring_view kDefaultGuestRoomId = L"default-guest-room";
 
+// The engine's event callback; `userData` is the GuestSession.
+void GuestWebRtcEventCallback(const OrvexGuestWebRtcEvent* event, void* userData);
+
 class GuestWebRtcRuntime;
 
 // The return feed a participant receives.
@@ -113,11 +116,37 @@ public:
     // The runtime of the active room; empty while none runs.
     std::shared_ptr<GuestWebRtcRuntime> ActiveRuntime() const;
 
+    // The participant of the runtime's room a signalling id (participant id or guest
+    // stream id) stands for; empty when none.
+    std::wstring ResolveSignalingParticipantId(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                               std::wstring_view id) const;
+    // Makes sure the participant has an engine peer in the runtime.
+    GuestResult EnsureParticipantPeerForSignaling(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                                  std::wstring_view participantId, std::wstring_view peerUuid);
+    // Work the engine's event threads hand to the peer-work thread.
+    void QueueWebRtcPeerRemoval(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view participantId,
+                                std::uint64_t peerToken);
+    void QueueWebRtcDataMessage(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view roomId,
+                                std::wstring_view participantId, std::uint64_t peerToken, std::string text);
+    void QueueWebRtcLocalIceCandidate(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view roomId,
+                                      std::wstring_view participantId, std::uint64_t peerToken, std::string candidate);
+    void ProcessQueuedWebRtcPeerRemoval(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                        std::wstring_view participantId, std::uint64_t peerToken);
+    void ProcessQueuedWebRtcLocalIceCandidate(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                              std::wstring_view participantId, std::uint64_t peerToken,
+                                              std::string_view candidate);
+
+    // One engine event of the active room's session; never throws.
+    void HandleWebRtcEvent(const OrvexGuestWebRtcEvent& event) noexcept;
+
 private:
     // Creates the room's runtime (lifecycleMutex held, stateMutex not) and publishes it
     // when the room still exists; `removedKey` names the failure when it is gone.
     GuestResult StartRoomRuntime(const GuestRoomRecord& room, const GuestDependencySnapshot& dependencyCopy,
                                  bool audio, bool video, std::wstring_view removedKey);
+    void QueueDeferredControl(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::uint8_t kind,
+                              std::wstring_view roomId, std::wstring_view participantId, std::uint64_t peerToken,
+                              std::string payload);
     // Marks every participant disconnected (telling the hook about each connected one).
     void DisconnectAllParticipantsLocked();
 
@@ -128,6 +157,7 @@ private:
     mutable std::recursive_mutex lifecycleMutex;
     mutable std::mutex editMutex;
     mutable std::mutex stateMutex;
+    std::recursive_mutex callbackMutex;
 
     bool started = false;
     GuestSessionConfig config;

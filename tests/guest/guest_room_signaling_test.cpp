@@ -1,3 +1,4 @@
+#include "runtime/guest/GuestPeerSignaling.h"
 #include "runtime/guest/GuestRoomRuntime.h"
 #include "runtime/guest/GuestSession.h"
 #include "runtime/guest/GuestSignaling.h"
@@ -402,6 +403,164 @@ TEST_F(GuestRoomSession, CoordinatorAndReturnFeeds)
     // Switching the room off clears the coordinator.
     ASSERT_TRUE(session.SetRoomActive(L"room-a", false).Succeeded());
     EXPECT_EQ(session.ResolveParticipantReturnFeed(L"room-a", L"onscreen"), GuestReturnFeedKind::OnScreen);
+}
+
+TEST_F(GuestRoomSession, PeersAreMadeOnceAndRemovedByTheirToken)
+{
+    ASSERT_TRUE(session.SetRoomActive(L"room-a", true).Succeeded());
+    const std::shared_ptr<GuestWebRtcRuntime> runtime = session.ActiveRuntime();
+    EXPECT_EQ(session.ResolveSignalingParticipantId(runtime, L"guestbackstage"), L""); // stream ids are built from ids
+    EXPECT_EQ(session.ResolveSignalingParticipantId(runtime, L"backstage"), L"backstage");
+
+    ASSERT_TRUE(session.EnsureParticipantPeerForSignaling(runtime, L"backstage", L"").Succeeded());
+    const auto peer = SnapshotPeerCallTarget(runtime, L"backstage");
+    ASSERT_TRUE(peer);
+    EXPECT_NE(peer->peerToken, 0u);
+    EXPECT_TRUE(IsCurrentNativePeerIdentity(runtime, L"backstage", peer->peerToken));
+    EXPECT_FALSE(IsCurrentNativePeerIdentity(runtime, L"onscreen", peer->peerToken));
+    ASSERT_TRUE(session.EnsureParticipantPeerForSignaling(runtime, L"backstage", L"").Succeeded());
+    EXPECT_EQ(SnapshotPeerCallTarget(runtime, L"backstage"), peer); // the same peer
+
+    const GuestResult stale = RemoveWebRtcPeer(runtime, L"backstage", peer->peerToken + 1);
+    EXPECT_EQ(stale.code, GuestErrorCode::NotFound);
+    EXPECT_EQ(stale.message, L"Guest connection is no longer active.");
+    EXPECT_TRUE(SnapshotPeerCallTarget(runtime, L"backstage"));
+    ASSERT_TRUE(RemoveWebRtcPeer(runtime, L"backstage", 0).Succeeded());
+    EXPECT_FALSE(SnapshotPeerCallTarget(runtime, L"backstage"));
+    EXPECT_FALSE(IsCurrentNativePeerIdentity(runtime, L"backstage", peer->peerToken));
+    EXPECT_TRUE(RemoveWebRtcPeer(runtime, L"backstage", 0).Succeeded()); // nothing left: fine
+    EXPECT_EQ(RemoveWebRtcPeer(runtime, L"backstage", 7).code, GuestErrorCode::NotFound);
+
+    EXPECT_EQ(session.EnsureParticipantPeerForSignaling(runtime, L"nobody", L"").message,
+              L"Guest link is not authorized for this session.");
+    EXPECT_EQ(session.EnsureParticipantPeerForSignaling(runtime, L"removed", L"").code, GuestErrorCode::NotFound);
+    {
+        std::lock_guard lock(runtime->stateMutex);
+        runtime->retiredPeerUuids[L"removed"].insert(L"old-uuid");
+    }
+    EXPECT_EQ(session.EnsureParticipantPeerForSignaling(runtime, L"removed", L"old-uuid").code, GuestErrorCode::NotFound);
+    ASSERT_TRUE(session.EnsureParticipantPeerForSignaling(runtime, L"removed", L"new-uuid").Succeeded());
+    std::lock_guard lock(runtime->stateMutex);
+    EXPECT_TRUE(runtime->peerSignaling.at(L"removed").readmittedAfterRemoval);
+}
+
+OrvexGuestWebRtcEvent Event(std::int32_t kind, std::uint64_t sessionId, std::uint64_t token, std::int32_t code = 0)
+{
+    OrvexGuestWebRtcEvent event{};
+    event.size = sizeof(OrvexGuestWebRtcEvent);
+    event.kind = kind;
+    event.code = code;
+    event.sessionId = sessionId;
+    event.peerId = token;
+    return event;
+}
+
+TEST_F(GuestRoomSession, EngineEventsMoveTheParticipantsLiveState)
+{
+    ASSERT_TRUE(session.SetRoomActive(L"room-a", true).Succeeded());
+    const std::shared_ptr<GuestWebRtcRuntime> runtime = session.ActiveRuntime();
+    ASSERT_TRUE(session.EnsureParticipantPeerForSignaling(runtime, L"onscreen", L"").Succeeded());
+    const auto peer = SnapshotPeerCallTarget(runtime, L"onscreen");
+    ASSERT_TRUE(peer);
+    const auto participant = [&] {
+        for (const GuestParticipantRecord& record : session.Snapshot().participants)
+        {
+            if (record.id == L"onscreen")
+            {
+                return record;
+            }
+        }
+        return GuestParticipantRecord{};
+    };
+
+    // An error without a participant, and one too small to read.
+    OrvexGuestWebRtcEvent error = Event(10, runtime->sessionId, 0);
+    error.size = 2096;
+    GuestWebRtcEventCallback(&error, &session);
+    EXPECT_NE(session.Snapshot().statusText, L"Guest media session reported an error.");
+    error.size = sizeof(OrvexGuestWebRtcEvent);
+    GuestWebRtcEventCallback(&error, &session);
+    EXPECT_EQ(session.Snapshot().statusText, L"Guest media session reported an error.");
+
+    OrvexGuestWebRtcEvent connected = Event(3, runtime->sessionId, peer->peerToken);
+    connected.sessionId = runtime->sessionId + 1; // another session: ignored
+    GuestWebRtcEventCallback(&connected, &session);
+    EXPECT_FALSE(participant().connected);
+    connected.sessionId = runtime->sessionId;
+    GuestWebRtcEventCallback(&connected, &session);
+    EXPECT_TRUE(participant().connected);
+    EXPECT_TRUE(participant().present);
+
+    // Disconnected: not removed; the stage waits to come back.
+    const OrvexGuestWebRtcEvent disconnected = Event(4, runtime->sessionId, peer->peerToken, 4);
+    GuestWebRtcEventCallback(&disconnected, &session);
+    EXPECT_FALSE(participant().connected);
+    EXPECT_EQ(static_cast<int>(participant().stage), 6);
+    EXPECT_EQ(static_cast<int>(participant().previousStage), 4);
+    {
+        // The handler queues synchronously: nothing was queued for a merely disconnected peer.
+        std::lock_guard lock(runtime->deferredWorkMutex);
+        EXPECT_TRUE(runtime->deferredControls.empty());
+    }
+    EXPECT_EQ(SnapshotPeerCallTarget(runtime, L"onscreen"), peer);
+    GuestWebRtcEventCallback(&connected, &session);
+    EXPECT_EQ(static_cast<int>(participant().stage), 4); // back on screen
+
+    // Failed: the peer is queued for removal and the peer-work thread removes it.
+    const OrvexGuestWebRtcEvent failed = Event(4, runtime->sessionId, peer->peerToken, 5);
+    GuestWebRtcEventCallback(&failed, &session);
+    EXPECT_TRUE(WaitFor([&] { return !SnapshotPeerCallTarget(runtime, L"onscreen"); }));
+}
+
+TEST_F(GuestRoomSession, LocalCandidatesWaitForTheAnswer)
+{
+    ASSERT_TRUE(session.SetRoomActive(L"room-a", true).Succeeded());
+    const std::shared_ptr<GuestWebRtcRuntime> runtime = session.ActiveRuntime();
+    ASSERT_TRUE(session.EnsureParticipantPeerForSignaling(runtime, L"backstage", L"").Succeeded());
+    const auto peer = SnapshotPeerCallTarget(runtime, L"backstage");
+    for (int i = 0; i < 129; ++i)
+    {
+        session.ProcessQueuedWebRtcLocalIceCandidate(
+            runtime, L"backstage", peer->peerToken,
+            R"({"candidate":"candidate:)" + std::to_string(i) + R"( 1 udp 1 127.0.0.1 9 typ host","sdpMLineIndex":0})");
+    }
+    session.ProcessQueuedWebRtcLocalIceCandidate(runtime, L"backstage", peer->peerToken + 1, R"({"candidate":"c"})");
+    std::lock_guard lock(runtime->stateMutex);
+    const PeerSignalingState& state = runtime->peerSignaling.at(L"backstage");
+    EXPECT_EQ(state.localCandidatesGathered, 129u);
+    ASSERT_EQ(state.pendingLocalCandidates.size(), 128u);
+    EXPECT_EQ(state.pendingLocalCandidates.front().candidate, "candidate:0 1 udp 1 127.0.0.1 9 typ host");
+}
+
+TEST(GuestPeerWork, QueuedRemovalsMergeAndAFullQueueSaysSo)
+{
+    GuestSession session;
+    auto runtime = std::make_shared<GuestWebRtcRuntime>(); // no worker takes the queue
+    session.QueueWebRtcPeerRemoval(runtime, L"p", 5);
+    session.QueueWebRtcPeerRemoval(runtime, L"p", 9);
+    session.QueueWebRtcPeerRemoval(runtime, L"p", 3);
+    session.QueueWebRtcPeerRemoval(runtime, L"q", 1);
+    ASSERT_EQ(runtime->deferredControls.size(), 2u);
+    EXPECT_EQ(runtime->deferredControls[0].peerToken, 9u);
+    EXPECT_EQ(runtime->deferredControls[1].participantId, L"q");
+
+    session.QueueWebRtcDataMessage(runtime, L"", L"p", 1, "x"); // no room: nothing
+    EXPECT_EQ(runtime->deferredControls.size(), 2u);
+    for (std::size_t i = runtime->deferredControls.size(); i < kMaximumDeferredControls; ++i)
+    {
+        session.QueueWebRtcDataMessage(runtime, L"r", L"p", 1, "message " + std::to_string(i));
+    }
+    EXPECT_NE(session.Snapshot().statusText, L"Guest connection is busy. Ask the guest to reconnect.");
+    session.QueueWebRtcLocalIceCandidate(runtime, L"r", L"p", 1, "candidate");
+    EXPECT_EQ(session.Snapshot().statusText, L"Guest connection is busy. Ask the guest to reconnect.");
+    EXPECT_EQ(runtime->deferredControls.size(), kMaximumDeferredControls);
+
+    session.UpdateDependencyMessage(L"Quiet.", L"");
+    session.QueueWebRtcPeerRemoval(runtime, L"z", 4); // evicts the oldest data message
+    EXPECT_EQ(session.Snapshot().statusText, L"Guest connection is busy. Ask the guest to reconnect.");
+    ASSERT_EQ(runtime->deferredControls.size(), kMaximumDeferredControls);
+    EXPECT_EQ(runtime->deferredControls[2].payload, "message 3");
+    EXPECT_EQ(runtime->deferredControls.back().participantId, L"z");
 }
 
 TEST(GuestRoomLifecycle, CommandsThatCannotRun)
