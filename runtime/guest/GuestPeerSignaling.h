@@ -57,4 +57,21 @@ GuestResult SendSigraPeerSignalingText(const std::shared_ptr<GuestWebRtcRuntime>
                                        const std::shared_ptr<GuestWebRtcRuntime::PeerReturnAudioState>& peer,
                                        std::string_view text);
 
+class GuestSession;
+
+// A display name that only repeats an id, or looks generated, is not shown.
+bool IsLikelyInternalGuestDisplayName(std::wstring_view displayName, std::wstring_view participantId,
+                                      std::wstring_view streamId);
+// A guest announced in the room (a listing entry or a presence message): asks the
+// service to connect its stream, at most once per 1.2 s until its offer is applied.
+GuestResult HandleSigraAnnouncement(const std::shared_ptr<GuestWebRtcRuntime>& runtime, GuestSession& session,
+                                    const GuestRoomRecord& room, std::string_view message);
+// A guest's offer, answered over the participant's engine peer.
+GuestResult HandleSigraOffer(const std::shared_ptr<GuestWebRtcRuntime>& runtime, GuestSession& session,
+                             std::string_view message, bool fromDataChannel, std::wstring_view fallbackParticipantId,
+                             std::uint64_t peerToken);
+// A guest's ICE candidates, applied at once after the answer and queued before it.
+GuestResult HandleSigraIce(const std::shared_ptr<GuestWebRtcRuntime>& runtime, GuestSession& session,
+                           std::string_view message, std::wstring_view fallbackParticipantId, std::uint64_t peerToken);
+
 } // namespace Orvex::Native::Guest

@@ -2,6 +2,7 @@
 
 #include "foundation/network/WebSocketClient.h"
 #include "foundation/security/CryptoPrimitives.h"
+#include "runtime/guest/GuestPeerSignaling.h"
 #include "runtime/guest/GuestRoomRuntime.h"
 #include "runtime/guest/GuestSession.h"
 #include "runtime/guest/GuestSignalingJson.h"
@@ -87,14 +88,44 @@ void DispatchSignalingMessage(const std::shared_ptr<GuestWebRtcRuntime>& runtime
     if (RequestEquals(message, "listing"))
     {
         runtime->listingRefreshPending.store(false);
+        static constexpr std::array<std::string_view, 1> kList{"list"};
+        if (const std::optional<std::string> list = ReadJsonArray(message, kList))
+        {
+            for (const std::string& entry : ReadJsonObjectsFromArray(*list))
+            {
+                ReportFailure(session, HandleSigraAnnouncement(runtime, *session, room, entry));
+            }
+        }
         return;
     }
     const std::optional<std::string> sender = ReadSigraJsonString(message, kSigraSenderNames, true);
     if (sender && !ReadSigraJsonString(message, kSigraStreamIdNames, true) && IsPresenceRequest(message))
     {
         ReportFailure(session, RefreshSigraListingAfterPresenceSignal(runtime, room, kListingRefreshAfterJoin));
+        return;
     }
-    // Announcements, leaves, offers and candidates are taken by the peer handlers.
+    if (IsSigraLeaveSignal(message))
+    {
+        return; // leaves are taken by the participant stage handling
+    }
+    if (IsPresenceRequest(message))
+    {
+        ReportFailure(session, HandleSigraAnnouncement(runtime, *session, room, message));
+        return;
+    }
+    static constexpr std::array<std::string_view, 1> kDescription{"description"};
+    static constexpr std::array<std::string_view, 1> kCandidate{"candidate"};
+    static constexpr std::array<std::string_view, 1> kCandidates{"candidates"};
+    if (ReadJsonObject(message, kDescription))
+    {
+        ReportFailure(session, HandleSigraOffer(runtime, *session, message, false, L"", 0));
+        return;
+    }
+    if (ReadJsonObject(message, kCandidate) || ReadJsonString(message, kCandidate) ||
+        ReadJsonArray(message, kCandidates))
+    {
+        ReportFailure(session, HandleSigraIce(runtime, *session, message, L"", 0));
+    }
 }
 
 } // namespace

@@ -1,0 +1,263 @@
+#include "runtime/guest/GuestPeerSignaling.h"
+#include "runtime/guest/GuestRoomRuntime.h"
+#include "runtime/guest/GuestSession.h"
+#include "runtime/guest/GuestSignalingJson.h"
+
+#include "foundation/network/HttpTrust.h"
+#include "tests/foundation/support/H_TestCertificates.h"
+#include "tests/foundation/support/H_TestServers.h"
+#include "tests/guest-webrtc/support/GuestTestKit.h"
+#include "tests/support/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+using namespace Orvex::Native::Guest;
+using namespace std::chrono_literals;
+namespace Net = Orvex::Tests::Network;
+using Orvex::Tests::Guest::GuestStandIn;
+
+// A guest of the room: a webrtcbin stand-in that publishes `streamId` under `uuid`.
+struct Guest
+{
+    std::string streamId;
+    std::string uuid;
+    std::unique_ptr<GuestStandIn> standIn = std::make_unique<GuestStandIn>(GuestStandIn::Options{});
+    std::atomic<int> plays{0};
+    std::atomic<bool> answered{false};
+};
+
+// The public signalling service on loopback: the studio's "joinroom" is answered with a
+// listing of the guests present, a play request is routed to the guest that publishes
+// the stream (its offer goes back with its UUID), and answers and candidates addressed
+// to a stream id are handed to that guest; the guest's candidates follow every message.
+struct RoomService
+{
+    Net::TestPki pki = Net::MakeTestPki();
+    std::vector<std::unique_ptr<Guest>> guests;
+    std::unique_ptr<Net::TestWebSocketServer> server;
+    std::filesystem::path file;
+    Orvex::Tests::ScopedEnvironment environment;
+
+    explicit RoomService(std::vector<std::pair<std::string, std::string>> published)
+    {
+        for (auto& [streamId, uuid] : published)
+        {
+            auto guest = std::make_unique<Guest>();
+            guest->streamId = streamId;
+            guest->uuid = uuid;
+            guests.push_back(std::move(guest));
+        }
+        EXPECT_TRUE(Orvex::Platform::Network::SetAdditionalTrustedCertificates(pki.authorityPem));
+        server = std::make_unique<Net::TestWebSocketServer>(
+            [this](Net::WebSocketPeer& peer, const std::string& text) { Handle(peer, text); },
+            Net::TlsIdentity{pki.serverCertificatePem, pki.serverKeyPem});
+        file = std::filesystem::temp_directory_path() / ("orvex-guest-e2e-" + std::to_string(::getpid()) + ".json");
+        std::ofstream(file) << R"({"signalingHost":"127.0.0.1:)" << server->Port() << R"("})";
+        environment.Set("ORVEX_GUEST_SERVICES", file.string());
+    }
+    ~RoomService()
+    {
+        server.reset();
+        std::filesystem::remove(file);
+    }
+
+    Guest* Find(const std::string& streamId)
+    {
+        for (const auto& guest : guests)
+        {
+            if (guest->streamId == streamId)
+            {
+                return guest.get();
+            }
+        }
+        return nullptr;
+    }
+
+    static std::string Field(const std::string& text, std::string_view name)
+    {
+        const std::array<std::string_view, 1> names{name};
+        return ReadJsonString(text, names).value_or("");
+    }
+
+    void FlushCandidates(Net::WebSocketPeer& peer, Guest& guest)
+    {
+        for (const auto& [line, candidate] : guest.standIn->TakeCandidates())
+        {
+            peer.SendText(R"({"UUID":")" + guest.uuid + R"(","streamID":")" + guest.streamId +
+                          R"(","candidate":{"candidate":")" + JsonEscape(candidate) + R"(","sdpMid":")" +
+                          std::to_string(line) + R"(","sdpMLineIndex":)" + std::to_string(line) + "}}");
+        }
+    }
+
+    void Handle(Net::WebSocketPeer& peer, const std::string& text)
+    {
+        if (RequestEquals(text, "joinroom"))
+        {
+            std::string list;
+            for (const auto& guest : guests)
+            {
+                list += (list.empty() ? "" : ",") + std::string(R"({"streamID":")") + guest->streamId +
+                        R"(","UUID":")" + guest->uuid + R"("})";
+            }
+            peer.SendText(R"({"request":"listing","list":[)" + list + "]}");
+        }
+        else if (RequestEquals(text, "play"))
+        {
+            Guest* guest = Find(Field(text, "streamID"));
+            std::string sdp;
+            if (guest != nullptr && guest->plays.fetch_add(1) == 0 && guest->standIn->WaitForOffer(sdp))
+            {
+                peer.SendText(R"({"UUID":")" + guest->uuid + R"(","streamID":")" + guest->streamId +
+                              R"(","description":{"type":"offer","sdp":")" + JsonEscape(sdp) + R"("}})");
+            }
+        }
+        else if (Guest* guest = Find(Field(text, "streamID")))
+        {
+            const std::array<std::string_view, 1> description{"description"};
+            if (const std::optional<std::string> answer = ReadJsonObject(text, description);
+                answer && Field(*answer, "type") == "answer")
+            {
+                guest->answered = guest->standIn->ApplyAnswer(Field(*answer, "sdp"));
+                // The guest gathers from its offer on; wait (bounded) for its first candidates.
+                const auto end = std::chrono::steady_clock::now() + 5s;
+                std::vector<std::pair<std::uint32_t, std::string>> early;
+                while (early.empty() && std::chrono::steady_clock::now() < end)
+                {
+                    early = guest->standIn->TakeCandidates();
+                    if (early.empty())
+                    {
+                        std::this_thread::sleep_for(10ms);
+                    }
+                }
+                for (const auto& [line, candidate] : early)
+                {
+                    peer.SendText(R"({"UUID":")" + guest->uuid + R"(","streamID":")" + guest->streamId +
+                                  R"(","candidate":{"candidate":")" + JsonEscape(candidate) + R"(","sdpMid":")" +
+                                  std::to_string(line) + R"(","sdpMLineIndex":)" + std::to_string(line) + "}}");
+                }
+            }
+            else if (const RemoteIceCandidate candidate = ReadRemoteIceCandidate(text); !candidate.candidate.empty())
+            {
+                guest->standIn->AddCandidate(static_cast<std::uint32_t>(candidate.sdpMLineIndex), candidate.candidate);
+            }
+        }
+        for (const auto& guest : guests)
+        {
+            if (guest->answered)
+            {
+                FlushCandidates(peer, *guest);
+            }
+        }
+    }
+};
+
+std::filesystem::path PayloadRoot()
+{
+    return std::filesystem::path(ORVEX_TEST_GUEST_WEBRTC_LIBRARY)
+        .parent_path()
+        .parent_path()
+        .parent_path()
+        .parent_path()
+        .parent_path();
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 15s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+GuestParticipantRecord Participant(std::wstring id)
+{
+    GuestParticipantRecord participant;
+    participant.roomId = L"studio";
+    participant.id = id;
+    participant.name = L"Guest " + id;
+    participant.stage = GuestParticipantStage::Backstage;
+    return participant;
+}
+
+TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
+{
+    RoomService service({{"alice", "uuid-alice"}, {"bob", "uuid-bob"}});
+    std::atomic<int> connects{0};
+    std::atomic<int> disconnects{0};
+    GuestSession session;
+    GuestSessionConfig config;
+    config.payloadRoot = PayloadRoot();
+    config.hardwareVideoCallbacks = Orvex::Tests::Guest::TestCodecCallbacks();
+    config.participantConnectionChanged = [&](bool connected) { ++(connected ? connects : disconnects); };
+    ASSERT_TRUE(session.Start(std::move(config)).Succeeded());
+    GuestRoomRecord room;
+    room.id = L"studio";
+    room.name = L"Studio";
+    room.roomCode = L"studio";
+    ASSERT_TRUE(session
+                    .ReplaceConfiguration(L"c", {room}, {Participant(L"alice"), Participant(L"bob")}, {}, false,
+                                          false, 100.0)
+                    .Succeeded());
+
+    ASSERT_TRUE(session.SetRoomActive(L"studio", true).Succeeded());
+    const auto bothConnected = [&] {
+        const GuestSnapshot snapshot = session.Snapshot();
+        return snapshot.participants.size() == 2 && snapshot.participants[0].connected &&
+               snapshot.participants[1].connected;
+    };
+    const bool connected = WaitFor(bothConnected, 20s);
+    for (const auto& guest : service.guests)
+    {
+        EXPECT_EQ(guest->plays.load(), 1) << guest->streamId;
+        EXPECT_TRUE(guest->answered.load()) << guest->streamId;
+        EXPECT_TRUE(connected) << guest->streamId << " " << guest->standIn->ConnectionState() << " / "
+                               << WideToUtf8Text(session.Snapshot().statusText);
+    }
+    const std::shared_ptr<GuestWebRtcRuntime> runtime = session.ActiveRuntime();
+    ASSERT_TRUE(runtime);
+    {
+        std::lock_guard lock(runtime->stateMutex);
+        for (const wchar_t* id : {L"alice", L"bob"})
+        {
+            const PeerSignalingState& state = runtime->peerSignaling.at(id);
+            EXPECT_EQ(state.peerUuid, std::wstring(L"uuid-") + id);
+            EXPECT_TRUE(state.remoteDescriptionApplied);
+            EXPECT_EQ(state.answersSent, 1u);
+            EXPECT_GE(state.playRequestsSent, 1u);
+            EXPECT_EQ(state.offerMediaSummary, L"v1:sendrecv/a1:sendrecv");
+        }
+    }
+    EXPECT_EQ(connects.load(), 2);
+
+    ASSERT_TRUE(session.SetRoomActive(L"studio", false).Succeeded());
+    EXPECT_EQ(disconnects.load(), 2);
+    EXPECT_TRUE(runtime->destroyed.load());
+    EXPECT_EQ(runtime.use_count(), 1);
+    for (const GuestParticipantRecord& participant : session.Snapshot().participants)
+    {
+        EXPECT_FALSE(participant.connected);
+    }
+}
+
+} // namespace
