@@ -249,6 +249,16 @@ GuestResult CreateWebRtcRuntime(const GuestDependencySnapshot& dependency, const
     {
         runtime->peerWorkExited.store(false);
         runtime->peerWorkThread = std::thread(GuestPeerRemovalLoop, runtime, &guestSession);
+        if (hostVideoEnabled)
+        {
+            runtime->returnVideoExited.store(false);
+            runtime->returnVideoThread = std::thread(GuestReturnVideoLoop, runtime, &guestSession, room.fps);
+        }
+        if (hostAudioEnabled)
+        {
+            runtime->returnAudioExited.store(false);
+            runtime->returnAudioThread = std::thread(GuestReturnAudioLoop, runtime, &guestSession);
+        }
         runtime->signalingExited.store(false);
         runtime->signalingThread = std::thread(SigraSignalingLoop, runtime, &guestSession, room);
     }
@@ -258,9 +268,14 @@ GuestResult CreateWebRtcRuntime(const GuestDependencySnapshot& dependency, const
         {
             runtime->peerWorkExited.store(true);
         }
-        if (!runtime->signalingThread.joinable())
+        for (auto [thread, exited] : {std::pair{&runtime->signalingThread, &runtime->signalingExited},
+                                      std::pair{&runtime->returnVideoThread, &runtime->returnVideoExited},
+                                      std::pair{&runtime->returnAudioThread, &runtime->returnAudioExited}})
         {
-            runtime->signalingExited.store(true);
+            if (!thread->joinable())
+            {
+                exited->store(true);
+            }
         }
         return Abandon(runtime, MakeLocalizedGuestResult(GuestErrorCode::OperationFailed,
                                                          L"native.GuestSession.a94b07a6ca7d"));

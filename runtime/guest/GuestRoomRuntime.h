@@ -2,6 +2,7 @@
 
 #include "runtime/guest/GuestRecords.h"
 #include "runtime/guest/GuestResult.h"
+#include "runtime/guest/GuestRoomMedia.h"
 #include "runtime/guest/WebRtcEngine.h"
 
 #include <array>
@@ -77,7 +78,10 @@ public:
         std::uint32_t alphaWidth = 0;
         std::uint32_t alphaHeight = 0;
         bool packedAlpha = false;
+        GuestHostAudioBlock returnAudioBlock;
         std::uint64_t returnAudioSequence = 0;
+
+        PeerReturnAudioState() { returnAudioBlock.samples.reserve(960 * 2); }
     };
 
     // One piece of queued peer work.

@@ -5,6 +5,8 @@
 #include "runtime/guest/GuestRoomRuntime.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 #include <system_error>
 
 namespace Orvex::Native::Guest
@@ -39,6 +41,19 @@ GuestResult GuestSession::Start(GuestSessionConfig newConfig)
     Shutdown();
     std::lock_guard state(stateMutex);
     config = std::move(newConfig);
+    returnVideoHook.reset();
+    returnAudioHook.reset();
+    if (config.captureHostReturnVideoFrame)
+    {
+        returnVideoHook = std::make_shared<const std::function<GuestHostVideoFrame(GuestReturnFeedKind, std::wstring_view)>>(
+            std::move(config.captureHostReturnVideoFrame));
+    }
+    if (config.captureHostReturnAudioBlock)
+    {
+        returnAudioHook =
+            std::make_shared<const std::function<bool(std::wstring_view, std::wstring_view, GuestHostAudioBlock&)>>(
+                std::move(config.captureHostReturnAudioBlock));
+    }
     EnsureDefaultRoomLocked();
     dependency = ValidateDependencyLocked();
     if (dependency.available)
@@ -72,10 +87,154 @@ void GuestSession::Shutdown()
             room.active = false;
         }
     }
+    std::vector<std::shared_ptr<GuestMediaSinkRegistration>> registrations;
+    {
+        std::lock_guard state(stateMutex);
+        registrations = std::move(mediaSinkRegistrations);
+        mediaSinkRegistrations.clear();
+        returnAudioHook.reset();
+    }
     DestroyWebRtcRuntime(runtime);
+    for (const auto& registration : registrations)
+    {
+        DeactivateMediaSinkRegistration(registration);
+    }
     std::lock_guard state(stateMutex);
     DisconnectAllParticipantsLocked();
     ++revision;
+}
+
+GuestResult GuestSession::RegisterMediaSinks(GuestMediaSinkBinding binding)
+{
+    binding.sourceId = TrimGuestText(binding.sourceId);
+    binding.roomId = TrimGuestText(binding.roomId);
+    binding.participantId = TrimGuestText(binding.participantId);
+    if (binding.sourceId.empty())
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.0e1458c6ed32f853");
+    }
+    const bool removal = (!binding.screen && binding.participantId.empty()) ||
+                         (binding.videoSink == nullptr && binding.audioSink == nullptr);
+    std::shared_ptr<GuestMediaSinkRegistration> old;
+    try
+    {
+        std::shared_ptr<GuestMediaSinkRegistration> created;
+        if (!removal)
+        {
+            created = std::make_shared<GuestMediaSinkRegistration>(binding);
+        }
+        std::lock_guard state(stateMutex);
+        const auto found = std::find_if(mediaSinkRegistrations.begin(), mediaSinkRegistrations.end(),
+                                        [&](const auto& r) { return r->sourceId == binding.sourceId; });
+        if (removal)
+        {
+            if (found != mediaSinkRegistrations.end())
+            {
+                old = *found;
+                mediaSinkRegistrations.erase(found);
+                ++revision;
+            }
+        }
+        else
+        {
+            if (found != mediaSinkRegistrations.end())
+            {
+                old = std::exchange(*found, created);
+            }
+            else
+            {
+                mediaSinkRegistrations.push_back(created);
+            }
+            ++revision;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::OperationFailed, L"native.f6f7ebc9d70c8d61");
+    }
+    DeactivateMediaSinkRegistration(old);
+    return GuestOk();
+}
+
+void GuestSession::UnregisterMediaSinks(std::wstring_view givenSourceId)
+{
+    try
+    {
+        const std::wstring sourceId = TrimGuestText(givenSourceId);
+        if (sourceId.empty())
+        {
+            return;
+        }
+        std::shared_ptr<GuestMediaSinkRegistration> old;
+        {
+            std::lock_guard state(stateMutex);
+            const auto found = std::find_if(mediaSinkRegistrations.begin(), mediaSinkRegistrations.end(),
+                                            [&](const auto& r) { return r->sourceId == sourceId; });
+            if (found != mediaSinkRegistrations.end())
+            {
+                old = *found;
+                mediaSinkRegistrations.erase(found);
+                ++revision;
+            }
+        }
+        DeactivateMediaSinkRegistration(old);
+    }
+    catch (...)
+    {
+    }
+}
+
+GuestHostVideoFrame GuestSession::CaptureHostReturnVideoFrame(GuestReturnFeedKind kind, std::wstring_view roomId)
+{
+    std::shared_ptr<const std::function<GuestHostVideoFrame(GuestReturnFeedKind, std::wstring_view)>> hook;
+    {
+        std::lock_guard state(stateMutex);
+        if (started && hostVideoEnabled)
+        {
+            hook = returnVideoHook;
+        }
+    }
+    if (!hook)
+    {
+        return GuestHostVideoFrame{};
+    }
+    try
+    {
+        return (*hook)(kind, roomId);
+    }
+    catch (...)
+    {
+        return GuestHostVideoFrame{};
+    }
+}
+
+bool GuestSession::CaptureHostReturnAudioBlock(std::wstring_view roomId, std::wstring_view participantId,
+                                               GuestHostAudioBlock& block)
+{
+    std::shared_ptr<const std::function<bool(std::wstring_view, std::wstring_view, GuestHostAudioBlock&)>> hook;
+    {
+        std::lock_guard state(stateMutex);
+        if (started && hostAudioEnabled)
+        {
+            hook = returnAudioHook;
+        }
+    }
+    if (!hook)
+    {
+        return false;
+    }
+    try
+    {
+        return (*hook)(roomId, participantId, block);
+    }
+    catch (...)
+    {
+        block.result = MakeLocalizedGuestResult(GuestErrorCode::OperationFailed, L"native.765341139e25668e");
+        block.hasData = false;
+        block.frameCount = 0;
+        block.samples.clear();
+        return false;
+    }
 }
 
 void GuestSession::DisconnectAllParticipantsLocked()

@@ -3,6 +3,7 @@
 #include "orvex/guest_webrtc/guest_webrtc.h"
 #include "runtime/core/scenes/DynamicCameraGrids.h"
 #include "runtime/guest/GuestRecords.h"
+#include "runtime/guest/GuestRoomMedia.h"
 #include "runtime/guest/GuestResult.h"
 
 #include <cstdint>
@@ -21,6 +22,15 @@
 namespace Orvex::Native::Guest
 {
 
+// The return feed a participant receives.
+enum class GuestReturnFeedKind : std::uint32_t
+{
+    None = 0,
+    Backstage = 1,
+    OnScreen = 2,
+    Coordinator = 3,
+};
+
 struct GuestDependencySnapshot
 {
     bool available = false;
@@ -38,6 +48,11 @@ struct GuestSessionConfig
     std::function<void(bool connected)> participantConnectionChanged;
     // Told that participant stages changed; may be empty.
     std::function<void()> participantStageChanged;
+    // The host's return video of a feed kind for a room, and one block of return audio
+    // for a guest; may be empty (no return feed).
+    std::function<GuestHostVideoFrame(GuestReturnFeedKind kind, std::wstring_view roomId)> captureHostReturnVideoFrame;
+    std::function<bool(std::wstring_view roomId, std::wstring_view participantId, GuestHostAudioBlock& block)>
+        captureHostReturnAudioBlock;
 };
 
 struct GuestSnapshot
@@ -64,14 +79,6 @@ void GuestWebRtcEventCallback(const OrvexGuestWebRtcEvent* event, void* userData
 
 class GuestWebRtcRuntime;
 
-// The return feed a participant receives.
-enum class GuestReturnFeedKind : std::uint32_t
-{
-    None = 0,
-    Backstage = 1,
-    OnScreen = 2,
-    Coordinator = 3,
-};
 
 class GuestSession
 {
@@ -136,6 +143,16 @@ public:
                                               std::wstring_view participantId, std::uint64_t peerToken,
                                               std::string_view candidate);
 
+    // Adds, replaces (keeping its place) or removes the registration keyed by the
+    // binding's source id; a camera binding without participant, or one without sinks,
+    // removes. Returns once no delivery into replaced or removed sinks runs.
+    GuestResult RegisterMediaSinks(GuestMediaSinkBinding binding);
+    void UnregisterMediaSinks(std::wstring_view sourceId);
+    // The return hooks, called outside the session's locks.
+    GuestHostVideoFrame CaptureHostReturnVideoFrame(GuestReturnFeedKind kind, std::wstring_view roomId);
+    bool CaptureHostReturnAudioBlock(std::wstring_view roomId, std::wstring_view participantId,
+                                     GuestHostAudioBlock& block);
+
     // One engine event of the active room's session; never throws.
     void HandleWebRtcEvent(const OrvexGuestWebRtcEvent& event) noexcept;
 
@@ -170,6 +187,10 @@ private:
     bool hostVideoEnabled = true;
     double hostReturnAudioLevelPercent = 100.0;
     std::shared_ptr<GuestWebRtcRuntime> activeRuntime;
+    std::vector<std::shared_ptr<GuestMediaSinkRegistration>> mediaSinkRegistrations;
+    std::shared_ptr<const std::function<GuestHostVideoFrame(GuestReturnFeedKind, std::wstring_view)>> returnVideoHook;
+    std::shared_ptr<const std::function<bool(std::wstring_view, std::wstring_view, GuestHostAudioBlock&)>>
+        returnAudioHook;
     GuestDependencySnapshot dependency;
     std::wstring statusText;
     std::wstring statusDetail;

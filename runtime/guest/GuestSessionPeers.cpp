@@ -1,4 +1,5 @@
 #include "runtime/guest/GuestInvite.h"
+#include "runtime/guest/RemoteMediaFrames.h"
 #include "runtime/guest/GuestPeerSignaling.h"
 #include "runtime/guest/GuestRoomRuntime.h"
 #include "runtime/guest/GuestSession.h"
@@ -575,6 +576,65 @@ void GuestSession::HandleWebRtcEvent(const OrvexGuestWebRtcEvent& event) noexcep
         {
             return; // screen shares reach the engine's screen sinks through their own registrations
         }
+        OrvexRuntimeGpuTextureFrameView videoView{};
+        OrvexRuntimeAudioBlockView audioView{};
+        const bool hasVideo = TryBuildRuntimeGpuVideoFrame(event, videoView);
+        const bool hasAudio = TryBuildRuntimeAudioBlock(event, audioView);
+        if (hasVideo)
+        {
+            bool removeForSize = false;
+            {
+                std::scoped_lock both(runtime->stateMutex, stateMutex);
+                const auto signaling = runtime->peerSignaling.find(participantId);
+                if (runtime != activeRuntime || signaling == runtime->peerSignaling.end() || !signaling->second.peer ||
+                    signaling->second.peer->peerToken != token)
+                {
+                    return;
+                }
+                const GuestWebRtcRuntime::PeerReturnAudioState& peer = *signaling->second.peer;
+                if (peer.alphaWidth != 0)
+                {
+                    if (videoView.format.width == peer.alphaWidth * 3 / 2 && videoView.format.height == peer.alphaHeight)
+                    {
+                        videoView.frameFlags = (videoView.frameFlags & ~0x7u) | 0x200u;
+                        videoView.format.width = peer.alphaWidth;
+                    }
+                    else if (peer.packedAlpha &&
+                             (videoView.format.width != peer.alphaWidth || videoView.format.height != peer.alphaHeight))
+                    {
+                        return;
+                    }
+                }
+                const auto participant =
+                    std::find_if(participants.begin(), participants.end(), [&](const GuestParticipantRecord& p) {
+                        return p.roomId == roomId && p.id == participantId;
+                    });
+                if (participant == participants.end())
+                {
+                    return;
+                }
+                const std::uint32_t longer = std::max(videoView.format.width, videoView.format.height);
+                const std::uint32_t shorter = std::min(videoView.format.width, videoView.format.height);
+                if ((longer > 1920 || shorter > 1080) && !participant->fourK)
+                {
+                    participant->diagnosticText =
+                        L"This guest sends more than Full HD. Choose Full HD for this guest, then ask them to reconnect.";
+                    ++revision;
+                    removeForSize = true;
+                }
+            }
+            if (removeForSize)
+            {
+                QueueWebRtcPeerRemoval(runtime, participantId, token);
+                return;
+            }
+        }
+        std::vector<std::shared_ptr<GuestMediaSinkRegistration>> videoTargets;
+        std::vector<std::shared_ptr<GuestMediaSinkRegistration>> audioTargets;
+        std::vector<std::shared_ptr<GuestMediaSinkRegistration>> stateTargets;
+        GuestParticipantStage deliveredStage = GuestParticipantStage::Waiting;
+        bool deliveredAudioEnabled = false;
+        bool deliveredCoordinated = false;
         bool queueRemoval = false;
         bool connectionChanged = false;
         bool nowConnected = false;
@@ -638,6 +698,21 @@ void GuestSession::HandleWebRtcEvent(const OrvexGuestWebRtcEvent& event) noexcep
                 break;
             default: break;
             }
+            if (event.kind == 5 && hasVideo)
+            {
+                videoTargets = mediaSinkRegistrations;
+            }
+            if (event.kind == 6 && hasAudio)
+            {
+                audioTargets = mediaSinkRegistrations;
+            }
+            if (event.kind == 3 || event.kind == 4 || event.kind == 5)
+            {
+                stateTargets = mediaSinkRegistrations;
+            }
+            deliveredStage = participant->stage;
+            deliveredAudioEnabled = participant->audioEnabled;
+            deliveredCoordinated = coordinatedRoomId == participant->roomId && coordinatedParticipantId == participant->id;
             connectionChanged = participant->connected != wasConnected;
             nowConnected = participant->connected;
             stageChanged = participant->stage != stageBefore;
@@ -650,6 +725,20 @@ void GuestSession::HandleWebRtcEvent(const OrvexGuestWebRtcEvent& event) noexcep
                 config.participantStageChanged();
             }
             ++revision;
+        }
+        for (const auto& registration : stateTargets)
+        {
+            UpdateGuestAudioState(registration, roomId, participantId, deliveredStage, deliveredAudioEnabled,
+                                  deliveredCoordinated);
+        }
+        for (const auto& registration : videoTargets)
+        {
+            SubmitGuestVideoFrame(registration, roomId, participantId, videoView, false);
+        }
+        for (const auto& registration : audioTargets)
+        {
+            SubmitGuestAudioBlock(registration, roomId, participantId, deliveredStage, deliveredAudioEnabled,
+                                  deliveredCoordinated, audioView);
         }
         if (queueRemoval)
         {

@@ -190,6 +190,110 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
     return true;
 }
 
+struct CameraSink final : Orvex::Native::Runtime::Av::IRuntimeVideoSink
+{
+    std::atomic<int> frames{0};
+    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&,
+                                                const Orvex::Native::Core::MediaFrameOrigin*) override
+    {
+        return {};
+    }
+    OrvexRuntimeQueueAdmission SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&,
+                                                     const Orvex::Native::Core::MediaFrameOrigin*, std::shared_ptr<void>,
+                                                     std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        return {};
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Orvex::Native::Core::MediaFrameOrigin*,
+                                  const Orvex::Native::Runtime::Av::GpuFrameRegion&,
+                                  std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        ++frames;
+        return {};
+    }
+};
+
+struct GuestAudio final : Orvex::Native::Runtime::Av::IRuntimeAudioSink, IGuestAudioSink
+{
+    std::atomic<int> blocks{0};
+    std::atomic<int> states{0};
+    OrvexRuntimeQueueAdmission SubmitAudioBlock(const OrvexRuntimeAudioBlockView&,
+                                                const Orvex::Native::Runtime::Av::AudioPlaybackPosition*) override
+    {
+        return {};
+    }
+    OrvexRuntimeQueueAdmission SubmitGuestAudioBlock(const OrvexRuntimeAudioBlockView& block, GuestParticipantStage,
+                                                     bool, bool) override
+    {
+        if (block.frameCount > 0)
+        {
+            ++blocks;
+        }
+        return {};
+    }
+    void UpdateGuestAudioState(GuestParticipantStage, bool, bool) override { ++states; }
+};
+
+// The test codec's decoded surfaces, described as the three-plane pictures they are
+// (the kit's frames leave the plane count open, which the studio's frame rules refuse).
+struct PlanedDecoder
+{
+    OrvexGuestWebRtcDecodedFrameSink sink = nullptr;
+    void* context = nullptr;
+};
+OrvexGuestWebRtcHardwareVideoCallbacks g_kitCallbacks{};
+
+int32_t ForwardPlanedFrame(const OrvexGuestWebRtcVideoFrameInfo* frame, void* context)
+{
+    OrvexGuestWebRtcVideoFrameInfo planed = *frame;
+    planed.view.format.planeCount = 3;
+    const auto* target = static_cast<const PlanedDecoder*>(context);
+    return target->sink(&planed, target->context);
+}
+
+int32_t DecodePlaned(void* userData, void* decoder, const OrvexGuestWebRtcEncodedVideoFrameInfo* frame,
+                     OrvexGuestWebRtcDecodedFrameSink sink, void* sinkContext)
+{
+    PlanedDecoder target{sink, sinkContext};
+    return g_kitCallbacks.decodeFrame(userData, decoder, frame, &ForwardPlanedFrame, &target);
+}
+
+OrvexGuestWebRtcHardwareVideoCallbacks PlanedCodecCallbacks()
+{
+    g_kitCallbacks = Orvex::Tests::Guest::TestCodecCallbacks();
+    OrvexGuestWebRtcHardwareVideoCallbacks callbacks = g_kitCallbacks;
+    callbacks.decodeFrame = &DecodePlaned;
+    return callbacks;
+}
+
+// The host's return feeds: a 320 x 240 surface per capture and 10 ms of a tone.
+GuestHostVideoFrame CaptureReturnVideo(std::atomic<int>& captures)
+{
+    ++captures;
+    const OrvexGuestWebRtcVideoFrameInfo frame = Orvex::Tests::Guest::MakeSurfaceFrame(320, 240, 128);
+    GuestHostVideoFrame captured;
+    captured.hasFrame = true;
+    captured.view = frame.view;
+    captured.lifetime = std::shared_ptr<void>(new int(0), [frame](void* marker) {
+        delete static_cast<int*>(marker);
+        frame.releaseFunction(frame.releaseOwner, frame.releaseContext);
+    });
+    return captured;
+}
+
+bool CaptureReturnAudio(GuestHostAudioBlock& block)
+{
+    block.result = GuestOk();
+    block.hasData = true;
+    block.format = 1;
+    block.sampleRate = 48000;
+    block.channelCount = 2;
+    block.frameCount = 480;
+    block.samples.assign(960, 0.25f);
+    return true;
+}
+
 GuestParticipantRecord Participant(std::wstring id)
 {
     GuestParticipantRecord participant;
@@ -208,17 +312,39 @@ TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
     GuestSession session;
     GuestSessionConfig config;
     config.payloadRoot = PayloadRoot();
-    config.hardwareVideoCallbacks = Orvex::Tests::Guest::TestCodecCallbacks();
+    config.hardwareVideoCallbacks = PlanedCodecCallbacks();
     config.participantConnectionChanged = [&](bool connected) { ++(connected ? connects : disconnects); };
+    std::atomic<int> videoCaptures{0};
+    config.captureHostReturnVideoFrame = [&](GuestReturnFeedKind kind, std::wstring_view) {
+        EXPECT_EQ(kind, GuestReturnFeedKind::Backstage);
+        return CaptureReturnVideo(videoCaptures);
+    };
+    config.captureHostReturnAudioBlock = [](std::wstring_view, std::wstring_view, GuestHostAudioBlock& block) {
+        return CaptureReturnAudio(block);
+    };
     ASSERT_TRUE(session.Start(std::move(config)).Succeeded());
     GuestRoomRecord room;
     room.id = L"studio";
     room.name = L"Studio";
     room.roomCode = L"studio";
     ASSERT_TRUE(session
-                    .ReplaceConfiguration(L"c", {room}, {Participant(L"alice"), Participant(L"bob")}, {}, false,
-                                          false, 100.0)
+                    .ReplaceConfiguration(L"c", {room}, {Participant(L"alice"), Participant(L"bob")}, {}, true,
+                                          true, 100.0)
                     .Succeeded());
+    std::map<std::wstring, std::pair<std::unique_ptr<CameraSink>, std::unique_ptr<GuestAudio>>> sinks;
+    for (const wchar_t* id : {L"alice", L"bob"})
+    {
+        auto& [camera, audio] = sinks[id];
+        camera = std::make_unique<CameraSink>();
+        audio = std::make_unique<GuestAudio>();
+        GuestMediaSinkBinding binding;
+        binding.sourceId = std::wstring(L"guest-media-") + id;
+        binding.roomId = L"studio";
+        binding.participantId = id;
+        binding.videoSink = camera.get();
+        binding.audioSink = audio.get();
+        ASSERT_TRUE(session.RegisterMediaSinks(binding).Succeeded());
+    }
 
     ASSERT_TRUE(session.SetRoomActive(L"studio", true).Succeeded());
     const auto bothConnected = [&] {
@@ -250,9 +376,28 @@ TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
     }
     EXPECT_EQ(connects.load(), 2);
 
+    // Guest media reaches each participant's sinks; the host's return feeds reach each guest.
+    for (const auto& [id, pair] : sinks)
+    {
+        const auto& [camera, audio] = pair;
+        EXPECT_TRUE(WaitFor([&] { return camera->frames.load() >= 5 && audio->blocks.load() >= 5; }))
+            << WideToUtf8Text(id) << " video " << camera->frames.load() << " audio " << audio->blocks.load();
+        EXPECT_GT(audio->states.load(), 0);
+    }
+    for (const auto& guest : service.guests)
+    {
+        EXPECT_TRUE(WaitFor([&] {
+            return guest->standIn->VideoFramesReceived() >= 5 && guest->standIn->AudioBuffersReceived() >= 5;
+        })) << guest->streamId << " video " << guest->standIn->VideoFramesReceived() << " audio "
+            << guest->standIn->AudioBuffersReceived();
+    }
+    EXPECT_GT(videoCaptures.load(), 0);
+
     ASSERT_TRUE(session.SetRoomActive(L"studio", false).Succeeded());
     EXPECT_EQ(disconnects.load(), 2);
     EXPECT_TRUE(runtime->destroyed.load());
+    EXPECT_TRUE(runtime->returnVideoExited.load());
+    EXPECT_TRUE(runtime->returnAudioExited.load());
     EXPECT_EQ(runtime.use_count(), 1);
     for (const GuestParticipantRecord& participant : session.Snapshot().participants)
     {
