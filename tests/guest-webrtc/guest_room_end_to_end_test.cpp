@@ -4,6 +4,7 @@
 #include "runtime/guest/GuestSignalingJson.h"
 
 #include "foundation/network/HttpTrust.h"
+#include "runtime/av/VisualFrameDiagnostics.h"
 #include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
 #include "tests/guest-webrtc/support/GuestTestKit.h"
@@ -403,6 +404,65 @@ TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
     {
         EXPECT_FALSE(participant.connected);
     }
+}
+
+std::uint64_t ReturnVideoRecords(std::wstring_view owner, std::wstring_view operation)
+{
+    for (const auto& counter :
+         Orvex::Native::Runtime::Diagnostics::VisualFrameDiagnostics::Instance().Snapshot().counters)
+    {
+        if (counter.owner == owner && counter.area == L"guest-return-video" && counter.operation == operation)
+        {
+            return counter.records;
+        }
+    }
+    return 0;
+}
+
+TEST(GuestRoomReturnVideo, TheLastFrameCoversMissedCapturesFor750Milliseconds)
+{
+    RoomService service({});
+    std::atomic<int> captures{0};
+    GuestSession session;
+    GuestSessionConfig config;
+    config.payloadRoot = PayloadRoot();
+    config.hardwareVideoCallbacks = PlanedCodecCallbacks();
+    config.captureHostReturnVideoFrame = [&](GuestReturnFeedKind, std::wstring_view) {
+        if (captures.load() == 0)
+        {
+            return CaptureReturnVideo(captures);
+        }
+        ++captures;
+        return GuestHostVideoFrame{}; // the renderer missed every later frame
+    };
+    ASSERT_TRUE(session.Start(std::move(config)).Succeeded());
+    GuestRoomRecord room;
+    room.id = L"continuity-room";
+    room.name = L"Continuity";
+    room.roomCode = L"continuity";
+    room.fps = 25;
+    GuestParticipantRecord participant = Participant(L"carol");
+    participant.roomId = room.id;
+    ASSERT_TRUE(session.ReplaceConfiguration(L"c", {room}, {participant}, {}, false, true, 100.0).Succeeded());
+    ASSERT_TRUE(session.SetRoomActive(room.id, true).Succeeded());
+    const std::shared_ptr<GuestWebRtcRuntime> runtime = session.ActiveRuntime();
+    ASSERT_TRUE(session.EnsureParticipantPeerForSignaling(runtime, L"carol", L"").Succeeded());
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return ReturnVideoRecords(room.id, L"host-return-continuity-expired") >= 1; }, 5s));
+    const auto expiredAfter = std::chrono::steady_clock::now() - start;
+    const std::uint64_t prepared = ReturnVideoRecords(room.id, L"WebRTC return-video GPU submission");
+    // One good capture, then 40 ms cycles: the cached frame goes out for 750 ms (about
+    // 19 cycles) and stops.
+    EXPECT_GE(prepared, 12u);
+    EXPECT_LE(prepared, 21u);
+    EXPECT_GE(expiredAfter, 700ms);
+    const int capturesThen = captures.load();
+    ASSERT_TRUE(WaitFor([&] { return captures.load() >= capturesThen + 10; }));
+    EXPECT_EQ(ReturnVideoRecords(room.id, L"host-return-continuity-expired"), 1u);
+    EXPECT_EQ(ReturnVideoRecords(room.id, L"WebRTC return-video GPU submission"), prepared);
+    EXPECT_GE(ReturnVideoRecords(room.id, L"host-return-capture-miss"), static_cast<std::uint64_t>(capturesThen - 1));
+    ASSERT_TRUE(session.SetRoomActive(room.id, false).Succeeded());
 }
 
 } // namespace
