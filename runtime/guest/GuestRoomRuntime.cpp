@@ -154,7 +154,8 @@ void GuestPeerRemovalLoop(std::shared_ptr<GuestWebRtcRuntime> runtime, GuestSess
                 session->ProcessQueuedWebRtcPeerRemoval(runtime, control->participantId, control->peerToken);
                 break;
             case Kind::DataMessage:
-                // Guest data-channel messages are taken by the collaboration handlers.
+                session->ProcessQueuedWebRtcDataMessage(runtime, control->roomId, control->participantId,
+                                                        control->peerToken, control->payload);
                 break;
             }
         }

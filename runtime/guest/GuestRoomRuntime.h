@@ -78,6 +78,9 @@ public:
         std::uint32_t alphaWidth = 0;
         std::uint32_t alphaHeight = 0;
         bool packedAlpha = false;
+        // The feature handshake admitted the guest and the reply went out.
+        bool dataChannelReady = false;
+        bool commentsEnabled = false;
         GuestHostAudioBlock returnAudioBlock;
         std::uint64_t returnAudioSequence = 0;
 

@@ -76,6 +76,7 @@ void GuestSession::Shutdown()
         std::lock_guard state(stateMutex);
         runtime = std::move(activeRuntime);
         started = false;
+        privateMessages.clear();
         coordinatedRoomId.clear();
         coordinatedParticipantId.clear();
         spotlightTargets.clear();
@@ -636,6 +637,7 @@ GuestResult GuestSession::ReplaceConfiguration(std::wstring newCollectionId, con
     DestroyWebRtcRuntime(old);
     state.lock();
     collectionId = std::move(newCollectionId);
+    privateMessages.clear();
     rooms = std::move(validRooms);
     participants = std::move(validParticipants);
     hostInputs = std::move(validHostInputs);
@@ -666,6 +668,7 @@ GuestSnapshot GuestSession::Snapshot() const
         snapshot.statusDetail = statusDetail;
         snapshot.spotlightInUse = !spotlightTargets.empty();
         snapshot.spotlightBatchActive = spotlightBatchActive;
+        snapshot.privateMessages = privateMessages;
         const auto markSpotlight = [&](auto& card, const GuestSpotlightTarget& target) {
             card.spotlighted = Contains(spotlightTargets, target);
             card.duzedazuzUziv = duzedazuzUziv && *duzedazuzUziv == target;

@@ -55,6 +55,20 @@ struct GuestSessionConfig
         captureHostReturnAudioBlock;
 };
 
+// One private chat message between the host and a guest.
+struct GuestPrivateMessage
+{
+    std::wstring roomId;
+    std::wstring participantId;
+    std::wstring messageId;
+    std::wstring text;
+    std::uint64_t peerToken = 0;
+    bool outgoing = false;     // from the host
+    bool acknowledged = false; // delivered
+};
+
+inline constexpr std::size_t kMaximumPrivateMessages = 512;
+
 struct GuestSnapshot
 {
     std::wstring collectionId;
@@ -70,6 +84,7 @@ struct GuestSnapshot
     double hostReturnAudioLevelPercent = 0.0;
     bool spotlightInUse = false;
     bool spotlightBatchActive = false;
+    std::vector<GuestPrivateMessage> privateMessages;
 };
 
 inline constexpr std::wstring_view kDefaultGuestRoomId = L"default-guest-room";
@@ -153,6 +168,15 @@ public:
     bool CaptureHostReturnAudioBlock(std::wstring_view roomId, std::wstring_view participantId,
                                      GuestHostAudioBlock& block);
 
+    // Guest data-channel work of the peer-work thread: collaboration messages, and
+    // offers and candidates relayed over the data channel.
+    void ProcessQueuedWebRtcDataMessage(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view roomId,
+                                        std::wstring_view participantId, std::uint64_t peerToken, std::string_view text);
+    // The feature handshake, packed-alpha video and the guest's private chat.
+    void HandleGuestCollaborationMessage(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                         std::wstring_view participantId, std::uint64_t peerToken,
+                                         std::string_view type, std::string_view message);
+
     // One engine event of the active room's session; never throws.
     void HandleWebRtcEvent(const OrvexGuestWebRtcEvent& event) noexcept;
 
@@ -164,6 +188,8 @@ private:
     void QueueDeferredControl(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::uint8_t kind,
                               std::wstring_view roomId, std::wstring_view participantId, std::uint64_t peerToken,
                               std::string payload);
+    // Connected, in stage 2, 3 or 4, in the active room.
+    bool HasAdmittedParticipantLocked(std::wstring_view roomId, std::wstring_view participantId) const;
     // Marks every participant disconnected (telling the hook about each connected one).
     void DisconnectAllParticipantsLocked();
 
@@ -194,6 +220,7 @@ private:
     GuestDependencySnapshot dependency;
     std::wstring statusText;
     std::wstring statusDetail;
+    std::vector<GuestPrivateMessage> privateMessages;
     std::wstring coordinatedRoomId;
     std::wstring coordinatedParticipantId;
     std::vector<GuestSpotlightTarget> spotlightTargets;

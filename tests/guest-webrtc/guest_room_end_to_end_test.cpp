@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -328,9 +329,10 @@ TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
     room.id = L"studio";
     room.name = L"Studio";
     room.roomCode = L"studio";
+    GuestParticipantRecord waiting = Participant(L"bob");
+    waiting.stage = GuestParticipantStage::Waiting; // not admitted to collaboration
     ASSERT_TRUE(session
-                    .ReplaceConfiguration(L"c", {room}, {Participant(L"alice"), Participant(L"bob")}, {}, true,
-                                          true, 100.0)
+                    .ReplaceConfiguration(L"c", {room}, {Participant(L"alice"), waiting}, {}, true, true, 100.0)
                     .Succeeded());
     std::map<std::wstring, std::pair<std::unique_ptr<CameraSink>, std::unique_ptr<GuestAudio>>> sinks;
     for (const wchar_t* id : {L"alice", L"bob"})
@@ -393,6 +395,38 @@ TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
             << guest->standIn->AudioBuffersReceived();
     }
     EXPECT_GT(videoCaptures.load(), 0);
+
+    // The data channel: the feature handshake admits only a guest past the waiting stage.
+    GuestStandIn& alice = *service.Find("alice")->standIn;
+    GuestStandIn& bob = *service.Find("bob")->standIn;
+    const auto received = [](GuestStandIn& guest, const std::string& text) {
+        const std::vector<std::string> texts = guest.Received();
+        return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+    };
+    ASSERT_TRUE(WaitFor([&] { return alice.ChannelOpen() && bob.ChannelOpen(); }));
+    ASSERT_TRUE(alice.SendText(R"({"type":"orvexGuestFeatures","comments":false})"));
+    ASSERT_TRUE(bob.SendText(R"({"type":"orvexGuestFeatures","comments":true})"));
+    EXPECT_TRUE(WaitFor([&] {
+        return received(alice, R"({"type":"orvexGuestFeatures","available":true,"screen":true,"comments":true,"packedAlpha":1})") == 1;
+    }));
+    EXPECT_TRUE(WaitFor([&] { return received(bob, R"({"type":"orvexGuestFeatures","available":false})") == 1; }));
+
+    ASSERT_TRUE(alice.SendText(R"({"type":"orvexGuestAlpha","width":1922,"height":1080})"));
+    ASSERT_TRUE(alice.SendText(R"({"type":"orvexGuestAlpha","width":1920,"height":1080})"));
+    ASSERT_TRUE(alice.SendText(R"({"type":"orvexGuestChat","id":"m-1","text":"Hello host"})"));
+    ASSERT_TRUE(alice.SendText(R"({"type":"orvexGuestChat","id":"m-1","text":"Hello host"})"));
+    ASSERT_TRUE(bob.SendText(R"({"type":"orvexGuestChat","id":"b-1","text":"Not yet"})"));
+    EXPECT_TRUE(WaitFor([&] { return received(alice, R"({"type":"orvexGuestChatAck","id":"m-1"})") == 2; }));
+    EXPECT_EQ(received(alice, R"({"type":"orvexGuestAlphaAck","width":1920,"height":1080})"), 1);
+    for (const std::string& text : alice.Received())
+    {
+        EXPECT_EQ(text.find("1922"), std::string::npos) << text;
+    }
+    const GuestSnapshot withChat = session.Snapshot();
+    ASSERT_EQ(withChat.privateMessages.size(), 1u); // stored once; the waiting guest's is ignored
+    EXPECT_EQ(withChat.privateMessages[0].participantId, L"alice");
+    EXPECT_EQ(withChat.privateMessages[0].text, L"Hello host");
+    EXPECT_FALSE(withChat.privateMessages[0].outgoing);
 
     ASSERT_TRUE(session.SetRoomActive(L"studio", false).Succeeded());
     EXPECT_EQ(disconnects.load(), 2);
