@@ -4,6 +4,7 @@
 #include "runtime/core/scenes/DynamicCameraGrids.h"
 #include "runtime/guest/GuestRecords.h"
 #include "runtime/guest/GuestRoomMedia.h"
+#include "runtime/guest/GuestRoomRuntime.h"
 #include "runtime/guest/GuestResult.h"
 
 #include <cstdint>
@@ -172,6 +173,9 @@ public:
     // offers and candidates relayed over the data channel.
     void ProcessQueuedWebRtcDataMessage(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view roomId,
                                         std::wstring_view participantId, std::uint64_t peerToken, std::string_view text);
+    // A private chat message from the host to one guest, or (an empty participant id)
+    // to every admitted guest of the room.
+    GuestResult SendPrivateMessage(std::wstring_view roomId, std::wstring_view participantId, std::wstring_view text);
     // The feature handshake, packed-alpha video and the guest's private chat.
     void HandleGuestCollaborationMessage(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
                                          std::wstring_view participantId, std::uint64_t peerToken,
@@ -188,6 +192,9 @@ private:
     void QueueDeferredControl(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::uint8_t kind,
                               std::wstring_view roomId, std::wstring_view participantId, std::uint64_t peerToken,
                               std::string payload);
+    GuestResult SendPrivateMessageTo(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                     const std::shared_ptr<GuestWebRtcRuntime::PeerReturnAudioState>& target,
+                                     std::wstring_view roomId, const std::wstring& text, const std::string& escaped);
     // Connected, in stage 2, 3 or 4, in the active room.
     bool HasAdmittedParticipantLocked(std::wstring_view roomId, std::wstring_view participantId) const;
     // Marks every participant disconnected (telling the hook about each connected one).

@@ -3,6 +3,7 @@
 #include "runtime/guest/GuestSession.h"
 #include "runtime/guest/GuestSignalingJson.h"
 
+#include "foundation/core/RandomIdentifier.h"
 #include "foundation/json/Json.h"
 
 #include <algorithm>
@@ -122,6 +123,114 @@ void GuestSession::ProcessQueuedWebRtcDataMessage(const std::shared_ptr<GuestWeb
     {
         UpdateDependencyMessage(handled.message, handled.detail);
     }
+}
+
+GuestResult GuestSession::SendPrivateMessage(std::wstring_view roomId, std::wstring_view participantId,
+                                             std::wstring_view givenText)
+{
+    const std::wstring text = TrimGuestText(givenText);
+    const std::string utf8 = WideToUtf8Text(text);
+    if (utf8.empty() || utf8.size() > 2000)
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"guest.private.invalidMessage");
+    }
+    std::shared_ptr<GuestWebRtcRuntime> runtime;
+    {
+        std::lock_guard state(stateMutex);
+        runtime = activeRuntime;
+    }
+    if (!runtime || runtime->roomId != roomId)
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::NotFound, L"guest.private.disconnected");
+    }
+    std::shared_lock gate(runtime->bridgeLifetimeGate.lock);
+    const std::string escaped = JsonEscape(utf8);
+    if (!participantId.empty())
+    {
+        return SendPrivateMessageTo(runtime, SnapshotPeerCallTarget(runtime, participantId), roomId, text, escaped);
+    }
+    std::vector<std::shared_ptr<PeerEntry>> targets;
+    {
+        std::scoped_lock both(runtime->stateMutex, stateMutex);
+        if (runtime == activeRuntime)
+        {
+            for (const auto& [id, state] : runtime->peerSignaling)
+            {
+                if (state.peer && PeerCallTargetMatchesLocked(*runtime, *state.peer) &&
+                    HasAdmittedParticipantLocked(roomId, state.peer->participantId))
+                {
+                    targets.push_back(state.peer);
+                }
+            }
+        }
+    }
+    if (targets.empty())
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::NotFound, L"guest.private.noRecipients");
+    }
+    std::size_t delivered = 0;
+    for (const auto& target : targets)
+    {
+        delivered += SendPrivateMessageTo(runtime, target, roomId, text, escaped).Succeeded() ? 1 : 0;
+    }
+    if (delivered == targets.size())
+    {
+        return GuestOk();
+    }
+    return MakeLocalizedGuestResult(GuestErrorCode::MediaUnavailable,
+                                    delivered > 0 ? L"guest.private.partial" : L"guest.private.retry");
+}
+
+GuestResult GuestSession::SendPrivateMessageTo(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                               const std::shared_ptr<PeerEntry>& target, std::wstring_view roomId,
+                                               const std::wstring& text, const std::string& escaped)
+{
+    if (!target)
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::NotFound, L"guest.private.recipientUnavailable");
+    }
+    std::lock_guard entryLock(target->lock);
+    if (!target->dataChannelReady)
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::MediaUnavailable, L"guest.private.connectionPending");
+    }
+    std::wstring id;
+    if (!Core::Platform::TryCreateRandomIdentifier(L"host", id))
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::OperationFailed, L"guest.private.sendFailed");
+    }
+    const std::string json = R"({"type":"orvexGuestChat","id":")" + WideToUtf8Text(id) + R"(","text":")" + escaped + "\"}";
+    {
+        std::scoped_lock both(runtime->stateMutex, stateMutex);
+        if (runtime != activeRuntime || !PeerCallTargetMatchesLocked(*runtime, *target) ||
+            !HasAdmittedParticipantLocked(roomId, target->participantId))
+        {
+            return MakeLocalizedGuestResult(GuestErrorCode::NotFound, L"guest.private.recipientLeft");
+        }
+        std::erase_if(privateMessages, [&](const GuestPrivateMessage& m) {
+            return m.roomId == roomId && m.participantId == target->participantId && m.peerToken != target->peerToken;
+        });
+        privateMessages.push_back(GuestPrivateMessage{std::wstring(roomId), target->participantId, id, text,
+                                                      target->peerToken, true, false});
+        ++revision;
+    }
+    const auto sendData = runtime->engine->Api().sendDataMessage;
+    const std::int32_t result = sendData != nullptr ? sendData(target->peerHandle, json.c_str()) : -99;
+    std::lock_guard state(stateMutex);
+    if (result != 0)
+    {
+        std::erase_if(privateMessages, [&](const GuestPrivateMessage& m) { return m.messageId == id; });
+        ++revision;
+        return MakeLocalizedGuestResult(GuestErrorCode::MediaUnavailable, L"guest.private.deliveryFailed");
+    }
+    if (privateMessages.size() > kMaximumPrivateMessages)
+    {
+        privateMessages.erase(privateMessages.begin(),
+                              privateMessages.begin() + static_cast<std::ptrdiff_t>(privateMessages.size() -
+                                                                                    kMaximumPrivateMessages));
+        ++revision;
+    }
+    return GuestOk();
 }
 
 void GuestSession::HandleGuestCollaborationMessage(const std::shared_ptr<GuestWebRtcRuntime>& runtime,

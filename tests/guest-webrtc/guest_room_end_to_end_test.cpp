@@ -428,6 +428,41 @@ TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
     EXPECT_EQ(withChat.privateMessages[0].text, L"Hello host");
     EXPECT_FALSE(withChat.privateMessages[0].outgoing);
 
+    // The host's private chat: to one admitted guest, refused for one still waiting.
+    EXPECT_EQ(session.SendPrivateMessage(L"studio", L"alice", std::wstring(2001, L'x')).message,
+              L"Enter a message up to 2,000 bytes.");
+    EXPECT_EQ(session.SendPrivateMessage(L"elsewhere", L"alice", L"Hi").message, L"The guest is disconnected.");
+    EXPECT_EQ(session.SendPrivateMessage(L"studio", L"bob", L"Hi").message,
+              L"The message could not be sent. Try again when the guest reconnects.");
+    ASSERT_TRUE(session.SendPrivateMessage(L"studio", L"alice", L"  Hi \"alice\"  ").Succeeded());
+    ASSERT_TRUE(session.SendPrivateMessage(L"studio", L"", L"To everyone").Succeeded()); // alice is the only admitted guest
+    std::string hostMessage;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const std::string& text : alice.Received())
+        {
+            if (text.find(R"(,"text":"Hi \"alice\""})") != std::string::npos)
+            {
+                hostMessage = text;
+            }
+        }
+        return !hostMessage.empty();
+    }));
+    const std::array<std::string_view, 1> idKey{"id"};
+    const std::string hostId = ReadJsonString(hostMessage, idKey).value_or("");
+    EXPECT_TRUE(hostId.starts_with("host_")) << hostMessage;
+    ASSERT_TRUE(alice.SendText(R"({"type":"orvexGuestChatAck","id":")" + hostId + R"("})"));
+    EXPECT_TRUE(WaitFor([&] {
+        for (const GuestPrivateMessage& message : session.Snapshot().privateMessages)
+        {
+            if (message.outgoing && WideToUtf8Text(message.messageId) == hostId)
+            {
+                return message.acknowledged && message.text == L"Hi \"alice\"";
+            }
+        }
+        return false;
+    }));
+    EXPECT_EQ(session.Snapshot().privateMessages.size(), 3u);
+
     ASSERT_TRUE(session.SetRoomActive(L"studio", false).Succeeded());
     EXPECT_EQ(disconnects.load(), 2);
     EXPECT_TRUE(runtime->destroyed.load());
