@@ -76,6 +76,8 @@ void GuestSession::Shutdown()
         std::lock_guard state(stateMutex);
         runtime = std::move(activeRuntime);
         started = false;
+        presentationEpochValid = false;
+        presentedOnScreen.clear();
         privateMessages.clear();
         coordinatedRoomId.clear();
         coordinatedParticipantId.clear();
@@ -638,6 +640,8 @@ GuestResult GuestSession::ReplaceConfiguration(std::wstring newCollectionId, con
     state.lock();
     collectionId = std::move(newCollectionId);
     privateMessages.clear();
+    presentationEpochValid = false;
+    presentedOnScreen.clear();
     rooms = std::move(validRooms);
     participants = std::move(validParticipants);
     hostInputs = std::move(validHostInputs);
@@ -691,6 +695,54 @@ GuestSnapshot GuestSession::Snapshot() const
     SortParticipantsForSnapshot(snapshot.participants);
     SortHostInputsForSnapshot(snapshot.hostInputs);
     return snapshot;
+}
+
+GuestInfoPresentationState GuestSession::GuestInfoPresentation(std::uint64_t now, std::uint32_t intervalMinutes,
+                                                                std::uint32_t displaySeconds)
+{
+    std::lock_guard state(stateMutex);
+    if (!started)
+    {
+        return {};
+    }
+    std::vector<GuestSpotlightTarget> onScreen;
+    for (const GuestParticipantRecord& participant : participants)
+    {
+        if (participant.stage == GuestParticipantStage::OnScreen)
+        {
+            onScreen.push_back(GuestSpotlightTarget{1, participant.roomId, participant.id});
+        }
+    }
+    for (const GuestHostInputRecord& input : hostInputs)
+    {
+        if (input.stage == GuestParticipantStage::OnScreen)
+        {
+            onScreen.push_back(GuestSpotlightTarget{2, {}, input.id});
+        }
+    }
+    const bool unchanged = onScreen == presentedOnScreen;
+    presentedOnScreen = onScreen;
+    if (onScreen.empty())
+    {
+        presentationEpochValid = false;
+        return {};
+    }
+    constexpr std::uint64_t kSecond = 1000000000ull;
+    const std::uint64_t display = std::clamp<std::uint64_t>(displaySeconds, 1, 3600) * kSecond;
+    const std::uint64_t interval = std::clamp<std::uint64_t>(intervalMinutes, 1, 1440) * 60 * kSecond;
+    std::uint64_t elapsed = presentationEpochValid && now >= presentationEpochStart ? now - presentationEpochStart : 0;
+    if (!presentationEpochValid || now < presentationEpochStart || elapsed >= interval || (!unchanged && elapsed >= display))
+    {
+        presentationEpochValid = true;
+        presentationEpochStart = now;
+        elapsed = 0;
+    }
+    GuestInfoPresentationState presentation;
+    presentation.active = true;
+    presentation.visible = elapsed < display;
+    presentation.elapsedSeconds = static_cast<double>(elapsed) / 1e9;
+    presentation.phaseSeconds = static_cast<double>(presentation.visible ? elapsed : elapsed - display) / 1e9;
+    return presentation;
 }
 
 void GuestSession::CopyConfigurationLocked(GuestSnapshot& snapshot) const

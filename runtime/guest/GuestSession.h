@@ -96,6 +96,15 @@ void GuestWebRtcEventCallback(const OrvexGuestWebRtcEvent* event, void* userData
 class GuestWebRtcRuntime;
 
 
+// When the guest information graphic shows itself.
+struct GuestInfoPresentationState
+{
+    bool active = false;
+    bool visible = false;
+    double phaseSeconds = 0.0;
+    double elapsedSeconds = 0.0;
+};
+
 class GuestSession
 {
 public:
@@ -130,6 +139,12 @@ public:
     GuestReturnFeedKind ResolveParticipantReturnFeed(std::wstring_view roomId, std::wstring_view participantId) const;
 
     GuestSnapshot Snapshot() const;
+
+    // While cards are on screen the graphic shows for `displaySeconds` (1 to 3600) at
+    // the start of every `intervalMinutes` (1 to 1440); a change of the on-screen cards
+    // after the display time starts a new round. `now` is monotonic nanoseconds.
+    GuestInfoPresentationState GuestInfoPresentation(std::uint64_t now, std::uint32_t intervalMinutes,
+                                                     std::uint32_t displaySeconds);
 
     // Replaces the status text and detail (normalized as guest texts).
     void UpdateDependencyMessage(std::wstring message, std::wstring detail);
@@ -228,6 +243,9 @@ private:
     std::wstring statusText;
     std::wstring statusDetail;
     std::vector<GuestPrivateMessage> privateMessages;
+    std::vector<GuestSpotlightTarget> presentedOnScreen;
+    bool presentationEpochValid = false;
+    std::uint64_t presentationEpochStart = 0;
     std::wstring coordinatedRoomId;
     std::wstring coordinatedParticipantId;
     std::vector<GuestSpotlightTarget> spotlightTargets;

@@ -329,4 +329,42 @@ TEST(GuestSessionLifecycle, DependencyStatusFollowsTheLibraryFile)
     std::filesystem::remove_all(root);
 }
 
+TEST(GuestSessionLifecycle, InfoPresentationRounds)
+{
+    GuestSession session;
+    EXPECT_FALSE(session.GuestInfoPresentation(0, 5, 10).active); // not started
+    ASSERT_TRUE(session.Start(GuestSessionConfig{}).Succeeded());
+    GuestRoomRecord room = Room(L"r", L"code");
+    GuestParticipantRecord first = Participant(L"r", L"a");
+    first.stage = GuestParticipantStage::OnScreen;
+    GuestParticipantRecord second = Participant(L"r", L"b");
+    second.stage = GuestParticipantStage::OnScreen;
+    const auto install = [&](std::vector<GuestParticipantRecord> onScreen) {
+        ASSERT_TRUE(session.ReplaceConfiguration(L"c", {room}, onScreen, {}, true, true, 100.0).Succeeded());
+    };
+    constexpr std::uint64_t kSecond = 1000000000ull;
+    const std::uint64_t base = 1000 * kSecond;
+    install({});
+    EXPECT_FALSE(session.GuestInfoPresentation(base, 5, 10).active); // nobody on screen
+    install({first});
+    GuestInfoPresentationState at = session.GuestInfoPresentation(base, 5, 10);
+    EXPECT_TRUE(at.active);
+    EXPECT_TRUE(at.visible);
+    EXPECT_EQ(at.phaseSeconds, 0.0);
+    at = session.GuestInfoPresentation(base + 12 * kSecond, 5, 10);
+    EXPECT_FALSE(at.visible);
+    EXPECT_DOUBLE_EQ(at.phaseSeconds, 2.0);
+    EXPECT_DOUBLE_EQ(at.elapsedSeconds, 12.0);
+    at = session.GuestInfoPresentation(base + 300 * kSecond, 5, 10);
+    EXPECT_TRUE(at.visible); // a new round
+    EXPECT_EQ(at.elapsedSeconds, 0.0);
+
+    // Display 0 counts as one second.
+    EXPECT_TRUE(session.GuestInfoPresentation(base + 300 * kSecond + kSecond / 2, 5, 0).visible);
+    EXPECT_FALSE(session.GuestInfoPresentation(base + 301 * kSecond, 5, 0).visible);
+    // A replaced configuration starts the graphic over.
+    install({first, second});
+    EXPECT_EQ(session.GuestInfoPresentation(base + 302 * kSecond, 5, 10).elapsedSeconds, 0.0);
+}
+
 } // namespace
