@@ -115,4 +115,53 @@ void SortHostInputsForSnapshot(std::vector<GuestHostInputRecord>& inputs)
     std::stable_sort(inputs.begin(), inputs.end(), HostInputOrderLess);
 }
 
+std::vector<GuestCardIndex> BuildGuestCardOrder(const std::vector<GuestHostInputRecord>& hostInputs,
+                                                const std::vector<GuestParticipantRecord>& participants,
+                                                GuestParticipantStage stage)
+{
+    std::vector<GuestCardIndex> order;
+    order.reserve(hostInputs.size() + participants.size());
+    for (std::size_t i = 0; i < hostInputs.size(); ++i)
+    {
+        if (hostInputs[i].stage == stage)
+        {
+            order.push_back(GuestCardIndex{2, i});
+        }
+    }
+    for (std::size_t i = 0; i < participants.size(); ++i)
+    {
+        if (participants[i].stage == stage && (participants[i].connected || participants[i].present))
+        {
+            order.push_back(GuestCardIndex{1, i});
+        }
+    }
+    const auto displayOrder = [&](const GuestCardIndex& card) {
+        return card.kind == 2 ? hostInputs[card.index].displayOrder : participants[card.index].displayOrder;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const GuestCardIndex& a, const GuestCardIndex& b) {
+        if (displayOrder(a) != displayOrder(b))
+        {
+            return displayOrder(a) < displayOrder(b);
+        }
+        if (a.kind != b.kind)
+        {
+            return a.kind == 2;
+        }
+        if (a.kind == 2)
+        {
+            const GuestHostInputRecord& x = hostInputs[a.index];
+            const GuestHostInputRecord& y = hostInputs[b.index];
+            return x.name != y.name ? x.name < y.name : x.id < y.id;
+        }
+        const GuestParticipantRecord& x = participants[a.index];
+        const GuestParticipantRecord& y = participants[b.index];
+        if (x.name != y.name)
+        {
+            return x.name < y.name;
+        }
+        return x.roomId != y.roomId ? x.roomId < y.roomId : x.id < y.id;
+    });
+    return order;
+}
+
 } // namespace Orvex::Native::Guest

@@ -113,4 +113,20 @@ bool HostInputOrderLess(const GuestHostInputRecord& a, const GuestHostInputRecor
 void SortParticipantsForSnapshot(std::vector<GuestParticipantRecord>& participants);
 void SortHostInputsForSnapshot(std::vector<GuestHostInputRecord>& inputs);
 
+// One card of a stage's card order: a participant (kind 1) or host input (kind 2) and
+// the index of its record.
+struct GuestCardIndex
+{
+    std::int32_t kind = 0;
+    std::size_t index = 0;
+
+    bool operator==(const GuestCardIndex&) const = default;
+};
+
+// The cards of one stage in order: display order, host inputs before participants on a
+// tie, then name, room id and id. Participants count only while connected or present.
+std::vector<GuestCardIndex> BuildGuestCardOrder(const std::vector<GuestHostInputRecord>& hostInputs,
+                                                const std::vector<GuestParticipantRecord>& participants,
+                                                GuestParticipantStage stage);
+
 } // namespace Orvex::Native::Guest

@@ -84,6 +84,7 @@ void GuestSession::Shutdown()
         spotlightTargets.clear();
         pendingSpotlightTargets.clear();
         duzedazuzUziv.reset();
+        pendingCardMoves.clear();
         spotlightBatchActive = false;
         for (GuestRoomRecord& room : rooms)
         {
@@ -299,6 +300,7 @@ GuestResult GuestSession::SetRoomActive(std::wstring_view givenRoomId, bool acti
         spotlightTargets.clear();
         duzedazuzUziv.reset();
         pendingSpotlightTargets.clear();
+        pendingCardMoves.clear();
         spotlightBatchActive = false;
         if (active)
         {
@@ -650,6 +652,7 @@ GuestResult GuestSession::ReplaceConfiguration(std::wstring newCollectionId, con
     spotlightTargets.clear();
     duzedazuzUziv.reset();
     pendingSpotlightTargets.clear();
+    pendingCardMoves.clear();
     spotlightBatchActive = false;
     hostAudioEnabled = newHostAudioEnabled;
     hostVideoEnabled = newHostVideoEnabled;

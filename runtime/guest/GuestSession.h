@@ -95,6 +95,22 @@ void GuestWebRtcEventCallback(const OrvexGuestWebRtcEvent* event, void* userData
 
 class GuestWebRtcRuntime;
 
+// One requested card move: by `offset` places, or next to `anchor`.
+struct GuestCardOrderMove
+{
+    GuestSpotlightTarget card;
+    std::int32_t offset = 0;
+    std::optional<GuestSpotlightTarget> anchor;
+    bool placeAfter = false;
+};
+
+inline constexpr std::size_t kMaximumPendingCardMoves = 1024;
+
+// Applies one move to the cards of `stage`, renumbering their display orders 0..n-1;
+// false when the move changes nothing or names no card of that stage.
+bool ReorderGuestCards(std::vector<GuestHostInputRecord>& hostInputs, std::vector<GuestParticipantRecord>& participants,
+                       const GuestCardOrderMove& move, GuestParticipantStage stage);
+
 
 // When the guest information graphic shows itself.
 struct GuestInfoPresentationState
@@ -139,6 +155,15 @@ public:
     GuestReturnFeedKind ResolveParticipantReturnFeed(std::wstring_view roomId, std::wstring_view participantId) const;
 
     GuestSnapshot Snapshot() const;
+
+    // Card order and spotlight. A non-zero batch id queues moves (at most 1024) in the
+    // open spotlight batch; the commit applies them together with the batch's spotlight.
+    GuestResult MoveCardOrder(const GuestCardOrderMove& move, std::int64_t batchId, bool& changed);
+    GuestResult SetSpotlightTarget(GuestSpotlightTarget target, bool spotlighted, bool solo);
+    void ClearDuzedazuzUziv(const GuestSpotlightTarget& target);
+    GuestResult BeginSpotlightBatch(std::int64_t batchId);
+    GuestResult CommitSpotlightBatch(std::int64_t batchId, bool& changed);
+    GuestResult CancelSpotlightBatch(std::int64_t batchId);
 
     // While cards are on screen the graphic shows for `displaySeconds` (1 to 3600) at
     // the start of every `intervalMinutes` (1 to 1440); a change of the on-screen cards
@@ -210,6 +235,15 @@ private:
     GuestResult SendPrivateMessageTo(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
                                      const std::shared_ptr<GuestWebRtcRuntime::PeerReturnAudioState>& target,
                                      std::wstring_view roomId, const std::wstring& text, const std::string& escaped);
+    struct PendingCardOrderMove
+    {
+        GuestCardOrderMove move;
+        GuestParticipantStage stage = GuestParticipantStage::Waiting;
+    };
+    bool IsSpotlightTargetEligibleLocked(const GuestSpotlightTarget& target) const;
+    // Drops live controls whose subject is gone: private chat of guests no longer
+    // admitted, a coordinator outside the active room, spotlights of cards off screen.
+    void PruneLiveControlsLocked();
     // Connected, in stage 2, 3 or 4, in the active room.
     bool HasAdmittedParticipantLocked(std::wstring_view roomId, std::wstring_view participantId) const;
     // Marks every participant disconnected (telling the hook about each connected one).
@@ -253,6 +287,7 @@ private:
     std::optional<GuestSpotlightTarget> duzedazuzUziv;
     std::int64_t spotlightBatchId = 0;
     bool spotlightBatchActive = false;
+    std::vector<PendingCardOrderMove> pendingCardMoves;
 };
 
 } // namespace Orvex::Native::Guest

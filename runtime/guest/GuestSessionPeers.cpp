@@ -715,6 +715,7 @@ void GuestSession::HandleWebRtcEvent(const OrvexGuestWebRtcEvent& event) noexcep
             deliveredCoordinated = coordinatedRoomId == participant->roomId && coordinatedParticipantId == participant->id;
             connectionChanged = participant->connected != wasConnected;
             nowConnected = participant->connected;
+            PruneLiveControlsLocked();
             stageChanged = participant->stage != stageBefore;
             if (connectionChanged && config.participantConnectionChanged)
             {
