@@ -355,6 +355,69 @@ GuestResult HandleSigraAnnouncement(const std::shared_ptr<GuestWebRtcRuntime>& r
     return GuestOk();
 }
 
+GuestResult HandleSigraLeave(const std::shared_ptr<GuestWebRtcRuntime>& runtime, GuestSession& session,
+                             std::string_view message, std::wstring_view fallbackParticipantId, std::uint64_t peerToken)
+{
+    const std::wstring guestKey = ResolveGuestKeyFromJson(runtime, message, fallbackParticipantId);
+    const std::wstring participantId = session.ResolveSignalingParticipantId(runtime, guestKey);
+    if (!runtime || participantId.empty() || participantId == L"unknown")
+    {
+        return GuestOk();
+    }
+    std::lock_guard stripe(runtime->ParticipantLock(participantId));
+    if (peerToken != 0 && !IsCurrentNativePeerIdentity(runtime, participantId, peerToken))
+    {
+        return GuestOk();
+    }
+    bool hasPeer = false;
+    PeerSignalingState state;
+    std::uint64_t token = peerToken;
+    {
+        std::lock_guard lock(runtime->stateMutex);
+        hasPeer = runtime->peers.contains(participantId);
+        if (const auto entry = runtime->peerSignaling.find(participantId); entry != runtime->peerSignaling.end())
+        {
+            state = entry->second;
+        }
+        if (token == 0)
+        {
+            for (const auto& [candidate, owner] : runtime->nativePeerIdentities)
+            {
+                if (owner == participantId)
+                {
+                    token = candidate;
+                    break;
+                }
+            }
+        }
+    }
+    if (!hasPeer)
+    {
+        return GuestOk();
+    }
+    const std::wstring streamId = ReadIdentity(message, kSigraStreamIdNames);
+    const std::wstring peerUuid = ReadIdentity(message, kSigraSenderNames);
+    const std::wstring signalingSession = ReadIdentity(message, kSigraSessionNames);
+    bool matches = false;
+    if (!state.peerUuid.empty())
+    {
+        matches = !peerUuid.empty() && peerUuid == state.peerUuid;
+    }
+    else if (!state.signalingSession.empty())
+    {
+        matches = !signalingSession.empty() && signalingSession == state.signalingSession;
+    }
+    else if (!state.streamId.empty())
+    {
+        matches = !streamId.empty() && streamId == state.streamId;
+    }
+    if ((peerToken != 0 || matches) && token != 0)
+    {
+        return session.DisconnectSignalingParticipant(runtime, participantId, token);
+    }
+    return GuestOk();
+}
+
 GuestResult HandleSigraOffer(const std::shared_ptr<GuestWebRtcRuntime>& runtime, GuestSession& session,
                              std::string_view message, bool fromDataChannel, std::wstring_view fallbackParticipantId,
                              std::uint64_t peerToken)

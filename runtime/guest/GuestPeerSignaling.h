@@ -66,6 +66,10 @@ bool IsLikelyInternalGuestDisplayName(std::wstring_view displayName, std::wstrin
 // service to connect its stream, at most once per 1.2 s until its offer is applied.
 GuestResult HandleSigraAnnouncement(const std::shared_ptr<GuestWebRtcRuntime>& runtime, GuestSession& session,
                                     const GuestRoomRecord& room, std::string_view message);
+// A guest that left (service or data channel): its peer removed, the participant
+// disconnected, when the leave names the guest's current identity.
+GuestResult HandleSigraLeave(const std::shared_ptr<GuestWebRtcRuntime>& runtime, GuestSession& session,
+                             std::string_view message, std::wstring_view fallbackParticipantId, std::uint64_t peerToken);
 // A guest's offer, answered over the participant's engine peer.
 GuestResult HandleSigraOffer(const std::shared_ptr<GuestWebRtcRuntime>& runtime, GuestSession& session,
                              std::string_view message, bool fromDataChannel, std::wstring_view fallbackParticipantId,

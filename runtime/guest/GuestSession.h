@@ -106,6 +106,20 @@ struct GuestCardOrderMove
 
 inline constexpr std::size_t kMaximumPendingCardMoves = 1024;
 
+// The control envelope of a command to a guest, and its two payload forms.
+std::string CreateGuestControlEnvelope(std::wstring_view roomId, std::wstring_view guestKey,
+                                       const GuestWebRtcRuntime::PeerSignalingState& state, std::string_view command,
+                                       std::string_view payloadJson);
+std::string CreatePresencePayload(GuestParticipantStage stage);
+std::string CreateBooleanPayload(std::string_view name, bool value);
+// Delivers one command to the participant's live peer; nothing without one.
+GuestResult SendGuestControlCommand(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view roomId,
+                                    std::wstring_view participantId, std::string_view command,
+                                    std::string_view payloadJson);
+// Pushes the participant's capture target to its live peer.
+GuestResult ApplyWebRtcMediaState(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view participantId,
+                                  const GuestMediaTarget& target);
+
 // Applies one move to the cards of `stage`, renumbering their display orders 0..n-1;
 // false when the move changes nothing or names no card of that stage.
 bool ReorderGuestCards(std::vector<GuestHostInputRecord>& hostInputs, std::vector<GuestParticipantRecord>& participants,
@@ -155,6 +169,19 @@ public:
     GuestReturnFeedKind ResolveParticipantReturnFeed(std::wstring_view roomId, std::wstring_view participantId) const;
 
     GuestSnapshot Snapshot() const;
+
+    // The host's stage change of a participant (removal retires its peer UUID), and the
+    // common change that a runtime also reports (then nothing is sent and no peer removed).
+    GuestResult SetParticipantStage(std::wstring_view roomId, std::wstring_view participantId,
+                                    GuestParticipantStage stage);
+    GuestResult ChangeParticipantStage(std::wstring_view roomId, std::wstring_view participantId,
+                                       GuestParticipantStage stage, const std::shared_ptr<GuestWebRtcRuntime>& reporter);
+    GuestResult SetParticipantMediaState(std::wstring_view roomId, std::wstring_view participantId,
+                                         std::optional<bool> audioEnabled, std::optional<bool> videoEnabled,
+                                         std::optional<bool> speakerEnabled);
+    // Removes the peer a guest left with and marks the participant disconnected.
+    GuestResult DisconnectSignalingParticipant(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                               std::wstring_view participantId, std::uint64_t peerToken);
 
     // Card order and spotlight. A non-zero batch id queues moves (at most 1024) in the
     // open spotlight batch; the commit applies them together with the batch's spotlight.

@@ -1,6 +1,7 @@
 #include "runtime/guest/GuestPeerSignaling.h"
 #include "runtime/guest/GuestRoomRuntime.h"
 #include "runtime/guest/GuestSession.h"
+#include "runtime/guest/GuestSignaling.h"
 #include "runtime/guest/GuestSignalingJson.h"
 
 #include "foundation/core/RandomIdentifier.h"
@@ -118,6 +119,10 @@ void GuestSession::ProcessQueuedWebRtcDataMessage(const std::shared_ptr<GuestWeb
     else if (ReadJsonObject(text, kCandidate) || ReadJsonString(text, kCandidate) || ReadJsonArray(text, kCandidates))
     {
         handled = HandleSigraIce(runtime, *this, text, participantId, peerToken);
+    }
+    else if (IsSigraLeaveSignal(text))
+    {
+        handled = HandleSigraLeave(runtime, *this, text, participantId, peerToken);
     }
     if (handled.Failed() && handled.code != GuestErrorCode::NotFound)
     {

@@ -106,7 +106,8 @@ void DispatchSignalingMessage(const std::shared_ptr<GuestWebRtcRuntime>& runtime
     }
     if (IsSigraLeaveSignal(message))
     {
-        return; // leaves are taken by the participant stage handling
+        ReportFailure(session, HandleSigraLeave(runtime, *session, message, L"", 0));
+        return;
     }
     if (IsPresenceRequest(message))
     {

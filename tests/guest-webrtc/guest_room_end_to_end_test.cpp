@@ -317,8 +317,10 @@ TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
     config.hardwareVideoCallbacks = PlanedCodecCallbacks();
     config.participantConnectionChanged = [&](bool connected) { ++(connected ? connects : disconnects); };
     std::atomic<int> videoCaptures{0};
+    std::atomic<int> onScreenCaptures{0};
     config.captureHostReturnVideoFrame = [&](GuestReturnFeedKind kind, std::wstring_view) {
-        EXPECT_EQ(kind, GuestReturnFeedKind::Backstage);
+        EXPECT_TRUE(kind == GuestReturnFeedKind::Backstage || kind == GuestReturnFeedKind::OnScreen);
+        onScreenCaptures += kind == GuestReturnFeedKind::OnScreen ? 1 : 0;
         return CaptureReturnVideo(videoCaptures);
     };
     config.captureHostReturnAudioBlock = [](std::wstring_view, std::wstring_view, GuestHostAudioBlock& block) {
@@ -463,8 +465,37 @@ TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
     }));
     EXPECT_EQ(session.Snapshot().privateMessages.size(), 3u);
 
+    // Stage commands reach the guest in the control envelope; a guest's leave over its
+    // channel disconnects it and removes its peer.
+    ASSERT_TRUE(session.SetParticipantStage(L"studio", L"alice", GuestParticipantStage::OnScreen).Succeeded());
+    EXPECT_TRUE(WaitFor([&] {
+        for (const std::string& text : alice.Received())
+        {
+            if (text.find(R"("command":"orvex.guest.setPresence")") != std::string::npos &&
+                text.find(R"(\"orvexState\":\"on_screen\")") != std::string::npos)
+            {
+                return true;
+            }
+        }
+        return false;
+    }));
+    EXPECT_TRUE(WaitFor([&] { return onScreenCaptures.load() > 0; })); // alice's return feed follows her stage
+    ASSERT_TRUE(bob.SendText(R"({"type":"bye"})"));
+    EXPECT_TRUE(WaitFor([&] {
+        for (const GuestParticipantRecord& participant : session.Snapshot().participants)
+        {
+            if (participant.id == L"bob")
+            {
+                return participant.stage == GuestParticipantStage::Disconnected && !participant.connected;
+            }
+        }
+        return false;
+    }));
+    EXPECT_FALSE(SnapshotPeerCallTarget(session.ActiveRuntime(), L"bob"));
+    EXPECT_EQ(disconnects.load(), 1);
+
     ASSERT_TRUE(session.SetRoomActive(L"studio", false).Succeeded());
-    EXPECT_EQ(disconnects.load(), 2);
+    EXPECT_EQ(disconnects.load(), 2); // bob left earlier, alice now
     EXPECT_TRUE(runtime->destroyed.load());
     EXPECT_TRUE(runtime->returnVideoExited.load());
     EXPECT_TRUE(runtime->returnAudioExited.load());
