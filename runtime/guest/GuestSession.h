@@ -179,6 +179,8 @@ public:
     GuestResult SetParticipantMediaState(std::wstring_view roomId, std::wstring_view participantId,
                                          std::optional<bool> audioEnabled, std::optional<bool> videoEnabled,
                                          std::optional<bool> speakerEnabled);
+    // Sends every connected guest of the room the request to unmute.
+    GuestResult AskAllParticipantsToUnmute(std::wstring_view roomId);
     // Removes the peer a guest left with and marks the participant disconnected.
     GuestResult DisconnectSignalingParticipant(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
                                                std::wstring_view participantId, std::uint64_t peerToken);

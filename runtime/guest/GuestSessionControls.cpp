@@ -412,3 +412,100 @@ GuestResult GuestSession::SetParticipantMediaState(std::wstring_view givenRoomId
 }
 
 } // namespace Orvex::Native::Guest
+
+namespace Orvex::Native::Guest
+{
+
+GuestResult GuestSession::AskAllParticipantsToUnmute(std::wstring_view givenRoomId)
+{
+    const std::wstring roomId = TrimGuestText(givenRoomId);
+    if (roomId.empty())
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.0eaab652fc90502f");
+    }
+    std::vector<std::wstring> ids;
+    std::shared_ptr<GuestWebRtcRuntime> runtime;
+    GuestDependencySnapshot dependencyCopy;
+    {
+        std::lock_guard state(stateMutex);
+        if (std::none_of(rooms.begin(), rooms.end(), [&](const GuestRoomRecord& r) { return r.id == roomId; }))
+        {
+            return MakeLocalizedGuestResult(GuestErrorCode::NotFound, L"native.GuestSession.7ddf0b38aebd", roomId);
+        }
+        for (const GuestParticipantRecord& participant : participants)
+        {
+            const auto stage = static_cast<std::uint32_t>(participant.stage);
+            if (participant.roomId == roomId && stage != 5 && stage != 6)
+            {
+                ids.push_back(participant.id);
+            }
+        }
+        runtime = activeRuntime;
+        dependencyCopy = dependency;
+    }
+    if (ids.empty())
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.c3551b2e84307c03", roomId);
+    }
+    if (!dependencyCopy.available || !runtime)
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::MediaUnavailable, L"native.GuestSession.9a5669b1881f",
+                                        dependencyCopy.message);
+    }
+    std::vector<std::shared_ptr<GuestWebRtcRuntime::PeerReturnAudioState>> targets;
+    {
+        std::lock_guard lock(runtime->stateMutex);
+        if (runtime->destroyed.load() || runtime->session == nullptr)
+        {
+            return MakeLocalizedGuestResult(GuestErrorCode::MediaUnavailable, L"native.e700a8c4faa8f1c7", roomId);
+        }
+        for (const std::wstring& id : ids)
+        {
+            const auto entry = runtime->peerSignaling.find(id);
+            if (entry != runtime->peerSignaling.end() && entry->second.peer &&
+                PeerCallTargetMatchesLocked(*runtime, *entry->second.peer))
+            {
+                targets.push_back(entry->second.peer);
+            }
+        }
+    }
+    const auto sendCommand = runtime->engine->Api().sendDataChannelCommand;
+    std::size_t delivered = 0;
+    std::wstring firstClosed;
+    for (const auto& target : targets)
+    {
+        std::shared_lock gate(runtime->bridgeLifetimeGate.lock);
+        std::lock_guard entryLock(target->lock);
+        {
+            std::lock_guard lock(runtime->stateMutex);
+            if (!PeerCallTargetMatchesLocked(*runtime, *target))
+            {
+                continue;
+            }
+        }
+        const std::int32_t result = sendCommand != nullptr ? sendCommand(target->peerHandle, R"({"type":"askAllToUnmute"})") : -7;
+        if (result == 0)
+        {
+            ++delivered;
+        }
+        else if (result == -7)
+        {
+            if (firstClosed.empty())
+            {
+                firstClosed = target->participantId;
+            }
+        }
+        else
+        {
+            return WebRtcFailure(runtime->engine.get(), result, GuestErrorCode::OperationFailed);
+        }
+    }
+    if (delivered > 0)
+    {
+        return GuestOk();
+    }
+    return MakeLocalizedGuestResult(GuestErrorCode::MediaUnavailable, L"native.9bc7e9c0cfcb5a21",
+                                    firstClosed.empty() ? roomId : firstClosed);
+}
+
+} // namespace Orvex::Native::Guest

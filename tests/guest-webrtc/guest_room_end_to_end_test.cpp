@@ -492,6 +492,8 @@ TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
         return false;
     }));
     EXPECT_FALSE(SnapshotPeerCallTarget(session.ActiveRuntime(), L"bob"));
+    ASSERT_TRUE(session.AskAllParticipantsToUnmute(L"studio").Succeeded()); // alice's channel is open
+    EXPECT_TRUE(WaitFor([&] { return received(alice, R"({"type":"askAllToUnmute"})") == 1; }));
     EXPECT_EQ(disconnects.load(), 1);
 
     ASSERT_TRUE(session.SetRoomActive(L"studio", false).Succeeded());

@@ -86,6 +86,10 @@ TEST(GuestControls, StageChangesWithoutALiveGuest)
     EXPECT_EQ(session.Snapshot().revision, before + 1);
     EXPECT_EQ(session.SetParticipantMediaState(L"r", L"", true, true, true).message,
               L"Guest media command requires a room id and participant id.");
+
+    EXPECT_EQ(session.AskAllParticipantsToUnmute(L"r").message, L"Guest room has no active participants to ask for unmute.");
+    EXPECT_EQ(session.AskAllParticipantsToUnmute(L"none").message, L"Guest room was not found.");
+    EXPECT_EQ(session.AskAllParticipantsToUnmute(L"").code, GuestErrorCode::InvalidRequest);
 }
 
 } // namespace
