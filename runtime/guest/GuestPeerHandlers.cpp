@@ -690,3 +690,116 @@ GuestResult HandleSigraIce(const std::shared_ptr<GuestWebRtcRuntime>& runtime, G
 }
 
 } // namespace Orvex::Native::Guest
+
+namespace Orvex::Native::Guest
+{
+
+std::wstring SafeBridgeDiagnosticPart(std::wstring_view text, std::size_t maxLength)
+{
+    const std::wstring trimmed = TrimGuestText(text);
+    std::wstring kept;
+    for (const wchar_t c : trimmed)
+    {
+        if (kept.size() >= maxLength)
+        {
+            break;
+        }
+        const bool allowed = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+                             std::wstring_view(L"+-./:=_").find(c) != std::wstring_view::npos;
+        if (allowed)
+        {
+            kept.push_back(c);
+        }
+    }
+    return kept.empty() ? std::wstring(L"-") : kept;
+}
+
+std::wstring ShortGuestDiagnosticToken(std::wstring_view token)
+{
+    if (token.empty())
+    {
+        return L"-";
+    }
+    if (token.size() <= 12)
+    {
+        return std::wstring(token);
+    }
+    return std::wstring(token.substr(0, 6)) + L"..." + std::wstring(token.substr(token.size() - 3));
+}
+
+GuestResult HandleAuthenticatedGuestIdentity(const std::shared_ptr<GuestWebRtcRuntime>& runtime, GuestSession& session,
+                                             std::wstring_view participantId, std::uint64_t peerToken,
+                                             std::string_view message)
+{
+    if (!runtime || participantId.empty() || peerToken == 0)
+    {
+        return GuestOk();
+    }
+    static constexpr std::array<std::string_view, 1> kName{"displayName"};
+    static constexpr std::array<std::string_view, 1> kHeadline{"headline"};
+    const std::wstring displayName = Utf8ToWideText(ReadJsonString(message, kName).value_or(""));
+    const std::wstring headline = Utf8ToWideText(ReadJsonString(message, kHeadline).value_or(""));
+    std::lock_guard stripe(runtime->ParticipantLock(participantId));
+    if (!IsCurrentNativePeerIdentity(runtime, participantId, peerToken))
+    {
+        return GuestOk();
+    }
+    return session.ApplyAuthenticatedParticipantIdentity(runtime->roomId, participantId, displayName, headline);
+}
+
+void HandleSigraBridgeDebug(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view participantId,
+                            std::uint64_t peerToken, std::string_view message)
+{
+    if (!runtime || peerToken == 0 || participantId.empty())
+    {
+        return;
+    }
+    const auto field = [&](std::string_view name) -> std::optional<std::string> {
+        const std::array<std::string_view, 1> names{name};
+        return ReadJsonString(message, names);
+    };
+    const auto part = [&](std::string_view name, std::size_t limit) {
+        return SafeBridgeDiagnosticPart(Utf8ToWideText(field(name).value_or("")), limit);
+    };
+    std::wstring line = L"s=" + part("stage", 28) + L" r=" + part("reason", 28) + L" t=" + part("tracks", 16) +
+                        L" ch=" + part("channel", 16) + L" sig=" + part("signaling", 16);
+    if (const std::wstring token = ShortGuestDiagnosticToken(Utf8ToWideText(field("uuid").value_or(""))); token != L"-")
+    {
+        line += L" uuid=" + token;
+    }
+    for (const std::string_view counter :
+         {"videoCaptured", "videoEncoded", "videoSent", "videoPackets", "videoBytes", "videoKeyFrames", "videoNacks",
+          "videoPlis", "videoTargetBitrate", "videoActiveEncodings", "returnVideoDecoded"})
+    {
+        const std::optional<std::string> value = field(counter);
+        if (!value || value->empty() || value->size() > 16 ||
+            !std::all_of(value->begin(), value->end(), [](char c) { return c >= '0' && c <= '9'; }))
+        {
+            continue;
+        }
+        const std::uint64_t number = std::stoull(*value);
+        if (number >= 9007199254740992ull)
+        {
+            continue;
+        }
+        line += L" " + Utf8ToWideText(std::string(counter)) + L"=" + std::to_wstring(number);
+    }
+    if (const std::optional<std::string> codec = field("videoCodec"); codec && codec->size() <= 24)
+    {
+        line += L" codec=" + SafeBridgeDiagnosticPart(Utf8ToWideText(*codec), 24);
+    }
+    std::lock_guard lock(runtime->stateMutex);
+    const auto identity = runtime->nativePeerIdentities.find(peerToken);
+    const auto entry = runtime->peerSignaling.find(std::wstring(participantId));
+    if (identity == runtime->nativePeerIdentities.end() || identity->second != participantId ||
+        runtime->destroyed.load() || entry == runtime->peerSignaling.end() || !entry->second.peer ||
+        entry->second.peer->peerToken != peerToken)
+    {
+        return;
+    }
+    entry->second.participantId = participantId;
+    entry->second.bridgeDiagnostics = line;
+    ++entry->second.bridgeReports;
+}
+
+} // namespace Orvex::Native::Guest

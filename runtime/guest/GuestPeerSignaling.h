@@ -66,6 +66,18 @@ bool IsLikelyInternalGuestDisplayName(std::wstring_view displayName, std::wstrin
 // service to connect its stream, at most once per 1.2 s until its offer is applied.
 GuestResult HandleSigraAnnouncement(const std::shared_ptr<GuestWebRtcRuntime>& runtime, GuestSession& session,
                                     const GuestRoomRecord& room, std::string_view message);
+// One sanitised part of a bridge report: ASCII letters, digits and "+-./:=_", at most
+// `maxLength` of them; "-" when none is left.
+std::wstring SafeBridgeDiagnosticPart(std::wstring_view text, std::size_t maxLength);
+// "-" for nothing; a long token as its first 6 characters, "..." and its last 3.
+std::wstring ShortGuestDiagnosticToken(std::wstring_view token);
+// The name and headline a guest announced over its current data channel.
+GuestResult HandleAuthenticatedGuestIdentity(const std::shared_ptr<GuestWebRtcRuntime>& runtime, GuestSession& session,
+                                             std::wstring_view participantId, std::uint64_t peerToken,
+                                             std::string_view message);
+// A guest's report of its side of the media bridge, kept as one diagnostics line.
+void HandleSigraBridgeDebug(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view participantId,
+                            std::uint64_t peerToken, std::string_view message);
 // A guest that left (service or data channel): its peer removed, the participant
 // disconnected, when the leave names the guest's current identity.
 GuestResult HandleSigraLeave(const std::shared_ptr<GuestWebRtcRuntime>& runtime, GuestSession& session,

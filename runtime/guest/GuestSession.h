@@ -179,6 +179,9 @@ public:
     GuestResult SetParticipantMediaState(std::wstring_view roomId, std::wstring_view participantId,
                                          std::optional<bool> audioEnabled, std::optional<bool> videoEnabled,
                                          std::optional<bool> speakerEnabled);
+    // Stores the name (unless it looks like an internal id) and headline a guest announced.
+    GuestResult ApplyAuthenticatedParticipantIdentity(std::wstring_view roomId, std::wstring_view participantId,
+                                                      std::wstring_view displayName, std::wstring_view headline);
     // Sends every connected guest of the room the request to unmute.
     GuestResult AskAllParticipantsToUnmute(std::wstring_view roomId);
     // Removes the peer a guest left with and marks the participant disconnected.

@@ -1,3 +1,4 @@
+#include "runtime/guest/GuestInvite.h"
 #include "runtime/guest/GuestPeerSignaling.h"
 #include "runtime/guest/GuestRoomRuntime.h"
 #include "runtime/guest/GuestSession.h"
@@ -76,6 +77,45 @@ bool GuestSession::HasAdmittedParticipantLocked(std::wstring_view roomId, std::w
     return stage >= 2 && stage <= 4;
 }
 
+GuestResult GuestSession::ApplyAuthenticatedParticipantIdentity(std::wstring_view givenRoomId,
+                                                                std::wstring_view givenParticipantId,
+                                                                std::wstring_view displayName, std::wstring_view headline)
+{
+    const std::wstring roomId = TrimGuestText(givenRoomId);
+    const std::wstring participantId = TrimGuestText(givenParticipantId);
+    const std::wstring name = NormalizeGuestDisplayName(displayName);
+    const std::wstring line = NormalizeGuestHeadline(headline);
+    if (roomId.empty() || participantId.empty())
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.81f53a254c9581ef");
+    }
+    std::lock_guard state(stateMutex);
+    const auto participant = std::find_if(participants.begin(), participants.end(), [&](const GuestParticipantRecord& p) {
+        return p.roomId == roomId && p.id == participantId;
+    });
+    if (participant == participants.end())
+    {
+        return MakeLocalizedGuestResult(GuestErrorCode::NotFound, L"native.GuestSession.060c13af96b1");
+    }
+    bool changed = false;
+    if (!name.empty() && !IsLikelyInternalGuestDisplayName(name, participant->id, ResolveGuestStreamId(*participant)) &&
+        name != participant->name)
+    {
+        participant->name = name;
+        changed = true;
+    }
+    if (line != participant->headline)
+    {
+        participant->headline = line;
+        changed = true;
+    }
+    if (changed)
+    {
+        ++revision;
+    }
+    return GuestOk();
+}
+
 void GuestSession::ProcessQueuedWebRtcDataMessage(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
                                                   std::wstring_view roomId, std::wstring_view participantId,
                                                   std::uint64_t peerToken, std::string_view text)
@@ -111,6 +151,8 @@ void GuestSession::ProcessQueuedWebRtcDataMessage(const std::shared_ptr<GuestWeb
     static constexpr std::array<std::string_view, 1> kDescription{"description"};
     static constexpr std::array<std::string_view, 1> kCandidate{"candidate"};
     static constexpr std::array<std::string_view, 1> kCandidates{"candidates"};
+    static constexpr std::array<std::string_view, 1> kKind{"kind"};
+    static constexpr std::array<std::string_view, 1> kBridge{"orvexBridgeDebug"};
     GuestResult handled;
     if (ReadJsonObject(text, kDescription))
     {
@@ -123,6 +165,16 @@ void GuestSession::ProcessQueuedWebRtcDataMessage(const std::shared_ptr<GuestWeb
     else if (IsSigraLeaveSignal(text))
     {
         handled = HandleSigraLeave(runtime, *this, text, participantId, peerToken);
+    }
+    else if (EqualsAsciiIgnoreCase(type, "orvexBridgeDebug") ||
+             EqualsAsciiIgnoreCase(ReadJsonString(text, kKind).value_or(""), "orvexBridgeDebug") ||
+             ReadJsonString(text, kBridge))
+    {
+        HandleSigraBridgeDebug(runtime, participantId, peerToken, text);
+    }
+    else if (type == "orvexGuestIdentity")
+    {
+        handled = HandleAuthenticatedGuestIdentity(runtime, *this, participantId, peerToken, text);
     }
     if (handled.Failed() && handled.code != GuestErrorCode::NotFound)
     {
