@@ -2507,6 +2507,15 @@ public:
     // recorded under the integrations area and leaves no integrations session.
     void StartIntegrationsSession(StartupContext& context);
     void ShutdownIntegrationsSession() noexcept;
+    // Set while the chat broadcast configuration changes; chat sources then keep what
+    // they show (see ScopedPlatformChatBroadcastPublicationBlock).
+    const std::shared_ptr<std::atomic<bool>>& PlatformChatPublicationBlocked() const noexcept
+    {
+        return platformChatPublicationBlocked;
+    }
+    // Gives a new provider session's binding the data and chat adapters the session can
+    // serve: data with an integrations session, chat with it and a core session.
+    void AttachIntegrationAdapters(SourceProviderRuntimeBinding& binding) const;
     void ResetIntegrationsSession() noexcept;
     // The collection to work in: `collectionId` when it names an active collection, the
     // first active collection for an empty id; empty without a match or a core session.
@@ -2531,6 +2540,7 @@ public:
 private:
     RuntimeResult IntegrationsUnavailable() const;
     std::unique_ptr<Integrations::IntegrationsSession> integrationsSession;
+    std::shared_ptr<std::atomic<bool>> platformChatPublicationBlocked = std::make_shared<std::atomic<bool>>(false);
 
     // ---- Source synchronization ------------------------------------------------------
     // Runs exactly the sources something shows: computes the demand from the rendered
@@ -3171,6 +3181,14 @@ public:
                                     std::function<void()> completion);
     RuntimeResult ReadWorkspaceJob(std::uint64_t jobId, Jobs::WorkspaceJobView& view) const;
     RuntimeResult ReleaseWorkspaceJob(std::uint64_t jobId, bool cancel);
+
+    // The built-in browser's two services. The countdown continuation queues, as a
+    // detached job, the command that ends the capture countdown of `generation`; true
+    // when the job was admitted. The recording configuration provider fills the
+    // layout-dependent part of a page recording from the first active layout.
+    static Jobs::WorkspaceJobRequest MakeOBrowserCountdownRequest(std::uint64_t generation);
+    bool ContinueOBrowserCountdown(std::uint64_t generation);
+    Core::CoreResult ProvideOBrowserRecordingConfiguration(Output::RecordingSessionConfig& config) const;
     void StopWorkspaceJobs() noexcept;
     RuntimeResult ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);
     // The boundary's view preparations; installed once, before the first job runs.

@@ -7,6 +7,7 @@
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/core/domain/TransitionRecords.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/media/providers/SourceProviderDataServices.h"
 #include "runtime/media/providers/SourceProviderRenderContext.h"
 #include "runtime/media/providers/SourceProviderResult.h"
 
@@ -212,6 +213,8 @@ struct SourceProviderCreateContext
     ISourceProviderVideoSinkFactory* videoSinkFactory = nullptr;
     ISourceProviderVideoFrameSource* videoFrameSource = nullptr;
     const ISourceProviderLiveCaptionSource* liveCaptionSource = nullptr; // subtitle sources read captions
+    const ISourceProviderDataSource* dataSource = nullptr;
+    const ISourceProviderPlatformChatSource* platformChatSource = nullptr;
     std::function<Core::GpuContextLease()> gpuContextProvider;
     std::shared_ptr<SourceProviderCaptureConsent> captureConsent; // source types 3 and 4 only
 };
