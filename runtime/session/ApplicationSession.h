@@ -3189,6 +3189,9 @@ public:
     static Jobs::WorkspaceJobRequest MakeOBrowserCountdownRequest(std::uint64_t generation);
     bool ContinueOBrowserCountdown(std::uint64_t generation);
     Core::CoreResult ProvideOBrowserRecordingConfiguration(Output::RecordingSessionConfig& config) const;
+    // The built-in browser capture's demand changed: a detached job recomputes it; a
+    // refusal is only logged.
+    void RefreshOBrowserCaptureDemand();
     void StopWorkspaceJobs() noexcept;
     RuntimeResult ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);
     // The boundary's view preparations; installed once, before the first job runs.

@@ -1,5 +1,6 @@
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/CoreSession.h"
+#include "runtime/ops/CrashDumpService.h"
 #include "runtime/output/OutputRenderProfileResolution.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/jobs/WorkspaceJobRequest.h"
@@ -15,6 +16,8 @@ namespace
 
 // The built-in browser's command that ends a capture countdown of one generation.
 constexpr std::uint32_t kOBrowserCountdownEndedCommand = 131;
+// The built-in browser's command that recomputes what its capture must render.
+constexpr std::uint32_t kOBrowserCaptureDemandCommand = 137;
 
 } // namespace
 
@@ -37,6 +40,21 @@ bool ApplicationSession::ContinueOBrowserCountdown(std::uint64_t generation)
     // Nobody waits for the answer: the job runs to its end and is erased then.
     (void)ReleaseWorkspaceJob(jobId, false);
     return true;
+}
+
+void ApplicationSession::RefreshOBrowserCaptureDemand()
+{
+    Jobs::WorkspaceJobRequest request;
+    request.kind = static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::OBrowserCommand);
+    request.subKind = kOBrowserCaptureDemandCommand;
+    std::uint64_t jobId = 0;
+    if (BeginWorkspaceJob(std::move(request), jobId, {}).Failed())
+    {
+        Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Info, L"OBrowserCapture",
+                                                     L"Capture demand refresh was not admitted.");
+        return;
+    }
+    (void)ReleaseWorkspaceJob(jobId, false);
 }
 
 Core::CoreResult ApplicationSession::ProvideOBrowserRecordingConfiguration(Output::RecordingSessionConfig& config) const

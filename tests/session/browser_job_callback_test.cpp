@@ -2,6 +2,7 @@
 // capture countdown, and the layout settings a page recording is made with.
 
 #include "runtime/core/CoreSession.h"
+#include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/jobs/WorkspaceJobRequest.h"
@@ -73,6 +74,19 @@ TEST_F(BrowserJobCallbacks, TheCountdownJobIsAdmittedUntilTheSessionCloses)
     EXPECT_TRUE(session_->ContinueOBrowserCountdown(7));
     session_->BeginDestroy();
     EXPECT_FALSE(session_->ContinueOBrowserCountdown(8));
+}
+
+TEST_F(BrowserJobCallbacks, ACaptureDemandRefreshIsQueuedDetachedAndARefusalIsLogged)
+{
+    ASSERT_NE(session_->CoreSession(), nullptr);
+    session_->RefreshOBrowserCaptureDemand();
+    EXPECT_TRUE(capture_->Events(L"OBrowserCapture").empty());
+    session_->BeginDestroy();
+    session_->RefreshOBrowserCaptureDemand();
+    const std::vector<RecordedEvent> refused = capture_->Events(L"OBrowserCapture");
+    ASSERT_EQ(refused.size(), 1U);
+    EXPECT_EQ(refused[0].message, L"Capture demand refresh was not admitted.");
+    EXPECT_EQ(refused[0].level, Ops::DiagnosticLogLevel::Info);
 }
 
 TEST_F(BrowserJobCallbacks, WithoutAnActiveLayoutTheRecordingIsRefused)
