@@ -19,6 +19,7 @@
 #include "runtime/media/sources/DroppedMedia.h"
 #include "runtime/media/sources/ImageMetadataProbe.h"
 #include "runtime/media/sources/ImageSequenceSource.h"
+#include "runtime/media/stingers/StingerDurations.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -198,6 +199,33 @@ OrvexRuntimeStatus orvex_runtime_video_source_probe_implementation(OrvexRuntimeH
         [&](const std::shared_ptr<ApplicationSession>&)
         {
             const std::wstring widePath = Abi::FromAbiText(args->path);
+            // A motion template stinger has no media streams: its size and its fixed
+            // length come from the template itself.
+            if ((args->flags & 1) != 0 && Media::IsMotionTemplateStingerPath(widePath))
+            {
+                Media::StingerPreviewClipRequest request;
+                request.runtimePayloadRoot = Platform::Foundation::ResolveRuntimePayloadRoot();
+                request.mediaPath = widePath;
+                std::uint32_t milliseconds = 0;
+                const Media::MediaResult probed = Media::ProbeStingerFixedDurationMilliseconds(request, milliseconds);
+                if (probed.Failed())
+                {
+                    return MediaResultToRuntimeStatus(probed, L"Video source probe could not inspect the media file.");
+                }
+                OrvexRuntimeVideoSourceProbeResult filled{};
+                filled.size = sizeof(OrvexRuntimeVideoSourceProbeResult);
+                if (request.templateStinger && request.templateStinger->stinger)
+                {
+                    const Graphics::MotionDesignerRenderState first = request.templateStinger->stinger->Evaluate(0.0);
+                    filled.width = first.surfaceWidth;
+                    filled.height = first.surfaceHeight;
+                }
+                filled.hasVideo = 1;
+                filled.hasAudio = 0;
+                filled.durationNanoseconds = static_cast<std::uint64_t>(milliseconds) * 1'000'000;
+                *result = filled;
+                return OkStatus();
+            }
             std::unique_ptr<Media::FfmpegRuntime> ffmpeg;
             if (auto loaded = LoadFfmpeg(ffmpeg, L"Video inspection tools are unavailable.",
                                          L"Video inspection tools could not start.");

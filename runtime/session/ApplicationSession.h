@@ -2512,6 +2512,15 @@ public:
     // recorded under the integrations area and leaves no integrations session.
     void StartIntegrationsSession(StartupContext& context);
     void ShutdownIntegrationsSession() noexcept;
+    // Set while the chat broadcast configuration changes; chat sources then keep what
+    // they show (see ScopedPlatformChatBroadcastPublicationBlock).
+    const std::shared_ptr<std::atomic<bool>>& PlatformChatPublicationBlocked() const noexcept
+    {
+        return platformChatPublicationBlocked;
+    }
+    // Gives a new provider session's binding the data and chat adapters the session can
+    // serve: data with an integrations session, chat with it and a core session.
+    void AttachIntegrationAdapters(SourceProviderRuntimeBinding& binding) const;
     void ResetIntegrationsSession() noexcept;
     // The collection to work in: `collectionId` when it names an active collection, the
     // first active collection for an empty id; empty without a match or a core session.
@@ -2559,9 +2568,6 @@ public:
     // One step of the automatic chat, called by the integrations scheduler; does nothing
     // once destruction has begun.
     void AdvanceAutomaticPlatformChat() noexcept;
-    // True while an on-air change is being applied: chat source adapters then report the
-    // on-air message as unchanged.
-    std::shared_ptr<std::atomic<bool>> PlatformChatPublicationBlocked() const noexcept;
 
 private:
     RuntimeResult RestoreCollectionChatRoutingLocked();
@@ -2569,11 +2575,11 @@ private:
                                                            const std::vector<Core::SettingSnapshot>& settings);
     // Serialises every on-air change, the routing restore and the automatic advance.
     std::mutex platformChatMutex;
-    std::shared_ptr<std::atomic<bool>> platformChatPublicationBlocked = std::make_shared<std::atomic<bool>>(false);
 
 private:
     RuntimeResult IntegrationsUnavailable() const;
     std::unique_ptr<Integrations::IntegrationsSession> integrationsSession;
+    std::shared_ptr<std::atomic<bool>> platformChatPublicationBlocked = std::make_shared<std::atomic<bool>>(false);
 
     // ---- Source synchronization ------------------------------------------------------
     // Runs exactly the sources something shows: computes the demand from the rendered
@@ -3214,6 +3220,17 @@ public:
                                     std::function<void()> completion);
     RuntimeResult ReadWorkspaceJob(std::uint64_t jobId, Jobs::WorkspaceJobView& view) const;
     RuntimeResult ReleaseWorkspaceJob(std::uint64_t jobId, bool cancel);
+
+    // The built-in browser's two services. The countdown continuation queues, as a
+    // detached job, the command that ends the capture countdown of `generation`; true
+    // when the job was admitted. The recording configuration provider fills the
+    // layout-dependent part of a page recording from the first active layout.
+    static Jobs::WorkspaceJobRequest MakeOBrowserCountdownRequest(std::uint64_t generation);
+    bool ContinueOBrowserCountdown(std::uint64_t generation);
+    Core::CoreResult ProvideOBrowserRecordingConfiguration(Output::RecordingSessionConfig& config) const;
+    // The built-in browser capture's demand changed: a detached job recomputes it; a
+    // refusal is only logged.
+    void RefreshOBrowserCaptureDemand();
     void StopWorkspaceJobs() noexcept;
     RuntimeResult ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);
     // The boundary's view preparations; installed once, before the first job runs.

@@ -14,6 +14,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/PersistedAudioControls.h"
+#include "runtime/session/SourceProviderPlatformChatSource.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <limits>
@@ -56,34 +57,6 @@ Core::SettingSnapshot Setting(std::wstring_view key, Core::SettingValue value)
     setting.value = std::move(value);
     return setting;
 }
-
-// Exchanges the shared flag with true for its lifetime, so the chat sources keep
-// showing what they show until the visibility change is committed.
-class ScopedPlatformChatBroadcastPublicationBlock
-{
-public:
-    explicit ScopedPlatformChatBroadcastPublicationBlock(std::atomic<bool>& flag)
-        : flag_(flag), previous_(flag.exchange(true))
-    {
-    }
-    ~ScopedPlatformChatBroadcastPublicationBlock() { Release(); }
-    ScopedPlatformChatBroadcastPublicationBlock(const ScopedPlatformChatBroadcastPublicationBlock&) = delete;
-    ScopedPlatformChatBroadcastPublicationBlock& operator=(const ScopedPlatformChatBroadcastPublicationBlock&) = delete;
-
-    void Release() noexcept
-    {
-        if (!released_)
-        {
-            flag_.store(previous_);
-            released_ = true;
-        }
-    }
-
-private:
-    std::atomic<bool>& flag_;
-    bool previous_;
-    bool released_ = false;
-};
 
 // The Platform Chat sources used in scenes of the active collection, each labelled by
 // its name and the sorted names of those scenes.
@@ -158,11 +131,6 @@ std::wstring SerializeAutomaticChatFilters(const std::vector<std::wstring>& filt
         throw std::runtime_error("UTF-8 text could not be converted to wide text");
     }
     return wide;
-}
-
-std::shared_ptr<std::atomic<bool>> ApplicationSession::PlatformChatPublicationBlocked() const noexcept
-{
-    return platformChatPublicationBlocked;
 }
 
 RuntimeResult ApplicationSession::RestoreCollectionChatRoutingLocked()
@@ -247,7 +215,7 @@ RuntimeResult ApplicationSession::ApplyPlatformChatBroadcastMutationLocked(
     const Integrations::PlatformChatBroadcastMutationPlan& plan, const std::vector<Core::SettingSnapshot>& settings)
 {
     bool committed = false;
-    ScopedPlatformChatBroadcastPublicationBlock block(*platformChatPublicationBlocked);
+    ScopedPlatformChatBroadcastPublicationBlock block(platformChatPublicationBlocked);
     const auto cancel = [&] {
         if (!committed && plan.mutationId != 0)
         {

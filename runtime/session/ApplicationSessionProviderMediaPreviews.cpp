@@ -252,11 +252,13 @@ RuntimeResult ApplicationSession::OpenMediaPreviewSource(const std::wstring& pre
         throw;
     }
 
+    AttachIntegrationAdapters(binding);
     const Providers::SourceProviderSettings providerSettings = Providers::ToProviderSettings(binding.settings);
     Providers::SourceProviderSessionSnapshot created;
-    const Providers::SourceProviderResult started =
-        catalog.CreateSession(source, providerSettings, binding.videoSink.get(), binding.audioSink.get(), created,
-                              binding.renderContext, binding.videoFrameSource.get(), binding.videoSinkFactory.get());
+    const Providers::SourceProviderResult started = catalog.CreateSession(
+        source, providerSettings, binding.videoSink.get(), binding.audioSink.get(), created, binding.renderContext,
+        binding.videoFrameSource.get(), binding.videoSinkFactory.get(), binding.dataSource.get(),
+        binding.platformChatSource.get());
     if (started.Failed())
     {
         Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Error, L"MediaPreview", started.message);

@@ -56,8 +56,8 @@ struct SourceProviderRuntimeBinding
     std::shared_ptr<Providers::ISourceProviderVideoFrameSource> videoFrameSource;
     std::shared_ptr<void> guestParticipantSource;
     std::shared_ptr<void> liveCaptionSource;
-    std::shared_ptr<void> dataSource;
-    std::shared_ptr<void> platformChatSource;
+    std::shared_ptr<Providers::ISourceProviderDataSource> dataSource;
+    std::shared_ptr<Providers::ISourceProviderPlatformChatSource> platformChatSource;
     // Destruction removes the audio graph input even without an audio sink.
     bool ownsAudioInput = false;
     bool audioInputRegistered = false;

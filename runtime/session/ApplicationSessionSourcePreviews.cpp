@@ -242,11 +242,13 @@ RuntimeResult ApplicationSession::EnsureSourceProviderPreviewRuntimeBindingNoRef
         }
         binding.videoSinkFactory = std::make_shared<SourceProviderVideoSinkFactory>(graphicsSession.get());
         binding.videoFrameSource = std::make_shared<SourceProviderVideoFrameSource>(graphicsSession.get());
+        AttachIntegrationAdapters(binding);
 
         Providers::SourceProviderSessionSnapshot created;
         Providers::SourceProviderResult result = sourceProviderCatalog->CreateSession(
             source, settings, binding.videoSink.get(), binding.audioSink.get(), created, context,
-            binding.videoFrameSource.get(), binding.videoSinkFactory.get());
+            binding.videoFrameSource.get(), binding.videoSinkFactory.get(), binding.dataSource.get(),
+            binding.platformChatSource.get());
         if (result.Succeeded())
         {
             result = sourceProviderCatalog->ActivateSession(id, Providers::kSourceProviderLiveView);

@@ -681,18 +681,19 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
                                                 });
                 binding.audioInputRegistered = want;
             }
-            // The audio meter, guest participant, live caption, data and platform chat
-            // adapters join here as their services come to run in this process.
+            // The audio meter, guest participant and live caption adapters join here as
+            // their services come to run in this process.
             if (graphicsSession)
             {
                 binding.videoSinkFactory = std::make_shared<SourceProviderVideoSinkFactory>(graphicsSession.get());
                 binding.videoFrameSource = std::make_shared<SourceProviderVideoFrameSource>(graphicsSession.get());
             }
+            AttachIntegrationAdapters(binding);
             Providers::SourceProviderSessionSnapshot created;
-            const Providers::SourceProviderResult creation =
-                sourceProviderCatalog->CreateSession(*source, Providers::ToProviderSettings(source->settings),
-                                                     binding.videoSink.get(), binding.audioSink.get(), created, context,
-                                                     binding.videoFrameSource.get(), binding.videoSinkFactory.get());
+            const Providers::SourceProviderResult creation = sourceProviderCatalog->CreateSession(
+                *source, Providers::ToProviderSettings(source->settings), binding.videoSink.get(),
+                binding.audioSink.get(), created, context, binding.videoFrameSource.get(),
+                binding.videoSinkFactory.get(), binding.dataSource.get(), binding.platformChatSource.get());
             if (creation.Failed() && creation.code == 3)
             {
                 return SourceProviderResultToRuntime(creation);

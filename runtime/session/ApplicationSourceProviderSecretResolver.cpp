@@ -5,10 +5,7 @@
 namespace Orvex::Native::Runtime
 {
 
-namespace
-{
-
-OrvexRuntimeStatusCode RevealStatusCode(Core::CoreErrorCode code) noexcept
+OrvexRuntimeStatusCode SecretRevealStatusCode(Core::CoreErrorCode code) noexcept
 {
     switch (code)
     {
@@ -23,8 +20,6 @@ OrvexRuntimeStatusCode RevealStatusCode(Core::CoreErrorCode code) noexcept
         return ORVEX_RUNTIME_STATUS_FAILED;
     }
 }
-
-} // namespace
 
 ApplicationSourceProviderSecretResolver::ApplicationSourceProviderSecretResolver(
     Core::CoreSession* coreSession) noexcept
@@ -46,7 +41,7 @@ Providers::SourceProviderResult ApplicationSourceProviderSecretResolver::RevealS
         return Providers::OkProviderResult();
     }
     Providers::SourceProviderResult result =
-        Providers::MakeProviderResult(RevealStatusCode(core.code), core.message, core.detail, core.nativeCode);
+        Providers::MakeProviderResult(SecretRevealStatusCode(core.code), core.message, core.detail, core.nativeCode);
     // The key only names the sentence the filter left unchanged.
     if (result.message == core.message)
     {

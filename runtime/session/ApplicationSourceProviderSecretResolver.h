@@ -2,6 +2,8 @@
 
 #include "runtime/media/providers/SourceProvider.h"
 
+#include "foundation/core/CoreResult.h"
+
 namespace Orvex::Native::Core
 {
 class CoreSession;
@@ -9,6 +11,10 @@ class CoreSession;
 
 namespace Orvex::Native::Runtime
 {
+
+// The status code of a refused reveal: argument and state refusals are invalid
+// arguments, a missing secret is not found, everything else failed.
+OrvexRuntimeStatusCode SecretRevealStatusCode(Core::CoreErrorCode code) noexcept;
 
 // Lets source providers reveal a protected secret that their settings refer to by id
 // (a network input's password or passphrase) without holding the core session. The

@@ -1,5 +1,6 @@
 #include "runtime/abi/MediaProbeExports.h"
 #include "runtime/abi/ResolvedRuntime.h"
+#include "runtime/media/stingers/StingerDurations.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/RuntimeHandleRegistry.h"
 #include "tests/session/support/session_test_support.h"
@@ -280,6 +281,48 @@ TEST_F(MediaProbeExports, VideoProbesCheckStingerLengthsAndRefuseFilesWithoutPic
         }
         DisposeRuntimeStatus(status);
     }
+}
+
+TEST_F(MediaProbeExports, AMotionTemplateStingerIsProbedByTheStingerRulesWithoutTheMediaTools)
+{
+    const auto templet = folder_.Path() / "Sweep.OrvexTemplet";
+    std::ofstream(templet, std::ios::binary) << "not a media file";
+    const std::u16string path = Utf16(templet);
+
+    // Asked as a stinger, the template's own rules answer; the media tools never open it.
+    OrvexRuntimeVideoSourceProbeArgs stinger{sizeof(OrvexRuntimeVideoSourceProbeArgs), 0, path.c_str(), 1, 0};
+    OrvexRuntimeVideoSourceProbeResult result{};
+    result.size = sizeof(result);
+    result.width = 77;
+    OrvexRuntimeStatus status = orvex_runtime_video_source_probe(Handle(), &stinger, &result);
+    Orvex::Native::Media::StingerPreviewClipRequest request;
+    request.mediaPath = templet.wstring();
+    std::uint32_t milliseconds = 0;
+    const Orvex::Native::Media::MediaResult direct =
+        Orvex::Native::Media::ProbeStingerFixedDurationMilliseconds(request, milliseconds);
+    EXPECT_EQ(status.code, direct.Succeeded() ? ORVEX_RUNTIME_STATUS_SUCCESS
+                                              : Orvex::Native::Media::ToRuntimeStatusCode(direct.code));
+    if (direct.Failed())
+    {
+        EXPECT_EQ(StatusText(status), direct.message);
+        EXPECT_EQ(result.width, 77u);
+    }
+    else
+    {
+        EXPECT_EQ(result.hasAudio, 0u);
+        EXPECT_EQ(result.durationNanoseconds, std::uint64_t{milliseconds} * 1'000'000);
+    }
+    DisposeRuntimeStatus(status);
+
+    // As a plain video the same file goes to the media tools, which cannot read it.
+    OrvexRuntimeVideoSourceProbeArgs video{sizeof(OrvexRuntimeVideoSourceProbeArgs), 0, path.c_str(), 0, 0};
+    status = orvex_runtime_video_source_probe(Handle(), &video, &result);
+    EXPECT_NE(status.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    if (direct.Failed())
+    {
+        EXPECT_NE(StatusText(status), direct.message);
+    }
+    DisposeRuntimeStatus(status);
 }
 
 TEST_F(MediaProbeExports, DroppedMediaChecksItsSelectionAndReportsVideos)

@@ -1,5 +1,6 @@
 #include "runtime/integrations/chat/PlatformChatRecords.h"
 
+#include "foundation/text/Ascii.h"
 #include "foundation/text/WideClasses.h"
 
 namespace Orvex::Native::Integrations
@@ -41,6 +42,22 @@ std::wstring SourceFilterLabel(const PlatformChatSourceConfig& config)
         label.append(L" - ").append(name);
     }
     return label;
+}
+
+const PlatformChatProviderDescriptor* FindPlatformChatProvider(std::wstring_view accountSubtype) noexcept
+{
+    if (accountSubtype.empty())
+    {
+        return nullptr;
+    }
+    for (const PlatformChatProviderDescriptor& row : kPlatformChatProviders)
+    {
+        if (Core::Text::EqualsIgnoringAsciiCase<wchar_t>(row.accountSubtype, accountSubtype))
+        {
+            return &row;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace Orvex::Native::Integrations

@@ -286,4 +286,8 @@ std::wstring ProviderDisplayName(PlatformChatProviderKind kind);
 // "Platform - Source name", or the platform alone when the trimmed source name is empty.
 std::wstring SourceFilterLabel(const PlatformChatSourceConfig& config);
 
+// The provider row of a broadcast account subtype, matched without regard to ASCII case;
+// null for an empty or unknown subtype.
+const PlatformChatProviderDescriptor* FindPlatformChatProvider(std::wstring_view accountSubtype) noexcept;
+
 } // namespace Orvex::Native::Integrations

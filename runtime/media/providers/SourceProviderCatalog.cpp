@@ -257,7 +257,8 @@ SourceProviderResult SourceProviderCatalog::CreateSession(
     const Core::SourceDefinitionRecord& source, const SourceProviderSettings& settings,
     Av::IRuntimeVideoSink* videoSink, Av::IRuntimeAudioSink* audioSink, SourceProviderSessionSnapshot& outSnapshot,
     SourceProviderRuntimeRenderContext renderContext, ISourceProviderVideoFrameSource* videoFrameSource,
-    ISourceProviderVideoSinkFactory* videoSinkFactory)
+    ISourceProviderVideoSinkFactory* videoSinkFactory, const ISourceProviderDataSource* dataSource,
+    const ISourceProviderPlatformChatSource* platformChatSource)
 {
     if (source.id.empty() || source.provider_key.empty())
     {
@@ -301,6 +302,8 @@ SourceProviderResult SourceProviderCatalog::CreateSession(
     context.audioSink = audioSink;
     context.videoFrameSource = videoFrameSource;
     context.videoSinkFactory = videoSinkFactory;
+    context.dataSource = dataSource;
+    context.platformChatSource = platformChatSource;
     {
         std::lock_guard lock(mutex_);
         context.secretResolver = secretResolver_;

@@ -69,7 +69,9 @@ public:
                                        Av::IRuntimeAudioSink* audioSink, SourceProviderSessionSnapshot& outSnapshot,
                                        SourceProviderRuntimeRenderContext renderContext = {},
                                        ISourceProviderVideoFrameSource* videoFrameSource = nullptr,
-                                       ISourceProviderVideoSinkFactory* videoSinkFactory = nullptr);
+                                       ISourceProviderVideoSinkFactory* videoSinkFactory = nullptr,
+                                       const ISourceProviderDataSource* dataSource = nullptr,
+                                       const ISourceProviderPlatformChatSource* platformChatSource = nullptr);
     SourceProviderResult ValidateSettings(const Core::SourceDefinitionRecord& source,
                                           const SourceProviderSettings& settings,
                                           SourceProviderRuntimeRenderContext renderContext = {});
