@@ -246,7 +246,9 @@ TEST_F(MotionDocumentView, RecordsAreCheckedAfterTheHandle)
 {
     auto snapshot = Empty<OrvexRuntimeMotionTemplateDocumentSnapshot>();
     snapshot.size = 383;
-    EXPECT_EQ(Take(orvex_runtime_motion_get_document_snapshot(runtime, &snapshot)).message, kContract);
+    const OrvexLifecycleTest::Outcome small = Take(orvex_runtime_motion_get_document_snapshot(runtime, &snapshot));
+    EXPECT_EQ(small.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(small.message, kContract);
     EXPECT_EQ(snapshot.size, 383u);
     snapshot.size = 384;
     int marker = 0;
@@ -378,9 +380,18 @@ TEST_F(MotionSourceDescriptorView, RefusalsLeaveTheRecordEmpty)
     OrvexRuntimeHandle stale = runtime;
     stale.generation += 1;
     descriptor.size = 223;
-    EXPECT_EQ(Take(orvex_runtime_motion_get_source_descriptor(stale, 20, nullptr, &descriptor)).message, kContract);
-    EXPECT_EQ(Take(orvex_runtime_motion_get_source_descriptor(stale, 20, nullptr, nullptr)).message, kContract);
+    const OrvexLifecycleTest::Outcome small = Take(orvex_runtime_motion_get_source_descriptor(stale, 20, nullptr, &descriptor));
+    EXPECT_EQ(small.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(small.message, kContract);
     descriptor.size = 224;
+    int marker = 0;
+    descriptor.owner = &marker;
+    EXPECT_EQ(Code(orvex_runtime_motion_get_source_descriptor(stale, 20, nullptr, &descriptor)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(descriptor.owner, &marker);
+    descriptor.owner = nullptr;
+    EXPECT_EQ(Code(orvex_runtime_motion_get_source_descriptor(stale, 20, nullptr, nullptr)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
     EXPECT_EQ(Code(orvex_runtime_motion_get_source_descriptor(stale, 20, nullptr, &descriptor)),
               ORVEX_RUNTIME_STATUS_STALE_HANDLE);
     EXPECT_TRUE(IsEmpty(descriptor));
