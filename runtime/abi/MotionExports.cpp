@@ -1,5 +1,6 @@
 // The motion control exports: record checks, then the session's catalog, document
-// command and designer canvas methods.
+// command and designer canvas methods, the document and descriptor views and their
+// disposes.
 
 #include "orvex/runtime/motion.h"
 
@@ -7,6 +8,9 @@
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
+#include "runtime/abi/SnapshotDisposal.h"
+#include "runtime/abi/views/MotionDocumentView.h"
+#include "runtime/abi/views/MotionSourceDescriptorView.h"
 #include "runtime/motion/document/MotionTemplateDocument.h"
 #include "runtime/motion/session/MotionDesignerCanvas.h"
 #include "runtime/motionsources/MotionCustomEventValues.h"
@@ -342,4 +346,69 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_motion_execute_source_c
                                            return ToStatus(status);
                                        });
         });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_motion_get_source_descriptor(
+    OrvexRuntimeHandle runtime, uint32_t source_type, const OrvexRuntimeChar16* template_id,
+    OrvexRuntimeMotionSourceDescriptor* descriptor)
+{
+    return GuardStatusExport(
+        [&]
+        {
+            // Checked before the handle: a host holding a filled record learns that first.
+            if (!IsEmptyRecordOfSize(descriptor))
+            {
+                return Refused(L"Motion source descriptor output did not match the MT2 ABI contract.");
+            }
+            return WithResolvedRuntime(runtime,
+                                       [&](const std::shared_ptr<ApplicationSession>& session)
+                                       {
+                                           return PrepareMotionSourceDescriptorView(
+                                               *session, source_type, CopyOptionalWide(template_id), *descriptor,
+                                               false, nullptr);
+                                       });
+        });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_motion_get_document_snapshot(
+    OrvexRuntimeHandle runtime, OrvexRuntimeMotionTemplateDocumentSnapshot* snapshot)
+{
+    return WithSession(runtime, [&](ApplicationSession& session) { return ApplyWorkspaceMotionDocument(session, snapshot); });
+}
+
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_motion_get_document_delta(
+    OrvexRuntimeHandle runtime, OrvexRuntimeMotionTemplateDocumentDelta* delta)
+{
+    return WithSession(runtime, [&](ApplicationSession& session) { return ApplyWorkspaceMotionDelta(session, delta); });
+}
+
+extern "C" ORVEX_EXPORT void
+orvex_runtime_motion_document_snapshot_dispose(OrvexRuntimeMotionTemplateDocumentSnapshot* snapshot)
+{
+    DisposeOwnedRecord<OwnedMotionDocumentSnapshot>(snapshot);
+}
+
+extern "C" ORVEX_EXPORT void orvex_runtime_motion_document_delta_dispose(OrvexRuntimeMotionTemplateDocumentDelta* delta)
+{
+    DisposeOwnedRecord<OwnedMotionDocumentDelta>(delta);
+}
+
+extern "C" ORVEX_EXPORT void
+orvex_runtime_motion_source_descriptor_dispose(OrvexRuntimeMotionSourceDescriptor* descriptor)
+{
+    DisposeOwnedRecord<OwnedMotionSourceDescriptor>(descriptor);
+}
+
+extern "C" ORVEX_EXPORT void
+orvex_runtime_motion_template_descriptor_dispose(OrvexRuntimeMotionTemplateDescriptor* descriptor)
+{
+    DisposeRecordWithOwnedMembers(descriptor, sizeof(OrvexRuntimeMotionTemplateDescriptor),
+                                  &OrvexRuntimeMotionTemplateDescriptor::templateId,
+                                  &OrvexRuntimeMotionTemplateDescriptor::name,
+                                  &OrvexRuntimeMotionTemplateDescriptor::categoryPath,
+                                  &OrvexRuntimeMotionTemplateDescriptor::packagePath,
+                                  &OrvexRuntimeMotionTemplateDescriptor::format,
+                                  &OrvexRuntimeMotionTemplateDescriptor::resolutionPreset,
+                                  &OrvexRuntimeMotionTemplateDescriptor::previewName,
+                                  &OrvexRuntimeMotionTemplateDescriptor::preview);
 }

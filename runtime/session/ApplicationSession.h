@@ -112,7 +112,18 @@ struct MotionTemplateDesignerHitTestArgs;
 struct MotionTemplateDesignerHitTestResult;
 struct MotionTemplateDesignerDragBeginArgs;
 struct MotionTemplateDesignerDragUpdateArgs;
+struct MotionTemplateLibraryPage;
+struct MotionTemplateInstanceSaveDestination;
+struct MotionResult;
 } // namespace Orvex::Native::Motion
+namespace Orvex::Native::Runtime::Av
+{
+class IRuntimeVideoSink;
+} // namespace Orvex::Native::Runtime::Av
+namespace Orvex::Native::Graphics
+{
+struct MotionDesignerRenderState;
+} // namespace Orvex::Native::Graphics
 
 namespace Orvex::Native::Audio
 {
@@ -1059,6 +1070,27 @@ public:
     RuntimeResult CopyMotionTemplateDocumentSnapshot(Motion::MotionTemplateDocumentSnapshot& out) const;
     // Hands out the changes gathered since the previous delta.
     RuntimeResult CopyMotionTemplateDocumentDelta(Motion::MotionTemplateDocumentDelta& out) const;
+    // One page of a library folder with the in-use marks of the current workspace.
+    RuntimeResult CopyMotionTemplateLibraryPage(const std::wstring& folder, const std::optional<std::wstring>& cursor,
+                                                Motion::MotionTemplateLibraryPage& out) const;
+    // Saves a source's settings as a library template; `saved` receives its id.
+    RuntimeResult SaveMotionTemplateInstanceSettings(const std::wstring& templateId,
+                                                     const std::vector<Core::SourceSettingRecord>& settings,
+                                                     std::wstring& saved,
+                                                     const Motion::MotionTemplateInstanceSaveDestination* destination);
+    // Refreshes (no row) or re-selects the data row of the data source a motion template
+    // source of the active collection is bound to; code 4 when the binding is not there
+    // or names another data source than `expectedDataSourceId` (when not empty).
+    RuntimeResult ControlMotionSourceBinding(const std::wstring& sourceId, const std::wstring& collectionId,
+                                             const std::wstring& expectedDataSourceId, std::optional<int> row);
+    // The designer canvas as the render thread draws it; not valid without a motion session.
+    Graphics::MotionDesignerRenderState BuildMotionDesignerRenderStateSnapshot() const;
+    // Renders the open document without selection marks into the designer document sink
+    // and waits for the render thread.
+    RuntimeResult RequestMotionDesignerDocumentFrame();
+    // At shutdown, before graphics stop: the preview callback, the designer document sink
+    // and its frames, and the render-state provider go.
+    void ReleaseMotionDesignerRendering() noexcept;
 
     // Hover probes within 2 canvas units and 12 ms of the last answer are answered from
     // a cache. Drag updates are coalesced and applied on the render thread; the drag end
@@ -2269,6 +2301,13 @@ private:
     MotionDesignerDragStateRecord motionDesignerDrag;
     std::function<std::int64_t()> motionDesignerClock;
     mutable std::mutex motionDesignerStateMutex;
+    std::shared_ptr<Av::IRuntimeVideoSink> motionDesignerDocumentSink;
+    std::atomic<std::uint64_t> motionDesignerDocumentFrameSequence{0};
+    // The motion session's document preview renderer: one frame of the document drawn on
+    // the GPU and encoded as PNG.
+    Motion::MotionResult RenderMotionTemplateDocumentPreview(const Motion::MotionTemplateDocumentSnapshot& document,
+                                                             std::uint32_t width, std::uint32_t height,
+                                                             std::vector<std::uint8_t>& png) const;
     Core::Threading::AtomicSharedPtr<const Providers::SourceProviderGuestInfoTemplateSettingsSnapshot>
         sharedGuestInfoGraphic;
     std::shared_ptr<const Providers::SourceProviderGuestInfoTemplateSettingsSnapshot> savedGuestInfoGraphic;

@@ -2,11 +2,14 @@
 // image services the media area provides, and its template catalog refreshed.
 
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/graphics/renderstate/MotionDesignerRecords.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionMotionImages.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Orvex::Native::Runtime
 {
@@ -14,6 +17,8 @@ namespace
 {
 
 constexpr std::uint32_t kMotionStartupOrder = 18;
+// Before the graphics session stops.
+constexpr std::uint32_t kMotionDesignerShutdownOrder = 23;
 
 } // namespace
 
@@ -21,21 +26,43 @@ void ApplicationSession::StartMotionSession(StartupContext& context)
 {
     Motion::MotionSessionConfig config;
     config.RuntimeRoot = PayloadRoot();
+    // Saved templates and the built-in catalog get their preview pictures from the GPU.
+    config.PreviewRenderer = [this](const Motion::MotionTemplateDocumentSnapshot& document, std::uint32_t width,
+                                    std::uint32_t height, std::vector<std::uint8_t>& png)
+    { return RenderMotionTemplateDocumentPreview(document, width, height, png); };
     config.DecodeImageFile =
         [root = PayloadRoot()](const std::filesystem::path& file, Motion::Sources::MotionDocumentBgraFrame& frame,
                                std::wstring& error) { return DecodeMotionImageFile(root, file, frame, error); };
     config.ReadImageDimensions = &ReadMotionImageFileDimensions;
-    motionSession = std::make_unique<Motion::MotionSession>(std::move(config));
-    context.Mark(L"Motion session creation");
-    // A failed refresh stays in the catalog's status for the host to read.
-    motionSession->RefreshTemplateCatalog();
-    RefreshSharedGuestInfoGraphic();
-    context.Mark(L"Motion template catalog");
-    RefreshMotionDesignerSurfaceRenderSettings();
-    // A document opened later gets the format when it asks for it; nothing is open yet.
-    static_cast<void>(ApplyMotionTemplateAuthoringRenderSettingsIfMissing());
-    context.Mark(L"Motion and transition preview settings");
-    context.Mark(L"Built-in Motion template verification");
+    try
+    {
+        motionSession = std::make_unique<Motion::MotionSession>(std::move(config));
+        context.Mark(L"Motion session creation");
+        // A failed refresh stays in the catalog's status for the host to read.
+        motionSession->RefreshTemplateCatalog();
+        RefreshSharedGuestInfoGraphic();
+        context.Mark(L"Motion template catalog");
+        RefreshMotionDesignerSurfaceRenderSettings();
+        context.Mark(L"Motion and transition preview settings");
+        // Brings the built-in templates to the designer's format; a document opened later
+        // gets the format when it asks for it.
+        static_cast<void>(ApplyMotionTemplateAuthoringRenderSettingsIfMissing());
+        context.Mark(L"Built-in Motion template verification");
+        if (graphicsSession)
+        {
+            graphicsSession->SetMotionDesignerRenderStateProvider(
+                [this](std::uint64_t, double) { return BuildMotionDesignerRenderStateSnapshot(); });
+        }
+    }
+    catch (...)
+    {
+        if (graphicsSession)
+        {
+            graphicsSession->ClearMotionDesignerRenderStateProvider();
+        }
+        motionSession.reset();
+        throw;
+    }
 }
 
 void ApplicationSession::ResetMotionSession() noexcept
@@ -59,6 +86,13 @@ void AppendMotionSessionRows(ApplicationSessionTables& tables)
     stage.run = [](StartupContext& context) { context.Session().StartMotionSession(context); };
     stage.reset = [](ApplicationSession& session) { session.ResetMotionSession(); };
     tables.startup.push_back(std::move(stage));
+
+    ShutdownStep designer;
+    designer.order = kMotionDesignerShutdownOrder;
+    designer.name = L"Motion designer rendering";
+    designer.phase = ShutdownPhase::AfterDrain;
+    designer.run = [](ApplicationSession& session) { session.ReleaseMotionDesignerRendering(); };
+    tables.shutdown.push_back(std::move(designer));
 }
 
 } // namespace Orvex::Native::Runtime

@@ -5,6 +5,11 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/persistence/PersistenceSession.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/graphics/renderstate/MotionDesignerRecords.h"
+#include "runtime/integrations/IntegrationsSession.h"
+#include "runtime/motion/library/MotionTemplateLibrary.h"
+#include "runtime/session/ApplicationSessionMotionDocumentFrames.h"
 #include "runtime/motion/document/MotionTemplateDocument.h"
 #include "runtime/motion/session/MotionDesignerCanvas.h"
 #include "runtime/motion/session/MotionSession.h"
@@ -15,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,15 +33,20 @@ using namespace Orvex::Native::Runtime;
 using namespace OrvexSessionTest;
 namespace Core = Orvex::Native::Core;
 namespace Motion = Orvex::Native::Motion;
+namespace Graphics = Orvex::Native::Graphics;
+namespace Integrations = Orvex::Native::Integrations;
 
 class MotionDesignerFixture : public ::testing::Test
 {
 protected:
+    // Rows a suite needs beside the core, graphics and motion areas.
+    virtual void AddRows(ApplicationSessionTables&) {}
     void SetUp() override
     {
         environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
         ApplicationSessionTables tables = CoreAndGraphicsRows();
         AppendMotionSessionRows(tables);
+        AddRows(tables);
         session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
                                                         std::move(tables));
         ASSERT_NE(session_->CoreSession(), nullptr);
@@ -235,6 +247,47 @@ namespace
 
 class MotionTemplateControl : public MotionDesignerFixture
 {
+protected:
+    void AddRows(ApplicationSessionTables& tables) override
+    {
+        environment_.Set("HOME", folder_.Path().string());
+        AppendIntegrationsSessionRows(tables);
+    }
+    std::wstring ActiveCollection()
+    {
+        EXPECT_TRUE(CompleteShowSetup(*session_->CoreSession()));
+        return Core::ActiveCollectionId(*session_->CoreSession()->AcquireDomainState());
+    }
+    std::wstring AddMotionSource(const wchar_t* name, const std::vector<Core::SourceSettingRecord>& settings)
+    {
+        Core::SourceDefinitionRecord source;
+        EXPECT_TRUE(
+            session_->CoreSession()->CreateSourceDefinition(L"MotionTemplate", name, settings, source).Succeeded());
+        return source.id;
+    }
+    static Core::SourceSettingRecord Setting(const wchar_t* key, std::wstring text)
+    {
+        Core::SourceSettingRecord setting;
+        setting.key = key;
+        setting.value = Core::SettingValue::Text(std::move(text));
+        return setting;
+    }
+    // The first non-empty page of motion graphic templates.
+    Motion::MotionTemplateLibraryPage MotionGraphicPage()
+    {
+        Motion::MotionTemplateLibraryPage page;
+        EXPECT_TRUE(session_->CopyMotionTemplateLibraryPage(L"Motion Graphic", std::nullopt, page).Succeeded());
+        const std::vector<std::wstring> folders = page.Folders;
+        for (const std::wstring& folder : folders)
+        {
+            if (!page.Packages.empty())
+            {
+                break;
+            }
+            EXPECT_TRUE(session_->CopyMotionTemplateLibraryPage(L"Motion Graphic", folder, page).Succeeded());
+        }
+        return page;
+    }
 };
 
 TEST_F(MotionTemplateControl, LibraryDeletesNeedAPackage)
@@ -252,6 +305,205 @@ TEST_F(MotionTemplateControl, LibraryDeletesNeedAPackage)
     Motion::MotionTemplateCatalogSnapshot catalog;
     EXPECT_TRUE(session_->CopyMotionTemplateCatalogSnapshot(catalog).Succeeded());
     EXPECT_GE(session_->MotionCallCount(), 3u);
+}
+
+TEST_F(MotionTemplateControl, LibraryPagesMarkTheTemplatesTheWorkspaceUses)
+{
+    ActiveCollection();
+    const Motion::MotionTemplateLibraryPage before = MotionGraphicPage();
+    ASSERT_GE(before.Packages.size(), 2u);
+    for (const Motion::MotionTemplatePackageRecord& package : before.Packages)
+    {
+        EXPECT_FALSE(package.Referenced);
+    }
+    // Spaces around the id and another letter case still name the template.
+    std::wstring spelled = L"  " + before.Packages[0].TemplateId + L" ";
+    for (wchar_t& c : spelled)
+    {
+        c = static_cast<wchar_t>(std::towupper(c));
+    }
+    AddMotionSource(L"Lower third", {Setting(L"templateId", spelled)});
+    const std::uint64_t calls = session_->MotionCallCount();
+    const Motion::MotionTemplateLibraryPage after = MotionGraphicPage();
+    EXPECT_GT(session_->MotionCallCount(), calls);
+    ASSERT_EQ(after.Packages.size(), before.Packages.size());
+    for (const Motion::MotionTemplatePackageRecord& package : after.Packages)
+    {
+        EXPECT_EQ(package.Referenced, package.TemplateId == before.Packages[0].TemplateId)
+            << std::string(package.TemplateId.begin(), package.TemplateId.end());
+    }
+
+    Motion::MotionTemplateLibraryPage refused;
+    EXPECT_EQ(session_->CopyMotionTemplateLibraryPage(L"no such kind", std::nullopt, refused).code,
+              RuntimeCode::InvalidArgument);
+}
+
+TEST_F(MotionTemplateControl, InstanceSettingsBecomeALibraryTemplate)
+{
+    ActiveCollection();
+    const Motion::MotionTemplateLibraryPage page = MotionGraphicPage();
+    ASSERT_FALSE(page.Packages.empty());
+    Motion::MotionTemplateInstanceSaveDestination destination;
+    destination.LibraryKind = L"Motion Graphic";
+    destination.Name = L"Saved copy";
+    std::wstring saved;
+    const RuntimeResult result =
+        session_->SaveMotionTemplateInstanceSettings(page.Packages[0].TemplateId, {}, saved, &destination);
+    ASSERT_TRUE(result.Succeeded()) << std::string(result.message.begin(), result.message.end());
+    EXPECT_FALSE(saved.empty());
+    EXPECT_NE(saved, page.Packages[0].TemplateId);
+    Motion::MotionTemplateCatalogSnapshot catalog;
+    ASSERT_TRUE(session_->CopyMotionTemplateCatalogSnapshot(catalog).Succeeded());
+    bool found = false;
+    for (const Motion::MotionTemplatePackageRecord& package : catalog.Packages)
+    {
+        found = found || package.TemplateId == saved;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(MotionTemplateControl, BindingControlFollowsTheBoundDataSource)
+{
+    const std::wstring collection = ActiveCollection();
+    const std::filesystem::path table = folder_.Path() / "scores.csv";
+    std::ofstream(table) << "team,score\nRed,1\nBlue,2\nGreen,3\n";
+    Integrations::DataSourceDefinition definition;
+    definition.collectionId = collection;
+    definition.name = L"Scores";
+    definition.kind = Integrations::DataSourceKind::Csv;
+    definition.path = table;
+    ASSERT_NE(session_->IntegrationsSession(), nullptr);
+    Integrations::DataSourceSnapshot created;
+    const Integrations::IntegrationStatus upserted =
+        session_->IntegrationsSession()->UpsertDataSource(definition, &created);
+    ASSERT_TRUE(upserted.Succeeded()) << std::string(upserted.detail.begin(), upserted.detail.end()) << " "
+                                      << std::string(upserted.message.begin(), upserted.message.end());
+    const std::wstring dataSource = created.definition.id;
+    ASSERT_FALSE(dataSource.empty());
+    const auto selectedRow = [&]
+    {
+        for (const Integrations::DataSourceSnapshot& source :
+             session_->IntegrationsSession()->Snapshot(collection, 0).dataSources)
+        {
+            if (source.definition.id == dataSource)
+            {
+                return source.selectedRow;
+            }
+        }
+        return -2;
+    };
+
+    const std::wstring bound =
+        AddMotionSource(L"Bound", {Setting(L"dataSource.mode", L"dataBinding"), Setting(L"dataBinding.sourceId", dataSource)});
+    const std::wstring manual =
+        AddMotionSource(L"Manual", {Setting(L"dataSource.mode", L"manual"), Setting(L"dataBinding.sourceId", dataSource)});
+    struct Case
+    {
+        std::wstring source;
+        std::wstring collection;
+        std::wstring expected;
+    };
+    const Case refusals[] = {
+        {L"", collection, L""},
+        {bound, L"", L""},
+        {bound, L"other-collection", L""},
+        {manual, collection, L""},
+        {bound, collection, L"other-source"},
+        {L"no-such-source", collection, L""},
+    };
+    for (const Case& item : refusals)
+    {
+        const RuntimeResult refused = session_->ControlMotionSourceBinding(item.source, item.collection, item.expected, 2);
+        EXPECT_EQ(refused.code, RuntimeCode::NotFound);
+        EXPECT_EQ(refused.message, L"The Motion data binding is unavailable or has changed.");
+    }
+    EXPECT_NE(selectedRow(), 2) << "a refused control selects nothing";
+
+    ASSERT_TRUE(session_->ControlMotionSourceBinding(bound, collection, dataSource, 2).Succeeded());
+    EXPECT_EQ(selectedRow(), 2);
+    ASSERT_TRUE(session_->ControlMotionSourceBinding(bound, collection, L"", std::nullopt).Succeeded());
+    EXPECT_EQ(selectedRow(), 2);
+}
+
+TEST_F(MotionDesignerCanvas, DocumentFramesGoToTheDesignerDocumentSink)
+{
+    EXPECT_EQ(MotionDesignerDocumentFrameInterval(30000, 1001), 33'366'666u);
+    EXPECT_EQ(MotionDesignerDocumentFrameInterval(60, 1), 16'666'666u);
+    EXPECT_EQ(MotionDesignerDocumentFrameInterval(4'000'000'000u, 1), 1u);
+    EXPECT_EQ(MotionDesignerDocumentFrameInterval(0, 1), 1u);
+
+    SelectedElement();
+    const Motion::MotionTemplateDocumentSnapshot document = Document();
+    ASSERT_TRUE(document.AuthoringRenderSettings.Configured);
+    // The render thread's view of the canvas keeps the selection; document frames do not.
+    const Graphics::MotionDesignerRenderState state = session_->BuildMotionDesignerRenderStateSnapshot();
+    EXPECT_TRUE(state.valid);
+    EXPECT_EQ(state.canvasWidth, document.Width);
+    EXPECT_FALSE(state.selectedNodeIds.empty());
+
+    for (int request = 0; request < 2; ++request)
+    {
+        const RuntimeResult requested = session_->RequestMotionDesignerDocumentFrame();
+        ASSERT_TRUE(requested.Succeeded()) << std::string(requested.message.begin(), requested.message.end());
+    }
+    const std::wstring sink = L"__orvex.motion.designer.document";
+    std::uint64_t submissions = 0;
+    for (const Graphics::SourceFrameCacheSourceSnapshot& source : session_->GraphicsSession()->SourceFrameCacheSnapshot())
+    {
+        submissions += source.sourceId == sink ? source.gpuSubmissions + source.cpuSubmissions : 0;
+    }
+    EXPECT_EQ(submissions, 2u) << "both frames went into the one sink";
+    Graphics::CachedSourceVideoFrame frame;
+    ASSERT_TRUE(session_->GraphicsSession()->TryReadLatestSourceVideoFrame(sink, frame));
+    EXPECT_EQ(frame.format.width, document.AuthoringRenderSettings.OutputWidth);
+    EXPECT_EQ(frame.format.height, document.AuthoringRenderSettings.OutputHeight);
+    EXPECT_EQ(frame.duration.value * 1'000'000'000ll / frame.duration.timebaseDenominator *
+                  frame.duration.timebaseNumerator,
+              static_cast<std::int64_t>(MotionDesignerDocumentFrameInterval(
+                  document.AuthoringRenderSettings.FrameRateNumerator,
+                  document.AuthoringRenderSettings.FrameRateDenominator)));
+}
+
+TEST_F(MotionDesignerCanvas, DocumentPreviewsAreDrawnAtTheAskedSize)
+{
+    SelectedElement();
+    // Saving a package draws its preview: the motion session asks the GPU renderer.
+    const std::filesystem::path package = folder_.Path() / "saved.orvextemplet";
+    Motion::MotionTemplateDocumentCommand save;
+    save.Kind = 15;
+    save.Argument = package.wstring();
+    const RuntimeResult saved = session_->ExecuteMotionTemplateDocumentCommand(save);
+    ASSERT_TRUE(saved.Succeeded()) << std::string(saved.message.begin(), saved.message.end());
+    EXPECT_TRUE(std::filesystem::exists(package));
+
+    const std::filesystem::path png = folder_.Path() / "frame.png";
+    Motion::MotionTemplateDocumentCommand exportPng;
+    exportPng.Kind = 79;
+    exportPng.Argument = png.wstring();
+    const RuntimeResult exported = session_->ExecuteMotionTemplateDocumentCommand(exportPng);
+    ASSERT_TRUE(exported.Succeeded()) << std::string(exported.message.begin(), exported.message.end());
+    std::ifstream file(png, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 24u);
+    EXPECT_EQ(bytes[1], 'P');
+    const auto big = [&](std::size_t at)
+    { return (bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3]; };
+    const Motion::MotionTemplateDocumentSnapshot document = Document();
+    EXPECT_EQ(static_cast<std::uint32_t>(big(16)), document.Width);
+    EXPECT_EQ(static_cast<std::uint32_t>(big(20)), document.Height);
+}
+
+TEST_F(MotionDesignerCanvas, DocumentFramesNeedTheDocumentsFormat)
+{
+    // A blank codec preset leaves the designer without a format; a new document then
+    // has none and no frame can be drawn of it.
+    ASSERT_TRUE(
+        session_->CoreSession()->SetSettingValue(L"designer.codecProfileId", Core::SettingValue::Text(L"   ")).Succeeded());
+    session_->RefreshMotionDesignerSurfaceRenderSettings();
+    EXPECT_EQ(Command(1).message, L"Motion template designer render settings are incomplete.");
+    const RuntimeResult refused = session_->RequestMotionDesignerDocumentFrame();
+    EXPECT_EQ(refused.code, RuntimeCode::InvalidArgument);
+    EXPECT_EQ(refused.message, L"Viruzi Dedovazu document render settings are incomplete.");
 }
 
 } // namespace
