@@ -26,10 +26,6 @@ void ApplicationSession::StartMotionSession(StartupContext& context)
 {
     Motion::MotionSessionConfig config;
     config.RuntimeRoot = PayloadRoot();
-    // Saved templates and the built-in catalog get their preview pictures from the GPU.
-    config.PreviewRenderer = [this](const Motion::MotionTemplateDocumentSnapshot& document, std::uint32_t width,
-                                    std::uint32_t height, std::vector<std::uint8_t>& png)
-    { return RenderMotionTemplateDocumentPreview(document, width, height, png); };
     config.DecodeImageFile =
         [root = PayloadRoot()](const std::filesystem::path& file, Motion::Sources::MotionDocumentBgraFrame& frame,
                                std::wstring& error) { return DecodeMotionImageFile(root, file, frame, error); };

@@ -12,6 +12,7 @@
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/DocumentPreviewRenderer.h"
 #include "runtime/session/ApplicationSessionMotionDocumentFrames.h"
 #include "runtime/session/ApplicationSessionDisplaysScreenshot.h"
 #include "runtime/session/MotionRuntimeStatus.h"
@@ -184,26 +185,7 @@ Motion::MotionResult ApplicationSession::RenderMotionTemplateDocumentPreview(
         {
             return PreviewFailure(L"native.ApplicationSession.0a292aa62ad2");
         }
-        const std::uint32_t frameWidth = frame.description.width;
-        const std::uint32_t frameHeight = frame.description.height;
-        const std::uint64_t stride = frame.cpuRowBytes;
-        if (static_cast<std::uint32_t>(frame.description.pixelFormat) != kBgra8 || frameWidth == 0 ||
-            frameHeight == 0 || stride < static_cast<std::uint64_t>(frameWidth) * 4 ||
-            frame.cpuPixels.size() < stride * frameHeight)
-        {
-            return PreviewFailure(L"native.ApplicationSession.0a292aa62ad2");
-        }
-        std::vector<std::byte> encoded;
-        const Core::Image::PngWriteResult written = Core::Image::EncodeBgra8(
-            std::as_bytes(std::span(frame.cpuPixels.data(), static_cast<std::size_t>(stride * frameHeight))),
-            frameWidth, frameHeight, static_cast<unsigned>(stride), encoded, Core::Image::PngInputAlpha::Premultiplied);
-        if (!written.succeeded)
-        {
-            return PreviewFailure(L"native.65e4ec01b1d58972", static_cast<std::uint32_t>(written.code));
-        }
-        png.resize(encoded.size());
-        std::memcpy(png.data(), encoded.data(), encoded.size());
-        return Motion::OkMotionResult();
+        return EncodeDocumentPreviewFrame(frame, png);
     }
     catch (const Graphics::GraphicsException& exception)
     {

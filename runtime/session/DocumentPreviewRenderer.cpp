@@ -23,52 +23,6 @@ Motion::MotionResult PreviewFailure(std::wstring_view key, std::uint32_t nativeC
     return Motion::MakeLocalizedMotionResult(Motion::MotionErrorCode::Unavailable, key, {}, nativeCode);
 }
 
-Motion::MotionResult RenderDocumentPreview(Graphics::GraphicsSession* graphics,
-                                           const Motion::MotionTemplateDocumentSnapshot& document, std::uint32_t width,
-                                           std::uint32_t height, std::vector<std::uint8_t>& png)
-{
-    if (graphics == nullptr)
-    {
-        return PreviewFailure(L"native.ApplicationSession.ea6a802f9fb5");
-    }
-    try
-    {
-        Motion::MotionDesignerRenderSnapshot snapshot =
-            Motion::Sources::BuildMotionTemplateDocumentRenderSnapshot(document, width, height, {}, false);
-        if (snapshot.Result.Failed())
-        {
-            return snapshot.Result;
-        }
-        Graphics::MotionDesignerRenderState state = Graphics::BuildMotionDesignerRenderState(std::move(snapshot));
-        // A preview shows the document as a source renders it.
-        state.designerDocumentFlag = false;
-        state.selectedNodeIds.clear();
-        for (auto& element : state.elements)
-        {
-            element.selected = false;
-        }
-        if (!state.valid)
-        {
-            return PreviewFailure(L"native.ApplicationSession.f4f9749d6d1e");
-        }
-        const Graphics::GraphicsOutputVideoFrame frame =
-            graphics->CaptureMotionDesignerDocumentFrame(std::move(state), width, height);
-        return EncodeDocumentPreviewFrame(frame, png);
-    }
-    catch (const Graphics::GraphicsException& failure)
-    {
-        png.clear();
-        Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Error, L"Motion template GPU preview",
-                                                     Core::Security::Utf8ToWide(failure.what()));
-        return PreviewFailure(L"native.ApplicationSession.8844bd573cee");
-    }
-    catch (...)
-    {
-        png.clear();
-        return PreviewFailure(L"native.ApplicationSession.139367c035ed");
-    }
-}
-
 } // namespace
 
 Motion::MotionResult EncodeDocumentPreviewFrame(const Graphics::GraphicsOutputVideoFrame& frame,
@@ -94,13 +48,6 @@ Motion::MotionResult EncodeDocumentPreviewFrame(const Graphics::GraphicsOutputVi
     png.resize(encoded.size());
     std::memcpy(png.data(), encoded.data(), encoded.size());
     return Motion::OkMotionResult();
-}
-
-Motion::MotionPreviewRenderer MakeDocumentPreviewRenderer(Graphics::GraphicsSession* graphics)
-{
-    return [graphics](const Motion::MotionTemplateDocumentSnapshot& document, std::uint32_t width,
-                      std::uint32_t height, std::vector<std::uint8_t>& png)
-    { return RenderDocumentPreview(graphics, document, width, height, png); };
 }
 
 } // namespace Orvex::Native::Runtime

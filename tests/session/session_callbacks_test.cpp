@@ -78,16 +78,6 @@ TEST(DocumentPreviewFrame, AGoodFrameBecomesAPngOfItsSizeAndABadOneLeavesNothing
     }
 }
 
-TEST(DocumentPreviewRenderer, WithoutAGraphicsSessionEveryPreviewIsUnavailable)
-{
-    const Motion::MotionPreviewRenderer renderer = MakeDocumentPreviewRenderer(nullptr);
-    std::vector<std::uint8_t> png;
-    const Motion::MotionResult result = renderer({}, 64, 36, png);
-    EXPECT_EQ(result.Code, Motion::MotionErrorCode::Unavailable);
-    EXPECT_EQ(result.MessageKey, L"native.ApplicationSession.ea6a802f9fb5");
-    EXPECT_TRUE(png.empty());
-}
-
 class CacheMaintenance : public testing::Test
 {
 protected:
