@@ -24,12 +24,6 @@ IntegrationStatus Refused(std::wstring_view key)
     return MakeLocalizedIntegrationStatus(IntegrationStatusCode::ServiceUnavailable, key);
 }
 
-bool IsDigits(std::wstring_view text, std::size_t maximum)
-{
-    return !text.empty() && text.size() <= maximum &&
-           std::all_of(text.begin(), text.end(), Core::Text::IsAsciiDigit<wchar_t>);
-}
-
 std::uint32_t PermissionBit(PlatformChatModerationAction action)
 {
     switch (action)
@@ -89,7 +83,7 @@ std::wstring_view XRequest(const PlatformChatMessageSnapshot& message, PlatformC
 {
     if (broadcastId.empty() || broadcastId.size() > 24 ||
         !std::all_of(broadcastId.begin(), broadcastId.end(), Core::Text::IsAsciiAlphanumeric<wchar_t>) ||
-        !IsDigits(message.platformMessageId, 64))
+        !IsDigitId(message.platformMessageId, 64))
     {
         return L"platformChat.moderation.invalidXMessage";
     }
@@ -100,7 +94,7 @@ std::wstring_view XRequest(const PlatformChatMessageSnapshot& message, PlatformC
         return {};
     }
     const std::wstring user = WithoutPrefix(message.authorId, L"x:");
-    if (!IsDigits(user, 64))
+    if (!IsDigitId(user, 64))
     {
         return L"platformChat.moderation.invalidXUser";
     }

@@ -84,11 +84,6 @@ template <typename Predicate> bool AllOf(std::wstring_view text, Predicate predi
     return true;
 }
 
-bool IsDigits(std::wstring_view text, std::size_t maximum)
-{
-    return !text.empty() && text.size() <= maximum && AllOf(text, Core::Text::IsAsciiDigit<wchar_t>);
-}
-
 std::wstring DestinationKey(const PlatformChatSourceConfig& config, std::wstring_view resolvedChatId,
                             std::wstring_view sourceId)
 {
@@ -294,7 +289,7 @@ IntegrationStatus SendKickChatMessage(const PlatformChatSourceConfig& config, st
         return MakeLocalizedIntegrationStatus(IntegrationStatusCode::ServiceUnavailable,
                                               L"native.AccountPlatformChat.SendKickChatMessage.d044ea501a72");
     }
-    if (!IsDigits(config.providerAccountId, 64))
+    if (!IsDigitId(config.providerAccountId, 64))
     {
         return MakeLocalizedIntegrationStatus(IntegrationStatusCode::InvalidArgument,
                                               L"native.AccountPlatformChat.SendKickChatMessage.a7f23285cbb9");

@@ -6,6 +6,7 @@
 #include "foundation/text/WideClasses.h"
 #include "runtime/integrations/IntegrationsClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -218,6 +219,28 @@ std::wstring JsonStringValue(const JsonValue& object, std::string_view name)
         Core::Text::TryUtf8ToWide(*utf8, text);
     }
     return text;
+}
+
+const JsonValue* JsonMemberOf(const JsonValue* object, std::string_view name)
+{
+    return object != nullptr ? Member(*object, name) : nullptr;
+}
+
+std::wstring JsonText(const JsonValue* value)
+{
+    const std::string* utf8 = value != nullptr ? value->String() : nullptr;
+    std::wstring wide;
+    if (utf8 == nullptr || !Core::Text::TryUtf8ToWide(*utf8, wide))
+    {
+        wide.clear();
+    }
+    return wide;
+}
+
+bool IsDigitId(std::wstring_view text, std::size_t maximum)
+{
+    return !text.empty() && text.size() <= maximum &&
+           std::all_of(text.begin(), text.end(), Core::Text::IsAsciiDigit<wchar_t>);
 }
 
 bool JsonBooleanValue(const JsonValue& object, std::string_view name, bool fallback)

@@ -51,6 +51,13 @@ bool ParseJsonObject(std::string_view text, Core::Security::JsonValue& value, st
 // Members are found without regard to ASCII case. A missing member, or one of another
 // type, gives the empty text or the fallback.
 std::wstring JsonStringValue(const Core::Security::JsonValue& object, std::string_view name);
+// The member `name` of `object` (null when `object` is) matched without regard to ASCII
+// case, or null.
+const Core::Security::JsonValue* JsonMemberOf(const Core::Security::JsonValue* object, std::string_view name);
+// A JSON string as wide text; empty for a missing value, another kind or bad UTF-8.
+std::wstring JsonText(const Core::Security::JsonValue* value);
+// A platform's numeric id: a non-empty run of at most `maximum` ASCII digits.
+bool IsDigitId(std::wstring_view text, std::size_t maximum = 64);
 // A Boolean, or an integer read as "not zero".
 bool JsonBooleanValue(const Core::Security::JsonValue& object, std::string_view name, bool fallback);
 // An integer; a number truncated toward zero; a string's leading "-"? digits.

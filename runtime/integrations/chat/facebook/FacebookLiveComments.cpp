@@ -29,27 +29,6 @@ constexpr std::uint64_t kWindowOverlapSeconds = 10;
 constexpr std::uint32_t kRequestTimeoutMs = 15000;
 constexpr std::wstring_view kGraphVersion = L"/v26.0/";
 
-bool IsDigits(std::wstring_view text)
-{
-    return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), Core::Text::IsAsciiDigit<wchar_t>);
-}
-
-const JsonValue* Member(const JsonValue* object, std::string_view name)
-{
-    return object != nullptr ? object->FindInsensitive(name) : nullptr;
-}
-
-std::wstring Text(const JsonValue* value)
-{
-    const std::string* text = value != nullptr ? value->String() : nullptr;
-    std::wstring wide;
-    if (text == nullptr || !Core::Text::TryUtf8ToWide(*text, wide))
-    {
-        wide.clear();
-    }
-    return wide;
-}
-
 void SetStatus(PlatformChatRefreshResult& result, std::wstring_view key)
 {
     const IntegrationStatus status = MakeLocalizedIntegrationStatus(IntegrationStatusCode::ServiceUnavailable, key);
@@ -69,7 +48,7 @@ PlatformChatRefreshResult RefreshFacebookChatSource(const PlatformChatRefreshWor
     result.nextRefreshAt = now + kPollSeconds;
 
     const std::wstring& liveVideoId = item.config.broadcastId;
-    if (!IsDigits(liveVideoId))
+    if (!IsDigitId(liveVideoId))
     {
         SetStatus(result, L"native.AccountPlatformChat.RefreshFacebookChatSource.7673f0ad726c");
         return result;
@@ -99,8 +78,8 @@ PlatformChatRefreshResult RefreshFacebookChatSource(const PlatformChatRefreshWor
             JsonValue body;
             const bool refusedToken =
                 Core::Security::ParseJson(response.body, body, error, kChatJsonParseLimitBytes) &&
-                body.ObjectValue() != nullptr && Member(&body, "error") != nullptr &&
-                JsonIntegerValue(*Member(&body, "error"), "code", 0) == 190;
+                body.ObjectValue() != nullptr && JsonMemberOf(&body, "error") != nullptr &&
+                JsonIntegerValue(*JsonMemberOf(&body, "error"), "code", 0) == 190;
             result.authenticationExpired = response.status == 401 || refusedToken;
             result.nextRefreshAt = now + (response.status == 429 ? kRateLimitedRetrySeconds : kFailureRetrySeconds);
             Core::Security::SecureClear(response.body);
@@ -123,13 +102,13 @@ PlatformChatRefreshResult RefreshFacebookChatSource(const PlatformChatRefreshWor
         {
             return result;
         }
-        const JsonValue* id = Member(Member(&ready, "video"), "id");
-        std::wstring videoId = Text(id);
+        const JsonValue* id = JsonMemberOf(JsonMemberOf(&ready, "video"), "id");
+        std::wstring videoId = JsonText(id);
         if (videoId.empty() && id != nullptr && id->Integer() != nullptr)
         {
             videoId = std::to_wstring(*id->Integer());
         }
-        if (!IsDigits(videoId))
+        if (!IsDigitId(videoId))
         {
             result.resolvedChatId.clear();
             SetStatus(result, L"native.AccountPlatformChat.RefreshFacebookChatSource.0cd778583042");
@@ -143,7 +122,7 @@ PlatformChatRefreshResult RefreshFacebookChatSource(const PlatformChatRefreshWor
     if (const std::size_t bar = item.readCursor.find(L'|'); bar != std::wstring::npos)
     {
         const std::wstring stored = item.readCursor.substr(0, bar);
-        if (IsDigits(stored))
+        if (IsDigitId(stored))
         {
             const std::string digits(stored.begin(), stored.end());
             std::uint64_t value = 0;
@@ -170,7 +149,7 @@ PlatformChatRefreshResult RefreshFacebookChatSource(const PlatformChatRefreshWor
     {
         return result;
     }
-    const JsonValue::Array* comments = Core::Security::JsonArrayValue(Member(&page, "data"));
+    const JsonValue::Array* comments = Core::Security::JsonArrayValue(JsonMemberOf(&page, "data"));
     if (comments == nullptr)
     {
         SetStatus(result, L"native.AccountPlatformChat.RefreshFacebookChatSource.fb07aa2e97dc");
@@ -178,23 +157,23 @@ PlatformChatRefreshResult RefreshFacebookChatSource(const PlatformChatRefreshWor
     }
     for (const JsonValue& comment : *comments)
     {
-        const std::wstring id = Text(Member(&comment, "id"));
+        const std::wstring id = JsonText(JsonMemberOf(&comment, "id"));
         if (id.empty())
         {
             continue;
         }
-        const JsonValue* from = Member(&comment, "from");
+        const JsonValue* from = JsonMemberOf(&comment, "from");
         PlatformChatMessageSnapshot message = MakePlatformChatMessage(
-            item.config, id, Text(Member(from, "name")), Text(Member(&comment, "message")),
-            PlatformChatMessageKind::Text, ParseIso8601Utc(Text(Member(&comment, "created_time")), requestedAt));
-        message.authorId = L"facebook:" + Text(Member(from, "id"));
-        message.authorProfileImageUrl = Text(Member(Member(Member(from, "picture"), "data"), "url"));
+            item.config, id, JsonText(JsonMemberOf(from, "name")), JsonText(JsonMemberOf(&comment, "message")),
+            PlatformChatMessageKind::Text, ParseIso8601Utc(JsonText(JsonMemberOf(&comment, "created_time")), requestedAt));
+        message.authorId = L"facebook:" + JsonText(JsonMemberOf(from, "id"));
+        message.authorProfileImageUrl = JsonText(JsonMemberOf(JsonMemberOf(JsonMemberOf(from, "picture"), "data"), "url"));
         result.messages.push_back(std::move(message));
     }
 
-    const JsonValue* paging = Member(&page, "paging");
-    const std::wstring next = Text(Member(paging, "next"));
-    const std::wstring nextAfter = Text(Member(Member(paging, "cursors"), "after"));
+    const JsonValue* paging = JsonMemberOf(&page, "paging");
+    const std::wstring next = JsonText(JsonMemberOf(paging, "next"));
+    const std::wstring nextAfter = JsonText(JsonMemberOf(JsonMemberOf(paging, "cursors"), "after"));
     if (!next.empty())
     {
         if (nextAfter.empty() || nextAfter == after)

@@ -29,27 +29,6 @@ constexpr std::uint64_t kPageSize = 100;
 constexpr std::uint64_t kLastSearchStart = 9899;
 constexpr std::uint32_t kRequestTimeoutMs = 15000;
 
-bool IsDigits(std::wstring_view text)
-{
-    return !text.empty() && text.size() <= 64 && std::all_of(text.begin(), text.end(), Core::Text::IsAsciiDigit<wchar_t>);
-}
-
-const JsonValue* Member(const JsonValue* object, std::string_view name)
-{
-    return object != nullptr ? object->FindInsensitive(name) : nullptr;
-}
-
-std::wstring Text(const JsonValue* value)
-{
-    const std::string* text = value != nullptr ? value->String() : nullptr;
-    std::wstring wide;
-    if (text == nullptr || !Core::Text::TryUtf8ToWide(*text, wide))
-    {
-        wide.clear();
-    }
-    return wide;
-}
-
 void SetStatus(PlatformChatRefreshResult& result, std::wstring_view key)
 {
     const IntegrationStatus status = MakeLocalizedIntegrationStatus(IntegrationStatusCode::ServiceUnavailable, key);
@@ -59,7 +38,7 @@ void SetStatus(PlatformChatRefreshResult& result, std::wstring_view key)
 
 std::uint64_t PagingStart(std::wstring_view cursor)
 {
-    if (!IsDigits(cursor))
+    if (!IsDigitId(cursor))
     {
         return 0;
     }
@@ -87,7 +66,7 @@ PlatformChatRefreshResult RefreshLinkedInChatSource(const PlatformChatRefreshWor
         result.nextRefreshAt = now + kFailureRetrySeconds;
         return result;
     }
-    if (!IsDigits(config.broadcastId))
+    if (!IsDigitId(config.broadcastId))
     {
         SetStatus(result, L"native.AccountPlatformChat.RefreshLinkedInChatSource.6caa146a1fff");
         return result;
@@ -137,7 +116,7 @@ PlatformChatRefreshResult RefreshLinkedInChatSource(const PlatformChatRefreshWor
         {
             return result;
         }
-        const JsonValue::Array* posts = Core::Security::JsonArrayValue(Member(&answer, "elements"));
+        const JsonValue::Array* posts = Core::Security::JsonArrayValue(JsonMemberOf(&answer, "elements"));
         if (posts == nullptr)
         {
             SetStatus(result, L"native.AccountPlatformChat.RefreshLinkedInChatSource.2963158eb670");
@@ -146,22 +125,22 @@ PlatformChatRefreshResult RefreshLinkedInChatSource(const PlatformChatRefreshWor
         const std::wstring wanted = L"urn:li:liveVideo:" + config.broadcastId;
         for (const JsonValue& post : *posts)
         {
-            if (Text(Member(&post, "author")) != member)
+            if (JsonText(JsonMemberOf(&post, "author")) != member)
             {
                 continue;
             }
-            const JsonValue* share = Member(Member(&post, "specificContent"), "com.linkedin.ugc.ShareContent");
-            const JsonValue::Array* media = Core::Security::JsonArrayValue(Member(share, "media"));
+            const JsonValue* share = JsonMemberOf(JsonMemberOf(&post, "specificContent"), "com.linkedin.ugc.ShareContent");
+            const JsonValue::Array* media = Core::Security::JsonArrayValue(JsonMemberOf(share, "media"));
             if (media == nullptr)
             {
                 continue;
             }
             for (const JsonValue& entry : *media)
             {
-                if (Text(Member(&entry, "media")) == wanted)
+                if (JsonText(JsonMemberOf(&entry, "media")) == wanted)
                 {
                     // The last match wins.
-                    result.resolvedChatId = Text(Member(&post, "id"));
+                    result.resolvedChatId = JsonText(JsonMemberOf(&post, "id"));
                 }
             }
         }
@@ -180,7 +159,7 @@ PlatformChatRefreshResult RefreshLinkedInChatSource(const PlatformChatRefreshWor
     {
         return result;
     }
-    const JsonValue::Array* comments = Core::Security::JsonArrayValue(Member(&answer, "elements"));
+    const JsonValue::Array* comments = Core::Security::JsonArrayValue(JsonMemberOf(&answer, "elements"));
     if (comments == nullptr)
     {
         SetStatus(result, L"native.AccountPlatformChat.RefreshLinkedInChatSource.ad582c6c5ae9");
@@ -188,21 +167,21 @@ PlatformChatRefreshResult RefreshLinkedInChatSource(const PlatformChatRefreshWor
     }
     for (const JsonValue& comment : *comments)
     {
-        const std::wstring id = Text(Member(&comment, "commentUrn"));
+        const std::wstring id = JsonText(JsonMemberOf(&comment, "commentUrn"));
         if (id.empty())
         {
             continue;
         }
         std::uint64_t created = now;
-        if (const JsonValue* stamp = Member(&comment, "created"); stamp != nullptr && stamp->ObjectValue() != nullptr)
+        if (const JsonValue* stamp = JsonMemberOf(&comment, "created"); stamp != nullptr && stamp->ObjectValue() != nullptr)
         {
             const std::int64_t milliseconds = JsonIntegerValue(*stamp, "time", 0);
             created = milliseconds > 0 ? static_cast<std::uint64_t>(milliseconds) / 1000 : 0;
         }
         PlatformChatMessageSnapshot message =
-            MakePlatformChatMessage(config, id, L"LinkedIn member", Text(Member(Member(&comment, "message"), "text")),
+            MakePlatformChatMessage(config, id, L"LinkedIn member", JsonText(JsonMemberOf(JsonMemberOf(&comment, "message"), "text")),
                                     PlatformChatMessageKind::Text, created);
-        message.authorId = L"linkedin:" + Text(Member(&comment, "actor"));
+        message.authorId = L"linkedin:" + JsonText(JsonMemberOf(&comment, "actor"));
         result.messages.push_back(std::move(message));
     }
     result.readCursor = comments->size() == kPageSize ? std::to_wstring(start + kPageSize) : std::wstring(L"0");
