@@ -356,6 +356,9 @@ BrowserResult BrowserProcessBroker::Start(BrowserProcessStartRequest request)
         const BrowserIpcServerSnapshot snapshot = server_->Snapshot();
         if (!snapshot.listening || snapshot.failed)
         {
+            // The server may have failed just after the slice ran out: its own failure,
+            // not the slice's time-out, is what the start ends with.
+            waited = server_->WaitForReady(0);
             break;
         }
     }

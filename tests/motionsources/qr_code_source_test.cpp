@@ -292,13 +292,14 @@ TEST(QrCodeSourceFrame, FramesSetTheMargin)
         }
     }
     // With whole pixels the margin of 16 leaves 480 / 29 = 16 px modules.
-    const auto& outline = *Find(Frame({Text(L"frameStyle", L"Outline"), Text(L"text", L"A")}), L"code");
+    const auto outlined = Frame({Text(L"frameStyle", L"Outline"), Text(L"text", L"A")});
+    const auto& outline = *Find(outlined, L"code");
     EXPECT_EQ(outline.Width, 464.0);
     EXPECT_EQ(outline.X, 24.0);
     // Version 3 (N = 29, 37 modules with the quiet zone): the margin of 16 leaves
     // 480 / 37 = 12 px modules, where one pixel less of margin would allow 13.
-    const auto& version3 =
-        *Find(Frame({Text(L"frameStyle", L"Outline"), Text(L"text", std::wstring(20, L'A'))}), L"code");
+    const auto longer = Frame({Text(L"frameStyle", L"Outline"), Text(L"text", std::wstring(20, L'A'))});
+    const auto& version3 = *Find(longer, L"code");
     ASSERT_EQ(version3.QrModuleCount, 29U);
     EXPECT_EQ(version3.Width, 444.0);
     EXPECT_EQ(version3.X, 34.0);
