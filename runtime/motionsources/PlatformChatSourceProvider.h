@@ -1,7 +1,7 @@
 #pragma once
 
 #include "runtime/media/providers/SourceProvider.h"
-#include "runtime/media/providers/SourceProviderPlatformChat.h"
+#include "runtime/media/providers/SourceProviderDataServices.h"
 #include "runtime/motion/MotionSourceDescriptorRecords.h"
 #include "runtime/motion/assets/MotionTemplatePackageDocumentCache.h"
 #include "runtime/motion/session/MotionSession.h"
