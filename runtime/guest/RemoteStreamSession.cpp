@@ -28,8 +28,6 @@ namespace Network = Orvex::Platform::Network;
 namespace PlatformModules = Orvex::Platform::Foundation;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kPlayRepeat = std::chrono::seconds(3);
-constexpr auto kDisconnectedLimit = std::chrono::seconds(8);
 constexpr std::uint32_t kConnectTimeoutMs = 10'000;
 constexpr std::uint32_t kReceiveWaitMs = 100;
 constexpr std::uint64_t kSocketMessageLimit = 524'288;
@@ -371,6 +369,32 @@ std::string RemoteStreamEnvelope(const std::string& streamId, const std::string&
     return text;
 }
 
+bool RemoteStreamAttemptDeadlines::PlayRequestDue(Clock::time_point now, bool offerApplied)
+{
+    if (offerApplied || now < nextPlay_)
+    {
+        return false;
+    }
+    nextPlay_ = now + kPlayRepeat;
+    return true;
+}
+
+bool RemoteStreamAttemptDeadlines::DisconnectedTooLong(Clock::time_point now, bool disconnected)
+{
+    if (!disconnected)
+    {
+        disconnected_ = false;
+        return false;
+    }
+    if (!disconnected_)
+    {
+        disconnected_ = true;
+        disconnectedSince_ = now;
+        return false;
+    }
+    return now - disconnectedSince_ >= kDisconnectedLimit;
+}
+
 std::string RemoteStreamPongValue(const Core::Security::JsonValue& ping, bool& failed)
 {
     failed = false;
@@ -600,9 +624,7 @@ GuestResult RemoteStreamSession::Run(const std::wstring& sourceId, const std::ws
 
         const std::string mediaRequest =
             video ? std::string("\"audio\":true,\"video\":true") : std::string("\"audio\":true,\"video\":false");
-        Clock::time_point nextPlay = Clock::now();
-        bool disconnected = false;
-        Clock::time_point disconnectedSince{};
+        RemoteStreamAttemptDeadlines deadlines(Clock::now());
         std::vector<std::string> received;
         while (true)
         {
@@ -619,10 +641,9 @@ GuestResult RemoteStreamSession::Run(const std::wstring& sourceId, const std::ws
                 }
                 Fail("engine reported a fault");
             }
-            if (!attempt.offerApplied && Clock::now() >= nextPlay)
+            if (deadlines.PlayRequestDue(Clock::now(), attempt.offerApplied))
             {
                 attempt.SendSocket(RemoteStreamPlayRequest(attempt.streamId));
-                nextPlay = Clock::now() + kPlayRepeat;
             }
 
             std::vector<Attempt::Message> messages;
@@ -692,22 +713,10 @@ GuestResult RemoteStreamSession::Run(const std::wstring& sourceId, const std::ws
             {
                 Fail("peer connection ended");
             }
-            if (state.connectionState == ORVEX_GUEST_WEBRTC_STATE_DISCONNECTED)
+            if (deadlines.DisconnectedTooLong(Clock::now(),
+                                              state.connectionState == ORVEX_GUEST_WEBRTC_STATE_DISCONNECTED))
             {
-                const auto now = Clock::now();
-                if (!disconnected)
-                {
-                    disconnected = true;
-                    disconnectedSince = now;
-                }
-                else if (now - disconnectedSince >= kDisconnectedLimit)
-                {
-                    Fail("peer stayed disconnected");
-                }
-            }
-            else
-            {
-                disconnected = false;
+                Fail("peer stayed disconnected");
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "foundation/json/Json.h"
 #include "foundation/threading/JoiningThread.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -64,6 +65,30 @@ private:
     Runtime::Av::IRuntimeAudioSink* audioSink_ = nullptr;
     std::mutex attemptMutex_;
     Attempt* running_ = nullptr; // under attemptMutex_
+};
+
+// The two deadlines of an attempt: the play request is repeated every 3 s until the
+// publisher's offer has been applied, and a peer that stays disconnected for 8 s ends
+// the attempt (a shorter dip is ridden out). Times come from the caller, so the rules
+// hold on any clock.
+class RemoteStreamAttemptDeadlines
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr Clock::duration kPlayRepeat = std::chrono::seconds(3);
+    static constexpr Clock::duration kDisconnectedLimit = std::chrono::seconds(8);
+
+    explicit RemoteStreamAttemptDeadlines(Clock::time_point start) : nextPlay_(start) {}
+
+    // True when a play request is due now; the next one is then due 3 s later.
+    bool PlayRequestDue(Clock::time_point now, bool offerApplied);
+    // Notes the peer's state at `now`; true once it has been disconnected for the limit.
+    bool DisconnectedTooLong(Clock::time_point now, bool disconnected);
+
+private:
+    Clock::time_point nextPlay_;
+    bool disconnected_ = false;
+    Clock::time_point disconnectedSince_{};
 };
 
 // The signaling service's messages of a remote stream, exact to the byte.

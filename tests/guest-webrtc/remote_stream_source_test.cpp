@@ -1,5 +1,6 @@
 #include "runtime/guest/GuestHardwareVideoCodecService.h"
 #include "runtime/guest/RemoteSourceProvider.h"
+#include "runtime/guest/RemoteStreamSession.h"
 
 #include "foundation/json/Json.h"
 #include "foundation/network/HttpTrust.h"
@@ -15,8 +16,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -144,6 +148,20 @@ struct Publisher
     }
 };
 
+// The engine library lies five folders below the payload root in the build tree.
+RemoteStreamConnectionConfig ConnectionConfig(GuestHardwareVideoCodecService& codec)
+{
+    RemoteStreamConnectionConfig config;
+    config.payloadRoot = std::filesystem::path(ORVEX_TEST_GUEST_WEBRTC_LIBRARY)
+                             .parent_path()
+                             .parent_path()
+                             .parent_path()
+                             .parent_path()
+                             .parent_path();
+    config.hardwareVideo = codec.Callbacks();
+    return config;
+}
+
 TEST(RemoteStreamSource, ACameraStreamFromTheGuestReachesTheSourceSinks)
 {
     const Net::TestPki pki = Net::MakeTestPki();
@@ -164,14 +182,7 @@ TEST(RemoteStreamSource, ACameraStreamFromTheGuestReachesTheSourceSinks)
     auto device = Orvex::Native::Graphics::GraphicsDevice::CreateHardware(0);
     ASSERT_TRUE(device && device->Device());
     GuestHardwareVideoCodecService codec(ORVEX_TEST_HELPER_DIR, [&device] { return device->AcquireNativeGpuContext(1); });
-    RemoteStreamConnectionConfig config;
-    config.payloadRoot = std::filesystem::path(ORVEX_TEST_GUEST_WEBRTC_LIBRARY)
-                             .parent_path()
-                             .parent_path()
-                             .parent_path()
-                             .parent_path()
-                             .parent_path();
-    config.hardwareVideo = codec.Callbacks();
+    const RemoteStreamConnectionConfig config = ConnectionConfig(codec);
 
     Providers::SourceProviderCreateContext context;
     context.source.id = L"remote-camera-1";
@@ -212,6 +223,63 @@ TEST(RemoteStreamSource, ACameraStreamFromTheGuestReachesTheSourceSinks)
     EXPECT_TRUE(mediaRequest);
 
     ASSERT_TRUE(provider->Destroy().Succeeded());
+    std::filesystem::remove(file);
+}
+
+// A publisher that never offers: the attempt keeps asking, one play request every 3 s.
+TEST(RemoteStreamSource, ThePlayRequestRepeatsUntilThePublisherOffers)
+{
+    const Net::TestPki pki = Net::MakeTestPki();
+    ASSERT_TRUE(Orvex::Platform::Network::SetAdditionalTrustedCertificates(pki.authorityPem));
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> plays;
+    Net::TestWebSocketServer server(
+        [&](Net::WebSocketPeer&, const std::string& text) {
+            if (text.find(R"("request":"play")") != std::string::npos)
+            {
+                std::lock_guard lock(mutex);
+                plays.push_back(std::chrono::steady_clock::now());
+            }
+        },
+        Net::TlsIdentity{pki.serverCertificatePem, pki.serverKeyPem});
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("orvex-remote-source-plays-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(file) << R"({"signalingHost":"127.0.0.1:)" << server.Port() << R"("})";
+    Orvex::Tests::ScopedEnvironment environment;
+    environment.Set("ORVEX_GUEST_SERVICES", file.string());
+
+    auto device = Orvex::Native::Graphics::GraphicsDevice::CreateHardware(0);
+    ASSERT_TRUE(device && device->Device());
+    GuestHardwareVideoCodecService codec(ORVEX_TEST_HELPER_DIR, [&device] { return device->AcquireNativeGpuContext(1); });
+    RemoteStreamSession session(ConnectionConfig(codec));
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    GuestResult ended;
+    std::thread attempt([&] {
+        ended = session.Run(L"remote-camera-1", L"rstream1234", true, true, 1920, 1080, 30,
+                            Orvex::Native::Core::Threading::StopToken(stop), [](bool, OrvexGuestWebRtcIceRoute) {});
+    });
+    const auto count = [&] {
+        std::lock_guard lock(mutex);
+        return plays.size();
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count() < 3 && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    *stop = true;
+    session.InterruptAttempt();
+    attempt.join();
+    EXPECT_TRUE(ended.Succeeded()) << std::string(ended.message.begin(), ended.message.end());
+    std::lock_guard lock(mutex);
+    ASSERT_GE(plays.size(), 3u);
+    for (std::size_t i = 1; i < plays.size(); ++i)
+    {
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(plays[i] - plays[i - 1]);
+        // Never sooner than 3 s; later only by what a loaded machine adds to one loop pass.
+        EXPECT_GE(gap.count(), 2990) << i;
+        EXPECT_LT(gap.count(), 4500) << i;
+    }
     std::filesystem::remove(file);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -68,6 +69,46 @@ TEST(RemoteStreamMessages, PingValuesAreAnsweredInKind)
     EXPECT_EQ(RemoteStreamPongValue(Json::JsonValue(std::string(129, 'p')), failed), "");
     EXPECT_EQ(RemoteStreamPongValue(Json::JsonValue(std::numeric_limits<double>::infinity()), failed), "");
     EXPECT_TRUE(failed);
+}
+
+TEST(RemoteStreamDeadlines, PlayRequestsRepeatEveryThreeSecondsUntilTheOffer)
+{
+    using namespace std::chrono_literals;
+    const auto t0 = RemoteStreamAttemptDeadlines::Clock::time_point{} + 100s;
+    RemoteStreamAttemptDeadlines deadlines(t0);
+    const struct
+    {
+        std::chrono::milliseconds at;
+        bool offerApplied;
+        bool due;
+    } steps[] = {
+        {0ms, false, true},       {1ms, false, false},     {2999ms, false, false}, {3000ms, false, true},
+        {3100ms, false, false},   {6000ms, false, true},   {9000ms, true, false},  {20000ms, true, false},
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ(deadlines.PlayRequestDue(t0 + step.at, step.offerApplied), step.due) << step.at.count();
+    }
+}
+
+TEST(RemoteStreamDeadlines, EightSecondsDisconnectedEndTheAttemptAndAReconnectStartsAgain)
+{
+    using namespace std::chrono_literals;
+    const auto t0 = RemoteStreamAttemptDeadlines::Clock::time_point{} + 100s;
+    RemoteStreamAttemptDeadlines deadlines(t0);
+    const struct
+    {
+        std::chrono::milliseconds at;
+        bool disconnected;
+        bool tooLong;
+    } steps[] = {
+        {0ms, false, false},    {500ms, true, false},  {8399ms, true, false}, // 7.9 s disconnected
+        {8400ms, false, false}, {9000ms, true, false}, {16999ms, true, false}, {17000ms, true, true},
+    };
+    for (const auto& step : steps)
+    {
+        EXPECT_EQ(deadlines.DisconnectedTooLong(t0 + step.at, step.disconnected), step.tooLong) << step.at.count();
+    }
 }
 
 // A services file whose signaling host answers nothing (port 9 on loopback).
