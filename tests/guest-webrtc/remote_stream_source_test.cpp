@@ -85,9 +85,12 @@ std::string Quoted(const std::string& text)
 struct Publisher
 {
     GuestStandIn& guest;
+    // Sends the guest's first candidates ahead of its offer, as a fast publisher may.
+    bool candidatesBeforeOffer = false;
     std::atomic<int> plays{0};
     std::atomic<bool> answered{false};
     std::atomic<int> sentCandidates{0};
+    int early = 0; // candidates sent before the offer
 
     void FlushGuestCandidates(Net::WebSocketPeer& peer)
     {
@@ -116,6 +119,16 @@ struct Publisher
                 std::string sdp;
                 if (guest.WaitForOffer(sdp))
                 {
+                    if (candidatesBeforeOffer)
+                    {
+                        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                        while (sentCandidates == 0 && std::chrono::steady_clock::now() < end)
+                        {
+                            FlushGuestCandidates(peer);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        }
+                        early = sentCandidates.load();
+                    }
                     peer.SendText(std::string("{\"streamID\":\"") + kStreamId + "\",\"UUID\":\"" + kPublisher +
                                   "\",\"session\":\"s1\",\"description\":{\"type\":\"offer\",\"sdp\":" + Quoted(sdp) +
                                   "}}");
@@ -162,13 +175,15 @@ RemoteStreamConnectionConfig ConnectionConfig(GuestHardwareVideoCodecService& co
     return config;
 }
 
-TEST(RemoteStreamSource, ACameraStreamFromTheGuestReachesTheSourceSinks)
+// A Remote Camera source receiving the stand-in guest's stream through the test
+// signaling service, up to the media request over the data channel.
+void ReceiveTheGuestsCamera(bool candidatesBeforeOffer)
 {
     const Net::TestPki pki = Net::MakeTestPki();
     ASSERT_TRUE(Orvex::Platform::Network::SetAdditionalTrustedCertificates(pki.authorityPem));
 
     GuestStandIn guest(GuestStandIn::Options{});
-    Publisher publisher{guest};
+    Publisher publisher{guest, candidatesBeforeOffer};
     Net::TestWebSocketServer server([&](Net::WebSocketPeer& peer, const std::string& text) { publisher.Handle(peer, text); },
                                     Net::TlsIdentity{pki.serverCertificatePem, pki.serverKeyPem});
 
@@ -221,9 +236,43 @@ TEST(RemoteStreamSource, ACameraStreamFromTheGuestReachesTheSourceSinks)
         mediaRequest = mediaRequest || text.find(R"("audio":true,"video":true)") != std::string::npos;
     }
     EXPECT_TRUE(mediaRequest);
+    if (candidatesBeforeOffer)
+    {
+        EXPECT_GT(publisher.early, 0);
+    }
+
+    // A ping over the data channel is answered with its own value.
+    ASSERT_TRUE(guest.SendText(R"({"ping":"p-1"})"));
+    const auto answered = [&guest] {
+        for (const std::string& text : guest.Received())
+        {
+            if (text == R"({"pong":"p-1"})")
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto pongBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!answered() && std::chrono::steady_clock::now() < pongBy)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(answered());
 
     ASSERT_TRUE(provider->Destroy().Succeeded());
     std::filesystem::remove(file);
+}
+
+TEST(RemoteStreamSource, ACameraStreamFromTheGuestReachesTheSourceSinks)
+{
+    ReceiveTheGuestsCamera(false);
+}
+
+// Candidates that arrive before the offer wait for it and are applied once it is.
+TEST(RemoteStreamSource, CandidatesBeforeTheOfferAreAppliedAfterIt)
+{
+    ReceiveTheGuestsCamera(true);
 }
 
 // A publisher that never offers: the attempt keeps asking, one play request every 3 s.
