@@ -91,6 +91,7 @@ struct Publisher
     std::atomic<bool> answered{false};
     std::atomic<int> sentCandidates{0};
     int early = 0; // candidates sent before the offer
+    std::atomic<int> socketAnswers{0};
 
     void FlushGuestCandidates(Net::WebSocketPeer& peer)
     {
@@ -141,6 +142,7 @@ struct Publisher
         if (type != nullptr && *type == "answer")
         {
             const std::string* sdp = Json::JsonString(Json::JsonFind(description, "sdp"));
+            ++socketAnswers;
             answered = sdp != nullptr && guest.ApplyAnswer(*sdp);
             std::this_thread::sleep_for(std::chrono::milliseconds(300)); // let the guest gather
         }
@@ -259,6 +261,30 @@ void ReceiveTheGuestsCamera(bool candidatesBeforeOffer)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(answered());
+
+    // An offer over the data channel (a publisher renegotiating) is answered there, not
+    // through the signaling service.
+    std::string offer;
+    ASSERT_TRUE(guest.WaitForOffer(offer));
+    ASSERT_TRUE(guest.SendText(R"({"description":{"type":"offer","sdp":)" + Quoted(offer) + "}}"));
+    const auto answeredOnChannel = [&guest] {
+        for (const std::string& text : guest.Received())
+        {
+            if (text.find(R"("description":{"type":"answer","sdp":"v=0)") != std::string::npos)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto answerBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!answeredOnChannel() && std::chrono::steady_clock::now() < answerBy)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(answeredOnChannel());
+    EXPECT_EQ(publisher.socketAnswers.load(), 1);
+    EXPECT_EQ(provider->Health().state, Providers::SourceProviderHealthState::Live);
 
     ASSERT_TRUE(provider->Destroy().Succeeded());
     std::filesystem::remove(file);
