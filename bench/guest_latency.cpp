@@ -3,10 +3,14 @@
 // the guest stand-in through an engine peer (with the host-side H.264 callbacks of the
 // test kit) to the host's decoded picture event; the peer is a plain webrtcbin answerer
 // decoding the same stream with GStreamer's own decoder, in the same run.
+// both_ways also sends return pictures at the same time: from the engine's
+// SendPeerVideoFrame, and from the plain answerer's own x264enc branch, each to the
+// stand-in's decoder.
 #include "tests/guest-webrtc/support/GuestTestKit.h"
 
 #include <benchmark/benchmark.h>
 #include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
 #include <gst/video/video.h>
@@ -64,26 +68,47 @@ struct Latencies
     }
 };
 
-GuestStandIn::Options SenderOptions()
+// Both directions' latencies of one run.
+struct Directions
+{
+    Latencies inbound; // guest to host
+    Latencies back;    // host to guest
+};
+
+// The stand-in sends stamped pictures; with `returns` it also decodes what comes back
+// and reads the stamps of those pictures.
+GuestStandIn::Options SenderOptions(Latencies* returns)
 {
     GuestStandIn::Options options;
     options.width = kWidth;
     options.height = kHeight;
     options.sendAudio = false;
     options.videoFromFrames = true;
+    if (returns != nullptr)
+    {
+        options.onVideoPicture = [returns](const std::uint8_t* i420, std::uint32_t width, std::uint32_t height) {
+            returns->Add(ReadPictureStamp(i420, width, height));
+        };
+    }
     return options;
 }
 
-// Sends kFrames stamped pictures at 30 per second while `exchange` keeps candidates moving.
-void Stream(GuestStandIn& guest, const std::function<void()>& exchange)
+std::vector<std::uint8_t> StampedPicture()
 {
     std::vector<std::uint8_t> picture(std::size_t{kWidth} * kHeight * 3 / 2, 128);
+    StampPicture(picture, kWidth, Now());
+    return picture;
+}
+
+// Sends kFrames stamped pictures at 30 per second; `perFrame` keeps candidates moving
+// and sends the return picture of a both-ways run.
+void Stream(GuestStandIn& guest, const std::function<void()>& perFrame)
+{
     auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < kFrames; ++i)
     {
-        exchange();
-        StampPicture(picture, kWidth, Now());
-        guest.PushVideoFrame(picture);
+        perFrame();
+        guest.PushVideoFrame(StampedPicture());
         next += 33333us;
         std::this_thread::sleep_until(next);
     }
@@ -122,13 +147,14 @@ void EngineCallback(const OrvexGuestWebRtcEvent* event, void* data)
     EventLog::Callback(event, &run->events);
 }
 
-bool RunEngine(Latencies& out)
+bool RunEngine(Directions& out, bool bothWays)
 {
     if (StartEngine() != 0)
     {
         return false;
     }
-    const OrvexGuestWebRtcSessionConfig config = SessionConfig(1, 1, false, false);
+    // Return feeds belong to a room session (mode 0); a one-way run uses the single-stream mode.
+    const OrvexGuestWebRtcSessionConfig config = SessionConfig(1, bothWays ? 0 : 1, bothWays, false);
     OrvexGuestWebRtcSession session = nullptr;
     if (OrvexGuestWebRtc_CreateSession(&config, &session) != 0)
     {
@@ -141,7 +167,7 @@ bool RunEngine(Latencies& out)
     bool ok = OrvexGuestWebRtc_CreatePeer(session, &peerConfig, &peer) == 0;
     if (ok)
     {
-        GuestStandIn guest(SenderOptions());
+        GuestStandIn guest(SenderOptions(bothWays ? &out.back : nullptr));
         Prime(guest);
         std::string failure;
         ok = Negotiate(peer, guest, failure);
@@ -151,12 +177,22 @@ bool RunEngine(Latencies& out)
         }
         if (ok)
         {
-            Stream(guest, [&] { ExchangeCandidates(peer, run.events, guest); });
+            Stream(guest, [&] {
+                ExchangeCandidates(peer, run.events, guest);
+                if (bothWays)
+                {
+                    OrvexGuestWebRtcVideoFrameInfo frame = MakeSurfaceFrame(kWidth, kHeight, StampedPicture());
+                    if (OrvexGuestWebRtc_SendPeerVideoFrame(peer, &frame) != 0)
+                    {
+                        frame.releaseFunction(frame.releaseOwner, frame.releaseContext);
+                    }
+                }
+            });
         }
     }
     OrvexGuestWebRtc_DestroySession(session);
     std::lock_guard lock(run.latencies.mutex);
-    out.milliseconds = run.latencies.milliseconds;
+    out.inbound.milliseconds = run.latencies.milliseconds;
     return ok;
 }
 
@@ -169,12 +205,33 @@ struct PlainAnswerer
     std::mutex mutex;
     std::vector<std::pair<guint, std::string>> candidates;
 
-    PlainAnswerer()
+    GstElement* feed = nullptr; // the return branch's source, both ways only
+
+    // With `sendBack` the answerer also sends pictures, encoded as the stand-in encodes.
+    explicit PlainAnswerer(bool sendBack)
     {
-        pipeline = gst_pipeline_new(nullptr);
-        webrtc = gst_element_factory_make("webrtcbin", nullptr);
-        g_object_set(webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
-        gst_bin_add(GST_BIN(pipeline), webrtc);
+        std::string description = "webrtcbin name=w bundle-policy=max-bundle";
+        if (sendBack)
+        {
+            description += " appsrc name=feed is-live=true format=time do-timestamp=true caps=video/x-raw,format=I420,"
+                           "width=" + std::to_string(kWidth) + ",height=" + std::to_string(kHeight) +
+                           ",framerate=30/1 ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=60 "
+                           "! video/x-h264,profile=constrained-baseline ! rtph264pay config-interval=-1 pt=96 "
+                           "! application/x-rtp,media=video,encoding-name=H264,payload=96 ! w.";
+        }
+        pipeline = gst_parse_launch(description.c_str(), nullptr);
+        if (!GST_IS_PIPELINE(pipeline))
+        {
+            // A description of one element parses to that element alone.
+            GstElement* only = pipeline;
+            pipeline = gst_pipeline_new(nullptr);
+            gst_bin_add(GST_BIN(pipeline), only);
+        }
+        webrtc = gst_bin_get_by_name(GST_BIN(pipeline), "w");
+        if (sendBack)
+        {
+            feed = gst_bin_get_by_name(GST_BIN(pipeline), "feed");
+        }
         g_signal_connect(webrtc, "on-ice-candidate", G_CALLBACK(+[](GstElement*, guint line, gchar* text, gpointer self) {
                              auto* plain = static_cast<PlainAnswerer*>(self);
                              std::lock_guard lock(plain->mutex);
@@ -220,7 +277,18 @@ struct PlainAnswerer
     ~PlainAnswerer()
     {
         gst_element_set_state(pipeline, GST_STATE_NULL);
+        if (feed != nullptr)
+        {
+            gst_object_unref(feed);
+        }
+        gst_object_unref(webrtc);
         gst_object_unref(pipeline);
+    }
+
+    void SendBack(const std::vector<std::uint8_t>& i420)
+    {
+        GstBuffer* buffer = gst_buffer_new_memdup(i420.data(), i420.size());
+        gst_app_src_push_buffer(GST_APP_SRC(feed), buffer);
     }
 
     std::string Answer(const std::string& offer)
@@ -251,10 +319,10 @@ struct PlainAnswerer
     }
 };
 
-bool RunPlain(Latencies& out)
+bool RunPlain(Directions& out, bool bothWays)
 {
-    PlainAnswerer plain;
-    GuestStandIn guest(SenderOptions());
+    PlainAnswerer plain(bothWays);
+    GuestStandIn guest(SenderOptions(bothWays ? &out.back : nullptr));
     Prime(guest);
     std::string offer;
     if (!guest.WaitForOffer(offer) || !guest.ApplyAnswer(plain.Answer(offer)))
@@ -276,34 +344,59 @@ bool RunPlain(Latencies& out)
         {
             guest.AddCandidate(line, candidate);
         }
+        if (bothWays)
+        {
+            plain.SendBack(StampedPicture());
+        }
     });
     std::lock_guard lock(plain.latencies.mutex);
-    out.milliseconds = plain.latencies.milliseconds;
+    out.inbound.milliseconds = plain.latencies.milliseconds;
     return true;
 }
 
-void BM_GuestGlassToGlass(benchmark::State& state)
+double Ratio(Latencies& engine, Latencies& plain)
+{
+    const double plainMedian = plain.Percentile(0.5);
+    return plainMedian > 0.0 ? engine.Percentile(0.5) / plainMedian : 0.0;
+}
+
+void BM_GuestGlassToGlass(benchmark::State& state, bool bothWays)
 {
     gst_init(nullptr, nullptr);
-    Latencies engine;
-    Latencies plain;
+    Directions engine;
+    Directions plain;
     for (auto _ : state)
     {
-        if (!RunEngine(engine) || !RunPlain(plain))
+        if (!RunEngine(engine, bothWays) || !RunPlain(plain, bothWays))
         {
             state.SkipWithError("a run did not connect");
             return;
         }
     }
-    state.counters["engine_p50_ms"] = engine.Percentile(0.5);
-    state.counters["engine_p95_ms"] = engine.Percentile(0.95);
-    state.counters["plain_p50_ms"] = plain.Percentile(0.5);
-    state.counters["plain_p95_ms"] = plain.Percentile(0.95);
-    state.counters["engine_pictures"] = static_cast<double>(engine.milliseconds.size());
-    state.counters["plain_pictures"] = static_cast<double>(plain.milliseconds.size());
-    const double plainMedian = plain.Percentile(0.5);
-    state.counters["peer_ratio"] = plainMedian > 0.0 ? engine.Percentile(0.5) / plainMedian : 0.0;
+    state.counters["engine_p50_ms"] = engine.inbound.Percentile(0.5);
+    state.counters["engine_p95_ms"] = engine.inbound.Percentile(0.95);
+    state.counters["plain_p50_ms"] = plain.inbound.Percentile(0.5);
+    state.counters["plain_p95_ms"] = plain.inbound.Percentile(0.95);
+    state.counters["engine_pictures"] = static_cast<double>(engine.inbound.milliseconds.size());
+    state.counters["plain_pictures"] = static_cast<double>(plain.inbound.milliseconds.size());
+    double ratio = Ratio(engine.inbound, plain.inbound);
+    if (bothWays)
+    {
+        state.counters["engine_return_p50_ms"] = engine.back.Percentile(0.5);
+        state.counters["engine_return_p95_ms"] = engine.back.Percentile(0.95);
+        state.counters["plain_return_p50_ms"] = plain.back.Percentile(0.5);
+        state.counters["plain_return_p95_ms"] = plain.back.Percentile(0.95);
+        state.counters["engine_return_pictures"] = static_cast<double>(engine.back.milliseconds.size());
+        state.counters["plain_return_pictures"] = static_cast<double>(plain.back.milliseconds.size());
+        const double back = Ratio(engine.back, plain.back);
+        state.counters["inbound_peer_ratio"] = ratio;
+        state.counters["return_peer_ratio"] = back;
+        // The goal holds for both directions, so the worse one is the run's ratio.
+        ratio = std::max(ratio, back);
+    }
+    state.counters["peer_ratio"] = ratio;
 }
-BENCHMARK(BM_GuestGlassToGlass)->Name("BM_GuestGlassToGlass/one_way")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GuestGlassToGlass, one_way, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GuestGlassToGlass, both_ways, true)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -100,6 +100,12 @@ OrvexGuestWebRtcVideoFrameInfo MakeSurfaceFrame(std::uint32_t width, std::uint32
     return FrameOf(surface);
 }
 
+OrvexGuestWebRtcVideoFrameInfo MakeSurfaceFrame(std::uint32_t width, std::uint32_t height,
+                                                std::vector<std::uint8_t> i420)
+{
+    return FrameOf(new TestSurface{width, height, std::move(i420)});
+}
+
 const TestSurface* SurfaceOf(const OrvexGuestWebRtcVideoFrameInfo& frame)
 {
     return reinterpret_cast<const TestSurface*>(frame.view.resource.handle);
@@ -432,6 +438,7 @@ OrvexGuestWebRtcPeerConfig PeerConfig(const std::string& participant)
 struct GuestStandIn::Private
 {
     GuestStandIn* owner = nullptr;
+    std::function<void(const std::uint8_t*, std::uint32_t, std::uint32_t)> onVideoPicture;
     GstElement* pipeline = nullptr;
     GstElement* webrtc = nullptr;
     GstWebRTCDataChannel* channel = nullptr;
@@ -516,19 +523,49 @@ struct GuestStandInAccess
         {
             gst_caps_unref(caps);
         }
+        const bool pictures = video && p->onVideoPicture;
         GError* error = nullptr;
         GstElement* bin = gst_parse_bin_from_description(
-            video ? "rtph264depay ! h264parse ! avdec_h264 ! fakesink name=count"
-                  : "rtpopusdepay ! opusdec ! fakesink name=count",
+            pictures ? "rtph264depay ! h264parse ! avdec_h264 max-threads=1 ! videoconvert "
+                       "! video/x-raw,format=I420 ! appsink name=pictures sync=false"
+            : video  ? "rtph264depay ! h264parse ! avdec_h264 ! fakesink name=count"
+                     : "rtpopusdepay ! opusdec ! fakesink name=count",
             TRUE, &error);
         if (error != nullptr)
         {
             g_error_free(error);
             return;
         }
-        GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "count");
-        CountBuffers(sink, video ? &p->owner->videoFrames_ : &p->owner->audioBuffers_);
-        gst_object_unref(sink);
+        if (pictures)
+        {
+            GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "pictures");
+            GstAppSinkCallbacks callbacks{};
+            callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
+                auto* self = static_cast<GuestStandIn::Private*>(data);
+                GstSample* sample = gst_app_sink_pull_sample(appsink);
+                GstVideoInfo info;
+                GstMapInfo map;
+                GstBuffer* buffer = gst_sample_get_buffer(sample);
+                if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
+                    gst_buffer_map(buffer, &map, GST_MAP_READ))
+                {
+                    self->owner->videoFrames_.fetch_add(1);
+                    self->onVideoPicture(map.data, static_cast<std::uint32_t>(GST_VIDEO_INFO_WIDTH(&info)),
+                                         static_cast<std::uint32_t>(GST_VIDEO_INFO_HEIGHT(&info)));
+                    gst_buffer_unmap(buffer, &map);
+                }
+                gst_sample_unref(sample);
+                return GST_FLOW_OK;
+            };
+            gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, p, nullptr);
+            gst_object_unref(sink);
+        }
+        else
+        {
+            GstElement* sink = gst_bin_get_by_name(GST_BIN(bin), "count");
+            CountBuffers(sink, video ? &p->owner->videoFrames_ : &p->owner->audioBuffers_);
+            gst_object_unref(sink);
+        }
         gst_bin_add(GST_BIN(p->pipeline), bin);
         gst_element_sync_state_with_parent(bin);
         GstPad* input = gst_element_get_static_pad(bin, "sink");
@@ -541,6 +578,7 @@ GuestStandIn::GuestStandIn(Options options) : p_(std::make_unique<Private>())
 {
     EnsureGst();
     p_->owner = this;
+    p_->onVideoPicture = std::move(options.onVideoPicture);
     std::ostringstream description;
     description << "webrtcbin name=w bundle-policy=max-bundle";
     if (!options.stunServer.empty())

@@ -47,6 +47,9 @@ struct TestSurface
 std::atomic<std::uint64_t>& ReleasedSurfaces();
 // A frame of a new surface filled with `luma`; its release hook frees the surface.
 OrvexGuestWebRtcVideoFrameInfo MakeSurfaceFrame(std::uint32_t width, std::uint32_t height, std::uint8_t luma);
+// A frame of a new surface holding `i420` (width x height).
+OrvexGuestWebRtcVideoFrameInfo MakeSurfaceFrame(std::uint32_t width, std::uint32_t height,
+                                                std::vector<std::uint8_t> i420);
 const TestSurface* SurfaceOf(const OrvexGuestWebRtcVideoFrameInfo& frame);
 
 // The host's codec callbacks: x264enc and avdec_h264 behind the nine functions.
@@ -123,6 +126,9 @@ public:
         // Video from PushVideoFrame (I420 of width x height) in place of a test pattern.
         bool videoFromFrames = false;
         bool sendAudio = true;
+        // When set, received video is decoded to I420 and each picture handed here (on
+        // a streaming thread) in place of only being counted.
+        std::function<void(const std::uint8_t* i420, std::uint32_t width, std::uint32_t height)> onVideoPicture;
     };
     explicit GuestStandIn(Options options);
     ~GuestStandIn();
