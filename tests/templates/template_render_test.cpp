@@ -351,8 +351,10 @@ constexpr FamilyMember kFamilyMembers[] = {
     {"stingers", BuildStingerTemplates, L""},
     {"news tickers", BuildNewsTickerTemplates, L""},
     {"additional headlines", BuildAdditionalHeadlineTemplates, L""},
+    {"additional chat", BuildAdditionalChatTemplates, L""},
     {"additional tickers", BuildAdditionalTickerTemplates, L""},
     {"extended headlines", BuildExtendedHeadlineTemplates, L""},
+    {"extended chat", BuildExtendedChatTemplates, L"Sidecar Message"},
     {"crawl tickers", BuildCrawlTickerTemplates, L""},
     {"headline sizes", BuildHeadlineSizeTemplates, L""},
     {"timers", BuildTimerTemplates, L""},
@@ -362,6 +364,9 @@ constexpr FamilyMember kFamilyMembers[] = {
     {"scale titles", BuildProfessionalScaleTemplates, L""},
     {"professional timers", BuildProfessionalTimerTemplates, L""},
     {"professional captions", BuildProfessionalCaptionTemplates, L""},
+    {"counter widgets", BuildStreamWidgetTemplates, L"Views \u00B7 Capsule \u00B7 Universal"},
+    {"alert widgets", BuildStreamWidgetTemplates, L"Gift \u00B7 Toast \u00B7 YouTube"},
+    {"audience widgets", BuildStreamWidgetTemplates, L"Live Viewers \u00B7 No Logo"},
 };
 
 TEST_F(BuiltInTemplateRender, OneMemberOfEveryFamilyShowsItsFillsAndTextsAndNothingOutsideIt)
