@@ -2,7 +2,6 @@
 // the platform icon on its corner, the handle, a paid amount and the message the card
 // grows to fit, each laid out by its row and decorated by its place in the table.
 
-#include "runtime/motion/assets/MotionSourceAssets.h"
 #include "runtime/motion/templates/TemplateBuilder.h"
 #include "runtime/motion/templates/TemplateFamilies.h"
 #include "runtime/motion/templates/TemplateTables.h"
@@ -41,7 +40,7 @@ void Decorate(TemplateBuilder& b, std::size_t row, const Palette& p, const std::
 void BuildAdditionalChatTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings)
 {
     const std::wstring handle(Sample(L"SocialHandle"));
-    const std::wstring iconPath = Sources::PlatformChatIconPath(L"YouTube");
+    const std::wstring iconPath = IconPath(L"YouTube");
     const auto rows = AdditionalChatTemplateRows();
     for (std::size_t i = 0; i < rows.size(); ++i)
     {

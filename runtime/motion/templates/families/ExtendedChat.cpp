@@ -2,7 +2,6 @@
 // handle, paid amount and the message the card grows to fit) whose geometry is all in
 // their row; the row's place picks its decoration, portrait shape and direction.
 
-#include "runtime/motion/assets/MotionSourceAssets.h"
 #include "runtime/motion/templates/TemplateBuilder.h"
 #include "runtime/motion/templates/TemplateFamilies.h"
 #include "runtime/motion/templates/TemplateTables.h"
@@ -91,7 +90,7 @@ void BuildExtendedChatTemplates(BuiltInCatalog& catalog, const MotionTemplateAut
 {
     static constexpr const wchar_t* kDirections[] = {L"Left", L"Right", L"Down"};
     const std::wstring handle(Sample(L"SocialHandle"));
-    const std::wstring iconPath = Sources::PlatformChatIconPath(L"YouTube");
+    const std::wstring iconPath = IconPath(L"YouTube");
     const auto rows = ExtendedChatTemplateRows();
     for (std::size_t i = 0; i < rows.size(); ++i)
     {

@@ -4,7 +4,6 @@
 // audience widgets without a logo. Counters and alerts are laid out at a design size
 // and stored at three quarters of it.
 
-#include "runtime/motion/assets/MotionSourceAssets.h"
 #include "runtime/motion/templates/TemplateBuilder.h"
 #include "runtime/motion/templates/TemplateFamilies.h"
 #include "runtime/motion/templates/TemplateShapes.h"
@@ -161,7 +160,7 @@ void BuildWidgetAlert(BuiltInCatalog& catalog, const MotionTemplateAuthoringRend
 
     const std::wstring artworkKey =
         alert.Name == L"Gift" || alert.Name == L"Sticker" ? L"events.gift.asset" : L"events.author.avatar";
-    const std::wstring artworkPath = Sources::PlatformChatIconPath(artworkPlatform);
+    const std::wstring artworkPath = IconPath(artworkPlatform);
     const auto artwork = [&](double x, double y, double size)
     {
         const std::wstring id = b.Image(L"Event Artwork", x, y, size, size, artworkPath);
