@@ -660,6 +660,11 @@ TEST(BuiltInTemplateFamilies, StreamWidgetAlertsCompactEachStyle)
             {
                 EXPECT_TRUE(Wraps(node));
             }
+            if (node.Name == L"events.gift.count" || node.Name == L"events.membership.months" ||
+                node.Name == L"Event Value")
+            {
+                EXPECT_FALSE(Wraps(node)) << Ascii(node.Name);
+            }
         }
         // The sender's and the value's data change motion follow the entrance and exit.
         const std::vector<std::wstring> storyboards = Storyboards(d);
