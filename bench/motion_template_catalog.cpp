@@ -22,6 +22,7 @@
 #include "runtime/motion/packages/BuiltInMotionTemplates.h"
 #include "runtime/motion/render/MotionDocumentRenderSnapshot.h"
 #include "runtime/motion/templates/TemplateFamilies.h"
+#include "tests/motion/support/MotionPackageFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,31 +65,10 @@ constexpr Family kChatAndWidgets[] = {BuildAdditionalChatTemplates, BuildExtende
 constexpr std::uint32_t kPreviewWidth = 480;
 constexpr std::uint32_t kPreviewHeight = 270;
 
-// The settings the built-in templates are made for: a 1080p60 output.
+// The settings the built-in templates are made for: a 1080p output.
 M::MotionTemplateAuthoringRenderSettings Authoring()
 {
-    M::MotionTemplateAuthoringRenderSettings authoring;
-    authoring.Configured = true;
-    authoring.OutputWidth = 1920;
-    authoring.OutputHeight = 1080;
-    authoring.FrameRateNumerator = 60;
-    authoring.FrameRateDenominator = 1;
-    authoring.VideoBitrateKbps = 6000;
-    authoring.VideoKeyframeIntervalSeconds = 2;
-    authoring.AudioSampleRate = 48000;
-    authoring.AudioChannelCount = 2;
-    authoring.AudioBitrateKbps = 160;
-    authoring.CodecVideoEncoder = L"h264";
-    authoring.CodecAudioEncoder = L"aac";
-    authoring.FrameType = L"Progressive";
-    authoring.PixelFormat = 1;
-    authoring.ColorSpace = 1;
-    authoring.ColorRange = 1;
-    authoring.TransferFunction = 1;
-    authoring.SdrWhiteLevelNits = 203;
-    authoring.ResizePolicy = 4;
-    authoring.ScaleQuality = 1;
-    return authoring;
+    return Orvex::Tests::ConfiguredAuthoring();
 }
 
 template <std::size_t N>

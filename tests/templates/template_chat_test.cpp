@@ -1,6 +1,7 @@
 #include "runtime/motion/assets/MotionSourceAssets.h"
 #include "runtime/motion/templates/TemplateBuilder.h"
 #include "runtime/motion/templates/TemplateFamilies.h"
+#include "tests/templates/support/TemplateQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,7 @@ namespace M = Orvex::Native::Motion;
 using namespace Orvex::Native::Motion::Templates::Detail;
 using EK = M::MotionTemplateElementPropertyKey;
 using FK = M::MotionTemplateEffectPropertyKey;
-using Document = M::MotionTemplateDocumentSnapshot;
-using Node = M::MotionTemplateDocumentNodeRecord;
-
-std::string Narrow(const std::wstring& text)
-{
-    std::string narrow;
-    for (const wchar_t c : text)
-    {
-        narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
-    }
-    return narrow;
-}
+using namespace Orvex::Tests::Templates;
 
 const Document& DocumentOf(const BuiltInCatalog& catalog, std::wstring_view id)
 {
@@ -43,70 +33,9 @@ const Document& DocumentOf(const BuiltInCatalog& catalog, std::wstring_view id)
     return found->Document;
 }
 
-const Node* Named(const Document& d, std::wstring_view name)
-{
-    const auto found = std::find_if(d.Nodes.begin(), d.Nodes.end(), [name](const auto& n) { return n.Name == name; });
-    return found == d.Nodes.end() ? nullptr : &*found;
-}
-
-const M::MotionTemplateElementPropertyRecord* PropertyOf(const Node& node, EK key)
-{
-    const auto found =
-        std::find_if(node.Properties.begin(), node.Properties.end(), [key](const auto& p) { return p.Key == key; });
-    return found == node.Properties.end() ? nullptr : &*found;
-}
-
-std::wstring TextOf(const Node& node, EK key)
-{
-    const auto* property = PropertyOf(node, key);
-    return property == nullptr ? L"<absent>" : property->Text;
-}
-
-double NumberOf(const Node& node, EK key)
-{
-    const auto* property = PropertyOf(node, key);
-    return property == nullptr ? NAN : property->Number;
-}
-
-// The text of the effect's property, "<none>" without such an effect on the node.
-std::wstring EffectText(const Document& d, const std::wstring& nodeId, std::wstring_view kind, FK key)
-{
-    for (const auto& e : d.Effects)
-    {
-        if (e.NodeId == nodeId && e.Kind == kind)
-        {
-            for (const auto& p : e.Properties)
-            {
-                if (p.Key == key)
-                {
-                    return p.Text;
-                }
-            }
-            return L"<absent>";
-        }
-    }
-    return L"<none>";
-}
-
 std::wstring CornerOf(const Document& d, const Node* node)
 {
     return node == nullptr ? L"<no node>" : EffectText(d, node->Id, L"Corner", FK::CornerAmount);
-}
-
-std::vector<std::wstring> FieldKeys(const Document& d)
-{
-    std::vector<std::wstring> keys;
-    for (const auto& f : d.DataFields)
-    {
-        keys.push_back(f.Key);
-    }
-    return keys;
-}
-
-std::size_t CountStoryboard(const Document& d, std::wstring_view storyboard)
-{
-    return static_cast<std::size_t>(std::count_if(d.Animations.begin(), d.Animations.end(),
-                                                  [storyboard](const auto& a) { return a.Storyboard == storyboard; }));
 }
 
 std::wstring CompositionDirection(const Document& d)
@@ -114,29 +43,6 @@ std::wstring CompositionDirection(const Document& d)
     const auto in = std::find_if(d.Animations.begin(), d.Animations.end(),
                                  [](const auto& a) { return a.Storyboard == L"Transition In"; });
     return in == d.Animations.end() ? L"<none>" : in->Direction;
-}
-
-struct Box
-{
-    const wchar_t* Name;
-    double X, Y, Width, Height;
-};
-
-void ExpectBoxes(const Document& d, std::initializer_list<Box> boxes)
-{
-    for (const Box& box : boxes)
-    {
-        SCOPED_TRACE(Narrow(box.Name));
-        const Node* node = Named(d, box.Name);
-        ASSERT_NE(node, nullptr);
-        EXPECT_NEAR(node->X, box.X, 1e-9);
-        EXPECT_NEAR(node->Y, box.Y, 1e-9);
-        EXPECT_NEAR(node->Width, box.Width, 1e-9);
-        EXPECT_NEAR(node->Height, box.Height, 1e-9);
-        // The typed properties carry the same geometry as the node.
-        EXPECT_EQ(NumberOf(*node, EK::X), node->X);
-        EXPECT_EQ(NumberOf(*node, EK::Width), node->Width);
-    }
 }
 
 BuiltInCatalog PlatformChats()
@@ -676,19 +582,6 @@ BuiltInCatalog ExtendedChats()
     BuiltInCatalog catalog;
     BuildExtendedChatTemplates(catalog, {});
     return catalog;
-}
-
-std::vector<std::wstring> ElementNames(const Document& d)
-{
-    std::vector<std::wstring> names;
-    for (const Node& node : d.Nodes)
-    {
-        if (node.Kind == M::MotionTemplateDocumentNodeKind::Element)
-        {
-            names.push_back(node.Name);
-        }
-    }
-    return names;
 }
 
 // What every card of the additional and extended families shares: the platform chat

@@ -2,6 +2,7 @@
 #include "runtime/motion/templates/TemplateBuilder.h"
 #include "runtime/motion/templates/TemplateFamilies.h"
 #include "runtime/motion/templates/TemplateShapes.h"
+#include "tests/templates/support/TemplateQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -21,38 +22,7 @@ using namespace Orvex::Native::Motion::Templates::Detail;
 using EK = M::MotionTemplateElementPropertyKey;
 using FK = M::MotionTemplateEffectPropertyKey;
 using PK = M::MotionAnimationParameterKey;
-using Node = M::MotionTemplateDocumentNodeRecord;
-
-double NumberOf(const Node& node, EK key)
-{
-    for (const auto& p : node.Properties)
-    {
-        if (p.Key == key)
-        {
-            return p.Number;
-        }
-    }
-    return NAN;
-}
-
-std::wstring EffectText(const M::MotionTemplateDocumentSnapshot& d, const std::wstring& nodeId, std::wstring_view kind,
-                        FK key)
-{
-    for (const auto& e : d.Effects)
-    {
-        if (e.NodeId == nodeId && e.Kind == kind)
-        {
-            for (const auto& p : e.Properties)
-            {
-                if (p.Key == key)
-                {
-                    return p.Text;
-                }
-            }
-        }
-    }
-    return L"<none>";
-}
+using namespace Orvex::Tests::Templates;
 
 class BuiltInTemplateWidgetBuilder : public ::testing::Test
 {
@@ -241,18 +211,6 @@ TEST_F(BuiltInTemplateWidgetBuilder, WidgetMotionAndParametersFollowTheStyle)
 namespace
 {
 
-using Document = M::MotionTemplateDocumentSnapshot;
-
-std::string Ascii(const std::wstring& text)
-{
-    std::string narrow;
-    for (const wchar_t c : text)
-    {
-        narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
-    }
-    return narrow;
-}
-
 const BuiltInCatalog& StreamWidgets()
 {
     static const BuiltInCatalog catalog = []
@@ -273,79 +231,9 @@ const Document& Widget(std::wstring_view fileName)
             return d.Document;
         }
     }
-    ADD_FAILURE() << "no widget " << Ascii(std::wstring(fileName));
+    ADD_FAILURE() << "no widget " << Narrow(std::wstring(fileName));
     static const Document empty;
     return empty;
-}
-
-const Node* Named(const Document& d, std::wstring_view name)
-{
-    for (const Node& node : d.Nodes)
-    {
-        if (node.Name == name)
-        {
-            return &node;
-        }
-    }
-    return nullptr;
-}
-
-std::wstring TextOf(const Node& node, EK key)
-{
-    for (const auto& p : node.Properties)
-    {
-        if (p.Key == key)
-        {
-            return p.Text;
-        }
-    }
-    return L"<absent>";
-}
-
-bool Wraps(const Node& node)
-{
-    for (const auto& p : node.Properties)
-    {
-        if (p.Key == EK::WordWrap)
-        {
-            return p.Boolean;
-        }
-    }
-    return true;
-}
-
-std::vector<std::wstring> FieldKeys(const Document& d)
-{
-    std::vector<std::wstring> keys;
-    for (const auto& f : d.DataFields)
-    {
-        keys.push_back(f.Key);
-    }
-    return keys;
-}
-
-struct Box
-{
-    const wchar_t* Name;
-    double X, Y, Width, Height;
-};
-
-void ExpectBoxes(const Document& d, std::initializer_list<Box> boxes)
-{
-    for (const Box& box : boxes)
-    {
-        SCOPED_TRACE(Ascii(box.Name));
-        const Node* node = Named(d, box.Name);
-        ASSERT_NE(node, nullptr);
-        EXPECT_DOUBLE_EQ(node->X, box.X);
-        EXPECT_DOUBLE_EQ(node->Y, box.Y);
-        EXPECT_DOUBLE_EQ(node->Width, box.Width);
-        EXPECT_DOUBLE_EQ(node->Height, box.Height);
-        EXPECT_EQ(NumberOf(*node, EK::X), node->X);
-        EXPECT_EQ(NumberOf(*node, EK::Y), node->Y);
-        EXPECT_EQ(NumberOf(*node, EK::Width), node->Width);
-        EXPECT_EQ(NumberOf(*node, EK::Height), node->Height);
-    }
 }
 
 std::vector<std::wstring> Storyboards(const Document& d)
@@ -417,7 +305,7 @@ TEST(BuiltInTemplateFamilies, StreamWidgetsListTheirMembersInOrder)
     std::vector<std::wstring> names;
     for (const auto& d : catalog)
     {
-        SCOPED_TRACE(Ascii(d.FileStem));
+        SCOPED_TRACE(Narrow(d.FileStem));
         names.push_back(d.FileStem);
         EXPECT_EQ(d.TemplateId, L"orvex-built-in-professional-widget-" + d.FileStem);
         EXPECT_EQ(d.LibraryKind, L"Widgets");
@@ -429,7 +317,7 @@ TEST(BuiltInTemplateFamilies, StreamWidgetsListTheirMembersInOrder)
         {
             EXPECT_FALSE(field.Key.starts_with(L"stats.") || field.Key.starts_with(L"events.") ||
                          field.Key.starts_with(L"chat."))
-                << Ascii(field.Key);
+                << Narrow(field.Key);
         }
     }
     EXPECT_EQ(names, expected);
@@ -481,12 +369,12 @@ TEST(BuiltInTemplateFamilies, StreamWidgetBindingsNameTheirNodes)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(Ascii(c.Widget));
+        SCOPED_TRACE(Narrow(c.Widget));
         const Document& d = Widget(c.Widget);
         EXPECT_EQ(FieldKeys(d), c.Fields);
         for (const wchar_t* key : c.KeyNodes)
         {
-            EXPECT_NE(Named(d, key), nullptr) << Ascii(key);
+            EXPECT_NE(Named(d, key), nullptr) << Narrow(key);
         }
         if (const Node* icon = Named(d, L"Platform Icon"))
         {
@@ -570,7 +458,7 @@ TEST(BuiltInTemplateFamilies, StreamWidgetCountersCompactEachStyle)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(Ascii(c.Widget));
+        SCOPED_TRACE(Narrow(c.Widget));
         const Document& d = Widget(c.Widget);
         EXPECT_EQ(d.Width, c.Width);
         EXPECT_EQ(d.Height, c.Height);
@@ -601,7 +489,7 @@ TEST(BuiltInTemplateFamilies, StreamWidgetCountersCompactEachStyle)
     };
     for (const auto& [name, box] : dots)
     {
-        SCOPED_TRACE(Ascii(name));
+        SCOPED_TRACE(Narrow(name));
         const Document& d = Widget(name);
         ExpectBoxes(d, {box});
         EXPECT_EQ(d.Nodes.back().Name, L"Live Status");
@@ -610,7 +498,7 @@ TEST(BuiltInTemplateFamilies, StreamWidgetCountersCompactEachStyle)
     for (const auto& d : StreamWidgets())
     {
         const bool live = d.FileStem.find(L"-Live-Viewers-") != std::wstring::npos;
-        EXPECT_EQ(Named(d.Document, L"Live Status") != nullptr, live) << Ascii(d.FileStem);
+        EXPECT_EQ(Named(d.Document, L"Live Status") != nullptr, live) << Narrow(d.FileStem);
     }
 }
 
@@ -637,7 +525,7 @@ TEST(BuiltInTemplateFamilies, StreamWidgetAlertsCompactEachStyle)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(Ascii(c.Widget));
+        SCOPED_TRACE(Narrow(c.Widget));
         const Document& d = Widget(c.Widget);
         EXPECT_EQ(d.Width, c.Width);
         EXPECT_EQ(d.Height, c.Height);
@@ -663,7 +551,7 @@ TEST(BuiltInTemplateFamilies, StreamWidgetAlertsCompactEachStyle)
             if (node.Name == L"events.gift.count" || node.Name == L"events.membership.months" ||
                 node.Name == L"Event Value")
             {
-                EXPECT_FALSE(Wraps(node)) << Ascii(node.Name);
+                EXPECT_FALSE(Wraps(node)) << Narrow(node.Name);
             }
         }
         // The sender's and the value's data change motion follow the entrance and exit.
