@@ -33,6 +33,14 @@ const Document& DocumentOf(const BuiltInCatalog& catalog, std::wstring_view id)
     return found->Document;
 }
 
+// A family's templates on their own.
+BuiltInCatalog Built(void (*family)(BuiltInCatalog&, const M::MotionTemplateAuthoringRenderSettings&))
+{
+    BuiltInCatalog catalog;
+    family(catalog, {});
+    return catalog;
+}
+
 std::wstring CornerOf(const Document& d, const Node* node)
 {
     return node == nullptr ? L"<no node>" : EffectText(d, node->Id, L"Corner", FK::CornerAmount);
@@ -45,23 +53,9 @@ std::wstring CompositionDirection(const Document& d)
     return in == d.Animations.end() ? L"<none>" : in->Direction;
 }
 
-BuiltInCatalog PlatformChats()
-{
-    BuiltInCatalog catalog;
-    BuildPlatformChatTemplates(catalog, {});
-    return catalog;
-}
-
-BuiltInCatalog LiveChats()
-{
-    BuiltInCatalog catalog;
-    BuildLiveChatTemplates(catalog, {});
-    return catalog;
-}
-
 TEST(BuiltInTemplateFamilies, PlatformChatListsItsMembersWithTheSourcesFiveFields)
 {
-    const BuiltInCatalog catalog = PlatformChats();
+    const BuiltInCatalog catalog = Built(BuildPlatformChatTemplates);
     ASSERT_EQ(catalog.size(), 25u);
     EXPECT_EQ(catalog[0].TemplateId, L"orvex-built-in-chat-Glass-Comment");
     EXPECT_EQ(catalog[0].Name, L"Glass Comment");
@@ -119,7 +113,7 @@ TEST(BuiltInTemplateFamilies, PlatformChatListsItsMembersWithTheSourcesFiveField
 
 TEST(BuiltInTemplateFamilies, PlatformChatGlassCommentIsTheWorkedProgram)
 {
-    const BuiltInCatalog catalog = PlatformChats();
+    const BuiltInCatalog catalog = Built(BuildPlatformChatTemplates);
     const Document& d = DocumentOf(catalog, L"orvex-built-in-chat-Glass-Comment");
     std::vector<std::wstring> names;
     for (const Node& node : d.Nodes)
@@ -157,7 +151,7 @@ TEST(BuiltInTemplateFamilies, PlatformChatGlassCommentIsTheWorkedProgram)
 // lowers the alpha of a surface its place keeps opaque.
 TEST(BuiltInTemplateFamilies, PlatformChatSurfacesFollowGlassAndTablePlace)
 {
-    const BuiltInCatalog catalog = PlatformChats();
+    const BuiltInCatalog catalog = Built(BuildPlatformChatTemplates);
     struct Case
     {
         const wchar_t* Id;
@@ -194,7 +188,7 @@ TEST(BuiltInTemplateFamilies, PlatformChatSurfacesFollowGlassAndTablePlace)
 
 TEST(BuiltInTemplateFamilies, PlatformChatShapesEachLayout)
 {
-    const BuiltInCatalog catalog = PlatformChats();
+    const BuiltInCatalog catalog = Built(BuildPlatformChatTemplates);
     // The stepped layout: fractional widths, a square portrait and a dark message.
     const Document& stepped = DocumentOf(catalog, L"orvex-built-in-chat-Teal-Stepped");
     ExpectBoxes(stepped, {{L"Author Surface", 124, 928, 1156.42, 42},
@@ -264,7 +258,7 @@ TEST(BuiltInTemplateFamilies, PlatformChatShapesEachLayout)
 
 TEST(BuiltInTemplateFamilies, LiveChatListsItsMembersOnTheirOwnCanvases)
 {
-    const BuiltInCatalog catalog = LiveChats();
+    const BuiltInCatalog catalog = Built(BuildLiveChatTemplates);
     ASSERT_EQ(catalog.size(), 28u);
     struct Member
     {
@@ -356,7 +350,7 @@ TEST(BuiltInTemplateFamilies, LiveChatListsItsMembersOnTheirOwnCanvases)
 
 TEST(BuiltInTemplateFamilies, LiveChatStudioIsTheWorkedProgram)
 {
-    const BuiltInCatalog catalog = LiveChats();
+    const BuiltInCatalog catalog = Built(BuildLiveChatTemplates);
     const Document& d = DocumentOf(catalog, L"orvex-built-in-live-chat-Studio");
     EXPECT_EQ(d.Height, 160u);
     std::vector<std::wstring> names;
@@ -391,7 +385,7 @@ TEST(BuiltInTemplateFamilies, LiveChatStudioIsTheWorkedProgram)
 
 TEST(BuiltInTemplateFamilies, LiveChatShapesEachStyle)
 {
-    const BuiltInCatalog catalog = LiveChats();
+    const BuiltInCatalog catalog = Built(BuildLiveChatTemplates);
     ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Portrait"), {{L"Accent Rail", 4, 4, 96, 152},
                                                                             {L"Avatar", 18, 18, 72, 72},
                                                                             {L"Platform Logo", 45, 69, 18, 18},
@@ -467,16 +461,9 @@ TEST(BuiltInTemplateFamilies, LiveChatShapesEachStyle)
     }
 }
 
-BuiltInCatalog Capsules()
-{
-    BuiltInCatalog catalog;
-    BuildCapsuleLiveChatTemplates(catalog, {});
-    return catalog;
-}
-
 TEST(BuiltInTemplateFamilies, CapsuleLiveChatListsItsMembersRegularThenCompact)
 {
-    const BuiltInCatalog catalog = Capsules();
+    const BuiltInCatalog catalog = Built(BuildCapsuleLiveChatTemplates);
     ASSERT_EQ(catalog.size(), 10u);
     EXPECT_EQ(catalog[0].TemplateId, L"orvex-built-in-live-chat-Capsule-Classic");
     EXPECT_EQ(catalog[0].Name, L"Live Chat \u00B7 Capsule Classic");
@@ -532,7 +519,7 @@ TEST(BuiltInTemplateFamilies, CapsuleLiveChatListsItsMembersRegularThenCompact)
 
 TEST(BuiltInTemplateFamilies, CapsuleLiveChatClassicAndCompactAreTheWorkedPrograms)
 {
-    const BuiltInCatalog catalog = Capsules();
+    const BuiltInCatalog catalog = Built(BuildCapsuleLiveChatTemplates);
     const Document& classic = DocumentOf(catalog, L"orvex-built-in-live-chat-Capsule-Classic");
     ExpectBoxes(classic, {{L"Capsule Background", 6, 7, 888, 146},
                           {L"Avatar Ring", 22, 22, 116, 116},
@@ -570,20 +557,6 @@ TEST(BuiltInTemplateFamilies, CapsuleLiveChatClassicAndCompactAreTheWorkedProgra
 namespace
 {
 
-BuiltInCatalog AdditionalChats()
-{
-    BuiltInCatalog catalog;
-    BuildAdditionalChatTemplates(catalog, {});
-    return catalog;
-}
-
-BuiltInCatalog ExtendedChats()
-{
-    BuiltInCatalog catalog;
-    BuildExtendedChatTemplates(catalog, {});
-    return catalog;
-}
-
 // What every card of the additional and extended families shares: the platform chat
 // source's five fields in order, the icon on the portrait's corner, single-line author
 // and paid amount, and the three data change animations.
@@ -618,7 +591,7 @@ void ExpectChatCard(const Document& d, double portraitX, double portraitY, doubl
 
 TEST(BuiltInTemplateFamilies, AdditionalChatShapesEachRow)
 {
-    const BuiltInCatalog catalog = AdditionalChats();
+    const BuiltInCatalog catalog = Built(BuildAdditionalChatTemplates);
     ASSERT_EQ(catalog.size(), 4u);
     struct Case
     {
@@ -691,7 +664,7 @@ TEST(BuiltInTemplateFamilies, AdditionalChatShapesEachRow)
 
 TEST(BuiltInTemplateFamilies, AdditionalChatFloatingReplyIsTheWorkedProgram)
 {
-    const BuiltInCatalog catalog = AdditionalChats();
+    const BuiltInCatalog catalog = Built(BuildAdditionalChatTemplates);
     const Document& d = DocumentOf(catalog, L"orvex-built-in-chat-Floating-Reply-50");
     EXPECT_EQ(ElementNames(d), (std::vector<std::wstring>{L"Message Background", L"Profile Background",
                                                           L"Profile Head", L"Profile Shoulders", L"Profile Image",
@@ -715,7 +688,7 @@ TEST(BuiltInTemplateFamilies, AdditionalChatFloatingReplyIsTheWorkedProgram)
 
 TEST(BuiltInTemplateFamilies, ExtendedChatShapesEachRow)
 {
-    const BuiltInCatalog catalog = ExtendedChats();
+    const BuiltInCatalog catalog = Built(BuildExtendedChatTemplates);
     ASSERT_EQ(catalog.size(), 16u);
     // Background y and height before fitting, opacity, corner; the portrait; the icon;
     // the paid amount; the message height; the fit inset; the direction; the decoration.
@@ -806,7 +779,7 @@ TEST(BuiltInTemplateFamilies, ExtendedChatShapesEachRow)
 
 TEST(BuiltInTemplateFamilies, ExtendedChatSidecarMessageIsTheWorkedProgram)
 {
-    const BuiltInCatalog catalog = ExtendedChats();
+    const BuiltInCatalog catalog = Built(BuildExtendedChatTemplates);
     const Document& d = DocumentOf(catalog, L"orvex-built-in-chat-Sidecar-Message");
     EXPECT_EQ(ElementNames(d), (std::vector<std::wstring>{L"Message Background", L"Identity Panel",
                                                           L"Profile Background", L"Profile Head",
