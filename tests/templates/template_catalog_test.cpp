@@ -96,6 +96,22 @@ TEST(BuiltInTemplateStructureCatalog, AppendsEveryFamilyInTheCatalogsOrder)
     EXPECT_EQ(subtitles, 31u);
     EXPECT_EQ(widgets, 51u);
     EXPECT_EQ(motionGraphics, 312u);
+    // Each category holds its families' counts of the catalog table.
+    const std::pair<std::wstring_view, long> categories[] = {
+        {L"Headlines", 40},    {L"Lower Thirds", 6},   {L"Guest Information", 50}, {L"Platform Chat", 45},
+        {L"Live Chat", 38},    {L"Social Handel", 50}, {L"Scoreboards", 10},       {L"Stingers", 4},
+        {L"Tickers", 35},      {L"Timers", 12},        {L"Utilities", 4},          {L"Subtitles", 31},
+        {L"Typography", 10},   {L"Scale Titles", 8},   {L"", 51},
+    };
+    long listed = 0;
+    for (const auto& [folder, count] : categories)
+    {
+        EXPECT_EQ(std::count_if(catalog.begin(), catalog.end(), [folder](const auto& d) { return d.Folder == folder; }),
+                  count)
+            << Narrow(std::wstring(folder));
+        listed += count;
+    }
+    EXPECT_EQ(listed, 394);
     // The stream widgets close the catalog.
     EXPECT_EQ(catalog[343].TemplateId, L"orvex-built-in-professional-widget-YouTube-Views-Capsule");
     EXPECT_EQ(catalog[342].LibraryKind, L"Subtitle");
