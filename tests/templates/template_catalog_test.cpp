@@ -31,7 +31,7 @@ std::vector<std::wstring> Ids(const BuiltInCatalog& catalog)
     return ids;
 }
 
-// The families this program builds, in the order the catalog places them.
+// Every family, in the order the catalog places them.
 BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSettings& settings)
 {
     BuiltInCatalog catalog;
@@ -46,8 +46,10 @@ BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSett
                               BuildStingerTemplates,
                               BuildNewsTickerTemplates,
                               BuildAdditionalHeadlineTemplates,
+                              BuildAdditionalChatTemplates,
                               BuildAdditionalTickerTemplates,
                               BuildExtendedHeadlineTemplates,
+                              BuildExtendedChatTemplates,
                               BuildCrawlTickerTemplates,
                               BuildHeadlineSizeTemplates,
                               BuildTimerTemplates,
@@ -56,7 +58,8 @@ BuiltInCatalog FamiliesInCatalogOrder(const M::MotionTemplateAuthoringRenderSett
                               BuildProfessionalTypographyTemplates,
                               BuildProfessionalScaleTemplates,
                               BuildProfessionalTimerTemplates,
-                              BuildProfessionalCaptionTemplates})
+                              BuildProfessionalCaptionTemplates,
+                              BuildStreamWidgetTemplates})
     {
         family(catalog, settings);
     }
@@ -67,23 +70,51 @@ TEST(BuiltInTemplateStructureCatalog, AppendsEveryFamilyInTheCatalogsOrder)
 {
     const BuiltInCatalog catalog = M::Templates::BuildBuiltInMotionTemplateCatalog(Orvex::Tests::ConfiguredAuthoring());
     EXPECT_EQ(Ids(catalog), Ids(FamiliesInCatalogOrder(Orvex::Tests::ConfiguredAuthoring())));
-    // The families of this program; the additional and extended chat and the widget
-    // families keep their places empty.
-    ASSERT_EQ(catalog.size(), 323u);
+    ASSERT_EQ(catalog.size(), 394u);
     EXPECT_EQ(catalog.front().TemplateId, L"orvex-built-in-v1-headline-editorial-focus");
     EXPECT_EQ(catalog.front().Folder, L"Headlines");
-    EXPECT_EQ(catalog.back().FileStem.substr(0, 4), L"Pro-");
+    EXPECT_EQ(catalog.back().TemplateId, L"orvex-built-in-professional-widget-Audience-Reactions");
+    EXPECT_EQ(catalog.back().Name, L"Live Audience + Reactions \u00B7 No Logo");
 
-    // Subtitle styles and professional captions are the only subtitle templates.
+    // Subtitle styles and professional captions are the only subtitle templates, the
+    // stream widgets the only widgets and the only definitions without a category.
     std::size_t subtitles = 0;
+    std::size_t widgets = 0;
+    std::size_t motionGraphics = 0;
     for (const auto& d : catalog)
     {
         EXPECT_EQ(d.LibraryKind == L"Subtitle", d.Folder == L"Subtitles") << Narrow(d.TemplateId);
-        EXPECT_NE(d.LibraryKind, L"Widgets") << Narrow(d.TemplateId);
-        EXPECT_FALSE(d.Folder.empty()) << Narrow(d.TemplateId);
+        EXPECT_EQ(d.LibraryKind == L"Widgets", d.Folder.empty()) << Narrow(d.TemplateId);
+        EXPECT_EQ(d.LibraryKind == L"Widgets", d.TemplateId.starts_with(L"orvex-built-in-professional-widget-"))
+            << Narrow(d.TemplateId);
+        EXPECT_FALSE(d.FileStem.empty()) << Narrow(d.TemplateId);
+        EXPECT_FALSE(d.Name.empty()) << Narrow(d.TemplateId);
         subtitles += d.LibraryKind == L"Subtitle" ? 1 : 0;
+        widgets += d.LibraryKind == L"Widgets" ? 1 : 0;
+        motionGraphics += d.LibraryKind == L"Motion Graphic" ? 1 : 0;
     }
     EXPECT_EQ(subtitles, 31u);
+    EXPECT_EQ(widgets, 51u);
+    EXPECT_EQ(motionGraphics, 312u);
+    // Each category holds its families' counts of the catalog table.
+    const std::pair<std::wstring_view, long> categories[] = {
+        {L"Headlines", 40},    {L"Lower Thirds", 6},   {L"Guest Information", 50}, {L"Platform Chat", 45},
+        {L"Live Chat", 38},    {L"Social Handel", 50}, {L"Scoreboards", 10},       {L"Stingers", 4},
+        {L"Tickers", 35},      {L"Timers", 12},        {L"Utilities", 4},          {L"Subtitles", 31},
+        {L"Typography", 10},   {L"Scale Titles", 8},   {L"", 51},
+    };
+    long listed = 0;
+    for (const auto& [folder, count] : categories)
+    {
+        EXPECT_EQ(std::count_if(catalog.begin(), catalog.end(), [folder](const auto& d) { return d.Folder == folder; }),
+                  count)
+            << Narrow(std::wstring(folder));
+        listed += count;
+    }
+    EXPECT_EQ(listed, 394);
+    // The stream widgets close the catalog.
+    EXPECT_EQ(catalog[343].TemplateId, L"orvex-built-in-professional-widget-YouTube-Views-Capsule");
+    EXPECT_EQ(catalog[342].LibraryKind, L"Subtitle");
 
     // One package name in two families, each in its own folder.
     std::vector<std::wstring> blueEdge;
@@ -95,6 +126,7 @@ TEST(BuiltInTemplateStructureCatalog, AppendsEveryFamilyInTheCatalogsOrder)
         }
     }
     EXPECT_EQ(blueEdge, (std::vector<std::wstring>{L"Guest Information", L"Platform Chat"}));
+    EXPECT_EQ(std::count_if(catalog.begin(), catalog.end(), [](const auto& d) { return d.Name == L"Blue Edge"; }), 2);
     // The chat, live chat and social handle families follow the guest information.
     const auto firstOf = [&catalog](std::wstring_view folder)
     {

@@ -1,10 +1,14 @@
 #include "runtime/motion/assets/MotionSourceAssets.h"
+#include "runtime/motion/templates/TemplateBuilder.h"
 #include "runtime/motion/templates/TemplateFamilies.h"
+#include "tests/templates/support/TemplateQueries.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,18 +19,7 @@ namespace M = Orvex::Native::Motion;
 using namespace Orvex::Native::Motion::Templates::Detail;
 using EK = M::MotionTemplateElementPropertyKey;
 using FK = M::MotionTemplateEffectPropertyKey;
-using Document = M::MotionTemplateDocumentSnapshot;
-using Node = M::MotionTemplateDocumentNodeRecord;
-
-std::string Narrow(const std::wstring& text)
-{
-    std::string narrow;
-    for (const wchar_t c : text)
-    {
-        narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
-    }
-    return narrow;
-}
+using namespace Orvex::Tests::Templates;
 
 const Document& DocumentOf(const BuiltInCatalog& catalog, std::wstring_view id)
 {
@@ -40,70 +33,17 @@ const Document& DocumentOf(const BuiltInCatalog& catalog, std::wstring_view id)
     return found->Document;
 }
 
-const Node* Named(const Document& d, std::wstring_view name)
+// A family's templates on their own.
+BuiltInCatalog Built(void (*family)(BuiltInCatalog&, const M::MotionTemplateAuthoringRenderSettings&))
 {
-    const auto found = std::find_if(d.Nodes.begin(), d.Nodes.end(), [name](const auto& n) { return n.Name == name; });
-    return found == d.Nodes.end() ? nullptr : &*found;
-}
-
-const M::MotionTemplateElementPropertyRecord* PropertyOf(const Node& node, EK key)
-{
-    const auto found =
-        std::find_if(node.Properties.begin(), node.Properties.end(), [key](const auto& p) { return p.Key == key; });
-    return found == node.Properties.end() ? nullptr : &*found;
-}
-
-std::wstring TextOf(const Node& node, EK key)
-{
-    const auto* property = PropertyOf(node, key);
-    return property == nullptr ? L"<absent>" : property->Text;
-}
-
-double NumberOf(const Node& node, EK key)
-{
-    const auto* property = PropertyOf(node, key);
-    return property == nullptr ? NAN : property->Number;
-}
-
-// The text of the effect's property, "<none>" without such an effect on the node.
-std::wstring EffectText(const Document& d, const std::wstring& nodeId, std::wstring_view kind, FK key)
-{
-    for (const auto& e : d.Effects)
-    {
-        if (e.NodeId == nodeId && e.Kind == kind)
-        {
-            for (const auto& p : e.Properties)
-            {
-                if (p.Key == key)
-                {
-                    return p.Text;
-                }
-            }
-            return L"<absent>";
-        }
-    }
-    return L"<none>";
+    BuiltInCatalog catalog;
+    family(catalog, {});
+    return catalog;
 }
 
 std::wstring CornerOf(const Document& d, const Node* node)
 {
     return node == nullptr ? L"<no node>" : EffectText(d, node->Id, L"Corner", FK::CornerAmount);
-}
-
-std::vector<std::wstring> FieldKeys(const Document& d)
-{
-    std::vector<std::wstring> keys;
-    for (const auto& f : d.DataFields)
-    {
-        keys.push_back(f.Key);
-    }
-    return keys;
-}
-
-std::size_t CountStoryboard(const Document& d, std::wstring_view storyboard)
-{
-    return static_cast<std::size_t>(std::count_if(d.Animations.begin(), d.Animations.end(),
-                                                  [storyboard](const auto& a) { return a.Storyboard == storyboard; }));
 }
 
 std::wstring CompositionDirection(const Document& d)
@@ -113,46 +53,9 @@ std::wstring CompositionDirection(const Document& d)
     return in == d.Animations.end() ? L"<none>" : in->Direction;
 }
 
-struct Box
-{
-    const wchar_t* Name;
-    double X, Y, Width, Height;
-};
-
-void ExpectBoxes(const Document& d, std::initializer_list<Box> boxes)
-{
-    for (const Box& box : boxes)
-    {
-        SCOPED_TRACE(Narrow(box.Name));
-        const Node* node = Named(d, box.Name);
-        ASSERT_NE(node, nullptr);
-        EXPECT_NEAR(node->X, box.X, 1e-9);
-        EXPECT_NEAR(node->Y, box.Y, 1e-9);
-        EXPECT_NEAR(node->Width, box.Width, 1e-9);
-        EXPECT_NEAR(node->Height, box.Height, 1e-9);
-        // The typed properties carry the same geometry as the node.
-        EXPECT_EQ(NumberOf(*node, EK::X), node->X);
-        EXPECT_EQ(NumberOf(*node, EK::Width), node->Width);
-    }
-}
-
-BuiltInCatalog PlatformChats()
-{
-    BuiltInCatalog catalog;
-    BuildPlatformChatTemplates(catalog, {});
-    return catalog;
-}
-
-BuiltInCatalog LiveChats()
-{
-    BuiltInCatalog catalog;
-    BuildLiveChatTemplates(catalog, {});
-    return catalog;
-}
-
 TEST(BuiltInTemplateFamilies, PlatformChatListsItsMembersWithTheSourcesFiveFields)
 {
-    const BuiltInCatalog catalog = PlatformChats();
+    const BuiltInCatalog catalog = Built(BuildPlatformChatTemplates);
     ASSERT_EQ(catalog.size(), 25u);
     EXPECT_EQ(catalog[0].TemplateId, L"orvex-built-in-chat-Glass-Comment");
     EXPECT_EQ(catalog[0].Name, L"Glass Comment");
@@ -210,7 +113,7 @@ TEST(BuiltInTemplateFamilies, PlatformChatListsItsMembersWithTheSourcesFiveField
 
 TEST(BuiltInTemplateFamilies, PlatformChatGlassCommentIsTheWorkedProgram)
 {
-    const BuiltInCatalog catalog = PlatformChats();
+    const BuiltInCatalog catalog = Built(BuildPlatformChatTemplates);
     const Document& d = DocumentOf(catalog, L"orvex-built-in-chat-Glass-Comment");
     std::vector<std::wstring> names;
     for (const Node& node : d.Nodes)
@@ -248,7 +151,7 @@ TEST(BuiltInTemplateFamilies, PlatformChatGlassCommentIsTheWorkedProgram)
 // lowers the alpha of a surface its place keeps opaque.
 TEST(BuiltInTemplateFamilies, PlatformChatSurfacesFollowGlassAndTablePlace)
 {
-    const BuiltInCatalog catalog = PlatformChats();
+    const BuiltInCatalog catalog = Built(BuildPlatformChatTemplates);
     struct Case
     {
         const wchar_t* Id;
@@ -285,7 +188,7 @@ TEST(BuiltInTemplateFamilies, PlatformChatSurfacesFollowGlassAndTablePlace)
 
 TEST(BuiltInTemplateFamilies, PlatformChatShapesEachLayout)
 {
-    const BuiltInCatalog catalog = PlatformChats();
+    const BuiltInCatalog catalog = Built(BuildPlatformChatTemplates);
     // The stepped layout: fractional widths, a square portrait and a dark message.
     const Document& stepped = DocumentOf(catalog, L"orvex-built-in-chat-Teal-Stepped");
     ExpectBoxes(stepped, {{L"Author Surface", 124, 928, 1156.42, 42},
@@ -355,7 +258,7 @@ TEST(BuiltInTemplateFamilies, PlatformChatShapesEachLayout)
 
 TEST(BuiltInTemplateFamilies, LiveChatListsItsMembersOnTheirOwnCanvases)
 {
-    const BuiltInCatalog catalog = LiveChats();
+    const BuiltInCatalog catalog = Built(BuildLiveChatTemplates);
     ASSERT_EQ(catalog.size(), 28u);
     struct Member
     {
@@ -447,7 +350,7 @@ TEST(BuiltInTemplateFamilies, LiveChatListsItsMembersOnTheirOwnCanvases)
 
 TEST(BuiltInTemplateFamilies, LiveChatStudioIsTheWorkedProgram)
 {
-    const BuiltInCatalog catalog = LiveChats();
+    const BuiltInCatalog catalog = Built(BuildLiveChatTemplates);
     const Document& d = DocumentOf(catalog, L"orvex-built-in-live-chat-Studio");
     EXPECT_EQ(d.Height, 160u);
     std::vector<std::wstring> names;
@@ -482,7 +385,7 @@ TEST(BuiltInTemplateFamilies, LiveChatStudioIsTheWorkedProgram)
 
 TEST(BuiltInTemplateFamilies, LiveChatShapesEachStyle)
 {
-    const BuiltInCatalog catalog = LiveChats();
+    const BuiltInCatalog catalog = Built(BuildLiveChatTemplates);
     ExpectBoxes(DocumentOf(catalog, L"orvex-built-in-live-chat-Portrait"), {{L"Accent Rail", 4, 4, 96, 152},
                                                                             {L"Avatar", 18, 18, 72, 72},
                                                                             {L"Platform Logo", 45, 69, 18, 18},
@@ -558,16 +461,9 @@ TEST(BuiltInTemplateFamilies, LiveChatShapesEachStyle)
     }
 }
 
-BuiltInCatalog Capsules()
-{
-    BuiltInCatalog catalog;
-    BuildCapsuleLiveChatTemplates(catalog, {});
-    return catalog;
-}
-
 TEST(BuiltInTemplateFamilies, CapsuleLiveChatListsItsMembersRegularThenCompact)
 {
-    const BuiltInCatalog catalog = Capsules();
+    const BuiltInCatalog catalog = Built(BuildCapsuleLiveChatTemplates);
     ASSERT_EQ(catalog.size(), 10u);
     EXPECT_EQ(catalog[0].TemplateId, L"orvex-built-in-live-chat-Capsule-Classic");
     EXPECT_EQ(catalog[0].Name, L"Live Chat \u00B7 Capsule Classic");
@@ -623,7 +519,7 @@ TEST(BuiltInTemplateFamilies, CapsuleLiveChatListsItsMembersRegularThenCompact)
 
 TEST(BuiltInTemplateFamilies, CapsuleLiveChatClassicAndCompactAreTheWorkedPrograms)
 {
-    const BuiltInCatalog catalog = Capsules();
+    const BuiltInCatalog catalog = Built(BuildCapsuleLiveChatTemplates);
     const Document& classic = DocumentOf(catalog, L"orvex-built-in-live-chat-Capsule-Classic");
     ExpectBoxes(classic, {{L"Capsule Background", 6, 7, 888, 146},
                           {L"Avatar Ring", 22, 22, 116, 116},
@@ -654,6 +550,255 @@ TEST(BuiltInTemplateFamilies, CapsuleLiveChatClassicAndCompactAreTheWorkedProgra
                           {L"Message", 101, 48, 591, 31}});
     EXPECT_EQ(CornerOf(compact, Named(compact, L"Capsule Background")), L"41.000000");
     EXPECT_EQ(CornerOf(compact, Named(compact, L"Avatar")), L"34.000000");
+}
+
+} // namespace
+
+namespace
+{
+
+// What every card of the additional and extended families shares: the platform chat
+// source's five fields in order, the icon on the portrait's corner, single-line author
+// and paid amount, and the three data change animations.
+void ExpectChatCard(const Document& d, double portraitX, double portraitY, double portraitSize)
+{
+    EXPECT_EQ(d.Width, 1920u);
+    EXPECT_EQ(d.Height, 1080u);
+    EXPECT_EQ(FieldKeys(d), (std::vector<std::wstring>{L"AuthorProfileImageUrl", L"PlatformIcon", L"Author",
+                                                        L"PaymentLabel", L"Text"}));
+    ASSERT_EQ(d.DataFields.size(), 5u);
+    EXPECT_EQ(d.DataFields[4].Name, L"Message");
+    EXPECT_EQ(d.DataFields[3].Name, L"Paid amount");
+    const std::wstring iconPath = M::Sources::PlatformChatIconPath(L"YouTube");
+    EXPECT_EQ(d.DataFields[1].DefaultValue, iconPath);
+    ExpectBoxes(d, {{L"Profile Background", portraitX, portraitY, portraitSize, portraitSize},
+                    {L"Platform Icon", portraitX + portraitSize - 30, portraitY + portraitSize - 30, 47, 40}});
+    const Node* icon = Named(d, L"Platform Icon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(TextOf(*icon, EK::ImagePath), iconPath);
+    for (const wchar_t* name : {L"Author", L"Payment"})
+    {
+        const Node* text = Named(d, name);
+        ASSERT_NE(text, nullptr);
+        const auto* wrap = PropertyOf(*text, EK::WordWrap);
+        ASSERT_NE(wrap, nullptr) << Narrow(name);
+        EXPECT_FALSE(wrap->Boolean) << Narrow(name);
+    }
+    EXPECT_EQ(CountStoryboard(d, L"Data Change In"), 3u);
+    EXPECT_EQ(CountStoryboard(d, L"Transition In"), 1u);
+    EXPECT_EQ(TextOf(*Named(d, L"Payment"), EK::Text), L"\u20B9100.00");
+}
+
+TEST(BuiltInTemplateFamilies, AdditionalChatShapesEachRow)
+{
+    const BuiltInCatalog catalog = Built(BuildAdditionalChatTemplates);
+    ASSERT_EQ(catalog.size(), 4u);
+    struct Case
+    {
+        const wchar_t* Key;
+        const wchar_t* Title;
+        double BackgroundY, BackgroundHeight, Opacity;
+        const wchar_t* Corner;
+        const wchar_t* Fill;
+        double PortraitX, PortraitY, PortraitSize;
+        const wchar_t* PortraitKind;
+        double PaymentX, PaymentY;
+        const wchar_t* PaymentAlign;
+        double MessageHeight, MessageSize;
+        const wchar_t* FitInset;
+        const wchar_t* Direction;
+        const wchar_t* Decoration; // empty: none
+    };
+    const Case cases[] = {
+        {L"Floating-Reply-50", L"Floating Reply 50", 968, 88, 75, L"22.000000", L"#FF1A1D24", 52, 908, 56,
+         L"Ellipse", 1420, 916, L"Right", 50, 38, L"22.000000", L"Down", L"Identity Background"},
+        {L"Reverse-Quote-50", L"Reverse Quote 50", 924, 132, 75, L"22.000000", L"#FF1B2B4B", 1758, 943, 70,
+         L"Ellipse", 1420, 932, L"Right", 58, 38, L"58.000000", L"Right", L"Quote Rule"},
+        {L"Editorial-Conversation", L"Editorial Conversation", 922, 134, 100, L"<none>", L"#FFF5F1E8", 52, 941, 56,
+         L"Rectangle", 132, 984, L"Left", 66, 42, L"52.000000", L"Left", L"Column Divider"},
+        {L"Split-Capsule-50", L"Split Capsule 50", 924, 132, 75, L"120.000000", L"#FF0E3440", 52, 943, 70,
+         L"Ellipse", 1420, 932, L"Right", 58, 38, L"58.000000", L"Down", L""},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        const auto& definition = catalog[i];
+        SCOPED_TRACE(Narrow(c.Key));
+        EXPECT_EQ(definition.TemplateId, L"orvex-built-in-chat-" + std::wstring(c.Key));
+        EXPECT_EQ(definition.FileStem, c.Key);
+        EXPECT_EQ(definition.Name, c.Title);
+        EXPECT_EQ(definition.Folder, L"Platform Chat");
+        EXPECT_EQ(definition.LibraryKind, L"Motion Graphic");
+        const Document& d = definition.Document;
+        ExpectChatCard(d, c.PortraitX, c.PortraitY, c.PortraitSize);
+        const Node* background = Named(d, L"Message Background");
+        const Node* message = Named(d, L"Message");
+        const Node* payment = Named(d, L"Payment");
+        ASSERT_NE(background, nullptr);
+        ASSERT_NE(message, nullptr);
+        ASSERT_NE(payment, nullptr);
+        EXPECT_EQ(background->Y, c.BackgroundY);
+        EXPECT_EQ(background->Height, c.BackgroundHeight);
+        EXPECT_EQ(TextOf(*background, EK::Fill), c.Fill);
+        EXPECT_EQ(NumberOf(*background, EK::OpacityPercent), c.Opacity);
+        EXPECT_EQ(CornerOf(d, background), c.Corner);
+        EXPECT_EQ(EffectText(d, background->Id, L"FitToText", FK::FitTarget), message->Id);
+        EXPECT_EQ(EffectText(d, background->Id, L"FitToText", FK::FitPaddingTop), c.FitInset);
+        EXPECT_EQ(Named(d, L"Profile Background")->ElementKind, c.PortraitKind);
+        EXPECT_EQ(payment->X, c.PaymentX);
+        EXPECT_EQ(payment->Y, c.PaymentY);
+        EXPECT_EQ(payment->Width, 246);
+        EXPECT_EQ(TextOf(*payment, EK::HorizontalAlign), c.PaymentAlign);
+        EXPECT_EQ(message->Height, c.MessageHeight);
+        EXPECT_EQ(NumberOf(*message, EK::Size), c.MessageSize);
+        EXPECT_EQ(TextOf(*message, EK::Text), L"What is one idea you would love to see become reality?");
+        EXPECT_EQ(CompositionDirection(d), c.Direction);
+        const std::vector<std::wstring> names = ElementNames(d);
+        for (const wchar_t* decoration : {L"Identity Background", L"Quote Rule", L"Column Divider"})
+        {
+            EXPECT_EQ(std::count(names.begin(), names.end(), decoration), decoration == std::wstring(c.Decoration))
+                << Narrow(decoration);
+        }
+    }
+}
+
+TEST(BuiltInTemplateFamilies, AdditionalChatFloatingReplyIsTheWorkedProgram)
+{
+    const BuiltInCatalog catalog = Built(BuildAdditionalChatTemplates);
+    const Document& d = DocumentOf(catalog, L"orvex-built-in-chat-Floating-Reply-50");
+    EXPECT_EQ(ElementNames(d), (std::vector<std::wstring>{L"Message Background", L"Profile Background",
+                                                          L"Profile Head", L"Profile Shoulders", L"Profile Image",
+                                                          L"Platform Icon", L"Identity Background", L"Author",
+                                                          L"Payment", L"Message"}));
+    ExpectBoxes(d, {{L"Message Background", 24, 968, 1872, 88},
+                    {L"Identity Background", 136, 915, 1586, 44},
+                    {L"Author", 148, 916, 1100, 42},
+                    {L"Payment", 1420, 916, 246, 38},
+                    {L"Message", 64, 990, 1792, 50}});
+    const Node* strip = Named(d, L"Identity Background");
+    EXPECT_EQ(TextOf(*strip, EK::Fill), L"#FF1A1D24");
+    EXPECT_EQ(NumberOf(*strip, EK::OpacityPercent), 75);
+    EXPECT_EQ(CornerOf(d, strip), L"22.000000");
+    EXPECT_EQ(TextOf(*Named(d, L"Author"), EK::Fill), L"#FFF8FAFC");
+    EXPECT_EQ(NumberOf(*Named(d, L"Author"), EK::Size), 32);
+    EXPECT_EQ(TextOf(*Named(d, L"Payment"), EK::Fill), L"#FF57D6C7");
+    EXPECT_EQ(NumberOf(*Named(d, L"Payment"), EK::Size), 30);
+    EXPECT_EQ(TextOf(*Named(d, L"Message"), EK::VerticalAlign), L"Top");
+}
+
+TEST(BuiltInTemplateFamilies, ExtendedChatShapesEachRow)
+{
+    const BuiltInCatalog catalog = Built(BuildExtendedChatTemplates);
+    ASSERT_EQ(catalog.size(), 16u);
+    // Background y and height before fitting, opacity, corner; the portrait; the icon;
+    // the paid amount; the message height; the fit inset; the direction; the decoration.
+    struct Case
+    {
+        const wchar_t* Key;
+        double BackgroundY, BackgroundHeight, Opacity, Corner;
+        bool Circular;
+        double IconX, IconY, PaymentX, PaymentY, MessageHeight, FitInset;
+        const wchar_t* Direction;
+        const wchar_t* Decoration; // empty: none
+    };
+    const Case cases[] = {
+        {L"Audience-Postcard", 924, 132, 100, 0, false, 98, 988, 1400, 938, 44, 66, L"Left", L"Letter Rule"},
+        {L"Orbit-Reply", 922, 134, 75, 120, true, 1780, 990, 1400, 937, 46, 66, L"Right", L""},
+        {L"Nameplate-Note", 968, 88, 75, 16, true, 84, 931, 1400, 915, 43, 23, L"Down", L"Identity Background"},
+        {L"Reader-Column", 922, 134, 100, 0, false, 82, 975, 140, 993, 55, 57, L"Left", L"Identity Divider"},
+        {L"Studio-Question", 924, 132, 75, 24, true, 1756, 946, 1400, 940, 44, 66, L"Right", L"Question Rule"},
+        {L"Sidecar-Message", 924, 132, 75, 18, true, 1758, 964, 1400, 951, 63, 47, L"Down", L"Identity Panel"},
+        {L"Ribbon-Response", 924, 132, 100, 12, false, 100, 990, 1400, 938, 42, 68, L"Left", L"Header Separator"},
+        {L"Portrait-Podium", 918, 138, 75, 24, true, 114, 990, 1400, 935, 45, 71, L"Right", L"Portrait Underline"},
+        {L"Community-Letter", 922, 134, 100, 0, true, 1772, 990, 1400, 938, 44, 68, L"Down", L"Letter Rule"},
+        {L"Corner-Quote", 922, 134, 75, 36, false, 97, 995, 1400, 937, 44, 68, L"Left", L"Quote"},
+        {L"Conversation-Deck", 920, 136, 100, 16, true, 78, 950, 1400, 936, 43, 71, L"Right", L"Deck Rule"},
+        {L"Signal-Reply", 924, 132, 75, 0, true, 1778, 990, 1400, 940, 43, 67, L"Down", L"Side Accent"},
+        {L"Open-Letter", 920, 136, 75, 18, false, 74, 950, 1400, 936, 43, 71, L"Left", L"Signature Rule"},
+        {L"Audience-Pill", 928, 128, 75, 120, true, 113, 990, 1400, 943, 43, 63, L"Right", L""},
+        {L"Reply-Index", 922, 134, 100, 0, true, 84, 975, 142, 993, 55, 57, L"Down", L"Identity Divider"},
+        {L"Broadcast-Post", 920, 136, 75, 28, false, 78, 950, 1400, 936, 42, 72, L"Left", L"Header Separator"},
+    };
+    const std::wstring_view decorations[] = {L"Letter Rule",      L"Identity Background", L"Identity Divider",
+                                             L"Question Rule",    L"Identity Panel",      L"Header Separator",
+                                             L"Portrait Underline", L"Quote",             L"Deck Rule",
+                                             L"Side Accent",      L"Signature Rule"};
+    std::set<std::wstring> fills;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        const auto& definition = catalog[i];
+        SCOPED_TRACE(Narrow(c.Key));
+        EXPECT_EQ(definition.TemplateId, L"orvex-built-in-chat-" + std::wstring(c.Key));
+        EXPECT_EQ(definition.Folder, L"Platform Chat");
+        const Document& d = definition.Document;
+        const Node* portrait = Named(d, L"Profile Background");
+        ASSERT_NE(portrait, nullptr);
+        ExpectChatCard(d, portrait->X, portrait->Y, portrait->Width);
+        EXPECT_EQ(portrait->ElementKind, c.Circular ? L"Ellipse" : L"Rectangle");
+        const Node* background = Named(d, L"Message Background");
+        const Node* message = Named(d, L"Message");
+        const Node* payment = Named(d, L"Payment");
+        const Node* icon = Named(d, L"Platform Icon");
+        ASSERT_NE(background, nullptr);
+        ASSERT_NE(message, nullptr);
+        ASSERT_NE(payment, nullptr);
+        EXPECT_EQ(background->Y, c.BackgroundY);
+        EXPECT_EQ(background->Height, c.BackgroundHeight);
+        EXPECT_EQ(NumberOf(*background, EK::OpacityPercent), c.Opacity);
+        EXPECT_EQ(CornerOf(d, background), c.Corner > 0 ? FixedSixDecimals(c.Corner) : L"<none>");
+        EXPECT_EQ(EffectText(d, background->Id, L"FitToText", FK::FitPaddingTop), FixedSixDecimals(c.FitInset));
+        fills.insert(TextOf(*background, EK::Fill));
+        EXPECT_EQ(TextOf(*background, EK::Fill).substr(0, 3), L"#FF");
+        EXPECT_EQ(icon->X, c.IconX);
+        EXPECT_EQ(icon->Y, c.IconY);
+        EXPECT_EQ(payment->X, c.PaymentX);
+        EXPECT_EQ(payment->Y, c.PaymentY);
+        EXPECT_EQ(payment->Height, 36);
+        EXPECT_EQ(NumberOf(*payment, EK::Size), 29);
+        EXPECT_EQ(TextOf(*payment, EK::HorizontalAlign), c.PaymentX == 1400 ? L"Right" : L"Left");
+        EXPECT_EQ(message->Height, c.MessageHeight);
+        EXPECT_EQ(NumberOf(*message, EK::Size), 38);
+        EXPECT_EQ(Named(d, L"Author")->Height, 40);
+        EXPECT_EQ(CompositionDirection(d), c.Direction);
+        // At most one decoration, made before the portrait.
+        const std::vector<std::wstring> names = ElementNames(d);
+        for (const std::wstring_view decoration : decorations)
+        {
+            EXPECT_EQ(std::count(names.begin(), names.end(), decoration), decoration == c.Decoration)
+                << Narrow(std::wstring(decoration));
+        }
+        if (*c.Decoration != L'\0')
+        {
+            EXPECT_EQ(names[1], c.Decoration);
+        }
+    }
+    // One card per palette at least: all eight colour sets are used.
+    EXPECT_EQ(fills.size(), 8u);
+}
+
+TEST(BuiltInTemplateFamilies, ExtendedChatSidecarMessageIsTheWorkedProgram)
+{
+    const BuiltInCatalog catalog = Built(BuildExtendedChatTemplates);
+    const Document& d = DocumentOf(catalog, L"orvex-built-in-chat-Sidecar-Message");
+    EXPECT_EQ(ElementNames(d), (std::vector<std::wstring>{L"Message Background", L"Identity Panel",
+                                                          L"Profile Background", L"Profile Head",
+                                                          L"Profile Shoulders", L"Profile Image", L"Platform Icon",
+                                                          L"Author", L"Payment", L"Message"}));
+    ExpectBoxes(d, {{L"Message Background", 24, 924, 1872, 132},
+                    {L"Identity Panel", 1358, 940, 526, 108},
+                    {L"Profile Background", 1740, 946, 48, 48},
+                    {L"Platform Icon", 1758, 964, 47, 40},
+                    {L"Author", 1386, 1000, 466, 40},
+                    {L"Payment", 1400, 951, 264, 36},
+                    {L"Message", 66, 971, 1236, 63}});
+    EXPECT_EQ(TextOf(*Named(d, L"Message Background"), EK::Fill), L"#FF271D35");
+    EXPECT_EQ(TextOf(*Named(d, L"Identity Panel"), EK::Fill), L"#FF3A294A");
+    EXPECT_EQ(CornerOf(d, Named(d, L"Identity Panel")), L"14.000000");
+    EXPECT_EQ(TextOf(*Named(d, L"Author"), EK::Fill), L"#FFFFF7FF");
+    EXPECT_EQ(TextOf(*Named(d, L"Payment"), EK::Fill), L"#FFE879F9");
+    EXPECT_EQ(TextOf(*Named(d, L"Message"), EK::Text), L"A new point of view makes the conversation richer.");
+    EXPECT_EQ(EffectText(d, Named(d, L"Message Background")->Id, L"FitToText", FK::FitPaddingTop), L"47.000000");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "runtime/motion/library/MotionTemplateLibraryPaths.h"
 #include "runtime/motion/packages/BuiltInMotionTemplates.h"
 #include "runtime/motion/session/MotionSession.h"
+#include "runtime/motion/vocabulary/MotionAnimationParameters.h"
 #include "runtime/motion/templates/TemplateFamilies.h"
 #include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 #include "tests/motion/support/MotionPackageFixtures.h"
@@ -98,9 +99,11 @@ TEST_F(BuiltInTemplateStructure, EveryDefinitionIsWrittenAndReadsBackWhole)
     const M::MotionTemplateAuthoringRenderSettings settings = Orvex::Tests::ConfiguredAuthoring();
     // The preview picture is the render tests' concern: a flat one stands in here.
     M::MotionSessionConfig config;
-    config.PreviewRenderer = [](const M::MotionTemplateDocumentSnapshot&, std::uint32_t width, std::uint32_t height,
-                                std::vector<std::uint8_t>& png)
+    std::size_t previews = 0;
+    config.PreviewRenderer = [&previews](const M::MotionTemplateDocumentSnapshot&, std::uint32_t width,
+                                         std::uint32_t height, std::vector<std::uint8_t>& png)
     {
+        ++previews;
         std::vector<std::byte> pixels(std::size_t{width} * height * 4, std::byte{0x40});
         std::vector<std::byte> encoded;
         Orvex::Native::Core::Image::EncodeBgra8(pixels, width, height, width * 4, encoded);
@@ -115,7 +118,11 @@ TEST_F(BuiltInTemplateStructure, EveryDefinitionIsWrittenAndReadsBackWhole)
     const auto catalog = session.Snapshot();
 
     const BuiltInCatalog definitions = BuiltFamilies(settings);
-    ASSERT_FALSE(definitions.empty());
+    ASSERT_EQ(definitions.size(), 394u);
+    EXPECT_EQ(catalog.Packages.size(), definitions.size());
+    EXPECT_EQ(previews, definitions.size());
+    std::vector<std::filesystem::file_time_type> written;
+    bool widgetDesigner = false;
     for (const M::Templates::BuiltInMotionTemplateDefinition& d : definitions)
     {
         SCOPED_TRACE(Narrow(d.TemplateId));
@@ -123,6 +130,7 @@ TEST_F(BuiltInTemplateStructure, EveryDefinitionIsWrittenAndReadsBackWhole)
         const std::filesystem::path package = *M::MotionTemplateLibraryRoot() / d.LibraryKind / d.Folder /
                                               ".orvex-built-in-v3" / (d.FileStem + L".orvextemplet");
         ASSERT_TRUE(std::filesystem::is_regular_file(package)) << package;
+        written.push_back(std::filesystem::last_write_time(package));
         const auto listed = std::find_if(catalog.Packages.begin(), catalog.Packages.end(),
                                          [&](const auto& p) { return p.TemplateId == d.TemplateId; });
         ASSERT_NE(listed, catalog.Packages.end());
@@ -130,6 +138,15 @@ TEST_F(BuiltInTemplateStructure, EveryDefinitionIsWrittenAndReadsBackWhole)
         EXPECT_EQ(listed->Width, d.Document.Width);
         EXPECT_EQ(listed->Height, d.Document.Height);
 
+        // A widget opens in the widget designer, every other template in the motion one.
+        if (d.Document.WidgetTemplate != widgetDesigner)
+        {
+            widgetDesigner = d.Document.WidgetTemplate;
+            ASSERT_FALSE(session
+                             .ActivateDesignerDocument(widgetDesigner ? L"widget" : L"motion",
+                                                       widgetDesigner ? L"WidgetTemplate" : L"MotionTemplate", L"T", 0, 0)
+                             .Failed());
+        }
         const M::MotionResult opened = session.OpenDocumentPackage(package);
         ASSERT_FALSE(opened.Failed()) << Narrow(opened.Message) << " " << Narrow(opened.MessageKey);
         const M::MotionTemplateDocumentSnapshot read = session.DocumentSnapshot();
@@ -146,7 +163,11 @@ TEST_F(BuiltInTemplateStructure, EveryDefinitionIsWrittenAndReadsBackWhole)
             EXPECT_EQ(back->ElementKind, node.ElementKind);
             EXPECT_EQ(back->Visible, node.Visible);
             EXPECT_DOUBLE_EQ(back->X, node.X);
-            EXPECT_DOUBLE_EQ(back->Width, node.Width);
+            // The document keeps an element at least a pixel wide (a compacted one-pixel
+            // rule is 0.75 wide); its stored property keeps the exact width.
+            EXPECT_DOUBLE_EQ(back->Width,
+                             node.Kind == M::MotionTemplateDocumentNodeKind::Element ? std::max(node.Width, 1.0)
+                                                                                     : node.Width);
             EXPECT_EQ(back->DataFieldId, node.DataFieldId);
             for (const M::MotionTemplateElementPropertyRecord& property : node.Properties)
             {
@@ -199,8 +220,36 @@ TEST_F(BuiltInTemplateStructure, EveryDefinitionIsWrittenAndReadsBackWhole)
             ASSERT_NE(back, nullptr) << Narrow(animation.Id);
             M::MotionTemplateDocumentAnimationRecord expected = animation;
             expected.Order = back->Order;
+            // The package keeps each parameter by its preset's descriptor: compare what
+            // each parameter of the preset reads, and that none the builder set is lost.
+            for (const M::MotionAnimationParameterOverride& parameter : animation.Parameters)
+            {
+                const auto [descriptors, count] = M::MotionAnimationParameters(animation.PresetId);
+                EXPECT_TRUE(std::any_of(descriptors, descriptors + count,
+                                        [&](const auto& descriptor) { return descriptor.Key == parameter.Key; }))
+                    << Narrow(animation.Id) << " drops parameter " << static_cast<std::uint32_t>(parameter.Key);
+                EXPECT_EQ(M::MotionAnimationParameterValue(*back, parameter.Key), parameter.Value)
+                    << Narrow(animation.Id) << " parameter " << static_cast<std::uint32_t>(parameter.Key);
+            }
+            expected.Parameters = back->Parameters;
             EXPECT_EQ(*back, expected) << Narrow(animation.Id);
         }
+    }
+
+    // A second run with equal settings finds every package current: it draws and writes
+    // nothing.
+    M::MotionSession second(config, nullptr, nullptr);
+    ASSERT_FALSE(second.SynchronizeBuiltInTemplateCatalog(settings).Failed());
+    EXPECT_EQ(previews, definitions.size());
+    ASSERT_FALSE(second.RefreshTemplateCatalog().Failed());
+    EXPECT_EQ(second.Snapshot().Packages.size(), definitions.size());
+    for (std::size_t i = 0; i < definitions.size(); ++i)
+    {
+        const auto& d = definitions[i];
+        EXPECT_EQ(std::filesystem::last_write_time(*M::MotionTemplateLibraryRoot() / d.LibraryKind / d.Folder /
+                                                   ".orvex-built-in-v3" / (d.FileStem + L".orvextemplet")),
+                  written[i])
+            << Narrow(d.TemplateId);
     }
 }
 
@@ -220,6 +269,7 @@ const std::pair<std::wstring_view, std::vector<std::wstring_view>> kFamilyPrefix
     {L"Subtitles", {L"orvex-built-in-subtitle-", L"orvex-built-in-professional-caption-"}},
     {L"Typography", {L"orvex-built-in-professional-type-"}},
     {L"Scale Titles", {L"orvex-built-in-professional-scale-"}},
+    {L"", {L"orvex-built-in-professional-widget-"}},
 };
 
 // Pinned typefaces, clock modes and subtitle highlights are set whatever the kind.

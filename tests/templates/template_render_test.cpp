@@ -351,8 +351,10 @@ constexpr FamilyMember kFamilyMembers[] = {
     {"stingers", BuildStingerTemplates, L""},
     {"news tickers", BuildNewsTickerTemplates, L""},
     {"additional headlines", BuildAdditionalHeadlineTemplates, L""},
+    {"additional chat", BuildAdditionalChatTemplates, L""},
     {"additional tickers", BuildAdditionalTickerTemplates, L""},
     {"extended headlines", BuildExtendedHeadlineTemplates, L""},
+    {"extended chat", BuildExtendedChatTemplates, L"Sidecar Message"},
     {"crawl tickers", BuildCrawlTickerTemplates, L""},
     {"headline sizes", BuildHeadlineSizeTemplates, L""},
     {"timers", BuildTimerTemplates, L""},
@@ -362,6 +364,9 @@ constexpr FamilyMember kFamilyMembers[] = {
     {"scale titles", BuildProfessionalScaleTemplates, L""},
     {"professional timers", BuildProfessionalTimerTemplates, L""},
     {"professional captions", BuildProfessionalCaptionTemplates, L""},
+    {"counter widgets", BuildStreamWidgetTemplates, L"Views \u00B7 Capsule \u00B7 Universal"},
+    {"alert widgets", BuildStreamWidgetTemplates, L"Gift \u00B7 Toast \u00B7 YouTube"},
+    {"audience widgets", BuildStreamWidgetTemplates, L"Live Viewers \u00B7 No Logo"},
 };
 
 TEST_F(BuiltInTemplateRender, OneMemberOfEveryFamilyShowsItsFillsAndTextsAndNothingOutsideIt)
@@ -397,7 +402,16 @@ TEST_F(BuiltInTemplateRender, OneMemberOfEveryFamilyShowsItsFillsAndTextsAndNoth
         }
 
         // A picture the template ships (a platform icon, the avatar placeholder) shows
-        // where its image lies.
+        // where its image lies; a template that names one draws it.
+        const bool shipsPictures =
+            std::any_of(document.Nodes.begin(), document.Nodes.end(),
+                        [](const M::MotionTemplateDocumentNodeRecord& node)
+                        {
+                            return std::any_of(node.Properties.begin(), node.Properties.end(), [](const auto& p)
+                                               { return p.Key == M::MotionTemplateElementPropertyKey::ImagePath &&
+                                                        !p.Text.empty(); });
+                        });
+        const int imagesBefore = images;
         for (std::size_t i = 0; i < snapshot.Elements.size(); ++i)
         {
             const MotionDesignerRenderElement& e = snapshot.Elements[i];
@@ -412,6 +426,8 @@ TEST_F(BuiltInTemplateRender, OneMemberOfEveryFamilyShowsItsFillsAndTextsAndNoth
             EXPECT_GE(ChangedShare(picture, behind, BoxOf(e)), 0.25) << Narrow(e.Id) << " shows no picture";
             ++images;
         }
+
+        EXPECT_TRUE(!shipsPictures || images > imagesBefore) << "no shipped picture was drawn";
 
         const Box drawn = DrawnBounds(document, snapshot);
         std::size_t stray = 0;

@@ -2,6 +2,7 @@
 #include "runtime/motion/templates/TemplateBuilder.h"
 #include "runtime/motion/templates/TemplateFamilies.h"
 #include "runtime/motion/templates/TemplateShapes.h"
+#include "tests/templates/support/TemplateQueries.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,7 @@ namespace M = Orvex::Native::Motion;
 using namespace Orvex::Native::Motion::Templates::Detail;
 using EK = M::MotionTemplateElementPropertyKey;
 using FK = M::MotionTemplateEffectPropertyKey;
-using Document = M::MotionTemplateDocumentSnapshot;
-using Node = M::MotionTemplateDocumentNodeRecord;
-
-std::string Narrow(const std::wstring& text)
-{
-    std::string narrow;
-    for (const wchar_t c : text)
-    {
-        narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
-    }
-    return narrow;
-}
-
-const Node* Named(const Document& d, std::wstring_view name)
-{
-    const auto found = std::find_if(d.Nodes.begin(), d.Nodes.end(), [name](const auto& n) { return n.Name == name; });
-    return found == d.Nodes.end() ? nullptr : &*found;
-}
+using namespace Orvex::Tests::Templates;
 
 std::vector<const Node*> AllNamed(const Document& d, std::wstring_view name)
 {
@@ -47,59 +31,6 @@ std::vector<const Node*> AllNamed(const Document& d, std::wstring_view name)
         }
     }
     return nodes;
-}
-
-std::wstring TextOf(const Node& node, EK key)
-{
-    for (const auto& p : node.Properties)
-    {
-        if (p.Key == key)
-        {
-            return p.Text;
-        }
-    }
-    return L"<absent>";
-}
-
-double NumberOf(const Node& node, EK key)
-{
-    for (const auto& p : node.Properties)
-    {
-        if (p.Key == key)
-        {
-            return p.Number;
-        }
-    }
-    return NAN;
-}
-
-std::wstring EffectText(const Document& d, const std::wstring& nodeId, std::wstring_view kind, FK key)
-{
-    for (const auto& e : d.Effects)
-    {
-        if (e.NodeId == nodeId && e.Kind == kind)
-        {
-            for (const auto& p : e.Properties)
-            {
-                if (p.Key == key)
-                {
-                    return p.Text;
-                }
-            }
-            return L"<absent>";
-        }
-    }
-    return L"<none>";
-}
-
-std::vector<std::wstring> FieldKeys(const Document& d)
-{
-    std::vector<std::wstring> keys;
-    for (const auto& f : d.DataFields)
-    {
-        keys.push_back(f.Key);
-    }
-    return keys;
 }
 
 BuiltInCatalog Socials()

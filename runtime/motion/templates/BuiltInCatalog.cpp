@@ -1,6 +1,4 @@
 // The built-in template catalog: every family appended in the catalog's fixed order.
-// A family whose templates the program does not build yet keeps its place in the order
-// and adds nothing, so the families that are built stay where the full catalog puts them.
 
 #include "runtime/motion/templates/TemplateFamilies.h"
 
@@ -12,7 +10,7 @@ namespace
 
 using FamilyBuilder = void (*)(BuiltInCatalog&, const MotionTemplateAuthoringRenderSettings&);
 
-// In catalog order; a null entry is a family still to come.
+// In catalog order.
 constexpr FamilyBuilder kFamilyOrder[] = {
     BuildHeadlineTemplates,
     BuildLowerThirdTemplates,
@@ -25,10 +23,10 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     BuildStingerTemplates,
     BuildNewsTickerTemplates,
     BuildAdditionalHeadlineTemplates,
-    nullptr, // additional chat
+    BuildAdditionalChatTemplates,
     BuildAdditionalTickerTemplates,
     BuildExtendedHeadlineTemplates,
-    nullptr, // extended chat
+    BuildExtendedChatTemplates,
     BuildCrawlTickerTemplates,
     BuildHeadlineSizeTemplates,
     BuildTimerTemplates,
@@ -38,10 +36,10 @@ constexpr FamilyBuilder kFamilyOrder[] = {
     BuildProfessionalScaleTemplates,
     BuildProfessionalTimerTemplates,
     BuildProfessionalCaptionTemplates,
-    nullptr, // stream widgets
+    BuildStreamWidgetTemplates,
 };
 
-// A capacity hint: the finished catalog reallocates at most once, near its end.
+// The finished catalog's size: the vector never reallocates.
 constexpr std::size_t kReservedDefinitions = 394;
 
 } // namespace
@@ -52,10 +50,7 @@ BuiltInCatalog BuildBuiltInTemplateCatalog(const MotionTemplateAuthoringRenderSe
     catalog.reserve(kReservedDefinitions);
     for (const FamilyBuilder family : kFamilyOrder)
     {
-        if (family != nullptr)
-        {
-            family(catalog, settings);
-        }
+        family(catalog, settings);
     }
     return catalog;
 }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace Orvex::Native::Motion::Templates::Detail
@@ -49,6 +51,19 @@ MotionTemplateEffectPropertyRecord* FirstEffectProperty(MotionTemplateDocumentEf
 }
 
 } // namespace
+
+std::wstring IconPath(std::wstring_view platform)
+{
+    static std::mutex mutex;
+    static std::map<std::wstring, std::wstring, std::less<>> resolved;
+    const std::lock_guard lock(mutex);
+    auto found = resolved.find(platform);
+    if (found == resolved.end())
+    {
+        found = resolved.emplace(std::wstring(platform), Sources::PlatformChatIconPath(platform)).first;
+    }
+    return found->second;
+}
 
 std::wstring FixedSixDecimals(double value)
 {
@@ -649,7 +664,7 @@ void TemplateBuilder::EditorialMotion(std::wstring_view nodeId, double delaySeco
 
 void TemplateBuilder::FitPlatformIcons()
 {
-    const std::wstring iconPath = Sources::PlatformChatIconPath(L"YouTube");
+    const std::wstring iconPath = IconPath(L"YouTube");
     for (MotionTemplateDocumentNodeRecord& node : document_.Nodes)
     {
         const auto field =

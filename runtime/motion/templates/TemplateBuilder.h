@@ -21,6 +21,11 @@ namespace Orvex::Native::Motion::Templates::Detail
 // the process locale ("3.000000", "0.350000").
 std::wstring FixedSixDecimals(double value);
 
+// The platform's chat icon path (Sources::PlatformChatIconPath), resolved once per
+// platform name for the process: every template asks, and resolving reads the
+// executable's link each time, while its folder cannot change as it runs.
+std::wstring IconPath(std::wstring_view platform);
+
 using ElementProperties = std::vector<MotionTemplateElementPropertyRecord>;
 using EffectProperties = std::vector<MotionTemplateEffectPropertyRecord>;
 

@@ -1,6 +1,5 @@
 #include "runtime/motion/templates/TemplateShapes.h"
 
-#include "runtime/motion/assets/MotionSourceAssets.h"
 
 #include <utility>
 
@@ -110,7 +109,7 @@ std::wstring SocialTextLine(TemplateBuilder& builder, const std::wstring& name, 
 std::wstring SocialPlatformIcon(TemplateBuilder& builder, const std::wstring& name, std::wstring key,
                                 std::wstring_view platform, double x, double y, double size, bool circular)
 {
-    const std::wstring path = Sources::PlatformChatIconPath(platform);
+    const std::wstring path = IconPath(platform);
     const std::wstring id = builder.Image(name, x, y, size, size, path);
     builder.Bind(id, std::move(key), name, path, L"ImagePath", L"Image");
     if (circular)

@@ -5,6 +5,11 @@
 namespace Orvex::Native::Motion::Templates::Detail
 {
 
+std::wstring OpaqueBackground(const Palette& palette)
+{
+    return L"#FF" + std::wstring(palette.Background.substr(3));
+}
+
 std::wstring_view Sample(std::wstring_view key)
 {
     const auto samples = SampleTexts();

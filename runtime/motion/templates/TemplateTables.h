@@ -21,6 +21,9 @@ struct Palette
 };
 // The eight colour sets, indexed from 0; entry 1 is the only light one.
 std::span<const Palette> Palettes();
+// The palette's background with its alpha made opaque ("#F51A1D24" gives "#FF1A1D24"):
+// a card that should be see-through takes its element's opacity instead.
+std::wstring OpaqueBackground(const Palette& palette);
 
 // A full-screen brand stinger; the variant tilts and places its sweeps.
 struct StingerDesign
@@ -393,6 +396,87 @@ struct SocialHandleElement
     double ExtraNumber;
 };
 std::span<const SocialHandleElement> SocialHandleElements();
+
+// A platform chat card of the additional family: the card's top, opacity and corner
+// (none for 0), the portrait, the author line, the paid amount with its alignment, the
+// message and the composition's direction; its place in the table picks its decoration.
+struct AdditionalChatTemplateRow
+{
+    std::wstring_view Key;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    double BackgroundTop;
+    double Opacity;
+    double CornerRadius;
+    double PortraitX, PortraitY, PortraitSize;
+    bool Circular;
+    double AuthorX, AuthorY, AuthorWidth;
+    double PaymentX, PaymentY;
+    std::wstring_view PaymentAlign;
+    double MessageX, MessageY, MessageWidth, MessageSize;
+    std::wstring_view Direction;
+};
+std::span<const AdditionalChatTemplateRow> AdditionalChatTemplateRows();
+
+// A platform chat card of the extended family: the top of its content (the card starts
+// 8 higher), the portrait, author and message boxes, the corner (none for 0) and
+// whether the card is see-through; its place in the table picks its decoration, the
+// portrait's shape and the direction.
+struct ExtendedChatTemplateRow
+{
+    std::wstring_view Key;
+    std::wstring_view DisplayName;
+    std::int64_t Palette;
+    double ContentTop;
+    double PortraitX, PortraitY, PortraitSize;
+    double AuthorX, AuthorY, AuthorWidth;
+    double MessageX, MessageY, MessageWidth;
+    double CornerRadius;
+    bool Translucent;
+};
+std::span<const ExtendedChatTemplateRow> ExtendedChatTemplateRows();
+
+// A live statistic the counter widgets show: its word in ids, its caption, the
+// application data key of the number (empty: no live source), the sample number, and
+// the platform of each of the three layout styles.
+struct WidgetMetric
+{
+    std::wstring_view Name;
+    std::wstring_view Label;
+    std::wstring_view DataField;
+    std::wstring_view Sample;
+    std::wstring_view Platform0;
+    std::wstring_view Platform1;
+    std::wstring_view Platform2;
+};
+std::span<const WidgetMetric> WidgetMetrics();
+
+// An audience event the alert widgets announce: its word in ids, its label, the keys
+// and samples of the detail line and the value, and the platform of each layout style.
+struct WidgetAlert
+{
+    std::wstring_view Name;
+    std::wstring_view Label;
+    std::wstring_view DetailField;
+    std::wstring_view DetailSample;
+    std::wstring_view ValueField;
+    std::wstring_view ValueSample;
+    std::wstring_view Platform0;
+    std::wstring_view Platform1;
+    std::wstring_view Platform2;
+};
+std::span<const WidgetAlert> WidgetAlerts();
+
+// A compact audience widget without a platform logo: the metrics from the first (an
+// index into WidgetMetrics) shown side by side.
+struct NoLogoWidgetRow
+{
+    std::wstring_view FileName;
+    std::wstring_view Title;
+    std::int64_t FirstMetric;
+    std::int64_t MetricCount;
+};
+std::span<const NoLogoWidgetRow> NoLogoWidgetRows();
 
 // The neutral sample texts the templates show until data arrives (person names,
 // handles, addresses), by key.

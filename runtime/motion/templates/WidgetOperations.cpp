@@ -1,7 +1,6 @@
 // The template builder's stream widget operations: the platform badge, compaction to
 // the stored size and the widget motion.
 
-#include "runtime/motion/assets/MotionSourceAssets.h"
 #include "runtime/motion/templates/TemplateBuilder.h"
 
 #include <algorithm>
@@ -79,7 +78,7 @@ void TemplateBuilder::ImageFit(std::wstring_view nodeId)
 void TemplateBuilder::WidgetPlatform(std::wstring_view platform, double x, double y, double size, bool universal,
                                      std::wstring fieldKey)
 {
-    const std::wstring path = Sources::PlatformChatIconPath(universal ? std::wstring_view(L"YouTube") : platform);
+    const std::wstring path = IconPath(universal ? std::wstring_view(L"YouTube") : platform);
     const std::wstring id = Image(L"Platform Icon", x, y, size, size, path);
     ImageFit(id);
     if (universal)
@@ -90,7 +89,7 @@ void TemplateBuilder::WidgetPlatform(std::wstring_view platform, double x, doubl
 
 void TemplateBuilder::CompactWidget()
 {
-    const std::wstring iconPath = Sources::PlatformChatIconPath(L"YouTube");
+    const std::wstring iconPath = IconPath(L"YouTube");
     const auto width = static_cast<std::uint32_t>(document_.Width * kCompactScale);
     const auto height = static_cast<std::uint32_t>(document_.Height * kCompactScale);
     document_.Width = width;

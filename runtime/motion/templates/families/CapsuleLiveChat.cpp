@@ -51,7 +51,7 @@ template <std::size_t N> bool Among(const std::array<std::size_t, N>& places, st
 void BuildCapsuleLiveChatTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings)
 {
     const std::wstring handle(Sample(L"SocialHandle"));
-    const std::wstring iconPath = Sources::PlatformChatIconPath(L"YouTube");
+    const std::wstring iconPath = IconPath(L"YouTube");
     const std::wstring avatarPath = Sources::PlatformChatAvatarPlaceholderPath();
     const auto styles = CapsuleLiveChatStyles();
     for (std::size_t i = 0; i < styles.size(); ++i)

@@ -206,7 +206,7 @@ void AddCardMessage(TemplateBuilder& b, std::int64_t style, const Palette& p, do
 void BuildLiveChatTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings)
 {
     const std::wstring handle(Sample(L"SocialHandle"));
-    const std::wstring iconPath = Sources::PlatformChatIconPath(L"YouTube");
+    const std::wstring iconPath = IconPath(L"YouTube");
     const std::wstring avatarPath = Sources::PlatformChatAvatarPlaceholderPath();
     const auto styles = LiveChatStyles();
     for (std::size_t i = 0; i < styles.size(); ++i)

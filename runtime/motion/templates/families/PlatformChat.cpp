@@ -2,7 +2,6 @@
 // portrait, the platform icon, the handle, a paid amount and the message the card's
 // surface grows to fit. The platform chat source fills the five data fields.
 
-#include "runtime/motion/assets/MotionSourceAssets.h"
 #include "runtime/motion/templates/TemplateBuilder.h"
 #include "runtime/motion/templates/TemplateFamilies.h"
 #include "runtime/motion/templates/TemplateTables.h"
@@ -58,7 +57,7 @@ const wchar_t* Direction(std::size_t place)
 void BuildPlatformChatTemplates(BuiltInCatalog& catalog, const MotionTemplateAuthoringRenderSettings& settings)
 {
     const std::wstring handle(Sample(L"SocialHandle"));
-    const std::wstring iconPath = Sources::PlatformChatIconPath(L"YouTube");
+    const std::wstring iconPath = IconPath(L"YouTube");
     const auto styles = PlatformChatStyles();
     for (std::size_t i = 0; i < styles.size(); ++i)
     {
