@@ -1,13 +1,16 @@
 // The layered source projections every render-state refresh runs on its copy of the
-// workspace (the active presets, the assignment routes and the drawn form of the
-// layered sources), against the deep copy of the same workspace the refresh makes
-// anyway. The workspace holds 20 multilayer sources of 16 layers with 4 stored presets
+// workspace (the active presets, four preset preview feeds, the assignment routes and
+// the drawn form of the layered sources), against the deep copy of the same workspace
+// the refresh makes anyway. The workspace holds 20 multilayer sources of 16 layers with 4 stored presets
 // each.
 #include "runtime/core/virtualsets/LayerPlacements.h"
+#include "runtime/core/virtualsets/PresetPreviews.h"
 #include "runtime/core/virtualsets/PresetProjections.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/virtualsets/VirtualSetDrafts.h"
 #include "runtime/core/virtualsets/VirtualSetLibrary.h"
+#include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/virtualsets/VirtualSetRecords.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
 
@@ -20,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -108,6 +112,27 @@ const DomainSnapshot& Workspace()
     return workspace;
 }
 
+// Preview feeds of the first four layered items.
+const std::unordered_set<std::wstring>& PreviewFeeds()
+{
+    static const std::unordered_set<std::wstring> feeds = [] {
+        std::unordered_set<std::wstring> ids;
+        const DomainSnapshot& workspace = Workspace();
+        for (const SceneItemRecord& item : workspace.scene_items)
+        {
+            const SourceDefinitionRecord* source = FindSourceDefinition(workspace, item.source_id);
+            if (ids.size() < 4 && item.parent_group_item_id.empty() && source != nullptr &&
+                VirtualSets::IsLayeredSource(*source) &&
+                VirtualSets::ReadPresetSetting(*source, VirtualSets::kPresetOwner).empty())
+            {
+                ids.insert(VirtualSets::kPresetPreviewPrefix + item.id);
+            }
+        }
+        return ids;
+    }();
+    return feeds;
+}
+
 void BM_WorkspaceDeepCopy(benchmark::State& state)
 {
     const DomainSnapshot& workspace = Workspace();
@@ -130,6 +155,7 @@ void BM_LayeredProjections(benchmark::State& state)
         std::unordered_map<std::wstring, std::wstring> layerKeys;
         state.ResumeTiming();
         const std::vector<VirtualSets::ProjectedPreset> presets = VirtualSets::ProjectMultilayerPresets(render, layerKeys);
+        VirtualSets::ProjectPresetPreviews(workspace, PreviewFeeds(), render);
         const VirtualSets::AssignmentRoutes routes = VirtualSets::ResolveAssignments(render);
         VirtualSets::ProjectLayeredSources(render, routes);
         benchmark::DoNotOptimize(presets);
@@ -159,5 +185,24 @@ void BM_ActivePresetProjection(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ActivePresetProjection)->Unit(benchmark::kMicrosecond);
+
+// The four preset preview feeds alone.
+void BM_PresetPreviewProjection(benchmark::State& state)
+{
+    const DomainSnapshot& workspace = Workspace();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        DomainSnapshot render = workspace;
+        state.ResumeTiming();
+        VirtualSets::ProjectPresetPreviews(workspace, PreviewFeeds(), render);
+        benchmark::DoNotOptimize(render);
+        state.PauseTiming();
+        render = DomainSnapshot{};
+        state.ResumeTiming();
+    }
+    state.counters["previews"] = static_cast<double>(PreviewFeeds().size());
+}
+BENCHMARK(BM_PresetPreviewProjection)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -54,6 +54,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Records of the trigger interface an external command executor receives; the
@@ -1937,6 +1938,8 @@ public:
                                                 const std::set<std::wstring>& allowedIds) const;
     // Copies of the registrations, ordered by surface id.
     std::vector<std::pair<std::wstring, GraphicsDisplayRegistration>> CopyGraphicsDisplayRegistrations() const;
+    // The source ids of the attached display feeds that preview a layered item's preset.
+    std::unordered_set<std::wstring> PresetPreviewFeedIds() const;
     // The pixel size of the display showing the default designer document; 0 by 0
     // while none is attached.
     std::pair<std::uint32_t, std::uint32_t> DesignerDocumentDisplaySize() const;

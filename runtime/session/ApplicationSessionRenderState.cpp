@@ -9,8 +9,10 @@
 #include "runtime/core/CoreSessionSettings.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/scenes/NormalAssetEdit.h"
+#include "runtime/core/virtualsets/PresetPreviews.h"
 #include "runtime/core/virtualsets/PresetProjections.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetRecords.h"
 #include "runtime/core/workspace/FilterChainComparison.h"
 #include "runtime/core/workspace/SourceDefinitionRules.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
@@ -19,6 +21,7 @@
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ActiveLayoutFrameRate.h"
+#include "runtime/session/ApplicationSessionDisplays.h"
 #include "runtime/session/ChannelLayerVisibilityPreparation.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/RenderStateAppearance.h"
@@ -108,6 +111,19 @@ std::uint64_t ApplicationSession::LatestSourceDemandGeneration() const
     return latestDemandGeneration;
 }
 
+std::unordered_set<std::wstring> ApplicationSession::PresetPreviewFeedIds() const
+{
+    std::unordered_set<std::wstring> ids;
+    for (const auto& [surface, registration] : CopyGraphicsDisplayRegistrations())
+    {
+        if (registration.feed.sourceId.starts_with(Core::VirtualSets::kPresetPreviewPrefix))
+        {
+            ids.insert(registration.feed.sourceId);
+        }
+    }
+    return ids;
+}
+
 RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics::GraphicsTransitionStart* transition,
                                                                   std::vector<std::wstring>* failedSources,
                                                                   bool lightweight)
@@ -181,8 +197,10 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             Core::NormalAssetEdit::ProjectNormalScene(workingCopy, sceneEdit);
             ApplyCapturePropertyEdits(workingCopy, studioSourceIds);
             ApplySourceSizePreview(workingCopy, sceneEdit);
-            // Each layered item shows its active preset before the layers are routed.
+            // Each layered item shows its active preset before the layers are routed;
+            // the presets the host previews become hidden scenes of their own.
             (void)Core::VirtualSets::ProjectMultilayerPresets(workingCopy, layerKeys);
+            Core::VirtualSets::ProjectPresetPreviews(*committed, PresetPreviewFeedIds(), workingCopy);
             assignmentRoutes = Core::VirtualSets::ResolveAssignments(workingCopy);
             assignmentRoutes.RouteSelection(sceneEdit.selectedItemIds);
             Core::VirtualSets::ProjectLayeredSources(workingCopy, assignmentRoutes);

@@ -4,6 +4,7 @@
 
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/virtualsets/LayerPlacements.h"
+#include "runtime/core/virtualsets/PresetPreviews.h"
 #include "runtime/core/virtualsets/PresetProjections.h"
 #include "runtime/core/virtualsets/VirtualSetDrafts.h"
 #include "runtime/core/virtualsets/VirtualSetLibrary.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -615,6 +618,193 @@ TEST_F(VirtualSetProjections, AVirtualSetMovesItsLayersToTheActiveZoomPreset)
     {
         EXPECT_EQ(keys[child->id], child->id);
     }
+}
+
+using PresetPreviews = LayeredPresetsFixture;
+
+// What the previews of `ids` add to an empty render workspace.
+DomainSnapshot Previewed(const DomainSnapshot& committed, std::unordered_set<std::wstring> ids)
+{
+    DomainSnapshot render;
+    VirtualSets::ProjectPresetPreviews(committed, ids, render);
+    return render;
+}
+
+std::wstring PreviewId(const std::wstring& itemId, const std::wstring& zoom = L"")
+{
+    return VirtualSets::kPresetPreviewPrefix + itemId + (zoom.empty() ? L"" : L":" + zoom);
+}
+
+TEST_F(PresetPreviews, AMultilayerPreviewIsAHiddenSceneOfCopiesWithoutTheAudioChain)
+{
+    VirtualSets::Set set;
+    const VirtualSets::Draft draft = GridDraft(set);
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, draft, L"Layered 1", itemId)));
+    DomainSnapshot committed = session.Snapshot();
+    const SceneItemRecord owner = *FindSceneItemById(committed, itemId);
+    // An item filter and an audio filter of the previewed item; free-standing twins of
+    // two layer sources in the scene, one of them disabled.
+    FilterNodeRecord itemFilter;
+    itemFilter.id = L"item-filter";
+    itemFilter.owner_kind = FilterNodeOwnerKinds::SceneItem;
+    itemFilter.owner_id = itemId;
+    FilterNodeRecord audioFilter;
+    audioFilter.id = L"audio-filter";
+    audioFilter.owner_kind = FilterNodeOwnerKinds::AudioInput;
+    audioFilter.owner_id = owner.source_id;
+    committed.filter_nodes.push_back(itemFilter);
+    committed.filter_nodes.push_back(audioFilter);
+    for (int index : {1, 2})
+    {
+        SceneItemRecord twin;
+        twin.id = L"twin-" + std::to_wstring(index);
+        twin.scene_id = sceneId;
+        twin.source_id = inputs[static_cast<std::size_t>(index)];
+        twin.is_enabled = index == 1;
+        committed.scene_items.push_back(twin);
+    }
+
+    const std::wstring preview = PreviewId(itemId);
+    const DomainSnapshot render = Previewed(committed, {preview});
+    ASSERT_EQ(render.scenes.size(), 1u);
+    const SceneRecord& scene = render.scenes[0];
+    EXPECT_EQ(scene.id, preview);
+    EXPECT_TRUE(scene.is_hidden && scene.managed_by_system);
+    EXPECT_FALSE(scene.user_panel_visible || scene.normal_panel_visible);
+    EXPECT_TRUE(scene.allow_card_preview && scene.allow_hover_preview && scene.allow_source_card_preview &&
+                scene.allow_source_hover_preview);
+    ASSERT_EQ(render.source_definitions.size(), 1u);
+    EXPECT_EQ(render.source_definitions[0].id, preview);
+    EXPECT_EQ(VirtualSets::ReadPresetSetting(render.source_definitions[0], VirtualSets::kPresetOwner), itemId);
+
+    const SceneItemRecord* shown = FindSceneItemById(render, preview);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->scene_id, preview);
+    EXPECT_EQ(shown->source_id, preview);
+    EXPECT_TRUE(shown->parent_group_item_id.empty() && shown->shared_source_id.empty() && shown->is_enabled);
+    // The item's own filter under the preview's id, the tilted layer's projection under
+    // its layer copy, the audio chain nowhere.
+    std::vector<std::wstring> filterIds;
+    for (const FilterNodeRecord& node : render.filter_nodes)
+    {
+        EXPECT_TRUE(node.id.starts_with(preview + L":")) << node.id;
+        EXPECT_TRUE(node.owner_id == preview || node.owner_id.starts_with(preview + L":")) << node.owner_id;
+        filterIds.push_back(node.id.substr(preview.size() + 1));
+    }
+    std::vector<std::wstring> expected{L"item-filter"};
+    for (const FilterNodeRecord& node : committed.filter_nodes)
+    {
+        if (node.owner_kind == FilterNodeOwnerKinds::SceneItem && FindSceneItemById(committed, node.owner_id) &&
+            FindSceneItemById(committed, node.owner_id)->parent_group_item_id == itemId)
+        {
+            expected.push_back(node.id);
+        }
+    }
+    std::sort(filterIds.begin(), filterIds.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(filterIds, expected);
+    EXPECT_GE(expected.size(), 2u);
+
+    // One layer per placement under the preview item; only the layer whose source has an
+    // enabled free-standing twin in the scene is drawn.
+    std::map<std::wstring, bool> layers;
+    for (const SceneItemRecord* child : Children(committed, itemId))
+    {
+        const SceneItemRecord* copy = FindSceneItemById(render, preview + L":" + child->id);
+        ASSERT_NE(copy, nullptr) << child->id;
+        EXPECT_EQ(copy->scene_id, preview);
+        EXPECT_EQ(copy->parent_group_item_id, preview);
+        EXPECT_EQ(copy->source_id, child->source_id);
+        layers[child->source_id] = copy->is_enabled;
+        EXPECT_NE(FindSceneItemLayoutStateForRenderContext(render, layoutId, copy->id), nullptr);
+    }
+    ASSERT_EQ(layers.size(), 4u);
+    EXPECT_TRUE(layers[inputs[1]]);
+    EXPECT_FALSE(layers[inputs[2]]); // its twin is disabled
+    EXPECT_FALSE(layers[inputs[0]]); // used nowhere else
+    EXPECT_FALSE(layers[inputs[3]]);
+
+    // Ids that name nothing add nothing; the others are still projected.
+    const DomainSnapshot mixed =
+        Previewed(committed, {PreviewId(itemId) + L":", PreviewId(L"no-such-item"), VirtualSets::kPresetPreviewPrefix,
+                              L"multilayer-preset", PreviewId(inputs[0]), preview});
+    EXPECT_EQ(mixed.scenes.size(), 1u);
+    EXPECT_TRUE(Previewed(committed, {}).scenes.empty());
+}
+
+TEST_F(PresetPreviews, AZoomPreviewMovesTheLayersAsSelectingThePresetWould)
+{
+    VirtualSets::Set set;
+    const std::wstring itemId = PlaceStudio(set);
+    const DomainSnapshot stored = session.Snapshot();
+    const std::vector<VirtualSets::ZoomPreset> presets = VirtualSets::ReadZoomPresets(SourceOf(stored, itemId));
+    ASSERT_GE(presets.size(), 2u);
+
+    const std::wstring plain = PreviewId(itemId);
+    const std::wstring zoomed = PreviewId(itemId, presets[1].Id);
+    const DomainSnapshot render = Previewed(stored, {plain, zoomed, PreviewId(itemId, L"no-such-preset")});
+    ASSERT_EQ(render.scenes.size(), 2u);
+    for (const SourceDefinitionRecord& source : render.source_definitions)
+    {
+        EXPECT_TRUE(VirtualSets::ReadPresetSetting(source, VirtualSets::kZoomPresets).empty()) << source.id;
+    }
+
+    // Selecting the preset moves the owner's layers; the zoom preview's copies sit where
+    // they would then sit, the plain preview's where they are stored.
+    std::wstring ignored;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(1, itemId, presets[1].Id), ignored, nullptr)));
+    DomainSnapshot selected = session.Snapshot();
+    std::unordered_map<std::wstring, std::wstring> keys;
+    (void)VirtualSets::ProjectMultilayerPresets(selected, keys);
+    std::size_t compared = 0;
+    for (const SceneItemRecord* child : Children(stored, itemId))
+    {
+        const auto state = [&](const DomainSnapshot& snapshot, const std::wstring& id) {
+            const SceneItemLayoutStateRecord* found = FindSceneItemLayoutStateForRenderContext(snapshot, layoutId, id);
+            EXPECT_NE(found, nullptr) << id;
+            SceneItemLayoutStateRecord copy = found != nullptr ? *found : SceneItemLayoutStateRecord{};
+            copy.scene_item_id.clear();
+            return copy;
+        };
+        EXPECT_TRUE(state(render, zoomed + L":" + child->id) == state(selected, child->id)) << child->id;
+        EXPECT_TRUE(state(render, plain + L":" + child->id) == state(stored, child->id)) << child->id;
+        EXPECT_FALSE(state(render, zoomed + L":" + child->id) == state(stored, child->id)) << child->id;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 2u);
+}
+
+TEST_F(PresetPreviews, AStoredPresetIsAnchoredToItsOwnersScene)
+{
+    VirtualSets::Set set;
+    const VirtualSets::Draft draft = GridDraft(set);
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, draft, L"Layered 1", itemId)));
+    std::wstring presetId;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, VirtualSets::kOriginalPreset), presetId,
+                                                        nullptr)));
+    DomainSnapshot committed = session.Snapshot();
+    ASSERT_NE(FindSceneItemById(committed, presetId)->scene_id, sceneId);
+    SceneItemRecord twin;
+    twin.id = L"twin";
+    twin.scene_id = sceneId;
+    twin.source_id = inputs[0];
+    committed.scene_items.push_back(twin);
+
+    const std::wstring preview = PreviewId(presetId);
+    const DomainSnapshot render = Previewed(committed, {preview});
+    ASSERT_EQ(render.source_definitions.size(), 1u);
+    EXPECT_EQ(VirtualSets::ReadPresetSetting(render.source_definitions[0], VirtualSets::kPresetOwner), itemId);
+    std::size_t drawn = 0;
+    for (const SceneItemRecord* child : Children(committed, presetId))
+    {
+        const SceneItemRecord* copy = FindSceneItemById(render, preview + L":" + child->id);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->is_enabled, child->source_id == inputs[0]) << child->id;
+        drawn += copy->is_enabled ? 1 : 0;
+    }
+    EXPECT_EQ(drawn, 1u);
 }
 
 } // namespace

@@ -1,0 +1,292 @@
+#include "runtime/core/virtualsets/PresetPreviews.h"
+
+#include "runtime/core/scenes/PresetPreviewItem.h"
+#include "runtime/core/scenes/SceneItemCopy.h"
+#include "runtime/core/virtualsets/LayerPoses.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/virtualsets/VirtualSetRecords.h"
+#include "runtime/core/virtualsets/ZoomPresets.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace Orvex::Native::Core::VirtualSets
+{
+namespace
+{
+
+// Built once per call from the committed workspace; every lookup of a preview goes
+// through it.
+struct PresetPreviewIndex
+{
+    std::unordered_map<std::wstring, const SceneItemRecord*> items;
+    std::unordered_set<std::wstring> layeredSources;
+    std::unordered_set<std::wstring> layeredItems;
+    std::unordered_map<std::wstring, const SourceDefinitionRecord*> sources;
+    std::unordered_map<std::wstring, const LayoutRecord*> layouts;
+
+    explicit PresetPreviewIndex(const DomainSnapshot& committed)
+    {
+        for (const SourceDefinitionRecord& source : committed.source_definitions)
+        {
+            sources.try_emplace(source.id, &source);
+            if (IsLayeredSource(source))
+            {
+                layeredSources.insert(source.id);
+            }
+        }
+        for (const LayoutRecord& layout : committed.layouts)
+        {
+            layouts.try_emplace(layout.id, &layout);
+        }
+        for (const SceneItemRecord& item : committed.scene_items)
+        {
+            items.try_emplace(item.id, &item);
+            if (layeredSources.contains(item.source_id))
+            {
+                layeredItems.insert(item.id);
+            }
+        }
+    }
+
+    const SourceDefinitionRecord* Source(const std::wstring& id) const
+    {
+        const auto found = sources.find(id);
+        return found == sources.end() ? nullptr : found->second;
+    }
+
+    // The first free-standing item (smallest display order, then id) of a scene that
+    // shows a source: neither a layered item nor a layer of one. Built on first use.
+    const SceneItemRecord* FreeStandingItem(const DomainSnapshot& committed, const std::wstring& sceneId,
+                                            const std::wstring& sourceId)
+    {
+        if (!freeStandingBuilt)
+        {
+            freeStandingBuilt = true;
+            for (const SceneItemRecord& item : committed.scene_items)
+            {
+                if (layeredItems.contains(item.id) || layeredItems.contains(item.parent_group_item_id))
+                {
+                    continue;
+                }
+                const SceneItemRecord*& first = freeStanding[SceneSourceKey(item.scene_id, item.source_id)];
+                if (first == nullptr || item.display_order < first->display_order ||
+                    (item.display_order == first->display_order && item.id < first->id))
+                {
+                    first = &item;
+                }
+            }
+        }
+        const auto found = freeStanding.find(SceneSourceKey(sceneId, sourceId));
+        return found == freeStanding.end() ? nullptr : found->second;
+    }
+
+private:
+    static std::wstring SceneSourceKey(const std::wstring& sceneId, const std::wstring& sourceId)
+    {
+        std::wstring key;
+        key.reserve(sceneId.size() + 1 + sourceId.size());
+        key.append(sceneId).push_back(L'\n');
+        key.append(sourceId);
+        return key;
+    }
+
+    bool freeStandingBuilt = false;
+    std::unordered_map<std::wstring, const SceneItemRecord*> freeStanding;
+};
+
+bool HasSetting(const SourceDefinitionRecord& source, std::wstring_view key)
+{
+    return std::any_of(source.settings.begin(), source.settings.end(),
+                       [&](const SourceSettingRecord& setting) { return setting.key == key; });
+}
+
+// A preview shows an item as it appears on its own: no show or hide animation.
+void ResetTransitions(SceneItemRecord& item)
+{
+    item.show_transition = {};
+    item.hide_transition = {};
+}
+
+// Copies of filter nodes under a new owner; the audio chain stays with the original.
+void AppendFilterCopies(const std::vector<FilterNodeRecord>& nodes, const std::wstring& ownerId,
+                        const std::wstring& previewId, DomainSnapshot& render)
+{
+    for (const FilterNodeRecord& node : nodes)
+    {
+        if (node.owner_kind == FilterNodeOwnerKinds::AudioInput)
+        {
+            continue;
+        }
+        FilterNodeRecord copy = node;
+        copy.owner_id = ownerId;
+        copy.id = previewId + L":" + node.id;
+        render.filter_nodes.push_back(std::move(copy));
+    }
+}
+
+// Whether a layer of the preview is drawn: the first free-standing item of the anchor's
+// scene that shows the same source must exist and be enabled along with every group
+// that holds it.
+bool ShownInAnchorScene(const DomainSnapshot& committed, PresetPreviewIndex& index, const SceneItemRecord& anchor,
+                        const std::wstring& sourceId)
+{
+    const SceneItemRecord* twin = index.FreeStandingItem(committed, anchor.scene_id, sourceId);
+    if (twin == nullptr)
+    {
+        return false;
+    }
+    const SceneItemRecord* step = twin;
+    for (std::size_t walked = 0; step != nullptr && walked <= index.items.size(); ++walked)
+    {
+        if (!step->is_enabled)
+        {
+            return false;
+        }
+        if (step->parent_group_item_id.empty())
+        {
+            return true;
+        }
+        const auto parent = index.items.find(step->parent_group_item_id);
+        step = parent == index.items.end() ? nullptr : parent->second;
+    }
+    return true;
+}
+
+void ProjectPresetPreview(const DomainSnapshot& committed, const SceneItemRecord& item, const std::wstring& previewId,
+                          DomainSnapshot& render, const Pose* zoom, PresetPreviewIndex& index)
+{
+    SceneItemCopyRecord copy;
+    if (CaptureSceneItemCopy(committed, item, copy).Failed())
+    {
+        return;
+    }
+    const SceneItemRecord* anchor = &item;
+    if (const std::wstring owner = ReadPresetSetting(copy.source, kPresetOwner); !owner.empty())
+    {
+        if (const auto found = index.items.find(owner); found != index.items.end())
+        {
+            anchor = found->second;
+        }
+    }
+
+    SceneRecord scene;
+    scene.id = previewId;
+    scene.collection_id = copy.source.collection_id;
+    scene.name = copy.source.name;
+    scene.is_hidden = true;
+    scene.managed_by_system = true;
+    scene.scene_type = kSceneTypeOrdinary;
+    scene.user_panel_visible = false;
+    scene.normal_panel_visible = false;
+    render.scenes.push_back(std::move(scene));
+
+    const Pose baseline = ReadZoomBaseline(copy.source);
+    SourceDefinitionRecord source = copy.source;
+    source.id = previewId;
+    std::erase_if(source.settings, [](const SourceSettingRecord& setting) { return setting.key == kZoomPresets; });
+    if (ReadPresetSetting(source, kPresetOwner).empty())
+    {
+        const auto owner = std::find_if(source.settings.begin(), source.settings.end(),
+                                        [](const SourceSettingRecord& setting) { return setting.key == kPresetOwner; });
+        if (owner == source.settings.end())
+        {
+            source.settings.push_back({kPresetOwner, SettingValue::Text(item.id)});
+        }
+        else
+        {
+            owner->value = SettingValue::Text(item.id);
+        }
+    }
+    render.source_definitions.push_back(std::move(source));
+    AppendFilterCopies(copy.source_filters, previewId, previewId, render);
+
+    for (SceneItemLayoutStateRecord state : copy.layout_states)
+    {
+        state.scene_item_id = previewId;
+        render.scene_item_layout_states.push_back(std::move(state));
+    }
+    AppendFilterCopies(copy.item_filters, previewId, previewId, render);
+    SceneItemRecord shown = copy.item;
+    shown.id = previewId;
+    shown.scene_id = previewId;
+    shown.source_id = previewId;
+    shown.shared_source_id.clear();
+    shown.is_enabled = true;
+    ResetTransitions(shown);
+    render.scene_items.push_back(std::move(shown));
+
+    for (const SceneItemCopyRecord& layer : copy.children)
+    {
+        const std::wstring layerId = previewId + L":" + layer.item.id;
+        for (SceneItemLayoutStateRecord state : layer.layout_states)
+        {
+            if (zoom != nullptr)
+            {
+                if (const auto layout = index.layouts.find(state.layout_id); layout != index.layouts.end())
+                {
+                    ApplyCameraZoom(state, *layout->second, layer.source, baseline, *zoom);
+                }
+            }
+            state.scene_item_id = layerId;
+            render.scene_item_layout_states.push_back(std::move(state));
+        }
+        AppendFilterCopies(layer.item_filters, layerId, previewId, render);
+        SceneItemRecord member = layer.item;
+        member.id = layerId;
+        member.scene_id = previewId;
+        member.parent_group_item_id = previewId;
+        ResetTransitions(member);
+        if (!HasSetting(layer.source, kImageOwner))
+        {
+            member.is_enabled =
+                layer.item.is_enabled && ShownInAnchorScene(committed, index, *anchor, layer.item.source_id);
+        }
+        render.scene_items.push_back(std::move(member));
+    }
+}
+
+} // namespace
+
+void ProjectPresetPreviews(const DomainSnapshot& committed, const std::unordered_set<std::wstring>& previewIds,
+                           DomainSnapshot& render)
+{
+    if (previewIds.empty())
+    {
+        return;
+    }
+    PresetPreviewIndex index(committed);
+    constexpr std::size_t prefixLength = std::wstring_view(kPresetPreviewPrefix).size();
+    for (const std::wstring& previewId : previewIds)
+    {
+        const SceneItemRecord* item = FindPresetPreviewItem(committed, previewId);
+        if (item == nullptr)
+        {
+            continue;
+        }
+        const std::wstring_view rest = std::wstring_view(previewId).substr(prefixLength);
+        const std::size_t colon = rest.find(L':');
+        if (colon == std::wstring_view::npos)
+        {
+            ProjectPresetPreview(committed, *item, previewId, render, nullptr, index);
+            continue;
+        }
+        const std::wstring_view zoomId = rest.substr(colon + 1);
+        const SourceDefinitionRecord* source = index.Source(item->source_id);
+        if (zoomId.empty() || source == nullptr)
+        {
+            continue;
+        }
+        for (const ZoomPreset& preset : ReadZoomPresets(*source))
+        {
+            if (preset.Id == zoomId)
+            {
+                ProjectPresetPreview(committed, *item, previewId, render, &preset.Zoom, index);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace Orvex::Native::Core::VirtualSets
