@@ -207,21 +207,29 @@ BuildLiveChatTemplateFrame(const MotionTemplateDocumentSnapshot& document, const
     const double exit = MotionTemplateStoryboardDurationSeconds(document, L"Transition Out");
     const double lifetime = settings.lifetimeSeconds;
 
+    // The feed may be much longer than the cards it shows: the entries seen are marked by
+    // address, so a long feed costs lookups and no copies of its ids.
     std::vector<Candidate> candidates;
-    std::set<std::wstring> seen;
+    candidates.reserve(messages.size());
+    std::vector<const LiveChatCardTimings::value_type*> seen;
+    seen.reserve(messages.size());
     for (const auto& message : messages)
     {
         if (!(message.isPaid ? settings.filter.showPaidMessages : settings.filter.showFreeMessages))
             continue;
-        seen.insert(message.messageId);
-        const LiveChatCardTiming& timing =
-            cardTimings.try_emplace(message.messageId, LiveChatCardTiming{now, entrance}).first->second;
+        const auto entry = cardTimings.try_emplace(message.messageId, LiveChatCardTiming{now, entrance}).first;
+        seen.push_back(&*entry);
+        const LiveChatCardTiming& timing = entry->second;
         const double age = std::max(0.0, now - timing.firstSeenSeconds);
         if (settings.lifetimeSeconds != 0 && age >= exit + lifetime)
             continue;
         candidates.push_back({&message, age, timing.entranceOffsetSeconds});
     }
-    std::erase_if(cardTimings, [&](const auto& entry) { return !seen.contains(entry.first); });
+    std::sort(seen.begin(), seen.end());
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    if (seen.size() != cardTimings.size())
+        std::erase_if(cardTimings,
+                      [&](const auto& entry) { return !std::binary_search(seen.begin(), seen.end(), &entry); });
 
     const std::uint32_t limit = LiveChatCandidateLimit(document, settings);
     if (candidates.size() > limit)
