@@ -7,6 +7,7 @@
 #include "runtime/motion/session/MotionRemoteImageCache.h"
 #include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 #include "runtime/motionsources/PlatformChatSourceText.h"
+#include "runtime/motionsources/SourceProviderDescriptorText.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,14 +34,6 @@ SourceProviderResult TemplateUnavailable()
 {
     return Runtime::Providers::MakeLocalizedProviderResult(ORVEX_RUNTIME_STATUS_NOT_FOUND,
                                                            L"liveChat.templateUnavailable");
-}
-
-std::u16string AbiText(std::wstring_view text)
-{
-    std::u16string result;
-    if (!Core::Text::TryWideToUtf16(text, result))
-        throw std::invalid_argument("Invalid Unicode text.");
-    return result;
 }
 
 SourceProviderResult ReadSettings(const SourceProviderSettings& list, LiveChatSourceSettings& settings)
@@ -131,7 +124,7 @@ LiveChatProvider::LiveChatProvider(MotionSession& session, IMotionGraphicsGpuFra
     : ISourceProviderInstance(context.playbackObserver), session_(&session), renderer_(&renderer),
       feed_(std::move(feed)), resourceRoot_(std::move(resourceRoot)),
       clock_(clock ? std::move(clock) : DefaultMotionGraphicsClock()), sourceId_(context.source.id),
-      sourceIdText_(AbiText(sourceId_)), providerKeyText_(AbiText(kLiveChatProviderKey)), settings_(context.settings),
+      sourceIdText_(SourceProviderAbiText(sourceId_)), providerKeyText_(SourceProviderAbiText(kLiveChatProviderKey)), settings_(context.settings),
       renderContext_(context.renderContext)
 {
     health_.state = SourceProviderHealthState::Ready;
@@ -144,21 +137,7 @@ LiveChatProvider::~LiveChatProvider()
 
 Runtime::Providers::SourceProviderDescriptor LiveChatProvider::DescribeSourceProvider() const
 {
-    const auto view = [](const std::u16string& text)
-    {
-        OrvexRuntimeTextView out{};
-        out.size = sizeof(OrvexRuntimeTextView);
-        out.data = reinterpret_cast<const OrvexRuntimeChar16*>(text.data());
-        out.length = text.size();
-        return out;
-    };
-    Runtime::Providers::SourceProviderDescriptor descriptor;
-    descriptor.sourceId = view(sourceIdText_);
-    descriptor.providerKey = view(providerKeyText_);
-    descriptor.sourceTypeValue = kLiveChatSourceType;
-    descriptor.capabilities = Runtime::Providers::kSourceProviderProducesVideo;
-    descriptor.videoDeliveryFlags = 2;
-    return descriptor;
+    return DescribeVideoSourceProvider(sourceIdText_, providerKeyText_, kLiveChatSourceType, 2);
 }
 
 void LiveChatProvider::AttachVideoSink(Runtime::Av::IRuntimeVideoSink& sink)
