@@ -1,10 +1,14 @@
 // The live chat source: its cards (selection, ages, the storyboards, scaling, ids) and
 // the running source over a motion library, a chat feed of the test's own and a real
 // graphics session.
+#include "foundation/network/HttpClient.h"
+#include "foundation/network/HttpTrust.h"
 #include "runtime/motion/render/MotionDocumentRenderSnapshot.h"
 #include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 #include "runtime/motionsources/LiveChatSourceProvider.h"
 #include "runtime/motionsources/LiveChatTemplateFrame.h"
+#include "tests/foundation/support/H_TestCertificates.h"
+#include "tests/foundation/support/H_TestServers.h"
 #include "tests/motionsources/support/MotionSourceGpuFixture.h"
 
 #include <gtest/gtest.h>
@@ -493,6 +497,45 @@ TEST_F(LiveChatProviderSource, OnlyHttpsMediaOfATemplateThatShowsMediaIsKept)
     // The template has no "mediaurl" field, so even the HTTPS address is dropped.
     for (const auto& message : messages)
         EXPECT_TRUE(message.mediaUrl.empty()) << Narrow(message.messageId);
+}
+
+TEST_F(LiveChatProviderSource, AnHttpsPictureOfATemplateThatShowsMediaBecomesALocalFile)
+{
+    namespace Network = Orvex::Tests::Network;
+    Orvex::Platform::Network::SetLoopbackAddressOnlyGuard(true);
+    const Network::TestPki pki = Network::MakeTestPki();
+    ASSERT_TRUE(Orvex::Platform::Network::SetAdditionalTrustedCertificates(pki.authorityPem));
+    const Network::TlsIdentity tls{pki.serverCertificatePem, pki.serverKeyPem};
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "picture";
+    Network::TestHttpServer server(
+        [&](const Network::RecordedRequest& request)
+        {
+            return request.target == "/sticker.png" ? Network::CannedResponse{200, {}, png}
+                                                    : Network::CannedResponse{404, {}, "missing"};
+        },
+        &tls);
+    M::MotionTemplateDocumentSnapshot media = CardDocument();
+    media.DataFields.push_back(Field(L"f-media", L"MediaUrl"));
+    WritePackage("Motion Graphic", L"media-card", media);
+
+    TestFeed feed;
+    I::PlatformChatMessageSnapshot secure = Message(L"https", 1);
+    secure.mediaUrl = L"https://127.0.0.1:" + std::to_wstring(server.Port()) + L"/sticker.png";
+    I::PlatformChatMessageSnapshot missing = Message(L"missing", 2);
+    missing.mediaUrl = L"https://127.0.0.1:" + std::to_wstring(server.Port()) + L"/gone.png";
+    I::PlatformChatMessageSnapshot http = Message(L"http", 3);
+    http.mediaUrl = L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/sticker.png";
+    feed.Put({secure, missing, http});
+    auto source = MakeChat({Text(L"templateId", L"media-card")}, feed.Callback());
+    ASSERT_TRUE(source->Show().Succeeded());
+    const auto messages = source->Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(messages[0].mediaUrl)) << Narrow(messages[0].mediaUrl);
+    EXPECT_TRUE(messages[1].mediaUrl.empty()) << "a failed download leaves no address";
+    EXPECT_TRUE(messages[2].mediaUrl.empty()) << "plain HTTP is never fetched";
+    source->Destroy();
+    Orvex::Platform::Network::SetAdditionalTrustedCertificates("");
+    Orvex::Platform::Network::SetLoopbackAddressOnlyGuard(false);
 }
 
 TEST_F(LiveChatProviderSource, PresentedTimeDrivesTheCardsAndPausingFreezesThem)
