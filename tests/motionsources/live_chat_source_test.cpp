@@ -449,10 +449,12 @@ TEST_F(LiveChatProviderSource, ActivationNeedsAShownSourceWithASink)
     // The sink outlives the source that draws into it.
     const auto sink = SinkFor(L"live-chat");
     auto source = MakeChat(Card(), feed.Callback());
-    EXPECT_EQ(source->Activate().messageKey, L"liveChat.invalidSettings");
+    source->AttachVideoSink(*sink);
+    EXPECT_EQ(source->Activate().messageKey, L"liveChat.invalidSettings") << "not shown yet";
     ASSERT_TRUE(source->Show().Succeeded());
     EXPECT_EQ(source->Health().state, P::SourceProviderHealthState::Visible);
-    EXPECT_EQ(source->Activate().messageKey, L"liveChat.invalidSettings") << "no sink yet";
+    source->DetachSinks();
+    EXPECT_EQ(source->Activate().messageKey, L"liveChat.invalidSettings") << "no sink";
     P::SourceProviderPlaybackSnapshot playback;
     EXPECT_FALSE(source->TryGetPlaybackSnapshot(playback)) << "nothing delivered yet";
 
@@ -525,14 +527,17 @@ TEST_F(LiveChatProviderSource, AnHttpsPictureOfATemplateThatShowsMediaBecomesALo
     missing.mediaUrl = L"https://127.0.0.1:" + std::to_wstring(server.Port()) + L"/gone.png";
     I::PlatformChatMessageSnapshot http = Message(L"http", 3);
     http.mediaUrl = L"http://127.0.0.1:" + std::to_wstring(server.Port()) + L"/sticker.png";
-    feed.Put({secure, missing, http});
+    I::PlatformChatMessageSnapshot capitals = Message(L"capitals", 4);
+    capitals.mediaUrl = L"HTTPS://127.0.0.1:" + std::to_wstring(server.Port()) + L"/sticker.png";
+    feed.Put({secure, missing, http, capitals});
     auto source = MakeChat({Text(L"templateId", L"media-card")}, feed.Callback());
     ASSERT_TRUE(source->Show().Succeeded());
     const auto messages = source->Messages();
-    ASSERT_EQ(messages.size(), 3u);
+    ASSERT_EQ(messages.size(), 4u);
     EXPECT_TRUE(std::filesystem::is_regular_file(messages[0].mediaUrl)) << Narrow(messages[0].mediaUrl);
     EXPECT_TRUE(messages[1].mediaUrl.empty()) << "a failed download leaves no address";
     EXPECT_TRUE(messages[2].mediaUrl.empty()) << "plain HTTP is never fetched";
+    EXPECT_TRUE(messages[3].mediaUrl.empty()) << "the scheme is matched exactly";
     source->Destroy();
     Orvex::Platform::Network::SetAdditionalTrustedCertificates("");
     Orvex::Platform::Network::SetLoopbackAddressOnlyGuard(false);
