@@ -9,6 +9,7 @@
 #include "runtime/motionsources/LiveChatTemplateFrame.h"
 #include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
+#include "tests/motionsources/support/ChatTemplateParts.h"
 #include "tests/motionsources/support/MotionSourceGpuFixture.h"
 
 #include <gtest/gtest.h>
@@ -28,29 +29,12 @@ namespace I = Native::Integrations;
 
 M::MotionTemplateDocumentDataFieldRecord Field(std::wstring id, std::wstring key)
 {
-    M::MotionTemplateDocumentDataFieldRecord field;
-    field.Id = std::move(id);
-    field.Key = std::move(key);
-    field.Name = field.Key;
-    field.Kind = L"Text";
-    return field;
+    return ChatField(std::move(id), std::move(key));
 }
 
 M::MotionTemplateDocumentNodeRecord Element(std::wstring id, std::wstring kind, std::wstring dataFieldId = {})
 {
-    M::MotionTemplateDocumentNodeRecord node;
-    node.Id = id;
-    node.ParentId = L"layer-1";
-    node.Name = id;
-    node.Kind = M::MotionTemplateDocumentNodeKind::Element;
-    node.ElementKind = kind;
-    node.X = 100;
-    node.Y = 200;
-    node.Width = 800;
-    node.Height = 300;
-    node.Properties = M::DefaultElementProperties(kind, 800, 300);
-    node.DataFieldId = std::move(dataFieldId);
-    return node;
+    return ChatElement(std::move(id), std::move(kind), std::move(dataFieldId), {100, 200, 800, 300});
 }
 
 M::MotionTemplateDocumentAnimationRecord Fade(std::wstring storyboard, double seconds)
