@@ -22,6 +22,7 @@
 #include "runtime/motion/render/MotionDocumentRenderSnapshot.h"
 #include "runtime/motionsources/GuestInfoGraphicSettings.h"
 #include "runtime/motionsources/MotionGraphicsRenderSnapshots.h"
+#include "bench/support/BuiltInMotionLibrary.h"
 #include "tests/graphics/support/FilterNodeBuilders.h"
 #include "tests/graphics/support/LayeredScene.h"
 #include "tests/graphics/support/SceneItemBuilders.h"
@@ -57,13 +58,6 @@ constexpr double kCycleSeconds = 2.0;
 
 double plainMillisecondsPerFrame = 0.0;
 
-std::string ThreadLabel()
-{
-    const char* threads = std::getenv("LP_NUM_THREADS");
-    return std::string("LP_NUM_THREADS=") + (threads != nullptr ? threads : "unset") +
-           " cores=" + std::to_string(std::thread::hardware_concurrency());
-}
-
 // The flyer offset of a layer moving in from the left over the first half second.
 double FlyInOffset(double seconds)
 {
@@ -81,85 +75,11 @@ P::SourceProviderSetting Text(std::wstring key, std::wstring value)
     return s;
 }
 
-// A template library with the built-in templates in a temporary data folder, a graphics
-// session on lavapipe and the renderer over it, made once for the run.
-struct Fixture
-{
-    std::filesystem::path folder;
-    std::unique_ptr<M::MotionSession> motion;
-    std::unique_ptr<G::GraphicsSession> graphics;
-    std::unique_ptr<Orvex::Native::Runtime::MotionGraphicsGpuFrameRenderer> renderer;
-    std::string error;
-
-    Fixture()
-    {
-        setenv("VK_DRIVER_FILES", ORVEX_BENCH_LAVAPIPE_ICD, 0);
-        folder = std::filesystem::temp_directory_path() / ("orvex-motion-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        M::MotionSessionConfig config;
-        config.PreviewRenderer = [](const M::MotionTemplateDocumentSnapshot&, std::uint32_t width, std::uint32_t height,
-                                    std::vector<std::uint8_t>& png) {
-            std::vector<std::byte> pixels(std::size_t{width} * height * 4, std::byte{0x40});
-            std::vector<std::byte> encoded;
-            Orvex::Native::Core::Image::EncodeBgra8(pixels, width, height, width * 4, encoded);
-            png.assign(reinterpret_cast<const std::uint8_t*>(encoded.data()),
-                       reinterpret_cast<const std::uint8_t*>(encoded.data()) + encoded.size());
-            return M::OkMotionResult();
-        };
-        motion = std::make_unique<M::MotionSession>(config, nullptr, nullptr);
-        // The authoring settings the built-in templates are made for (a 1080p output).
-        M::MotionTemplateAuthoringRenderSettings authoring;
-        authoring.Configured = true;
-        authoring.OutputWidth = kWidth;
-        authoring.OutputHeight = kHeight;
-        authoring.FrameRateNumerator = 60;
-        authoring.FrameRateDenominator = 1;
-        authoring.VideoBitrateKbps = 6000;
-        authoring.VideoKeyframeIntervalSeconds = 2;
-        authoring.AudioSampleRate = 48000;
-        authoring.AudioChannelCount = 2;
-        authoring.AudioBitrateKbps = 160;
-        authoring.CodecVideoEncoder = L"h264";
-        authoring.CodecAudioEncoder = L"aac";
-        authoring.FrameType = L"Progressive";
-        authoring.PixelFormat = 1;
-        authoring.ColorSpace = 1;
-        authoring.ColorRange = 1;
-        authoring.TransferFunction = 1;
-        authoring.SdrWhiteLevelNits = 203;
-        authoring.ResizePolicy = 4;
-        authoring.ScaleQuality = 1;
-        const M::MotionResult installed = motion->SynchronizeBuiltInTemplateCatalog(authoring);
-        if (installed.Failed())
-        {
-            error = "the built-in templates could not be installed: " +
-                    std::string(installed.Message.begin(), installed.Message.end());
-            return;
-        }
-        graphics = std::make_unique<G::GraphicsSession>(std::make_shared<G::VirtualRenderThreadClock>());
-        G::GraphicsSessionConfig session;
-        session.frameRateNumerator = 60;
-        session.frameRateDenominator = 1;
-        graphics->Start(session);
-        renderer = std::make_unique<Orvex::Native::Runtime::MotionGraphicsGpuFrameRenderer>(*graphics);
-    }
-
-    ~Fixture()
-    {
-        renderer.reset();
-        if (graphics)
-        {
-            graphics->Stop();
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-};
+using Fixture = Orvex::Bench::BuiltInMotionLibrary;
 
 Fixture& Shared()
 {
-    static Fixture fixture;
+    static Fixture fixture(ORVEX_BENCH_LAVAPIPE_ICD, "motion-bench");
     return fixture;
 }
 
@@ -233,7 +153,7 @@ void BM_PlainCompositeSameLayers1080p(benchmark::State& state)
     const double total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     plainMillisecondsPerFrame = total / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["ms_per_frame"] = plainMillisecondsPerFrame;
-    state.SetLabel(ThreadLabel());
+    state.SetLabel(Orvex::Bench::LavapipeThreadLabel());
 }
 BENCHMARK(BM_PlainCompositeSameLayers1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
@@ -344,7 +264,7 @@ void BM_MotionTemplateFrame1080p(benchmark::State& state)
     {
         state.counters["vs_plain"] = milliseconds / plainMillisecondsPerFrame;
     }
-    state.SetLabel(ThreadLabel());
+    state.SetLabel(Orvex::Bench::LavapipeThreadLabel());
 }
 BENCHMARK(BM_MotionTemplateFrame1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

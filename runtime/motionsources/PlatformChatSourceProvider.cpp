@@ -8,6 +8,7 @@
 #include "runtime/motionsources/MotionGraphicsSettingReaders.h"
 #include "runtime/motionsources/MotionGraphicsSourceProviderInstance.h"
 #include "runtime/motionsources/PlatformChatSourceBindings.h"
+#include "runtime/motionsources/SourceProviderDescriptorText.h"
 
 #include <algorithm>
 #include <array>
@@ -40,14 +41,6 @@ constexpr std::wstring_view kBindingInvalid = L"A Platform Chat data binding is 
 SourceProviderResult Invalid(std::wstring_view message)
 {
     return ChatFailure(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, std::wstring(message));
-}
-
-std::u16string AbiText(std::wstring_view text)
-{
-    std::u16string result;
-    if (!Core::Text::TryWideToUtf16(text, result))
-        throw std::invalid_argument("Invalid Unicode text.");
-    return result;
 }
 
 // The first entry of the key; later duplicates are never read.
@@ -327,8 +320,8 @@ PlatformChatSourceProviderInstance::PlatformChatSourceProviderInstance(
     const Runtime::Providers::SourceProviderCreateContext& context, MotionGraphicsClock clock)
     : ISourceProviderInstance(context.playbackObserver), session_(&session), renderer_(&renderer),
       clock_(clock ? std::move(clock) : DefaultMotionGraphicsClock()), sourceId_(context.source.id),
-      providerKey_(context.source.provider_key), sourceIdText_(AbiText(sourceId_)),
-      providerKeyText_(AbiText(providerKey_)), settings_(context.settings), renderContext_(context.renderContext),
+      providerKey_(context.source.provider_key), sourceIdText_(SourceProviderAbiText(sourceId_)),
+      providerKeyText_(SourceProviderAbiText(providerKey_)), settings_(context.settings), renderContext_(context.renderContext),
       chatSource_(context.platformChatSource),
       lastTriggerRevision_(FirstInteger(context.settings, kActiveEventTriggerRevisionSettingKey, 0))
 {
@@ -343,21 +336,7 @@ PlatformChatSourceProviderInstance::~PlatformChatSourceProviderInstance()
 
 Runtime::Providers::SourceProviderDescriptor PlatformChatSourceProviderInstance::DescribeSourceProvider() const
 {
-    const auto view = [](const std::u16string& text)
-    {
-        OrvexRuntimeTextView out{};
-        out.size = sizeof(OrvexRuntimeTextView);
-        out.data = reinterpret_cast<const OrvexRuntimeChar16*>(text.data());
-        out.length = text.size();
-        return out;
-    };
-    Runtime::Providers::SourceProviderDescriptor descriptor;
-    descriptor.sourceId = view(sourceIdText_);
-    descriptor.providerKey = view(providerKeyText_);
-    descriptor.sourceTypeValue = kPlatformChatSourceType;
-    descriptor.capabilities = Runtime::Providers::kSourceProviderProducesVideo;
-    descriptor.videoDeliveryFlags = 2;
-    return descriptor;
+    return DescribeVideoSourceProvider(sourceIdText_, providerKeyText_, kPlatformChatSourceType, 2);
 }
 
 void PlatformChatSourceProviderInstance::AttachVideoSink(Runtime::Av::IRuntimeVideoSink& sink)

@@ -3,6 +3,7 @@
 #include "foundation/text/TextEncoding.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/motion/render/MotionDocumentRenderSnapshot.h"
+#include "runtime/motionsources/SourceProviderDescriptorText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,14 +24,6 @@ constexpr std::wstring_view kReady = L"source.qr.status.ready";
 constexpr double kFrameCornerRadius = 26.0;
 // 1 − 1/√2: how far a rounded corner's arc lies inside the square corner.
 constexpr double kCornerInset = 0.2928932188134524;
-
-std::u16string AbiText(std::wstring_view text)
-{
-    std::u16string result;
-    if (!Core::Text::TryWideToUtf16(text, result))
-        throw std::invalid_argument("Invalid Unicode text.");
-    return result;
-}
 
 double Channel(std::uint32_t color, int shift)
 {
@@ -258,7 +251,7 @@ QrCodeSourceProviderFactory::CreateProvider(const Runtime::Providers::SourceProv
 QrCodeSourceProvider::QrCodeSourceProvider(IMotionGraphicsGpuFrameRenderer& renderer,
                                            const Runtime::Providers::SourceProviderCreateContext& context)
     : ISourceProviderInstance(context.playbackObserver), renderer_(&renderer), sourceId_(context.source.id),
-      sourceIdText_(AbiText(sourceId_)), providerKeyText_(AbiText(kQrCodeSourceProviderKey)),
+      sourceIdText_(SourceProviderAbiText(sourceId_)), providerKeyText_(SourceProviderAbiText(kQrCodeSourceProviderKey)),
       settings_(context.settings), renderStamp_(context.renderContext.gpuDeviceRevision),
       previewRender_(context.renderContext.isPreview)
 {
@@ -268,21 +261,7 @@ QrCodeSourceProvider::QrCodeSourceProvider(IMotionGraphicsGpuFrameRenderer& rend
 
 Runtime::Providers::SourceProviderDescriptor QrCodeSourceProvider::DescribeSourceProvider() const
 {
-    const auto view = [](const std::u16string& text)
-    {
-        OrvexRuntimeTextView out{};
-        out.size = sizeof(OrvexRuntimeTextView);
-        out.data = reinterpret_cast<const OrvexRuntimeChar16*>(text.data());
-        out.length = text.size();
-        return out;
-    };
-    Runtime::Providers::SourceProviderDescriptor descriptor;
-    descriptor.sourceId = view(sourceIdText_);
-    descriptor.providerKey = view(providerKeyText_);
-    descriptor.sourceTypeValue = kQrCodeSourceType;
-    descriptor.capabilities = Runtime::Providers::kSourceProviderProducesVideo;
-    descriptor.videoDeliveryFlags = 1;
-    return descriptor;
+    return DescribeVideoSourceProvider(sourceIdText_, providerKeyText_, kQrCodeSourceType, 1);
 }
 
 Runtime::Providers::SourceProviderHealthSnapshot QrCodeSourceProvider::Health() const

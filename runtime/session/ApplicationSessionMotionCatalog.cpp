@@ -5,6 +5,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/workspace/rules/MotionTemplateReferences.h"
 #include "runtime/motion/session/MotionSession.h"
+#include "runtime/motionsources/PlatformChatSourceProvider.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/MotionRuntimeStatus.h"
@@ -96,9 +97,11 @@ RuntimeResult ApplicationSession::CopyMotionSourceDescriptor(std::uint32_t sourc
             collectionId = Core::ActiveCollectionId(*workspace);
         }
     }
-    // Platform chat sources (type 26) describe themselves through their own builder,
-    // which waits for the chat motion source; the motion session refuses the type.
-    out = motionSession->SourceDescriptor(sourceType, templateId, collectionId);
+    // Platform chat sources describe themselves through their own builder; the motion
+    // session refuses the type.
+    out = sourceType == Motion::Sources::kPlatformChatSourceType
+              ? Motion::Sources::BuildPlatformChatSourceDescriptor(*motionSession, templateId)
+              : motionSession->SourceDescriptor(sourceType, templateId, collectionId);
     return MotionResultToDirectStatus(out.Status);
 }
 

@@ -10,6 +10,8 @@
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/media/capture/CaptureCatalog.h"
+#include "runtime/motion/session/MotionRemoteImageCache.h"
+#include "runtime/motion/session/MotionSession.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/ops/OperationsService.h"
 #include "runtime/ops/OperationsServiceHosts.h"
@@ -35,6 +37,8 @@ constexpr std::uint32_t kOperationsShutdownOrder = 14;
 constexpr std::uint32_t kOperationsLateServicesOrder = 23;
 // Right after the committed-state observer closes, before the workspace jobs stop.
 constexpr std::uint32_t kReleaseUpdateStopOrder = 3;
+// Right after the health snapshots stop.
+constexpr std::uint32_t kImageCacheMaintenanceStopOrder = 15;
 
 RuntimeCode RuntimeCodeOf(Ops::OperationsCode code) noexcept
 {
@@ -417,6 +421,28 @@ void AppendOperationsSessionRows(ApplicationSessionTables& tables)
     stop.phase = ShutdownPhase::AfterDrain;
     stop.run = [](ApplicationSession& session) { session.StopOperationsWorkers(); };
     tables.shutdown.push_back(std::move(stop));
+
+    ShutdownStep imageCache;
+    imageCache.order = kImageCacheMaintenanceStopOrder;
+    imageCache.name = L"Motion image cache maintenance";
+    imageCache.phase = ShutdownPhase::AfterDrain;
+    imageCache.run = [](ApplicationSession& session)
+    {
+        if (Motion::MotionSession* motion = session.MotionSession())
+        {
+            if (Motion::Sources::MotionRemoteImageCache* cache = motion->RemoteImageCache())
+            {
+                try
+                {
+                    cache->StopMaintenance();
+                }
+                catch (...)
+                {
+                }
+            }
+        }
+    };
+    tables.shutdown.push_back(std::move(imageCache));
 }
 
 } // namespace Orvex::Native::Runtime

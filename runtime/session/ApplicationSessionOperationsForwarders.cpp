@@ -7,10 +7,13 @@
 #include "runtime/session/ApplicationSession.h"
 
 #include "runtime/core/CoreSession.h"
+#include "runtime/motion/session/MotionRemoteImageCache.h"
+#include "runtime/motion/session/MotionSession.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/ops/OperationsService.h"
 #include "runtime/ops/OperationsServiceHosts.h"
 #include "runtime/ops/ReleaseUpdateService.h"
+#include "runtime/session/CacheMaintenanceCallbacks.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -237,6 +240,18 @@ void ApplicationSession::StartOperationsLateServices(StartupContext& context)
             context.Fail(StartupArea::Operations, L"Diagnostic health monitoring could not start.");
             Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Error, L"Diagnostics",
                                                          L"Diagnostic health monitoring could not start.");
+        }
+    }
+    // The chat pictures' cache is kept fresh on its own worker by the user's cleanup
+    // schedule; a cleanup also prunes unused face analysis before it is recorded.
+    if (motionSession && coreSession)
+    {
+        if (Motion::Sources::MotionRemoteImageCache* cache = motionSession->RemoteImageCache())
+        {
+            Core::CoreSession* core = coreSession.get();
+            cache->StartMaintenance([core](std::int64_t& intervalDays, std::int64_t& lastCleanup)
+                                    { return ReadCacheMaintenanceSchedule(core, intervalDays, lastCleanup); },
+                                    [core](std::int64_t cleanupTime) { return CompleteCacheMaintenance(core, cleanupTime); });
         }
     }
     if (coreSession && coreSession->IsOpen())

@@ -28,6 +28,8 @@
 #include "runtime/media/sources/srt/SrtInputSourceProviders.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/motionsources/MotionGraphicsGpuFrameRenderer.h"
+#include "runtime/integrations/IntegrationsSession.h"
+#include "runtime/motionsources/LiveChatSourceProvider.h"
 #include "runtime/motionsources/MotionGraphicsSourceProviders.h"
 #include "runtime/motionsources/PlatformChatSourceProvider.h"
 #include "runtime/motionsources/QrCodeSourceProvider.h"
@@ -82,6 +84,34 @@ Providers::SourceProviderResult RegisterRemoteSources(Providers::SourceProviderC
         config.hardwareVideo = codec.service->Callbacks();
     }
     return Guest::RegisterRemoteSourceProviders(catalog, config);
+}
+
+// The live chat source's feed: the integrations session's, when there is one.
+Motion::Sources::LiveChatFeedCallback LiveChatFeedReader(ApplicationSession& session)
+{
+    return [&session](std::uint64_t knownRevision, const Motion::Sources::LiveChatSourceSettings& settings,
+                      std::uint32_t limit, std::uint64_t& revision,
+                      std::vector<Integrations::PlatformChatMessageSnapshot>& messages)
+    {
+        const Integrations::IntegrationsSession* integrations = session.IntegrationsSession();
+        return integrations != nullptr &&
+               integrations->CopyLiveChatFeedIfChanged(knownRevision, settings.filter, limit, revision, messages);
+    };
+}
+
+// Prepares the template catalog for a template not found yet: the designer surface's
+// format, then the template authoring settings when the document has none.
+Motion::Sources::LiveChatCatalogPreparationCallback LiveChatSettingsRefresher(ApplicationSession& session)
+{
+    return [&session]
+    {
+        session.RefreshMotionDesignerSurfaceRenderSettings();
+        const RuntimeResult applied = session.ApplyMotionTemplateAuthoringRenderSettingsIfMissing();
+        Providers::SourceProviderResult result;
+        result.code = static_cast<OrvexRuntimeStatusCode>(applied.code);
+        result.message = applied.message;
+        return result;
+    };
 }
 
 } // namespace
@@ -183,6 +213,17 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
                     .Failed())
             {
                 context.Fail(StartupArea::SourceProviders, L"QR code source services could not start.");
+                ShutdownAndResetSourceProviderCatalog();
+                motionGraphicsFrameRenderer.reset();
+            }
+            // Without an integrations session there is no chat to show: no failure.
+            if (sourceProviderCatalog && integrationsSession &&
+                Motion::Sources::RegisterLiveChatSourceProvider(*sourceProviderCatalog, *motionSession,
+                                                                *motionGraphicsFrameRenderer, LiveChatFeedReader(*this),
+                                                                payloadRoot, LiveChatSettingsRefresher(*this))
+                    .Failed())
+            {
+                context.Fail(StartupArea::SourceProviders, L"Live chat source services could not start.");
                 ShutdownAndResetSourceProviderCatalog();
                 motionGraphicsFrameRenderer.reset();
             }

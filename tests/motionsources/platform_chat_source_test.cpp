@@ -4,6 +4,7 @@
 #include "runtime/motion/vocabulary/MotionElementVocabulary.h"
 #include "runtime/motionsources/PlatformChatSourceBindings.h"
 #include "runtime/motionsources/PlatformChatSourceProvider.h"
+#include "tests/motionsources/support/ChatTemplateParts.h"
 #include "tests/motionsources/support/MotionSourceGpuFixture.h"
 
 #include <gtest/gtest.h>
@@ -22,31 +23,12 @@ using P::SourceProviderPlatformChatSnapshot;
 
 M::MotionTemplateDocumentNodeRecord Element(std::wstring id, std::wstring kind, std::wstring dataFieldId = {})
 {
-    M::MotionTemplateDocumentNodeRecord node;
-    node.Id = id;
-    node.ParentId = L"layer-1";
-    node.Name = id;
-    node.Kind = M::MotionTemplateDocumentNodeKind::Element;
-    node.ElementKind = kind;
-    node.X = 10;
-    node.Y = 10;
-    node.Width = 200;
-    node.Height = 50;
-    node.Properties = M::DefaultElementProperties(kind, 200, 50);
-    node.DataFieldId = std::move(dataFieldId);
-    return node;
+    return ChatElement(std::move(id), std::move(kind), std::move(dataFieldId));
 }
 
 M::MotionTemplateDocumentDataFieldRecord Field(std::wstring id, std::wstring key, std::uint32_t order = 0)
 {
-    M::MotionTemplateDocumentDataFieldRecord field;
-    field.Id = std::move(id);
-    field.Key = std::move(key);
-    field.Name = field.Key;
-    field.Kind = L"Text";
-    field.DefaultValue = L"template text";
-    field.Order = order;
-    return field;
+    return ChatField(std::move(id), std::move(key), order);
 }
 
 // A layer with a text bound to "Author" and an image bound to the profile image.

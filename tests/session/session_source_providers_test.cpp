@@ -156,7 +156,8 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
     {
         expected.push_back(kind);
     }
-    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 87, 88, 89});
+    // With the integrations session, the live chat source (82).
+    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 82, 87, 88, 89});
     EXPECT_EQ(types, expected);
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
@@ -226,6 +227,10 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
          },
          L"QR code source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<KeyOnlyFactory>(L"LiveChatSource", 82);
+         },
+         L"Live chat source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<KeyOnlyFactory>(L"PlatformChat", 26);
          },
          L"Platform Chat source services could not start."},
@@ -248,7 +253,8 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
 }
 
 // A runtime over a fresh workspace database lists the four motion graphics kinds and
-// the QR code and platform chat kinds.
+// the QR code and platform chat kinds; without an integrations session there is no
+// chat feed, so the live chat kind is left out.
 TEST(SessionSourceProviders, TheMotionGraphicsKindsAreRegistered)
 {
     Orvex::Tests::TemporaryFolder folder;
@@ -259,7 +265,8 @@ TEST(SessionSourceProviders, TheMotionGraphicsKindsAreRegistered)
     for (const auto& entry : session->SourceProviders()->RegisteredProviders())
     {
         if (entry.sourceTypeValue == 20 || entry.sourceTypeValue == 25 || entry.sourceTypeValue == 34 ||
-            entry.sourceTypeValue == 87 || entry.sourceTypeValue == 88 || entry.sourceTypeValue == 26)
+            entry.sourceTypeValue == 87 || entry.sourceTypeValue == 88 || entry.sourceTypeValue == 26 ||
+            entry.sourceTypeValue == 82)
         {
             keys.push_back(entry.providerKey);
         }
