@@ -460,6 +460,7 @@ TEST(SourceSettingsDocumentFields, TextStringsStayWithinTheirLengths)
         return object;
     };
     const SettingsObject longest = strings(SourceType::TextGdi, false, {{u"text", 4, 0, 0, std::u16string(8192, u'x')}});
+    ASSERT_TRUE(longest.contains("content"));
     EXPECT_EQ(longest.find("content")->second.String()->size(), 8192u);
     EXPECT_FALSE(longest.contains("contentOmitted"));
     const SettingsObject over = strings(SourceType::TextGdi, false, {{u"text", 4, 0, 0, std::u16string(8193, u'x')}});
