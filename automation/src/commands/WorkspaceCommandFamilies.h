@@ -125,6 +125,10 @@ void PlacementFields(FieldContext& context);
 // False when refused.
 bool PlacementPayload(PayloadBuilder& builder, std::wstring& second);
 
+// The transition, guest and replay transition sound commands.
+bool TransitionSoundFields(FieldContext& context);
+std::optional<bool> TransitionSoundPayload(PayloadBuilder& builder);
+
 // Layouts, action cards, preview guides.
 bool PreviewGuideFields(FieldContext& context);
 std::optional<bool> PreviewGuidePayload(PayloadBuilder& builder);

@@ -363,7 +363,7 @@ CommandFieldList WorkspaceControlFields(CommandRegistry& registry, std::uint32_t
         return {};
     }
 
-    if (PreviewGuideFields(context))
+    if (PreviewGuideFields(context) || TransitionSoundFields(context))
     {
         return std::move(context.fields);
     }
@@ -422,7 +422,7 @@ bool WithWorkspaceControlPayload(CommandRegistry& registry, std::uint32_t comman
         builder.SetText(2, builder.collectionId);
         return builder.Finish();
     }
-    for (auto family : {PreviewGuidePayload, OutputMarkingPayload, TransitionBoardPayload, SavedTransitionControlPayload, TriggerRulePayload, SceneChannelPayload, SceneTabPayload, LayeredSourcePayload, WorkspaceLayoutPayload, GroupSmartViewPayload, SceneActivationPayload})
+    for (auto family : {PreviewGuidePayload, TransitionSoundPayload, OutputMarkingPayload, TransitionBoardPayload, SavedTransitionControlPayload, TriggerRulePayload, SceneChannelPayload, SceneTabPayload, LayeredSourcePayload, WorkspaceLayoutPayload, GroupSmartViewPayload, SceneActivationPayload})
     {
         if (std::optional<bool> handled = family(builder))
         {

@@ -227,7 +227,7 @@ public:
         const bool builtFamily = id_ == ids.sceneSources || id_ == ids.attach || FindSceneChannelControl(id_) != nullptr ||
                                  LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate ||
                                  operation == 153 || operation == 154 || operation == 144 || operation == 168 ||
-                                 operation == 169;
+                                 operation == 169 || operation == 163;
         if (collection_.empty() || (AwaitsItsFamily(operation) && !builtFamily) ||
             (operation == 181 && id_ != ids.sourceTypes))
         {
@@ -252,6 +252,13 @@ public:
         if (operation == 144)
         {
             return TransitionBoard();
+        }
+        if (operation == 163)
+        {
+            const TransitionSoundCommand* row = FindTransitionSoundCommand(id_);
+            const std::wstring sound = Value(payload_.text4);
+            return row != nullptr && Bounded(Value(payload_.text2)) && Bounded(Value(payload_.text1)) &&
+                   (row->needsSound ? !sound.empty() && sound.size() <= 160 : sound.empty());
         }
         if (operation == 168)
         {
