@@ -229,4 +229,10 @@ bool IsTriggerRuleCommand(std::uint32_t commandId) noexcept;
 bool TriggerRuleFields(FieldContext& context);
 std::optional<bool> TriggerRulePayload(PayloadBuilder& builder);
 
+// Trigger actions (operation 170), with the action kinds in their offered order.
+const std::vector<TriggerVocabularyRow>& TriggerActionKinds();
+bool IsTriggerActionCommand(std::uint32_t commandId) noexcept;
+bool TriggerActionFields(FieldContext& context);
+std::optional<bool> TriggerActionPayload(PayloadBuilder& builder);
+
 } // namespace Orvex::Native::Automation

@@ -48,6 +48,17 @@ std::wstring Value(const OrvexAutomationChar16* text)
     return Read(text).value;
 }
 
+// UTF-16 code units up to the terminator.
+std::size_t Units(const OrvexAutomationChar16* text) noexcept
+{
+    std::size_t length = 0;
+    while (text != nullptr && text[length] != 0)
+    {
+        ++length;
+    }
+    return length;
+}
+
 bool Bounded(const std::wstring& text) noexcept
 {
     return !text.empty() && text.size() <= 512;
@@ -227,7 +238,7 @@ public:
         const bool builtFamily = id_ == ids.sceneSources || id_ == ids.attach || FindSceneChannelControl(id_) != nullptr ||
                                  LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate ||
                                  operation == 153 || operation == 154 || operation == 144 || operation == 168 ||
-                                 operation == 169 || operation == 163;
+                                 operation == 169 || operation == 163 || operation == 170;
         if (collection_.empty() || (AwaitsItsFamily(operation) && !builtFamily) ||
             (operation == 181 && id_ != ids.sourceTypes))
         {
@@ -252,6 +263,13 @@ public:
         if (operation == 144)
         {
             return TransitionBoard();
+        }
+        if (operation == 170)
+        {
+            const auto within = [](const OrvexAutomationChar16* text) { return Value(text).size() <= 512; };
+            return Bounded(Value(payload_.text2)) && Bounded(Value(payload_.text1)) && within(payload_.text4) &&
+                   within(payload_.text5) && within(payload_.text6) && within(payload_.text7) &&
+                   within(payload_.text8) && Units(payload_.text3) <= 65536;
         }
         if (operation == 163)
         {

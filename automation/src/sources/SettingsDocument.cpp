@@ -2,6 +2,7 @@
 
 #include "automation/src/CommandCatalog.h"
 #include "automation/src/commands/CommandFields.h"
+#include "automation/src/commands/JsonText.h"
 #include "automation/src/commands/WorkspaceCommandFamilies.h"
 #include "automation/src/commands/WorkspaceSnapshot.h"
 #include "automation/src/sources/ConfiguredSourceFields.h"
@@ -40,49 +41,6 @@ bool IsColourKey(std::string_view key) noexcept
 void Put(SettingsObject& object, std::string_view name, Core::Security::JsonValue value)
 {
     object.emplace(std::string(name), std::move(value));
-}
-
-void Encode(const Core::Security::JsonValue& value, Core::Security::JsonWriter& writer)
-{
-    if (const Core::Security::JsonValue::Object* object = value.ObjectValue())
-    {
-        writer.BeginObject();
-        for (const auto& [name, member] : *object)
-        {
-            writer.Key(name);
-            Encode(member, writer);
-        }
-        writer.EndObject();
-    }
-    else if (const Core::Security::JsonValue::Array* array = value.ArrayValue())
-    {
-        writer.BeginArray();
-        for (const Core::Security::JsonValue& element : *array)
-        {
-            Encode(element, writer);
-        }
-        writer.EndArray();
-    }
-    else if (const std::string* text = value.String())
-    {
-        writer.String(*text);
-    }
-    else if (const std::int64_t* integer = value.Integer())
-    {
-        writer.Integer(*integer);
-    }
-    else if (const double* number = value.Number())
-    {
-        writer.Raw(FormatDocumentReal(*number));
-    }
-    else if (const bool* flag = value.Boolean())
-    {
-        writer.Boolean(*flag);
-    }
-    else
-    {
-        writer.Null();
-    }
 }
 
 std::wstring_view CommandName(std::uint32_t commandId, std::wstring& holder)
@@ -124,7 +82,8 @@ std::string EncodeSettingsDocument(const Core::Security::JsonValue& value)
 {
     std::string out;
     Core::Security::JsonWriter writer(out);
-    Encode(value, writer);
+    WriteJsonValue(value, writer,
+                   [](double number, Core::Security::JsonWriter& out) { out.Raw(FormatDocumentReal(number)); });
     return out;
 }
 
