@@ -229,6 +229,10 @@ bool IsTriggerRuleCommand(std::uint32_t commandId) noexcept;
 bool TriggerRuleFields(FieldContext& context);
 std::optional<bool> TriggerRulePayload(PayloadBuilder& builder);
 
+// Automatic switchers (operations 164 to 167) and the fields of starting one.
+bool AutoSwitcherFields(FieldContext& context);
+std::optional<bool> AutoSwitcherPayload(PayloadBuilder& builder);
+
 // Trigger actions (operation 170), with the action kinds in their offered order.
 const std::vector<TriggerVocabularyRow>& TriggerActionKinds();
 bool IsTriggerActionCommand(std::uint32_t commandId) noexcept;
