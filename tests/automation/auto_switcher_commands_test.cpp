@@ -94,9 +94,11 @@ TEST_F(AutoSwitcherCommands, PayloadsMarkWhatTheyCarry)
     EXPECT_EQ(item->Integer(5), 0u);
     EXPECT_EQ(item->Integer(7), 0x01u | 0x02u | 0x04u | 0x20u);
     EXPECT_TRUE(valid);
-    EXPECT_EQ(Build(L"auto_switcher.item.add", {{"autoSwitcherId", Str("sw")}, {"sceneId", Str("s")},
-                                                {"displayType", Str("4")}})->Integer(5),
-              4u);
+    const std::optional<Captured> underlay =
+        Build(L"auto_switcher.item.add", {{"autoSwitcherId", Str("sw")}, {"sceneId", Str("s")}, {"displayType", Str("4")}});
+    ASSERT_TRUE(underlay);
+    EXPECT_EQ(underlay->Integer(5), 4u);
+    EXPECT_EQ(underlay->Integer(7), 0x01u | 0x80u);
 
     EXPECT_FALSE(Build(L"auto_switcher.item.update", {{"autoSwitcherId", Str("sw")}, {"autoSwitcherItemId", Str("i")},
                                                       {"transitionId", Str("t")}, {"clearTransition", Bool(true)}}));

@@ -203,14 +203,29 @@ TEST_F(TriggerCommands, ActionFieldsOfferTheRulesActionsTargetsAndRunnableComman
     EXPECT_EQ(created[1].options.front().value, L"SwitchScene");
     EXPECT_EQ(created[1].options.back().value, L"RunCommand");
 
-    // Scenes, then each card with its source right after the source's first card.
-    const std::vector<std::wstring> targets = Values(created[2]);
+    // Scenes, then each card with its source right after the source's first card: the
+    // camera placed in a second scene gives a second card and no second source.
+    const std::wstring cameraSource = SourceOf(cameraItem);
+    const std::u16string sceneUnits = OrvexWorkspaceFixture::Units(highlights);
+    const std::u16string layoutUnits = OrvexWorkspaceFixture::Units(proLayout);
+    const std::u16string sourceUnits = OrvexWorkspaceFixture::Units(cameraSource);
+    const OrvexRuntimeCoreSceneItemSourceArgs again{sizeof(OrvexRuntimeCoreSceneItemSourceArgs), 0, sceneUnits.c_str(),
+                                                    layoutUnits.c_str(), sourceUnits.c_str(), 0};
+    OrvexWorkspaceFixture::Check(orvex_runtime_core_add_source_to_scene(runtime, &again), "second camera card");
+    const CommandFieldList placed = fields(L"trigger.action.create");
+    std::size_t cards = 0;
+    for (const LocalControlCommandOption& option : placed[2].options)
+    {
+        cards += option.label.rfind(L"Source card / ", 0) == 0 && option.label.ends_with(L"/ Camera") ? 1 : 0;
+    }
+    EXPECT_EQ(cards, 2u);
+    const std::vector<std::wstring> targets = Values(placed[2]);
     const auto at = [&](const std::wstring& value) { return std::find(targets.begin(), targets.end(), value) - targets.begin(); };
-    const std::wstring camera = SourceOf(cameraItem);
+    const std::wstring& camera = cameraSource;
     EXPECT_LT(at(main), at(cameraItem));
     EXPECT_EQ(at(camera), at(cameraItem) + 1);
     EXPECT_EQ(std::count(targets.begin(), targets.end(), camera), 1);
-    EXPECT_EQ(created[2].options[static_cast<std::size_t>(at(camera))].label.rfind(L"Source / ", 0), 0u);
+    EXPECT_EQ(placed[2].options[static_cast<std::size_t>(at(camera))].label.rfind(L"Source / ", 0), 0u);
 
     // The standard fade and no sound come first; a switched-off transition is not offered.
     const std::vector<std::wstring> transitions = Values(created[6]);
