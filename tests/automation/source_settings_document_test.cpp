@@ -42,6 +42,14 @@ protected:
         return document;
     }
 
+    // The settings object of the command's document; empty (and a failure) without one.
+    JsonValue::Object Settings(const wchar_t* command, const std::wstring& source)
+    {
+        const std::optional<std::wstring> text = Document(command, source);
+        EXPECT_TRUE(text) << Narrow(command);
+        return text ? *Parsed(*text).ObjectValue()->find("settings")->second.ObjectValue() : JsonValue::Object{};
+    }
+
     static JsonValue Parsed(const std::wstring& text)
     {
         JsonValue value;
@@ -106,33 +114,27 @@ TEST_F(SourceSettingsDocument, SettingsReadsOfTheCommandsKindGiveTheDocument)
 
 TEST_F(SourceSettingsDocument, CaptureBrowserAndDeviceSourcesReportWhatTheyHold)
 {
-    const auto settings = [&](const wchar_t* command, const std::wstring& source)
-    {
-        const std::optional<std::wstring> text = Document(command, source);
-        EXPECT_TRUE(text) << Narrow(command);
-        return text ? *Parsed(*text).ObjectValue()->find("settings")->second.ObjectValue() : JsonValue::Object{};
-    };
-    const JsonValue::Object screen = settings(L"source.displayCapture.settings.get", display);
+    const JsonValue::Object screen = Settings(L"source.displayCapture.settings.get", display);
     EXPECT_TRUE(*screen.find("targetConfigured")->second.Boolean());
     EXPECT_EQ(*screen.find("method")->second.String(), "Automatic");
     EXPECT_TRUE(*screen.find("captureCursor")->second.Boolean());
-    EXPECT_FALSE(*settings(L"source.displayCapture.settings.get", blankDisplay).find("targetConfigured")->second.Boolean());
-    const JsonValue::Object mic = settings(L"source.audioInput.settings.get", microphone);
+    EXPECT_FALSE(*Settings(L"source.displayCapture.settings.get", blankDisplay).find("targetConfigured")->second.Boolean());
+    const JsonValue::Object mic = Settings(L"source.audioInput.settings.get", microphone);
     EXPECT_FALSE(*mic.find("usesDefaultEndpoint")->second.Boolean());
     EXPECT_FALSE(mic.contains("targetConfigured"));
-    const JsonValue::Object browser = settings(L"source.browser.settings.get", page);
+    const JsonValue::Object browser = Settings(L"source.browser.settings.get", page);
     EXPECT_EQ(*browser.find("pagePermissionLevel")->second.Integer(), 3);
     EXPECT_TRUE(*browser.find("pageConfigured")->second.Boolean());
     EXPECT_FALSE(*browser.find("localFile")->second.Boolean());
     EXPECT_EQ(*browser.find("fps")->second.Integer(), 30);
-    const JsonValue::Object ptz = settings(L"source.ptz.settings.get", openPtz);
+    const JsonValue::Object ptz = Settings(L"source.ptz.settings.get", openPtz);
     EXPECT_EQ(*ptz.find("deviceType")->second.String(), "SonyViscaOverIp");
     EXPECT_FALSE(*ptz.find("credentialConfigured")->second.Boolean());
     EXPECT_EQ(*ptz.find("ptzSpeed")->second.Integer(), 12);
-    const JsonValue::Object srt = settings(L"source.srtInput.settings.get", lockedSrt);
+    const JsonValue::Object srt = Settings(L"source.srtInput.settings.get", lockedSrt);
     EXPECT_TRUE(*srt.find("credentialConfigured")->second.Boolean());
     EXPECT_EQ(*srt.find("latencyMs")->second.Integer(), 120);
-    EXPECT_FALSE(*settings(L"source.srtInput.settings.get", openSrt).find("credentialConfigured")->second.Boolean());
+    EXPECT_FALSE(*Settings(L"source.srtInput.settings.get", openSrt).find("credentialConfigured")->second.Boolean());
     // Kinds that read a motion template answer with no document.
     const std::wstring grid = Saved(u"DynamicCameraGrid", L"Grid", {});
     EXPECT_FALSE(Document(L"source.cameraGrid.settings.get", grid));
@@ -140,12 +142,6 @@ TEST_F(SourceSettingsDocument, CaptureBrowserAndDeviceSourcesReportWhatTheyHold)
 
 TEST_F(SourceSettingsDocument, MediaDeviceTextAndChatSourcesReportTheirDefaults)
 {
-    const auto settings = [&](const wchar_t* command, const std::wstring& source)
-    {
-        const std::optional<std::wstring> text = Document(command, source);
-        EXPECT_TRUE(text) << Narrow(command);
-        return text ? *Parsed(*text).ObjectValue()->find("settings")->second.ObjectValue() : JsonValue::Object{};
-    };
     const std::optional<std::wstring> video = Document(L"source.video.settings.get", clip);
     ASSERT_TRUE(video);
     EXPECT_NE(video->find(L"\"speedPercent\":100.0"), std::wstring::npos);
@@ -169,11 +165,11 @@ TEST_F(SourceSettingsDocument, MediaDeviceTextAndChatSourcesReportTheirDefaults)
 
     const std::wstring ndi = Saved(u"NdiInput", L"Studio feed", {{L"sourceName", std::wstring(L"STUDIO (Feed)")},
                                                                   {L"bandwidth", std::wstring(L"audioonly")}});
-    EXPECT_EQ(*settings(L"source.ndiInput.settings.get", ndi).find("bandwidth")->second.String(), "AudioOnly");
+    EXPECT_EQ(*Settings(L"source.ndiInput.settings.get", ndi).find("bandwidth")->second.String(), "AudioOnly");
     const std::wstring zoom = Saved(u"SceneZoom", L"Zoom", {});
-    EXPECT_EQ(*settings(L"source.sceneZoom.settings.get", zoom).find("anchor")->second.String(), "Cursor Follow");
+    EXPECT_EQ(*Settings(L"source.sceneZoom.settings.get", zoom).find("anchor")->second.String(), "Cursor Follow");
     const std::wstring note = Saved(u"TextGdi", L"Note", {{L"text", std::wstring(8193, L'x')}});
-    const JsonValue::Object noteSettings = settings(L"source.text.settings.get", note);
+    const JsonValue::Object noteSettings = Settings(L"source.text.settings.get", note);
     EXPECT_TRUE(*noteSettings.find("contentOmitted")->second.Boolean());
     EXPECT_FALSE(noteSettings.contains("content"));
     EXPECT_FALSE(*noteSettings.find("readFromFile")->second.Boolean());
@@ -195,7 +191,7 @@ TEST_F(SourceSettingsDocument, MediaDeviceTextAndChatSourcesReportTheirDefaults)
     EXPECT_FALSE(probed.contains("slideCount"));
     EXPECT_EQ(*probed.find("slideIndex")->second.Integer(), 1);
 
-    const JsonValue::Object slides = settings(L"source.imageSlideShow.settings.get", show);
+    const JsonValue::Object slides = Settings(L"source.imageSlideShow.settings.get", show);
     EXPECT_EQ(*slides.find("itemCount")->second.Integer(), 3);
     EXPECT_EQ(*slides.find("transitionId")->second.String(), Utf8(fadeTransition));
     EXPECT_EQ(*slides.find("playbackMode")->second.String(), "loop");

@@ -83,19 +83,11 @@ bool IsAutoSwitcherCommand(std::uint32_t commandId) noexcept
     return (operation >= 164 && operation <= 167) || commandId == Ids().start;
 }
 
-LocalControlCommandField& AddOptional(CommandFieldList& fields, std::string key, std::wstring_view labelKey,
-                                      std::string type)
-{
-    LocalControlCommandField& field = AddRequiredField(fields, std::move(key), labelKey, std::move(type));
-    field.required = false;
-    return field;
-}
-
 // An optional choice whose empty first value says what leaving it out means.
 LocalControlCommandField& AddLeading(CommandFieldList& fields, std::string key, std::wstring_view labelKey,
                                      std::string type, bool adds)
 {
-    LocalControlCommandField& field = AddOptional(fields, std::move(key), labelKey, std::move(type));
+    LocalControlCommandField& field = AddOptionalField(fields, std::move(key), labelKey, std::move(type));
     field.options.push_back({L"",
                              AutomationUiMessage(adds ? L"automation.autoSwitcher.defaultValue.WorkspaceCommandModel.WorkspaceControlFields"
                                                       : L"automation.autoSwitcher.keepValue.WorkspaceCommandModel.WorkspaceControlFields"),
@@ -170,7 +162,7 @@ void AppendItemSettings(FieldContext& context, bool adds)
     std::stable_sort(scene.options.begin(), scene.options.end(), [](const auto& left, const auto& right)
                      { return left.label != right.label ? left.label < right.label : left.value < right.value; });
     LocalControlCommandField& transition =
-        AddOptional(fields, "transitionId", L"automation.autoSwitcher.itemTransition", "choice");
+        AddOptionalField(fields, "transitionId", L"automation.autoSwitcher.itemTransition", "choice");
     for (std::uint64_t index = 0; index < view.savedSceneTransitionCount; ++index)
     {
         const OrvexRuntimeCoreSavedSceneTransitionView& row = view.savedSceneTransitions[index];
@@ -186,7 +178,7 @@ void AppendItemSettings(FieldContext& context, bool adds)
     }
     for (const ItemTime& time : kAutoSwitcherItemTimes)
     {
-        LocalControlCommandField& field = AddOptional(fields, time.key, time.labelKey, "integer");
+        LocalControlCommandField& field = AddOptionalField(fields, time.key, time.labelKey, "integer");
         field.minimum = time.minimum;
         field.maximum = time.maximum;
     }
@@ -234,8 +226,8 @@ bool AutoSwitcherFields(FieldContext& context)
     }
     if (id == ids.config)
     {
-        AppendSwitchers(context, AddOptional(fields, "autoSwitcherId", L"automation.autoSwitcher.target", "choice"));
-        LocalControlCommandField& offset = AddOptional(fields, "offset", L"automation.autoSwitcher.offset", "integer");
+        AppendSwitchers(context, AddOptionalField(fields, "autoSwitcherId", L"automation.autoSwitcher.target", "choice"));
+        LocalControlCommandField& offset = AddOptionalField(fields, "offset", L"automation.autoSwitcher.offset", "integer");
         offset.defaultValue = L"0";
         offset.maximum = 100000;
         return true;
@@ -248,7 +240,7 @@ bool AutoSwitcherFields(FieldContext& context)
     if (id == ids.start)
     {
         LocalControlCommandField& first =
-            AddOptional(fields, "firstItemId", L"automation.autoSwitcher.firstItem", "choice");
+            AddOptionalField(fields, "firstItemId", L"automation.autoSwitcher.firstItem", "choice");
         first.options.push_back({L"", AutomationUiMessage(L"automation.autoSwitcher.firstEnabled"), {}});
         AppendItems(context, first, true);
         return true;

@@ -61,14 +61,6 @@ constexpr ActionNumber kActionNumbers[] = {
     {"durationMilliseconds", L"automation.triggers.action.fadeDuration", 4, 0x08},
 };
 
-LocalControlCommandField& AddOptional(CommandFieldList& fields, std::string key, std::wstring_view labelKey,
-                                      std::string type)
-{
-    LocalControlCommandField& field = AddRequiredField(fields, std::move(key), labelKey, std::move(type));
-    field.required = false;
-    return field;
-}
-
 void AppendActions(const FieldContext& context, LocalControlCommandField& field)
 {
     const OrvexRuntimeCoreDomainSnapshot& view = context.View();
@@ -96,22 +88,8 @@ void AppendActions(const FieldContext& context, LocalControlCommandField& field)
 void AppendActionTargets(const FieldContext& context, LocalControlCommandField& field)
 {
     const OrvexRuntimeCoreDomainSnapshot& view = context.View();
-    std::map<std::wstring, std::wstring> scenes;
-    for (std::uint64_t index = 0; index < view.sceneCount; ++index)
-    {
-        const OrvexRuntimeCoreSceneView& scene = view.scenes[index];
-        if (ViewEquals(scene.collectionId, context.collectionId))
-        {
-            const std::wstring name = ViewText(scene.name);
-            field.options.push_back({ViewText(scene.id), L"Scene / " + name, {}});
-            scenes.emplace(ViewText(scene.id), name);
-        }
-    }
-    std::map<std::wstring, std::wstring> sources;
-    for (std::uint64_t index = 0; index < view.sourceCount; ++index)
-    {
-        sources.emplace(ViewText(view.sources[index].id), ViewText(view.sources[index].name));
-    }
+    const std::map<std::wstring, std::wstring> scenes = AppendTriggerSceneTargets(context, field);
+    const std::map<std::wstring, std::wstring> sources = SourceNamesById(view);
     std::set<std::wstring> offered;
     for (std::uint64_t index = 0; index < view.sceneItemCount; ++index)
     {
@@ -178,14 +156,14 @@ void AppendActionSettings(FieldContext& context, bool create)
     {
         kind.options.push_back({std::wstring(row.text), std::wstring(row.text), {}});
     }
-    AppendActionTargets(context, AddOptional(fields, "targetId", L"automation.triggers.action.target", "choice"));
-    AddOptional(fields, "enabled", L"automation.triggers.action.enabled", "boolean").options = BooleanOptions();
+    AppendActionTargets(context, AddOptionalField(fields, "targetId", L"automation.triggers.action.target", "choice"));
+    AddOptionalField(fields, "enabled", L"automation.triggers.action.enabled", "boolean").options = BooleanOptions();
     for (const ActionNumber& number : kActionNumbers)
     {
-        AddOptional(fields, number.key, number.labelKey, "integer").maximum = 30000;
+        AddOptionalField(fields, number.key, number.labelKey, "integer").maximum = 30000;
     }
     LocalControlCommandField& transition =
-        AddOptional(fields, "transitionId", L"automation.triggers.action.fadeTransition", "choice");
+        AddOptionalField(fields, "transitionId", L"automation.triggers.action.fadeTransition", "choice");
     transition.allowEmpty = true;
     transition.options.push_back({L"", AutomationUiMessage(L"automation.triggers.action.fadeDefaultTransition"), {}});
     const OrvexRuntimeCoreDomainSnapshot& view = context.View();
@@ -198,7 +176,7 @@ void AppendActionSettings(FieldContext& context, bool create)
         }
     }
     LocalControlCommandField& sound =
-        AddOptional(fields, "transitionSoundId", L"automation.triggers.action.fadeSound", "choice");
+        AddOptionalField(fields, "transitionSoundId", L"automation.triggers.action.fadeSound", "choice");
     sound.allowEmpty = true;
     sound.options.push_back({L"", AutomationUiMessage(L"automation.triggers.action.fadeNoSound"), {}});
     Core::Security::JsonValue choices;
@@ -208,8 +186,8 @@ void AppendActionSettings(FieldContext& context, bool create)
     {
         AppendTransitionSoundChoices(sound, choices, "sounds");
     }
-    AppendRunCommands(AddOptional(fields, "commandId", L"automation.triggers.action.runCommand", "choice"));
-    AddOptional(fields, "commandParameters", L"automation.triggers.action.runCommandParameters", "object").maxLength =
+    AppendRunCommands(AddOptionalField(fields, "commandId", L"automation.triggers.action.runCommand", "choice"));
+    AddOptionalField(fields, "commandParameters", L"automation.triggers.action.runCommandParameters", "object").maxLength =
         65536;
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -225,6 +226,11 @@ struct ApplicationTriggerEvent
 const std::vector<TriggerVocabularyRow>& TriggerScopeKinds();
 const std::vector<TriggerVocabularyRow>& TriggerEventKinds();
 const std::vector<ApplicationTriggerEvent>& ApplicationTriggerCatalog();
+// The collection's scenes as "Scene / <name>" target choices; their names by id.
+std::map<std::wstring, std::wstring> AppendTriggerSceneTargets(const FieldContext& context,
+                                                               LocalControlCommandField& field);
+// Every source name of the workspace by source id.
+std::map<std::wstring, std::wstring> SourceNamesById(const OrvexRuntimeCoreDomainSnapshot& snapshot);
 bool IsTriggerRuleCommand(std::uint32_t commandId) noexcept;
 bool TriggerRuleFields(FieldContext& context);
 std::optional<bool> TriggerRulePayload(PayloadBuilder& builder);
