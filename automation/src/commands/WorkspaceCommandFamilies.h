@@ -86,6 +86,9 @@ public:
     bool Refuse(std::wstring_view key);
     // Hands the payload over once (or refuses a marked one); clears the error text.
     bool Finish();
+    // Hands over a payload of another kind whose record the caller filled, its texts
+    // stored here; clears the error text.
+    bool FinishRecord(std::uint32_t kind, const void* record, std::size_t size);
     // The general tail: target, second and name texts become the first three texts.
     bool Tail(std::wstring_view target, std::wstring_view second, std::wstring_view name);
 
@@ -238,6 +241,11 @@ std::optional<bool> TriggerRulePayload(PayloadBuilder& builder);
 // Automatic switchers (operations 164 to 167) and the fields of starting one.
 bool AutoSwitcherFields(FieldContext& context);
 std::optional<bool> AutoSwitcherPayload(PayloadBuilder& builder);
+
+// Shortcut bindings (operation 171) and templates (172); binding edits and template
+// requests travel as payload kinds 34 and 35.
+bool ShortcutFields(FieldContext& context);
+std::optional<bool> ShortcutPayload(PayloadBuilder& builder);
 
 // Trigger actions (operation 170), with the action kinds in their offered order.
 const std::vector<TriggerVocabularyRow>& TriggerActionKinds();

@@ -84,6 +84,8 @@ bool IsOption(const LocalControlCommandField& field, const std::wstring& value)
 struct Ids
 {
     std::uint32_t spotlight = CommandIdOf(L"source.spotlight.set");
+    std::uint32_t shortcutDelete = CommandIdOf(L"shortcut.binding.delete");
+    std::uint32_t shortcutList = CommandIdOf(L"shortcut.binding.list.get");
     std::uint32_t switcherCreate = CommandIdOf(L"auto_switcher.create");
     std::uint32_t switcherUpdate = CommandIdOf(L"auto_switcher.update");
     std::uint32_t switcherItemAdd = CommandIdOf(L"auto_switcher.item.add");
@@ -243,7 +245,7 @@ public:
                                  LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate ||
                                  operation == 153 || operation == 154 || operation == 144 || operation == 168 ||
                                  operation == 169 || operation == 163 || operation == 170 ||
-                                 (operation >= 164 && operation <= 167);
+                                 (operation >= 164 && operation <= 167) || operation == 171 || operation == 172;
         if (collection_.empty() || (AwaitsItsFamily(operation) && !builtFamily) ||
             (operation == 181 && id_ != ids.sourceTypes))
         {
@@ -268,6 +270,24 @@ public:
         if (operation == 144)
         {
             return TransitionBoard();
+        }
+        if (operation == 171)
+        {
+            const std::wstring binding = Value(payload_.text1);
+            if (!Bounded(Value(payload_.text2)))
+            {
+                return false;
+            }
+            if (id_ == ids.shortcutDelete)
+            {
+                return MutationInteger(payload_, 1) == 0 && !binding.empty() && binding.size() <= 256;
+            }
+            // Binding edits travel as their own payload kind, never as this one.
+            return id_ == ids.shortcutList && MutationInteger(payload_, 1) <= 8192 && binding.empty();
+        }
+        if (operation == 172)
+        {
+            return Generic();
         }
         if (operation >= 164 && operation <= 167)
         {
