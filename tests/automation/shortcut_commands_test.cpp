@@ -3,6 +3,8 @@
 
 #include "automation/src/CommandCatalog.h"
 
+#include "automation/src/commands/WorkspaceCommandFamilies.h"
+
 #include "tests/automation/workspace_command_harness.h"
 
 #include <algorithm>
@@ -168,6 +170,19 @@ TEST_F(ShortcutCommands, BindingEditsCarryWhatIsGivenAndRefuseWhatCannotRun)
     EXPECT_FALSE(Hand(L"shortcut.binding.create", {{"commandId", Str(std::string(name.begin(), name.end()).c_str())},
                                                    {"controlId", Str("F1")}}));
     EXPECT_EQ(error, L"Choose a command that can be assigned to a shortcut.");
+    // Both flags and at most the operator's kind word.
+    OrvexAutomationCommandDescriptor probe{};
+    probe.flags = 0x81;
+    for (const auto& [origin, assignable] : {std::pair{1u, true}, std::pair{2u, true}, std::pair{4u, false}})
+    {
+        probe.minimumOrigin = origin;
+        EXPECT_EQ(ShortcutCommandAssignable(probe), assignable) << origin;
+    }
+    probe.minimumOrigin = 1;
+    probe.flags = 0x80;
+    EXPECT_FALSE(ShortcutCommandAssignable(probe));
+    probe.flags = 0x01;
+    EXPECT_FALSE(ShortcutCommandAssignable(probe));
     EXPECT_FALSE(Hand(L"shortcut.binding.create", {{"commandId", Str("no.such.command")}}));
     EXPECT_FALSE(Hand(L"shortcut.binding.update", {{"bindingId", Str("b")}, {"title", JsonValue(std::string("a\0b", 3))}}));
     EXPECT_EQ(error, L"Shortcut text contains an unsupported character.");

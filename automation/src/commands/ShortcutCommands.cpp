@@ -33,13 +33,6 @@ const ShortcutIds& Ids()
     return ids;
 }
 
-// A shortcut may run a command open to local controls (0x01) and to shortcuts (0x80)
-// that no more than a script may start.
-bool Assignable(const OrvexAutomationCommandDescriptor& command) noexcept
-{
-    return (command.flags & 0x01) != 0 && (command.flags & 0x80) != 0 && command.minimumOrigin <= 2;
-}
-
 constexpr std::pair<const wchar_t*, const wchar_t*> kDeviceKinds[] = {
     {L"1", L"automation.shortcuts.edit.deviceKeyboard"},
     {L"2", L"automation.shortcuts.edit.deviceMidi"},
@@ -98,7 +91,7 @@ void BindingFields(CommandFieldList& fields, bool create)
     const OrvexAutomationCommandDescriptor* commands = ManifestCommandCatalog(count);
     for (std::uint32_t index = 0; index < count; ++index)
     {
-        if (Assignable(commands[index]))
+        if (ShortcutCommandAssignable(commands[index]))
         {
             const std::u16string_view name = DescriptorName(commands[index]);
             command.options.push_back({std::wstring(name.begin(), name.end()), DescriptorText(commands[index].title), {}});
@@ -169,7 +162,7 @@ bool BindingPayload(PayloadBuilder& builder)
     if (builder.Has("commandId"))
     {
         const OrvexAutomationCommandDescriptor* command = FindCommandDescriptorByName(builder.ReadText("commandId"));
-        if (command == nullptr || !Assignable(*command))
+        if (command == nullptr || !ShortcutCommandAssignable(*command))
         {
             return builder.Refuse(L"automation.shortcuts.edit.commandUnavailable");
         }
@@ -249,6 +242,11 @@ bool TemplatePayload(PayloadBuilder& builder)
 }
 
 } // namespace
+
+bool ShortcutCommandAssignable(const OrvexAutomationCommandDescriptor& command) noexcept
+{
+    return (command.flags & 0x01) != 0 && (command.flags & 0x80) != 0 && command.minimumOrigin <= 2;
+}
 
 bool ShortcutFields(FieldContext& context)
 {

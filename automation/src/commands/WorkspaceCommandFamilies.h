@@ -244,6 +244,9 @@ std::optional<bool> AutoSwitcherPayload(PayloadBuilder& builder);
 
 // Shortcut bindings (operation 171) and templates (172); binding edits and template
 // requests travel as payload kinds 34 and 35.
+// A command open to local controls (0x01) and to shortcuts (0x80) that no more than an
+// operator's origin (kind word 2) may start.
+bool ShortcutCommandAssignable(const OrvexAutomationCommandDescriptor& command) noexcept;
 bool ShortcutFields(FieldContext& context);
 std::optional<bool> ShortcutPayload(PayloadBuilder& builder);
 
