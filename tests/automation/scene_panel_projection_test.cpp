@@ -5,6 +5,7 @@
 #include "automation/src/commands/DomainMutationMembers.h"
 #include "automation/src/commands/ScenePanelProjection.h"
 #include "automation/src/commands/WorkspaceActions.h"
+#include "automation/src/handlers/WorkspaceCommandAdmission.h"
 
 #include "tests/automation/support/workspace_fixture.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <thread>
 #include <string>
@@ -305,6 +307,17 @@ TEST(ScenePanelProjection, LayoutSourcesOfEachSceneInDisplayOrder)
     EXPECT_EQ(listed(2, kLayoutSceneSourcesAllChildren), (Names{u"i-group", u"i-child", u"i-intro", u"i-content", u"i-cam"}));
     sceneItems[4].isGroupExpanded = 1;
     EXPECT_EQ(listed(2, 0), (Names{u"i-group", u"i-child", u"i-intro", u"i-content", u"i-cam"}));
+    // Bit 8 keeps only sources available in the active collection; a dropped group
+    // takes its children with it.
+    for (OrvexRuntimeCoreSourceView& source : sources)
+    {
+        source.availableInActiveCollection = 1;
+    }
+    sources[3].availableInActiveCollection = 0;
+    sources[0].availableInActiveCollection = 0;
+    EXPECT_EQ(listed(2, kLayoutSceneSourcesAvailableOnly | kLayoutSceneSourcesAllChildren),
+              (Names{u"i-intro", u"i-content"}));
+    EXPECT_EQ(listed(2, kLayoutSceneSourcesAllChildren), (Names{u"i-group", u"i-child", u"i-intro", u"i-content", u"i-cam"}));
 }
 
 TEST(ScenePanelProjection, VisibilityAndSourcePanelRules)
@@ -454,6 +467,54 @@ TEST_F(ScenePositionAction, AWaitForAJobTheRuntimeDoesNotKnowEndsAtOnce)
     EXPECT_FALSE(WaitForWorkspaceAction(runtime, 987654321, [&](const OrvexRuntimeWorkspaceJobSnapshot&) { ++calls; }));
     EXPECT_EQ(calls, 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+TEST_F(ScenePositionAction, AJobStillRunningAtTheDeadlineAnswersFalseAndIsReleased)
+{
+    const std::vector<std::wstring> panel = PanelScenes();
+    ASSERT_GE(panel.size(), 2u);
+    const std::u16string collection = OrvexWorkspaceFixture::Units(pro);
+    const std::u16string scene = OrvexWorkspaceFixture::Units(panel[1]);
+    const std::u16string layout = OrvexWorkspaceFixture::Units(proLayout);
+    OrvexAutomationCoreDomainMutationPayload payload{};
+    payload.size = sizeof(payload);
+    payload.operation = 142;
+    payload.text1 = scene.c_str();
+    payload.text2 = collection.c_str();
+    payload.text4 = layout.c_str();
+    *MutationIntegerSlot(payload, 1) = 1;
+    WorkspaceJobRecord job{};
+    ASSERT_TRUE(TryBuildSceneActivationJob(payload, 1, job));
+    OrvexRuntimeWorkspaceJobArgs args;
+    std::memcpy(&args, job.data(), sizeof(args));
+    std::uint64_t jobId = 0;
+    OrvexRuntimeStatus status = orvex_runtime_workspace_job_begin(runtime, &args, &jobId, nullptr, nullptr);
+    ASSERT_EQ(status.code, 0u);
+    orvex_runtime_status_dispose(&status);
+
+    // A clock whose second reading lies past the five seconds: the wait gives up
+    // before it ever sees the job end, without waiting those seconds.
+    const auto start = std::chrono::steady_clock::now();
+    int readings = 0;
+    int pauses = 0;
+    const WorkspaceWaitClock late{[&]
+                                  {
+                                      return readings++ == 0 ? start : start + std::chrono::seconds(6);
+                                  },
+                                  [&](std::chrono::steady_clock::duration) { ++pauses; }};
+    int calls = 0;
+    EXPECT_FALSE(WaitForWorkspaceAction(runtime, jobId, [&](const OrvexRuntimeWorkspaceJobSnapshot&) { ++calls; }, late));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(readings, 2);
+    // The job is released: the runtime no longer knows its id.
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    status = orvex_runtime_workspace_job_read(runtime, jobId, &snapshot);
+    EXPECT_EQ(status.code, 4u);
+    orvex_runtime_status_dispose(&status);
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+
 }
 
 } // namespace

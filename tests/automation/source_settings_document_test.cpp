@@ -6,6 +6,7 @@
 #include "automation/src/sources/SettingsDocument.h"
 
 #include "foundation/json/Json.h"
+#include "orvex/runtime/source_discovery.h"
 
 #include <limits>
 
@@ -39,6 +40,14 @@ protected:
             },
             refusal, pro));
         return document;
+    }
+
+    // The settings object of the command's document; empty (and a failure) without one.
+    JsonValue::Object Settings(const wchar_t* command, const std::wstring& source)
+    {
+        const std::optional<std::wstring> text = Document(command, source);
+        EXPECT_TRUE(text) << Narrow(command);
+        return text ? *Parsed(*text).ObjectValue()->find("settings")->second.ObjectValue() : JsonValue::Object{};
     }
 
     static JsonValue Parsed(const std::wstring& text)
@@ -105,36 +114,119 @@ TEST_F(SourceSettingsDocument, SettingsReadsOfTheCommandsKindGiveTheDocument)
 
 TEST_F(SourceSettingsDocument, CaptureBrowserAndDeviceSourcesReportWhatTheyHold)
 {
-    const auto settings = [&](const wchar_t* command, const std::wstring& source)
-    {
-        const std::optional<std::wstring> text = Document(command, source);
-        EXPECT_TRUE(text) << Narrow(command);
-        return text ? *Parsed(*text).ObjectValue()->find("settings")->second.ObjectValue() : JsonValue::Object{};
-    };
-    const JsonValue::Object screen = settings(L"source.displayCapture.settings.get", display);
+    const JsonValue::Object screen = Settings(L"source.displayCapture.settings.get", display);
     EXPECT_TRUE(*screen.find("targetConfigured")->second.Boolean());
     EXPECT_EQ(*screen.find("method")->second.String(), "Automatic");
     EXPECT_TRUE(*screen.find("captureCursor")->second.Boolean());
-    EXPECT_FALSE(*settings(L"source.displayCapture.settings.get", blankDisplay).find("targetConfigured")->second.Boolean());
-    const JsonValue::Object mic = settings(L"source.audioInput.settings.get", microphone);
+    EXPECT_FALSE(*Settings(L"source.displayCapture.settings.get", blankDisplay).find("targetConfigured")->second.Boolean());
+    const JsonValue::Object mic = Settings(L"source.audioInput.settings.get", microphone);
     EXPECT_FALSE(*mic.find("usesDefaultEndpoint")->second.Boolean());
     EXPECT_FALSE(mic.contains("targetConfigured"));
-    const JsonValue::Object browser = settings(L"source.browser.settings.get", page);
+    const JsonValue::Object browser = Settings(L"source.browser.settings.get", page);
     EXPECT_EQ(*browser.find("pagePermissionLevel")->second.Integer(), 3);
     EXPECT_TRUE(*browser.find("pageConfigured")->second.Boolean());
     EXPECT_FALSE(*browser.find("localFile")->second.Boolean());
     EXPECT_EQ(*browser.find("fps")->second.Integer(), 30);
-    const JsonValue::Object ptz = settings(L"source.ptz.settings.get", openPtz);
+    const JsonValue::Object ptz = Settings(L"source.ptz.settings.get", openPtz);
     EXPECT_EQ(*ptz.find("deviceType")->second.String(), "SonyViscaOverIp");
     EXPECT_FALSE(*ptz.find("credentialConfigured")->second.Boolean());
     EXPECT_EQ(*ptz.find("ptzSpeed")->second.Integer(), 12);
-    const JsonValue::Object srt = settings(L"source.srtInput.settings.get", lockedSrt);
+    const JsonValue::Object srt = Settings(L"source.srtInput.settings.get", lockedSrt);
     EXPECT_TRUE(*srt.find("credentialConfigured")->second.Boolean());
     EXPECT_EQ(*srt.find("latencyMs")->second.Integer(), 120);
-    EXPECT_FALSE(*settings(L"source.srtInput.settings.get", openSrt).find("credentialConfigured")->second.Boolean());
-    // Kinds whose remaining sections this build lacks answer with no document.
-    EXPECT_FALSE(Document(L"source.camera.settings.get", deskCamera));
-    EXPECT_FALSE(Document(L"source.video.settings.get", clip));
+    EXPECT_FALSE(*Settings(L"source.srtInput.settings.get", openSrt).find("credentialConfigured")->second.Boolean());
+    // Kinds that read a motion template answer with no document.
+    const std::wstring grid = Saved(u"DynamicCameraGrid", L"Grid", {});
+    EXPECT_FALSE(Document(L"source.cameraGrid.settings.get", grid));
+}
+
+TEST_F(SourceSettingsDocument, MediaDeviceTextAndChatSourcesReportTheirDefaults)
+{
+    const std::optional<std::wstring> video = Document(L"source.video.settings.get", clip);
+    ASSERT_TRUE(video);
+    EXPECT_NE(video->find(L"\"speedPercent\":100.0"), std::wstring::npos);
+    const JsonValue::Object clipSettings = *Parsed(*video).ObjectValue()->find("settings")->second.ObjectValue();
+    EXPECT_FALSE(*clipSettings.find("loop")->second.Boolean());
+    EXPECT_TRUE(*clipSettings.find("restartPlaybackWhenActive")->second.Boolean());
+    EXPECT_TRUE(*clipSettings.find("closeFileWhenInactive")->second.Boolean());
+    EXPECT_TRUE(*clipSettings.find("showNothingWhenPlaybackEnds")->second.Boolean());
+    EXPECT_TRUE(*clipSettings.find("fileConfigured")->second.Boolean());
+    EXPECT_EQ(*clipSettings.find("useAs")->second.String(), "Content");
+    EXPECT_EQ(*clipSettings.find("yuvColorRange")->second.String(), "Auto");
+
+    const std::optional<std::wstring> camera = Document(L"source.camera.settings.get", deskCamera);
+    ASSERT_TRUE(camera);
+    EXPECT_NE(camera->find(L"\"height\":0,"), std::wstring::npos);
+    EXPECT_NE(camera->find(L"\"width\":0}"), std::wstring::npos);
+    const JsonValue::Object desk = *Parsed(*camera).ObjectValue()->find("settings")->second.ObjectValue();
+    EXPECT_TRUE(*desk.find("targetConfigured")->second.Boolean());
+    EXPECT_EQ(*desk.find("resolutionFpsType")->second.String(), "DeviceDefault");
+    EXPECT_FALSE(*desk.find("customAudioTargetConfigured")->second.Boolean());
+
+    const std::wstring ndi = Saved(u"NdiInput", L"Studio feed", {{L"sourceName", std::wstring(L"STUDIO (Feed)")},
+                                                                  {L"bandwidth", std::wstring(L"audioonly")}});
+    EXPECT_EQ(*Settings(L"source.ndiInput.settings.get", ndi).find("bandwidth")->second.String(), "AudioOnly");
+    const std::wstring zoom = Saved(u"SceneZoom", L"Zoom", {});
+    EXPECT_EQ(*Settings(L"source.sceneZoom.settings.get", zoom).find("anchor")->second.String(), "Cursor Follow");
+    const std::wstring note = Saved(u"TextGdi", L"Note", {{L"text", std::wstring(8193, L'x')}});
+    const JsonValue::Object noteSettings = Settings(L"source.text.settings.get", note);
+    EXPECT_TRUE(*noteSettings.find("contentOmitted")->second.Boolean());
+    EXPECT_FALSE(noteSettings.contains("content"));
+    EXPECT_FALSE(*noteSettings.find("readFromFile")->second.Boolean());
+
+    // The runtime keeps no presentation it cannot open; one whose file went bad since
+    // is probed by the runtime and reported unavailable.
+    const std::vector<Stored> deckStored{{u"filePath", 4, 0, 0, std::u16string(clipPath.begin(), clipPath.end())}};
+    const std::vector<OrvexRuntimeCoreSourceSettingView> deckSettings = Views(deckStored);
+    OrvexRuntimeCoreSourceView deck{};
+    deck.size = sizeof(deck);
+    deck.settings = deckSettings.data();
+    deck.settingCount = deckSettings.size();
+    const OrvexRuntimeCoreDomainSnapshot none{};
+    SettingsObject probed;
+    AppendValueFields(SourceType::Presentation, deckSettings, probed);
+    ASSERT_TRUE(AppendMediaAndLayoutFields(*registry, none, pro, SourceType::Presentation, deck, probed));
+    EXPECT_TRUE(*probed.find("fileConfigured")->second.Boolean());
+    EXPECT_FALSE(*probed.find("fileAvailable")->second.Boolean());
+    EXPECT_FALSE(probed.contains("slideCount"));
+    EXPECT_EQ(*probed.find("slideIndex")->second.Integer(), 1);
+
+    const JsonValue::Object slides = Settings(L"source.imageSlideShow.settings.get", show);
+    EXPECT_EQ(*slides.find("itemCount")->second.Integer(), 3);
+    EXPECT_EQ(*slides.find("transitionId")->second.String(), Utf8(fadeTransition));
+    EXPECT_EQ(*slides.find("playbackMode")->second.String(), "loop");
+    EXPECT_EQ(*slides.find("slideTimeMilliseconds")->second.Integer(), 2000);
+}
+
+TEST_F(SourceSettingsDocument, MachineAndProtocolDefaultsFillBooleansTheSourceLacks)
+{
+    OrvexRuntimeCaptureCatalogSnapshot catalog{};
+    catalog.size = sizeof(catalog);
+    OrvexRuntimeStatus status = orvex_runtime_capture_get_catalog(runtime, &catalog);
+    ASSERT_EQ(status.code, 0u);
+    const bool processAudio = catalog.processAudioCaptureAvailable != 0;
+    orvex_runtime_status_dispose(&status);
+    orvex_runtime_capture_catalog_snapshot_dispose(&catalog);
+
+    const auto defaults = [&](SourceType type, const std::vector<Stored>& stored)
+    {
+        const std::vector<OrvexRuntimeCoreSourceSettingView> views = Views(stored);
+        SettingsObject object;
+        AppendMachineDefaults(*registry, type, views, object);
+        AppendValueFields(type, views, object);
+        return object;
+    };
+    EXPECT_EQ(*defaults(SourceType::GameCapture, {}).find("captureAudio")->second.Boolean(), processAudio);
+    EXPECT_EQ(*defaults(SourceType::GameCapture, {{u"captureAudio", 1, !processAudio, 0, u""}})
+                   .find("captureAudio")->second.Boolean(),
+              !processAudio);
+    const SourceType rtmp = static_cast<SourceType>(50);
+    EXPECT_TRUE(*defaults(rtmp, {}).find("tcpNoDelay")->second.Boolean());
+    EXPECT_FALSE(*defaults(rtmp, {{u"tcpNoDelay", 1, 0, 0, u""}}).find("tcpNoDelay")->second.Boolean());
+    const SettingsObject http = defaults(SourceType::HttpInput, {});
+    EXPECT_FALSE(*http.find("tcpNoDelay")->second.Boolean());
+    EXPECT_EQ(*http.find("timeoutMilliseconds")->second.Integer(), 15000);
+    EXPECT_FALSE(*http.find("restartPlaybackWhenActive")->second.Boolean());
 }
 
 TEST(SourceSettingsDocumentFields, BrowserPermissionAndRemoteLinkFields)
@@ -254,6 +346,261 @@ TEST(SourceSettingsDocumentFields, RealsAreWrittenWithSeventeenDigits)
     object.emplace("B", JsonValue(std::int64_t{100}));
     object.emplace("a", JsonValue(JsonValue::Array{JsonValue(true), JsonValue(std::string("x\"y"))}));
     EXPECT_EQ(EncodeSettingsDocument(JsonValue(std::move(object))), R"({"B":100,"a":[true,"x\"y"],"b":100.0})");
+}
+
+
+struct ChoiceCase
+{
+    SourceType type;
+    std::vector<Stored> stored;
+    const char* key;
+    const char* expected;
+};
+
+TEST(SourceSettingsDocumentFields, ChoiceSettingsReportTheOptionInForce)
+{
+    const ChoiceCase cases[] = {
+        {SourceType::NdiInput, {{u"bandwidth", 4, 0, 0, u"audioonly"}}, "bandwidth", "AudioOnly"},
+        {SourceType::NdiInput, {}, "bandwidth", "Highest"},
+        {SourceType::NdiInput, {}, "yuvColorSpace", "BT.709"},
+        {SourceType::OmtInput, {{u"colorSpace", 4, 0, 0, u"bt2100_hlg_p010"}}, "colorSpace", "BT2100_HLG_P010"},
+        {SourceType::OmtInput, {{u"colorSpace", 4, 0, 0, u"BT.709"}}, "colorSpace", "Default"},
+        {SourceType::Camera,
+         {{u"fps", 4, 0, 0, u"MatchingOutput"}, {u"resolutionFpsType", 4, 0, 0, u"Custom"}},
+         "resolutionFpsType",
+         "MatchLayout"},
+        {SourceType::Camera,
+         {{u"fps", 4, 0, 0, u"30"}, {u"resolutionFpsType", 4, 0, 0, u"manual"}},
+         "resolutionFpsType",
+         "Custom"},
+        {SourceType::Camera, {{u"resolutionFpsType", 4, 0, 0, u"layout"}}, "resolutionFpsType", "MatchLayout"},
+        {SourceType::Camera, {{u"videoFormat", 4, 0, 0, u"mjpg"}}, "videoFormat", "MJPEG"},
+        {SourceType::Camera, {{u"buffering", 4, 0, 0, u"TRUE"}}, "buffering", "Enable"},
+        {SourceType::Camera, {{u"buffering", 4, 0, 0, u"disabled"}}, "buffering", "Disable"},
+        {SourceType::Camera, {{u"colourSpace", 4, 0, 0, u"2100hlg"}}, "colourSpace", "2100HLG"},
+        {SourceType::Camera, {{u"colourRange", 2, 1, 0, u""}}, "colourRange", "Default"},
+        {SourceType::AppleDeviceScreen,
+         {{u"audioOutputMode", 4, 0, 0, u"No Audio Output"}},
+         "audioOutputMode",
+         "None"},
+        {SourceType::GameCapture, {{u"rgb10A2ColorSpace", 4, 0, 0, u"REC2100PQ"}}, "rgb10A2ColorSpace", "Rec2100Pq"},
+        {SourceType::GameCapture, {{u"matchPriority", 4, 0, 0, u"Other"}}, "matchPriority",
+         "MatchTitleOtherwiseExecutable"},
+        {SourceType::GameCapture, {}, "mode", "AnyFullscreenApplication"},
+        {SourceType::WindowCapture, {{u"method", 4, 0, 0, u"PlatformPrimary"}}, "method", "Automatic"},
+        {SourceType::WindowCapture, {{u"method", 4, 0, 0, u"PlatformNative"}}, "method", "PlatformNative"},
+        {SourceType::DynamicMedia, {{u"fixedPoint", 4, 0, 0, u"bottom-right"}}, "fixedPoint", "Bottom Right"},
+        {SourceType::DynamicMedia, {{u"stretch", 4, 0, 0, u"fill"}}, "stretch", "Uniform"},
+        {SourceType::DynamicMedia, {{u"aspectRatio", 4, 0, 0, u"4:3"}}, "aspectRatio", "4:3"},
+        {SourceType::Video, {{u"yuvColorRange", 4, 0, 0, u"Full"}}, "yuvColorRange", "Full"},
+    };
+    for (const ChoiceCase& c : cases)
+    {
+        const std::vector<OrvexRuntimeCoreSourceSettingView> views = Views(c.stored);
+        SettingsObject object;
+        if (IsCaptureSource(c.type))
+        {
+            AppendCaptureFields(c.type, views, object);
+        }
+        else
+        {
+            VisitPlaybackFileChoices(c.type, views, object);
+        }
+        ASSERT_TRUE(object.contains(c.key)) << Value(c.type) << " " << c.key;
+        EXPECT_EQ(*object.find(c.key)->second.String(), c.expected) << Value(c.type) << " " << c.key;
+    }
+
+    // A device screen has the one choice; an audio file no colour range.
+    SettingsObject screen;
+    VisitCameraSettingChoices(SourceType::AppleDeviceScreen, {}, screen);
+    EXPECT_EQ(screen.size(), 1u);
+    SettingsObject audio;
+    VisitPlaybackFileChoices(SourceType::Audio, {}, audio);
+    EXPECT_EQ(audio.size(), 1u);
+    EXPECT_TRUE(audio.contains("useAs"));
+
+    // "max" replaces the frame rate the camera stored; a device screen keeps its own.
+    const std::vector<Stored> fastestStored{{u"fps", 4, 0, 0, u"max"},
+                                           {u"fpsNumerator", 2, 30, 0, u""},
+                                           {u"fpsDenominator", 2, 2, 0, u""},
+                                           {u"preferHighestFrameRate", 1, 0, 0, u""},
+                                           {u"audioDeviceId", 4, 0, 0, u"mic-7"}};
+    const std::vector<OrvexRuntimeCoreSourceSettingView> fastest = Views(fastestStored);
+    SettingsObject camera;
+    AppendValueFields(SourceType::Camera, fastest, camera);
+    EXPECT_EQ(*camera.find("fpsNumerator")->second.Integer(), 30);
+    AppendCaptureFields(SourceType::Camera, fastest, camera);
+    EXPECT_EQ(*camera.find("fpsNumerator")->second.Integer(), 0);
+    EXPECT_EQ(*camera.find("fpsDenominator")->second.Integer(), 1);
+    EXPECT_TRUE(*camera.find("preferHighestFrameRate")->second.Boolean());
+    EXPECT_TRUE(*camera.find("customAudioTargetConfigured")->second.Boolean());
+    const std::vector<Stored> thirtyStored{{u"fps", 4, 0, 0, u"30"}, {u"fpsNumerator", 2, 30, 0, u""}};
+    const std::vector<OrvexRuntimeCoreSourceSettingView> thirty = Views(thirtyStored);
+    SettingsObject steady;
+    AppendValueFields(SourceType::Camera, thirty, steady);
+    AppendCaptureFields(SourceType::Camera, thirty, steady);
+    EXPECT_EQ(*steady.find("fpsNumerator")->second.Integer(), 30);
+    SettingsObject device;
+    AppendCaptureFields(SourceType::AppleDeviceScreen, Views({{u"fps", 4, 0, 0, u"Highest"}}), device);
+    EXPECT_FALSE(device.contains("fpsNumerator"));
+    EXPECT_TRUE(device.contains("audioOutputMode"));
+}
+
+TEST(SourceSettingsDocumentFields, TextStringsStayWithinTheirLengths)
+{
+    const auto strings = [](SourceType type, bool fromFile, const std::vector<Stored>& stored)
+    {
+        const std::vector<OrvexRuntimeCoreSourceSettingView> views = Views(stored);
+        SettingsObject object;
+        VisitTextSourceStrings(type, fromFile, views, object);
+        return object;
+    };
+    const SettingsObject longest = strings(SourceType::TextGdi, false, {{u"text", 4, 0, 0, std::u16string(8192, u'x')}});
+    ASSERT_TRUE(longest.contains("content"));
+    EXPECT_EQ(longest.find("content")->second.String()->size(), 8192u);
+    EXPECT_FALSE(longest.contains("contentOmitted"));
+    const SettingsObject over = strings(SourceType::TextGdi, false, {{u"text", 4, 0, 0, std::u16string(8193, u'x')}});
+    EXPECT_TRUE(*over.find("contentOmitted")->second.Boolean());
+    EXPECT_FALSE(over.contains("content"));
+    const SettingsObject file = strings(SourceType::TextGdi, true, {{u"text", 4, 0, 0, std::u16string(8193, u'x')}});
+    EXPECT_FALSE(file.contains("content"));
+    EXPECT_FALSE(file.contains("contentOmitted"));
+
+    const SettingsObject plain = strings(SourceType::TextGdi, false, {{u"fontFamily", 4, 0, 0, std::u16string(513, u'f')}});
+    EXPECT_EQ(*plain.find("content")->second.String(), "Text");
+    EXPECT_FALSE(plain.contains("fontFamily"));
+    EXPECT_EQ(*plain.find("textDateTimeCustomFormat")->second.String(), "yyyy-MM-dd HH:mm:ss");
+    EXPECT_EQ(*plain.find("textType")->second.String(), "Text");
+    EXPECT_EQ(*strings(SourceType::TextGdi, false, {{u"textType", 2, 3, 0, u""}}).find("textType")->second.String(),
+              "Date Time");
+    EXPECT_EQ(*strings(SourceType::TextGdi, false, {{u"textType", 4, 0, 0, u"weird"}}).find("textType")->second.String(),
+              "weird");
+    // An unpaired surrogate has no UTF-8 form.
+    EXPECT_FALSE(strings(SourceType::TextGdi, false, {{u"fontStyle", 4, 0, 0, std::u16string(1, char16_t(0xD800))}})
+                     .contains("fontStyle"));
+
+    const SettingsObject dynamic = strings(SourceType::DynamicText, false, {});
+    EXPECT_EQ(*dynamic.find("content")->second.String(), "");
+    EXPECT_FALSE(dynamic.contains("textType"));
+    EXPECT_EQ(*dynamic.find("fixedPoint")->second.String(), "TopLeft");
+    EXPECT_EQ(dynamic.size(), 11u);
+}
+
+TEST(SourceSettingsDocumentFields, GradientStopsNeedEveryStopOfTheirCount)
+{
+    const auto stops = [](const std::vector<Stored>& stored)
+    {
+        const std::vector<OrvexRuntimeCoreSourceSettingView> views = Views(stored);
+        return GradientStopsDocument(views);
+    };
+    const std::optional<JsonValue::Array> two =
+        stops({{u"stopCount", 2, 2, 0, u""}, {u"stop0Offset", 3, 0, 0.25, u""}, {u"stop0Color", 4, 0, 0, u"#FF00FF00"},
+               {u"stop1Offset", 3, 0, 0.7, u""}, {u"stop1Color", 1, 1, 0, u""}});
+    ASSERT_TRUE(two);
+    ASSERT_EQ(two->size(), 2u);
+    EXPECT_EQ(*(*two)[0].String(), "0.25:#FF00FF00");
+    EXPECT_EQ(*(*two)[1].String(), "0.7:#FFFFFFFF");
+    const std::vector<std::vector<Stored>> inconsistent = {
+        {{u"stopCount", 2, 1, 0, u""}, {u"stop0Offset", 3, 0, 0, u""}, {u"stop0Color", 2, 255, 0, u""}},
+        {{u"stopCount", 2, 1, 0, u""}, {u"stop0Offset", 2, 1, 0, u""}, {u"stop0Color", 2, 255, 0, u""}},
+        {{u"stopCount", 2, 2, 0, u""}, {u"stop0Offset", 3, 0, 0.5, u""}, {u"stop0Color", 2, 255, 0, u""},
+         {u"stop1Offset", 3, 0, 0.6, u""}},
+        {{u"stopCount", 2, 1, 0, u""}, {u"stop0Offset", 4, 0, 0, u"0.5"}, {u"stop0Color", 2, 255, 0, u""}},
+    };
+    for (const std::vector<Stored>& stored : inconsistent)
+    {
+        EXPECT_FALSE(stops(stored)) << stored.size();
+    }
+    // More than sixteen stops count as none.
+    const std::optional<JsonValue::Array> many = stops({{u"stopCount", 2, 17, 0, u""}});
+    ASSERT_TRUE(many);
+    EXPECT_TRUE(many->empty());
+}
+
+TEST(SourceSettingsDocumentFields, LayoutAndGeneratedKindsReportTheirNamedChoices)
+{
+    const std::u16string collection = u"collection-1", groupId = u"group-7", groupName = u"Default";
+    OrvexRuntimeCoreDynamicSourceGroupView group{};
+    group.size = sizeof(group);
+    group.id = {sizeof(OrvexRuntimeTextView), 0, groupId.data(), groupId.size()};
+    group.collectionId = {sizeof(OrvexRuntimeTextView), 0, collection.data(), collection.size()};
+    group.name = {sizeof(OrvexRuntimeTextView), 0, groupName.data(), groupName.size()};
+    OrvexRuntimeCoreDomainSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    snapshot.dynamicSourceGroups = &group;
+    snapshot.dynamicSourceGroupCount = 1;
+    CommandRegistry detached{OrvexRuntimeHandle{}};
+    const auto fields = [&](SourceType type, const std::vector<Stored>& stored) -> std::optional<SettingsObject>
+    {
+        const std::vector<OrvexRuntimeCoreSourceSettingView> views = Views(stored);
+        OrvexRuntimeCoreSourceView source{};
+        source.size = sizeof(source);
+        source.settings = views.data();
+        source.settingCount = views.size();
+        SettingsObject object;
+        if (!AppendMediaAndLayoutFields(detached, snapshot, L"collection-1", type, source, object))
+        {
+            return std::nullopt;
+        }
+        return object;
+    };
+    const auto text = [](const std::optional<SettingsObject>& object, const char* key)
+    {
+        return object && object->contains(key) && object->find(key)->second.String() != nullptr
+                   ? *object->find(key)->second.String()
+                   : std::string("<absent>");
+    };
+    EXPECT_EQ(text(fields(SourceType::DynamicMedia, {{u"group", 4, 0, 0, u"default"}}), "dynamicSourceGroupId"),
+              "group-7");
+    EXPECT_EQ(text(fields(SourceType::DynamicMedia, {}), "dynamicSourceGroupId"), "group-7");
+    EXPECT_EQ(text(fields(SourceType::DynamicMedia, {{u"group", 4, 0, 0, u"Other"}}), "dynamicSourceGroupId"), "");
+    EXPECT_EQ(text(fields(SourceType::DynamicMedia, {{u"contentTransition", 4, 0, 0, u"trn_fade"}}), "transitionId"),
+              "");
+    EXPECT_EQ(text(fields(SourceType::SceneZoom, {}), "anchor"), "Cursor Follow");
+    EXPECT_EQ(text(fields(SourceType::SceneZoom, {{u"anchor", 4, 0, 0, u" canvas CENTER"}}), "anchor"), "Canvas Center");
+    EXPECT_EQ(text(fields(SourceType::Gradient, {{u"gradientType", 4, 0, 0, u"Radial"}}), "gradientType"), "Radial");
+    EXPECT_EQ(text(fields(SourceType::Gradient, {{u"gradientType", 4, 0, 0, u"Spiral"}}), "gradientType"), "Linear");
+    EXPECT_FALSE(fields(SourceType::Gradient, {{u"stopCount", 2, 1, 0, u""}}));
+    EXPECT_EQ(text(fields(SourceType::ImageSlideShow, {{u"playback_mode", 4, 0, 0, u"shuffle"}}), "playbackMode"), "loop");
+    EXPECT_EQ(text(fields(SourceType::ImageSlideShow, {}), "transitionId"), "");
+    EXPECT_EQ(text(fields(SourceType::ImageSlideShow, {{u"slide_mode", 4, 0, 0, u""}}), "slideMode"), "mode_auto");
+
+    const std::optional<SettingsObject> draw = fields(SourceType::Draw, {{u"toolImagePath", 4, 0, 0, u"/p/tool.png"}});
+    EXPECT_TRUE(*draw->find("toolImageConfigured")->second.Boolean());
+    EXPECT_FALSE(*draw->find("cursorImageConfigured")->second.Boolean());
+    const std::optional<SettingsObject> note =
+        fields(SourceType::TextGdi, {{u"readFromFile", 1, 1, 0, u""}, {u"filePath", 4, 0, 0, u"/p/a.txt"}});
+    EXPECT_TRUE(*note->find("readFromFile")->second.Boolean());
+    EXPECT_TRUE(*note->find("fileConfigured")->second.Boolean());
+    EXPECT_FALSE(fields(SourceType::DynamicText, {})->contains("readFromFile"));
+    const std::optional<SettingsObject> deck = fields(SourceType::Presentation, {});
+    EXPECT_FALSE(*deck->find("fileConfigured")->second.Boolean());
+    EXPECT_FALSE(deck->contains("fileAvailable"));
+
+    SettingsObject grid;
+    AppendCameraGridChoices(Views({{u"horizontalAlignment", 4, 0, 0, u"center"}, {u"containerShape", 4, 0, 0, u"Circle"},
+                                   {u"infoTemplate.placement.verticalAnchor", 4, 0, 0, u"top"}}),
+                            grid);
+    EXPECT_EQ(*grid.find("horizontalAlignment")->second.String(), "Center");
+    EXPECT_EQ(*grid.find("containerShape")->second.String(), "Circle");
+    EXPECT_EQ(*grid.find("infoTemplate.placement.verticalAnchor")->second.String(), "top");
+    EXPECT_EQ(*grid.find("infoTemplate.placement.horizontalAnchor")->second.String(), "center");
+    EXPECT_EQ(grid.size(), 8u);
+
+    SettingsObject chat;
+    AppendLiveChatFields(Views({{u"chat.direction", 4, 0, 0, u""}}), chat);
+    EXPECT_EQ(*chat.find("direction")->second.String(), "");
+    EXPECT_EQ(*chat.find("templateId")->second.String(), "orvex-built-in-live-chat-Studio");
+    EXPECT_EQ(*chat.find("searchText")->second.String(), "");
+    EXPECT_EQ(chat.size(), 6u);
+    SettingsObject fresh;
+    AppendLiveChatFields({}, fresh);
+    AppendValueFields(SourceType::LiveChatSource, {}, fresh);
+    EXPECT_EQ(*fresh.find("direction")->second.String(), "up");
+    EXPECT_EQ(*fresh.find("cardWidth")->second.Integer(), 580);
+    EXPECT_EQ(*fresh.find("width")->second.Integer(), 600);
+    EXPECT_TRUE(*fresh.find("showPaidMessages")->second.Boolean());
+    EXPECT_FALSE(fresh.contains("chat.cardGap"));
 }
 
 } // namespace

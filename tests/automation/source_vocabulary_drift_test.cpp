@@ -10,6 +10,7 @@
 #include "runtime/media/sources/rist/RistInputSourceTypes.h"
 #include "runtime/media/sources/srt/SrtInputSourceTypes.h"
 #include "runtime/media/sources/BasicSourceSettings.h"
+#include "runtime/motionsources/LiveChatSourceSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,50 @@ TEST(SourceVocabularyDrift, CaptureTextAndPlaybackRecordsMatchTheRuntime)
     EXPECT_EQ(browser->members[0].initial, b.width);
     EXPECT_EQ(browser->members[1].initial, b.height);
     EXPECT_EQ(browser->members[3].initial, b.fps);
+}
+
+TEST(SourceVocabularyDrift, NetworkInputLiveChatAndTextDefaultsMatchTheRuntime)
+{
+    // A network input keeps the file playback record's stream members and starts with
+    // restart and close switched off; its no-delay flag is tabled per kind.
+    const Sources::Playback::FilePlaybackSourceSettings file;
+    ExpectInitials(SourceType::HttpInput, {{"loop", file.loop},
+                                           {"restartPlaybackWhenActive", 0},
+                                           {"closeFileWhenInactive", 0},
+                                           {"timeoutMilliseconds", file.timeoutMilliseconds},
+                                           {"socketBufferBytes", file.socketBufferBytes},
+                                           {"tcpNoDelay", 0}});
+    EXPECT_FALSE(NetworkInputNoDelayByDefault(SourceType::HttpInput));
+    EXPECT_TRUE(NetworkInputNoDelayByDefault(static_cast<SourceType>(55)));
+    EXPECT_TRUE(NetworkInputNoDelayByDefault(static_cast<SourceType>(60)));
+    EXPECT_FALSE(NetworkInputNoDelayByDefault(static_cast<SourceType>(56)));
+
+    const Orvex::Native::Motion::Sources::LiveChatSourceSettings chat;
+    ExpectInitials(SourceType::LiveChatSource,
+                   {{"width", chat.width}, {"height", chat.height}, {"chat.cardWidth", chat.cardWidth},
+                    {"chat.cardGap", chat.cardGap}, {"chat.maximumMessages", chat.maximumMessages},
+                    {"chat.lifetimeSeconds", chat.lifetimeSeconds},
+                    {"chat.showFreeMessages", chat.filter.showFreeMessages},
+                    {"chat.showPaidMessages", chat.filter.showPaidMessages},
+                    {"chat.uniqueOnly", chat.filter.uniqueOnly}, {"chat.unshownOnly", chat.filter.unshownOnly},
+                    {"chat.pauseUpdates", chat.pauseUpdates}, {"chat.demoMessages", chat.demoMessages}});
+    EXPECT_EQ(LiveChatTextFields()[0].initial, chat.templateId);
+    EXPECT_EQ(LiveChatTextFields()[1].initial, chat.direction);
+
+    const Sources::TextGdiSourceSettings t;
+    std::map<std::string, std::wstring> texts;
+    for (const TextMember& member : TextSourceMembers(SourceType::TextGdi))
+    {
+        texts.emplace(member.key, std::wstring(member.initial));
+    }
+    for (const auto& [key, value] : std::map<std::string, std::wstring>{
+             {"fontFamily", t.fontFamily}, {"fontStyle", t.fontStyle}, {"fontWeight", t.fontWeight},
+             {"textTimerFormat", t.textTimerFormat}, {"textTimerCustomFormat", t.textTimerCustomFormat},
+             {"textDateTimeFormat", t.textDateTimeFormat}, {"textDateTimeCustomFormat", t.textDateTimeCustomFormat},
+             {"textDateTimeTimeZoneId", t.textDateTimeTimeZoneId}})
+    {
+        EXPECT_EQ(texts[key], value) << key;
+    }
 }
 
 TEST(SourceVocabularyDrift, BrowserDefaultPageIsTheRuntimes)

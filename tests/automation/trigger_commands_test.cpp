@@ -176,4 +176,120 @@ TEST_F(TriggerCommands, Validation)
     }
 }
 
+TEST_F(TriggerCommands, ActionFieldsOfferTheRulesActionsTargetsAndRunnableCommands)
+{
+    const auto fields = [&](const wchar_t* command) { return WorkspaceControlFields(*registry, CommandIdOf(command), pro); };
+    EXPECT_EQ(Keys(fields(L"trigger.action.delete")), (std::vector<std::string>{"triggerId", "actionId"}));
+    EXPECT_EQ(Keys(fields(L"trigger.action.order.move")), (std::vector<std::string>{"triggerId", "actionId", "position"}));
+    EXPECT_EQ(fields(L"trigger.action.order.move")[2].maximum, 63);
+    const std::vector<std::string> settings{"actionKind",   "targetId",          "enabled",  "delayMilliseconds",
+                                            "durationMilliseconds", "transitionId", "transitionSoundId", "commandId",
+                                            "commandParameters"};
+    std::vector<std::string> create{"triggerId"};
+    create.insert(create.end(), settings.begin(), settings.end());
+    const CommandFieldList created = fields(L"trigger.action.create");
+    EXPECT_EQ(Keys(created), create);
+    EXPECT_TRUE(created[1].required);
+    const CommandFieldList updated = fields(L"trigger.action.update");
+    ASSERT_EQ(updated.size(), create.size() + 1);
+    EXPECT_EQ(updated[1].key, "actionId");
+    EXPECT_FALSE(updated[2].required);
+
+    EXPECT_EQ(Values(created[0]), (std::vector<std::wstring>{introTrigger, outroTrigger}));
+    // The one action of the intro rule, numbered from 1 with its kind.
+    ASSERT_EQ(updated[1].options.size(), 1u);
+    EXPECT_EQ(updated[1].options[0].label, L"Intro / 1 SetPreviewScene");
+    EXPECT_EQ(created[1].options.size(), 13u);
+    EXPECT_EQ(created[1].options.front().value, L"SwitchScene");
+    EXPECT_EQ(created[1].options.back().value, L"RunCommand");
+
+    // Scenes, then each card with its source right after the source's first card: the
+    // camera placed in a second scene gives a second card and no second source.
+    const std::wstring cameraSource = SourceOf(cameraItem);
+    const std::u16string sceneUnits = OrvexWorkspaceFixture::Units(highlights);
+    const std::u16string layoutUnits = OrvexWorkspaceFixture::Units(proLayout);
+    const std::u16string sourceUnits = OrvexWorkspaceFixture::Units(cameraSource);
+    const OrvexRuntimeCoreSceneItemSourceArgs again{sizeof(OrvexRuntimeCoreSceneItemSourceArgs), 0, sceneUnits.c_str(),
+                                                    layoutUnits.c_str(), sourceUnits.c_str(), 0};
+    OrvexWorkspaceFixture::Check(orvex_runtime_core_add_source_to_scene(runtime, &again), "second camera card");
+    const CommandFieldList placed = fields(L"trigger.action.create");
+    std::size_t cards = 0;
+    for (const LocalControlCommandOption& option : placed[2].options)
+    {
+        cards += option.label.rfind(L"Source card / ", 0) == 0 && option.label.ends_with(L"/ Camera") ? 1 : 0;
+    }
+    EXPECT_EQ(cards, 2u);
+    const std::vector<std::wstring> targets = Values(placed[2]);
+    const auto at = [&](const std::wstring& value) { return std::find(targets.begin(), targets.end(), value) - targets.begin(); };
+    const std::wstring& camera = cameraSource;
+    EXPECT_LT(at(main), at(cameraItem));
+    EXPECT_EQ(at(camera), at(cameraItem) + 1);
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), camera), 1);
+    EXPECT_EQ(placed[2].options[static_cast<std::size_t>(at(camera))].label.rfind(L"Source / ", 0), 0u);
+
+    // The standard fade and no sound come first; a switched-off transition is not offered.
+    const std::vector<std::wstring> transitions = Values(created[6]);
+    EXPECT_EQ(transitions.front(), L"");
+    EXPECT_NE(std::find(transitions.begin(), transitions.end(), fadeTransition), transitions.end());
+    EXPECT_EQ(std::find(transitions.begin(), transitions.end(), spareTransition), transitions.end());
+    EXPECT_EQ(created[7].options.front().label, L"No action sound");
+    const CommandFieldList unscoped = WorkspaceControlFields(*registry, CommandIdOf(L"trigger.action.create"), L"");
+    EXPECT_EQ(unscoped[7].options.size(), 1u);
+
+    // Commands a trigger may run, never the trigger run itself.
+    const std::vector<std::wstring> commands = Values(created[8]);
+    EXPECT_FALSE(commands.empty());
+    EXPECT_EQ(std::find(commands.begin(), commands.end(), L"trigger.execute"), commands.end());
+    EXPECT_EQ(created[9].type, "object");
+    EXPECT_EQ(created[9].maxLength, 65536u);
+}
+
+TEST_F(TriggerCommands, ActionPayloadsMarkWhatTheyCarry)
+{
+    const std::optional<Captured> update =
+        Build(L"trigger.action.update", {{"triggerId", Str(Utf8(introTrigger).c_str())}, {"actionId", Str("a1")},
+                                         {"transitionId", Str("")}, {"actionKind", Str("FadeTransition")},
+                                         {"delayMilliseconds", Int(250)}, {"enabled", Bool(false)},
+                                         {"commandParameters", JsonValue(JsonValue::Object{})}});
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->record.operation, 170u);
+    EXPECT_EQ(update->texts[1], introTrigger);
+    EXPECT_EQ(update->texts[2], pro);
+    EXPECT_EQ(update->texts[4], L"a1");
+    EXPECT_EQ(update->texts[3], L"{}");
+    EXPECT_EQ(update->Integer(1), 301u);
+    EXPECT_EQ(update->Integer(2), 250u);
+    EXPECT_EQ(update->Flag(), 0u);
+    // kind, enabled, delay, an empty transition and the parameters.
+    EXPECT_EQ(update->Integer(7), 0x01u | 0x02u | 0x04u | 0x10u | 0x80u);
+    EXPECT_TRUE(valid);
+
+    const std::optional<Captured> unknown =
+        Build(L"trigger.action.create", {{"triggerId", Str(Utf8(introTrigger).c_str())}, {"actionKind", Str("switchscene")},
+                                         {"commandId", Str("scene.activate")}});
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->Integer(7), 0x40u);
+    const std::optional<Captured> moved = Build(L"trigger.action.order.move",
+                                                {{"triggerId", Str(Utf8(introTrigger).c_str())}, {"actionId", Str("a1")},
+                                                 {"position", Int(3)}});
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->Integer(3), 3u);
+    EXPECT_EQ(moved->Integer(7), 0u);
+    // Parameters that are no object refuse the payload.
+    EXPECT_FALSE(Build(L"trigger.action.update", {{"triggerId", Str("t")}, {"commandParameters", Str("{}")}}));
+
+    // The validator bounds the texts; the parameter text counts UTF-16 units.
+    EXPECT_FALSE(Valid(L"trigger.action.delete", {{"actionId", Str("a1")}}));
+    EXPECT_FALSE(Valid(L"trigger.action.delete", {{"triggerId", Str("t")}, {"actionId", Str(std::string(513, 'a').c_str())}}));
+    // {"text":"..."} is eleven units around the text.
+    const auto parameters = [](std::size_t length)
+    {
+        JsonValue::Object object;
+        object.emplace("text", JsonValue(std::string(length, 'x')));
+        return CommandParameters{{"triggerId", Str("t")}, {"commandParameters", JsonValue(std::move(object))}};
+    };
+    EXPECT_TRUE(Valid(L"trigger.action.update", parameters(65525)));
+    EXPECT_FALSE(Valid(L"trigger.action.update", parameters(65526)));
+}
+
 } // namespace

@@ -225,4 +225,85 @@ TEST_F(WorkspaceControlValidation, GroupsLayoutsCardsAndSmartViews)
     EXPECT_FALSE(Valid(L"workspace.smartView.delete", {{"multiviewId", Str("gone")}}));
 }
 
+// The accepted forms of the control families whose targets are sources placed in the
+// collection's scenes: drawing, scene zoom, camera grids, layered sources, tabs and
+// channel layers.
+TEST_F(WorkspaceControlValidation, ControlFamiliesAcceptTheirListedTargets)
+{
+    const std::string mainId = Utf8(main);
+    const std::string layout = Utf8(proLayout);
+    const std::string draw = Utf8(SourceOf(PlaceSource(main, proLayout, u"Draw", L"Board")));
+    const std::string zoom = Utf8(SourceOf(PlaceSource(main, proLayout, u"SceneZoom", L"Magnifier")));
+    const std::string grid = Utf8(SourceOf(PlaceSource(main, proLayout, u"DynamicCameraGrid", L"Guests grid")));
+    const std::string layered = Utf8(PlaceSource(main, proLayout, u"Multilayer", L"Desk layers"));
+
+    for (const wchar_t* command : {L"source.draw.undo", L"source.draw.redo", L"source.draw.clear"})
+    {
+        EXPECT_TRUE(Valid(command, {{"sourceId", Str(draw.c_str())}})) << Narrow(command);
+    }
+    EXPECT_TRUE(Valid(L"source.draw.preset.create", {{"sourceId", Str(draw.c_str())}, {"name", Str(std::string(128, 'n').c_str())}}));
+    EXPECT_FALSE(Valid(L"source.draw.preset.create", {{"sourceId", Str(draw.c_str())}, {"name", Str("")}}));
+    EXPECT_FALSE(Valid(L"source.draw.undo", {{"sourceId", Str(zoom.c_str())}}));
+
+    for (const wchar_t* command : {L"source.sceneZoom.zoom.in", L"source.sceneZoom.zoom.out", L"source.sceneZoom.follow.toggle"})
+    {
+        EXPECT_TRUE(Valid(command, {{"sourceId", Str(zoom.c_str())}})) << Narrow(command);
+    }
+    EXPECT_TRUE(Valid(L"source.sceneZoom.cursor.set", {{"sourceId", Str(zoom.c_str())}, {"x", Int(1)}, {"y", JsonValue(0.0)}}));
+    EXPECT_TRUE(Valid(L"source.sceneZoom.marker.pulse", {{"sourceId", Str(zoom.c_str())}, {"x", JsonValue(0.5)}, {"y", JsonValue(0.5)}}));
+    EXPECT_FALSE(Valid(L"source.sceneZoom.cursor.set", {{"sourceId", Str(zoom.c_str())}, {"x", JsonValue(1.5)}, {"y", JsonValue(0.0)}}));
+    EXPECT_FALSE(Valid(L"source.sceneZoom.zoom.in", {{"sourceId", Str(draw.c_str())}}));
+
+    EXPECT_TRUE(Valid(L"source.cameraGrid.fitMode.set", {{"sourceId", Str(grid.c_str())}, {"fitMode", Str("Fill")}}));
+    EXPECT_TRUE(Valid(L"source.cameraGrid.participantCount.set", {{"sourceId", Str(grid.c_str())}, {"participantCount", Int(12)}}));
+    EXPECT_FALSE(Valid(L"source.cameraGrid.participantCount.set", {{"sourceId", Str(grid.c_str())}, {"participantCount", Int(13)}}));
+    EXPECT_FALSE(Valid(L"source.cameraGrid.fitMode.set", {{"sourceId", Str(zoom.c_str())}, {"fitMode", Str("Fill")}}));
+
+    const CommandParameters layer{{"sceneItemId", Str(layered.c_str())}, {"layoutId", Str(layout.c_str())}};
+    EXPECT_TRUE(Valid(L"source.multilayer.create", {{"sceneId", Str(mainId.c_str())}, {"layoutId", Str(layout.c_str())},
+                                                     {"template", Str("tpl")}, {"name", Str("Desk")}, {"visible", Bool(true)}}));
+    EXPECT_TRUE(Valid(L"source.layer.add", layer));
+    CommandParameters geometry = layer;
+    geometry.emplace("layerNumber", Int(0));
+    geometry.emplace("property", Str("x"));
+    geometry.emplace("value", Int(3));
+    EXPECT_TRUE(Valid(L"source.layer.geometry.set", geometry));
+    CommandParameters removal = layer;
+    removal.emplace("layerNumber", Int(1));
+    EXPECT_TRUE(Valid(L"source.layer.remove", removal));
+    removal.insert_or_assign("layerNumber", Int(257));
+    EXPECT_FALSE(Valid(L"source.layer.remove", removal));
+
+    // A channel of the collection may be updated, deleted and toggled on a scene.
+    const std::u16string collection = OrvexWorkspaceFixture::Units(pro);
+    OrvexRuntimeCoreOverlayChannelMutationArgs channel{};
+    channel.size = sizeof(channel);
+    channel.collectionId = collection.c_str();
+    channel.name = u"Lower thirds";
+    channel.channelKey = u"L";
+    channel.overlayType = 1;
+    OrvexWorkspaceFixture::Check(orvex_runtime_core_create_overlay_channel(runtime, &channel), "overlay channel");
+    std::string channelEntity;
+    {
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.overlayChannelCount; ++index)
+        {
+            channelEntity = Utf8(OrvexWorkspaceFixture::Wide(reader.view.overlayChannels[index].id));
+        }
+    }
+    ASSERT_FALSE(channelEntity.empty());
+    EXPECT_TRUE(Valid(L"overlay.channel.delete", {{"channelEntityId", Str(channelEntity.c_str())}}));
+    EXPECT_TRUE(Valid(L"overlay.item.channel.toggle",
+                      {{"layoutId", Str(layout.c_str())}, {"sceneId", Str(mainId.c_str())}, {"channelId", Str("L")}}));
+    EXPECT_FALSE(Valid(L"overlay.item.channel.toggle",
+                       {{"layoutId", Str(layout.c_str())}, {"sceneId", Str(mainId.c_str())}, {"channelId", Str("Q")}}));
+    EXPECT_TRUE(Valid(L"overlay.channel.update", {{"channelEntityId", Str(channelEntity.c_str())}, {"name", Str("Lower")},
+                                                   {"channelId", Str("M")}, {"overlayType", Str("fullscreen")}}));
+    EXPECT_FALSE(Valid(L"overlay.channel.update", {{"channelEntityId", Str("gone")}, {"name", Str("Lower")},
+                                                    {"channelId", Str("M")}, {"overlayType", Str("fullscreen")}}));
+
+    EXPECT_TRUE(Valid(L"scene.tab.create", {{"name", Str("Sports")}, {"color", Str("#A0B0C0")}, {"visible", Bool(true)}}));
+    EXPECT_TRUE(Valid(L"scene.tab.create", {{"name", Str("Plain")}, {"visible", Bool(false)}}));
+}
+
 } // namespace

@@ -30,6 +30,14 @@ LocalControlCommandField& AddOnOffField(CommandFieldList& fields, std::string ke
     return field;
 }
 
+LocalControlCommandField& AddOptionalField(CommandFieldList& fields, std::string key, std::wstring_view labelKey,
+                                           std::string type)
+{
+    LocalControlCommandField& field = AddRequiredField(fields, std::move(key), labelKey, std::move(type));
+    field.required = false;
+    return field;
+}
+
 LocalControlCommandField& AddOptionalOnOffField(CommandFieldList& fields, std::string key,
                                                 std::wstring_view labelKey)
 {

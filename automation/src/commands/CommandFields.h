@@ -52,6 +52,9 @@ LocalControlCommandField& AddRequiredField(CommandFieldList& fields, std::string
 // A required boolean defaulting to "true", with the choices On then Off.
 LocalControlCommandField& AddOnOffField(CommandFieldList& fields, std::string key, std::wstring_view labelKey);
 // The same boolean, optional and without a default.
+// A field the command may go without.
+LocalControlCommandField& AddOptionalField(CommandFieldList& fields, std::string key, std::wstring_view labelKey,
+                                           std::string type);
 LocalControlCommandField& AddOptionalOnOffField(CommandFieldList& fields, std::string key,
                                                 std::wstring_view labelKey);
 // "true" On and "false" Off, for booleans built member by member.

@@ -256,7 +256,9 @@ ProjectLayoutSceneSources(const OrvexRuntimeCoreDomainSnapshot& snapshot, const 
     for (std::uint64_t index = 0; index < snapshot.sourceCount; ++index)
     {
         const OrvexRuntimeCoreSourceView& source = snapshot.sources[index];
-        if (!normalPanel || IsNormalSourcePanelVisible(source, hidden))
+        const bool eligible =
+            (options & kLayoutSceneSourcesAvailableOnly) == 0 || source.availableInActiveCollection != 0;
+        if (eligible && (!normalPanel || IsNormalSourcePanelVisible(source, hidden)))
         {
             sources.emplace(ViewText(source.id), &source);
         }

@@ -39,6 +39,8 @@ struct LayoutSceneSource
 
 // Bit 0: the children of every group item, not only of expanded groups.
 inline constexpr std::uint32_t kLayoutSceneSourcesAllChildren = 0x1;
+// Bit 8: only sources available in the active collection.
+inline constexpr std::uint32_t kLayoutSceneSourcesAvailableOnly = 0x100;
 
 // Per scene (by id), the sources its items place on the layout in display order, each
 // top-level group followed by its children when expanded (or with bit 0 always). In

@@ -66,22 +66,8 @@ void AppendRules(const FieldContext& context, LocalControlCommandField& field, b
 void AppendScopeTargets(const FieldContext& context, LocalControlCommandField& field)
 {
     const OrvexRuntimeCoreDomainSnapshot& view = context.View();
-    std::map<std::wstring, std::wstring> scenes;
-    for (std::uint64_t index = 0; index < view.sceneCount; ++index)
-    {
-        const OrvexRuntimeCoreSceneView& scene = view.scenes[index];
-        if (ViewEquals(scene.collectionId, context.collectionId))
-        {
-            const std::wstring name = ViewText(scene.name);
-            field.options.push_back({ViewText(scene.id), L"Scene / " + name, {}});
-            scenes.emplace(ViewText(scene.id), name);
-        }
-    }
-    std::map<std::wstring, std::wstring> sources;
-    for (std::uint64_t index = 0; index < view.sourceCount; ++index)
-    {
-        sources.emplace(ViewText(view.sources[index].id), ViewText(view.sources[index].name));
-    }
+    const std::map<std::wstring, std::wstring> scenes = AppendTriggerSceneTargets(context, field);
+    const std::map<std::wstring, std::wstring> sources = SourceNamesById(view);
     for (std::uint64_t index = 0; index < view.sceneItemCount; ++index)
     {
         const OrvexRuntimeCoreSceneItemView& item = view.sceneItems[index];
@@ -106,14 +92,6 @@ void AppendChoiceTexts(LocalControlCommandField& field, const std::vector<Trigge
     }
 }
 
-LocalControlCommandField& AddOptional(CommandFieldList& fields, std::string key, std::wstring_view labelKey,
-                                      std::string type)
-{
-    LocalControlCommandField& field = AddRequiredField(fields, std::move(key), labelKey, std::move(type));
-    field.required = false;
-    return field;
-}
-
 // Rows 3 to 9 of a rule's fields; required marks only the name and event of a create.
 void AppendRuleSettings(CommandFieldList& fields, bool create)
 {
@@ -121,12 +99,12 @@ void AppendRuleSettings(CommandFieldList& fields, bool create)
     LocalControlCommandField& event = AddRequiredField(fields, "eventKind", L"automation.triggers.rule.event", "choice");
     event.required = create;
     AppendChoiceTexts(event, TriggerEventKinds());
-    AddOptional(fields, "enabled", L"automation.triggers.rule.enabled", "boolean").options = BooleanOptions();
-    AddOptional(fields, "stopWhenScopeInactive", L"automation.triggers.rule.stopInactive", "boolean").options =
+    AddOptionalField(fields, "enabled", L"automation.triggers.rule.enabled", "boolean").options = BooleanOptions();
+    AddOptionalField(fields, "stopWhenScopeInactive", L"automation.triggers.rule.stopInactive", "boolean").options =
         BooleanOptions();
     for (const TriggerRuleTime& time : kTriggerRuleTimes)
     {
-        AddOptional(fields, time.key, time.labelKey, "integer").maximum = time.maximum;
+        AddOptionalField(fields, time.key, time.labelKey, "integer").maximum = time.maximum;
     }
 }
 
@@ -194,6 +172,34 @@ const std::vector<ApplicationTriggerEvent>& ApplicationTriggerCatalog()
     return events;
 }
 
+std::map<std::wstring, std::wstring> AppendTriggerSceneTargets(const FieldContext& context,
+                                                               LocalControlCommandField& field)
+{
+    const OrvexRuntimeCoreDomainSnapshot& view = context.View();
+    std::map<std::wstring, std::wstring> scenes;
+    for (std::uint64_t index = 0; index < view.sceneCount; ++index)
+    {
+        const OrvexRuntimeCoreSceneView& scene = view.scenes[index];
+        if (ViewEquals(scene.collectionId, context.collectionId))
+        {
+            const std::wstring name = ViewText(scene.name);
+            field.options.push_back({ViewText(scene.id), L"Scene / " + name, {}});
+            scenes.emplace(ViewText(scene.id), name);
+        }
+    }
+    return scenes;
+}
+
+std::map<std::wstring, std::wstring> SourceNamesById(const OrvexRuntimeCoreDomainSnapshot& snapshot)
+{
+    std::map<std::wstring, std::wstring> sources;
+    for (std::uint64_t index = 0; index < snapshot.sourceCount; ++index)
+    {
+        sources.emplace(ViewText(snapshot.sources[index].id), ViewText(snapshot.sources[index].name));
+    }
+    return sources;
+}
+
 bool IsTriggerRuleCommand(std::uint32_t commandId) noexcept
 {
     const std::uint32_t operation = commandId == 0 ? 0 : Operation(commandId);
@@ -211,8 +217,8 @@ bool TriggerRuleFields(FieldContext& context)
     CommandFieldList& fields = context.fields;
     if (id == ids.list)
     {
-        AppendRules(context, AddOptional(fields, "triggerId", L"automation.triggers.read.target", "choice"), false);
-        LocalControlCommandField& offset = AddOptional(fields, "offset", L"automation.triggers.read.offset", "integer");
+        AppendRules(context, AddOptionalField(fields, "triggerId", L"automation.triggers.read.target", "choice"), false);
+        LocalControlCommandField& offset = AddOptionalField(fields, "offset", L"automation.triggers.read.offset", "integer");
         offset.defaultValue = L"0";
         offset.maximum = 4294967295.0;
         return true;

@@ -109,11 +109,20 @@ bool RunWorkspaceAction(OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceJ
     return StartAndWait(runtime, args, onCompleted);
 }
 
-bool WaitForWorkspaceAction(OrvexRuntimeHandle runtime, std::uint64_t jobId, const WorkspaceJobCompleted& onCompleted)
+const WorkspaceWaitClock& SystemWaitClock()
+{
+    static const WorkspaceWaitClock clock{[] { return std::chrono::steady_clock::now(); },
+                                          [](std::chrono::steady_clock::duration pause)
+                                          { std::this_thread::sleep_for(pause); }};
+    return clock;
+}
+
+bool WaitForWorkspaceAction(OrvexRuntimeHandle runtime, std::uint64_t jobId, const WorkspaceJobCompleted& onCompleted,
+                            const WorkspaceWaitClock& clock)
 {
     JobRelease release(runtime, jobId);
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (std::chrono::steady_clock::now() < deadline)
+    const auto deadline = clock.now() + kDeadline;
+    while (clock.now() < deadline)
     {
         OrvexRuntimeWorkspaceJobSnapshot snapshot{};
         snapshot.size = sizeof(snapshot);
@@ -144,7 +153,7 @@ bool WaitForWorkspaceAction(OrvexRuntimeHandle runtime, std::uint64_t jobId, con
             release.cancel = false;
             return state == 3 && result == 0;
         }
-        std::this_thread::sleep_for(kPollInterval);
+        clock.sleep(kPollInterval);
     }
     return false;
 }

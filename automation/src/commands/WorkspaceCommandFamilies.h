@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -85,6 +86,9 @@ public:
     bool Refuse(std::wstring_view key);
     // Hands the payload over once (or refuses a marked one); clears the error text.
     bool Finish();
+    // Hands over a payload of another kind whose record the caller filled, its texts
+    // stored here; clears the error text.
+    bool FinishRecord(std::uint32_t kind, const void* record, std::size_t size);
     // The general tail: target, second and name texts become the first three texts.
     bool Tail(std::wstring_view target, std::wstring_view second, std::wstring_view name);
 
@@ -124,6 +128,10 @@ bool InlineTextSource(const OrvexRuntimeCoreSourceView& source) noexcept;
 void PlacementFields(FieldContext& context);
 // False when refused.
 bool PlacementPayload(PayloadBuilder& builder, std::wstring& second);
+
+// The transition, guest and replay transition sound commands.
+bool TransitionSoundFields(FieldContext& context);
+std::optional<bool> TransitionSoundPayload(PayloadBuilder& builder);
 
 // Layouts, action cards, preview guides.
 bool PreviewGuideFields(FieldContext& context);
@@ -221,8 +229,31 @@ struct ApplicationTriggerEvent
 const std::vector<TriggerVocabularyRow>& TriggerScopeKinds();
 const std::vector<TriggerVocabularyRow>& TriggerEventKinds();
 const std::vector<ApplicationTriggerEvent>& ApplicationTriggerCatalog();
+// The collection's scenes as "Scene / <name>" target choices; their names by id.
+std::map<std::wstring, std::wstring> AppendTriggerSceneTargets(const FieldContext& context,
+                                                               LocalControlCommandField& field);
+// Every source name of the workspace by source id.
+std::map<std::wstring, std::wstring> SourceNamesById(const OrvexRuntimeCoreDomainSnapshot& snapshot);
 bool IsTriggerRuleCommand(std::uint32_t commandId) noexcept;
 bool TriggerRuleFields(FieldContext& context);
 std::optional<bool> TriggerRulePayload(PayloadBuilder& builder);
+
+// Automatic switchers (operations 164 to 167) and the fields of starting one.
+bool AutoSwitcherFields(FieldContext& context);
+std::optional<bool> AutoSwitcherPayload(PayloadBuilder& builder);
+
+// Shortcut bindings (operation 171) and templates (172); binding edits and template
+// requests travel as payload kinds 34 and 35.
+// A command open to local controls (0x01) and to shortcuts (0x80) that no more than an
+// operator's origin (kind word 2) may start.
+bool ShortcutCommandAssignable(const OrvexAutomationCommandDescriptor& command) noexcept;
+bool ShortcutFields(FieldContext& context);
+std::optional<bool> ShortcutPayload(PayloadBuilder& builder);
+
+// Trigger actions (operation 170), with the action kinds in their offered order.
+const std::vector<TriggerVocabularyRow>& TriggerActionKinds();
+bool IsTriggerActionCommand(std::uint32_t commandId) noexcept;
+bool TriggerActionFields(FieldContext& context);
+std::optional<bool> TriggerActionPayload(PayloadBuilder& builder);
 
 } // namespace Orvex::Native::Automation

@@ -8,6 +8,7 @@
 #include "automation/src/commands/WorkspaceControlOperations.h"
 #include "automation/src/sources/ConfiguredSourceFields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -329,6 +330,21 @@ bool PayloadBuilder::Finish()
     return true;
 }
 
+bool PayloadBuilder::FinishRecord(std::uint32_t kind, const void* record, std::size_t size)
+{
+    if (invalid_)
+    {
+        return Refuse(L"assistant.workspace.invalid");
+    }
+    OrvexAutomationCommandPayload other{};
+    other.size = sizeof(other);
+    other.kind = kind;
+    std::memcpy(other.record.bytes, record, std::min(size, sizeof(other.record.bytes)));
+    sink_(other);
+    error_.clear();
+    return true;
+}
+
 bool PayloadBuilder::Tail(std::wstring_view target, std::wstring_view second, std::wstring_view name)
 {
     SetText(1, target);
@@ -363,13 +379,13 @@ CommandFieldList WorkspaceControlFields(CommandRegistry& registry, std::uint32_t
         return {};
     }
 
-    if (PreviewGuideFields(context))
+    if (PreviewGuideFields(context) || TransitionSoundFields(context) || ShortcutFields(context))
     {
         return std::move(context.fields);
     }
     context.snapshot = std::make_unique<Snapshot>(registry);
     context.pro = ProCollection(context.View(), collectionId);
-    if (OutputMarkingFields(context) || TransitionBoardFields(context) || SavedTransitionControlFields(context) || TriggerRuleFields(context) || SceneChannelFields(context) || SceneTabFields(context) || LayeredSourceFields(context) || SceneActivationFields(context) || WorkspaceLayoutFields(context) || GroupSmartViewFields(context) ||
+    if (OutputMarkingFields(context) || TransitionBoardFields(context) || SavedTransitionControlFields(context) || TriggerRuleFields(context) || TriggerActionFields(context) || AutoSwitcherFields(context) || SceneChannelFields(context) || SceneTabFields(context) || LayeredSourceFields(context) || SceneActivationFields(context) || WorkspaceLayoutFields(context) || GroupSmartViewFields(context) ||
         DynamicSourceGroupFields(context))
     {
         return std::move(context.fields);
@@ -422,7 +438,7 @@ bool WithWorkspaceControlPayload(CommandRegistry& registry, std::uint32_t comman
         builder.SetText(2, builder.collectionId);
         return builder.Finish();
     }
-    for (auto family : {PreviewGuidePayload, OutputMarkingPayload, TransitionBoardPayload, SavedTransitionControlPayload, TriggerRulePayload, SceneChannelPayload, SceneTabPayload, LayeredSourcePayload, WorkspaceLayoutPayload, GroupSmartViewPayload, SceneActivationPayload})
+    for (auto family : {PreviewGuidePayload, TransitionSoundPayload, ShortcutPayload, OutputMarkingPayload, TransitionBoardPayload, SavedTransitionControlPayload, TriggerRulePayload, TriggerActionPayload, AutoSwitcherPayload, SceneChannelPayload, SceneTabPayload, LayeredSourcePayload, WorkspaceLayoutPayload, GroupSmartViewPayload, SceneActivationPayload})
     {
         if (std::optional<bool> handled = family(builder))
         {

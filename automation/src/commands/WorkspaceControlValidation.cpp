@@ -48,6 +48,17 @@ std::wstring Value(const OrvexAutomationChar16* text)
     return Read(text).value;
 }
 
+// UTF-16 code units up to the terminator.
+std::size_t Units(const OrvexAutomationChar16* text) noexcept
+{
+    std::size_t length = 0;
+    while (text != nullptr && text[length] != 0)
+    {
+        ++length;
+    }
+    return length;
+}
+
 bool Bounded(const std::wstring& text) noexcept
 {
     return !text.empty() && text.size() <= 512;
@@ -73,6 +84,12 @@ bool IsOption(const LocalControlCommandField& field, const std::wstring& value)
 struct Ids
 {
     std::uint32_t spotlight = CommandIdOf(L"source.spotlight.set");
+    std::uint32_t shortcutDelete = CommandIdOf(L"shortcut.binding.delete");
+    std::uint32_t shortcutList = CommandIdOf(L"shortcut.binding.list.get");
+    std::uint32_t switcherCreate = CommandIdOf(L"auto_switcher.create");
+    std::uint32_t switcherUpdate = CommandIdOf(L"auto_switcher.update");
+    std::uint32_t switcherItemAdd = CommandIdOf(L"auto_switcher.item.add");
+    std::uint32_t switcherItemUpdate = CommandIdOf(L"auto_switcher.item.update");
     std::uint32_t gerro = CommandIdOf(L"source.gerro.set");
     std::uint32_t textContent = CommandIdOf(L"source.text.content.set");
     std::uint32_t solidColor = CommandIdOf(L"source.solid.color.set");
@@ -227,7 +244,8 @@ public:
         const bool builtFamily = id_ == ids.sceneSources || id_ == ids.attach || FindSceneChannelControl(id_) != nullptr ||
                                  LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate ||
                                  operation == 153 || operation == 154 || operation == 144 || operation == 168 ||
-                                 operation == 169;
+                                 operation == 169 || operation == 163 || operation == 170 ||
+                                 (operation >= 164 && operation <= 167) || operation == 171 || operation == 172;
         if (collection_.empty() || (AwaitsItsFamily(operation) && !builtFamily) ||
             (operation == 181 && id_ != ids.sourceTypes))
         {
@@ -252,6 +270,42 @@ public:
         if (operation == 144)
         {
             return TransitionBoard();
+        }
+        if (operation == 171)
+        {
+            const std::wstring binding = Value(payload_.text1);
+            if (!Bounded(Value(payload_.text2)))
+            {
+                return false;
+            }
+            if (id_ == ids.shortcutDelete)
+            {
+                return MutationInteger(payload_, 1) == 0 && !binding.empty() && binding.size() <= 256;
+            }
+            // Binding edits travel as their own payload kind, never as this one.
+            return id_ == ids.shortcutList && MutationInteger(payload_, 1) <= 8192 && binding.empty();
+        }
+        if (operation == 172)
+        {
+            return Generic();
+        }
+        if (operation >= 164 && operation <= 167)
+        {
+            return AutoSwitcher(operation);
+        }
+        if (operation == 170)
+        {
+            const auto within = [](const OrvexAutomationChar16* text) { return Value(text).size() <= 512; };
+            return Bounded(Value(payload_.text2)) && Bounded(Value(payload_.text1)) && within(payload_.text4) &&
+                   within(payload_.text5) && within(payload_.text6) && within(payload_.text7) &&
+                   within(payload_.text8) && Units(payload_.text3) <= 65536;
+        }
+        if (operation == 163)
+        {
+            const TransitionSoundCommand* row = FindTransitionSoundCommand(id_);
+            const std::wstring sound = Value(payload_.text4);
+            return row != nullptr && Bounded(Value(payload_.text2)) && Bounded(Value(payload_.text1)) &&
+                   (row->needsSound ? !sound.empty() && sound.size() <= 160 : sound.empty());
         }
         if (operation == 168)
         {
@@ -748,6 +802,52 @@ private:
             }
         }
         return false;
+    }
+
+    bool AutoSwitcher(std::uint32_t operation)
+    {
+        const std::wstring text1 = Value(payload_.text1);
+        if (!Bounded(Value(payload_.text2)) || text1.size() > 512)
+        {
+            return false;
+        }
+        if (operation == 164)
+        {
+            return MutationInteger(payload_, 1) <= 100000;
+        }
+        if (operation == 165)
+        {
+            return MutationInteger(payload_, 1) == 0 && payload_.text1 == nullptr;
+        }
+        const Ids& ids = Commands();
+        if (operation == 166)
+        {
+            const std::wstring name = Value(payload_.text3);
+            const std::uint32_t mask = MutationInteger(payload_, 5);
+            if (mask > 63 || (!fromDesktop_ && name.size() > 128) || ((mask & 0x01) != 0) == name.empty() ||
+                MutationFlag(payload_) > 1 || MutationInteger(payload_, 1) > 1 || MutationInteger(payload_, 2) > 1 ||
+                MutationInteger(payload_, 3) > 1 || MutationInteger(payload_, 4) > 2)
+            {
+                return false;
+            }
+            if (id_ == ids.switcherCreate)
+            {
+                return !name.empty() && text1.empty();
+            }
+            return !text1.empty() && (id_ == ids.switcherUpdate) == (mask != 0);
+        }
+        const std::wstring item = Value(payload_.text4);
+        const std::uint32_t mask = MutationInteger(payload_, 7);
+        if (text1.empty() || item.size() > 512 || Value(payload_.text5).size() > 512 ||
+            Value(payload_.text6).size() > 512 || mask > 255)
+        {
+            return false;
+        }
+        if (id_ == ids.switcherItemAdd)
+        {
+            return item.empty() && (mask & 0x01) != 0;
+        }
+        return !item.empty() && (id_ == ids.switcherItemUpdate) == (mask != 0);
     }
 
     bool DrawControl(std::uint32_t action)

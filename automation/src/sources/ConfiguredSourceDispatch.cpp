@@ -134,12 +134,6 @@ bool AddressFromDesktop(SourceType type) noexcept
            type == SourceType::RistInput || IsNetworkInput(type);
 }
 
-// The kinds whose own checks this library does not hold yet; refused.
-bool WaitsForItsCheck(SourceType type) noexcept
-{
-    return ReadsMotionTemplate(type) || type == SourceType::InstantReplay;
-}
-
 bool DynamicGuestScreenCreate(const OrvexAutomationCoreDomainMutationPayload& payload, bool isCreate)
 {
     const Placement placement = PlacementOf(payload);
@@ -285,7 +279,7 @@ bool ValidateConfiguredSourceCommand(CommandRegistry& registry, std::uint32_t co
     {
         kind = ConfiguredSourceType(commandId);
     }
-    if (!kind || WaitsForItsCheck(*kind))
+    if (!kind || WaitsForRuntimeDescriptor(*kind))
     {
         return false;
     }

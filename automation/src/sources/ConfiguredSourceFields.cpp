@@ -453,6 +453,11 @@ bool ReadsMotionTemplate(SourceType type) noexcept
            type == SourceType::PlatformChat || type == SourceType::Subtitle || type == SourceType::Widget;
 }
 
+bool WaitsForRuntimeDescriptor(SourceType type) noexcept
+{
+    return ReadsMotionTemplate(type) || type == SourceType::InstantReplay;
+}
+
 CommandFieldList ConfiguredSourceCommandFields(CommandRegistry& registry, std::uint32_t commandId,
                                                std::optional<SourceType> type, std::wstring_view collectionId)
 {

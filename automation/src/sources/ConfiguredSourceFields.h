@@ -46,5 +46,8 @@ std::wstring ConfiguredBrowserSourceAddress(SourceSettings settings);
 // The kinds whose forms stop after the frame and whose payloads, checks and documents
 // wait for the motion template descriptor of the runtime.
 bool ReadsMotionTemplate(SourceType type) noexcept;
+// Those kinds and instant replay, whose checks and documents read the replay service's
+// records as well: refused by the validator, no settings document.
+bool WaitsForRuntimeDescriptor(SourceType type) noexcept;
 
 } // namespace Orvex::Native::Automation

@@ -116,8 +116,10 @@ bool GroupOfCollection(const OrvexRuntimeCoreDomainSnapshot& snapshot, std::wstr
     return false;
 }
 
-bool UsableTransition(const OrvexRuntimeCoreDomainSnapshot& snapshot, std::wstring_view collectionId,
-                      std::wstring_view id)
+} // namespace
+
+bool ContentTransitionUsable(const OrvexRuntimeCoreDomainSnapshot& snapshot, std::wstring_view collectionId,
+                             std::wstring_view id)
 {
     for (std::uint64_t index = 0; index < snapshot.savedSceneTransitionCount; ++index)
     {
@@ -129,8 +131,6 @@ bool UsableTransition(const OrvexRuntimeCoreDomainSnapshot& snapshot, std::wstri
     }
     return false;
 }
-
-} // namespace
 
 bool BrowserSourceUsesLocalFile(SourceSettings settings) noexcept
 {
@@ -561,7 +561,7 @@ bool ValidateSlideShowSettings(CommandRegistry& registry, const OrvexRuntimeCore
         bool valid = false;
         if (choice.settingKey == L"transition")
         {
-            valid = UsableTransition(snapshot, collectionId, value);
+            valid = ContentTransitionUsable(snapshot, collectionId, value);
         }
         else if (choice.settingKey == L"contentTransitionSound")
         {
@@ -695,7 +695,7 @@ bool ValidateDynamicMediaScope(CommandRegistry& registry, const OrvexRuntimeCore
     }
     if (const OrvexRuntimeCoreSourceSettingArg* transition = argument(L"contentTransition"))
     {
-        if (!UsableTransition(snapshot, collectionId, PayloadText(transition->textValue)))
+        if (!ContentTransitionUsable(snapshot, collectionId, PayloadText(transition->textValue)))
         {
             return false;
         }

@@ -34,6 +34,9 @@ std::optional<std::size_t> SlideShowItemOrdinal(std::wstring_view text) noexcept
 // The switched-on transition marked default, else the first switched-on one.
 const OrvexRuntimeCoreSavedSceneTransitionView* DefaultContentTransition(const OrvexRuntimeCoreDomainSnapshot& snapshot,
                                                                        std::wstring_view collectionId) noexcept;
+// A saved transition of the id that may switch content in the collection.
+bool ContentTransitionUsable(const OrvexRuntimeCoreDomainSnapshot& snapshot, std::wstring_view collectionId,
+                             std::wstring_view id);
 // The saved slide show's item paths in order.
 std::vector<std::wstring> ReadSlideShowItems(const OrvexRuntimeCoreSourceView& source);
 // An empty sound, or one the runtime lists for the collection.

@@ -2,8 +2,10 @@
 
 #include "automation/src/CommandCatalog.h"
 #include "automation/src/commands/CommandFields.h"
+#include "automation/src/commands/JsonText.h"
 #include "automation/src/commands/WorkspaceCommandFamilies.h"
 #include "automation/src/commands/WorkspaceSnapshot.h"
+#include "automation/src/sources/ConfiguredSourceFields.h"
 #include "automation/src/sources/ConfiguredSourceValidation.h"
 #include "automation/src/sources/SourceVocabulary.h"
 
@@ -36,79 +38,9 @@ bool IsColourKey(std::string_view key) noexcept
     return false;
 }
 
-// The kinds whose document is complete with the sections built: their value fields
-// and the capture, browser and remote fields.
-bool DocumentComplete(SourceType type) noexcept
-{
-    switch (type)
-    {
-    case SourceType::Solid:
-    case SourceType::Noise:
-    case SourceType::OBrowserCapture:
-    case SourceType::Browser:
-    case SourceType::RemoteCamera:
-    case SourceType::RemoteAudio:
-    case SourceType::RemoteScreen:
-    case SourceType::DisplayCapture:
-    case SourceType::WindowCapture:
-    case SourceType::AudioInput:
-    case SourceType::AudioOutput:
-    case SourceType::SrtInput:
-    case SourceType::RistInput:
-    case SourceType::Ptz:
-    case SourceType::ApplicationAudioCapture:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void Put(SettingsObject& object, std::string_view name, Core::Security::JsonValue value)
 {
     object.emplace(std::string(name), std::move(value));
-}
-
-void Encode(const Core::Security::JsonValue& value, Core::Security::JsonWriter& writer)
-{
-    if (const Core::Security::JsonValue::Object* object = value.ObjectValue())
-    {
-        writer.BeginObject();
-        for (const auto& [name, member] : *object)
-        {
-            writer.Key(name);
-            Encode(member, writer);
-        }
-        writer.EndObject();
-    }
-    else if (const Core::Security::JsonValue::Array* array = value.ArrayValue())
-    {
-        writer.BeginArray();
-        for (const Core::Security::JsonValue& element : *array)
-        {
-            Encode(element, writer);
-        }
-        writer.EndArray();
-    }
-    else if (const std::string* text = value.String())
-    {
-        writer.String(*text);
-    }
-    else if (const std::int64_t* integer = value.Integer())
-    {
-        writer.Integer(*integer);
-    }
-    else if (const double* number = value.Number())
-    {
-        writer.Raw(FormatDocumentReal(*number));
-    }
-    else if (const bool* flag = value.Boolean())
-    {
-        writer.Boolean(*flag);
-    }
-    else
-    {
-        writer.Null();
-    }
 }
 
 std::wstring_view CommandName(std::uint32_t commandId, std::wstring& holder)
@@ -124,6 +56,15 @@ std::wstring_view CommandName(std::uint32_t commandId, std::wstring& holder)
 }
 
 } // namespace
+
+void PutDocumentText(SettingsObject& object, std::string_view name, std::wstring_view text)
+{
+    std::string utf8;
+    if (Core::Text::TryWideToUtf8(text, utf8))
+    {
+        object.emplace(std::string(name), Core::Security::JsonValue(std::move(utf8)));
+    }
+}
 
 std::string FormatDocumentReal(double value)
 {
@@ -141,7 +82,8 @@ std::string EncodeSettingsDocument(const Core::Security::JsonValue& value)
 {
     std::string out;
     Core::Security::JsonWriter writer(out);
-    Encode(value, writer);
+    WriteJsonValue(value, writer,
+                   [](double number, Core::Security::JsonWriter& out) { out.Raw(FormatDocumentReal(number)); });
     return out;
 }
 
@@ -230,7 +172,7 @@ std::optional<std::wstring> ConfiguredSourceSettingsDocument(CommandRegistry& re
     const std::optional<SourceType> type = name.starts_with(L"source.networkInput.")
                                                ? FindNetworkInputSourceType(snapshot.View(), sourceId)
                                                : ConfiguredSourceType(commandId);
-    if (!type || !DocumentComplete(*type))
+    if (!type || WaitsForRuntimeDescriptor(*type))
     {
         return std::nullopt;
     }
@@ -239,12 +181,30 @@ std::optional<std::wstring> ConfiguredSourceSettingsDocument(CommandRegistry& re
     {
         return std::nullopt;
     }
+    const SourceSettings stored = SettingsOf(*source);
     SettingsObject settings;
-    AppendValueFields(*type, SettingsOf(*source), settings);
+    AppendMachineDefaults(registry, *type, stored, settings);
+    AppendValueFields(*type, stored, settings);
     AppendWebAndRemoteFields(registry, *type, *source, settings);
+    if (*type == SourceType::DynamicCameraGrid)
+    {
+        AppendCameraGridChoices(stored, settings);
+    }
+    if (*type == SourceType::LiveChatSource)
+    {
+        AppendLiveChatFields(stored, settings);
+    }
     if (IsCaptureSource(*type))
     {
-        AppendCaptureFields(*type, SettingsOf(*source), settings);
+        AppendCaptureFields(*type, stored, settings);
+    }
+    else if (*type == SourceType::Video || *type == SourceType::DynamicMedia || *type == SourceType::Audio)
+    {
+        VisitPlaybackFileChoices(*type, stored, settings);
+    }
+    if (!AppendMediaAndLayoutFields(registry, snapshot.View(), PayloadText(payload.text2), *type, *source, settings))
+    {
+        return std::nullopt;
     }
     std::string id;
     if (!Core::Text::TryWideToUtf8(ViewText(source->id), id))

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace Orvex::Native::Automation
 {
@@ -36,6 +37,38 @@ void AppendWebAndRemoteFields(CommandRegistry& registry, SourceType type, const 
                               SettingsObject& object);
 // The target, credential and choice fields of capture sources.
 void AppendCaptureFields(SourceType type, SourceSettings settings, SettingsObject& object);
+// Their choices: LAN inputs, game capture, capture methods, match priorities, cameras.
+void AppendCaptureChoiceFields(SourceType type, SourceSettings settings, SettingsObject& object);
+// The text as a JSON string unless the name is written already; left out when the text
+// has no UTF-8 form.
+void PutDocumentText(SettingsObject& object, std::string_view name, std::wstring_view text);
+// The Boolean defaults that depend on the machine or the protocol rather than on the
+// kind: a game capture's sound (whether this machine captures per-process audio) and a
+// network input's no-delay flag.
+void AppendMachineDefaults(CommandRegistry& registry, SourceType type, SourceSettings settings,
+                           SettingsObject& object);
+
+// The option in force of every choice setting of an NDI or OMT input, a camera or
+// device screen, or a media file, never the raw stored text.
+void VisitLanInputChoices(SourceType type, SourceSettings settings, SettingsObject& object);
+void VisitCameraSettingChoices(SourceType type, SourceSettings settings, SettingsObject& object);
+void VisitPlaybackFileChoices(SourceType type, SourceSettings settings, SettingsObject& object);
+
+// The layout choices of a camera grid, and the text fields of a live chat source.
+void AppendCameraGridChoices(SourceSettings settings, SettingsObject& object);
+void AppendLiveChatFields(SourceSettings settings, SettingsObject& object);
+// The file, media and layout fields of the kind; false when the kind's settings cannot
+// form a document (inconsistent gradient stops, a slide show choice without UTF-8).
+bool AppendMediaAndLayoutFields(CommandRegistry& registry, const OrvexRuntimeCoreDomainSnapshot& snapshot,
+                                std::wstring_view collectionId, SourceType type,
+                                const OrvexRuntimeCoreSourceView& source, SettingsObject& object);
+
+// The texts of a text source, each within its length; the content is left out of a
+// source that reads its text from a file, and an over-long one is marked omitted.
+void VisitTextSourceStrings(SourceType type, bool readsFromFile, SourceSettings settings, SettingsObject& object);
+// The gradient's extra stops as "offset:#AARRGGBB" texts; none when a stop of the
+// count is missing or its offset is not strictly between 0 and 1.
+std::optional<Core::Security::JsonValue::Array> GradientStopsDocument(SourceSettings settings);
 
 // A real as the document writes it: 17 significant digits in the classic form, with
 // ".0" added when the text has no point or exponent.

@@ -7,6 +7,7 @@
 #include "automation/src/sources/SourceVocabulary.h"
 
 #include "foundation/text/TextEncoding.h"
+#include "orvex/runtime/source_discovery.h"
 #include "orvex/runtime/source_views.h"
 
 #include <array>
@@ -29,42 +30,29 @@ void Replace(SettingsObject& object, std::string_view name, JsonValue value)
     object.insert_or_assign(std::string(name), std::move(value));
 }
 
-// The text as a JSON string; left out when it has no UTF-8 form.
-void PutTextField(SettingsObject& object, std::string_view name, std::wstring_view text)
-{
-    std::string utf8;
-    if (Core::Text::TryWideToUtf8(text, utf8))
-    {
-        Put(object, name, JsonValue(std::move(utf8)));
-    }
-}
-
 bool BooleanOr(SourceSettings settings, std::wstring_view key, bool fallback) noexcept
 {
     const OrvexRuntimeCoreSourceSettingView* setting = FindSourceField(settings, key);
     return setting != nullptr && setting->kind == 1 ? setting->booleanValue != 0 : fallback;
 }
 
-// The option of the choice whose value the Text setting holds, else the fallback.
-std::wstring_view ChoiceInForce(const ChoiceSetting& choice, SourceSettings settings, std::wstring_view key,
-                                std::wstring_view fallback)
+const OrvexRuntimeCoreSourceSettingView* FindBoolean(SourceSettings settings, std::wstring_view key) noexcept
 {
-    const std::wstring held = SettingText(settings, key);
-    const ChoiceOption* option = FindChoiceOption(choice, held);
-    return option != nullptr ? option->value : fallback;
+    const OrvexRuntimeCoreSourceSettingView* setting = FindSourceField(settings, key);
+    return setting != nullptr && setting->kind == 1 ? setting : nullptr;
 }
 
-const ChoiceSetting* CaptureChoice(SourceType type, std::string_view key)
+// Whether this machine captures the sound of a single process; false when the capture
+// catalog cannot be read.
+bool ProcessAudioCaptureAvailable(CommandRegistry& registry)
 {
-    const SourceVocabulary* vocabulary = CaptureSourceVocabulary(type);
-    for (const ChoiceSetting& choice : vocabulary != nullptr ? vocabulary->choices : std::span<const ChoiceSetting>{})
-    {
-        if (key == choice.key)
-        {
-            return &choice;
-        }
-    }
-    return nullptr;
+    OrvexRuntimeCaptureCatalogSnapshot catalog{};
+    catalog.size = sizeof(catalog);
+    OrvexRuntimeStatus status = orvex_runtime_capture_get_catalog(registry.Runtime(), &catalog);
+    const bool available = status.code == 0 && catalog.processAudioCaptureAvailable != 0;
+    orvex_runtime_status_dispose(&status);
+    orvex_runtime_capture_catalog_snapshot_dispose(&catalog);
+    return available;
 }
 
 bool HasConfiguredInputCredential(SourceType type, SourceSettings settings)
@@ -146,6 +134,19 @@ void AppendWebAndRemoteFields(CommandRegistry& registry, SourceType type, const 
     }
 }
 
+void AppendMachineDefaults(CommandRegistry& registry, SourceType type, SourceSettings settings,
+                           SettingsObject& object)
+{
+    if (type == SourceType::GameCapture && FindBoolean(settings, L"captureAudio") == nullptr)
+    {
+        Put(object, "captureAudio", JsonValue(ProcessAudioCaptureAvailable(registry)));
+    }
+    if (IsNetworkInput(type))
+    {
+        Put(object, "tcpNoDelay", JsonValue(BooleanOr(settings, L"tcpNoDelay", NetworkInputNoDelayByDefault(type))));
+    }
+}
+
 void AppendCaptureFields(SourceType type, SourceSettings settings, SettingsObject& object)
 {
     if (type == SourceType::AudioInput || type == SourceType::AudioOutput)
@@ -168,7 +169,7 @@ void AppendCaptureFields(SourceType type, SourceSettings settings, SettingsObjec
     {
         const std::wstring device = SettingText(settings, L"deviceType");
         const bool known = std::find(kPtzDeviceTypes.begin(), kPtzDeviceTypes.end(), device) != kPtzDeviceTypes.end();
-        PutTextField(object, "deviceType", known ? std::wstring_view(device) : std::wstring_view(L"None"));
+        PutDocumentText(object, "deviceType", known ? std::wstring_view(device) : std::wstring_view(L"None"));
         Put(object, "previewConfigured", JsonValue(!SettingText(settings, L"previewAddress").empty()));
         Put(object, "credentialConfigured", JsonValue(PtzTargetHasCredentials(settings)));
     }
@@ -178,26 +179,17 @@ void AppendCaptureFields(SourceType type, SourceSettings settings, SettingsObjec
     }
     if (IsNetworkInput(type))
     {
-        PutTextField(object, "provider", ConfiguredSourceProvider(type));
+        PutDocumentText(object, "provider", ConfiguredSourceProvider(type));
         if (Value(type) == 49)
         {
             const OrvexRuntimeCoreSourceSettingView* setting = FindSourceField(settings, L"rtspTransport");
             const std::wstring held = setting != nullptr && setting->kind == 4 ? ViewText(setting->textValue) : L"Auto";
             const bool known =
                 std::find(kRtspTransports.begin(), kRtspTransports.end(), held) != kRtspTransports.end();
-            PutTextField(object, "rtspTransport", known ? std::wstring_view(held) : std::wstring_view(L"Auto"));
+            PutDocumentText(object, "rtspTransport", known ? std::wstring_view(held) : std::wstring_view(L"Auto"));
         }
     }
-    if (type == SourceType::DisplayCapture || type == SourceType::WindowCapture)
-    {
-        PutTextField(object, "method", ChoiceInForce(*CaptureChoice(type, "method"), settings, L"method", L"Automatic"));
-    }
-    if (type == SourceType::ApplicationAudioCapture || type == SourceType::WindowCapture)
-    {
-        PutTextField(object, "matchPriority",
-                     ChoiceInForce(*CaptureChoice(type, "matchPriority"), settings, L"matchPriority",
-                                   L"MatchTitleOtherwiseWindowClass"));
-    }
+    AppendCaptureChoiceFields(type, settings, object);
 }
 
 } // namespace Orvex::Native::Automation

@@ -69,6 +69,8 @@ const SourceVocabulary* CaptureSourceVocabulary(SourceType type) noexcept;
 // The untyped network input form's members and its RTSP transport choice.
 std::span<const SettingMember> NetworkInputMembers() noexcept;
 const ChoiceSetting& RtspTransportChoice() noexcept;
+// A new network input of the kind turns the stream socket's no-delay flag on.
+bool NetworkInputNoDelayByDefault(SourceType type) noexcept;
 
 // The vocabulary of the generated kinds (solid, gradient, noise, draw, scene zoom) and
 // of the image source; null for another one.
@@ -108,6 +110,8 @@ struct TextMember
     const char* parameter;
     std::wstring_view labelKey;
     std::size_t maxLength;
+    // The text of a new settings record.
+    std::wstring_view initial;
 };
 // The text members the kind visits, in order; empty for another kind.
 std::vector<TextMember> TextSourceMembers(SourceType type);

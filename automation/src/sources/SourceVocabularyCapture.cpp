@@ -184,7 +184,7 @@ constexpr std::array<SettingMember, 6> kNetworkMembers{{
     {"loop", L"network.preview.loop", B, 0, 1},
     {"restartPlaybackWhenActive", L"automation.sourceImageSequence.restartPlaybackWhenActive", B, 0, 1},
     {"closeFileWhenInactive", L"ui.network.close.hidden", B, 0, 1},
-    {"timeoutMilliseconds", L"automation.sourceNetworkInput.timeout", S, 100, 120000},
+    {"timeoutMilliseconds", L"automation.sourceNetworkInput.timeout", S, 100, 120000, 15000},
     {"socketBufferBytes", L"automation.sourceNetworkInput.socketBuffer", S, 0, 67108864},
     {"tcpNoDelay", L"ui.bbd961244a28d9b8", B, 0, 1},
 }};
@@ -303,6 +303,12 @@ const SourceVocabulary* CaptureSourceVocabulary(SourceType type) noexcept
 std::span<const SettingMember> NetworkInputMembers() noexcept
 {
     return kNetworkMembers;
+}
+
+bool NetworkInputNoDelayByDefault(SourceType type) noexcept
+{
+    // The RTMP family and plain TCP streams send small packets at once.
+    return (Value(type) >= 50 && Value(type) <= 55) || Value(type) == 60;
 }
 
 const ChoiceSetting& RtspTransportChoice() noexcept

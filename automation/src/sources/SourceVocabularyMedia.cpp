@@ -51,7 +51,7 @@ constexpr std::array<SettingMember, 5> kImageSequence{{
     {"playWhenNotVisible", L"automation.sourceImageSequence.playWhenNotVisible", B, 0, 1, 1},
     {"showNothingWhenPlaybackEnds", L"automation.sourceImageSequence.showNothingWhenPlaybackEnds", B, 0, 1},
 }};
-constexpr std::array<SettingMember, 1> kPresentation{{{"slideIndex", L"presentation.slides", S, 1, 1000}}};
+constexpr std::array<SettingMember, 1> kPresentation{{{"slideIndex", L"presentation.slides", S, 1, 1000, 1}}};
 constexpr std::array<SettingMember, 3> kSlideShow{{
     {"slide_time", L"automation.sourceImageSlideShow.slideTime", S, 50, 3600000, 2000},
     {"transition_speed", L"automation.sourceImageSlideShow.transitionDuration", S, 0, 3600000, 700},

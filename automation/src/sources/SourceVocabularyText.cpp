@@ -63,27 +63,27 @@ struct TextRow
 };
 
 constexpr std::array<TextRow, 17> kTextRows{{
-    {{"text", "content", L"automation.sourceText.content.WorkspaceCommandModel.VisitTextSourceStrings", 8192},
+    {{"text", "content", L"automation.sourceText.content.WorkspaceCommandModel.VisitTextSourceStrings", 8192, L"Text"},
      Visits::Both},
-    {{"fontFamily", "fontFamily", L"text.f81339dabab80de2", 512}, Visits::Both},
-    {{"fontStyle", "fontStyle", L"ui.781a73fcbbd39758", 128}, Visits::Both},
-    {{"fontWeight", "fontWeight", L"automation.sourceText.fontWeight", 128}, Visits::Both},
-    {{"textTransform", "textTransform", L"ui.TextSourcePropertiesDialog.89b9adb1ce64", 128}, Visits::Both},
-    {{"horizontalAlignment", "horizontalAlignment", L"ui.0c1f3642a3163b07", 128}, Visits::Both},
-    {{"verticalAlignment", "verticalAlignment", L"ui.d2447d32cdb7b347", 128}, Visits::Both},
-    {{"group", "group", L"ui.TextSourcePropertiesDialog.09a70d48af79", 512}, Visits::DynamicOnly},
-    {{"fixedPoint", "fixedPoint", L"ui.TextSourcePropertiesDialog.a0c160ad81f0", 128}, Visits::DynamicOnly},
-    {{"stretch", "stretch", L"ui.TextSourcePropertiesDialog.67595d1d9ca1", 128}, Visits::DynamicOnly},
-    {{"aspectRatio", "aspectRatio", L"ui.TextSourcePropertiesDialog.6bb23bd263f5", 128}, Visits::DynamicOnly},
-    {{"textType", "textType", L"ui.TextSourcePropertiesDialog.7e7a1782804e", 128}, Visits::TextOnly},
-    {{"textTimerFormat", "textTimerFormat", L"ui.TextSourcePropertiesDialog.fe12a79010c7", 128}, Visits::TextOnly},
-    {{"textTimerCustomFormat", "textTimerCustomFormat", L"ui.TextSourcePropertiesDialog.4f39273cbe86", 1024},
+    {{"fontFamily", "fontFamily", L"text.f81339dabab80de2", 512, L"Arial"}, Visits::Both},
+    {{"fontStyle", "fontStyle", L"ui.781a73fcbbd39758", 128, L"Normal"}, Visits::Both},
+    {{"fontWeight", "fontWeight", L"automation.sourceText.fontWeight", 128, L"Normal"}, Visits::Both},
+    {{"textTransform", "textTransform", L"ui.TextSourcePropertiesDialog.89b9adb1ce64", 128, L"None"}, Visits::Both},
+    {{"horizontalAlignment", "horizontalAlignment", L"ui.0c1f3642a3163b07", 128, L"Left"}, Visits::Both},
+    {{"verticalAlignment", "verticalAlignment", L"ui.d2447d32cdb7b347", 128, L"Top"}, Visits::Both},
+    {{"group", "group", L"ui.TextSourcePropertiesDialog.09a70d48af79", 512, L"Default"}, Visits::DynamicOnly},
+    {{"fixedPoint", "fixedPoint", L"ui.TextSourcePropertiesDialog.a0c160ad81f0", 128, L"TopLeft"}, Visits::DynamicOnly},
+    {{"stretch", "stretch", L"ui.TextSourcePropertiesDialog.67595d1d9ca1", 128, L"Uniform"}, Visits::DynamicOnly},
+    {{"aspectRatio", "aspectRatio", L"ui.TextSourcePropertiesDialog.6bb23bd263f5", 128, L"16:9"}, Visits::DynamicOnly},
+    {{"textType", "textType", L"ui.TextSourcePropertiesDialog.7e7a1782804e", 128, L"Text"}, Visits::TextOnly},
+    {{"textTimerFormat", "textTimerFormat", L"ui.TextSourcePropertiesDialog.fe12a79010c7", 128, L"mm:ss"}, Visits::TextOnly},
+    {{"textTimerCustomFormat", "textTimerCustomFormat", L"ui.TextSourcePropertiesDialog.4f39273cbe86", 1024, L"hh:mm:ss"},
      Visits::TextOnly},
-    {{"textDateTimeFormat", "textDateTimeFormat", L"ui.TextSourcePropertiesDialog.d4c19b8f07ea", 128},
+    {{"textDateTimeFormat", "textDateTimeFormat", L"ui.TextSourcePropertiesDialog.d4c19b8f07ea", 128, L"G"},
      Visits::TextOnly},
-    {{"textDateTimeCustomFormat", "textDateTimeCustomFormat", L"ui.TextSourcePropertiesDialog.d09d300bc53d", 1024},
+    {{"textDateTimeCustomFormat", "textDateTimeCustomFormat", L"ui.TextSourcePropertiesDialog.d09d300bc53d", 1024, L"yyyy-MM-dd HH:mm:ss"},
      Visits::TextOnly},
-    {{"textDateTimeTimeZoneId", "textDateTimeTimeZoneId", L"ui.TextSourcePropertiesDialog.e5d602643fd4", 512},
+    {{"textDateTimeTimeZoneId", "textDateTimeTimeZoneId", L"ui.TextSourcePropertiesDialog.e5d602643fd4", 512, L"Local"},
      Visits::TextOnly},
 }};
 
@@ -114,6 +114,11 @@ std::vector<TextMember> TextSourceMembers(SourceType type)
         if (row.visits != excluded)
         {
             members.push_back(row.member);
+            // A dynamic text source starts without text of its own.
+            if (type == SourceType::DynamicText && std::string_view(row.member.key) == "text")
+            {
+                members.back().initial = {};
+            }
         }
     }
     return members;

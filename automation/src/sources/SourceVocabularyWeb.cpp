@@ -23,14 +23,14 @@ constexpr std::array<SettingMember, 8> kBrowser{{
 }};
 
 constexpr std::array<SettingMember, 12> kLiveChat{{
-    {"width", L"liveChat.properties.width", U, 1, 8192},
-    {"height", L"liveChat.properties.height", U, 1, 8192},
-    {"chat.cardWidth", L"liveChat.properties.cardWidth", U, 16, 8192},
-    {"chat.cardGap", L"liveChat.properties.cardGap", U, 0, 256},
-    {"chat.maximumMessages", L"liveChat.properties.maximumMessages", U, 0, 100},
-    {"chat.lifetimeSeconds", L"liveChat.properties.lifetimeSeconds", U, 0, 3600},
-    {"chat.showFreeMessages", L"liveChat.properties.showFreeMessages", B, 0, 1},
-    {"chat.showPaidMessages", L"liveChat.properties.showPaidMessages", B, 0, 1},
+    {"width", L"liveChat.properties.width", U, 1, 8192, 600},
+    {"height", L"liveChat.properties.height", U, 1, 8192, 1080},
+    {"chat.cardWidth", L"liveChat.properties.cardWidth", U, 16, 8192, 580},
+    {"chat.cardGap", L"liveChat.properties.cardGap", U, 0, 256, 10},
+    {"chat.maximumMessages", L"liveChat.properties.maximumMessages", U, 0, 100, 20},
+    {"chat.lifetimeSeconds", L"liveChat.properties.lifetimeSeconds", U, 0, 3600, 30},
+    {"chat.showFreeMessages", L"liveChat.properties.showFreeMessages", B, 0, 1, 1},
+    {"chat.showPaidMessages", L"liveChat.properties.showPaidMessages", B, 0, 1, 1},
     {"chat.uniqueOnly", L"liveChat.properties.uniqueOnly", B, 0, 1},
     {"chat.unshownOnly", L"liveChat.properties.unshownOnly", B, 0, 1},
     {"chat.pauseUpdates", L"liveChat.properties.pauseUpdates", B, 0, 1},

@@ -347,6 +347,68 @@ typedef struct OrvexAutomationCoreDomainMutationPayload
     const OrvexAutomationChar16* text14;
 } OrvexAutomationCoreDomainMutationPayload;
 
+/* One shortcut binding as the local control binding store takes it. Texts are null
+ * when not given. */
+typedef struct OrvexAutomationLocalControlBindingUpsertArgs
+{
+    uint32_t size; /* 112 */
+    uint32_t reserved0;
+    const OrvexAutomationChar16* bindingId;
+    uint32_t commandId;
+    uint32_t deviceKind; /* 1 keyboard, 2 MIDI, 3 control surface, 4 shuttle, 5 game controller */
+    uint32_t actionKind; /* 1 press, 2 release, 4 continuous input */
+    uint32_t reserved1;
+    const OrvexAutomationChar16* controlId;
+    const OrvexAutomationChar16* displayOrSource;
+    const OrvexAutomationChar16* reserved2;
+    const OrvexAutomationChar16* title;
+    const OrvexAutomationChar16* description;
+    const OrvexAutomationChar16* durationText;
+    uint32_t enabled;
+    uint32_t showInWebController;
+    uint64_t reserved3;
+    const OrvexAutomationChar16* commandParameters; /* a compact JSON object */
+    const OrvexAutomationChar16* collectionScope;   /* null: not given; empty: every collection */
+} OrvexAutomationLocalControlBindingUpsertArgs;
+
+/* Payload kind 34: a shortcut binding created or changed. */
+typedef struct OrvexAutomationShortcutBindingEditPayload
+{
+    uint32_t size;          /* 128 */
+    uint32_t specifiedMask; /* 0x1 enabled given, 0x2 showInWebController given */
+    const OrvexAutomationChar16* collectionId;
+    OrvexAutomationLocalControlBindingUpsertArgs binding;
+} OrvexAutomationShortcutBindingEditPayload;
+
+/* The command arguments of one row of a shortcut template. */
+typedef struct OrvexAutomationLocalControlTemplateConfiguration
+{
+    uint32_t size; /* 16 */
+    uint32_t rowIndex;
+    const OrvexAutomationChar16* parameters; /* a compact JSON object */
+} OrvexAutomationLocalControlTemplateConfiguration;
+
+typedef struct OrvexAutomationLocalControlTemplateApplyArgs
+{
+    uint32_t size; /* 48 */
+    uint32_t reserved0;
+    const OrvexAutomationChar16* templateId;
+    uint32_t replaceExisting;
+    uint32_t reserved1;
+    const OrvexAutomationChar16* collectionId;
+    const OrvexAutomationLocalControlTemplateConfiguration* configurations;
+    uint64_t configurationCount;
+} OrvexAutomationLocalControlTemplateApplyArgs;
+
+/* Payload kind 35: a shortcut template listed, read or applied. */
+typedef struct OrvexAutomationShortcutTemplatePayload
+{
+    uint32_t size; /* 64 */
+    uint32_t offset;
+    const OrvexAutomationChar16* collectionId;
+    OrvexAutomationLocalControlTemplateApplyArgs apply;
+} OrvexAutomationShortcutTemplatePayload;
+
 /* One request of the automation panels, begun with orvex_automation_begin_panel_operation.
  * Only request kinds 7, 11, 17 and 19 carry a payload record, of 112, 48, 64 and 80
  * bytes. */
@@ -380,6 +442,36 @@ typedef struct OrvexAutomationPanelResult
 typedef void (*OrvexAutomationNativeHandler)(void* user, const OrvexAutomationCommandInvocation* invocation,
                                              OrvexAutomationCommandResult* result);
 
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationLocalControlBindingUpsertArgs) == 112,
+                               "OrvexAutomationLocalControlBindingUpsertArgs size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationLocalControlBindingUpsertArgs, commandId) == 16,
+                               "OrvexAutomationLocalControlBindingUpsertArgs.commandId");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationLocalControlBindingUpsertArgs, controlId) == 32,
+                               "OrvexAutomationLocalControlBindingUpsertArgs.controlId");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationLocalControlBindingUpsertArgs, title) == 56,
+                               "OrvexAutomationLocalControlBindingUpsertArgs.title");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationLocalControlBindingUpsertArgs, enabled) == 80,
+                               "OrvexAutomationLocalControlBindingUpsertArgs.enabled");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationLocalControlBindingUpsertArgs, commandParameters) == 96,
+                               "OrvexAutomationLocalControlBindingUpsertArgs.commandParameters");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationLocalControlBindingUpsertArgs, collectionScope) == 104,
+                               "OrvexAutomationLocalControlBindingUpsertArgs.collectionScope");
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationShortcutBindingEditPayload) == 128,
+                               "OrvexAutomationShortcutBindingEditPayload size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationShortcutBindingEditPayload, binding) == 16,
+                               "OrvexAutomationShortcutBindingEditPayload.binding");
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationLocalControlTemplateConfiguration) == 16,
+                               "OrvexAutomationLocalControlTemplateConfiguration size");
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationLocalControlTemplateApplyArgs) == 48,
+                               "OrvexAutomationLocalControlTemplateApplyArgs size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationLocalControlTemplateApplyArgs, collectionId) == 24,
+                               "OrvexAutomationLocalControlTemplateApplyArgs.collectionId");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationLocalControlTemplateApplyArgs, configurationCount) == 40,
+                               "OrvexAutomationLocalControlTemplateApplyArgs.configurationCount");
+ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationShortcutTemplatePayload) == 64,
+                               "OrvexAutomationShortcutTemplatePayload size");
+ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationShortcutTemplatePayload, apply) == 16,
+                               "OrvexAutomationShortcutTemplatePayload.apply");
 ORVEX_AUTOMATION_STATIC_ASSERT(sizeof(OrvexAutomationHandle) == 24, "OrvexAutomationHandle size");
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationHandle, generation) == 8, "OrvexAutomationHandle.generation");
 ORVEX_AUTOMATION_STATIC_ASSERT(offsetof(OrvexAutomationHandle, kind) == 16, "OrvexAutomationHandle.kind");
