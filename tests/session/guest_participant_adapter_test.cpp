@@ -116,10 +116,8 @@ protected:
         environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
         ApplicationSessionTables tables;
         AppendCoreSessionRows(tables);
-        const std::string database = (folder_.Path() / "w.db").string();
         session_ = std::make_unique<ApplicationSession>(
-            std::vector<std::wstring>{L"--orvex-core-db=" + std::wstring(database.begin(), database.end())},
-            std::move(tables));
+            std::vector<std::wstring>{OrvexSessionTest::DatabaseArgument(folder_)}, std::move(tables));
         EXPECT_TRUE(guest_.Start({}).Succeeded());
     }
 

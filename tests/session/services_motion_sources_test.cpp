@@ -9,7 +9,10 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/guest/GuestSession.h"
 #include "runtime/integrations/IntegrationsSession.h"
+#include "runtime/media/providers/SourceIdentityTexts.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/motion/library/MotionTemplateLibraryPaths.h"
 #include "runtime/motion/packages/MotionTemplatePackageWriter.h"
@@ -20,6 +23,7 @@
 #include "runtime/motionsources/MotionGraphicsSourceProviders.h"
 #include "runtime/motionsources/PlatformChatSourceProvider.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionSourceBindings.h"
 #include "tests/motion/support/MotionPackageFixtures.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -32,6 +36,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace
@@ -300,6 +305,67 @@ TEST_F(MotionSourceServices, RunningSourcesReadTheSessionsDataChatCaptionAndGrid
     EXPECT_NE(grid->presets, nullptr);
     EXPECT_NE(grid->sinks, nullptr);
     EXPECT_EQ(grid->captions, session_->LiveCaptionStore().get());
+}
+
+// The guest room adapter the session attaches over its guest session: a camera grid
+// opened through the session's catalog lays out the room's On Screen host input with its
+// camera.
+TEST_F(MotionSourceServices, ACameraGridLaysOutTheGuestRoomThroughTheAdapter)
+{
+    Guest::GuestSession guest;
+    ASSERT_TRUE(guest.Start({}).Succeeded());
+    Guest::GuestRoomRecord room;
+    room.id = L"room";
+    room.name = L"Room";
+    room.roomCode = L"room-code";
+    Guest::GuestHostInputRecord desk;
+    desk.id = L"desk";
+    desk.name = L"Desk";
+    desk.videoFeedMode = L"camera";
+    desk.cameraId = L"usb-1";
+    ASSERT_TRUE(guest.ReplaceConfiguration(collection_, {room}, {}, {desk}, true, true, 100.0).Succeeded());
+
+    Runtime::SourceProviderRuntimeBinding binding;
+    session_->AttachGuestParticipantAdapter(binding, nullptr);
+    EXPECT_EQ(binding.guestParticipantSource, nullptr) << "no guest session, no adapter";
+    session_->AttachGuestParticipantAdapter(binding, &guest);
+    ASSERT_NE(binding.guestParticipantSource, nullptr);
+    binding.videoSink = session_->GraphicsSession()->CreateSourceVideoSink(L"grid", 2);
+    binding.videoSinkFactory = std::make_shared<Runtime::SourceProviderVideoSinkFactory>(session_->GraphicsSession());
+
+    Core::SourceDefinitionRecord source;
+    source.id = L"grid";
+    source.name = L"Grid";
+    source.collection_id = collection_;
+    source.provider_key = L"DynamicCameraGrid";
+    source.source_type_value = static_cast<std::uint32_t>(Core::SourceType::DynamicCameraGrid);
+    P::SourceProviderRuntimeRenderContext context;
+    context.hasLayout = true;
+    context.layoutId = L"main";
+    context.frameId = L"main-out";
+    context.frameRateNumerator = 30;
+    context.frameRateDenominator = 1;
+    P::SourceProviderSessionSnapshot created;
+    P::SourceProviderCatalog& catalog = *session_->SourceProviders();
+    const P::SourceProviderResult opened = catalog.CreateSession(
+        source, {}, binding.videoSink.get(), nullptr, created, context, nullptr, binding.videoSinkFactory.get(),
+        nullptr, nullptr, nullptr, binding.guestParticipantSource.get());
+    ASSERT_TRUE(opened.Succeeded()) << Narrow(opened.message);
+    ASSERT_TRUE(catalog.ActivateSession(L"grid", P::kSourceProviderLiveView).Succeeded());
+
+    const std::optional<Handed> grid = HandedTo(L"grid");
+    ASSERT_TRUE(grid);
+    auto* instance = dynamic_cast<S::MotionGraphicsSourceProviderInstance*>(grid->instance);
+    ASSERT_NE(instance, nullptr);
+    // The slot shows the host input's camera under the id the adapter routes it by.
+    const std::wstring camera = Runtime::GuestHostRawCameraSourceId(L"usb-1");
+    const auto laidOut = [&]
+    {
+        const std::shared_ptr<const M::MotionDesignerRenderSnapshot> snapshot = instance->CurrentSnapshot();
+        return snapshot && snapshot->CameraGridSlots.size() == 1 && snapshot->CameraGridSlots[0].ContentId == camera;
+    };
+    EXPECT_TRUE(Eventually(laidOut));
+    EXPECT_TRUE(catalog.DestroySession(L"grid", std::chrono::seconds(30)).Succeeded());
 }
 
 } // namespace
