@@ -73,6 +73,11 @@ struct OperationsPerformanceSnapshot;
 struct MemoryPolicySnapshot;
 } // namespace Orvex::Native::Runtime::Ops
 
+namespace Orvex::Native::Guest
+{
+class GuestSession;
+}
+
 namespace Orvex::Native::Integrations
 {
 struct IntegrationStatus;
@@ -2561,8 +2566,11 @@ public:
         return platformChatPublicationBlocked;
     }
     // Gives a new provider session's binding the data and chat adapters the session can
-    // serve: data with an integrations session, chat with it and a core session.
+    // serve (data with an integrations session, chat with it and a core session) and the
+    // live caption store.
     void AttachIntegrationAdapters(SourceProviderRuntimeBinding& binding) const;
+    // Gives the binding a guest room adapter over `guest`; nothing without a guest session.
+    void AttachGuestParticipantAdapter(SourceProviderRuntimeBinding& binding, Guest::GuestSession* guest) const;
     void ResetIntegrationsSession() noexcept;
     // The collection to work in: `collectionId` when it names an active collection, the
     // first active collection for an empty id; empty without a match or a core session.

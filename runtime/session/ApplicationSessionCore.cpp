@@ -12,6 +12,7 @@
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ClipDurationResolver.h"
 #include "runtime/session/CoreSettingReaders.h"
+#include "runtime/session/SceneEditDomainProjection.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <cerrno>
@@ -174,6 +175,10 @@ void ApplicationSession::StartCoreSession(StartupContext& context)
             return std::pair<std::uint32_t, std::uint32_t>{0, 0};
         },
         MakeClipDurationResolver());
+    // Scene editing shows the templates of dynamic media sources as the render does; the
+    // motion session starts later and is read when an edit projects.
+    coreSession->SetSceneEditDomainProjection([this](Core::DomainSnapshot& domain)
+                                              { return ProjectSceneEditDomainTemplates(domain, motionSession.get()); });
 
     Core::CoreResult opened;
     const std::wstring* named = nullptr;

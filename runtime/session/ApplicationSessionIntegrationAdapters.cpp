@@ -1,5 +1,6 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/SourceProviderDataSource.h"
+#include "runtime/session/SourceProviderGuestParticipantSource.h"
 #include "runtime/session/SourceProviderPlatformChatSource.h"
 
 namespace Orvex::Native::Runtime
@@ -7,6 +8,7 @@ namespace Orvex::Native::Runtime
 
 void ApplicationSession::AttachIntegrationAdapters(SourceProviderRuntimeBinding& binding) const
 {
+    binding.liveCaptionSource = liveCaptionStore;
     if (!integrationsSession)
     {
         return;
@@ -14,9 +16,20 @@ void ApplicationSession::AttachIntegrationAdapters(SourceProviderRuntimeBinding&
     binding.dataSource = std::make_shared<SourceProviderDataSource>(integrationsSession.get());
     if (coreSession)
     {
-        binding.platformChatSource =
-            std::make_shared<SourceProviderPlatformChatSource>(integrationsSession.get(), platformChatPublicationBlocked);
+        binding.platformChatSource = std::make_shared<SourceProviderPlatformChatSource>(integrationsSession.get(),
+                                                                                        platformChatPublicationBlocked);
     }
+}
+
+void ApplicationSession::AttachGuestParticipantAdapter(SourceProviderRuntimeBinding& binding,
+                                                       Guest::GuestSession* guest) const
+{
+    if (guest == nullptr)
+    {
+        return;
+    }
+    binding.guestParticipantSource = std::make_shared<SourceProviderGuestParticipantSource>(
+        guest, coreSession.get(), graphicsSession.get(), &sharedGuestInfoGraphic);
 }
 
 } // namespace Orvex::Native::Runtime

@@ -11,6 +11,7 @@
 #include "runtime/integrations/IntegrationsSession.h"
 #include "runtime/integrations/PlatformChatAutomaticSettings.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/IntegrationSecretStoreAdapter.h"
 #include "runtime/session/PlatformChatTemporaryStoreAdapter.h"
@@ -156,6 +157,22 @@ void ApplicationSession::StartIntegrationsSession(StartupContext& context)
     config.secretStore = std::make_shared<IntegrationSecretStoreAdapter>(coreSession.get());
     config.temporaryChatStore = std::make_shared<PlatformChatTemporaryStoreAdapter>();
     config.automaticChatAdvance = [this] { AdvanceAutomaticPlatformChat(); };
+    // Trigger rules watch for new chat messages. The observer only queues the events for
+    // the trigger scheduler, so it is safe under the integrations lock this runs in.
+    config.platformChatMessageAdded = [observer = committedStateObserver](bool paid)
+    {
+        try
+        {
+            observer->ObserveApplicationEvent(L"chat.message");
+            if (paid)
+            {
+                observer->ObserveApplicationEvent(L"chat.paid");
+            }
+        }
+        catch (...)
+        {
+        }
+    };
     RuntimeResult read = coreSession ? RuntimeOk() : MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
     if (read.Succeeded())
     {

@@ -258,7 +258,7 @@ RuntimeResult ApplicationSession::OpenMediaPreviewSource(const std::wstring& pre
     const Providers::SourceProviderResult started = catalog.CreateSession(
         source, providerSettings, binding.videoSink.get(), binding.audioSink.get(), created, binding.renderContext,
         binding.videoFrameSource.get(), binding.videoSinkFactory.get(), binding.dataSource.get(),
-        binding.platformChatSource.get());
+        binding.platformChatSource.get(), binding.liveCaptionSource.get(), binding.guestParticipantSource.get());
     if (started.Failed())
     {
         Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Error, L"MediaPreview", started.message);

@@ -7,6 +7,8 @@
 
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/media/providers/SourceProvider.h"
+#include "runtime/media/providers/SourceProviderGuestServices.h"
+#include "runtime/media/providers/SourceProviderLiveCaptionStore.h"
 #include "runtime/media/providers/SourceProviderRenderContext.h"
 #include "runtime/media/providers/SourceProviderResult.h"
 #include "runtime/session/SourceDemand.h"
@@ -54,8 +56,8 @@ struct SourceProviderRuntimeBinding
     // Adapters whose services join later are held untyped until then.
     std::shared_ptr<void> audioMeterSource;
     std::shared_ptr<Providers::ISourceProviderVideoFrameSource> videoFrameSource;
-    std::shared_ptr<void> guestParticipantSource;
-    std::shared_ptr<void> liveCaptionSource;
+    std::shared_ptr<Providers::ISourceProviderGuestParticipantSource> guestParticipantSource;
+    std::shared_ptr<const Providers::ISourceProviderLiveCaptionSource> liveCaptionSource;
     std::shared_ptr<Providers::ISourceProviderDataSource> dataSource;
     std::shared_ptr<Providers::ISourceProviderPlatformChatSource> platformChatSource;
     // Destruction removes the audio graph input even without an audio sink.

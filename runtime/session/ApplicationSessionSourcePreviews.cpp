@@ -248,7 +248,7 @@ RuntimeResult ApplicationSession::EnsureSourceProviderPreviewRuntimeBindingNoRef
         Providers::SourceProviderResult result = sourceProviderCatalog->CreateSession(
             source, settings, binding.videoSink.get(), binding.audioSink.get(), created, context,
             binding.videoFrameSource.get(), binding.videoSinkFactory.get(), binding.dataSource.get(),
-            binding.platformChatSource.get());
+            binding.platformChatSource.get(), binding.liveCaptionSource.get(), binding.guestParticipantSource.get());
         if (result.Succeeded())
         {
             result = sourceProviderCatalog->ActivateSession(id, Providers::kSourceProviderLiveView);

@@ -693,7 +693,8 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
             const Providers::SourceProviderResult creation = sourceProviderCatalog->CreateSession(
                 *source, Providers::ToProviderSettings(source->settings), binding.videoSink.get(),
                 binding.audioSink.get(), created, context, binding.videoFrameSource.get(),
-                binding.videoSinkFactory.get(), binding.dataSource.get(), binding.platformChatSource.get());
+                binding.videoSinkFactory.get(), binding.dataSource.get(), binding.platformChatSource.get(),
+                binding.liveCaptionSource.get(), binding.guestParticipantSource.get());
             if (creation.Failed() && creation.code == 3)
             {
                 return SourceProviderResultToRuntime(creation);

@@ -258,7 +258,9 @@ SourceProviderResult SourceProviderCatalog::CreateSession(
     Av::IRuntimeVideoSink* videoSink, Av::IRuntimeAudioSink* audioSink, SourceProviderSessionSnapshot& outSnapshot,
     SourceProviderRuntimeRenderContext renderContext, ISourceProviderVideoFrameSource* videoFrameSource,
     ISourceProviderVideoSinkFactory* videoSinkFactory, const ISourceProviderDataSource* dataSource,
-    const ISourceProviderPlatformChatSource* platformChatSource)
+    const ISourceProviderPlatformChatSource* platformChatSource,
+    const ISourceProviderLiveCaptionSource* liveCaptionSource,
+    ISourceProviderGuestParticipantSource* guestParticipantSource)
 {
     if (source.id.empty() || source.provider_key.empty())
     {
@@ -304,6 +306,8 @@ SourceProviderResult SourceProviderCatalog::CreateSession(
     context.videoSinkFactory = videoSinkFactory;
     context.dataSource = dataSource;
     context.platformChatSource = platformChatSource;
+    context.liveCaptionSource = liveCaptionSource;
+    context.guestParticipantSource = guestParticipantSource;
     {
         std::lock_guard lock(mutex_);
         context.secretResolver = secretResolver_;

@@ -71,7 +71,9 @@ public:
                                        ISourceProviderVideoFrameSource* videoFrameSource = nullptr,
                                        ISourceProviderVideoSinkFactory* videoSinkFactory = nullptr,
                                        const ISourceProviderDataSource* dataSource = nullptr,
-                                       const ISourceProviderPlatformChatSource* platformChatSource = nullptr);
+                                       const ISourceProviderPlatformChatSource* platformChatSource = nullptr,
+                                       const ISourceProviderLiveCaptionSource* liveCaptionSource = nullptr,
+                                       ISourceProviderGuestParticipantSource* guestParticipantSource = nullptr);
     SourceProviderResult ValidateSettings(const Core::SourceDefinitionRecord& source,
                                           const SourceProviderSettings& settings,
                                           SourceProviderRuntimeRenderContext renderContext = {});

@@ -1,0 +1,303 @@
+// The guest room adapter a camera grid reads: the shown On Screen cards in card order
+// and what each card carries, the guest transition settings read from the core session,
+// and the participant sinks it keeps alive while the guest session borrows them.
+
+#include "runtime/av/RuntimeVideoSink.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/guest/GuestSession.h"
+#include "runtime/media/providers/SourceIdentityTexts.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/SourceProviderGuestParticipantSource.h"
+#include "tests/session/support/session_test_support.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Orvex::Native;
+using namespace Orvex::Native::Runtime;
+using Guest::GuestParticipantStage;
+
+namespace
+{
+
+Guest::GuestParticipantRecord Participant(std::wstring room, std::wstring id, GuestParticipantStage stage,
+                                          std::int64_t order = 0)
+{
+    Guest::GuestParticipantRecord record;
+    record.name = L"Guest " + id;
+    record.roomId = std::move(room);
+    record.id = std::move(id);
+    record.stage = stage;
+    record.displayOrder = order;
+    return record;
+}
+
+Guest::GuestHostInputRecord HostInput(std::wstring id, std::wstring mode, std::int64_t order = 0)
+{
+    Guest::GuestHostInputRecord record;
+    record.name = L"Input " + id;
+    record.id = std::move(id);
+    record.videoFeedMode = std::move(mode);
+    record.displayOrder = order;
+    return record;
+}
+
+Guest::GuestRoomRecord Room(std::wstring id, bool active)
+{
+    Guest::GuestRoomRecord room;
+    room.id = id;
+    room.name = id;
+    room.roomCode = L"code-" + id;
+    room.active = active;
+    return room;
+}
+
+std::vector<std::wstring> CardIds(const Guest::GuestSnapshot& snapshot)
+{
+    std::vector<std::wstring> ids;
+    for (const Guest::GuestCardIndex& card : GuestOnScreenCardOrder(snapshot))
+    {
+        ids.push_back(card.kind == 2 ? L"host:" + snapshot.hostInputs[card.index].id
+                                     : snapshot.participants[card.index].id);
+    }
+    return ids;
+}
+
+TEST(GuestParticipantAdapter, TheShownCardsLeaveOutTheCoordinatorOtherRoomsAndUnspotlightedCards)
+{
+    Guest::GuestSnapshot snapshot;
+    snapshot.rooms = {Room(L"live", true), Room(L"idle", false)};
+    snapshot.hostInputs = {HostInput(L"desk", L"camera", 1)};
+    snapshot.participants = {Participant(L"live", L"ann", GuestParticipantStage::OnScreen, 0),
+                             Participant(L"live", L"bob", GuestParticipantStage::OnScreen, 2),
+                             Participant(L"live", L"coordinator", GuestParticipantStage::OnScreen, 3),
+                             Participant(L"idle", L"elsewhere", GuestParticipantStage::OnScreen, 4),
+                             Participant(L"live", L"waiting", GuestParticipantStage::Backstage, 5)};
+    for (Guest::GuestParticipantRecord& participant : snapshot.participants)
+    {
+        participant.connected = true;
+    }
+    snapshot.participants[2].coordinator = true;
+    EXPECT_EQ(CardIds(snapshot), (std::vector<std::wstring>{L"ann", L"host:desk", L"bob"}));
+
+    // Once a card is spotlighted only spotlighted cards are shown; a spotlighted guest of
+    // a room that is not active still is not.
+    snapshot.spotlightInUse = true;
+    snapshot.participants[1].spotlighted = true;
+    snapshot.participants[3].spotlighted = true;
+    EXPECT_EQ(CardIds(snapshot), (std::vector<std::wstring>{L"bob"}));
+    snapshot.hostInputs[0].spotlighted = true;
+    EXPECT_EQ(CardIds(snapshot), (std::vector<std::wstring>{L"host:desk", L"bob"}));
+}
+
+TEST(GuestParticipantAdapter, AHostFeedIdNeedsAKindAndALayout)
+{
+    EXPECT_TRUE(DynamicCameraGridHostFeedSourceId(L" ", L"", L"layout").empty());
+    EXPECT_TRUE(DynamicCameraGridHostFeedSourceId(L"program", L"", L"  ").empty());
+    const std::wstring program = DynamicCameraGridHostFeedSourceId(L" Program ", L"", L"layout-1");
+    EXPECT_EQ(program, DynamicCameraGridHostFeedSourceId(L"program", L"", L"layout-1"));
+    EXPECT_NE(program, DynamicCameraGridHostFeedSourceId(L"program", L"", L"layout-2"));
+    EXPECT_NE(program, DynamicCameraGridHostFeedSourceId(L"preview", L"", L"layout-1"));
+    EXPECT_NE(DynamicCameraGridHostFeedSourceId(L"return_scene", L"a", L"layout-1"),
+              DynamicCameraGridHostFeedSourceId(L"return_scene", L"b", L"layout-1"));
+}
+
+class GuestParticipantAdapterSession : public testing::Test
+{
+protected:
+    GuestParticipantAdapterSession()
+    {
+        environment_.Set("HOME", folder_.Path().string());
+        environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
+        ApplicationSessionTables tables;
+        AppendCoreSessionRows(tables);
+        session_ = std::make_unique<ApplicationSession>(
+            std::vector<std::wstring>{OrvexSessionTest::DatabaseArgument(folder_)}, std::move(tables));
+        EXPECT_TRUE(guest_.Start({}).Succeeded());
+    }
+
+    Core::CoreSession& CoreOf() { return *session_->CoreSession(); }
+
+    SourceProviderGuestParticipantSource Adapter()
+    {
+        return SourceProviderGuestParticipantSource(&guest_, session_->CoreSession(), nullptr, nullptr);
+    }
+
+    Orvex::Tests::TemporaryFolder folder_;
+    Orvex::Tests::ScopedEnvironment environment_;
+    OrvexSessionTest::ScopedCapture capture_;
+    std::unique_ptr<ApplicationSession> session_;
+    Guest::GuestSession guest_;
+};
+
+TEST_F(GuestParticipantAdapterSession, HostInputsCarryTheirNameAndThePictureRouteOfTheirFeedMode)
+{
+    Guest::GuestHostInputRecord camera = HostInput(L"cam", L"camera", 0);
+    camera.cameraId = L" usb-1 ";
+    camera.name = L"Desk";
+    camera.headline = L"Presenter";
+    Guest::GuestHostInputRecord blankCamera = HostInput(L"blank", L"camera", 1);
+    blankCamera.cameraId = L"   ";
+    Guest::GuestHostInputRecord program = HostInput(L"prog", L"program", 2);
+    Guest::GuestHostInputRecord none = HostInput(L"none", L"none", 3);
+    Guest::GuestHostInputRecord off = HostInput(L"off", L"camera", 4);
+    off.cameraId = L"usb-2";
+    off.videoEnabled = false;
+    ASSERT_TRUE(guest_
+                    .ReplaceConfiguration(L"c", {Room(L"r", false)}, {}, {camera, blankCamera, program, none, off},
+                                          true, true, 100.0)
+                    .Succeeded());
+
+    const SourceProviderGuestParticipantSource adapter = Adapter();
+    EXPECT_TRUE(adapter.ListOnScreenInputs(L"grid", L"layout-1", 0, std::nullopt).empty());
+    const auto inputs = adapter.ListOnScreenInputs(L"grid", L"layout-1", 12, std::nullopt);
+    ASSERT_EQ(inputs.size(), 5u);
+    struct Expected
+    {
+        const wchar_t* id;
+        const wchar_t* name;
+        std::wstring video;
+        bool cameraEnabled;
+    };
+    const std::vector<Expected> expected = {
+        {L"cam", L"Desk", Orvex::Native::Runtime::GuestHostRawCameraSourceId(L"usb-1"), true},
+        {L"blank", L"Input blank", L"", true},
+        {L"prog", L"Input prog", DynamicCameraGridHostFeedSourceId(L"program", L"", L"layout-1"), true},
+        {L"none", L"Input none", L"", false},
+        {L"off", L"Input off", L"", false},
+    };
+    for (std::size_t index = 0; index < expected.size(); ++index)
+    {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(inputs[index].kind, 1);
+        EXPECT_EQ(inputs[index].id, expected[index].id);
+        EXPECT_EQ(inputs[index].displayName, expected[index].name);
+        EXPECT_EQ(inputs[index].videoSourceId, expected[index].video);
+        EXPECT_EQ(inputs[index].cameraEnabled, expected[index].cameraEnabled);
+        EXPECT_TRUE(inputs[index].mediaRoutable);
+        EXPECT_TRUE(inputs[index].participantId.empty());
+        EXPECT_FALSE(inputs[index].videoFlowing);
+    }
+    EXPECT_EQ(inputs[0].title, L"Presenter");
+    EXPECT_FALSE(inputs[2].videoSourceId.empty());
+    // Without a layout key a program feed has no picture route.
+    EXPECT_TRUE(adapter.ListOnScreenInputs(L"grid", L" ", 12, std::nullopt)[2].videoSourceId.empty());
+    EXPECT_EQ(adapter.ListOnScreenInputs(L"grid", L"layout-1", 2, std::nullopt).size(), 2u);
+}
+
+TEST_F(GuestParticipantAdapterSession, ASpotlightTargetGivesOnlyItsOnScreenCard)
+{
+    Guest::GuestParticipantRecord named = Participant(L"r", L"p-1", GuestParticipantStage::OnScreen);
+    named.name = L"Ann";
+    named.headline = L"Guest";
+    const Guest::GuestParticipantRecord backstage = Participant(L"r", L"p-2", GuestParticipantStage::Backstage);
+    ASSERT_TRUE(guest_
+                    .ReplaceConfiguration(L"c", {Room(L"r", false)}, {named, backstage}, {HostInput(L"h", L"camera")},
+                                          true, true, 100.0)
+                    .Succeeded());
+    const SourceProviderGuestParticipantSource adapter = Adapter();
+
+    const auto spotlighted =
+        adapter.ListOnScreenInputs(L"grid", L"layout", 12, Guest::GuestSpotlightTarget{1, L"r", L"p-1"});
+    ASSERT_EQ(spotlighted.size(), 1u);
+    EXPECT_EQ(spotlighted[0].kind, 2);
+    EXPECT_EQ(spotlighted[0].participantId, L"p-1");
+    EXPECT_EQ(spotlighted[0].displayName, L"Ann");
+    EXPECT_EQ(spotlighted[0].title, L"Guest");
+    // A guest whose peer is not connected has no picture route and is not routable.
+    EXPECT_TRUE(spotlighted[0].videoSourceId.empty());
+    EXPECT_FALSE(spotlighted[0].mediaRoutable);
+
+    EXPECT_TRUE(
+        adapter.ListOnScreenInputs(L"grid", L"layout", 12, Guest::GuestSpotlightTarget{1, L"r", L"p-2"}).empty());
+    EXPECT_TRUE(
+        adapter.ListOnScreenInputs(L"grid", L"layout", 12, Guest::GuestSpotlightTarget{1, L"x", L"p-1"}).empty());
+    const auto host = adapter.ListOnScreenInputs(L"grid", L"layout", 12, Guest::GuestSpotlightTarget{2, L"", L"h"});
+    ASSERT_EQ(host.size(), 1u);
+    EXPECT_EQ(host[0].id, L"h");
+    // Without a target an unconnected guest has no card at all.
+    EXPECT_EQ(adapter.ListOnScreenInputs(L"grid", L"layout", 12, std::nullopt).size(), 1u);
+}
+
+TEST_F(GuestParticipantAdapterSession, TransitionSettingsComeFromTheCoreSessionTrimmed)
+{
+    const SourceProviderGuestParticipantSource adapter = Adapter();
+    Providers::SourceProviderGuestTransitionSettings settings = adapter.TransitionSettings();
+    EXPECT_EQ(settings.enter.durationMilliseconds, 300u);
+    EXPECT_TRUE(settings.enter.transitionId.empty());
+
+    ASSERT_TRUE(
+        CoreOf().SetSettingValue(L"guest.transition.in.id", Core::SettingValue::Text(L"  slide  ")).Succeeded());
+    ASSERT_TRUE(CoreOf().SetSettingValue(L"guest.transition.out.id", Core::SettingValue::Text(L"   ")).Succeeded());
+    ASSERT_TRUE(CoreOf()
+                    .SetSettingValue(L"guest.transition.in.durationMilliseconds", Core::SettingValue::Int64(600000))
+                    .Succeeded());
+    ASSERT_TRUE(CoreOf()
+                    .SetSettingValue(L"guest.transition.out.durationMilliseconds", Core::SettingValue::Int64(0))
+                    .Succeeded());
+    ASSERT_TRUE(CoreOf()
+                    .SetSettingValue(L"guest.transition.shift.durationMilliseconds", Core::SettingValue::Int64(450))
+                    .Succeeded());
+    settings = adapter.TransitionSettings();
+    EXPECT_EQ(settings.enter.transitionId, L"slide");
+    EXPECT_EQ(settings.enter.durationMilliseconds, 600000u);
+    EXPECT_TRUE(settings.exit.transitionId.empty());
+    EXPECT_EQ(settings.exit.durationMilliseconds, 0u);
+    EXPECT_EQ(settings.shift.durationMilliseconds, 450u);
+
+    const SourceProviderGuestParticipantSource withoutCore(&guest_, nullptr, nullptr, nullptr);
+    EXPECT_EQ(withoutCore.TransitionSettings().enter.durationMilliseconds, 300u);
+    EXPECT_FALSE(withoutCore.GuestInfoPresentation().active);
+    EXPECT_EQ(withoutCore.SharedGuestInfoGraphic(), nullptr);
+}
+
+// A sink that takes nothing: the test watches only its lifetime.
+class IdleSink final : public Av::IRuntimeVideoSink
+{
+public:
+    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&,
+                                                const Core::MediaFrameOrigin*) override
+    {
+        return ORVEX_RUNTIME_QUEUE_CLOSED;
+    }
+    OrvexRuntimeQueueAdmission SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&,
+                                                     const Core::MediaFrameOrigin*, std::shared_ptr<void>,
+                                                     std::shared_ptr<const Av::VideoFrameLayout>) override
+    {
+        return ORVEX_RUNTIME_QUEUE_CLOSED;
+    }
+    OrvexRuntimeQueueAdmission SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&,
+                                                             const Core::MediaFrameOrigin*, const Av::GpuFrameRegion&,
+                                                             std::shared_ptr<const Av::VideoFrameLayout>) override
+    {
+        return ORVEX_RUNTIME_QUEUE_CLOSED;
+    }
+};
+
+TEST_F(GuestParticipantAdapterSession, RegisteredSinksStayAliveUntilTheirOwnerIsUnregistered)
+{
+    auto first = std::make_shared<IdleSink>();
+    auto second = std::make_shared<IdleSink>();
+    const std::weak_ptr<IdleSink> firstAlive = first;
+    const std::weak_ptr<IdleSink> secondAlive = second;
+    {
+        SourceProviderGuestParticipantSource adapter = Adapter();
+        adapter.RegisterParticipantVideoSink(L"grid-a", L"p-1", L"grid-a:guest-grid-video:p-1", std::move(first));
+        adapter.RegisterParticipantVideoSink(L"grid-b", L"p-1", L"grid-b:guest-grid-video:p-1", std::move(second));
+        adapter.RegisterParticipantVideoSink(L"grid-a", L"", L"ignored", std::make_shared<IdleSink>());
+        EXPECT_FALSE(firstAlive.expired());
+        adapter.UnregisterParticipantVideoSinks(L"unknown");
+        adapter.UnregisterParticipantVideoSinks(L"grid-a");
+        EXPECT_TRUE(firstAlive.expired());
+        EXPECT_FALSE(secondAlive.expired());
+    }
+    // The guest session borrows the sinks: destroying the adapter takes the rest back.
+    EXPECT_TRUE(secondAlive.expired());
+}
+
+} // namespace
