@@ -10,7 +10,10 @@
 #include "runtime/integrations/IntegrationTypes.h"
 #include "runtime/integrations/IntegrationsSession.h"
 #include "runtime/integrations/PlatformChatAutomaticSettings.h"
+#include "runtime/integrations/chat/PlatformChatRecords.h"
+#include "runtime/integrations/metrics/LiveBroadcastMetrics.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionPlatformChatLayouts.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/IntegrationSecretStoreAdapter.h"
 #include "runtime/session/PlatformChatTemporaryStoreAdapter.h"
@@ -28,6 +31,8 @@ namespace
 
 constexpr std::uint32_t kIntegrationsStartupOrder = 16;
 constexpr std::uint32_t kIntegrationsTimingMarkOrder = 17;
+// After the motion session, whose image cache the resolver reads.
+constexpr std::uint32_t kPlatformChatImagesStartupOrder = 20;
 constexpr std::uint32_t kIntegrationsShutdownOrder = 21;
 constexpr std::size_t kMaxAutomaticChatFilterJsonBytes = 2097152;
 constexpr std::wstring_view kCollectionUnavailableKey = L"dataSources.collection.unavailable";
@@ -156,6 +161,10 @@ void ApplicationSession::StartIntegrationsSession(StartupContext& context)
     config.secretStore = std::make_shared<IntegrationSecretStoreAdapter>(coreSession.get());
     config.temporaryChatStore = std::make_shared<PlatformChatTemporaryStoreAdapter>();
     config.automaticChatAdvance = [this] { AdvanceAutomaticPlatformChat(); };
+    config.liveMetricsSources = [this] { return LiveAccountBroadcasts(*this); };
+    config.accessTokenRefresher = [this](const Integrations::PlatformChatSourceConfig& source, std::wstring& token) {
+        return RefreshPlatformChatAccessToken(*this, source, token);
+    };
     RuntimeResult read = coreSession ? RuntimeOk() : MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
     if (read.Succeeded())
     {
@@ -207,6 +216,21 @@ void AppendIntegrationsSessionRows(ApplicationSessionTables& tables)
     tables.startup.push_back(std::move(stage));
     tables.startup.push_back(
         StartupTimingMark(kIntegrationsTimingMarkOrder, L"Output, replay, guest and integrations"));
+
+    StartupStage images;
+    images.order = kPlatformChatImagesStartupOrder;
+    images.name = L"Platform chat images";
+    images.requiredAreas = {StartupArea::Integrations};
+    images.onException = StartupFailurePolicy::Swallow;
+    images.run = [](StartupContext& context) {
+        ApplicationSession& session = context.Session();
+        if (Integrations::IntegrationsSession* integrations = session.IntegrationsSession())
+        {
+            integrations->SetPlatformChatProfileImageResolver(
+                [&session](const std::wstring& url) { return ResolvePlatformChatProfileImage(session, url); });
+        }
+    };
+    tables.startup.push_back(std::move(images));
 
     ShutdownStep shutdown;
     shutdown.order = kIntegrationsShutdownOrder;

@@ -1,0 +1,348 @@
+// Which broadcasts the platform chat and the live metrics follow in a started runtime:
+// a Twitch account signed in against the loopback broker, its output profile on the
+// active layout streaming to a local nginx, the chat source of that output handed to
+// the integrations session, the live output polled on a fake Helix API with a token the
+// session renews through the broker, and the figures copied for the host with their
+// browser links; and the token refresher on its own.
+
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/integrations/IntegrationsSession.h"
+#include "runtime/integrations/chat/PlatformChatHistory.h"
+#include "runtime/integrations/chat/PlatformChatRecords.h"
+#include "runtime/integrations/metrics/LiveBroadcastMetrics.h"
+#include "runtime/output/OutputCoordinator.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionPlatformChatLayouts.h"
+#include "tests/integrations/integrations_session_fixture.h"
+#include "tests/session/support/session_test_support.h"
+#include "tests/support/BrokerFixture.h"
+#include "tests/support/LoopbackPort.h"
+#include "tests/support/NginxRtmp.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+namespace Core = Orvex::Native::Core;
+namespace Integrations = Orvex::Native::Integrations;
+namespace Output = Orvex::Native::Output;
+namespace Rig = Orvex::Native::Core::Security::Testing;
+namespace TestNet = Orvex::Tests::Network;
+using namespace Orvex::Native::Runtime;
+using namespace OrvexSessionTest;
+
+constexpr char kTwitchSignIn[] =
+    R"({"access_token":"tok-ACCESS-1","refresh_token":"tok-REFRESH-1","scope":"channel:read:stream_key",)"
+    R"("expires_in":3600,"accountId":"tw-1","accountHandle":"streamer","displayName":"Streamer"})";
+constexpr char kRenewed[] = R"({"access_token":"tok-ACCESS-2","expires_in":3600})";
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+class PlatformChatOpenLayouts : public Rig::BrokerSuite
+{
+protected:
+    void SetUp() override
+    {
+        BrokerSuite::SetUp();
+        AnswerWith([this](const TestNet::RecordedRequest& request) { return Route(request); });
+        Core::Security::BroadcastServicesConfig services = Services();
+        services.twitchHelixBase = L"https://127.0.0.1:" + std::to_wstring(broker_->Port()) + L"/twitch";
+        helix = std::make_unique<Rig::ScopedServicesConfig>(services);
+        environment.Set("HOME", folder.Path().string());
+        environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
+
+        ApplicationSessionTables tables = CoreAndGraphicsRows();
+        AppendAudioSessionRows(tables);
+        AppendOutputSessionRows(tables);
+        AppendIntegrationsSessionRows(tables);
+        session = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder)}, tables);
+        ASSERT_NE(session->OutputCoordinator(), nullptr) << Narrow(session->Outcome().outputStartupMessage);
+        ASSERT_NE(session->IntegrationsSession(), nullptr);
+        Core::CoreSession& core = *session->CoreSession();
+        ASSERT_TRUE(CompleteShowSetup(core));
+        layout = core.AcquireDomainState()->layouts.front();
+        Core::SettingSnapshot confirmation;
+        confirmation.key = L"output.confirmation.broadcast.enabled";
+        confirmation.value = Core::SettingValue::Boolean(false);
+        ASSERT_TRUE(session->SetCoreSettings({confirmation}, layout.collection_id).Succeeded());
+
+        Reply("/api/desktopOAuthComplete", "", 200, kTwitchSignIn);
+        Reply("/api/desktopBroadcastAccountResolve", "\"operation\":\"identity\"", 200,
+              R"({"accountId":"tw-1","displayName":"Streamer"})");
+        const RuntimeResult connected =
+            session->ConnectCoreBroadcastAccount(L"TwitchAccount", L"", accountId, [] { return false; });
+        ASSERT_TRUE(connected.Succeeded()) << Narrow(connected.message);
+
+        Core::OutputProfileRecord profile;
+        profile.collection_id = layout.collection_id;
+        profile.name = L"Twitch show";
+        profile.destination_name = L"Twitch destination";
+        profile.kind = static_cast<std::int32_t>(Core::OutputProfileKind::Broadcast);
+        profile.broadcast_provider_subtype = L"TwitchAccount";
+        profile.broadcast_account_id = accountId;
+        Core::OutputProfileRecord saved;
+        const Core::CoreResult upserted = core.UpsertOutputProfile(profile, L"", saved, false, true);
+        ASSERT_TRUE(upserted.Succeeded()) << Narrow(upserted.message);
+        profileId = saved.id;
+        sessionId = layout.id + L"|" + profileId;
+        ASSERT_TRUE(core.SetLayoutDestinationProfiles(layout.id, {profileId}, Core::LayoutDestinationChange::Replace,
+                                                      layout.collection_id)
+                        .Succeeded());
+        ASSERT_TRUE(session->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+    }
+    void TearDown() override
+    {
+        if (session)
+        {
+            session->BeginDestroy();
+            session.reset();
+        }
+        nginx.reset();
+        helix.reset();
+        if (broker_)
+        {
+            BrokerSuite::TearDown();
+        }
+    }
+
+    // The latest route whose target and body contain the given texts answers.
+    void Reply(std::string target, std::string body, unsigned status, std::string answer)
+    {
+        std::lock_guard lock(routeMutex);
+        routes.insert(routes.begin(), {std::move(target), std::move(body), status, std::move(answer)});
+    }
+    TestNet::CannedResponse Route(const TestNet::RecordedRequest& request)
+    {
+        if (request.target.starts_with("/twitch/helix/streams"))
+        {
+            // Only the renewed token is still accepted.
+            const std::vector<std::string> authorization = request.Values("Authorization");
+            if (authorization.empty() || authorization.front() != "Bearer tok-ACCESS-2")
+            {
+                return TestNet::CannedResponse{401, {}, R"({"error":"Unauthorized","status":401})"};
+            }
+            return TestNet::CannedResponse{
+                200, {}, R"({"data":[{"user_id":"tw-1","type":"live","viewer_count":31}]})"};
+        }
+        std::lock_guard lock(routeMutex);
+        for (const RouteEntry& route : routes)
+        {
+            if (request.target.find(route.target) != std::string::npos &&
+                request.body.find(route.body) != std::string::npos)
+            {
+                TestNet::CannedResponse response{route.status, {}, route.answer};
+                response.headers.emplace_back("Content-Type", "application/json");
+                return response;
+            }
+        }
+        return TestNet::CannedResponse{404, {}, R"({"error":"not-routed"})"};
+    }
+    std::size_t RequestsTo(const std::string& target) const
+    {
+        std::size_t count = 0;
+        for (const TestNet::RecordedRequest& request : Requests())
+        {
+            count += request.target.starts_with(target) ? 1 : 0;
+        }
+        return count;
+    }
+
+    Integrations::PlatformChatSourceConfig TwitchSource() const
+    {
+        Integrations::PlatformChatSourceConfig source;
+        source.layoutId = layout.id;
+        source.outputProfileId = profileId;
+        source.accountSubtype = L"TwitchAccount";
+        source.providerAccountId = L"tw-1";
+        source.kind = Integrations::PlatformChatProviderKind::Twitch;
+        return source;
+    }
+
+    std::map<std::wstring, Integrations::PlatformChatSourceConfig> ChatSources()
+    {
+        std::map<std::wstring, Integrations::PlatformChatSourceConfig> sources;
+        Integrations::IntegrationsSessionTestAccess::WithPlatformChat(
+            *session->IntegrationsSession(), [&](Integrations::PlatformChatState& state) {
+                for (const auto& [id, runtime] : state.platformChatSources)
+                {
+                    sources.emplace(id, runtime.config);
+                }
+            });
+        return sources;
+    }
+
+    bool OutputIs(Output::OutputSessionState wanted)
+    {
+        for (const Output::OutputSessionSnapshot& snapshot : session->OutputCoordinator()->ReadStates())
+        {
+            if (snapshot.sessionId == sessionId)
+            {
+                return snapshot.state == wanted;
+            }
+        }
+        return false;
+    }
+
+    struct RouteEntry
+    {
+        std::string target;
+        std::string body;
+        unsigned status = 200;
+        std::string answer;
+    };
+    Rig::FakeBrowser browser;
+    Orvex::Tests::TemporaryFolder folder;
+    Orvex::Tests::ScopedEnvironment environment;
+    ScopedCapture capture;
+    std::unique_ptr<Rig::ScopedServicesConfig> helix;
+    std::unique_ptr<Orvex::Tests::NginxRtmp> nginx;
+    std::unique_ptr<ApplicationSession> session;
+    Core::LayoutRecord layout;
+    std::wstring accountId;
+    std::wstring profileId;
+    std::wstring sessionId;
+    std::mutex routeMutex;
+    std::vector<RouteEntry> routes;
+};
+
+TEST_F(PlatformChatOpenLayouts, TheTokenRefresherRenewsOnlyTheAccountOfTheSourcesOutput)
+{
+    Reply("/api/desktopOAuthRefresh", "", 200, kRenewed);
+    struct Case
+    {
+        const char* name;
+        void (*change)(Integrations::PlatformChatSourceConfig&);
+    };
+    const Case unserved[] = {
+        {"another platform account", [](Integrations::PlatformChatSourceConfig& s) { s.providerAccountId = L"tw-2"; }},
+        {"another output profile", [](Integrations::PlatformChatSourceConfig& s) { s.outputProfileId = L"oprof_x"; }},
+        {"another chat platform",
+         [](Integrations::PlatformChatSourceConfig& s) {
+             s.accountSubtype = L"KickAccount";
+             s.kind = Integrations::PlatformChatProviderKind::Kick;
+         }},
+    };
+    for (const Case& entry : unserved)
+    {
+        Integrations::PlatformChatSourceConfig source = TwitchSource();
+        entry.change(source);
+        std::wstring token = L"kept";
+        EXPECT_FALSE(RefreshPlatformChatAccessToken(*session, source, token)) << entry.name;
+        EXPECT_EQ(token, L"kept") << entry.name;
+    }
+    EXPECT_EQ(RequestsTo("/api/desktopOAuthRefresh"), 0u);
+
+    std::wstring token = L"tok-ACCESS-1";
+    ASSERT_TRUE(RefreshPlatformChatAccessToken(*session, TwitchSource(), token));
+    EXPECT_EQ(token, L"tok-ACCESS-2");
+    EXPECT_EQ(RequestsTo("/api/desktopOAuthRefresh"), 1u);
+
+    // A refused renewal answers false and hands out no token.
+    Reply("/api/desktopOAuthRefresh", "", 400, R"({"error":"invalid_grant"})");
+    std::wstring refused = L"kept";
+    EXPECT_FALSE(RefreshPlatformChatAccessToken(*session, TwitchSource(), refused));
+    EXPECT_EQ(refused, L"kept");
+    EXPECT_EQ(RequestsTo("/api/desktopOAuthRefresh"), 2u);
+    // The picture resolver has no motion session to ask here.
+    EXPECT_EQ(ResolvePlatformChatProfileImage(*session, L"https://127.0.0.1:1/a.png"), L"");
+}
+
+TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiveMetrics)
+{
+    if (!std::filesystem::exists("/usr/lib/nginx/modules/ngx_rtmp_module.so"))
+    {
+        GTEST_SKIP() << "nginx's RTMP module is not installed (scripts/setup installs it)";
+    }
+    const std::uint16_t port = Orvex::Tests::FreeLoopbackTcpPort();
+    nginx = std::make_unique<Orvex::Tests::NginxRtmp>(folder.Path() / "nginx", port);
+    ASSERT_TRUE(nginx->Start());
+    Reply("/api/desktopBroadcastAccountResolve", "\"operation\":\"stream-target\"", 200,
+          R"({"ingestUrl":"rtmp://127.0.0.1:)" + std::to_string(port) + R"(/app","streamKey":"show"})");
+    Reply("/api/desktopOAuthRefresh", "", 200, kRenewed);
+
+    // Nothing streams yet: no chat source, nothing to poll, nothing to show.
+    ASSERT_TRUE(ConfigurePlatformChatOpenLayouts(*session).Succeeded());
+    EXPECT_TRUE(ChatSources().empty());
+    EXPECT_FALSE(HasActivePlatformChatBroadcastOutput(*session));
+    EXPECT_TRUE(LiveAccountBroadcasts(*session).empty());
+    EXPECT_TRUE(CopyLiveBroadcastMetrics(*session).empty());
+
+    OutputFamilyStartRequest request;
+    request.family = 1;
+    OutputFamilyBroadcastDetails details;
+    details.destinationId = profileId;
+    details.title = L"Evening show";
+    details.privacyStatus = L"public";
+    details.latency = L"normal";
+    request.details.push_back(details);
+    OutputFamilyStartResult started;
+    ASSERT_TRUE(session->StartOutputFamily(request, started).Succeeded());
+    ASSERT_EQ(started.startedCount, 1u) << (started.items.empty() ? "" : Narrow(started.items[0].message));
+    ASSERT_TRUE(Eventually([&] { return OutputIs(Output::OutputSessionState::Running); }));
+    EXPECT_TRUE(HasActivePlatformChatBroadcastOutput(*session));
+
+    ASSERT_TRUE(ConfigurePlatformChatOpenLayouts(*session).Succeeded());
+    const auto sources = ChatSources();
+    ASSERT_EQ(sources.size(), 1u);
+    const Integrations::PlatformChatSourceConfig& chat = sources.begin()->second;
+    EXPECT_EQ(chat.sourceId, Integrations::IntegrationsSession::NormalizeId(sessionId));
+    EXPECT_EQ(chat.layoutId, layout.id);
+    EXPECT_EQ(chat.layoutName, L"Main");
+    EXPECT_EQ(chat.outputProfileId, profileId);
+    EXPECT_EQ(chat.sourceName, L"Twitch show");
+    EXPECT_EQ(chat.platformName, L"Twitch");
+    EXPECT_EQ(chat.providerAccountId, L"tw-1");
+    EXPECT_EQ(chat.providerAccountHandle, L"streamer");
+    EXPECT_EQ(chat.kind, Integrations::PlatformChatProviderKind::Twitch);
+    EXPECT_EQ(chat.accessToken, L"tok-ACCESS-1");
+
+    const std::vector<Integrations::PlatformChatSourceConfig> live = LiveAccountBroadcasts(*session);
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].sourceId, L"");
+    EXPECT_EQ(live[0].collectionId, layout.collection_id);
+    EXPECT_EQ(live[0].layoutId, layout.id);
+    EXPECT_EQ(live[0].outputProfileId, profileId);
+    EXPECT_EQ(live[0].sourceName, L"Twitch show");
+    EXPECT_EQ(live[0].accessToken, L"tok-ACCESS-1");
+
+    // The metrics worker of the started runtime polls the live output; Helix refuses the
+    // first token, the session renews it once through the broker and the figures come.
+    ASSERT_TRUE(Eventually([&] {
+        const auto rows = CopyLiveBroadcastMetrics(*session);
+        return rows.size() == 1 && rows[0].concurrentViewers == 31u;
+    })) << "Helix streams requests: " << RequestsTo("/twitch/helix/streams");
+    const std::vector<Integrations::LiveBroadcastMetrics> rows = CopyLiveBroadcastMetrics(*session);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].layoutId, layout.id);
+    EXPECT_EQ(rows[0].outputProfileId, profileId);
+    EXPECT_EQ(rows[0].channelPageUrl, L"https://www.twitch.tv/streamer");
+    EXPECT_EQ(rows[0].watchPageUrl, L"https://www.twitch.tv/streamer");
+    EXPECT_EQ(rows[0].liveChatPopoutUrl, L"https://www.twitch.tv/popout/streamer/chat?popout=");
+    EXPECT_FALSE(rows[0].isYouTube);
+    EXPECT_GE(RequestsTo("/api/desktopOAuthRefresh"), 1u);
+
+    ASSERT_TRUE(session->StopOutputFamily(1, 10000, {}, 0).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return !session->HasActiveOutputSessions(); }));
+    EXPECT_FALSE(HasActivePlatformChatBroadcastOutput(*session));
+    // The stopped output's figures go at once, and its chat source with the next call.
+    EXPECT_TRUE(CopyLiveBroadcastMetrics(*session).empty());
+    EXPECT_TRUE(LiveAccountBroadcasts(*session).empty());
+    ASSERT_TRUE(ConfigurePlatformChatOpenLayouts(*session).Succeeded());
+    EXPECT_TRUE(ChatSources().empty());
+}
+
+} // namespace
