@@ -25,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -343,6 +346,46 @@ TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiv
     EXPECT_TRUE(LiveAccountBroadcasts(*session).empty());
     ASSERT_TRUE(ConfigurePlatformChatOpenLayouts(*session).Succeeded());
     EXPECT_TRUE(ChatSources().empty());
+}
+
+// The chat picture resolver the started runtime installs: with a motion session it hands
+// the chat image worker the local file of the session's remote image cache.
+class PlatformChatPictures : public Rig::BrokerSuite
+{
+};
+
+TEST_F(PlatformChatPictures, TheInstalledResolverAnswersWithTheCachedFileOfThePicture)
+{
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "picture";
+    AnswerWith([png](const TestNet::RecordedRequest& request) {
+        return request.target == "/avatar.png" ? TestNet::CannedResponse{200, {{"Content-Type", "image/png"}}, png}
+                                               : TestNet::CannedResponse{404, {}, ""};
+    });
+    Orvex::Tests::TemporaryFolder folder;
+    Orvex::Tests::ScopedEnvironment environment;
+    ScopedCapture capture;
+    environment.Set("HOME", folder.Path().string());
+    environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
+    ApplicationSessionTables tables = CoreAndGraphicsRows();
+    AppendIntegrationsSessionRows(tables);
+    AppendMotionSessionRows(tables);
+    auto session = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder)}, tables);
+    ASSERT_NE(session->IntegrationsSession(), nullptr);
+    ASSERT_NE(session->MotionSession(), nullptr);
+
+    std::function<std::wstring(const std::wstring&)> resolver;
+    Integrations::IntegrationsSessionTestAccess::WithPlatformChat(
+        *session->IntegrationsSession(),
+        [&](Integrations::PlatformChatState& state) { resolver = state.profileImageResolver; });
+    ASSERT_TRUE(resolver);
+    const std::wstring origin = L"https://127.0.0.1:" + std::to_wstring(broker_->Port());
+    const std::wstring local = resolver(origin + L"/avatar.png");
+    ASSERT_FALSE(local.empty());
+    std::ifstream stream(std::filesystem::path(local), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stream), {}), png);
+    // A picture the cache cannot fetch leaves the author without a local image.
+    EXPECT_EQ(resolver(origin + L"/missing.png"), L"");
+    session->BeginDestroy();
 }
 
 } // namespace
