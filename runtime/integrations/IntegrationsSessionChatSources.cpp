@@ -4,6 +4,7 @@
 #include "runtime/integrations/chat/PlatformChatSources.h"
 #include "runtime/integrations/chat/facebook/FacebookLiveComments.h"
 #include "runtime/integrations/chat/linkedin/LinkedInLiveComments.h"
+#include "runtime/integrations/chat/relay/RelayChat.h"
 #include "runtime/integrations/chat/twitch/TwitchChatLines.h"
 #include "runtime/integrations/chat/youtube/YouTubeLiveChat.h"
 
@@ -168,10 +169,14 @@ PlatformChatRefreshResult IntegrationsSession::CallPlatformChatProvider(const Pl
         return RefreshFacebookChatSource(item);
     case PlatformChatProviderKind::LinkedIn:
         return RefreshLinkedInChatSource(item);
+    case PlatformChatProviderKind::X:
+    case PlatformChatProviderKind::Kick:
+    case PlatformChatProviderKind::Instagram:
+        return RefreshRelayChatSource(item);
     case PlatformChatProviderKind::Vimeo:
         return StatusResult(item, kVimeoText, {}, IntegrationsUnixSeconds() + kVimeoRetrySeconds);
     default:
-        // Restream and the relay platforms have no reader yet.
+        // Restream has no reader yet.
         return StatusResult(item, kUnsupportedText, kUnsupportedKey, IntegrationsUnixSeconds() + kRetrySeconds);
     }
 }
