@@ -5,6 +5,7 @@
 #include "runtime/integrations/chat/facebook/FacebookLiveComments.h"
 #include "runtime/integrations/chat/linkedin/LinkedInLiveComments.h"
 #include "runtime/integrations/chat/relay/RelayChat.h"
+#include "runtime/integrations/chat/restream/RestreamChat.h"
 #include "runtime/integrations/chat/twitch/TwitchChatLines.h"
 #include "runtime/integrations/chat/youtube/YouTubeLiveChat.h"
 
@@ -169,6 +170,8 @@ PlatformChatRefreshResult IntegrationsSession::CallPlatformChatProvider(const Pl
         return RefreshFacebookChatSource(item);
     case PlatformChatProviderKind::LinkedIn:
         return RefreshLinkedInChatSource(item);
+    case PlatformChatProviderKind::Restream:
+        return RefreshRestreamChatSource(item);
     case PlatformChatProviderKind::X:
     case PlatformChatProviderKind::Kick:
     case PlatformChatProviderKind::Instagram:
@@ -176,7 +179,7 @@ PlatformChatRefreshResult IntegrationsSession::CallPlatformChatProvider(const Pl
     case PlatformChatProviderKind::Vimeo:
         return StatusResult(item, kVimeoText, {}, IntegrationsUnixSeconds() + kVimeoRetrySeconds);
     default:
-        // Restream has no reader yet.
+        // A kind outside the provider table.
         return StatusResult(item, kUnsupportedText, kUnsupportedKey, IntegrationsUnixSeconds() + kRetrySeconds);
     }
 }
