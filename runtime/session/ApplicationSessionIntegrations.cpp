@@ -12,6 +12,7 @@
 #include "runtime/integrations/PlatformChatAutomaticSettings.h"
 #include "runtime/integrations/chat/PlatformChatRecords.h"
 #include "runtime/integrations/metrics/LiveBroadcastMetrics.h"
+#include "runtime/motion/assets/MotionSourceAssets.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionPlatformChatLayouts.h"
 #include "runtime/session/CoreSettingReaders.h"
@@ -164,6 +165,23 @@ void ApplicationSession::StartIntegrationsSession(StartupContext& context)
     config.liveMetricsSources = [this] { return LiveAccountBroadcasts(*this); };
     config.accessTokenRefresher = [this](const Integrations::PlatformChatSourceConfig& source, std::wstring& token) {
         return RefreshPlatformChatAccessToken(*this, source, token);
+    };
+    config.activeCollectionId = [core = coreSession.get()] {
+        const std::shared_ptr<const Core::DomainSnapshot> domain = core ? core->AcquireDomainState() : nullptr;
+        if (domain)
+        {
+            for (const Core::CollectionRecord& collection : domain->collections)
+            {
+                if (collection.is_active)
+                {
+                    return collection.id;
+                }
+            }
+        }
+        return std::wstring();
+    };
+    config.platformChatIconPath = [](const std::wstring& platform) {
+        return Motion::Sources::PlatformChatIconPath(platform);
     };
     RuntimeResult read = coreSession ? RuntimeOk() : MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
     if (read.Succeeded())
