@@ -16,6 +16,7 @@
 #include "runtime/session/ApplicationSessionPlatformChatLayouts.h"
 #include "tests/integrations/integrations_session_fixture.h"
 #include "tests/session/support/session_test_support.h"
+#include "tests/session/support/twitch_broadcast_session.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/NginxRtmp.h"
@@ -45,75 +46,41 @@ namespace TestNet = Orvex::Tests::Network;
 using namespace Orvex::Native::Runtime;
 using namespace OrvexSessionTest;
 
-constexpr char kTwitchSignIn[] =
-    R"({"access_token":"tok-ACCESS-1","refresh_token":"tok-REFRESH-1","scope":"channel:read:stream_key",)"
-    R"("expires_in":3600,"accountId":"tw-1","accountHandle":"streamer","displayName":"Streamer"})";
 constexpr char kRenewed[] = R"({"access_token":"tok-ACCESS-2","expires_in":3600})";
 
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-class PlatformChatOpenLayouts : public Rig::BrokerSuite
+class PlatformChatOpenLayouts : public TwitchBroadcastSession
 {
 protected:
     void SetUp() override
     {
         BrokerSuite::SetUp();
-        AnswerWith([this](const TestNet::RecordedRequest& request) { return Route(request); });
         Core::Security::BroadcastServicesConfig services = Services();
         services.twitchHelixBase = L"https://127.0.0.1:" + std::to_wstring(broker_->Port()) + L"/twitch";
         helix = std::make_unique<Rig::ScopedServicesConfig>(services);
-        environment.Set("HOME", folder.Path().string());
-        environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
-
+        answerFirst = [](const TestNet::RecordedRequest& request) -> std::optional<TestNet::CannedResponse> {
+            if (!request.target.starts_with("/twitch/helix/streams"))
+            {
+                return std::nullopt;
+            }
+            // Only the renewed token is still accepted.
+            const std::vector<std::string> authorization = request.Values("Authorization");
+            if (authorization.empty() || authorization.front() != "Bearer tok-ACCESS-2")
+            {
+                return TestNet::CannedResponse{401, {}, R"({"error":"Unauthorized","status":401})"};
+            }
+            return TestNet::CannedResponse{200, {}, R"({"data":[{"user_id":"tw-1","type":"live","viewer_count":31}]})"};
+        };
         ApplicationSessionTables tables = CoreAndGraphicsRows();
         AppendAudioSessionRows(tables);
         AppendOutputSessionRows(tables);
         AppendIntegrationsSessionRows(tables);
-        session = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder)}, tables);
+        StartSession(tables);
         ASSERT_NE(session->OutputCoordinator(), nullptr) << Narrow(session->Outcome().outputStartupMessage);
         ASSERT_NE(session->IntegrationsSession(), nullptr);
-        Core::CoreSession& core = *session->CoreSession();
-        ASSERT_TRUE(CompleteShowSetup(core));
-        layout = core.AcquireDomainState()->layouts.front();
-        Core::SettingSnapshot confirmation;
-        confirmation.key = L"output.confirmation.broadcast.enabled";
-        confirmation.value = Core::SettingValue::Boolean(false);
-        ASSERT_TRUE(session->SetCoreSettings({confirmation}, layout.collection_id).Succeeded());
-
-        Reply("/api/desktopOAuthComplete", "", 200, kTwitchSignIn);
-        Reply("/api/desktopBroadcastAccountResolve", "\"operation\":\"identity\"", 200,
-              R"({"accountId":"tw-1","displayName":"Streamer"})");
-        const RuntimeResult connected =
-            session->ConnectCoreBroadcastAccount(L"TwitchAccount", L"", accountId, [] { return false; });
-        ASSERT_TRUE(connected.Succeeded()) << Narrow(connected.message);
-
-        Core::OutputProfileRecord profile;
-        profile.collection_id = layout.collection_id;
-        profile.name = L"Twitch show";
-        profile.destination_name = L"Twitch destination";
-        profile.kind = static_cast<std::int32_t>(Core::OutputProfileKind::Broadcast);
-        profile.broadcast_provider_subtype = L"TwitchAccount";
-        profile.broadcast_account_id = accountId;
-        Core::OutputProfileRecord saved;
-        const Core::CoreResult upserted = core.UpsertOutputProfile(profile, L"", saved, false, true);
-        ASSERT_TRUE(upserted.Succeeded()) << Narrow(upserted.message);
-        profileId = saved.id;
-        sessionId = layout.id + L"|" + profileId;
-        ASSERT_TRUE(core.SetLayoutDestinationProfiles(layout.id, {profileId}, Core::LayoutDestinationChange::Replace,
-                                                      layout.collection_id)
-                        .Succeeded());
-        ASSERT_TRUE(session->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
     }
     void TearDown() override
     {
-        if (session)
-        {
-            session->BeginDestroy();
-            session.reset();
-        }
+        StopSession();
         nginx.reset();
         helix.reset();
         if (broker_)
@@ -122,38 +89,6 @@ protected:
         }
     }
 
-    // The latest route whose target and body contain the given texts answers.
-    void Reply(std::string target, std::string body, unsigned status, std::string answer)
-    {
-        std::lock_guard lock(routeMutex);
-        routes.insert(routes.begin(), {std::move(target), std::move(body), status, std::move(answer)});
-    }
-    TestNet::CannedResponse Route(const TestNet::RecordedRequest& request)
-    {
-        if (request.target.starts_with("/twitch/helix/streams"))
-        {
-            // Only the renewed token is still accepted.
-            const std::vector<std::string> authorization = request.Values("Authorization");
-            if (authorization.empty() || authorization.front() != "Bearer tok-ACCESS-2")
-            {
-                return TestNet::CannedResponse{401, {}, R"({"error":"Unauthorized","status":401})"};
-            }
-            return TestNet::CannedResponse{
-                200, {}, R"({"data":[{"user_id":"tw-1","type":"live","viewer_count":31}]})"};
-        }
-        std::lock_guard lock(routeMutex);
-        for (const RouteEntry& route : routes)
-        {
-            if (request.target.find(route.target) != std::string::npos &&
-                request.body.find(route.body) != std::string::npos)
-            {
-                TestNet::CannedResponse response{route.status, {}, route.answer};
-                response.headers.emplace_back("Content-Type", "application/json");
-                return response;
-            }
-        }
-        return TestNet::CannedResponse{404, {}, R"({"error":"not-routed"})"};
-    }
     std::size_t RequestsTo(const std::string& target) const
     {
         std::size_t count = 0;
@@ -200,26 +135,8 @@ protected:
         return false;
     }
 
-    struct RouteEntry
-    {
-        std::string target;
-        std::string body;
-        unsigned status = 200;
-        std::string answer;
-    };
-    Rig::FakeBrowser browser;
-    Orvex::Tests::TemporaryFolder folder;
-    Orvex::Tests::ScopedEnvironment environment;
-    ScopedCapture capture;
     std::unique_ptr<Rig::ScopedServicesConfig> helix;
     std::unique_ptr<Orvex::Tests::NginxRtmp> nginx;
-    std::unique_ptr<ApplicationSession> session;
-    Core::LayoutRecord layout;
-    std::wstring accountId;
-    std::wstring profileId;
-    std::wstring sessionId;
-    std::mutex routeMutex;
-    std::vector<RouteEntry> routes;
 };
 
 TEST_F(PlatformChatOpenLayouts, TheTokenRefresherRenewsOnlyTheAccountOfTheSourcesOutput)
