@@ -10,6 +10,7 @@
 #include "runtime/integrations/IntegrationsSession.h"
 #include "runtime/integrations/chat/PlatformChatHistory.h"
 #include "runtime/integrations/chat/PlatformChatRecords.h"
+#include "runtime/integrations/chat/PlatformChatSnapshot.h"
 #include "runtime/integrations/metrics/LiveBroadcastMetrics.h"
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -56,8 +58,32 @@ protected:
         BrokerSuite::SetUp();
         Core::Security::BroadcastServicesConfig services = Services();
         services.twitchHelixBase = L"https://127.0.0.1:" + std::to_wstring(broker_->Port()) + L"/twitch";
+        // The fake Twitch chat: a join is answered with the room state and one message.
+        twitchChat = std::make_unique<TestNet::TestWebSocketServer>(
+            [](TestNet::WebSocketPeer& peer, const std::string& text) {
+                if (text == "JOIN #streamer\r\n")
+                {
+                    peer.SendText(":tmi.chat.test ROOMSTATE #streamer\r\n"
+                                  ":tmi.chat.test 366 streamer #streamer :End of /NAMES list\r\n"
+                                  "@display-name=Bo;id=msg-1;user-id=42;tmi-sent-ts=1714566645000 "
+                                  ":bo!bo@bo.tmi.chat.test PRIVMSG #streamer :hello from chat\r\n");
+                }
+            },
+            TestNet::TlsIdentity{pki_->serverCertificatePem, pki_->serverKeyPem});
+        services.twitchChatEndpoint = L"wss://127.0.0.1:" + std::to_wstring(twitchChat->Port()) + L"/";
+        services.twitchChatServerName = L"tmi.chat.test";
         helix = std::make_unique<Rig::ScopedServicesConfig>(services);
         answerFirst = [](const TestNet::RecordedRequest& request) -> std::optional<TestNet::CannedResponse> {
+            if (request.target.starts_with("/api/desktopOAuthComplete"))
+            {
+                // The account may read its chat.
+                return TestNet::CannedResponse{
+                    200,
+                    {{"Content-Type", "application/json"}},
+                    R"({"access_token":"tok-ACCESS-1","refresh_token":"tok-REFRESH-1",)"
+                    R"("scope":"channel:read:stream_key chat:read","expires_in":3600,"accountId":"tw-1",)"
+                    R"("accountHandle":"streamer","displayName":"Streamer"})"};
+            }
             if (!request.target.starts_with("/twitch/helix/streams"))
             {
                 return std::nullopt;
@@ -82,6 +108,7 @@ protected:
     {
         StopSession();
         nginx.reset();
+        twitchChat.reset();
         helix.reset();
         if (broker_)
         {
@@ -135,6 +162,7 @@ protected:
         return false;
     }
 
+    std::unique_ptr<TestNet::TestWebSocketServer> twitchChat;
     std::unique_ptr<Rig::ScopedServicesConfig> helix;
     std::unique_ptr<Orvex::Tests::NginxRtmp> nginx;
 };
@@ -229,6 +257,15 @@ TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiv
     EXPECT_EQ(chat.providerAccountHandle, L"streamer");
     EXPECT_EQ(chat.kind, Integrations::PlatformChatProviderKind::Twitch);
     EXPECT_EQ(chat.accessToken, L"tok-ACCESS-1");
+
+    // Once the chat broadcast begins, the configured source reads the fake Twitch chat.
+    ASSERT_TRUE(session->IntegrationsSession()->BeginPlatformChatBroadcast().Succeeded());
+    ASSERT_TRUE(Eventually([&] {
+        Integrations::PlatformChatSnapshot snapshot;
+        return session->CopyPlatformChatSnapshot(snapshot, ~std::uint64_t{0}, L"").Succeeded() &&
+               std::any_of(snapshot.messages.begin(), snapshot.messages.end(),
+                           [](const Integrations::PlatformChatMessageSnapshot& m) { return m.text == L"hello from chat"; });
+    }));
 
     const std::vector<Integrations::PlatformChatSourceConfig> live = LiveAccountBroadcasts(*session);
     ASSERT_EQ(live.size(), 1u);
