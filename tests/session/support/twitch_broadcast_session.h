@@ -82,6 +82,11 @@ protected:
             session->BeginDestroy();
             session.reset();
         }
+        // No token of the account reaches the diagnostics.
+        for (const RecordedEvent& event : capture->Events())
+        {
+            EXPECT_EQ(event.message.find(L"tok-"), std::wstring::npos) << Narrow(event.message);
+        }
     }
 
     // The broker answers a request whose target and body contain the given texts; the
