@@ -5,6 +5,8 @@
 // session renews through the broker, and the figures copied for the host with their
 // browser links; and the token refresher on its own.
 
+#include "orvex/runtime/platform_chat.h"
+
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/integrations/IntegrationsSession.h"
@@ -243,7 +245,11 @@ TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiv
     ASSERT_TRUE(Eventually([&] { return OutputIs(Output::OutputSessionState::Running); }));
     EXPECT_TRUE(HasActivePlatformChatBroadcastOutput(*session));
 
-    ASSERT_TRUE(ConfigurePlatformChatOpenLayouts(*session).Succeeded());
+    // The host's call: the chat follows the running broadcast output.
+    const OrvexRuntimeHandle runtime = RegisterHandle();
+    OrvexRuntimePlatformChatOpenLayoutsArgs openLayouts{};
+    openLayouts.size = sizeof(openLayouts);
+    ASSERT_EQ(Take(orvex_runtime_integrations_configure_platform_chat_open_layouts(runtime, &openLayouts)).code, 0u);
     const auto sources = ChatSources();
     ASSERT_EQ(sources.size(), 1u);
     const Integrations::PlatformChatSourceConfig& chat = sources.begin()->second;
@@ -258,13 +264,24 @@ TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiv
     EXPECT_EQ(chat.kind, Integrations::PlatformChatProviderKind::Twitch);
     EXPECT_EQ(chat.accessToken, L"tok-ACCESS-1");
 
-    // Once the chat broadcast begins, the configured source reads the fake Twitch chat.
+    // Once the chat broadcast begins, the configured source reads the fake Twitch chat and
+    // the host's chat snapshot shows its message.
     ASSERT_TRUE(session->IntegrationsSession()->BeginPlatformChatBroadcast().Succeeded());
     ASSERT_TRUE(Eventually([&] {
-        Integrations::PlatformChatSnapshot snapshot;
-        return session->CopyPlatformChatSnapshot(snapshot, ~std::uint64_t{0}, L"").Succeeded() &&
-               std::any_of(snapshot.messages.begin(), snapshot.messages.end(),
-                           [](const Integrations::PlatformChatMessageSnapshot& m) { return m.text == L"hello from chat"; });
+        OrvexRuntimePlatformChatSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        if (Take(orvex_runtime_integrations_get_platform_chat_snapshot(runtime, &snapshot)).code != 0)
+        {
+            return false;
+        }
+        bool found = false;
+        for (std::uint64_t index = 0; index < snapshot.free_message_count; ++index)
+        {
+            const OrvexRuntimeTextView& text = snapshot.free_messages[index].message_text;
+            found = found || std::u16string(text.data, text.length) == u"hello from chat";
+        }
+        orvex_runtime_platform_chat_snapshot_dispose(&snapshot);
+        return found;
     }));
 
     const std::vector<Integrations::PlatformChatSourceConfig> live = LiveAccountBroadcasts(*session);
@@ -282,6 +299,13 @@ TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiv
         const auto rows = CopyLiveBroadcastMetrics(*session);
         return rows.size() == 1 && rows[0].concurrentViewers == 31u;
     })) << "Helix streams requests: " << RequestsTo("/twitch/helix/streams");
+    OrvexRuntimeLiveBroadcastMetricSnapshot exported{};
+    exported.size = sizeof(exported);
+    ASSERT_EQ(Take(orvex_runtime_integrations_get_live_broadcast_metrics(runtime, &exported)).code, 0u);
+    ASSERT_EQ(exported.metric_count, 1u);
+    EXPECT_EQ(exported.metrics[0].viewers, 31u);
+    EXPECT_NE(exported.metrics[0].flags & ORVEX_RUNTIME_LIVE_METRIC_VIEWERS_KNOWN, 0u);
+    orvex_runtime_integrations_live_broadcast_metrics_dispose(&exported);
     const std::vector<Integrations::LiveBroadcastMetrics> rows = CopyLiveBroadcastMetrics(*session);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].layoutId, layout.id);
@@ -298,7 +322,7 @@ TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiv
     // The stopped output's figures go at once, and its chat source with the next call.
     EXPECT_TRUE(CopyLiveBroadcastMetrics(*session).empty());
     EXPECT_TRUE(LiveAccountBroadcasts(*session).empty());
-    ASSERT_TRUE(ConfigurePlatformChatOpenLayouts(*session).Succeeded());
+    ASSERT_EQ(Take(orvex_runtime_integrations_configure_platform_chat_open_layouts(runtime, &openLayouts)).code, 0u);
     EXPECT_TRUE(ChatSources().empty());
 }
 

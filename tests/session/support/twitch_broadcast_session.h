@@ -3,6 +3,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/RuntimeHandleRegistry.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -40,7 +41,7 @@ protected:
         AnswerWith([this](const RecordedRequest& request) { return Route(request); });
         environment.Set("HOME", folder.Path().string());
         environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
-        session = std::make_unique<Orvex::Native::Runtime::ApplicationSession>(
+        session = std::make_shared<Orvex::Native::Runtime::ApplicationSession>(
             std::vector<std::wstring>{DatabaseArgument(folder)}, tables);
         ASSERT_NE(session->CoreSession(), nullptr);
         Core::CoreSession& core = *session->CoreSession();
@@ -75,12 +76,30 @@ protected:
                         .Succeeded());
         ASSERT_TRUE(session->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
     }
+    // Registers the session under a runtime handle, as the runtime's creation does.
+    OrvexRuntimeHandle RegisterHandle()
+    {
+        std::uint64_t token = 0;
+        registered = Orvex::Native::Runtime::ReserveRuntimeCreation(token).Succeeded() &&
+                     Orvex::Native::Runtime::CreateRuntimeHandle(session, handle, token).Succeeded();
+        EXPECT_TRUE(registered);
+        return Orvex::Native::Runtime::ToAbiHandle(handle);
+    }
     void StopSession()
     {
+        if (registered)
+        {
+            Orvex::Native::Runtime::DestroyRuntimeHandle(handle);
+        }
         if (session)
         {
             session->BeginDestroy();
             session.reset();
+        }
+        if (registered)
+        {
+            EXPECT_TRUE(Orvex::Native::Runtime::DrainRetiringRuntime(60000).Succeeded());
+            registered = false;
         }
         // No token of the account reaches the diagnostics.
         for (const RecordedEvent& event : capture->Events())
@@ -134,7 +153,10 @@ protected:
     Orvex::Tests::TemporaryFolder folder;
     Orvex::Tests::ScopedEnvironment environment;
     ScopedCapture capture;
-    std::unique_ptr<Orvex::Native::Runtime::ApplicationSession> session;
+    std::shared_ptr<Orvex::Native::Runtime::ApplicationSession> session;
+    // Set by RegisterHandle: the session's exports can be called through it.
+    Orvex::Native::Runtime::RuntimeHandle handle{};
+    bool registered = false;
     Orvex::Native::Core::LayoutRecord layout;
     std::wstring accountId;
     std::wstring profileId;
