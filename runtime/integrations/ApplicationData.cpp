@@ -35,10 +35,17 @@ struct Column
 };
 
 constexpr std::array<Column, 11> kCommonColumns{{
-    {L"record.id", Text},         {L"platform.id", Number},    {L"platform.name", Text},
-    {L"account.id", Text},        {L"account.name", Text},     {L"broadcast.id", Text},
-    {L"broadcast.title", Text},   {L"collection.id", Text},    {L"data.status", Text},
-    {L"data.updatedAt", Time},    {L"platform.icon", Image},
+    {L"record.id", Text},
+    {L"platform.id", Number},
+    {L"platform.name", Text},
+    {L"account.id", Text},
+    {L"account.name", Text},
+    {L"broadcast.id", Text},
+    {L"broadcast.title", Text},
+    {L"collection.id", Text},
+    {L"data.status", Text},
+    {L"data.updatedAt", Time},
+    {L"platform.icon", Image},
 }};
 
 constexpr std::array<Column, 14> kStatisticsColumns{{
@@ -132,7 +139,8 @@ bool IsStatisticsPlatform(PlatformChatProviderKind kind)
            kind == PlatformChatProviderKind::Kick;
 }
 
-std::vector<std::vector<std::wstring>> StatisticsRows(const PlatformChatState& chat, const ApplicationDataConfig& config,
+std::vector<std::vector<std::wstring>> StatisticsRows(const PlatformChatState& chat,
+                                                      const ApplicationDataConfig& config,
                                                       const std::function<std::wstring(const std::wstring&)>& icon,
                                                       std::uint64_t now, std::uint64_t& updatedAt)
 {
@@ -147,19 +155,19 @@ std::vector<std::vector<std::wstring>> StatisticsRows(const PlatformChatState& c
         {
             continue;
         }
-        const std::wstring id =
-            std::to_wstring(platform) + L":" + record.providerAccountId + L":" + record.broadcastId;
+        const std::wstring id = std::to_wstring(platform) + L":" + record.providerAccountId + L":" + record.broadcastId;
         if (!seen.insert(id).second)
         {
             continue;
         }
         const bool everUpdated = record.updatedUnixSeconds != 0;
-        const std::wstring status = record.ended    ? L"ended"
+        const std::wstring status = record.ended   ? L"ended"
                                     : !everUpdated ? L"waiting"
                                     : static_cast<std::uint64_t>(record.updatedUnixSeconds) + kStaleAfterSeconds < now
                                         ? L"stale"
                                         : L"available";
-        const auto valueStatus = [&](bool offered, bool present, bool ownerOnly) -> std::wstring {
+        const auto valueStatus = [&](bool offered, bool present, bool ownerOnly) -> std::wstring
+        {
             if (!offered)
             {
                 return L"unsupported";
@@ -189,7 +197,9 @@ std::vector<std::vector<std::wstring>> StatisticsRows(const PlatformChatState& c
             Count(record.views),
             Count(record.likes),
             config.includeOwnerOnlyStatistics ? Count(record.dislikes) : L"",
-            record.live ? Flag(*record.live) : record.ended ? L"false" : L"",
+            record.live    ? Flag(*record.live)
+            : record.ended ? L"false"
+                           : L"",
             record.providerAccountHandle,
             !record.channelImagePath.empty() ? record.channelImagePath : record.channelImageUrl,
             config.includeOwnerOnlyStatistics ? Count(record.subscribers) : L"",
@@ -200,7 +210,8 @@ std::vector<std::vector<std::wstring>> StatisticsRows(const PlatformChatState& c
             valueStatus(kick, record.subscribers.has_value(), true),
             !record.ended && record.live.value_or(false) ? L"\u25CF LIVE" : L"",
         };
-        updatedAt = std::max(updatedAt, static_cast<std::uint64_t>(std::max<std::int64_t>(record.updatedUnixSeconds, 0)));
+        updatedAt =
+            std::max(updatedAt, static_cast<std::uint64_t>(std::max<std::int64_t>(record.updatedUnixSeconds, 0)));
         rows.push_back(std::move(row));
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a[0] < b[0]; });
@@ -218,9 +229,9 @@ bool IsEventType(const PlatformChatMessageSnapshot& message)
 
 bool IsPaidRecord(const PlatformChatMessageSnapshot& message)
 {
-    return message.kind == PlatformChatMessageKind::SuperChat || message.kind == PlatformChatMessageKind::SuperSticker ||
-           message.kind == PlatformChatMessageKind::Paid || message.paymentAmountMicros.has_value() ||
-           message.paymentUnits.has_value();
+    return message.kind == PlatformChatMessageKind::SuperChat ||
+           message.kind == PlatformChatMessageKind::SuperSticker || message.kind == PlatformChatMessageKind::Paid ||
+           message.paymentAmountMicros.has_value() || message.paymentUnits.has_value();
 }
 
 std::wstring RecordType(const PlatformChatMessageSnapshot& message)
@@ -412,8 +423,8 @@ std::vector<std::vector<std::wstring>> MessageRows(const PlatformChatState& chat
 
 std::wstring ApplicationPlatformName(std::uint32_t platform)
 {
-    static constexpr std::array<std::wstring_view, 9> kNames{L"YouTube", L"Twitch", L"Restream", L"Kick",
-                                                             L"Facebook", L"Vimeo", L"LinkedIn", L"X", L"Instagram"};
+    static constexpr std::array<std::wstring_view, 9> kNames{
+        L"YouTube", L"Twitch", L"Restream", L"Kick", L"Facebook", L"Vimeo", L"LinkedIn", L"X", L"Instagram"};
     return platform >= 1 && platform <= kNames.size() ? std::wstring(kNames[platform - 1]) : std::wstring();
 }
 
@@ -430,7 +441,8 @@ DataSourceSnapshot BuildApplicationData(const PlatformChatState& chat, const Dat
     const bool statistics = config.dataset == static_cast<std::uint32_t>(ApplicationDataDataset::Statistics);
 
     DataTable& table = snapshot.table;
-    const auto addColumns = [&](const auto& columns) {
+    const auto addColumns = [&](const auto& columns)
+    {
         for (const Column& column : columns)
         {
             table.columns.emplace_back(column.name);

@@ -4,6 +4,7 @@
 // derives its lists from the workspace, the output coordinator and the runtime bindings
 // under the output mutex, so it sees one consistent set of them.
 
+#include "runtime/session/ApplicationSessionPlatformChatLayouts.h"
 #include "foundation/security/EncodingHelpers.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/accounts/BroadcastPublishing.h"
@@ -14,7 +15,6 @@
 #include "runtime/integrations/metrics/LiveBroadcastMetrics.h"
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
-#include "runtime/session/ApplicationSessionPlatformChatLayouts.h"
 #include "runtime/session/ApplicationSessionDisplaysWindowState.h"
 
 #include <algorithm>
@@ -307,14 +307,18 @@ std::vector<Integrations::LiveBroadcastMetrics> CopyLiveBroadcastMetrics(Applica
             live.push_back(std::move(binding));
         }
     }
-    const auto matches = [](const Integrations::LiveBroadcastMetrics& entry, const Binding& binding) {
+    const auto matches = [](const Integrations::LiveBroadcastMetrics& entry, const Binding& binding)
+    {
         return entry.layoutId == binding.layoutId && entry.outputProfileId == binding.profile.id &&
                entry.broadcastId == binding.profile.broadcast_event_id;
     };
-    std::erase_if(metrics, [&](const Integrations::LiveBroadcastMetrics& entry) {
-        return entry.ended ||
-               std::none_of(live.begin(), live.end(), [&](const Binding& binding) { return matches(entry, binding); });
-    });
+    std::erase_if(metrics,
+                  [&](const Integrations::LiveBroadcastMetrics& entry)
+                  {
+                      return entry.ended ||
+                             std::none_of(live.begin(), live.end(),
+                                          [&](const Binding& binding) { return matches(entry, binding); });
+                  });
     Core::CoreSession* core = session.CoreSession();
     const std::shared_ptr<const Core::DomainSnapshot> domain = core ? core->AcquireDomainState() : nullptr;
     if (!domain)
@@ -323,9 +327,9 @@ std::vector<Integrations::LiveBroadcastMetrics> CopyLiveBroadcastMetrics(Applica
     }
     for (const Binding& binding : live)
     {
-        const Core::BroadcastAccountRecord* account =
-            binding.profile.broadcast_account_id.empty() ? nullptr
-                                                         : FindAccount(*domain, binding.profile.broadcast_account_id);
+        const Core::BroadcastAccountRecord* account = binding.profile.broadcast_account_id.empty()
+                                                          ? nullptr
+                                                          : FindAccount(*domain, binding.profile.broadcast_account_id);
         if (account == nullptr)
         {
             continue;

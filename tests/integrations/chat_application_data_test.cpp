@@ -75,9 +75,9 @@ protected:
         {
             sourceId = AddSource();
         }
-        PlatformChatMessageSnapshot message = Message(sourceId, L"m" + std::to_wstring(++sequence), L"Ann", text,
-                                                      paid ? PlatformChatMessageKind::SuperChat
-                                                           : PlatformChatMessageKind::Text);
+        PlatformChatMessageSnapshot message =
+            Message(sourceId, L"m" + std::to_wstring(++sequence), L"Ann", text,
+                    paid ? PlatformChatMessageKind::SuperChat : PlatformChatMessageKind::Text);
         message.sequence = sequence;
         message.receivedAt = 1000 + sequence;
         message.isPublished = true;
@@ -92,9 +92,9 @@ protected:
 
 TEST_F(ApplicationData, AnEmptyChatGivesTheColumnsAndWaits)
 {
-    for (const auto& [dataset, columns] : {std::pair{ApplicationDataDataset::Chat, 52u},
-                                           std::pair{ApplicationDataDataset::Statistics, 25u},
-                                           std::pair{ApplicationDataDataset::Events, 52u}})
+    for (const auto& [dataset, columns] :
+         {std::pair{ApplicationDataDataset::Chat, 52u}, std::pair{ApplicationDataDataset::Statistics, 25u},
+          std::pair{ApplicationDataDataset::Events, 52u}})
     {
         const DataSourceSnapshot snapshot = Build(Definition(dataset));
         EXPECT_EQ(snapshot.table.columns.size(), columns);
@@ -123,7 +123,8 @@ TEST_F(ApplicationData, StatisticsRowsCarryTheirStatusWords)
     EXPECT_EQ(snapshot.statusKey, L"applicationData.connected");
     // Sorted by id: YouTube "1:…", Twitch "2:…", Kick "4:…"; the second Twitch record is
     // the same row and the first one wins.
-    EXPECT_EQ(snapshot.table.rowKeys, (std::vector<std::wstring>{L"1:account-1:b3", L"2:account-1:b1", L"4:account-1:b2"}));
+    EXPECT_EQ(snapshot.table.rowKeys,
+              (std::vector<std::wstring>{L"1:account-1:b3", L"2:account-1:b1", L"4:account-1:b2"}));
     EXPECT_EQ(Cell(snapshot, 0, L"data.status"), L"waiting");
     EXPECT_EQ(Cell(snapshot, 0, L"statistics.totalViews.status"), L"waiting");
     EXPECT_EQ(Cell(snapshot, 1, L"data.status"), L"stale");
@@ -242,24 +243,27 @@ TEST(ApplicationDataSession, WidgetSnapshotsKeepTheirRevisionUntilTheMetricsMove
     // Not running: no widget data.
     EXPECT_EQ(session.WidgetDataSnapshot(2, L""), nullptr);
     IntegrationsSessionTestAccess::Locked(session, [&] { IntegrationsSessionTestAccess::SetRunning(session, true); });
-    IntegrationsSessionTestAccess::WithPlatformChat(session, [](Native::Integrations::PlatformChatState& chat) {
-        LiveBroadcastMetrics row;
-        row.kind = Native::Integrations::PlatformChatProviderKind::Twitch;
-        row.providerAccountId = L"acct";
-        row.collectionId = L"collection-1";
-        row.broadcastId = L"b";
-        row.concurrentViewers = 5;
-        chat.liveMetrics.push_back(row);
-        ++chat.liveMetricsRevision;
-    });
+    IntegrationsSessionTestAccess::WithPlatformChat(session,
+                                                    [](Native::Integrations::PlatformChatState& chat)
+                                                    {
+                                                        LiveBroadcastMetrics row;
+                                                        row.kind =
+                                                            Native::Integrations::PlatformChatProviderKind::Twitch;
+                                                        row.providerAccountId = L"acct";
+                                                        row.collectionId = L"collection-1";
+                                                        row.broadcastId = L"b";
+                                                        row.concurrentViewers = 5;
+                                                        chat.liveMetrics.push_back(row);
+                                                        ++chat.liveMetricsRevision;
+                                                    });
     const auto first = session.WidgetDataSnapshot(2, L"");
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->table.rows.size(), 1u);
     EXPECT_EQ(session.WidgetDataSnapshot(2, L"collection-1"), first);
     EXPECT_EQ(session.WidgetDataSnapshot(2, L"collection-2"), nullptr);
     EXPECT_EQ(session.WidgetDataSnapshot(4, L""), nullptr);
-    IntegrationsSessionTestAccess::WithPlatformChat(
-        session, [](Native::Integrations::PlatformChatState& chat) { ++chat.liveMetricsRevision; });
+    IntegrationsSessionTestAccess::WithPlatformChat(session, [](Native::Integrations::PlatformChatState& chat)
+                                                    { ++chat.liveMetricsRevision; });
     const auto second = session.WidgetDataSnapshot(2, L"");
     ASSERT_NE(second, nullptr);
     EXPECT_GT(second->revision, first->revision);
@@ -277,32 +281,39 @@ TEST(ApplicationDataSession, AStoredSourceIsRebuiltOnlyWhenItsContentChanges)
     definition.collectionId = L"collection-1";
     definition.applicationData.dataset = 2;
     IntegrationsSessionTestAccess::Put(session, definition);
-    const auto setViewers = [&](std::uint64_t viewers) {
-        IntegrationsSessionTestAccess::WithPlatformChat(session, [&](Native::Integrations::PlatformChatState& chat) {
-            LiveBroadcastMetrics row;
-            row.kind = Native::Integrations::PlatformChatProviderKind::Twitch;
-            row.providerAccountId = L"acct";
-            row.collectionId = L"collection-1";
-            row.broadcastId = L"b";
-            row.concurrentViewers = viewers;
-            chat.liveMetrics = {row};
-            ++chat.liveMetricsRevision;
-        });
+    const auto setViewers = [&](std::uint64_t viewers)
+    {
+        IntegrationsSessionTestAccess::WithPlatformChat(session,
+                                                        [&](Native::Integrations::PlatformChatState& chat)
+                                                        {
+                                                            LiveBroadcastMetrics row;
+                                                            row.kind =
+                                                                Native::Integrations::PlatformChatProviderKind::Twitch;
+                                                            row.providerAccountId = L"acct";
+                                                            row.collectionId = L"collection-1";
+                                                            row.broadcastId = L"b";
+                                                            row.concurrentViewers = viewers;
+                                                            chat.liveMetrics = {row};
+                                                            ++chat.liveMetricsRevision;
+                                                        });
     };
-    const auto revision = [&] {
+    const auto revision = [&]
+    {
         std::uint64_t value = 0;
-        IntegrationsSessionTestAccess::WithRecord(session, L"stats",
-                                                  [&](IntegrationsSession::Record& record) { value = record.snapshot.revision; });
+        IntegrationsSessionTestAccess::WithRecord(
+            session, L"stats", [&](IntegrationsSession::Record& record) { value = record.snapshot.revision; });
         return value;
     };
     setViewers(5);
     IntegrationsSessionTestAccess::Locked(session, [&] { session.RefreshApplicationDataLocked(false); });
     const std::uint64_t built = revision();
     std::wstring viewers;
-    IntegrationsSessionTestAccess::WithRecord(session, L"stats", [&](IntegrationsSession::Record& record) {
-        ASSERT_EQ(record.snapshot.table.rows.size(), 1u);
-        viewers = record.snapshot.table.rows[0][11];
-    });
+    IntegrationsSessionTestAccess::WithRecord(session, L"stats",
+                                              [&](IntegrationsSession::Record& record)
+                                              {
+                                                  ASSERT_EQ(record.snapshot.table.rows.size(), 1u);
+                                                  viewers = record.snapshot.table.rows[0][11];
+                                              });
     EXPECT_EQ(viewers, L"5");
     IntegrationsSessionTestAccess::Locked(session, [&] { session.RefreshApplicationDataLocked(true); });
     EXPECT_EQ(revision(), built);

@@ -67,9 +67,9 @@ TEST(ChatImages, TheTwemojiTableHoldsTheStemsOfTheImageSet)
     EXPECT_EQ(selected, 841u);
     EXPECT_EQ(fewest, 1u);
     EXPECT_EQ(most, 10u);
-    for (std::wstring_view row : {L"a9", L"23-20e3", L"2764", L"2764-fe0f-200d-1f525", L"1f44d-1f3fb",
-                                  L"1f3f3-fe0f-200d-1f308", L"1f468-200d-1f469-200d-1f467-200d-1f466",
-                                  L"1f3f4-e0067-e0062-e0065-e006e-e0067-e007f"})
+    for (std::wstring_view row :
+         {L"a9", L"23-20e3", L"2764", L"2764-fe0f-200d-1f525", L"1f44d-1f3fb", L"1f3f3-fe0f-200d-1f308",
+          L"1f468-200d-1f469-200d-1f467-200d-1f466", L"1f3f4-e0067-e0062-e0065-e006e-e0067-e007f"})
     {
         EXPECT_TRUE(std::binary_search(kTwemojiAssets.begin(), kTwemojiAssets.end(), row))
             << std::string(row.begin(), row.end());
@@ -96,7 +96,8 @@ TEST(ChatImages, EmojiAreMatchedLongestFirst)
         {"thumb then a letter", L"\U0001F44Da", {{0, 0, L"1f44d"}}},
         {"text presentation", L"\u263A\uFE0E", {}},
         {"broken sequence keeps its later emoji", L"\U0001F44D\u200D\u00A9", {{2, 2, L"a9"}}},
-        {"family", L"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466",
+        {"family",
+         L"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466",
          {{0, 6, L"1f468-200d-1f469-200d-1f467-200d-1f466"}}},
         {"no emoji", L"hello", {}},
         {"empty", L"", {}},
@@ -129,7 +130,8 @@ TEST(ChatImages, ATextOfThreeHundredEmojiGivesTheFirst256)
     ASSERT_EQ(found.size(), 256u);
     EXPECT_EQ(found.back().firstCharacter, 255u);
     const std::vector<PlatformChatImageReplacement> emotes = KickEmoteReplacements(
-        [] {
+        []
+        {
             std::wstring many;
             for (int i = 0; i < 300; ++i)
             {
@@ -157,8 +159,8 @@ TEST(ChatImages, KickEmoteMarkupWithAValidIdBecomesItsImage)
     EXPECT_EQ(KickEmoteReplacements(nearEnough, kKick).size(), 1u);
     for (const std::wstring& text :
          {std::wstring(L"[emote:0123:wave]"), std::wstring(L"[emote::wave]"), std::wstring(L"[emote:12a:wave]"),
-          L"[emote:" + std::wstring(21, L'1') + L":x]", std::wstring(L"[emote:123:wave"), far,
-          std::wstring(L"[emote:"), std::wstring(L"\U0001F600")})
+          L"[emote:" + std::wstring(21, L'1') + L":x]", std::wstring(L"[emote:123:wave"), far, std::wstring(L"[emote:"),
+          std::wstring(L"\U0001F600")})
     {
         EXPECT_TRUE(KickEmoteReplacements(text, kKick).empty()) << text.size();
     }

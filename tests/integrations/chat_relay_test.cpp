@@ -39,7 +39,8 @@ protected:
     {
         PlatformChatApiFixture::SetUp();
         broker = std::make_unique<Network::TestHttpServer>(
-            [this](const Network::RecordedRequest& request) {
+            [this](const Network::RecordedRequest& request)
+            {
                 std::lock_guard lock(mutex);
                 if (request.target != kBrokerTarget || answers.empty())
                 {
@@ -146,12 +147,13 @@ TEST_F(RelayChat, APollSendsTheCursorAndEventAndWaitsAsTheRelayAsks)
 
 TEST_F(RelayChat, XEntriesAreMessagesOrDeletionsOfTheConfiguredEventOnly)
 {
-    Answer({R"({"eventId":"ev-1","cursor":"c-9","unavailableEvents":["chat.deleted",7,")" + std::string(129, 'e') +
-            R"(","mentions"],"messages":[)"
-            R"({"id":"m1","author":"Ann","username":"ann_x","authorId":"u1","text":"hi \u00a9","createdAt":"2024-05-01T12:30:45Z","replyTo":"m0"},)"
-            R"({"id":"m2","author":"Owner","username":"Owner","authorId":"acct-1","text":"yo","moderator":1},)"
-            R"({"id":"m0","removed":1},)"
-            R"({"id":"","text":"no id"}]})"});
+    Answer(
+        {R"({"eventId":"ev-1","cursor":"c-9","unavailableEvents":["chat.deleted",7,")" + std::string(129, 'e') +
+         R"(","mentions"],"messages":[)"
+         R"({"id":"m1","author":"Ann","username":"ann_x","authorId":"u1","text":"hi \u00a9","createdAt":"2024-05-01T12:30:45Z","replyTo":"m0"},)"
+         R"({"id":"m2","author":"Owner","username":"Owner","authorId":"acct-1","text":"yo","moderator":1},)"
+         R"({"id":"m0","removed":1},)"
+         R"({"id":"","text":"no id"}]})"});
     PlatformChatRefreshResult result = Native::Integrations::RefreshRelayChatSource(Item(Kind::X));
     ASSERT_EQ(result.messages.size(), 2u);
     const auto& ann = result.messages[0];
@@ -173,7 +175,8 @@ TEST_F(RelayChat, XEntriesAreMessagesOrDeletionsOfTheConfiguredEventOnly)
 
     // An answer for another event adds nothing and keeps both cursors, its unavailable
     // events still passed on.
-    Answer({R"({"eventId":"ev-2","cursor":"c-10","unavailableEvents":["mentions"],"messages":[{"id":"m5","text":"x"}]})"});
+    Answer(
+        {R"({"eventId":"ev-2","cursor":"c-10","unavailableEvents":["mentions"],"messages":[{"id":"m5","text":"x"}]})"});
     PlatformChatRefreshWorkItem item = Item(Kind::X);
     item.resolvedChatId = L"ev-1";
     item.readCursor = L"c-9";
@@ -197,16 +200,17 @@ TEST_F(RelayChat, XEntriesAreMessagesOrDeletionsOfTheConfiguredEventOnly)
 
 TEST_F(RelayChat, KickEventsBecomePaidMembershipAndGiftMessages)
 {
-    Answer({R"({"messages":[)"
-            R"({"id":"k1","author":"Cal","authorId":"9","text":"thanks [emote:123:wave]","eventType":"kicks.gifted",)"
-            R"("event":{"gift":{"amount":100,"name":"Rage","pinned_time_seconds":30},)"
-            R"("sender":{"user_id":"9","identity":{"badges":[{"type":"subscriber"}]}}}},)"
-            R"({"id":"k2","author":"Dee","authorId":"4","text":"","eventType":"channel.subscription.gifts",)"
-            R"("event":{"giftees":[{},{},{}],"gifter":{"is_anonymous":1,"user_id":"4"}}},)"
-            R"({"id":"k3","author":"Eve","authorId":"acct-1","text":"","eventType":"channel.subscription.renewal",)"
-            R"("event":{"duration":"6","subscriber":{"user_id":"acct-1"}}},)"
-            R"({"id":"k4","author":"Fay","authorId":"5","text":"followed","eventType":"channel.followed","event":{}},)"
-            R"({"id":"k5","author":"Gus","authorId":"6","text":"x","eventType":"kicks.gifted","event":{"gift":{}}}]})"});
+    Answer(
+        {R"({"messages":[)"
+         R"({"id":"k1","author":"Cal","authorId":"9","text":"thanks [emote:123:wave]","eventType":"kicks.gifted",)"
+         R"("event":{"gift":{"amount":100,"name":"Rage","pinned_time_seconds":30},)"
+         R"("sender":{"user_id":"9","identity":{"badges":[{"type":"subscriber"}]}}}},)"
+         R"({"id":"k2","author":"Dee","authorId":"4","text":"","eventType":"channel.subscription.gifts",)"
+         R"("event":{"giftees":[{},{},{}],"gifter":{"is_anonymous":1,"user_id":"4"}}},)"
+         R"({"id":"k3","author":"Eve","authorId":"acct-1","text":"","eventType":"channel.subscription.renewal",)"
+         R"("event":{"duration":"6","subscriber":{"user_id":"acct-1"}}},)"
+         R"({"id":"k4","author":"Fay","authorId":"5","text":"followed","eventType":"channel.followed","event":{}},)"
+         R"({"id":"k5","author":"Gus","authorId":"6","text":"x","eventType":"kicks.gifted","event":{"gift":{}}}]})"});
     const PlatformChatRefreshResult result = Native::Integrations::RefreshRelayChatSource(Item(Kind::Kick));
     ASSERT_EQ(result.messages.size(), 5u);
     const auto& paid = result.messages[0];
@@ -267,8 +271,7 @@ TEST_F(RelayChat, RefusalsKeepTheCursorsAndRetryInTenSeconds)
         {"Instagram scope", Kind::Instagram, L"instagram_basic", "{}", 200,
          L"Reconnect Instagram and allow access to live comments.", false},
         {"not JSON", Kind::Kick, L"", "[1]", 200, L"Chat provider returned an unreadable response.", false},
-        {"no messages", Kind::Kick, L"", R"({"messages":{}})", 200, L"Chat relay returned unreadable messages.",
-         false},
+        {"no messages", Kind::Kick, L"", R"({"messages":{}})", 200, L"Chat relay returned unreadable messages.", false},
         {"refused token", Kind::Kick, L"", R"({"error":"invalid_token"})", 401,
          L"The broadcast account needs renewed access. Reconnect it and approve the requested permissions.", true},
     };
@@ -300,7 +303,8 @@ protected:
     void Start(std::vector<PlatformChatSourceConfig> sources)
     {
         IntegrationsSessionConfig config;
-        config.accessTokenRefresher = [this](const PlatformChatSourceConfig&, std::wstring& token) {
+        config.accessTokenRefresher = [this](const PlatformChatSourceConfig&, std::wstring& token)
+        {
             ++renewals;
             if (!renewalSucceeds)
             {
@@ -311,7 +315,8 @@ protected:
         };
         IntegrationsSessionTestAccess::Configure(session, std::move(config));
         ASSERT_TRUE(session.ConfigurePlatformChatSources(std::move(sources)).Succeeded());
-        IntegrationsSessionTestAccess::WithPlatformChat(session, [](PlatformChatState& chat) { chat.chatBroadcastActive = true; });
+        IntegrationsSessionTestAccess::WithPlatformChat(session, [](PlatformChatState& chat)
+                                                        { chat.chatBroadcastActive = true; });
     }
     PlatformChatSourceConfig Source(std::wstring layout, std::int64_t expiresAt)
     {
@@ -324,34 +329,39 @@ protected:
     PlatformChatRefreshResult Refresh(const std::wstring& sourceId)
     {
         PlatformChatRefreshWorkItem item;
-        IntegrationsSessionTestAccess::WithPlatformChat(session, [&](PlatformChatState& chat) {
-            for (PlatformChatRefreshWorkItem& due : Native::Integrations::DuePlatformChatSourcesLocked(
-                     chat, clock.NowSeconds(), std::nullopt))
+        IntegrationsSessionTestAccess::WithPlatformChat(
+            session,
+            [&](PlatformChatState& chat)
             {
-                if (due.sourceId == IntegrationsSession::NormalizeId(sourceId))
+                for (PlatformChatRefreshWorkItem& due :
+                     Native::Integrations::DuePlatformChatSourcesLocked(chat, clock.NowSeconds(), std::nullopt))
                 {
-                    item = std::move(due);
+                    if (due.sourceId == IntegrationsSession::NormalizeId(sourceId))
+                    {
+                        item = std::move(due);
+                    }
                 }
-            }
-            if (item.sourceId.empty())
-            {
-                const auto& runtime = chat.platformChatSources.at(IntegrationsSession::NormalizeId(sourceId));
-                item.sourceId = runtime.config.sourceId;
-                item.generation = runtime.generation;
-                item.config = runtime.config;
-            }
-        });
+                if (item.sourceId.empty())
+                {
+                    const auto& runtime = chat.platformChatSources.at(IntegrationsSession::NormalizeId(sourceId));
+                    item.sourceId = runtime.config.sourceId;
+                    item.generation = runtime.generation;
+                    item.config = runtime.config;
+                }
+            });
         return session.RefreshPlatformChatSource(std::move(item));
     }
     std::vector<std::wstring> Tokens()
     {
         std::vector<std::wstring> tokens;
-        IntegrationsSessionTestAccess::WithPlatformChat(session, [&](PlatformChatState& chat) {
-            for (const auto& [id, runtime] : chat.platformChatSources)
-            {
-                tokens.push_back(runtime.config.accessToken);
-            }
-        });
+        IntegrationsSessionTestAccess::WithPlatformChat(session,
+                                                        [&](PlatformChatState& chat)
+                                                        {
+                                                            for (const auto& [id, runtime] : chat.platformChatSources)
+                                                            {
+                                                                tokens.push_back(runtime.config.accessToken);
+                                                            }
+                                                        });
         return tokens;
     }
 

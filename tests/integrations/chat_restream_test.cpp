@@ -12,8 +12,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orvex::Tests::Integrations
@@ -56,7 +56,8 @@ protected:
     {
         Network::WebSocketServerOptions options;
         released = !held;
-        options.onOpen = [this, frames, closeAfter](Network::WebSocketPeer& peer) {
+        options.onOpen = [this, frames, closeAfter](Network::WebSocketPeer& peer)
+        {
             {
                 std::unique_lock lock(gateMutex);
                 gate.wait_for(lock, std::chrono::seconds(60), [this] { return released; });
@@ -134,18 +135,21 @@ protected:
 
 TEST_F(RestreamChat, EventFramesBecomeMessages)
 {
-    Serve({Event(7, R"({"text":"thanks ok","liveChatMessageId":"lc-1","author":{"name":"Ann","id":"u-1",)"
-                    R"("picture":"https://img.test/ann.png"},"donation":{"amount":"5.00","currencyString":"EUR"},)"
-                    R"("replaces":[{"from":7,"to":8,"type":"imageUrl","payload":{"url":"https://img.test/s.png"}},)"
-                    R"({"from":4,"to":3,"type":"imageUrl","payload":{"url":"https://img.test/x.png"}},)"
-                    R"({"from":0,"to":0,"type":"emote","payload":{"url":"https://img.test/y.png"}},)"
-                    R"({"from":0,"to":0,"type":"imageUrl","payload":{}}]})"),
-           Event(25, R"({"text":"hi","author":{"displayName":"Bo","username":"bo_tw","id":"77"}})", R"("1700000001")"),
-           Event(8, R"({"link":"https://img.test/sticker.png","author":{"username":"cy"},"donation":{"currencyString":"USD"}})"),
-           Event(1, R"({"text":"skipped"})", "1", R"("action":"EVENT")"),
-           R"({"ACTION":"event","timestamp":0,"PAYLOAD":{"eventPayload":{"text":"plain","twitchMessageId":"tw-1"}}})",
-           "not json", R"({"action":"event","payload":{"eventTypeId":1}})"},
-          false);
+    Serve(
+        {Event(7, R"({"text":"thanks ok","liveChatMessageId":"lc-1","author":{"name":"Ann","id":"u-1",)"
+                  R"("picture":"https://img.test/ann.png"},"donation":{"amount":"5.00","currencyString":"EUR"},)"
+                  R"("replaces":[{"from":7,"to":8,"type":"imageUrl","payload":{"url":"https://img.test/s.png"}},)"
+                  R"({"from":4,"to":3,"type":"imageUrl","payload":{"url":"https://img.test/x.png"}},)"
+                  R"({"from":0,"to":0,"type":"emote","payload":{"url":"https://img.test/y.png"}},)"
+                  R"({"from":0,"to":0,"type":"imageUrl","payload":{}}]})"),
+         Event(25, R"({"text":"hi","author":{"displayName":"Bo","username":"bo_tw","id":"77"}})", R"("1700000001")"),
+         Event(
+             8,
+             R"({"link":"https://img.test/sticker.png","author":{"username":"cy"},"donation":{"currencyString":"USD"}})"),
+         Event(1, R"({"text":"skipped"})", "1", R"("action":"EVENT")"),
+         R"({"ACTION":"event","timestamp":0,"PAYLOAD":{"eventPayload":{"text":"plain","twitchMessageId":"tw-1"}}})",
+         "not json", R"({"action":"event","payload":{"eventTypeId":1}})"},
+        false);
     const std::vector<PlatformChatMessageSnapshot> messages = Drain(4);
     ASSERT_EQ(messages.size(), 4u) << std::string(last.statusMessage.begin(), last.statusMessage.end());
     EXPECT_TRUE(last.connected);

@@ -62,7 +62,8 @@ protected:
         services.twitchHelixBase = L"https://127.0.0.1:" + std::to_wstring(broker_->Port()) + L"/twitch";
         // The fake Twitch chat: a join is answered with the room state and one message.
         twitchChat = std::make_unique<TestNet::TestWebSocketServer>(
-            [](TestNet::WebSocketPeer& peer, const std::string& text) {
+            [](TestNet::WebSocketPeer& peer, const std::string& text)
+            {
                 if (text == "JOIN #streamer\r\n")
                 {
                     peer.SendText(":tmi.chat.test ROOMSTATE #streamer\r\n"
@@ -75,7 +76,8 @@ protected:
         services.twitchChatEndpoint = L"wss://127.0.0.1:" + std::to_wstring(twitchChat->Port()) + L"/";
         services.twitchChatServerName = L"tmi.chat.test";
         helix = std::make_unique<Rig::ScopedServicesConfig>(services);
-        answerFirst = [](const TestNet::RecordedRequest& request) -> std::optional<TestNet::CannedResponse> {
+        answerFirst = [](const TestNet::RecordedRequest& request) -> std::optional<TestNet::CannedResponse>
+        {
             if (request.target.starts_with("/api/desktopOAuthComplete"))
             {
                 // The account may read its chat.
@@ -142,13 +144,15 @@ protected:
     std::map<std::wstring, Integrations::PlatformChatSourceConfig> ChatSources()
     {
         std::map<std::wstring, Integrations::PlatformChatSourceConfig> sources;
-        Integrations::IntegrationsSessionTestAccess::WithPlatformChat(
-            *session->IntegrationsSession(), [&](Integrations::PlatformChatState& state) {
-                for (const auto& [id, runtime] : state.platformChatSources)
-                {
-                    sources.emplace(id, runtime.config);
-                }
-            });
+        Integrations::IntegrationsSessionTestAccess::WithPlatformChat(*session->IntegrationsSession(),
+                                                                      [&](Integrations::PlatformChatState& state)
+                                                                      {
+                                                                          for (const auto& [id, runtime] :
+                                                                               state.platformChatSources)
+                                                                          {
+                                                                              sources.emplace(id, runtime.config);
+                                                                          }
+                                                                      });
         return sources;
     }
 
@@ -181,7 +185,8 @@ TEST_F(PlatformChatOpenLayouts, TheTokenRefresherRenewsOnlyTheAccountOfTheSource
         {"another platform account", [](Integrations::PlatformChatSourceConfig& s) { s.providerAccountId = L"tw-2"; }},
         {"another output profile", [](Integrations::PlatformChatSourceConfig& s) { s.outputProfileId = L"oprof_x"; }},
         {"another chat platform",
-         [](Integrations::PlatformChatSourceConfig& s) {
+         [](Integrations::PlatformChatSourceConfig& s)
+         {
              s.accountSubtype = L"KickAccount";
              s.kind = Integrations::PlatformChatProviderKind::Kick;
          }},
@@ -267,22 +272,24 @@ TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiv
     // Once the chat broadcast begins, the configured source reads the fake Twitch chat and
     // the host's chat snapshot shows its message.
     ASSERT_TRUE(session->IntegrationsSession()->BeginPlatformChatBroadcast().Succeeded());
-    ASSERT_TRUE(Eventually([&] {
-        OrvexRuntimePlatformChatSnapshot snapshot{};
-        snapshot.size = sizeof(snapshot);
-        if (Take(orvex_runtime_integrations_get_platform_chat_snapshot(runtime, &snapshot)).code != 0)
+    ASSERT_TRUE(Eventually(
+        [&]
         {
-            return false;
-        }
-        bool found = false;
-        for (std::uint64_t index = 0; index < snapshot.free_message_count; ++index)
-        {
-            const OrvexRuntimeTextView& text = snapshot.free_messages[index].message_text;
-            found = found || std::u16string(text.data, text.length) == u"hello from chat";
-        }
-        orvex_runtime_platform_chat_snapshot_dispose(&snapshot);
-        return found;
-    }));
+            OrvexRuntimePlatformChatSnapshot snapshot{};
+            snapshot.size = sizeof(snapshot);
+            if (Take(orvex_runtime_integrations_get_platform_chat_snapshot(runtime, &snapshot)).code != 0)
+            {
+                return false;
+            }
+            bool found = false;
+            for (std::uint64_t index = 0; index < snapshot.free_message_count; ++index)
+            {
+                const OrvexRuntimeTextView& text = snapshot.free_messages[index].message_text;
+                found = found || std::u16string(text.data, text.length) == u"hello from chat";
+            }
+            orvex_runtime_platform_chat_snapshot_dispose(&snapshot);
+            return found;
+        }));
 
     const std::vector<Integrations::PlatformChatSourceConfig> live = LiveAccountBroadcasts(*session);
     ASSERT_EQ(live.size(), 1u);
@@ -295,10 +302,13 @@ TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiv
 
     // The metrics worker of the started runtime polls the live output; Helix refuses the
     // first token, the session renews it once through the broker and the figures come.
-    ASSERT_TRUE(Eventually([&] {
-        const auto rows = CopyLiveBroadcastMetrics(*session);
-        return rows.size() == 1 && rows[0].concurrentViewers == 31u;
-    })) << "Helix streams requests: " << RequestsTo("/twitch/helix/streams");
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const auto rows = CopyLiveBroadcastMetrics(*session);
+            return rows.size() == 1 && rows[0].concurrentViewers == 31u;
+        }))
+        << "Helix streams requests: " << RequestsTo("/twitch/helix/streams");
     OrvexRuntimeLiveBroadcastMetricSnapshot exported{};
     exported.size = sizeof(exported);
     ASSERT_EQ(Take(orvex_runtime_integrations_get_live_broadcast_metrics(runtime, &exported)).code, 0u);
@@ -335,10 +345,12 @@ class PlatformChatPictures : public Rig::BrokerSuite
 TEST_F(PlatformChatPictures, TheInstalledResolverAnswersWithTheCachedFileOfThePicture)
 {
     const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "picture";
-    AnswerWith([png](const TestNet::RecordedRequest& request) {
-        return request.target == "/avatar.png" ? TestNet::CannedResponse{200, {{"Content-Type", "image/png"}}, png}
-                                               : TestNet::CannedResponse{404, {}, ""};
-    });
+    AnswerWith(
+        [png](const TestNet::RecordedRequest& request)
+        {
+            return request.target == "/avatar.png" ? TestNet::CannedResponse{200, {{"Content-Type", "image/png"}}, png}
+                                                   : TestNet::CannedResponse{404, {}, ""};
+        });
     Orvex::Tests::TemporaryFolder folder;
     Orvex::Tests::ScopedEnvironment environment;
     ScopedCapture capture;
@@ -352,9 +364,9 @@ TEST_F(PlatformChatPictures, TheInstalledResolverAnswersWithTheCachedFileOfThePi
     ASSERT_NE(session->MotionSession(), nullptr);
 
     std::function<std::wstring(const std::wstring&)> resolver;
-    Integrations::IntegrationsSessionTestAccess::WithPlatformChat(
-        *session->IntegrationsSession(),
-        [&](Integrations::PlatformChatState& state) { resolver = state.profileImageResolver; });
+    Integrations::IntegrationsSessionTestAccess::WithPlatformChat(*session->IntegrationsSession(),
+                                                                  [&](Integrations::PlatformChatState& state)
+                                                                  { resolver = state.profileImageResolver; });
     ASSERT_TRUE(resolver);
     const std::wstring origin = L"https://127.0.0.1:" + std::to_wstring(broker_->Port());
     const std::wstring local = resolver(origin + L"/avatar.png");

@@ -162,7 +162,8 @@ std::vector<PlatformChatImageReplacement> KickEmoteReplacements(std::wstring_vie
     std::vector<PlatformChatImageReplacement> replacements;
     const std::vector<Character> characters = Characters(text);
     const auto at = [&](std::size_t index) { return characters[index].codePoint; };
-    const auto startsMarkup = [&](std::size_t index) {
+    const auto startsMarkup = [&](std::size_t index)
+    {
         for (std::size_t k = 0; k < kEmoteMarkup.size(); ++k)
         {
             if (at(index + k) != static_cast<char32_t>(kEmoteMarkup[k]))
@@ -211,8 +212,8 @@ std::vector<PlatformChatImageReplacement> KickEmoteReplacements(std::wstring_vie
         PlatformChatImageReplacement replacement;
         replacement.firstCharacter = open;
         replacement.lastCharacter = close;
-        replacement.imageUrl = ImageUrl(fileHost, L"/emotes/", text.substr(idBegin, characters[idEnd].offset - idBegin),
-                                        L"/fullsize");
+        replacement.imageUrl =
+            ImageUrl(fileHost, L"/emotes/", text.substr(idBegin, characters[idEnd].offset - idBegin), L"/fullsize");
         replacement.altText = std::wstring(text.substr(begin, end - begin));
         replacements.push_back(std::move(replacement));
         position = close + 1;

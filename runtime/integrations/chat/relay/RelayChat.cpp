@@ -67,8 +67,7 @@ bool NonEmptyString(const JsonValue& object, std::string_view name)
 }
 
 // The roles a Kick event's user object tells, and whether it is anonymous.
-void ApplyKickUser(const JsonValue* user, const PlatformChatSourceConfig& config,
-                   PlatformChatMessageSnapshot& message)
+void ApplyKickUser(const JsonValue* user, const PlatformChatSourceConfig& config, PlatformChatMessageSnapshot& message)
 {
     if (user == nullptr || user->ObjectValue() == nullptr)
     {
@@ -146,7 +145,8 @@ void ApplyKickEvent(const JsonValue& entry, const JsonValue& event, std::wstring
         message.paymentUnit = L"Kicks";
         message.giftName = giftObject != nullptr ? JsonStringValue(*giftObject, "name") : L"";
         const std::optional<std::uint64_t> pinned = Core::Security::ReadYouTubeCount(giftObject, "pinned_time_seconds");
-        if (pinned && *pinned <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / kNanosecondsPerSecond)
+        if (pinned &&
+            *pinned <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / kNanosecondsPerSecond)
         {
             message.giftDurationNanoseconds = static_cast<std::int64_t>(*pinned * kNanosecondsPerSecond);
         }
@@ -281,10 +281,10 @@ PlatformChatRefreshResult RefreshRelayChatSource(const PlatformChatRefreshWorkIt
             message.isOwner = authorId == config.providerAccountId;
             message.isModerator = JsonBooleanValue(entry, "moderator", false);
             message.isReply = NonEmptyString(entry, "replyTo");
-            ApplyImageReplacements(message.text,
-                                   TwemojiReplacements(message.text,
-                                                       Core::Security::CurrentBroadcastServicesConfig().twemojiImageBase),
-                                   message);
+            ApplyImageReplacements(
+                message.text,
+                TwemojiReplacements(message.text, Core::Security::CurrentBroadcastServicesConfig().twemojiImageBase),
+                message);
         }
         else if (config.kind == PlatformChatProviderKind::Kick)
         {
@@ -306,8 +306,8 @@ PlatformChatRefreshResult RefreshRelayChatSource(const PlatformChatRefreshWorkIt
         result.resolvedChatId = eventId;
     }
     result.readCursor = JsonStringValue(root, "cursor");
-    const std::int64_t pollSeconds =
-        std::clamp(JsonIntegerValue(root, "pollSeconds", kDefaultPollSeconds), kMinimumPollSeconds, kMaximumPollSeconds);
+    const std::int64_t pollSeconds = std::clamp(JsonIntegerValue(root, "pollSeconds", kDefaultPollSeconds),
+                                                kMinimumPollSeconds, kMaximumPollSeconds);
     result.nextRefreshAt = now + static_cast<std::uint64_t>(pollSeconds);
     result.connected = true;
     SetStatus(result, platform.connectedKey);

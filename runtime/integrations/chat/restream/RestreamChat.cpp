@@ -111,7 +111,8 @@ bool ReadEvent(const std::string& frame, const PlatformChatSourceConfig& config,
     message = MakePlatformChatMessage(config, id, authorName, text, KindOf(eventType),
                                       timestamp > 0 ? static_cast<std::uint64_t>(timestamp) : 0);
 
-    const std::wstring platformAuthorId = JsonText(JsonMemberOf(author, AuthorIdIsUsername(eventType) ? "username" : "id"));
+    const std::wstring platformAuthorId =
+        JsonText(JsonMemberOf(author, AuthorIdIsUsername(eventType) ? "username" : "id"));
     if (!platformAuthorId.empty() && !connection.empty())
     {
         // Lengths first, so ids that contain ":" cannot run into one another.
