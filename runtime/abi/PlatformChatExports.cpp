@@ -12,7 +12,9 @@
 #include "runtime/abi/views/RuntimeAbiTextScope.h"
 #include "runtime/integrations/IntegrationsSession.h"
 #include "runtime/integrations/PlatformChatAutomaticSettings.h"
+#include "runtime/integrations/metrics/LiveBroadcastMetrics.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionPlatformChatLayouts.h"
 #include "runtime/session/UiLocalization.h"
 
 #include <limits>
@@ -186,6 +188,20 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_integrations_send_platf
     });
 }
 
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_integrations_configure_platform_chat_open_layouts(
+    OrvexRuntimeHandle runtime, const OrvexRuntimePlatformChatOpenLayoutsArgs* args)
+{
+    return GuardStatusExport([&] {
+        if (args == nullptr || args->size != sizeof(OrvexRuntimePlatformChatOpenLayoutsArgs) || args->reserved != 0)
+        {
+            return ContractFailure(L"Platform Chat open-layout arguments did not match the T3 ABI contract.");
+        }
+        return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session) {
+            return ToStatus(ConfigurePlatformChatOpenLayouts(*session));
+        });
+    });
+}
+
 extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_integrations_get_live_broadcast_metrics(
     OrvexRuntimeHandle runtime, OrvexRuntimeLiveBroadcastMetricSnapshot* snapshot)
 {
@@ -195,15 +211,14 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_integrations_get_live_b
             return ContractFailure(L"Invalid live broadcast metrics snapshot.");
         }
         return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session) {
+            const std::vector<Orvex::Native::Integrations::LiveBroadcastMetrics> copied =
+                CopyLiveBroadcastMetrics(*session);
             auto owner = std::make_unique<OwnedLiveBroadcastMetrics>();
             {
                 RuntimeAbiTextScope scope(owner->texts);
-                if (Orvex::Native::Integrations::IntegrationsSession* integrations = session->IntegrationsSession())
+                for (const auto& metrics : copied)
                 {
-                    for (const auto& metrics : integrations->LiveMetrics())
-                    {
-                        owner->views.push_back(MetricView(metrics));
-                    }
+                    owner->views.push_back(MetricView(metrics));
                 }
             }
             snapshot->metrics = owner->views.empty() ? nullptr : owner->views.data();

@@ -137,10 +137,11 @@ IntegrationStatus IntegrationsSession::PreviewDataSource(const DataSourceDefinit
     output.definition = definition;
     if (IsProviderBackedDataSource(definition.kind))
     {
-        // Application-data tables are built by the chat stages; the preview shows the
-        // prepared definition without reading anything.
+        // Built from what platform chat holds now, shown without being stored.
         std::lock_guard lock(mutex_);
-        output.revision = revision_;
+        const std::uint64_t current = revision_;
+        output = BuildApplicationDataLocked(definition);
+        output.revision = current;
         return IntegrationOk(L"");
     }
     output.state = DataSourceState::Refreshing;
@@ -255,6 +256,10 @@ IntegrationStatus IntegrationsSession::UpsertDataSource(const DataSourceDefiniti
         stored.autoRefresh && stored.refreshIntervalSeconds != 0 ? now + stored.refreshIntervalSeconds : 0;
     record.snapshot.nextRowAdvanceAt = 0;
     const std::wstring id = stored.id;
+    if (IsProviderBackedDataSource(stored.kind))
+    {
+        RefreshApplicationDataLocked(false);
+    }
 
     const IntegrationStatus saved = SaveStoreLocked();
     if (saved.Failed())

@@ -163,6 +163,7 @@ IntegrationStatus IntegrationsSession::Start(IntegrationsSessionConfig config)
         std::lock_guard lock(mutex_);
         config_ = std::move(config);
         running_ = true;
+        widgetData_ = {};
         platformChat_.temporaryStore = config_.temporaryChatStore;
         platformChat_.messageAdded = config_.platformChatMessageAdded;
         platformChat_.showMemberMessagesSeparately = config_.showMemberMessagesSeparately;
@@ -211,6 +212,7 @@ void IntegrationsSession::Shutdown()
         broadcastActive = platformChat_.chatBroadcastActive;
         ClearPlatformChatSourcesLocked(platformChat_);
         running_ = false;
+        widgetData_ = {};
         NextRevisionLocked();
     }
     // The chat of a broadcast still on air is kept for the next start.
@@ -496,7 +498,8 @@ IntegrationStatus IntegrationsSession::RefreshDataSource(std::wstring_view id, D
         }
         if (IsProviderBackedDataSource(record.snapshot.definition.kind))
         {
-            // Application-data tables are built by the chat stages; nothing to read here.
+            // Every Provider source is rebuilt from what platform chat holds; nothing to read.
+            RefreshApplicationDataLocked(true);
             if (output != nullptr)
             {
                 *output = record.snapshot;
@@ -683,6 +686,7 @@ void IntegrationsSession::SchedulerLoop()
                 return;
             }
             AdvancePlatformChatDisplayLocked(platformChat_, clock.SteadyNanoseconds());
+            RefreshApplicationDataLocked(false);
             const std::uint64_t now = IntegrationsUnixSeconds();
             dueRefreshes = DueDataSourceIds(now);
             dueAdvances = DueRowAdvanceDataSourceIds(now);

@@ -10,6 +10,7 @@
 #include "runtime/integrations/chat/PlatformChatSend.h"
 #include "runtime/integrations/chat/PlatformChatSnapshot.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -68,6 +69,11 @@ struct IntegrationsSessionConfig
     // Called once per scheduler pass, outside the session lock; what it throws is
     // swallowed.
     std::function<void(IntegrationsSession&)> schedulerTickHook;
+    // The id of the workspace's active collection, for widget data; empty for none. Called
+    // under the session lock; may be empty.
+    std::function<std::wstring()> activeCollectionId;
+    // The icon reference of a platform name, for application data; may be empty.
+    std::function<std::wstring(const std::wstring& platformName)> platformChatIconPath;
 };
 
 inline constexpr std::size_t MaxDataSources = 256;
@@ -155,6 +161,17 @@ public:
                                    std::uint32_t maximumMessages, std::uint64_t& currentRevision,
                                    std::vector<PlatformChatMessageSnapshot>& output,
                                    std::wstring_view collectionId = {}) const;
+    // The application data of `definition` (a Provider source) as it stands now.
+    DataSourceSnapshot BuildApplicationDataLocked(const DataSourceDefinition& definition) const;
+    // Rebuilds the stored Provider sources whose chat or metrics moved (all with
+    // `force`); a source whose visible content is unchanged keeps its snapshot.
+    void RefreshApplicationDataLocked(bool force);
+    // The newest record of one dataset (1 chat, 2 statistics, 3 events) of the active
+    // collection for widgets, cached per dataset until its revision moves; empty for
+    // another collection, an unknown dataset or a session that is not running.
+    std::shared_ptr<const DataSourceSnapshot> WidgetDataSnapshot(std::uint32_t dataset,
+                                                                 std::wstring_view collectionId) const;
+
     // A copy of the live broadcast metrics rows and their revision.
     std::vector<LiveBroadcastMetrics> LiveMetrics() const;
     std::uint64_t LiveMetricsRevision() const;
@@ -253,6 +270,15 @@ private:
     // The session's change counter, shared with the chat half.
     std::uint64_t& revision_ = platformChat_.integrationsRevision;
     bool running_ = false;
+    // Widget data per dataset (index dataset - 1): the revision it was built at and the
+    // snapshot; emptied at start and shutdown.
+    struct WidgetDataSlot
+    {
+        std::uint64_t revision = 0;
+        std::shared_ptr<const DataSourceSnapshot> snapshot;
+    };
+    mutable std::array<WidgetDataSlot, 3> widgetData_;
+    mutable std::uint64_t widgetBuildCounter_ = 0;
     bool storeLoaded_ = false;
     LocalDataSourceReader reader_;
     std::atomic<bool> stopRequested_{false};

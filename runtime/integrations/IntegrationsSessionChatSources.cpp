@@ -4,6 +4,8 @@
 #include "runtime/integrations/chat/PlatformChatSources.h"
 #include "runtime/integrations/chat/facebook/FacebookLiveComments.h"
 #include "runtime/integrations/chat/linkedin/LinkedInLiveComments.h"
+#include "runtime/integrations/chat/relay/RelayChat.h"
+#include "runtime/integrations/chat/restream/RestreamChat.h"
 #include "runtime/integrations/chat/twitch/TwitchChatLines.h"
 #include "runtime/integrations/chat/youtube/YouTubeLiveChat.h"
 
@@ -168,10 +170,16 @@ PlatformChatRefreshResult IntegrationsSession::CallPlatformChatProvider(const Pl
         return RefreshFacebookChatSource(item);
     case PlatformChatProviderKind::LinkedIn:
         return RefreshLinkedInChatSource(item);
+    case PlatformChatProviderKind::Restream:
+        return RefreshRestreamChatSource(item);
+    case PlatformChatProviderKind::X:
+    case PlatformChatProviderKind::Kick:
+    case PlatformChatProviderKind::Instagram:
+        return RefreshRelayChatSource(item);
     case PlatformChatProviderKind::Vimeo:
         return StatusResult(item, kVimeoText, {}, IntegrationsUnixSeconds() + kVimeoRetrySeconds);
     default:
-        // Restream and the relay platforms have no reader yet.
+        // A kind outside the provider table.
         return StatusResult(item, kUnsupportedText, kUnsupportedKey, IntegrationsUnixSeconds() + kRetrySeconds);
     }
 }

@@ -10,7 +10,11 @@
 #include "runtime/integrations/IntegrationTypes.h"
 #include "runtime/integrations/IntegrationsSession.h"
 #include "runtime/integrations/PlatformChatAutomaticSettings.h"
+#include "runtime/integrations/chat/PlatformChatRecords.h"
+#include "runtime/integrations/metrics/LiveBroadcastMetrics.h"
+#include "runtime/motion/assets/MotionSourceAssets.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionPlatformChatLayouts.h"
 #include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/IntegrationSecretStoreAdapter.h"
@@ -29,6 +33,8 @@ namespace
 
 constexpr std::uint32_t kIntegrationsStartupOrder = 16;
 constexpr std::uint32_t kIntegrationsTimingMarkOrder = 17;
+// After the motion session, whose image cache the resolver reads.
+constexpr std::uint32_t kPlatformChatImagesStartupOrder = 20;
 constexpr std::uint32_t kIntegrationsShutdownOrder = 21;
 constexpr std::size_t kMaxAutomaticChatFilterJsonBytes = 2097152;
 constexpr std::wstring_view kCollectionUnavailableKey = L"dataSources.collection.unavailable";
@@ -173,6 +179,27 @@ void ApplicationSession::StartIntegrationsSession(StartupContext& context)
         {
         }
     };
+    config.liveMetricsSources = [this] { return LiveAccountBroadcasts(*this); };
+    config.accessTokenRefresher = [this](const Integrations::PlatformChatSourceConfig& source, std::wstring& token) {
+        return RefreshPlatformChatAccessToken(*this, source, token);
+    };
+    config.activeCollectionId = [core = coreSession.get()] {
+        const std::shared_ptr<const Core::DomainSnapshot> domain = core ? core->AcquireDomainState() : nullptr;
+        if (domain)
+        {
+            for (const Core::CollectionRecord& collection : domain->collections)
+            {
+                if (collection.is_active)
+                {
+                    return collection.id;
+                }
+            }
+        }
+        return std::wstring();
+    };
+    config.platformChatIconPath = [](const std::wstring& platform) {
+        return Motion::Sources::PlatformChatIconPath(platform);
+    };
     RuntimeResult read = coreSession ? RuntimeOk() : MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
     if (read.Succeeded())
     {
@@ -224,6 +251,21 @@ void AppendIntegrationsSessionRows(ApplicationSessionTables& tables)
     tables.startup.push_back(std::move(stage));
     tables.startup.push_back(
         StartupTimingMark(kIntegrationsTimingMarkOrder, L"Output, replay, guest and integrations"));
+
+    StartupStage images;
+    images.order = kPlatformChatImagesStartupOrder;
+    images.name = L"Platform chat images";
+    images.requiredAreas = {StartupArea::Integrations};
+    images.onException = StartupFailurePolicy::Swallow;
+    images.run = [](StartupContext& context) {
+        ApplicationSession& session = context.Session();
+        if (Integrations::IntegrationsSession* integrations = session.IntegrationsSession())
+        {
+            integrations->SetPlatformChatProfileImageResolver(
+                [&session](const std::wstring& url) { return ResolvePlatformChatProfileImage(session, url); });
+        }
+    };
+    tables.startup.push_back(std::move(images));
 
     ShutdownStep shutdown;
     shutdown.order = kIntegrationsShutdownOrder;

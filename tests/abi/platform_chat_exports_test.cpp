@@ -142,6 +142,30 @@ TEST_F(PlatformChatExports, MetricsRecordsAreCheckedFilledAndDisposed)
     EXPECT_TRUE(IsZeroedWithSize(snapshot));
 }
 
+TEST_F(PlatformChatExports, OpenLayoutRecordsAreCheckedBeforeTheSession)
+{
+    OrvexRuntimePlatformChatOpenLayoutsArgs shortRecord{};
+    shortRecord.size = 4;
+    OrvexRuntimePlatformChatOpenLayoutsArgs reserved{};
+    reserved.size = sizeof(reserved);
+    reserved.reserved = 1;
+    for (const OrvexRuntimePlatformChatOpenLayoutsArgs* args :
+         std::initializer_list<const OrvexRuntimePlatformChatOpenLayoutsArgs*>{nullptr, &shortRecord, &reserved})
+    {
+        const Outcome outcome =
+            OrvexLifecycleTest::Take(orvex_runtime_integrations_configure_platform_chat_open_layouts(runtime, args));
+        // Its contract text names the interface, so the host reads the wording filter's text.
+        EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    }
+    OrvexRuntimePlatformChatOpenLayoutsArgs valid{};
+    valid.size = sizeof(valid);
+    EXPECT_NE(Code(orvex_runtime_integrations_configure_platform_chat_open_layouts(OrvexRuntimeHandle{}, &valid)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+    // Without a running output there is nothing to connect, which is no failure.
+    EXPECT_EQ(Code(orvex_runtime_integrations_configure_platform_chat_open_layouts(runtime, &valid)),
+              ORVEX_RUNTIME_STATUS_SUCCESS);
+}
+
 TEST_F(PlatformChatExports, RoutingRecordsAreCheckedBeforeTheSession)
 {
     std::vector<const char16_t*> filters(1025, u"YouTube");

@@ -91,6 +91,10 @@ struct IntegrationsSessionTestAccess
         session.platformChat_.messageAdded = session.config_.platformChatMessageAdded;
     }
 
+    // Marks the session started or stopped without its threads; the caller holds the
+    // session mutex (Locked).
+    static void SetRunning(IntegrationsSession& session, bool running) { session.running_ = running; }
+
     static std::size_t QueuedRefreshes(IntegrationsSession& session)
     {
         std::lock_guard lock(session.mutex_);

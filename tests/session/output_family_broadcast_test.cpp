@@ -10,6 +10,7 @@
 #include "runtime/core/persistence/BroadcastDraftStore.h"
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
+#include "tests/session/support/twitch_broadcast_session.h"
 #include "tests/support/BrokerFixture.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/LoopbackPort.h"
@@ -41,16 +42,7 @@ using namespace Orvex::Native::Runtime;
 using namespace OrvexSessionTest;
 using State = Output::OutputSessionState;
 
-constexpr char kTwitchSignIn[] =
-    R"({"access_token":"tok-ACCESS-1","refresh_token":"tok-REFRESH-1","scope":"channel:read:stream_key",)"
-    R"("expires_in":3600,"accountId":"tw-1","accountHandle":"streamer","displayName":"Streamer"})";
-
-std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-class OutputFamilyBroadcast : public Rig::BrokerSuite
+class OutputFamilyBroadcast : public TwitchBroadcastSession
 {
 protected:
     void SetUp() override
@@ -60,85 +52,22 @@ protected:
             GTEST_SKIP() << "nginx's RTMP module is not installed (scripts/setup installs it)";
         }
         BrokerSuite::SetUp();
-        AnswerWith([this](const TestNet::RecordedRequest& request) { return Route(request); });
-        environment.Set("HOME", folder.Path().string());
-        environment.Set("XDG_DATA_HOME", (folder.Path() / "data").string());
         nginx = std::make_unique<Orvex::Tests::NginxRtmp>(folder.Path() / "nginx", port);
         ASSERT_TRUE(nginx->Start());
-
         ApplicationSessionTables tables = CoreAndGraphicsRows();
         AppendAudioSessionRows(tables);
         AppendOutputSessionRows(tables);
-        session = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder)}, tables);
+        StartSession(tables);
         ASSERT_NE(session->OutputCoordinator(), nullptr) << Narrow(session->Outcome().outputStartupMessage);
-        Core::CoreSession& core = *session->CoreSession();
-        ASSERT_TRUE(CompleteShowSetup(core));
-        layout = core.AcquireDomainState()->layouts.front();
-        Core::SettingSnapshot confirmation;
-        confirmation.key = L"output.confirmation.broadcast.enabled";
-        confirmation.value = Core::SettingValue::Boolean(false);
-        ASSERT_TRUE(session->SetCoreSettings({confirmation}, layout.collection_id).Succeeded());
-
-        Reply("/api/desktopOAuthComplete", "", 200, kTwitchSignIn);
-        Reply("/api/desktopBroadcastAccountResolve", "\"operation\":\"identity\"", 200,
-              R"({"accountId":"tw-1","displayName":"Streamer"})");
-        std::wstring accountId;
-        const RuntimeResult connected =
-            session->ConnectCoreBroadcastAccount(L"TwitchAccount", L"", accountId, [] { return false; });
-        ASSERT_TRUE(connected.Succeeded()) << Narrow(connected.message);
-
-        Core::OutputProfileRecord profile;
-        profile.collection_id = layout.collection_id;
-        profile.name = L"Twitch show";
-        profile.destination_name = L"Twitch show";
-        profile.kind = static_cast<std::int32_t>(Core::OutputProfileKind::Broadcast);
-        profile.broadcast_provider_subtype = L"TwitchAccount";
-        profile.broadcast_account_id = accountId;
-        Core::OutputProfileRecord saved;
-        const Core::CoreResult upserted = core.UpsertOutputProfile(profile, L"", saved, false, true);
-        ASSERT_TRUE(upserted.Succeeded()) << Narrow(upserted.messageKey) << Narrow(upserted.message);
-        profileId = saved.id;
-        sessionId = layout.id + L"|" + profileId;
-        ASSERT_TRUE(core.SetLayoutDestinationProfiles(layout.id, {profileId}, Core::LayoutDestinationChange::Replace,
-                                                      layout.collection_id)
-                        .Succeeded());
-        ASSERT_TRUE(session->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
     }
     void TearDown() override
     {
-        if (session)
-        {
-            session->BeginDestroy();
-            session.reset();
-        }
+        StopSession();
         nginx.reset();
         if (broker_)
         {
             BrokerSuite::TearDown();
         }
-    }
-
-    // The broker answers a request whose target and body contain the given texts; the
-    // latest matching route wins.
-    void Reply(std::string target, std::string body, unsigned status, std::string answer)
-    {
-        std::lock_guard lock(routeMutex);
-        routes.insert(routes.begin(), {std::move(target), std::move(body), status, std::move(answer)});
-    }
-    TestNet::CannedResponse Route(const TestNet::RecordedRequest& request)
-    {
-        std::lock_guard lock(routeMutex);
-        for (const RouteEntry& route : routes)
-        {
-            if (request.target.find(route.target) != std::string::npos &&
-                request.body.find(route.body) != std::string::npos)
-            {
-                TestNet::CannedResponse response{route.status, {}, route.answer};
-                response.headers.emplace_back("Content-Type", "application/json");
-                return response;
-            }
-        }
-        return TestNet::CannedResponse{404, {}, R"({"error":"not-routed"})"};
     }
 
     OutputFamilyStartRequest Request() const
@@ -174,25 +103,8 @@ protected:
         return count;
     }
 
-    struct RouteEntry
-    {
-        std::string target;
-        std::string body;
-        unsigned status = 200;
-        std::string answer;
-    };
-    Rig::FakeBrowser browser;
-    Orvex::Tests::TemporaryFolder folder;
-    Orvex::Tests::ScopedEnvironment environment;
-    ScopedCapture capture;
     std::uint16_t port = Orvex::Tests::FreeLoopbackTcpPort();
     std::unique_ptr<Orvex::Tests::NginxRtmp> nginx;
-    std::unique_ptr<ApplicationSession> session;
-    Core::LayoutRecord layout;
-    std::wstring profileId;
-    std::wstring sessionId;
-    std::mutex routeMutex;
-    std::vector<RouteEntry> routes;
 };
 
 TEST_F(OutputFamilyBroadcast, APreparedTwitchTargetStreamsToTheIngestAndTheDetailsAreClearedAfterTheStart)

@@ -86,6 +86,9 @@ BroadcastServicesConfig ParseBroadcastServicesConfig(std::string_view utf8)
     config.linkedInApiBase = ReadText(&root, "linkedInApiBase");
     config.kickApiBase = ReadText(&root, "kickApiBase");
     config.xApiBase = ReadText(&root, "xApiBase");
+    config.twemojiImageBase = ReadText(&root, "twemojiImageBase");
+    config.kickFileHost = ReadText(&root, "kickFileHost");
+    config.restreamChatEndpoint = ReadText(&root, "restreamChatEndpoint");
     if (const JsonObject* emoji = JsonObjectValue(root.Find("youTubeCustomEmojiImageIds")))
     {
         for (const auto& [shortcut, id] : *emoji)

@@ -64,6 +64,12 @@ struct BroadcastServicesConfig
     std::wstring linkedInApiBase;
     std::wstring kickApiBase;
     std::wstring xApiBase;
+    // Chat images and the relayed and Restream chats: the HTTPS base of the content
+    // delivery network serving the Twemoji images, the HTTPS base of Kick's file host
+    // (emote images) and the Restream chat endpoint (a "wss" URL).
+    std::wstring twemojiImageBase;
+    std::wstring kickFileHost;
+    std::wstring restreamChatEndpoint;
 };
 
 // Parses the JSON text of the configuration file. Members that are missing or not

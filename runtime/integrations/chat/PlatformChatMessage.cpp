@@ -10,10 +10,7 @@
 
 namespace Orvex::Native::Integrations
 {
-namespace
-{
-
-std::wstring TypeLabel(PlatformChatMessageKind kind)
+std::wstring PlatformChatMessageTypeLabel(PlatformChatMessageKind kind)
 {
     switch (kind)
     {
@@ -31,6 +28,9 @@ std::wstring TypeLabel(PlatformChatMessageKind kind)
         return L"Free";
     }
 }
+
+namespace
+{
 
 // The text index of every character's first code unit, then the text's end.
 std::vector<std::size_t> CharacterStarts(std::wstring_view text)
@@ -126,7 +126,7 @@ PlatformChatMessageSnapshot MakePlatformChatMessage(const PlatformChatSourceConf
     message.platformName = source.platformName.empty() ? ProviderDisplayName(source.kind) : source.platformName;
     message.sourceName = source.sourceName;
     message.sourceLabel = SourceFilterLabel(source);
-    message.typeLabel = TypeLabel(kind);
+    message.typeLabel = PlatformChatMessageTypeLabel(kind);
     message.createdAt = createdAt != 0 ? createdAt : IntegrationsUnixSeconds();
     message.createdLabel = PlatformChatCreatedLabel(message.createdAt);
     message.kind = kind;

@@ -20,6 +20,10 @@ PlatformChatMessageSnapshot MakePlatformChatMessage(const PlatformChatSourceConf
                                                     std::wstring text, PlatformChatMessageKind kind,
                                                     std::uint64_t createdAt);
 
+// The label a message of `kind` is shown with: "Free" for text, else "Super Chat",
+// "Super Sticker", "Member", "Gift" or "Paid".
+std::wstring PlatformChatMessageTypeLabel(PlatformChatMessageKind kind);
+
 // The identity a message delivered twice is recognised by; independent of the source id
 // while the account id is known, so layouts reading one account agree.
 std::wstring PlatformChatMessageIdentity(const PlatformChatSourceConfig& source, const std::wstring& platformMessageId);

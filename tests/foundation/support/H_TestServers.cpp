@@ -416,6 +416,22 @@ struct TestWebSocketServer::Impl
         {
             return;
         }
+        if (options.onOpen)
+        {
+            BeastPeer opened(stream);
+            try
+            {
+                // An unsolicited pong: clients that wait for the answer to their first
+                // ping take the connection as open although nothing is read meanwhile.
+                stream.pong({});
+                options.onOpen(opened);
+            }
+            catch (const std::exception&)
+            {
+                // The client went away while the server pushed.
+                return;
+            }
+        }
         if (!options.answerPings)
         {
             listener->WaitForStop(std::chrono::seconds(30));

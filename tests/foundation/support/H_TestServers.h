@@ -88,6 +88,10 @@ struct WebSocketServerOptions
     // False: complete the handshake, then read nothing (so pings go unanswered) until
     // the server stops.
     bool answerPings = true;
+    // Called on the connection's thread right after the handshake and an unsolicited
+    // pong, before anything is read: the server may push messages and close the
+    // connection from here, and may wait for the test before it does.
+    std::function<void(WebSocketPeer& peer)> onOpen;
 };
 
 class TestWebSocketServer

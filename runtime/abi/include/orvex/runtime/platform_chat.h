@@ -289,6 +289,10 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_integrations_remove_platform_
 /* Sends to the connected chats; the status text tells which received it. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_integrations_send_platform_chat_message(
     OrvexRuntimeHandle runtime, const OrvexRuntimePlatformChatSendMessageArgs* args);
+/* Connects the chats of the running broadcast outputs of the open layouts, in place of
+ * the chats connected before. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_integrations_configure_platform_chat_open_layouts(
+    OrvexRuntimeHandle runtime, const OrvexRuntimePlatformChatOpenLayoutsArgs* args);
 /* The figures of the live broadcasts; dispose with
  * orvex_runtime_integrations_live_broadcast_metrics_dispose. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_integrations_get_live_broadcast_metrics(
