@@ -194,6 +194,8 @@ public:
     void SetPlatformChatProfileImageResolver(std::function<std::wstring(const std::wstring&)> resolver);
     // Sources are read only between these two.
     IntegrationStatus BeginPlatformChatBroadcast();
+    // Whether a platform chat broadcast is running (begun and not yet ended).
+    bool PlatformChatBroadcastActive() const;
     void EndPlatformChatBroadcast();
     // Pauses the automatic chat after a failed automatic step.
     void FailAutomaticChat();

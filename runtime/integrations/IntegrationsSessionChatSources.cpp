@@ -95,6 +95,12 @@ IntegrationStatus IntegrationsSession::BeginPlatformChatBroadcast()
     return status;
 }
 
+bool IntegrationsSession::PlatformChatBroadcastActive() const
+{
+    std::lock_guard lock(mutex_);
+    return platformChat_.chatBroadcastActive;
+}
+
 void IntegrationsSession::EndPlatformChatBroadcast()
 {
     {

@@ -5,8 +5,10 @@
 #include "foundation/platform/ProcessIdentity.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/OutputProfileRuntimeSessionId.h"
+#include "runtime/integrations/chat/PlatformChatRecords.h"
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionPlatformChatLayouts.h"
 #include "runtime/session/OutputProfileRenderState.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -407,6 +409,10 @@ RuntimeResult ApplicationSession::StopOutputSession(const std::wstring& sessionI
     {
         status = SynchronizeOutputMarkingLocked();
     }
+    if (status.Succeeded())
+    {
+        EndPlatformChatBroadcastUnlessCarried(*this, {sessionId});
+    }
     // The platform's event ends once every output that streamed to it has stopped.
     if (stopped.Succeeded() && remoteBroadcast)
     {
@@ -422,7 +428,17 @@ RuntimeResult ApplicationSession::RemoveOutputSession(const std::wstring& sessio
     {
         return Refuse(RuntimeCode::Failed, L"native.ApplicationSession.4e42e84730e5");
     }
-    return OutputResultToRuntimeStatus(outputCoordinator->RemoveSession(sessionId));
+    const auto binding = outputProfileBindings.find(sessionId);
+    const bool chatBroadcast =
+        binding != outputProfileBindings.end() &&
+        binding->second.profile.kind == static_cast<std::int32_t>(Core::OutputProfileKind::Broadcast) &&
+        Integrations::FindPlatformChatProvider(binding->second.profile.broadcast_provider_subtype) != nullptr;
+    const RuntimeResult removed = OutputResultToRuntimeStatus(outputCoordinator->RemoveSession(sessionId));
+    if (removed.Succeeded() && chatBroadcast)
+    {
+        EndPlatformChatBroadcastUnlessCarried(*this, {});
+    }
+    return removed;
 }
 
 } // namespace Orvex::Native::Runtime

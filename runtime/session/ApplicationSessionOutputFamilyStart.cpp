@@ -13,6 +13,7 @@
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/output/OutputMarkingCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionPlatformChatLayouts.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/OutputBroadcastRequests.h"
 #include "runtime/session/OutputProfileRenderState.h"
@@ -1353,6 +1354,19 @@ RuntimeResult ApplicationSession::StartOutputFamilyImmediate(const OutputFamilyS
             controls, std::chrono::milliseconds(100),
             [&] { return outputControlWorkerStopping || outputFamilyControls[family].cancelRequested; });
     }
+    // A broadcast that went live begins the platform chat broadcast; a chat that cannot
+    // begin is only told, the outputs keep running.
+    std::wstring chatAddendum;
+    if (family == 1 && std::any_of(result.items.begin(), result.items.end(), [](const OutputFamilyStartItemResult& item)
+                                   { return (item.flags & kOutputStartItemStarted) != 0; }))
+    {
+        if (const RuntimeResult chat = BeginPlatformChatBroadcastForOutputs(*this); chat.Failed())
+        {
+            chatAddendum = L" " + (chat.message.empty()
+                                       ? std::wstring(L"Platform Chat is unavailable, but live outputs were left running.")
+                                       : chat.message);
+        }
+    }
     lock.lock();
     std::erase_if(started,
                   [&](std::size_t index) { return (result.items[index].flags & kOutputStartItemStarted) == 0; });
@@ -1475,6 +1489,7 @@ RuntimeResult ApplicationSession::StartOutputFamilyImmediate(const OutputFamilyS
         result.message += L" An unused provider broadcast needs attention in the connected service.";
     }
     result.message += addendum;
+    result.message += chatAddendum;
     return RuntimeOk();
 }
 

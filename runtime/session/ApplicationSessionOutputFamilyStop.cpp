@@ -8,6 +8,7 @@
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/output/OutputMarkingCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionPlatformChatLayouts.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/OutputProfileRenderState.h"
 #include "runtime/session/UiLocalization.h"
@@ -407,6 +408,10 @@ RuntimeResult ApplicationSession::StopOutputFamily(std::uint32_t family, std::ui
         synchronized.Failed() && first.Succeeded())
     {
         first = synchronized;
+    }
+    if (family == 1)
+    {
+        EndPlatformChatBroadcastUnlessCarried(*this, {graceful.begin(), graceful.end()});
     }
     {
         std::lock_guard controls(outputControlMutex);

@@ -16,6 +16,7 @@
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplaysWindowState.h"
+#include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
 #include <mutex>
@@ -95,7 +96,7 @@ bool IsYouTubeSubtype(std::wstring_view subtype)
 
 } // namespace
 
-bool HasActivePlatformChatBroadcastOutput(ApplicationSession& session)
+bool HasActivePlatformChatBroadcastOutput(ApplicationSession& session, const std::set<std::wstring>& stopping)
 {
     std::lock_guard lock(session.OutputMutex());
     const Output::OutputCoordinator* coordinator = session.OutputCoordinator();
@@ -106,7 +107,7 @@ bool HasActivePlatformChatBroadcastOutput(ApplicationSession& session)
     for (const Output::OutputSessionSnapshot& output : coordinator->ReadStates())
     {
         Binding binding;
-        if (Output::IsActiveOutputSessionState(output.state) &&
+        if (Output::IsActiveOutputSessionState(output.state) && !stopping.contains(output.sessionId) &&
             session.FindOutputProfileRuntimeBinding(output.sessionId, binding) &&
             binding.profile.kind == static_cast<std::int32_t>(Core::OutputProfileKind::Broadcast) &&
             Integrations::FindPlatformChatProvider(binding.profile.broadcast_provider_subtype) != nullptr)
@@ -115,6 +116,29 @@ bool HasActivePlatformChatBroadcastOutput(ApplicationSession& session)
         }
     }
     return false;
+}
+
+RuntimeResult BeginPlatformChatBroadcastForOutputs(ApplicationSession& session)
+{
+    if (session.CoreSession() == nullptr)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.6b7709319496deaa"));
+    }
+    Integrations::IntegrationsSession* integrations = session.IntegrationsSession();
+    if (integrations == nullptr)
+    {
+        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.7c03ac2128cf"));
+    }
+    return IntegrationResultToRuntimeStatus(integrations->BeginPlatformChatBroadcast());
+}
+
+void EndPlatformChatBroadcastUnlessCarried(ApplicationSession& session, const std::set<std::wstring>& stopping)
+{
+    Integrations::IntegrationsSession* integrations = session.IntegrationsSession();
+    if (integrations != nullptr && !HasActivePlatformChatBroadcastOutput(session, stopping))
+    {
+        integrations->EndPlatformChatBroadcast();
+    }
 }
 
 RuntimeResult ConfigurePlatformChatOpenLayouts(ApplicationSession& session)

@@ -2,6 +2,7 @@
 
 #include "runtime/session/RuntimeResult.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,14 @@ std::vector<Integrations::PlatformChatSourceConfig> LiveAccountBroadcasts(Applic
 // The worker's figures of the outputs still live and a placeholder for a live output
 // without figures yet, each with its browser links. Holds the output mutex throughout.
 std::vector<Integrations::LiveBroadcastMetrics> CopyLiveBroadcastMetrics(ApplicationSession& session);
-// An active broadcast output streams to an account of a chat platform.
-bool HasActivePlatformChatBroadcastOutput(ApplicationSession& session);
+// An active broadcast output streams to an account of a chat platform. The outputs of
+// `stopping` do not count: a stop leaves its session active until its file or stream is
+// closed, and the chat follows the outputs that go on.
+bool HasActivePlatformChatBroadcastOutput(ApplicationSession& session, const std::set<std::wstring>& stopping = {});
+// Begins the platform chat broadcast for outputs that went live.
+RuntimeResult BeginPlatformChatBroadcastForOutputs(ApplicationSession& session);
+// Ends the platform chat broadcast unless an output other than `stopping` carries it.
+void EndPlatformChatBroadcastUnlessCarried(ApplicationSession& session, const std::set<std::wstring>& stopping);
 
 // Renews the authorization of the account that serves `source` through the core
 // session and reveals its new access token into `token`; false when no account serves

@@ -131,7 +131,9 @@ TEST_F(OutputFamilyBroadcast, APreparedTwitchTargetStreamsToTheIngestAndTheDetai
     EXPECT_EQ(item.status, 0u) << Narrow(item.message);
     EXPECT_EQ(item.flags & (kOutputStartItemStarted | kOutputStartItemNeedsBroadcastDetails),
               kOutputStartItemStarted | kOutputStartItemNeedsBroadcastDetails);
-    EXPECT_EQ(result.message, L"All assigned outputs started.");
+    // This session runs without integrations: the broadcast goes live, and the start
+    // says that its platform chat could not begin.
+    EXPECT_EQ(result.message, L"All assigned outputs started. Platform Chat could not start for this broadcast.");
     EXPECT_EQ(result.startedCount, 1u);
     EXPECT_EQ(OperationsSent("stream-target"), 1u);
 

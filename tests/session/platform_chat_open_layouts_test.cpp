@@ -249,6 +249,9 @@ TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiv
     ASSERT_EQ(started.startedCount, 1u) << (started.items.empty() ? "" : Narrow(started.items[0].message));
     ASSERT_TRUE(Eventually([&] { return OutputIs(Output::OutputSessionState::Running); }));
     EXPECT_TRUE(HasActivePlatformChatBroadcastOutput(*session));
+    EXPECT_FALSE(HasActivePlatformChatBroadcastOutput(*session, {sessionId}));
+    // The live broadcast output began the platform chat broadcast.
+    EXPECT_TRUE(session->IntegrationsSession()->PlatformChatBroadcastActive()) << Narrow(started.message);
 
     // The host's call: the chat follows the running broadcast output.
     const OrvexRuntimeHandle runtime = RegisterHandle();
@@ -269,9 +272,8 @@ TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiv
     EXPECT_EQ(chat.kind, Integrations::PlatformChatProviderKind::Twitch);
     EXPECT_EQ(chat.accessToken, L"tok-ACCESS-1");
 
-    // Once the chat broadcast begins, the configured source reads the fake Twitch chat and
+    // With the chat broadcast begun, the configured source reads the fake Twitch chat and
     // the host's chat snapshot shows its message.
-    ASSERT_TRUE(session->IntegrationsSession()->BeginPlatformChatBroadcast().Succeeded());
     ASSERT_TRUE(Eventually(
         [&]
         {
@@ -327,6 +329,8 @@ TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiv
     EXPECT_GE(RequestsTo("/api/desktopOAuthRefresh"), 1u);
 
     ASSERT_TRUE(session->StopOutputFamily(1, 10000, {}, 0).Succeeded());
+    // Stopping the family's last chat output ends the chat broadcast at once.
+    EXPECT_FALSE(session->IntegrationsSession()->PlatformChatBroadcastActive());
     ASSERT_TRUE(Eventually([&] { return !session->HasActiveOutputSessions(); }));
     EXPECT_FALSE(HasActivePlatformChatBroadcastOutput(*session));
     // The stopped output's figures go at once, and its chat source with the next call.
