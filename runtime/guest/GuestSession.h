@@ -6,6 +6,8 @@
 #include "runtime/guest/GuestRoomMedia.h"
 #include "runtime/guest/GuestRoomRuntime.h"
 #include "runtime/guest/GuestResult.h"
+#include "runtime/guest/GuestScreenShares.h"
+#include "runtime/guest/GuestViewerComments.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <mutex>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,11 @@ struct GuestSessionConfig
     std::function<GuestHostVideoFrame(GuestReturnFeedKind kind, std::wstring_view roomId)> captureHostReturnVideoFrame;
     std::function<bool(std::wstring_view roomId, std::wstring_view participantId, GuestHostAudioBlock& block)>
         captureHostReturnAudioBlock;
+    // Drops every cached frame of a source; may be empty.
+    std::function<void(std::wstring_view sourceId)> removeSourceFrames;
+    // Clears the frames of a dynamic guest screen source (`withdrawn`: the share it
+    // showed is gone, not replaced); may be empty, then removeSourceFrames is used.
+    std::function<void(std::wstring_view sourceId, bool withdrawn)> clearGuestScreenFrames;
 };
 
 // One private chat message between the host and a guest.
@@ -86,6 +94,8 @@ struct GuestSnapshot
     bool spotlightInUse = false;
     bool spotlightBatchActive = false;
     std::vector<GuestPrivateMessage> privateMessages;
+    // Active shares whose first frame has arrived.
+    std::vector<GuestScreenShareSnapshot> screenShares;
 };
 
 inline constexpr std::wstring_view kDefaultGuestRoomId = L"default-guest-room";
@@ -256,6 +266,25 @@ public:
     // One engine event of the active room's session; never throws.
     void HandleWebRtcEvent(const OrvexGuestWebRtcEvent& event) noexcept;
 
+    // Screen shares: the one the host put on air, and choosing it (a share must be
+    // announced, admitted and have sent a frame).
+    std::optional<GuestScreenShareId> AcceptedScreenShare() const;
+    GuestResult SelectScreenShare(const GuestScreenShareId& id, bool select);
+
+    // Viewer comments for the guests of the active room. ViewerCommentsRoom names the
+    // room and collection a publication is for; an unchanged publication sends nothing.
+    struct ViewerCommentsTarget
+    {
+        std::wstring roomId;
+        std::wstring collectionId;
+    };
+    std::optional<ViewerCommentsTarget> ViewerCommentsRoom() const;
+    void PublishViewerComments(std::wstring_view roomId, std::wstring_view collectionId,
+                               std::span<const GuestViewerComment> comments);
+    // Sends the runtime's current rows to one guest (bridgeLifetimeGate held shared).
+    void FlushViewerComments(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view participantId,
+                             std::uint64_t peerToken);
+
 private:
     // Creates the room's runtime (lifecycleMutex held, stateMutex not) and publishes it
     // when the room still exists; `removedKey` names the failure when it is gone.
@@ -281,6 +310,20 @@ private:
     // Marks every participant disconnected (telling the hook about each connected one).
     void DisconnectAllParticipantsLocked();
 
+    // Screen shares whose guest is no longer admitted are forgotten, and the frames of
+    // the sources that showed them cleared.
+    void PruneScreenSharesLocked();
+    void ClearDynamicScreenFramesLocked(bool withdrawn);
+    void ClearInactiveScreenPreviewsLocked();
+    void HandleGuestScreenAnnouncement(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                       const std::shared_ptr<GuestWebRtcRuntime::PeerReturnAudioState>& target,
+                                       std::wstring_view participantId, std::string_view message);
+    void HandleScreenShareEvent(const std::shared_ptr<GuestWebRtcRuntime>& runtime, const OrvexGuestWebRtcEvent& event,
+                                std::wstring_view roomId, std::wstring_view participantId);
+    // "peer=..." lines of every participant of the runtime's room.
+    void WriteConnectionDiagnostics(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                    std::vector<GuestParticipantRecord>& copies) const;
+
     void CopyConfigurationLocked(GuestSnapshot& snapshot) const;
     void EnsureDefaultRoomLocked();
     GuestDependencySnapshot ValidateDependencyLocked() const;
@@ -289,6 +332,7 @@ private:
     mutable std::mutex editMutex;
     mutable std::mutex stateMutex;
     std::recursive_mutex callbackMutex;
+    std::mutex screenFrameMutex;
 
     bool started = false;
     GuestSessionConfig config;
@@ -309,6 +353,7 @@ private:
     std::wstring statusText;
     std::wstring statusDetail;
     std::vector<GuestPrivateMessage> privateMessages;
+    GuestScreenShares screenShares;
     std::vector<GuestSpotlightTarget> presentedOnScreen;
     bool presentationEpochValid = false;
     std::uint64_t presentationEpochStart = 0;
