@@ -2,6 +2,7 @@
 
 #include "orvex/guest_webrtc/guest_webrtc.h"
 #include "runtime/core/scenes/DynamicCameraGrids.h"
+#include "runtime/guest/GuestInvite.h"
 #include "runtime/guest/GuestRecords.h"
 #include "runtime/guest/GuestRoomMedia.h"
 #include "runtime/guest/GuestRoomRuntime.h"
@@ -100,6 +101,33 @@ struct GuestSnapshot
 
 inline constexpr std::wstring_view kDefaultGuestRoomId = L"default-guest-room";
 
+// How an edit treats an existing record: create or replace it, create only, or update
+// only.
+enum class GuestWriteMode : std::uint32_t
+{
+    Upsert = 0,
+    CreateOnly = 1,
+    UpdateOnly = 2,
+};
+
+// The room switches SetRoomOptions changes; absent ones stay.
+struct GuestRoomOptions
+{
+    std::optional<bool> waitingRoomEnabled;
+    std::optional<bool> lockSession;
+    std::optional<bool> askAllToUnmute;
+    std::optional<bool> muteParticipantsOnEntry;
+    std::optional<bool> allowParticipantsToUnmute;
+    std::optional<bool> allowParticipantsToRename;
+    std::optional<bool> allowParticipantsToStartVideo;
+    std::optional<bool> hideProfilePictures;
+};
+
+// Whether a change of the room makes its participants' invite links stale: the code,
+// the password and its switch, the switches the guest page reads, and the media size
+// and rate.
+bool GuestInviteLinkSettingsChanged(const GuestRoomRecord& before, const GuestRoomRecord& after) noexcept;
+
 // The engine's event callback; `userData` is the GuestSession.
 void GuestWebRtcEventCallback(const OrvexGuestWebRtcEvent* event, void* userData);
 
@@ -165,6 +193,32 @@ public:
                                      const std::vector<GuestParticipantRecord>& participants,
                                      const std::vector<GuestHostInputRecord>& hostInputs, bool hostAudioEnabled,
                                      bool hostVideoEnabled, double hostReturnAudioLevelPercent);
+
+    // Room, participant and host input edits for the host's commands. A non-empty
+    // `context` must name the loaded collection exactly. Invite links are made with no
+    // state lock held (they contact the link service); every failure before the commit
+    // leaves the configuration unchanged.
+    GuestResult UpsertRoom(const GuestRoomRecord& room, GuestWriteMode mode, std::wstring_view context);
+    GuestResult ResetRoomCode(std::wstring_view roomId);
+    GuestResult SetRoomOptions(std::wstring_view roomId, const GuestRoomOptions& options);
+    GuestResult DeleteRoom(std::wstring_view roomId);
+    bool HasConfigurationFor(std::wstring_view collectionId) const;
+    bool IsRoomActive(std::wstring_view collectionId, std::wstring_view roomId) const;
+    GuestResult UpsertParticipant(const GuestParticipantRecord& participant, GuestWriteMode mode,
+                                  std::wstring_view context);
+    GuestResult DeleteParticipant(std::wstring_view roomId, std::wstring_view participantId, std::wstring_view context);
+    // Gives the participant a new id, stream id and invite link; `persist` stores the
+    // configuration with the replacement before it is committed. The peer and media work
+    // after the commit reports into `mediaResult`.
+    GuestResult ResetParticipantInvite(std::wstring_view context, std::wstring_view roomId,
+                                       std::wstring_view participantId, std::wstring_view newId,
+                                       const std::function<bool(const GuestSnapshot&)>& persist,
+                                       GuestResult& mediaResult);
+    GuestResult UpsertHostInput(GuestHostInputRecord input, GuestWriteMode mode, std::wstring_view context);
+    GuestResult UpdateHostCard(std::wstring_view hostId, std::optional<GuestParticipantStage> stage,
+                               std::optional<bool> audio, std::optional<bool> video, std::optional<bool> speaker);
+    void UpdateHostIdentity(std::wstring_view hostId, std::wstring_view name, std::wstring_view headline);
+    GuestResult DeleteHostInput(std::wstring_view hostId, std::wstring_view context);
 
     // Switches a room's media runtime on or off; at most one room runs at a time, so
     // activating one tears down the other first.
@@ -309,6 +363,13 @@ private:
     bool HasAdmittedParticipantLocked(std::wstring_view roomId, std::wstring_view participantId) const;
     // Marks every participant disconnected (telling the hook about each connected one).
     void DisconnectAllParticipantsLocked();
+
+    // The common store step of UpsertRoom and ResetRoomCode (lifecycleMutex and editMutex
+    // held, stateMutex not).
+    GuestResult SaveRoom(GuestRoomRecord room, bool useGivenCode, GuestWriteMode mode, std::wstring_view context);
+    // New invite links for `copies` (participants of `room`), by participant id.
+    GuestResult MakeInviteLinks(const GuestRoomRecord& room, std::vector<GuestParticipantRecord>& copies,
+                                std::vector<std::pair<std::wstring, GuestParticipantInviteLink>>& links);
 
     // Screen shares whose guest is no longer admitted are forgotten, and the frames of
     // the sources that showed them cleared.

@@ -72,6 +72,12 @@ struct OperationsPerformanceSnapshot;
 struct MemoryPolicySnapshot;
 } // namespace Orvex::Native::Runtime::Ops
 
+namespace Orvex::Native::Guest
+{
+class GuestSession;
+struct GuestSnapshot;
+} // namespace Orvex::Native::Guest
+
 namespace Orvex::Native::Integrations
 {
 struct IntegrationStatus;
@@ -587,6 +593,11 @@ RuntimeResult IntegrationResultToRuntimeStatus(const Integrations::IntegrationSt
 // graphics, audio, output, replay and guest areas not to have failed) with the timing
 // mark after it (order 17), and its shutdown after the drain (order 21).
 void AppendIntegrationsSessionRows(ApplicationSessionTables& tables);
+// The guest session's rows: its start-up stage (order 15; it needs the core, graphics,
+// audio, output and replay areas), the timing mark "Guest and remote providers" after
+// the source providers (order 20), its shutdown (order 19, after the drain, before the
+// source providers) and its release after them (order 22).
+void AppendGuestSessionRows(ApplicationSessionTables& tables);
 // The saved automatic platform chat settings into `settings`, validated: a filter text
 // that is not a JSON array of texts fails validation. Throws std::runtime_error for a
 // filter that is not valid UTF-8.
@@ -2234,6 +2245,8 @@ private:
     std::shared_ptr<Providers::ISourceProviderTransitionPresetSource> sourceProviderTransitionPresets;
     // Draws the motion graphics sources' frames; only with a motion and a graphics session.
     std::shared_ptr<MotionGraphicsGpuFrameRenderer> motionGraphicsFrameRenderer;
+    // Guest sources keep the guest session; declared before the catalog so it outlives it.
+    std::unique_ptr<::Orvex::Native::Guest::GuestSession> guestSession;
     std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
     std::unique_ptr<Core::CoreSession> coreSession;
     // Declared after the core session it reads, so it goes first.
@@ -2542,6 +2555,25 @@ private:
     std::shared_ptr<FileBrowserObserverTable> fileBrowserObservers;
 
 public:
+    // ---- Guest session -------------------------------------------------------------------
+    // Exists from its start-up stage until late in shutdown; null when the stage failed.
+    ::Orvex::Native::Guest::GuestSession* ActiveGuestSession() const noexcept { return guestSession.get(); }
+    // The start-up stage's body: the guest session started with the session's hooks and
+    // the shared codec callbacks, then the active collection's saved guest configuration.
+    void StartGuestSession(StartupContext& context);
+    void ShutdownGuestSession() noexcept;
+    void ResetGuestSession() noexcept;
+    // Reloads the active collection's guest configuration into the guest session; a
+    // collection without rooms gets the default room, stored back.
+    RuntimeResult RestoreGuestConfigurationFromCore();
+    // Stores the guest session's configuration (or `snapshot`) into the core session; a
+    // non-empty `context` must name the snapshot's collection exactly.
+    RuntimeResult PersistGuestConfiguration(std::wstring_view context);
+    RuntimeResult PersistGuestConfigurationSnapshot(const ::Orvex::Native::Guest::GuestSnapshot& snapshot,
+                                                    std::wstring_view context);
+    // Replaces `snapshot` with the guest session's; unchanged without a guest session.
+    RuntimeResult CopyGuestSnapshot(::Orvex::Native::Guest::GuestSnapshot& snapshot) const;
+
     // ---- Integrations --------------------------------------------------------------------
     // Exists from its start-up stage until the session's end; null when the stage failed.
     // It is declared after the core session, so it goes first.

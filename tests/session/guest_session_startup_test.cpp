@@ -1,0 +1,137 @@
+// The application session's guest session: created at start-up with the saved guest
+// configuration of the active collection, given the first-run collection's default
+// room, stored back into the workspace database and restored by the next session.
+
+#include "runtime/core/CoreSession.h"
+#include "runtime/guest/GuestSession.h"
+#include "runtime/session/ApplicationSession.h"
+#include "tests/session/support/session_test_support.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Orvex::Native::Runtime;
+using namespace OrvexSessionTest;
+namespace Core = Orvex::Native::Core;
+namespace GuestArea = Orvex::Native::Guest;
+
+namespace
+{
+
+ApplicationSessionTables CoreAndGuestRows(bool guest = true)
+{
+    ApplicationSessionTables tables;
+    AppendCoreSessionRows(tables);
+    if (guest)
+    {
+        AppendGuestSessionRows(tables);
+    }
+    return tables;
+}
+
+class GuestSessionStartup : public testing::Test
+{
+protected:
+    GuestSessionStartup()
+    {
+        environment_.Set("HOME", folder_.Path().string());
+        environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
+    }
+
+    std::unique_ptr<ApplicationSession> Open(bool guest = true)
+    {
+        const std::string db = (folder_.Path() / "w.db").string();
+        return std::make_unique<ApplicationSession>(
+            std::vector<std::wstring>{L"--orvex-core-db=" + std::wstring(db.begin(), db.end())}, CoreAndGuestRows(guest));
+    }
+
+    static RuntimeResult FirstRun(ApplicationSession& session)
+    {
+        return session.CreateCoreCollection(L"Show", L"#112233", L"#445566", L"#FFFFFF", L"#000000", {}, 1920, 1080,
+                                            true, L"", {}, true, false, 0);
+    }
+
+    Orvex::Tests::TemporaryFolder folder_;
+    Orvex::Tests::ScopedEnvironment environment_;
+    ScopedCapture capture_;
+};
+
+TEST_F(GuestSessionStartup, TheSavedConfigurationIsRestoredByTheNextSession)
+{
+    std::wstring collectionId;
+    {
+        const auto session = Open();
+        ASSERT_FALSE(session->Outcome().guestStartupFailed) << session->Outcome().guestStartupMessage;
+        GuestArea::GuestSession* guest = session->ActiveGuestSession();
+        ASSERT_NE(guest, nullptr);
+        // Before the first-run setup there is no collection: the default room only.
+        EXPECT_TRUE(guest->Snapshot().collectionId.empty());
+        ASSERT_TRUE(FirstRun(*session).Succeeded());
+        session->ReadActiveWorkspaceIds(collectionId, nullptr);
+        ASSERT_FALSE(collectionId.empty());
+        GuestArea::GuestSnapshot snapshot;
+        ASSERT_TRUE(session->CopyGuestSnapshot(snapshot).Succeeded());
+        EXPECT_EQ(snapshot.collectionId, collectionId);
+        ASSERT_EQ(snapshot.rooms.size(), 1u);
+        Core::GuestConfigurationSnapshot stored;
+        ASSERT_TRUE(session->CoreSession()->LoadGuestConfiguration(stored).Succeeded());
+        ASSERT_EQ(stored.rooms.size(), 1u); // the default room was stored back
+        EXPECT_EQ(stored.rooms[0].id, L"default-guest-room");
+
+        GuestArea::GuestRoomRecord room;
+        room.id = L"studio";
+        room.name = L"Studio";
+        room.roomCode = L"studioCode";
+        room.fps = 25;
+        GuestArea::GuestParticipantRecord participant;
+        participant.roomId = L"studio";
+        participant.id = L"ann";
+        participant.name = L"Ann";
+        participant.inviteQuery = L"room=studio&4k=true";
+        participant.stage = GuestArea::GuestParticipantStage::OnScreen;
+        ASSERT_TRUE(guest->ReplaceConfiguration(collectionId, {room}, {participant}, {}, false, true, 80.0).Succeeded());
+        std::wstring otherCase = collectionId;
+        otherCase[0] = otherCase[0] == L'c' ? L'C' : L'c';
+        const RuntimeResult refused = session->PersistGuestConfiguration(otherCase);
+        EXPECT_EQ(refused.code, RuntimeCode::NotFound);
+        EXPECT_EQ(refused.message, L"The active collection changed before the Guest action could run.");
+        ASSERT_TRUE(session->PersistGuestConfiguration(collectionId).Succeeded());
+        GuestArea::GuestSnapshot unnamed;
+        EXPECT_EQ(session->PersistGuestConfigurationSnapshot(unnamed, {}).message,
+                  L"Guest configuration cannot be saved right now.");
+    }
+
+    const auto session = Open();
+    ASSERT_FALSE(session->Outcome().guestStartupFailed);
+    ASSERT_NE(session->ActiveGuestSession(), nullptr);
+    const GuestArea::GuestSnapshot restored = session->ActiveGuestSession()->Snapshot();
+    EXPECT_EQ(restored.collectionId, collectionId);
+    ASSERT_EQ(restored.rooms.size(), 1u);
+    EXPECT_EQ(restored.rooms[0].id, L"studio");
+    EXPECT_EQ(restored.rooms[0].fps, 25);
+    EXPECT_FALSE(restored.rooms[0].active);
+    ASSERT_EQ(restored.participants.size(), 1u);
+    EXPECT_EQ(restored.participants[0].stage, GuestArea::GuestParticipantStage::OnScreen);
+    EXPECT_TRUE(restored.participants[0].fourK); // derived again from the stored invite query
+    EXPECT_FALSE(restored.hostAudioEnabled);
+    EXPECT_DOUBLE_EQ(restored.hostReturnAudioLevelPercent, 80.0);
+}
+
+TEST_F(GuestSessionStartup, WithoutAGuestSessionTheGuestOperationsAreUnavailable)
+{
+    const auto session = Open(false);
+    EXPECT_EQ(session->ActiveGuestSession(), nullptr);
+    EXPECT_EQ(session->RestoreGuestConfigurationFromCore().message, L"Guest service is unavailable.");
+    EXPECT_EQ(session->PersistGuestConfiguration({}).message, L"Guest service is unavailable.");
+    GuestArea::GuestSnapshot snapshot;
+    snapshot.collectionId = L"kept";
+    EXPECT_EQ(session->CopyGuestSnapshot(snapshot).code, RuntimeCode::Failed);
+    EXPECT_EQ(snapshot.collectionId, L"kept");
+}
+
+} // namespace
