@@ -3,7 +3,7 @@
 // the guest configuration moved between the guest session and the workspace database.
 
 #include "runtime/session/ApplicationSession.h"
-#include "runtime/session/ApplicationSessionGuestCodec.h"
+#include "runtime/session/ApplicationSessionGuestSupport.h"
 #include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"

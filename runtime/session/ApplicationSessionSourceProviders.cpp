@@ -4,7 +4,7 @@
 // source bindings.
 
 #include "runtime/session/ApplicationSession.h"
-#include "runtime/session/ApplicationSessionGuestCodec.h"
+#include "runtime/session/ApplicationSessionGuestSupport.h"
 #include "runtime/session/ApplicationSourceProviderSecretResolver.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/StateFeedback.h"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "runtime/guest/GuestHardwareVideoCodecService.h"
+#include "runtime/guest/GuestResult.h"
+#include "runtime/session/RuntimeResult.h"
 
 #include <filesystem>
 
@@ -19,5 +21,10 @@ namespace Orvex::Native::Runtime
 // graphics session of the current start-up, which outlives every engine user.
 OrvexGuestWebRtcHardwareVideoCallbacks SharedGuestCodecCallbacks(const std::filesystem::path& payloadRoot,
                                                                  Graphics::GraphicsSession* graphics);
+
+// A guest result as the host reads it: the code mapped to the interface's codes, the
+// message the text of its key in the interface language (else its own message, else
+// "Guest operation failed.").
+RuntimeResult GuestResultToRuntimeStatus(const ::Orvex::Native::Guest::GuestResult& result);
 
 } // namespace Orvex::Native::Runtime

@@ -1,0 +1,299 @@
+#ifndef ORVEX_RUNTIME_GUEST_H
+#define ORVEX_RUNTIME_GUEST_H
+
+/* Remote guests: the guest view the host draws its guest panels from, and the links of
+ * remote sources. Records are laid out with natural alignment; texts are text views into
+ * the record's owner, booleans are 0 or 1, and an empty array has a null pointer. */
+
+#include "orvex/runtime/types.h"
+
+/* One guest room as the guest session holds it; runtimeNote is always empty. */
+typedef struct OrvexRuntimeGuestRoomView
+{
+    uint32_t size; /* 184 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView roomCode;
+    OrvexRuntimeTextView runtimeNote;
+    OrvexRuntimeTextView password;
+    uint32_t width;
+    uint32_t height;
+    uint32_t fps;
+    uint32_t active;
+    uint32_t passwordEnabled;
+    uint32_t waitingRoomEnabled;
+    uint32_t lockSession;
+    uint32_t askAllToUnmute;
+    uint32_t muteParticipantsOnEntry;
+    uint32_t allowParticipantsToUnmute;
+    uint32_t allowParticipantsToRename;
+    uint32_t allowParticipantsToStartVideo;
+    uint32_t playJoinLeaveSound;
+    uint32_t hideProfilePictures;
+} OrvexRuntimeGuestRoomView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestRoomView) == 184, "OrvexRuntimeGuestRoomView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, size) == 0, "OrvexRuntimeGuestRoomView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, id) == 8, "OrvexRuntimeGuestRoomView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, name) == 32, "OrvexRuntimeGuestRoomView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, roomCode) == 56, "OrvexRuntimeGuestRoomView.roomCode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, runtimeNote) == 80, "OrvexRuntimeGuestRoomView.runtimeNote");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, password) == 104, "OrvexRuntimeGuestRoomView.password");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, width) == 128, "OrvexRuntimeGuestRoomView.width");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, height) == 132, "OrvexRuntimeGuestRoomView.height");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, fps) == 136, "OrvexRuntimeGuestRoomView.fps");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, active) == 140, "OrvexRuntimeGuestRoomView.active");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, passwordEnabled) == 144, "OrvexRuntimeGuestRoomView.passwordEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, waitingRoomEnabled) == 148, "OrvexRuntimeGuestRoomView.waitingRoomEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, lockSession) == 152, "OrvexRuntimeGuestRoomView.lockSession");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, askAllToUnmute) == 156, "OrvexRuntimeGuestRoomView.askAllToUnmute");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, muteParticipantsOnEntry) == 160, "OrvexRuntimeGuestRoomView.muteParticipantsOnEntry");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, allowParticipantsToUnmute) == 164, "OrvexRuntimeGuestRoomView.allowParticipantsToUnmute");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, allowParticipantsToRename) == 168, "OrvexRuntimeGuestRoomView.allowParticipantsToRename");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, allowParticipantsToStartVideo) == 172, "OrvexRuntimeGuestRoomView.allowParticipantsToStartVideo");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, playJoinLeaveSound) == 176, "OrvexRuntimeGuestRoomView.playJoinLeaveSound");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomView, hideProfilePictures) == 180, "OrvexRuntimeGuestRoomView.hideProfilePictures");
+
+/* One participant card; stage and previousStage outside 2 to 6 read 1 (Waiting). */
+typedef struct OrvexRuntimeGuestParticipantView
+{
+    uint32_t size; /* 256 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView roomId;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView headline;
+    OrvexRuntimeTextView inviteUrl;
+    OrvexRuntimeTextView image;
+    uint32_t stage;
+    uint32_t previousStage;
+    uint32_t audioEnabled;
+    uint32_t videoEnabled;
+    uint32_t speakerEnabled;
+    uint32_t connected;
+    uint32_t present;
+    uint32_t coordinator;
+    uint32_t spotlighted;
+    uint32_t spotlightShown;
+    uint32_t spotlightPending;
+    uint32_t reserved1;
+    int64_t videoActivity;
+    int64_t audioActivity;
+    OrvexRuntimeTextView diagnosticText;
+    int64_t displayOrder;
+    uint32_t fourK;
+    uint32_t duzedazuzUziv;
+} OrvexRuntimeGuestParticipantView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestParticipantView) == 256, "OrvexRuntimeGuestParticipantView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, size) == 0, "OrvexRuntimeGuestParticipantView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, id) == 8, "OrvexRuntimeGuestParticipantView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, roomId) == 32, "OrvexRuntimeGuestParticipantView.roomId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, name) == 56, "OrvexRuntimeGuestParticipantView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, headline) == 80, "OrvexRuntimeGuestParticipantView.headline");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, inviteUrl) == 104, "OrvexRuntimeGuestParticipantView.inviteUrl");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, image) == 128, "OrvexRuntimeGuestParticipantView.image");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, stage) == 152, "OrvexRuntimeGuestParticipantView.stage");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, previousStage) == 156, "OrvexRuntimeGuestParticipantView.previousStage");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, audioEnabled) == 160, "OrvexRuntimeGuestParticipantView.audioEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, videoEnabled) == 164, "OrvexRuntimeGuestParticipantView.videoEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, speakerEnabled) == 168, "OrvexRuntimeGuestParticipantView.speakerEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, connected) == 172, "OrvexRuntimeGuestParticipantView.connected");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, present) == 176, "OrvexRuntimeGuestParticipantView.present");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, coordinator) == 180, "OrvexRuntimeGuestParticipantView.coordinator");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, spotlighted) == 184, "OrvexRuntimeGuestParticipantView.spotlighted");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, spotlightShown) == 188, "OrvexRuntimeGuestParticipantView.spotlightShown");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, spotlightPending) == 192, "OrvexRuntimeGuestParticipantView.spotlightPending");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, videoActivity) == 200, "OrvexRuntimeGuestParticipantView.videoActivity");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, audioActivity) == 208, "OrvexRuntimeGuestParticipantView.audioActivity");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, diagnosticText) == 216, "OrvexRuntimeGuestParticipantView.diagnosticText");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, displayOrder) == 240, "OrvexRuntimeGuestParticipantView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, fourK) == 248, "OrvexRuntimeGuestParticipantView.fourK");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantView, duzedazuzUziv) == 252, "OrvexRuntimeGuestParticipantView.duzedazuzUziv");
+
+/* One host input card. */
+typedef struct OrvexRuntimeGuestHostInputView
+{
+    uint32_t size; /* 248 */
+    uint32_t reserved0;
+    OrvexRuntimeTextView id;
+    OrvexRuntimeTextView name;
+    OrvexRuntimeTextView headline;
+    OrvexRuntimeTextView videoFeedMode;
+    OrvexRuntimeTextView cameraId;
+    OrvexRuntimeTextView returnSceneId;
+    OrvexRuntimeTextView audioInputId;
+    uint32_t stage;
+    uint32_t audioEnabled;
+    uint32_t videoEnabled;
+    uint32_t speakerEnabled;
+    uint32_t spotlighted;
+    uint32_t spotlightShown;
+    uint32_t spotlightPending;
+    uint32_t reserved1;
+    int64_t displayOrder;
+    OrvexRuntimeTextView image;
+    uint32_t duzedazuzUziv;
+    uint32_t reserved2;
+} OrvexRuntimeGuestHostInputView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestHostInputView) == 248, "OrvexRuntimeGuestHostInputView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, size) == 0, "OrvexRuntimeGuestHostInputView.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, id) == 8, "OrvexRuntimeGuestHostInputView.id");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, name) == 32, "OrvexRuntimeGuestHostInputView.name");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, headline) == 56, "OrvexRuntimeGuestHostInputView.headline");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, videoFeedMode) == 80, "OrvexRuntimeGuestHostInputView.videoFeedMode");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, cameraId) == 104, "OrvexRuntimeGuestHostInputView.cameraId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, returnSceneId) == 128, "OrvexRuntimeGuestHostInputView.returnSceneId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, audioInputId) == 152, "OrvexRuntimeGuestHostInputView.audioInputId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, stage) == 176, "OrvexRuntimeGuestHostInputView.stage");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, audioEnabled) == 180, "OrvexRuntimeGuestHostInputView.audioEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, videoEnabled) == 184, "OrvexRuntimeGuestHostInputView.videoEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, speakerEnabled) == 188, "OrvexRuntimeGuestHostInputView.speakerEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, spotlighted) == 192, "OrvexRuntimeGuestHostInputView.spotlighted");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, spotlightShown) == 196, "OrvexRuntimeGuestHostInputView.spotlightShown");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, spotlightPending) == 200, "OrvexRuntimeGuestHostInputView.spotlightPending");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, displayOrder) == 208, "OrvexRuntimeGuestHostInputView.displayOrder");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, image) == 216, "OrvexRuntimeGuestHostInputView.image");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostInputView, duzedazuzUziv) == 240, "OrvexRuntimeGuestHostInputView.duzedazuzUziv");
+
+/* A guest screen share that is live and has sent a frame; its four identity values name it in screen actions. */
+typedef struct OrvexRuntimeGuestScreenShareView
+{
+    OrvexRuntimeTextView roomId;
+    OrvexRuntimeTextView participantId;
+    uint64_t peerToken;
+    uint64_t generation;
+    uint32_t selected;
+    uint32_t reserved0;
+} OrvexRuntimeGuestScreenShareView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestScreenShareView) == 72, "OrvexRuntimeGuestScreenShareView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestScreenShareView, roomId) == 0, "OrvexRuntimeGuestScreenShareView.roomId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestScreenShareView, participantId) == 24, "OrvexRuntimeGuestScreenShareView.participantId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestScreenShareView, peerToken) == 48, "OrvexRuntimeGuestScreenShareView.peerToken");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestScreenShareView, generation) == 56, "OrvexRuntimeGuestScreenShareView.generation");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestScreenShareView, selected) == 64, "OrvexRuntimeGuestScreenShareView.selected");
+
+/* One kept private message, oldest first. */
+typedef struct OrvexRuntimeGuestPrivateMessageView
+{
+    OrvexRuntimeTextView roomId;
+    OrvexRuntimeTextView participantId;
+    OrvexRuntimeTextView messageId;
+    OrvexRuntimeTextView text;
+    uint32_t outgoing;
+    uint32_t acknowledged;
+} OrvexRuntimeGuestPrivateMessageView;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestPrivateMessageView) == 104, "OrvexRuntimeGuestPrivateMessageView size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestPrivateMessageView, roomId) == 0, "OrvexRuntimeGuestPrivateMessageView.roomId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestPrivateMessageView, participantId) == 24, "OrvexRuntimeGuestPrivateMessageView.participantId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestPrivateMessageView, messageId) == 48, "OrvexRuntimeGuestPrivateMessageView.messageId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestPrivateMessageView, text) == 72, "OrvexRuntimeGuestPrivateMessageView.text");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestPrivateMessageView, outgoing) == 96, "OrvexRuntimeGuestPrivateMessageView.outgoing");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestPrivateMessageView, acknowledged) == 100, "OrvexRuntimeGuestPrivateMessageView.acknowledged");
+
+/* The guest view. The host sets size to 200 and owner to null; the runtime fills the rest,
+ * and orvex_runtime_guest_snapshot_dispose frees it, leaving size 200 and every other field
+ * zero. statusDetail is always empty. */
+typedef struct OrvexRuntimeGuestSnapshot
+{
+    uint32_t size; /* 200 */
+    uint32_t available;
+    OrvexRuntimeTextView statusText;
+    OrvexRuntimeTextView statusDetail;
+    const OrvexRuntimeGuestRoomView* rooms;
+    uint64_t roomCount;
+    const OrvexRuntimeGuestParticipantView* participants;
+    uint64_t participantCount;
+    const OrvexRuntimeGuestHostInputView* hostInputs;
+    uint64_t hostInputCount;
+    uint32_t hostAudioEnabled;
+    uint32_t hostVideoEnabled;
+    double hostReturnAudioLevelPercent;
+    uint32_t spotlightActive;
+    uint32_t spotlightBatchActive;
+    uint64_t revision;
+    const OrvexRuntimeGuestScreenShareView* screenShares;
+    uint64_t screenShareCount;
+    const OrvexRuntimeGuestPrivateMessageView* privateMessages;
+    uint64_t privateMessageCount;
+    OrvexRuntimeTextView collectionId;
+    void* owner;
+} OrvexRuntimeGuestSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestSnapshot) == 200, "OrvexRuntimeGuestSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, size) == 0, "OrvexRuntimeGuestSnapshot.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, available) == 4, "OrvexRuntimeGuestSnapshot.available");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, statusText) == 8, "OrvexRuntimeGuestSnapshot.statusText");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, statusDetail) == 32, "OrvexRuntimeGuestSnapshot.statusDetail");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, rooms) == 56, "OrvexRuntimeGuestSnapshot.rooms");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, roomCount) == 64, "OrvexRuntimeGuestSnapshot.roomCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, participants) == 72, "OrvexRuntimeGuestSnapshot.participants");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, participantCount) == 80, "OrvexRuntimeGuestSnapshot.participantCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, hostInputs) == 88, "OrvexRuntimeGuestSnapshot.hostInputs");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, hostInputCount) == 96, "OrvexRuntimeGuestSnapshot.hostInputCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, hostAudioEnabled) == 104, "OrvexRuntimeGuestSnapshot.hostAudioEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, hostVideoEnabled) == 108, "OrvexRuntimeGuestSnapshot.hostVideoEnabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, hostReturnAudioLevelPercent) == 112, "OrvexRuntimeGuestSnapshot.hostReturnAudioLevelPercent");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, spotlightActive) == 120, "OrvexRuntimeGuestSnapshot.spotlightActive");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, spotlightBatchActive) == 124, "OrvexRuntimeGuestSnapshot.spotlightBatchActive");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, revision) == 128, "OrvexRuntimeGuestSnapshot.revision");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, screenShares) == 136, "OrvexRuntimeGuestSnapshot.screenShares");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, screenShareCount) == 144, "OrvexRuntimeGuestSnapshot.screenShareCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, privateMessages) == 152, "OrvexRuntimeGuestSnapshot.privateMessages");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, privateMessageCount) == 160, "OrvexRuntimeGuestSnapshot.privateMessageCount");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, collectionId) == 168, "OrvexRuntimeGuestSnapshot.collectionId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestSnapshot, owner) == 192, "OrvexRuntimeGuestSnapshot.owner");
+
+/* A remote source to link: kind 37 camera, 38 audio or 39 screen; fourK 0 or 1, 1 for
+ * the camera only. sourceText is required and does not enter the link. */
+typedef struct OrvexRuntimeRemoteSourceLinkArgs
+{
+    uint32_t size; /* 24 */
+    uint32_t kind;
+    const OrvexRuntimeChar16* sourceText;
+    uint32_t fourK;
+    uint32_t reserved0;
+} OrvexRuntimeRemoteSourceLinkArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeRemoteSourceLinkArgs) == 24, "OrvexRuntimeRemoteSourceLinkArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeRemoteSourceLinkArgs, size) == 0, "OrvexRuntimeRemoteSourceLinkArgs.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeRemoteSourceLinkArgs, kind) == 4, "OrvexRuntimeRemoteSourceLinkArgs.kind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeRemoteSourceLinkArgs, sourceText) == 8, "OrvexRuntimeRemoteSourceLinkArgs.sourceText");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeRemoteSourceLinkArgs, fourK) == 16, "OrvexRuntimeRemoteSourceLinkArgs.fourK");
+
+/* The links of a new remote source. The host sets size to 112 with every owner and
+ * reserved zero and frees each string with orvex_runtime_owned_string_dispose. */
+typedef struct OrvexRuntimeRemoteSourceLinkResult
+{
+    uint32_t size; /* 112 */
+    uint32_t reserved0;
+    OrvexRuntimeOwnedString shareLink;
+    OrvexRuntimeOwnedString receiverLink;
+    OrvexRuntimeOwnedString streamKey;
+    uint64_t reserved;
+} OrvexRuntimeRemoteSourceLinkResult;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeRemoteSourceLinkResult) == 112, "OrvexRuntimeRemoteSourceLinkResult size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeRemoteSourceLinkResult, size) == 0, "OrvexRuntimeRemoteSourceLinkResult.size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeRemoteSourceLinkResult, shareLink) == 8, "OrvexRuntimeRemoteSourceLinkResult.shareLink");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeRemoteSourceLinkResult, receiverLink) == 40, "OrvexRuntimeRemoteSourceLinkResult.receiverLink");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeRemoteSourceLinkResult, streamKey) == 72, "OrvexRuntimeRemoteSourceLinkResult.streamKey");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeRemoteSourceLinkResult, reserved) == 104, "OrvexRuntimeRemoteSourceLinkResult.reserved");
+
+/* Fills the guest view. Code 1 for a null record, a size other than 200 or an owner that
+ * is not null (the record is left as it is); code 8 without a guest session. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_guest_get_snapshot(OrvexRuntimeHandle runtime,
+                                                                      OrvexRuntimeGuestSnapshot* snapshot);
+/* Null and never-filled records are accepted; a second dispose does nothing more. */
+ORVEX_RUNTIME_API void orvex_runtime_guest_snapshot_dispose(OrvexRuntimeGuestSnapshot* snapshot);
+/* Makes the share link, receiver link and stream key of a new remote source; on failure
+ * the result is left as it is. */
+ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_create_remote_source_link(OrvexRuntimeHandle runtime,
+                                                                             const OrvexRuntimeRemoteSourceLinkArgs* args,
+                                                                             OrvexRuntimeRemoteSourceLinkResult* result);
+
+#endif
