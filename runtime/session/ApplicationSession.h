@@ -76,6 +76,13 @@ namespace Orvex::Native::Guest
 {
 class GuestSession;
 struct GuestSnapshot;
+struct GuestRoomRecord;
+struct GuestParticipantRecord;
+struct GuestHostInputRecord;
+struct GuestRoomOptions;
+struct GuestCardOrderMove;
+enum class GuestWriteMode : std::uint32_t;
+enum class GuestParticipantStage : std::uint32_t;
 } // namespace Orvex::Native::Guest
 
 namespace Orvex::Native::Integrations
@@ -2573,6 +2580,46 @@ public:
                                                     std::wstring_view context);
     // Replaces `snapshot` with the guest session's; unchanged without a guest session.
     RuntimeResult CopyGuestSnapshot(::Orvex::Native::Guest::GuestSnapshot& snapshot) const;
+
+    // The host's guest operations: each calls the guest session, stores the guest
+    // configuration, rebuilds the render state (and with it the source demand); the
+    // operation's own failure wins over a failure of what follows it.
+    RuntimeResult SetGuestRoomActive(std::wstring_view roomId, bool active);
+    RuntimeResult SetGuestRoomOptions(std::wstring_view roomId, const ::Orvex::Native::Guest::GuestRoomOptions& options);
+    RuntimeResult UpsertGuestRoom(const ::Orvex::Native::Guest::GuestRoomRecord& room,
+                                  ::Orvex::Native::Guest::GuestWriteMode mode, std::wstring_view context);
+    RuntimeResult ResetGuestRoomCode(std::wstring_view roomId);
+    RuntimeResult DeleteGuestRoom(std::wstring_view roomId);
+    RuntimeResult UpsertGuestParticipant(const ::Orvex::Native::Guest::GuestParticipantRecord& participant,
+                                         ::Orvex::Native::Guest::GuestWriteMode mode, std::wstring_view context);
+    RuntimeResult DeleteGuestParticipant(std::wstring_view roomId, std::wstring_view participantId,
+                                         std::wstring_view context);
+    RuntimeResult ResetGuestParticipantInvite(std::wstring_view context, std::wstring_view roomId,
+                                              std::wstring_view participantId, std::wstring_view newParticipantId);
+    RuntimeResult UpsertGuestHostInput(::Orvex::Native::Guest::GuestHostInputRecord hostInput,
+                                       ::Orvex::Native::Guest::GuestWriteMode mode, std::wstring_view context);
+    RuntimeResult UpdateGuestHostCard(std::wstring_view hostInputId,
+                                      std::optional<::Orvex::Native::Guest::GuestParticipantStage> stage,
+                                      std::optional<bool> audioEnabled, std::optional<bool> videoEnabled,
+                                      std::optional<bool> speakerEnabled);
+    RuntimeResult DeleteGuestHostInput(std::wstring_view hostInputId, std::wstring_view context);
+    RuntimeResult SetGuestParticipantStage(std::wstring_view roomId, std::wstring_view participantId,
+                                           ::Orvex::Native::Guest::GuestParticipantStage stage);
+    RuntimeResult SetGuestParticipantMediaState(std::wstring_view roomId, std::wstring_view participantId,
+                                                std::optional<bool> audioEnabled, std::optional<bool> videoEnabled,
+                                                std::optional<bool> speakerEnabled);
+    RuntimeResult MoveGuestCardOrder(const ::Orvex::Native::Guest::GuestCardOrderMove& move, std::int64_t batchId);
+    RuntimeResult AskAllGuestParticipantsToUnmute(std::wstring_view roomId);
+    RuntimeResult MuteGuestRoomParticipants(std::wstring_view roomId);
+    RuntimeResult SetGuestHostMediaState(std::optional<bool> audioEnabled, std::optional<bool> videoEnabled);
+    RuntimeResult SetGuestCoordinatedParticipant(std::wstring_view roomId, std::wstring_view participantId,
+                                                 bool coordinated);
+    RuntimeResult SendGuestPrivateMessage(std::wstring_view roomId, std::wstring_view participantId,
+                                          std::wstring_view text);
+    // The common end of a guest change: the configuration stored (with `persist`) and
+    // the render state rebuilt, even after a failed operation, whose failure is returned.
+    RuntimeResult CompleteGuestMutationWithRuntimeDemand(RuntimeResult operation, bool persist,
+                                                         std::wstring_view context);
 
     // ---- Integrations --------------------------------------------------------------------
     // Exists from its start-up stage until the session's end; null when the stage failed.

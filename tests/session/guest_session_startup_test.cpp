@@ -132,6 +132,74 @@ TEST_F(GuestSessionStartup, WithoutAGuestSessionTheGuestOperationsAreUnavailable
     snapshot.collectionId = L"kept";
     EXPECT_EQ(session->CopyGuestSnapshot(snapshot).code, RuntimeCode::Failed);
     EXPECT_EQ(snapshot.collectionId, L"kept");
+    const RuntimeResult message = session->SendGuestPrivateMessage(L"r", L"p", L"Hi");
+    EXPECT_EQ(message.code, RuntimeCode::NotFound);
+    EXPECT_EQ(message.message, L"The guest session is unavailable.");
+    EXPECT_EQ(session->SetGuestRoomActive(L"r", true).message, L"Guest service is unavailable.");
+}
+
+TEST_F(GuestSessionStartup, GuestOperationsStoreTheConfigurationEvenWhenTheyFail)
+{
+    const auto session = Open();
+    ASSERT_TRUE(FirstRun(*session).Succeeded());
+    std::wstring collectionId;
+    session->ReadActiveWorkspaceIds(collectionId, nullptr);
+    GuestArea::GuestSession& guest = *session->ActiveGuestSession();
+    GuestArea::GuestRoomRecord second;
+    second.id = L"second";
+    second.name = L"Second";
+    second.roomCode = L"secondCode";
+    const GuestArea::GuestSnapshot current = guest.Snapshot();
+    ASSERT_TRUE(guest.ReplaceConfiguration(collectionId, {current.rooms[0], second}, {}, current.hostInputs, true, true,
+                                           100.0)
+                    .Succeeded());
+    // The failed delete still stores what the guest session holds.
+    const RuntimeResult deleted = session->DeleteGuestRoom(L"unknown");
+    EXPECT_EQ(deleted.code, RuntimeCode::NotFound);
+    Core::GuestConfigurationSnapshot stored;
+    ASSERT_TRUE(session->CoreSession()->LoadGuestConfiguration(stored).Succeeded());
+    EXPECT_EQ(stored.rooms.size(), 2u);
+
+    GuestArea::GuestParticipantRecord participant;
+    participant.roomId = L"second";
+    participant.id = L"ann";
+    participant.name = L"Ann";
+    std::wstring otherCase = collectionId;
+    otherCase[0] = otherCase[0] == L'c' ? L'C' : L'c';
+    EXPECT_EQ(session->UpsertGuestParticipant(participant, GuestArea::GuestWriteMode::Upsert, otherCase).code,
+              RuntimeCode::NotFound);
+
+    GuestArea::GuestHostInputRecord returnScene;
+    returnScene.id = L"desk";
+    returnScene.name = L"Desk";
+    returnScene.videoFeedMode = L" Return_Scene ";
+    returnScene.returnSceneId = L"no-such-scene";
+    const RuntimeResult refused = session->UpsertGuestHostInput(returnScene, GuestArea::GuestWriteMode::Upsert, {});
+    EXPECT_EQ(refused.code, RuntimeCode::InvalidArgument);
+    EXPECT_EQ(refused.message, L"Select a standard scene for the host video feed.");
+
+    const RuntimeResult mute = session->MuteGuestRoomParticipants(L"second");
+    EXPECT_EQ(mute.code, RuntimeCode::NotFound);
+    EXPECT_EQ(mute.message, L"Choose an available guest room.");
+
+    // Activation gives every return feed without a layout the active layout, before the
+    // room's media (not staged for this program) fails to start.
+    std::wstring layoutId;
+    session->ReadActiveWorkspaceIds(collectionId, &layoutId);
+    ASSERT_TRUE(session->CoreSession()
+                    ->SetSettingValue(L"guest.returnFeed.onScreen.layoutId", Core::SettingValue::Text(L"chosen"))
+                    .Succeeded());
+    EXPECT_TRUE(session->SetGuestRoomActive(L" second ", true).Failed());
+    for (const auto& [key, expected] : std::vector<std::pair<std::wstring, std::wstring>>{
+             {L"guest.returnFeed.backstage.layoutId", layoutId},
+             {L"guest.returnFeed.onScreen.layoutId", L"chosen"},
+             {L"guest.returnFeed.coordinator.layoutId", layoutId}})
+    {
+        Core::SettingValue value;
+        ASSERT_TRUE(session->CoreSession()->GetSettingValue(key, value).Succeeded());
+        EXPECT_EQ(value.textValue, expected) << std::string(key.begin(), key.end());
+    }
+    EXPECT_FALSE(guest.Snapshot().rooms[1].active);
 }
 
 } // namespace
