@@ -56,6 +56,21 @@ GuestResult RefreshParticipantMedia(const std::shared_ptr<GuestWebRtcRuntime>& r
     return GuestOk();
 }
 
+void ApplyInviteLinks(std::vector<GuestParticipantRecord>& participants, std::wstring_view roomId,
+                      const std::vector<std::pair<std::wstring, GuestParticipantInviteLink>>& links)
+{
+    for (GuestParticipantRecord& participant : participants)
+    {
+        for (const auto& [id, link] : links)
+        {
+            if (participant.roomId == roomId && participant.id == id)
+            {
+                ApplyGuestParticipantInviteLink(participant, link);
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool GuestInviteLinkSettingsChanged(const GuestRoomRecord& a, const GuestRoomRecord& b) noexcept
@@ -154,6 +169,7 @@ GuestResult GuestSession::SaveRoom(GuestRoomRecord room, bool useGivenCode, Gues
         return made;
     }
     std::lock_guard state(stateMutex);
+    const std::wstring roomId = room.id;
     if (const auto stored =
             std::find_if(rooms.begin(), rooms.end(), [&](const GuestRoomRecord& r) { return r.id == room.id; });
         stored != rooms.end())
@@ -165,17 +181,7 @@ GuestResult GuestSession::SaveRoom(GuestRoomRecord room, bool useGivenCode, Gues
     {
         rooms.push_back(room);
     }
-    const std::wstring& roomId = links.empty() ? std::wstring() : relinked.front().roomId;
-    for (GuestParticipantRecord& participant : participants)
-    {
-        for (const auto& [id, link] : links)
-        {
-            if (participant.roomId == roomId && participant.id == id)
-            {
-                ApplyGuestParticipantInviteLink(participant, link);
-            }
-        }
-    }
+    ApplyInviteLinks(participants, roomId, links);
     ++revision;
     return GuestOk();
 }
@@ -289,16 +295,7 @@ GuestResult GuestSession::SetRoomOptions(std::wstring_view givenRoomId, const Gu
     }
     apply(*stored);
     stored->runtimeNote.clear();
-    for (GuestParticipantRecord& participant : participants)
-    {
-        for (const auto& [id, link] : links)
-        {
-            if (participant.roomId == roomId && participant.id == id)
-            {
-                ApplyGuestParticipantInviteLink(participant, link);
-            }
-        }
-    }
+    ApplyInviteLinks(participants, roomId, links);
     ++revision;
     return GuestOk();
 }
