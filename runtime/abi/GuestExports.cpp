@@ -24,9 +24,15 @@ namespace
 
 constexpr std::uint32_t kGuestSnapshotSize = sizeof(OrvexRuntimeGuestSnapshot);
 
-bool IsRemoteSourceKind(std::uint32_t kind) noexcept { return kind >= 37 && kind <= 39; }
+bool IsRemoteSourceKind(std::uint32_t kind) noexcept
+{
+    return kind >= 37 && kind <= 39;
+}
 
-bool IsEmptyOwnedString(const OrvexRuntimeOwnedString& value) noexcept { return value.owner == nullptr; }
+bool IsEmptyOwnedString(const OrvexRuntimeOwnedString& value) noexcept
+{
+    return value.owner == nullptr;
+}
 
 } // namespace
 
@@ -38,20 +44,22 @@ OrvexRuntimeStatus orvex_runtime_guest_get_snapshot_implementation(OrvexRuntimeH
         return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
                           L"Guest snapshot output did not match the W1 ABI contract.");
     }
-    return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session) {
-        try
-        {
-            return ToStatus(PrepareGuestView(*session, *snapshot));
-        }
-        catch (...)
-        {
-            // Nothing the record points to may outlive a failed fill.
-            DeleteOwnedGuestSnapshot(*snapshot);
-            std::memset(static_cast<void*>(snapshot), 0, sizeof(*snapshot));
-            snapshot->size = kGuestSnapshotSize;
-            throw;
-        }
-    });
+    return WithResolvedRuntime(runtime,
+                               [&](const std::shared_ptr<ApplicationSession>& session)
+                               {
+                                   try
+                                   {
+                                       return ToStatus(PrepareGuestView(*session, *snapshot));
+                                   }
+                                   catch (...)
+                                   {
+                                       // Nothing the record points to may outlive a failed fill.
+                                       DeleteOwnedGuestSnapshot(*snapshot);
+                                       std::memset(static_cast<void*>(snapshot), 0, sizeof(*snapshot));
+                                       snapshot->size = kGuestSnapshotSize;
+                                       throw;
+                                   }
+                               });
 }
 
 OrvexRuntimeStatus orvex_runtime_create_remote_source_link_implementation(OrvexRuntimeHandle runtime,
@@ -70,33 +78,36 @@ OrvexRuntimeStatus orvex_runtime_create_remote_source_link_implementation(OrvexR
     {
         return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(L"native.9e089cc1fcab4641"));
     }
-    return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>&) {
-        Guest::RemoteSourceLinkRecord link;
-        const Guest::GuestResult made = Guest::CreateRemoteSourceLink(
-            static_cast<std::int32_t>(args->kind), Abi::FromAbiText(args->sourceText), (args->fourK & 1u) != 0, link);
-        if (made.Failed())
-        {
-            return ToStatus(GuestResultToRuntimeStatus(made));
-        }
-        OrvexRuntimeOwnedString share = MakeOwnedString(link.shareUrl);
-        OrvexRuntimeOwnedString receiver{};
-        OrvexRuntimeOwnedString key{};
-        try
-        {
-            receiver = MakeOwnedString(link.receiverUrl);
-            key = MakeOwnedString(link.streamId);
-        }
-        catch (...)
-        {
-            DisposeOwnedString(share);
-            DisposeOwnedString(receiver);
-            throw;
-        }
-        result->shareLink = share;
-        result->receiverLink = receiver;
-        result->streamKey = key;
-        return OkStatus();
-    });
+    return WithResolvedRuntime(runtime,
+                               [&](const std::shared_ptr<ApplicationSession>&)
+                               {
+                                   Guest::RemoteSourceLinkRecord link;
+                                   const Guest::GuestResult made = Guest::CreateRemoteSourceLink(
+                                       static_cast<std::int32_t>(args->kind), Abi::FromAbiText(args->sourceText),
+                                       (args->fourK & 1u) != 0, link);
+                                   if (made.Failed())
+                                   {
+                                       return ToStatus(GuestResultToRuntimeStatus(made));
+                                   }
+                                   OrvexRuntimeOwnedString share = MakeOwnedString(link.shareUrl);
+                                   OrvexRuntimeOwnedString receiver{};
+                                   OrvexRuntimeOwnedString key{};
+                                   try
+                                   {
+                                       receiver = MakeOwnedString(link.receiverUrl);
+                                       key = MakeOwnedString(link.streamId);
+                                   }
+                                   catch (...)
+                                   {
+                                       DisposeOwnedString(share);
+                                       DisposeOwnedString(receiver);
+                                       throw;
+                                   }
+                                   result->shareLink = share;
+                                   result->receiverLink = receiver;
+                                   result->streamKey = key;
+                                   return OkStatus();
+                               });
 }
 
 } // namespace Orvex::Native::Runtime
@@ -111,20 +122,23 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_guest_get_snapshot(Orve
 
 extern "C" ORVEX_EXPORT void orvex_runtime_guest_snapshot_dispose(OrvexRuntimeGuestSnapshot* snapshot)
 {
-    GuardVoidExport([&] {
-        if (snapshot == nullptr)
+    GuardVoidExport(
+        [&]
         {
-            return;
-        }
-        DeleteOwnedGuestSnapshot(*snapshot);
-        std::memset(static_cast<void*>(snapshot), 0, sizeof(*snapshot));
-        snapshot->size = kGuestSnapshotSize;
-    });
+            if (snapshot == nullptr)
+            {
+                return;
+            }
+            DeleteOwnedGuestSnapshot(*snapshot);
+            std::memset(static_cast<void*>(snapshot), 0, sizeof(*snapshot));
+            snapshot->size = kGuestSnapshotSize;
+        });
 }
 
-extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_create_remote_source_link(
-    OrvexRuntimeHandle runtime, const OrvexRuntimeRemoteSourceLinkArgs* args, OrvexRuntimeRemoteSourceLinkResult* result)
+extern "C" ORVEX_EXPORT OrvexRuntimeStatus
+orvex_runtime_create_remote_source_link(OrvexRuntimeHandle runtime, const OrvexRuntimeRemoteSourceLinkArgs* args,
+                                        OrvexRuntimeRemoteSourceLinkResult* result)
 {
-    return GuardStatusExport(
-        [&] { return orvex_runtime_create_remote_source_link_implementation(runtime, args, result); });
+    return GuardStatusExport([&]
+                             { return orvex_runtime_create_remote_source_link_implementation(runtime, args, result); });
 }

@@ -8,9 +8,9 @@ namespace Orvex::Native::Guest
 
 const GuestScreenShares::Entry* GuestScreenShares::FindParticipant(const GuestScreenShareId& id) const
 {
-    const auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
-        return entry.id.roomId == id.roomId && entry.id.participantId == id.participantId;
-    });
+    const auto found = std::find_if(
+        entries.begin(), entries.end(),
+        [&](const Entry& entry) { return entry.id.roomId == id.roomId && entry.id.participantId == id.participantId; });
     return found == entries.end() ? nullptr : &*found;
 }
 

@@ -23,9 +23,9 @@ std::optional<GuestSession::ViewerCommentsTarget> GuestSession::ViewerCommentsRo
     {
         return std::nullopt;
     }
-    const bool active = std::any_of(rooms.begin(), rooms.end(), [&](const GuestRoomRecord& room) {
-        return room.active && room.id == activeRuntime->roomId;
-    });
+    const bool active =
+        std::any_of(rooms.begin(), rooms.end(),
+                    [&](const GuestRoomRecord& room) { return room.active && room.id == activeRuntime->roomId; });
     if (!active)
     {
         return std::nullopt;
@@ -51,9 +51,8 @@ void GuestSession::PublishViewerComments(std::wstring_view roomId, std::wstring_
     std::vector<std::shared_ptr<PeerEntry>> targets;
     {
         std::scoped_lock both(runtime->stateMutex, stateMutex);
-        const bool roomActive = std::any_of(rooms.begin(), rooms.end(), [&](const GuestRoomRecord& room) {
-            return room.active && room.id == roomId;
-        });
+        const bool roomActive = std::any_of(
+            rooms.begin(), rooms.end(), [&](const GuestRoomRecord& room) { return room.active && room.id == roomId; });
         if (runtime != activeRuntime || runtime->closing.load() || givenCollectionId != collectionId || !roomActive)
         {
             return;
@@ -91,7 +90,8 @@ void GuestSession::FlushViewerComments(const std::shared_ptr<GuestWebRtcRuntime>
     {
         return;
     }
-    const auto stillCurrent = [&](const std::shared_ptr<const ViewerComments::RowList>* rows) {
+    const auto stillCurrent = [&](const std::shared_ptr<const ViewerComments::RowList>* rows)
+    {
         std::scoped_lock both(runtime->stateMutex, stateMutex);
         return runtime == activeRuntime && (rows == nullptr || runtime->viewerCommentRows == *rows) &&
                PeerCallTargetMatchesLocked(*runtime, *target) &&
@@ -112,9 +112,9 @@ void GuestSession::FlushViewerComments(const std::shared_ptr<GuestWebRtcRuntime>
         return;
     }
     const auto sendData = runtime->engine ? runtime->engine->Api().sendDataMessage : nullptr;
-    const bool delivered = target->commentDelivery.Flush(*rows, [&](const std::string& text) {
-        return sendData != nullptr && stillCurrent(&rows) && sendData(target->peerHandle, text.c_str()) == 0;
-    });
+    const bool delivered = target->commentDelivery.Flush(
+        *rows, [&](const std::string& text)
+        { return sendData != nullptr && stillCurrent(&rows) && sendData(target->peerHandle, text.c_str()) == 0; });
     if (delivered)
     {
         target->lastDeliveredRows = rows;

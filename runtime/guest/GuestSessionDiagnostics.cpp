@@ -15,11 +15,20 @@ namespace Orvex::Native::Guest
 namespace
 {
 
-std::wstring OrDash(const std::wstring& text) { return text.empty() ? std::wstring(L"-") : text; }
+std::wstring OrDash(const std::wstring& text)
+{
+    return text.empty() ? std::wstring(L"-") : text;
+}
 
-const wchar_t* YesNo(bool value) { return value ? L"Y" : L"N"; }
+const wchar_t* YesNo(bool value)
+{
+    return value ? L"Y" : L"N";
+}
 
-std::wstring Number(std::uint64_t value) { return std::to_wstring(value); }
+std::wstring Number(std::uint64_t value)
+{
+    return std::to_wstring(value);
+}
 
 std::wstring NonNegative(std::uint64_t value)
 {
@@ -42,8 +51,8 @@ std::wstring SignalingLine(bool hasPeer, const std::wstring& participantId,
     line += std::wstring(L" dcOffer=") + YesNo(state->offerOverDataChannel);
     line += L" iceR=" + Number(state->remoteCandidatesReceived) + L"/" + Number(state->remoteCandidatesApplied);
     line += L" iceL=" + Number(state->localCandidatesGathered) + L"/" + Number(state->localCandidatesSent);
-    line += L" pend=" + Number(state->pendingRemoteCandidates.size()) + L"/" +
-            Number(state->pendingLocalCandidates.size());
+    line +=
+        L" pend=" + Number(state->pendingRemoteCandidates.size()) + L"/" + Number(state->pendingLocalCandidates.size());
     line += L" sdp=o(" + OrDash(state->offerMediaSummary) + L") a(" + OrDash(state->answerMediaSummary) + L")";
     line += L" stream=" + OrDash(state->streamId);
     line += L" uuid=" + ShortGuestDiagnosticToken(state->peerUuid);
@@ -89,8 +98,8 @@ void GuestSession::WriteConnectionDiagnostics(const std::shared_ptr<GuestWebRtcR
         {
             const std::wstring& id = copies[i].id;
             const auto peer = runtime->peers.find(id);
-            const bool hasPeer = copies[i].roomId == runtime->roomId && peer != runtime->peers.end() &&
-                                 peer->second != nullptr;
+            const bool hasPeer =
+                copies[i].roomId == runtime->roomId && peer != runtime->peers.end() && peer->second != nullptr;
             const auto signaling = runtime->peerSignaling.find(id);
             const bool hasState = copies[i].roomId == runtime->roomId && signaling != runtime->peerSignaling.end();
             copies[i].connectionDiagnostics = SignalingLine(hasPeer, id, hasState ? &signaling->second : nullptr);

@@ -149,9 +149,9 @@ GuestResult GuestSession::SaveRoom(GuestRoomRecord room, bool useGivenCode, Gues
         {
             room.roomCode = stored->roomCode; // only a reset changes a room's code
         }
-        const bool codeTaken = std::any_of(rooms.begin(), rooms.end(), [&](const GuestRoomRecord& r) {
-            return r.id != room.id && r.roomCode == room.roomCode;
-        });
+        const bool codeTaken =
+            std::any_of(rooms.begin(), rooms.end(),
+                        [&](const GuestRoomRecord& r) { return r.id != room.id && r.roomCode == room.roomCode; });
         if (codeTaken)
         {
             return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest,
@@ -235,7 +235,8 @@ GuestResult GuestSession::SetRoomOptions(std::wstring_view givenRoomId, const Gu
     {
         return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.2808266b664f5622");
     }
-    const auto apply = [&](GuestRoomRecord& room) {
+    const auto apply = [&](GuestRoomRecord& room)
+    {
         const std::pair<const std::optional<bool>*, bool*> fields[] = {
             {&options.waitingRoomEnabled, &room.waitingRoomEnabled},
             {&options.lockSession, &room.lockSession},
@@ -331,17 +332,19 @@ GuestResult GuestSession::DeleteRoom(std::wstring_view givenRoomId)
                 dependency.detail.clear();
             }
         }
-        std::erase_if(participants, [&](const GuestParticipantRecord& p) {
-            if (p.roomId != roomId)
-            {
-                return false;
-            }
-            if (p.connected && config.participantConnectionChanged)
-            {
-                config.participantConnectionChanged(false);
-            }
-            return true;
-        });
+        std::erase_if(participants,
+                      [&](const GuestParticipantRecord& p)
+                      {
+                          if (p.roomId != roomId)
+                          {
+                              return false;
+                          }
+                          if (p.connected && config.participantConnectionChanged)
+                          {
+                              config.participantConnectionChanged(false);
+                          }
+                          return true;
+                      });
         rooms.erase(room);
         PruneLiveControlsLocked();
         ++revision;
@@ -405,10 +408,11 @@ GuestResult GuestSession::UpsertParticipant(const GuestParticipantRecord& given,
         return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"native.2acc22abdd258a67");
     }
     // Finds the stored participant and checks the context and the write mode.
-    const auto admit = [&](std::vector<GuestParticipantRecord>::iterator& stored) -> GuestResult {
-        stored = std::find_if(participants.begin(), participants.end(), [&](const GuestParticipantRecord& p) {
-            return p.roomId == copy.roomId && p.id == copy.id;
-        });
+    const auto admit = [&](std::vector<GuestParticipantRecord>::iterator& stored) -> GuestResult
+    {
+        stored =
+            std::find_if(participants.begin(), participants.end(),
+                         [&](const GuestParticipantRecord& p) { return p.roomId == copy.roomId && p.id == copy.id; });
         if (ContextDiffers(context, collectionId))
         {
             return MakeLocalizedGuestResult(GuestErrorCode::NotFound,
@@ -486,10 +490,10 @@ GuestResult GuestSession::UpsertParticipant(const GuestParticipantRecord& given,
         }
         if (stored != participants.end())
         {
-            copy.previousStage = copy.stage == GuestParticipantStage::Disconnected
-                                     ? CardStageOr(stored->stage, CardStageOr(stored->previousStage,
-                                                                              GuestParticipantStage::Backstage))
-                                     : CardStageOr(copy.stage, GuestParticipantStage::Backstage);
+            copy.previousStage =
+                copy.stage == GuestParticipantStage::Disconnected
+                    ? CardStageOr(stored->stage, CardStageOr(stored->previousStage, GuestParticipantStage::Backstage))
+                    : CardStageOr(copy.stage, GuestParticipantStage::Backstage);
             copy.connected = stored->connected;
             copy.present = stored->present;
             copy.videoActivity = stored->videoActivity;
@@ -503,9 +507,9 @@ GuestResult GuestSession::UpsertParticipant(const GuestParticipantRecord& given,
                 return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest,
                                                 L"native.GuestSession.RoomCapacityReached.GuestSession.context1");
             }
-            copy.previousStage = CardStageOr(
-                copy.stage == GuestParticipantStage::Disconnected ? copy.previousStage : copy.stage,
-                GuestParticipantStage::Backstage);
+            copy.previousStage =
+                CardStageOr(copy.stage == GuestParticipantStage::Disconnected ? copy.previousStage : copy.stage,
+                            GuestParticipantStage::Backstage);
             participants.push_back(copy);
         }
         PruneLiveControlsLocked();
@@ -538,9 +542,9 @@ GuestResult GuestSession::DeleteParticipant(std::wstring_view givenRoomId, std::
             return MakeLocalizedGuestResult(GuestErrorCode::NotFound,
                                             L"automation.guest.contextChanged.GuestSession.DeleteParticipant");
         }
-        const bool stored = std::any_of(participants.begin(), participants.end(), [&](const GuestParticipantRecord& p) {
-            return p.roomId == roomId && p.id == participantId;
-        });
+        const bool stored =
+            std::any_of(participants.begin(), participants.end(),
+                        [&](const GuestParticipantRecord& p) { return p.roomId == roomId && p.id == participantId; });
         if (!stored)
         {
             return MakeLocalizedGuestResult(GuestErrorCode::NotFound, L"native.GuestSession.d10b57893909",
@@ -559,17 +563,19 @@ GuestResult GuestSession::DeleteParticipant(std::wstring_view givenRoomId, std::
         }
     }
     std::lock_guard state(stateMutex);
-    std::erase_if(participants, [&](const GuestParticipantRecord& p) {
-        if (p.roomId != roomId || p.id != participantId)
-        {
-            return false;
-        }
-        if (p.connected && config.participantConnectionChanged)
-        {
-            config.participantConnectionChanged(false);
-        }
-        return true;
-    });
+    std::erase_if(participants,
+                  [&](const GuestParticipantRecord& p)
+                  {
+                      if (p.roomId != roomId || p.id != participantId)
+                      {
+                          return false;
+                      }
+                      if (p.connected && config.participantConnectionChanged)
+                      {
+                          config.participantConnectionChanged(false);
+                      }
+                      return true;
+                  });
     PruneLiveControlsLocked();
     ++revision;
     return GuestOk();
@@ -591,7 +597,8 @@ GuestResult GuestSession::ResetParticipantInvite(std::wstring_view context, std:
     }
     // The replacement of the stored participant: a new id and stream id, no invite, the
     // same card.
-    const auto replacementOf = [&](const GuestParticipantRecord& stored) {
+    const auto replacementOf = [&](const GuestParticipantRecord& stored)
+    {
         GuestParticipantRecord replacement = stored;
         replacement.id = newId;
         replacement.streamId = BuildGuestStreamId(newId);
@@ -600,9 +607,9 @@ GuestResult GuestSession::ResetParticipantInvite(std::wstring_view context, std:
         replacement.inviteQuery.clear();
         replacement.inviteExpiresAt.clear();
         replacement.stage = NormalizeParticipantStage(stored.stage);
-        replacement.previousStage = CardStageOr(
-            stored.stage == GuestParticipantStage::Disconnected ? stored.previousStage : replacement.stage,
-            GuestParticipantStage::Backstage);
+        replacement.previousStage =
+            CardStageOr(stored.stage == GuestParticipantStage::Disconnected ? stored.previousStage : replacement.stage,
+                        GuestParticipantStage::Backstage);
         replacement.connected = false;
         replacement.present = false;
         replacement.coordinator = false;
@@ -614,19 +621,22 @@ GuestResult GuestSession::ResetParticipantInvite(std::wstring_view context, std:
         replacement.diagnosticText.clear();
         return replacement;
     };
-    const auto collides = [&](const GuestParticipantRecord& replacement) {
-        return std::any_of(participants.begin(), participants.end(), [&](const GuestParticipantRecord& p) {
-            return p.roomId == roomId && (p.id == newId || ResolveGuestStreamId(p) == replacement.streamId);
-        });
+    const auto collides = [&](const GuestParticipantRecord& replacement)
+    {
+        return std::any_of(participants.begin(), participants.end(),
+                           [&](const GuestParticipantRecord& p) {
+                               return p.roomId == roomId &&
+                                      (p.id == newId || ResolveGuestStreamId(p) == replacement.streamId);
+                           });
     };
-    const auto find = [&] {
-        return std::find_if(participants.begin(), participants.end(), [&](const GuestParticipantRecord& p) {
-            return p.roomId == roomId && p.id == participantId;
-        });
+    const auto find = [&]
+    {
+        return std::find_if(participants.begin(), participants.end(),
+                            [&](const GuestParticipantRecord& p)
+                            { return p.roomId == roomId && p.id == participantId; });
     };
-    const auto findRoom = [&] {
-        return std::find_if(rooms.begin(), rooms.end(), [&](const GuestRoomRecord& r) { return r.id == roomId; });
-    };
+    const auto findRoom = [&]
+    { return std::find_if(rooms.begin(), rooms.end(), [&](const GuestRoomRecord& r) { return r.id == roomId; }); };
     std::unique_lock lifecycle(lifecycleMutex);
     std::unique_lock edit(editMutex);
     GuestRoomRecord room;
@@ -797,7 +807,8 @@ GuestResult GuestSession::UpdateHostCard(std::wstring_view givenHostId, std::opt
     {
         return MakeLocalizedGuestResult(GuestErrorCode::NotFound, L"native.b8f6d90e8877b1e0", hostId);
     }
-    if (!stage && (input->stage == GuestParticipantStage::Removed || input->stage == GuestParticipantStage::Disconnected))
+    if (!stage &&
+        (input->stage == GuestParticipantStage::Removed || input->stage == GuestParticipantStage::Disconnected))
     {
         return MakeLocalizedGuestResult(GuestErrorCode::InvalidRequest, L"guest.host.card.mediaUnavailable");
     }

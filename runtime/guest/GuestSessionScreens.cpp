@@ -127,17 +127,19 @@ void GuestSession::PruneScreenSharesLocked()
 {
     const bool hadSelection = screenShares.selected.has_value();
     const std::size_t before = screenShares.entries.size();
-    std::erase_if(screenShares.entries, [&](const GuestScreenShares::Entry& entry) {
-        if (HasAdmittedParticipantLocked(entry.id.roomId, entry.id.participantId))
-        {
-            return false;
-        }
-        if (screenShares.selected && *screenShares.selected == entry.id)
-        {
-            screenShares.selected.reset();
-        }
-        return true;
-    });
+    std::erase_if(screenShares.entries,
+                  [&](const GuestScreenShares::Entry& entry)
+                  {
+                      if (HasAdmittedParticipantLocked(entry.id.roomId, entry.id.participantId))
+                      {
+                          return false;
+                      }
+                      if (screenShares.selected && *screenShares.selected == entry.id)
+                      {
+                          screenShares.selected.reset();
+                      }
+                      return true;
+                  });
     if (screenShares.entries.size() != before)
     {
         ClearInactiveScreenPreviewsLocked();
@@ -183,9 +185,9 @@ void GuestSession::HandleGuestScreenAnnouncement(const std::shared_ptr<GuestWebR
         ++revision;
     }
     const auto setScreenTrack = runtime->engine->Api().setScreenTrack;
-    const std::int32_t result =
-        setScreenTrack != nullptr ? setScreenTrack(target->peerHandle, trackId.c_str(), trackId.empty() ? 0 : *generation)
-                                  : -99;
+    const std::int32_t result = setScreenTrack != nullptr ? setScreenTrack(target->peerHandle, trackId.c_str(),
+                                                                           trackId.empty() ? 0 : *generation)
+                                                          : -99;
     if (!trackId.empty() && result == 0)
     {
         const std::string ack = R"({"type":"orvexGuestScreenAck","generation":")" + generationText + "\"}";
@@ -200,7 +202,8 @@ void GuestSession::HandleScreenShareEvent(const std::shared_ptr<GuestWebRtcRunti
                                           const OrvexGuestWebRtcEvent& event, std::wstring_view roomId,
                                           std::wstring_view participantId)
 {
-    const GuestScreenShareId id{std::wstring(roomId), std::wstring(participantId), event.peerId, event.screenGeneration};
+    const GuestScreenShareId id{std::wstring(roomId), std::wstring(participantId), event.peerId,
+                                event.screenGeneration};
     OrvexRuntimeGpuTextureFrameView view{};
     if (event.kind == 13)
     {
@@ -247,8 +250,7 @@ void GuestSession::HandleScreenShareEvent(const std::shared_ptr<GuestWebRtcRunti
         const bool selected = screenShares.selected && *screenShares.selected == id;
         for (const auto& registration : mediaSinkRegistrations)
         {
-            if (registration->screen &&
-                (registration->screenShareId ? *registration->screenShareId == id : selected))
+            if (registration->screen && (registration->screenShareId ? *registration->screenShareId == id : selected))
             {
                 targets.push_back(registration);
             }

@@ -24,8 +24,8 @@ constexpr std::size_t kMaximumCommentBytes = 16323;
 constexpr std::int64_t kLatestTimestamp = 253402300799; // 9999-12-31T23:59:59Z
 
 constexpr std::array<std::string_view, 10> kCredentialNames{
-    "access_token", "oauth_token", "refresh_token", "id_token", "authorization",
-    "token",        "client_secret", "api_key",     "apikey",   "appsecret_proof"};
+    "access_token", "oauth_token",   "refresh_token", "id_token", "authorization",
+    "token",        "client_secret", "api_key",       "apikey",   "appsecret_proof"};
 
 void AppendString(std::string& out, std::string_view key, std::string_view utf8)
 {
@@ -85,7 +85,10 @@ bool DecodeParameterName(std::string_view name, std::string& decoded)
     return true;
 }
 
-bool IsAsciiLetter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiLetter(char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 bool IsCanonicalCommentId(std::string_view id) noexcept
 {
@@ -179,9 +182,9 @@ std::string ImageUrl(std::wstring_view url)
     }
     const std::string_view rest = std::string_view(utf8).substr(kScheme.size());
     const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
-    const bool hostChars = std::all_of(host.begin(), host.end(), [](char c) {
-        return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-    });
+    const bool hostChars =
+        std::all_of(host.begin(), host.end(),
+                    [](char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; });
     if (host.empty() || host.front() == '.' || host.back() == '.' || host.find('.') == std::string_view::npos ||
         !hostChars || std::none_of(host.begin(), host.end(), IsAsciiLetter))
     {
@@ -321,7 +324,8 @@ bool Delivery::Flush(const RowList& rows, const std::function<bool(const std::st
 
     std::string batch(kUpsertHead);
     std::vector<std::shared_ptr<const Row>> pending;
-    const auto flushPending = [&] {
+    const auto flushPending = [&]
+    {
         if (pending.empty())
         {
             return true;

@@ -43,9 +43,15 @@ SharedGuestCodec& SharedGuestCodecState()
     return *codec;
 }
 
-RuntimeResult GuestServiceUnavailable() { return MakeResult(RuntimeCode::Failed, L"Guest service is unavailable."); }
+RuntimeResult GuestServiceUnavailable()
+{
+    return MakeResult(RuntimeCode::Failed, L"Guest service is unavailable.");
+}
 
-RuntimeResult CoreUnavailable() { return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable."); }
+RuntimeResult CoreUnavailable()
+{
+    return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
+}
 
 GuestArea::GuestParticipantStage StoredStage(std::int32_t stage)
 {
@@ -63,10 +69,13 @@ OrvexGuestWebRtcHardwareVideoCallbacks SharedGuestCodecCallbacks(const std::file
     codec.graphics = graphics;
     if (!codec.service)
     {
-        codec.service = std::make_unique<GuestArea::GuestHardwareVideoCodecService>(payloadRoot, [&codec] {
-            std::lock_guard inner(codec.mutex);
-            return codec.graphics != nullptr ? codec.graphics->AcquireNativeGpuContext() : Core::GpuContextLease{};
-        });
+        codec.service = std::make_unique<GuestArea::GuestHardwareVideoCodecService>(
+            payloadRoot,
+            [&codec]
+            {
+                std::lock_guard inner(codec.mutex);
+                return codec.graphics != nullptr ? codec.graphics->AcquireNativeGpuContext() : Core::GpuContextLease{};
+            });
     }
     return codec.service->Callbacks();
 }
@@ -91,13 +100,15 @@ void ApplicationSession::StartGuestSession(StartupContext& context)
     GuestArea::GuestSessionConfig config;
     config.payloadRoot = PayloadRoot();
     config.hardwareVideoCallbacks = SharedGuestCodecCallbacks(PayloadRoot(), graphicsSession.get());
-    config.participantConnectionChanged = [observer = committedStateObserver](bool connected) {
+    config.participantConnectionChanged = [observer = committedStateObserver](bool connected)
+    {
         if (observer)
         {
             observer->ObserveApplicationEvent(connected ? L"guest.connected" : L"guest.disconnected");
         }
     };
-    config.participantStageChanged = [observer = committedStateObserver] {
+    config.participantStageChanged = [observer = committedStateObserver]
+    {
         if (observer)
         {
             observer->ObserveApplicationEvent(L"guest.stage");
@@ -105,13 +116,15 @@ void ApplicationSession::StartGuestSession(StartupContext& context)
     };
     // The graphics session starts before this stage and stops after the guest session
     // is released.
-    config.removeSourceFrames = [graphics = graphicsSession.get()](std::wstring_view sourceId) {
+    config.removeSourceFrames = [graphics = graphicsSession.get()](std::wstring_view sourceId)
+    {
         if (graphics != nullptr && !sourceId.empty())
         {
             graphics->RemoveSourceFrames(std::wstring(sourceId));
         }
     };
-    config.clearGuestScreenFrames = [graphics = graphicsSession.get()](std::wstring_view sourceId, bool withdrawn) {
+    config.clearGuestScreenFrames = [graphics = graphicsSession.get()](std::wstring_view sourceId, bool withdrawn)
+    {
         if (graphics != nullptr && !sourceId.empty())
         {
             graphics->ClearGuestScreenSourceFrames(std::wstring(sourceId), withdrawn);
@@ -144,7 +157,10 @@ void ApplicationSession::ShutdownGuestSession() noexcept
     }
 }
 
-void ApplicationSession::ResetGuestSession() noexcept { guestSession.reset(); }
+void ApplicationSession::ResetGuestSession() noexcept
+{
+    guestSession.reset();
+}
 
 RuntimeResult ApplicationSession::RestoreGuestConfigurationFromCore()
 {
@@ -225,9 +241,9 @@ RuntimeResult ApplicationSession::RestoreGuestConfigurationFromCore()
         input.image = row.image;
         hostInputs.push_back(std::move(input));
     }
-    const GuestArea::GuestResult replaced =
-        guestSession->ReplaceConfiguration(stored.collectionId, rooms, participants, hostInputs, stored.hostAudioEnabled,
-                                           stored.hostVideoEnabled, stored.hostReturnAudioLevelPercent);
+    const GuestArea::GuestResult replaced = guestSession->ReplaceConfiguration(
+        stored.collectionId, rooms, participants, hostInputs, stored.hostAudioEnabled, stored.hostVideoEnabled,
+        stored.hostReturnAudioLevelPercent);
     if (replaced.Failed())
     {
         return GuestResultToRuntimeStatus(replaced);
@@ -266,8 +282,9 @@ RuntimeResult ApplicationSession::PersistGuestConfigurationSnapshot(const GuestA
     }
     if (!context.empty() && context != snapshot.collectionId)
     {
-        return MakeResult(RuntimeCode::NotFound,
-                          UiMessage(L"automation.guest.contextChanged.ApplicationSession.PersistGuestConfigurationSnapshot"));
+        return MakeResult(
+            RuntimeCode::NotFound,
+            UiMessage(L"automation.guest.contextChanged.ApplicationSession.PersistGuestConfigurationSnapshot"));
     }
     if (!coreSession)
     {

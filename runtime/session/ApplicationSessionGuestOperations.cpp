@@ -26,11 +26,20 @@ namespace
 
 namespace GuestArea = ::Orvex::Native::Guest;
 
-RuntimeResult GuestUnavailable() { return MakeResult(RuntimeCode::Failed, L"Guest service is unavailable."); }
+RuntimeResult GuestUnavailable()
+{
+    return MakeResult(RuntimeCode::Failed, L"Guest service is unavailable.");
+}
 
-RuntimeResult CoreMissing() { return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable."); }
+RuntimeResult CoreMissing()
+{
+    return MakeResult(RuntimeCode::Failed, L"Native Core is unavailable.");
+}
 
-RuntimeResult Failure(RuntimeCode code, const wchar_t* key) { return MakeResult(code, UiMessage(key)); }
+RuntimeResult Failure(RuntimeCode code, const wchar_t* key)
+{
+    return MakeResult(code, UiMessage(key));
+}
 
 void RecordSoundFailure(std::wstring_view operation, const RuntimeResult& status)
 {
@@ -161,7 +170,8 @@ RuntimeResult ApplicationSession::ResetGuestParticipantInvite(std::wstring_view 
     GuestArea::GuestResult media;
     const GuestArea::GuestResult reset = guestSession->ResetParticipantInvite(
         context, roomId, participantId, newParticipantId,
-        [&](const GuestArea::GuestSnapshot& configuration) {
+        [&](const GuestArea::GuestSnapshot& configuration)
+        {
             stored = PersistGuestConfigurationSnapshot(configuration, context);
             return stored.Succeeded();
         },
@@ -202,12 +212,14 @@ RuntimeResult ApplicationSession::UpsertGuestHostInput(GuestArea::GuestHostInput
         // A return scene must be a visible, ordinary scene of the collection acted on.
         const std::wstring sceneId = GuestArea::TrimGuestText(hostInput.returnSceneId);
         const std::shared_ptr<const Core::DomainSnapshot> domain = coreSession->AcquireDomainState();
-        const bool usable =
-            !sceneId.empty() && domain &&
-            std::any_of(domain->scenes.begin(), domain->scenes.end(), [&](const Core::SceneRecord& scene) {
-                return scene.id == sceneId && (context.empty() || scene.collection_id == context) &&
-                       !scene.is_hidden && scene.scene_type != 3;
-            });
+        const bool usable = !sceneId.empty() && domain &&
+                            std::any_of(domain->scenes.begin(), domain->scenes.end(),
+                                        [&](const Core::SceneRecord& scene)
+                                        {
+                                            return scene.id == sceneId &&
+                                                   (context.empty() || scene.collection_id == context) &&
+                                                   !scene.is_hidden && scene.scene_type != 3;
+                                        });
         if (!usable)
         {
             return Failure(RuntimeCode::InvalidArgument, L"native.f1d488c6e7707631");
@@ -219,7 +231,8 @@ RuntimeResult ApplicationSession::UpsertGuestHostInput(GuestArea::GuestHostInput
 
 RuntimeResult ApplicationSession::UpdateGuestHostCard(std::wstring_view hostInputId,
                                                       std::optional<GuestArea::GuestParticipantStage> stage,
-                                                      std::optional<bool> audioEnabled, std::optional<bool> videoEnabled,
+                                                      std::optional<bool> audioEnabled,
+                                                      std::optional<bool> videoEnabled,
                                                       std::optional<bool> speakerEnabled)
 {
     if (!coreSession || !guestSession)
@@ -260,9 +273,8 @@ RuntimeResult ApplicationSession::SetGuestParticipantStage(std::wstring_view roo
         return completed;
     }
     const auto earlier = std::find_if(before.participants.begin(), before.participants.end(),
-                                      [&](const GuestArea::GuestParticipantRecord& p) {
-                                          return p.id == participantId && p.roomId == roomId;
-                                      });
+                                      [&](const GuestArea::GuestParticipantRecord& p)
+                                      { return p.id == participantId && p.roomId == roomId; });
     constexpr auto kOnScreen = GuestArea::GuestParticipantStage::OnScreen;
     if (earlier != before.participants.end() && earlier->stage != stage &&
         (earlier->stage == kOnScreen || stage == kOnScreen))
@@ -325,8 +337,9 @@ RuntimeResult ApplicationSession::MuteGuestRoomParticipants(std::wstring_view ro
         return GuestUnavailable();
     }
     const GuestArea::GuestSnapshot snapshot = guestSession->Snapshot();
-    const bool active = std::any_of(snapshot.rooms.begin(), snapshot.rooms.end(),
-                                    [&](const GuestArea::GuestRoomRecord& room) { return room.id == roomId && room.active; });
+    const bool active =
+        std::any_of(snapshot.rooms.begin(), snapshot.rooms.end(),
+                    [&](const GuestArea::GuestRoomRecord& room) { return room.id == roomId && room.active; });
     if (!active)
     {
         return Failure(RuntimeCode::NotFound,

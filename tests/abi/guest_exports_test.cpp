@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace
@@ -88,9 +89,9 @@ TEST_F(GuestExports, TheGuestViewIsFilledCheckedAndDisposed)
     ASSERT_EQ(snapshot.hostInputCount, 1u);
     EXPECT_EQ(ViewText(snapshot.hostInputs[0].id), ViewText(snapshot.collectionId) + u"-host");
     EXPECT_EQ(snapshot.hostInputs[0].size, sizeof(OrvexRuntimeGuestHostInputView));
-    for (const void* empty : {static_cast<const void*>(snapshot.participants),
-                              static_cast<const void*>(snapshot.screenShares),
-                              static_cast<const void*>(snapshot.privateMessages)})
+    for (const void* empty :
+         {static_cast<const void*>(snapshot.participants), static_cast<const void*>(snapshot.screenShares),
+          static_cast<const void*>(snapshot.privateMessages)})
     {
         EXPECT_EQ(empty, nullptr);
     }
@@ -166,6 +167,185 @@ TEST_F(GuestExports, RemoteSourceLinks)
         EXPECT_EQ(outcome.message, c.message) << c.kind;
         EXPECT_TRUE(IsZeroedWithSize(untouched));
     }
+}
+
+// The first room of the view with that id, or null.
+const OrvexRuntimeGuestRoomView* FindRoom(const OrvexRuntimeGuestSnapshot& snapshot, std::u16string_view id)
+{
+    for (std::uint64_t i = 0; i < snapshot.roomCount; ++i)
+    {
+        if (ViewText(snapshot.rooms[i].id) == id)
+        {
+            return &snapshot.rooms[i];
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(GuestExports, CommandRecordsAreCheckedAndApplied)
+{
+    const auto view = [&](const std::function<void(const OrvexRuntimeGuestSnapshot&)>& read)
+    {
+        OrvexRuntimeGuestSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        ASSERT_EQ(Code(orvex_runtime_guest_get_snapshot(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        read(snapshot);
+        orvex_runtime_guest_snapshot_dispose(&snapshot);
+    };
+
+    OrvexRuntimeGuestRoomUpsertArgs room{};
+    room.size = sizeof(room);
+    room.roomId = u"studio";
+    room.name = u"Studio";
+    room.roomCode = u"studioCode";
+    room.width = 7680;
+    room.height = 4320;
+    room.fps = 0;
+    room.muteParticipantsOnEntry = 1;
+    EXPECT_EQ(Code(orvex_runtime_guest_upsert_room(runtime, &room)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    room.fps = 90;
+    room.lockSession = 2;
+    EXPECT_EQ(Code(orvex_runtime_guest_upsert_room(runtime, &room)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    room.lockSession = 0;
+    ASSERT_EQ(Code(orvex_runtime_guest_upsert_room(runtime, &room)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    view(
+        [](const OrvexRuntimeGuestSnapshot& snapshot)
+        {
+            const OrvexRuntimeGuestRoomView* stored = FindRoom(snapshot, u"studio");
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(stored->width, 3840u);
+            EXPECT_EQ(stored->height, 2160u);
+            EXPECT_EQ(stored->fps, 60u);
+        });
+
+    OrvexRuntimeGuestRoomOptionsArgs options{};
+    options.size = sizeof(options);
+    options.roomId = u"studio";
+    options.fieldMask = 256;
+    EXPECT_EQ(Code(orvex_runtime_guest_set_room_options(runtime, &options)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    options.fieldMask = 2; // lockSession only
+    options.lockSession = 1;
+    options.waitingRoomEnabled = 1;
+    ASSERT_EQ(Code(orvex_runtime_guest_set_room_options(runtime, &options)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    view(
+        [](const OrvexRuntimeGuestSnapshot& snapshot)
+        {
+            EXPECT_EQ(FindRoom(snapshot, u"studio")->lockSession, 1u);
+            EXPECT_EQ(FindRoom(snapshot, u"studio")->waitingRoomEnabled, 0u);
+        });
+
+    OrvexRuntimeGuestHostMediaArgs media{};
+    media.size = sizeof(media);
+    media.fieldMask = 4;
+    EXPECT_EQ(Code(orvex_runtime_guest_set_host_media(runtime, &media)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    media.fieldMask = 1; // audio off, video as it is
+    ASSERT_EQ(Code(orvex_runtime_guest_set_host_media(runtime, &media)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    view(
+        [](const OrvexRuntimeGuestSnapshot& snapshot)
+        {
+            EXPECT_EQ(snapshot.hostAudioEnabled, 0u);
+            EXPECT_EQ(snapshot.hostVideoEnabled, 1u);
+        });
+    media.fieldMask = 0; // both: audio back on, video off
+    media.audioEnabled = 1;
+    ASSERT_EQ(Code(orvex_runtime_guest_set_host_media(runtime, &media)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    view(
+        [](const OrvexRuntimeGuestSnapshot& snapshot)
+        {
+            EXPECT_EQ(snapshot.hostAudioEnabled, 1u);
+            EXPECT_EQ(snapshot.hostVideoEnabled, 0u);
+        });
+
+    OrvexRuntimeGuestHostInputUpsertArgs host{};
+    host.size = sizeof(host);
+    host.hostInputId = u"desk";
+    host.name = u"Desk";
+    host.videoFeedMode = u"program";
+    host.stage = 4;
+    host.audioEnabled = 2; // any non-zero value is on
+    host.displayOrder = -1;
+    ASSERT_EQ(Code(orvex_runtime_guest_upsert_host_input(runtime, &host)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    view(
+        [](const OrvexRuntimeGuestSnapshot& snapshot)
+        {
+            bool found = false;
+            for (std::uint64_t i = 0; i < snapshot.hostInputCount; ++i)
+            {
+                if (ViewText(snapshot.hostInputs[i].id) == u"desk")
+                {
+                    found = true;
+                    EXPECT_EQ(snapshot.hostInputs[i].audioEnabled, 1u);
+                    EXPECT_EQ(snapshot.hostInputs[i].videoEnabled, 0u);
+                }
+            }
+            EXPECT_TRUE(found);
+        });
+
+    struct Move
+    {
+        std::int32_t offset;
+        std::uint32_t flags;
+        const char16_t* cardRoomId;
+        const char16_t* anchorId;
+        bool accepted;
+    };
+    for (const Move& m : {Move{1025, 1, nullptr, nullptr, false}, Move{-1025, 1, nullptr, nullptr, false},
+                          Move{0, 1, nullptr, nullptr, false}, Move{1, 1, nullptr, u"other", false},
+                          Move{1, 1, u"studio", nullptr, false}, Move{1, 0, nullptr, nullptr, false},
+                          Move{1024, 1, nullptr, nullptr, true}, Move{-1024, 1, nullptr, nullptr, true}})
+    {
+        OrvexRuntimeGuestCardOrderMoveArgs move{};
+        move.size = sizeof(move);
+        move.cardId = u"desk";
+        move.cardRoomId = m.cardRoomId;
+        move.offset = m.offset;
+        move.flags = m.flags;
+        move.anchorId = m.anchorId;
+        const OrvexLifecycleTest::Outcome outcome = Take(orvex_runtime_guest_move_card_order(runtime, &move));
+        if (m.accepted)
+        {
+            EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_SUCCESS) << m.offset;
+        }
+        else
+        {
+            EXPECT_EQ(outcome.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << m.offset;
+            EXPECT_EQ(outcome.message, u"Choose an available guest room.") << m.offset;
+        }
+    }
+
+    OrvexRuntimeGuestRoomActiveArgs active{};
+    active.size = sizeof(active);
+    active.roomId = u"studio";
+    active.active = 2;
+    EXPECT_EQ(Code(orvex_runtime_guest_set_room_active(runtime, &active)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    OrvexRuntimeGuestParticipantUpsertArgs participant{};
+    participant.size = sizeof(participant);
+    participant.roomId = u"studio";
+    participant.participantId = u"ann";
+    participant.name = u"Ann";
+    participant.fourK = 2;
+    EXPECT_EQ(Code(orvex_runtime_guest_upsert_participant(runtime, &participant)),
+              ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    OrvexRuntimeGuestParticipantStageArgs stage{};
+    stage.size = sizeof(stage);
+    stage.roomId = u"studio";
+    stage.participantId = u"nobody";
+    stage.stage = 42;
+    EXPECT_EQ(Code(orvex_runtime_guest_set_participant_stage(runtime, &stage)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    stage.size = 31;
+    EXPECT_EQ(Code(orvex_runtime_guest_set_participant_stage(runtime, &stage)), ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+
+    OrvexRuntimeGuestHostInputIdArgs hostId{};
+    hostId.size = sizeof(hostId);
+    hostId.hostInputId = u"desk";
+    ASSERT_EQ(Code(orvex_runtime_guest_delete_host_input(runtime, &hostId)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    OrvexRuntimeGuestRoomIdArgs roomId{};
+    roomId.size = sizeof(roomId);
+    roomId.roomId = u"unknown";
+    EXPECT_EQ(Code(orvex_runtime_guest_delete_room(runtime, &roomId)), ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    roomId.roomId = u"studio";
+    ASSERT_EQ(Code(orvex_runtime_guest_delete_room(runtime, &roomId)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    view([](const OrvexRuntimeGuestSnapshot& snapshot) { EXPECT_EQ(FindRoom(snapshot, u"studio"), nullptr); });
 }
 
 } // namespace

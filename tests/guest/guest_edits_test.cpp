@@ -40,9 +40,9 @@ protected:
     GuestEdits()
     {
         EXPECT_TRUE(session.Start({}).Succeeded());
-        EXPECT_TRUE(session.ReplaceConfiguration(L"c", {Room(L"a", L"codeA"), Room(L"b", L"codeB")}, {}, {}, true,
-                                                 true, 100.0)
-                        .Succeeded());
+        EXPECT_TRUE(
+            session.ReplaceConfiguration(L"c", {Room(L"a", L"codeA"), Room(L"b", L"codeB")}, {}, {}, true, true, 100.0)
+                .Succeeded());
     }
 
     const GuestRoomRecord& StoredRoom(std::wstring_view id)
@@ -257,9 +257,9 @@ TEST_F(GuestEdits, EveryRoomCountsTowardsTheGuestLimit)
     {
         twelve.push_back(Participant(i % 2 == 0 ? L"a" : L"b", L"p" + std::to_wstring(i)));
     }
-    ASSERT_TRUE(session.ReplaceConfiguration(L"c", {Room(L"a", L"codeA"), Room(L"b", L"codeB")}, twelve, {}, true, true,
-                                             100.0)
-                    .Succeeded());
+    ASSERT_TRUE(
+        session.ReplaceConfiguration(L"c", {Room(L"a", L"codeA"), Room(L"b", L"codeB")}, twelve, {}, true, true, 100.0)
+            .Succeeded());
     for (const wchar_t* room : {L"a", L"b"})
     {
         EXPECT_EQ(session.UpsertParticipant(Participant(room, L"thirteen"), GuestWriteMode::Upsert, {}).message,
@@ -284,22 +284,26 @@ TEST_F(GuestEdits, ResettingAnInviteGivesTheCardANewIdentity)
     EXPECT_EQ(session.ResetParticipantInvite(L"x", L"a", L"p1", L"n", store, media).code, GuestErrorCode::NotFound);
     const GuestParticipantRecord before = Stored(L"a", L"p1");
     const std::size_t requests = links.RequestCount();
-    EXPECT_EQ(session.ResetParticipantInvite(L"c", L"a", L"p1", L"n1", [](const GuestSnapshot&) { return false; }, media)
+    EXPECT_EQ(session
+                  .ResetParticipantInvite(
+                      L"c", L"a", L"p1", L"n1", [](const GuestSnapshot&) { return false; }, media)
                   .code,
               GuestErrorCode::OperationFailed);
     EXPECT_EQ(Stored(L"a", L"p1").inviteQuery, before.inviteQuery);
 
     std::vector<std::wstring> persistedIds;
     ASSERT_TRUE(session
-                    .ResetParticipantInvite(L"c", L"a", L"p1", L"fresh-one",
-                                            [&](const GuestSnapshot& configuration) {
-                                                for (const GuestParticipantRecord& p : configuration.participants)
-                                                {
-                                                    persistedIds.push_back(p.id);
-                                                }
-                                                return true;
-                                            },
-                                            media)
+                    .ResetParticipantInvite(
+                        L"c", L"a", L"p1", L"fresh-one",
+                        [&](const GuestSnapshot& configuration)
+                        {
+                            for (const GuestParticipantRecord& p : configuration.participants)
+                            {
+                                persistedIds.push_back(p.id);
+                            }
+                            return true;
+                        },
+                        media)
                     .Succeeded());
     EXPECT_TRUE(media.Succeeded());
     EXPECT_EQ(persistedIds, (std::vector<std::wstring>{L"fresh-one", L"p2"}));
@@ -323,7 +327,8 @@ TEST_F(GuestEdits, HostInputsAndTheirCards)
     existing.displayOrder = 3;
     ASSERT_TRUE(session.ReplaceConfiguration(L"c", {Room(L"a", L"codeA")}, {onScreen}, {existing}, true, true, 100.0)
                     .Succeeded());
-    const auto input = [&](std::wstring_view id) {
+    const auto input = [&](std::wstring_view id)
+    {
         for (const GuestHostInputRecord& record : session.Snapshot().hostInputs)
         {
             if (record.id == id)

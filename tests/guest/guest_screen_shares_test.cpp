@@ -15,8 +15,8 @@ GuestScreenShareId Share(std::uint64_t peer, std::uint64_t generation, std::wstr
 TEST(GuestScreenShares, AnnouncementsKeepTheNewestShareOfEachGuest)
 {
     GuestScreenShares shares;
-    for (const GuestScreenShareId& invalid : {GuestScreenShareId{L"", L"p", 1, 1}, GuestScreenShareId{L"r", L"", 1, 1},
-                                              Share(0, 1), Share(1, 0)})
+    for (const GuestScreenShareId& invalid :
+         {GuestScreenShareId{L"", L"p", 1, 1}, GuestScreenShareId{L"r", L"", 1, 1}, Share(0, 1), Share(1, 0)})
     {
         EXPECT_FALSE(shares.Announce(invalid, true));
     }

@@ -125,9 +125,12 @@ TEST(GuestViewerComments, EncodeWritesTheCommentWithItsParts)
 
 TEST(GuestViewerComments, ProjectKeepsTheNewestCanonicalIdsOldestFirst)
 {
-    std::vector<GuestViewerComment> comments{Comment("007", L"a"), Comment("abc", L"b"),
-                                             Comment("18446744073709551616", L"c"), Comment("5", L"old"),
-                                             Comment("18446744073709551615", L"max"), Comment("5", L"new")};
+    std::vector<GuestViewerComment> comments{Comment("007", L"a"),
+                                             Comment("abc", L"b"),
+                                             Comment("18446744073709551616", L"c"),
+                                             Comment("5", L"old"),
+                                             Comment("18446744073709551615", L"max"),
+                                             Comment("5", L"new")};
     const auto rows = VC::Project(comments);
     ASSERT_EQ(rows->size(), 2u);
     EXPECT_EQ((*rows)[0]->id, "18446744073709551615");
@@ -149,7 +152,8 @@ TEST(GuestViewerComments, DeliverySendsOnlyWhatTheGuestLacks)
 {
     std::vector<std::string> sent;
     bool failing = false;
-    const auto send = [&](const std::string& text) {
+    const auto send = [&](const std::string& text)
+    {
         if (failing)
         {
             return false;

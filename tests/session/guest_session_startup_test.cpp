@@ -47,7 +47,8 @@ protected:
     {
         const std::string db = (folder_.Path() / "w.db").string();
         return std::make_unique<ApplicationSession>(
-            std::vector<std::wstring>{L"--orvex-core-db=" + std::wstring(db.begin(), db.end())}, CoreAndGuestRows(guest));
+            std::vector<std::wstring>{L"--orvex-core-db=" + std::wstring(db.begin(), db.end())},
+            CoreAndGuestRows(guest));
     }
 
     static RuntimeResult FirstRun(ApplicationSession& session)
@@ -94,7 +95,8 @@ TEST_F(GuestSessionStartup, TheSavedConfigurationIsRestoredByTheNextSession)
         participant.name = L"Ann";
         participant.inviteQuery = L"room=studio&4k=true";
         participant.stage = GuestArea::GuestParticipantStage::OnScreen;
-        ASSERT_TRUE(guest->ReplaceConfiguration(collectionId, {room}, {participant}, {}, false, true, 80.0).Succeeded());
+        ASSERT_TRUE(
+            guest->ReplaceConfiguration(collectionId, {room}, {participant}, {}, false, true, 80.0).Succeeded());
         std::wstring otherCase = collectionId;
         otherCase[0] = otherCase[0] == L'c' ? L'C' : L'c';
         const RuntimeResult refused = session->PersistGuestConfiguration(otherCase);
@@ -150,9 +152,9 @@ TEST_F(GuestSessionStartup, GuestOperationsStoreTheConfigurationEvenWhenTheyFail
     second.name = L"Second";
     second.roomCode = L"secondCode";
     const GuestArea::GuestSnapshot current = guest.Snapshot();
-    ASSERT_TRUE(guest.ReplaceConfiguration(collectionId, {current.rooms[0], second}, {}, current.hostInputs, true, true,
-                                           100.0)
-                    .Succeeded());
+    ASSERT_TRUE(
+        guest.ReplaceConfiguration(collectionId, {current.rooms[0], second}, {}, current.hostInputs, true, true, 100.0)
+            .Succeeded());
     // The failed delete still stores what the guest session holds.
     const RuntimeResult deleted = session->DeleteGuestRoom(L"unknown");
     EXPECT_EQ(deleted.code, RuntimeCode::NotFound);
@@ -190,10 +192,10 @@ TEST_F(GuestSessionStartup, GuestOperationsStoreTheConfigurationEvenWhenTheyFail
                     ->SetSettingValue(L"guest.returnFeed.onScreen.layoutId", Core::SettingValue::Text(L"chosen"))
                     .Succeeded());
     EXPECT_TRUE(session->SetGuestRoomActive(L" second ", true).Failed());
-    for (const auto& [key, expected] : std::vector<std::pair<std::wstring, std::wstring>>{
-             {L"guest.returnFeed.backstage.layoutId", layoutId},
-             {L"guest.returnFeed.onScreen.layoutId", L"chosen"},
-             {L"guest.returnFeed.coordinator.layoutId", layoutId}})
+    for (const auto& [key, expected] :
+         std::vector<std::pair<std::wstring, std::wstring>>{{L"guest.returnFeed.backstage.layoutId", layoutId},
+                                                            {L"guest.returnFeed.onScreen.layoutId", L"chosen"},
+                                                            {L"guest.returnFeed.coordinator.layoutId", layoutId}})
     {
         Core::SettingValue value;
         ASSERT_TRUE(session->CoreSession()->GetSettingValue(key, value).Succeeded());

@@ -35,7 +35,10 @@ void DeleteOwnedGuestSnapshot(OrvexRuntimeGuestSnapshot& snapshot) noexcept
 namespace
 {
 
-std::uint32_t Flag(bool value) noexcept { return value ? 1u : 0u; }
+std::uint32_t Flag(bool value) noexcept
+{
+    return value ? 1u : 0u;
+}
 
 // Participants are handed out on a stage of 2 to 6, anything else as Waiting.
 std::uint32_t ParticipantStage(GuestArea::GuestParticipantStage stage) noexcept
@@ -162,25 +165,29 @@ RuntimeResult PrepareGuestView(const ApplicationSession& session, OrvexRuntimeGu
     Fill(owner->rooms, copy.rooms, RoomView);
     Fill(owner->participants, copy.participants, ParticipantView);
     Fill(owner->hostInputs, copy.hostInputs, HostInputView);
-    Fill(owner->screenShares, copy.screenShares, [](const GuestArea::GuestScreenShareSnapshot& share) {
-        OrvexRuntimeGuestScreenShareView view{};
-        view.roomId = MakeTextView(share.id.roomId);
-        view.participantId = MakeTextView(share.id.participantId);
-        view.peerToken = share.id.peerToken;
-        view.generation = share.id.generation;
-        view.selected = Flag(share.selected);
-        return view;
-    });
-    Fill(owner->privateMessages, copy.privateMessages, [](const GuestArea::GuestPrivateMessage& message) {
-        OrvexRuntimeGuestPrivateMessageView view{};
-        view.roomId = MakeTextView(message.roomId);
-        view.participantId = MakeTextView(message.participantId);
-        view.messageId = MakeTextView(message.messageId);
-        view.text = MakeTextView(message.text);
-        view.outgoing = Flag(message.outgoing);
-        view.acknowledged = Flag(message.acknowledged);
-        return view;
-    });
+    Fill(owner->screenShares, copy.screenShares,
+         [](const GuestArea::GuestScreenShareSnapshot& share)
+         {
+             OrvexRuntimeGuestScreenShareView view{};
+             view.roomId = MakeTextView(share.id.roomId);
+             view.participantId = MakeTextView(share.id.participantId);
+             view.peerToken = share.id.peerToken;
+             view.generation = share.id.generation;
+             view.selected = Flag(share.selected);
+             return view;
+         });
+    Fill(owner->privateMessages, copy.privateMessages,
+         [](const GuestArea::GuestPrivateMessage& message)
+         {
+             OrvexRuntimeGuestPrivateMessageView view{};
+             view.roomId = MakeTextView(message.roomId);
+             view.participantId = MakeTextView(message.participantId);
+             view.messageId = MakeTextView(message.messageId);
+             view.text = MakeTextView(message.text);
+             view.outgoing = Flag(message.outgoing);
+             view.acknowledged = Flag(message.acknowledged);
+             return view;
+         });
     snapshot.hostAudioEnabled = Flag(copy.hostAudioEnabled);
     snapshot.hostVideoEnabled = Flag(copy.hostVideoEnabled);
     snapshot.hostReturnAudioLevelPercent = copy.hostReturnAudioLevelPercent;

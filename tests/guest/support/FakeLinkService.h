@@ -40,15 +40,15 @@ struct FakeLinkService
         EXPECT_TRUE(Orvex::Platform::Network::SetAdditionalTrustedCertificates(pki.authorityPem));
         const Net::TlsIdentity identity{pki.serverCertificatePem, pki.serverKeyPem};
         server = std::make_unique<Net::TestHttpServer>(
-            [this](const Net::RecordedRequest& request) {
+            [this](const Net::RecordedRequest& request)
+            {
                 static constexpr std::array<std::string_view, 1> kToken{"token"};
                 std::lock_guard lock(mutex);
                 tokens.push_back(Orvex::Native::Guest::ReadJsonString(request.body, kToken).value_or(""));
                 return answer(Host());
             },
             &identity);
-        file = std::filesystem::temp_directory_path() /
-               ("orvex-guest-invite-" + std::to_string(::getpid()) + ".json");
+        file = std::filesystem::temp_directory_path() / ("orvex-guest-invite-" + std::to_string(::getpid()) + ".json");
         std::ofstream(file) << R"({"linkServiceHost":")" << Host() << R"("})";
         environment.Set("ORVEX_GUEST_SERVICES", file.string());
         Answer(R"({"url":"https://HOST/s/Ab12cd34","code":" Ab12cd34 ","expiresAt":"2027-01-01T00:00:00Z"})");
@@ -60,7 +60,8 @@ struct FakeLinkService
     // HOST in the body stands for the service's own host and port.
     void Answer(std::string body, unsigned status = 200)
     {
-        answer = [body, status](const std::string& host) {
+        answer = [body, status](const std::string& host)
+        {
             Net::CannedResponse response;
             response.status = status;
             response.headers = {{"Content-Type", "application/json"}};
