@@ -294,8 +294,7 @@ RuntimeResult ApplicationSession::SetActiveCoreCollection(const std::wstring& co
         return CoreResultToRuntimeStatus(switched);
     }
     // The guest configuration of the new collection; when it cannot be restored the core
-    // goes back to the previous collection with its configuration. (The audio
-    // definitions of a collection are not restored here yet.)
+    // goes back to the previous collection with its configuration.
     if (previousId != collectionId && guestSession)
     {
         if (RuntimeResult restored = RestoreGuestConfigurationFromCore(); restored.Failed())

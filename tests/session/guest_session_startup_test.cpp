@@ -204,4 +204,38 @@ TEST_F(GuestSessionStartup, GuestOperationsStoreTheConfigurationEvenWhenTheyFail
     EXPECT_FALSE(guest.Snapshot().rooms[1].active);
 }
 
+TEST_F(GuestSessionStartup, EachCollectionBringsItsOwnGuestConfiguration)
+{
+    const auto session = Open();
+    ASSERT_TRUE(FirstRun(*session).Succeeded());
+    std::wstring first;
+    session->ReadActiveWorkspaceIds(first, nullptr);
+    GuestArea::GuestSession& guest = *session->ActiveGuestSession();
+    GuestArea::GuestRoomRecord extra;
+    extra.id = L"extra";
+    extra.name = L"Extra";
+    extra.roomCode = L"extraCode";
+    GuestArea::GuestSnapshot current = guest.Snapshot();
+    current.rooms.push_back(extra);
+    ASSERT_TRUE(guest.ReplaceConfiguration(first, current.rooms, {}, current.hostInputs, true, true, 100.0).Succeeded());
+    ASSERT_TRUE(session->PersistGuestConfiguration(first).Succeeded());
+
+    ASSERT_TRUE(session
+                    ->CreateCoreCollection(L"Second", L"#112233", L"#445566", L"#FFFFFF", L"#000000", {}, 1920, 1080,
+                                           false, L"", {}, true, false, 0)
+                    .Succeeded());
+    std::wstring second;
+    for (const Core::CollectionRecord& collection : session->CoreSession()->AcquireDomainState()->collections)
+    {
+        second = collection.id != first ? collection.id : second;
+    }
+    ASSERT_FALSE(second.empty());
+    ASSERT_TRUE(session->SetActiveCoreCollection(second, false).Succeeded());
+    EXPECT_EQ(guest.Snapshot().collectionId, second);
+    EXPECT_EQ(guest.Snapshot().rooms.size(), 1u);
+    ASSERT_TRUE(session->SetActiveCoreCollection(first, false).Succeeded());
+    EXPECT_EQ(guest.Snapshot().collectionId, first);
+    EXPECT_EQ(guest.Snapshot().rooms.size(), 2u);
+}
+
 } // namespace
