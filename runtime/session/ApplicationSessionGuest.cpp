@@ -59,6 +59,63 @@ GuestArea::GuestParticipantStage StoredStage(std::int32_t stage)
                                     : GuestArea::GuestParticipantStage::Backstage;
 }
 
+// The stored and the live records name their common fields alike; these copy them in
+// either direction (the stages, typed differently, are the callers').
+template <typename From, typename To> void CopyRoomFields(const From& from, To& to)
+{
+    to.id = from.id;
+    to.name = from.name;
+    to.roomCode = from.roomCode;
+    to.password = from.password;
+    to.width = from.width;
+    to.height = from.height;
+    to.fps = from.fps;
+    to.passwordEnabled = from.passwordEnabled;
+    to.waitingRoomEnabled = from.waitingRoomEnabled;
+    to.lockSession = from.lockSession;
+    to.askAllToUnmute = from.askAllToUnmute;
+    to.muteParticipantsOnEntry = from.muteParticipantsOnEntry;
+    to.allowParticipantsToUnmute = from.allowParticipantsToUnmute;
+    to.allowParticipantsToRename = from.allowParticipantsToRename;
+    to.allowParticipantsToStartVideo = from.allowParticipantsToStartVideo;
+    to.playJoinLeaveSound = from.playJoinLeaveSound;
+    to.hideProfilePictures = from.hideProfilePictures;
+}
+
+template <typename From, typename To> void CopyParticipantFields(const From& from, To& to)
+{
+    to.id = from.id;
+    to.roomId = from.roomId;
+    to.name = from.name;
+    to.headline = from.headline;
+    to.inviteUrl = from.inviteUrl;
+    to.inviteCode = from.inviteCode;
+    to.inviteQuery = from.inviteQuery;
+    to.inviteExpiresAt = from.inviteExpiresAt;
+    to.streamId = from.streamId;
+    to.image = from.image;
+    to.audioEnabled = from.audioEnabled;
+    to.videoEnabled = from.videoEnabled;
+    to.speakerEnabled = from.speakerEnabled;
+    to.displayOrder = from.displayOrder;
+}
+
+template <typename From, typename To> void CopyHostInputFields(const From& from, To& to)
+{
+    to.id = from.id;
+    to.name = from.name;
+    to.headline = from.headline;
+    to.videoFeedMode = from.videoFeedMode;
+    to.cameraId = from.cameraId;
+    to.returnSceneId = from.returnSceneId;
+    to.audioInputId = from.audioInputId;
+    to.audioEnabled = from.audioEnabled;
+    to.videoEnabled = from.videoEnabled;
+    to.speakerEnabled = from.speakerEnabled;
+    to.displayOrder = from.displayOrder;
+    to.image = from.image;
+}
+
 } // namespace
 
 OrvexGuestWebRtcHardwareVideoCallbacks SharedGuestCodecCallbacks(const std::filesystem::path& payloadRoot,
@@ -181,64 +238,24 @@ RuntimeResult ApplicationSession::RestoreGuestConfigurationFromCore()
     for (const Core::GuestRoomConfigurationRecord& row : stored.rooms)
     {
         GuestArea::GuestRoomRecord room;
-        room.id = row.id;
-        room.name = row.name;
-        room.roomCode = row.roomCode;
-        room.password = row.password;
-        room.width = row.width;
-        room.height = row.height;
-        room.fps = row.fps;
-        room.passwordEnabled = row.passwordEnabled;
-        room.waitingRoomEnabled = row.waitingRoomEnabled;
-        room.lockSession = row.lockSession;
-        room.askAllToUnmute = row.askAllToUnmute;
-        room.muteParticipantsOnEntry = row.muteParticipantsOnEntry;
-        room.allowParticipantsToUnmute = row.allowParticipantsToUnmute;
-        room.allowParticipantsToRename = row.allowParticipantsToRename;
-        room.allowParticipantsToStartVideo = row.allowParticipantsToStartVideo;
-        room.playJoinLeaveSound = row.playJoinLeaveSound;
-        room.hideProfilePictures = row.hideProfilePictures;
+        CopyRoomFields(row, room);
         rooms.push_back(std::move(room));
     }
     std::vector<GuestArea::GuestParticipantRecord> participants;
     for (const Core::GuestParticipantConfigurationRecord& row : stored.participants)
     {
         GuestArea::GuestParticipantRecord participant;
-        participant.id = row.id;
-        participant.roomId = row.roomId;
-        participant.name = row.name;
-        participant.headline = row.headline;
-        participant.inviteUrl = row.inviteUrl;
-        participant.inviteCode = row.inviteCode;
-        participant.inviteQuery = row.inviteQuery;
-        participant.inviteExpiresAt = row.inviteExpiresAt;
-        participant.streamId = row.streamId;
-        participant.image = row.image;
+        CopyParticipantFields(row, participant);
         participant.stage = StoredStage(row.stage);
         participant.previousStage = StoredStage(row.previousStage);
-        participant.audioEnabled = row.audioEnabled;
-        participant.videoEnabled = row.videoEnabled;
-        participant.speakerEnabled = row.speakerEnabled;
-        participant.displayOrder = row.displayOrder;
         participants.push_back(std::move(participant));
     }
     std::vector<GuestArea::GuestHostInputRecord> hostInputs;
     for (const Core::GuestHostInputConfigurationRecord& row : stored.hostInputs)
     {
         GuestArea::GuestHostInputRecord input;
-        input.id = row.id;
-        input.name = row.name;
-        input.headline = row.headline;
-        input.videoFeedMode = row.videoFeedMode;
-        input.cameraId = row.cameraId;
-        input.returnSceneId = row.returnSceneId;
-        input.audioInputId = row.audioInputId;
+        CopyHostInputFields(row, input);
         input.stage = StoredStage(row.stage);
-        input.audioEnabled = row.audioEnabled;
-        input.videoEnabled = row.videoEnabled;
-        input.speakerEnabled = row.speakerEnabled;
-        input.displayOrder = row.displayOrder;
-        input.image = row.image;
         hostInputs.push_back(std::move(input));
     }
     const GuestArea::GuestResult replaced = guestSession->ReplaceConfiguration(
@@ -298,62 +315,22 @@ RuntimeResult ApplicationSession::PersistGuestConfigurationSnapshot(const GuestA
     for (const GuestArea::GuestRoomRecord& room : snapshot.rooms)
     {
         Core::GuestRoomConfigurationRecord row;
-        row.id = room.id;
-        row.name = room.name;
-        row.roomCode = room.roomCode;
-        row.password = room.password;
-        row.width = room.width;
-        row.height = room.height;
-        row.fps = room.fps;
-        row.passwordEnabled = room.passwordEnabled;
-        row.waitingRoomEnabled = room.waitingRoomEnabled;
-        row.lockSession = room.lockSession;
-        row.askAllToUnmute = room.askAllToUnmute;
-        row.muteParticipantsOnEntry = room.muteParticipantsOnEntry;
-        row.allowParticipantsToUnmute = room.allowParticipantsToUnmute;
-        row.allowParticipantsToRename = room.allowParticipantsToRename;
-        row.allowParticipantsToStartVideo = room.allowParticipantsToStartVideo;
-        row.playJoinLeaveSound = room.playJoinLeaveSound;
-        row.hideProfilePictures = room.hideProfilePictures;
+        CopyRoomFields(room, row);
         stored.rooms.push_back(std::move(row));
     }
     for (const GuestArea::GuestParticipantRecord& participant : snapshot.participants)
     {
         Core::GuestParticipantConfigurationRecord row;
-        row.id = participant.id;
-        row.roomId = participant.roomId;
-        row.name = participant.name;
-        row.inviteUrl = participant.inviteUrl;
-        row.inviteCode = participant.inviteCode;
-        row.inviteQuery = participant.inviteQuery;
-        row.inviteExpiresAt = participant.inviteExpiresAt;
-        row.streamId = participant.streamId;
-        row.headline = participant.headline;
-        row.image = participant.image;
+        CopyParticipantFields(participant, row);
         row.stage = static_cast<std::int32_t>(participant.stage);
         row.previousStage = static_cast<std::int32_t>(participant.previousStage);
-        row.audioEnabled = participant.audioEnabled;
-        row.videoEnabled = participant.videoEnabled;
-        row.speakerEnabled = participant.speakerEnabled;
-        row.displayOrder = participant.displayOrder;
         stored.participants.push_back(std::move(row));
     }
     for (const GuestArea::GuestHostInputRecord& input : snapshot.hostInputs)
     {
         Core::GuestHostInputConfigurationRecord row;
-        row.id = input.id;
-        row.name = input.name;
-        row.headline = input.headline;
-        row.videoFeedMode = input.videoFeedMode;
-        row.cameraId = input.cameraId;
-        row.returnSceneId = input.returnSceneId;
-        row.audioInputId = input.audioInputId;
+        CopyHostInputFields(input, row);
         row.stage = static_cast<std::int32_t>(input.stage);
-        row.audioEnabled = input.audioEnabled;
-        row.videoEnabled = input.videoEnabled;
-        row.speakerEnabled = input.speakerEnabled;
-        row.displayOrder = input.displayOrder;
-        row.image = input.image;
         stored.hostInputs.push_back(std::move(row));
     }
     const Core::CoreResult saved = coreSession->SaveGuestConfiguration(stored);

@@ -6,6 +6,7 @@
 #include "orvex/runtime/lifecycle.h"
 
 #include "tests/abi/abi_test_support.h"
+#include "tests/abi/core_edit_collection_fixture.h"
 #include "tests/abi/lifecycle_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -21,13 +22,9 @@ namespace
 {
 
 using namespace OrvexAbiTest;
+using OrvexCoreEditTest::ViewText;
 using OrvexLifecycleTest::Code;
 using OrvexLifecycleTest::Take;
-
-std::u16string ViewText(const OrvexRuntimeTextView& view)
-{
-    return view.data == nullptr ? std::u16string() : std::u16string(view.data, view.length);
-}
 
 template <typename Record> bool IsZeroedWithSize(const Record& record)
 {
@@ -36,7 +33,9 @@ template <typename Record> bool IsZeroedWithSize(const Record& record)
     return std::memcmp(&record, &expected, sizeof(Record)) == 0;
 }
 
-class GuestExports : public OrvexLifecycleTest::LifecycleRuntime
+// A runtime with a collection made through the exports, whose guest services file names
+// the remote link hosts.
+class GuestExports : public OrvexCoreEditTest::CollectionRuntime
 {
 protected:
     void SetUp() override
@@ -46,19 +45,7 @@ protected:
         std::ofstream(services) << R"({"remoteLinkHosts":{"camera":"cam.example.com","audio":"mic.example.com",)"
                                 << R"("screen":"screen.example.com"}})";
         environment_.Set("ORVEX_GUEST_SERVICES", services.string());
-        LifecycleRuntime::SetUp();
-        OrvexRuntimeCoreCollectionCreateArgs args{};
-        args.size = sizeof(args);
-        args.name = u"Show";
-        args.brandPrimaryColor = u"#112233";
-        args.brandSecondaryColor = u"#445566";
-        args.brandPrimaryTextColor = u"#FFFFFF";
-        args.brandSecondaryTextColor = u"#000000";
-        args.flags = ORVEX_RUNTIME_COLLECTION_FLAG_INITIAL_SETUP;
-        args.initialLayoutWidth = 1280;
-        args.initialLayoutHeight = 720;
-        args.functionalityLevel = 2;
-        ASSERT_EQ(Code(orvex_runtime_core_create_collection(runtime, &args)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        CollectionRuntime::SetUp();
     }
 
     Orvex::Tests::TemporaryFolder data_;
