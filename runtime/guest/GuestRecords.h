@@ -68,6 +68,7 @@ struct GuestParticipantRecord
     std::int64_t videoActivity = 0; // runtime
     std::int64_t audioActivity = 0; // runtime
     std::wstring diagnosticText;    // runtime
+    std::wstring connectionDiagnostics; // runtime, written by the snapshot
     std::int64_t displayOrder = 0;
 };
 

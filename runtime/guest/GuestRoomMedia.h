@@ -5,11 +5,13 @@
 #include "runtime/av/RuntimeAudioSink.h"
 #include "runtime/av/RuntimeVideoSink.h"
 #include "runtime/guest/GuestResult.h"
+#include "runtime/guest/GuestScreenShares.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,9 @@ struct GuestMediaSinkBinding
     Runtime::Av::IRuntimeVideoSink* videoSink = nullptr; // not owned
     Runtime::Av::IRuntimeAudioSink* audioSink = nullptr; // not owned; audio when it is also an IGuestAudioSink
     bool screen = false;
+    // The one share a screen registration stands for (a source preview); empty for a
+    // screen that follows the share the host selected.
+    std::optional<GuestScreenShareId> screenShareId;
 };
 
 // One registration. Its key fields never change and are matched without a lock; the
@@ -41,7 +46,7 @@ class GuestMediaSinkRegistration
 public:
     explicit GuestMediaSinkRegistration(GuestMediaSinkBinding given)
         : sourceId(given.sourceId), roomId(given.roomId), participantId(given.participantId), screen(given.screen),
-          binding(std::move(given))
+          screenShareId(given.screenShareId), binding(std::move(given))
     {
     }
 
@@ -49,6 +54,7 @@ public:
     const std::wstring roomId;
     const std::wstring participantId;
     const bool screen;
+    const std::optional<GuestScreenShareId> screenShareId;
     std::mutex videoMutex;
     std::mutex audioMutex;
     GuestMediaSinkBinding binding;

@@ -3,6 +3,7 @@
 #include "runtime/guest/GuestRecords.h"
 #include "runtime/guest/GuestResult.h"
 #include "runtime/guest/GuestRoomMedia.h"
+#include "runtime/guest/GuestViewerComments.h"
 #include "runtime/guest/WebRtcEngine.h"
 
 #include <array>
@@ -81,6 +82,11 @@ public:
         // The feature handshake admitted the guest and the reply went out.
         bool dataChannelReady = false;
         bool commentsEnabled = false;
+        ViewerComments::Delivery commentDelivery;
+        std::shared_ptr<const ViewerComments::RowList> lastDeliveredRows;
+        // The guest was told its stage (the presence envelope) after the handshake.
+        bool presenceSent = false;
+        GuestParticipantStage lastPresenceStage = GuestParticipantStage::Waiting;
         GuestHostAudioBlock returnAudioBlock;
         std::uint64_t returnAudioSequence = 0;
 
@@ -162,6 +168,10 @@ public:
     std::thread peerWorkThread;
     std::deque<DeferredControl> deferredControls; // at most 1024
     std::optional<DeferredListingRefresh> deferredListingRefresh;
+    // The last published viewer comments (at most 64) and their rows.
+    std::vector<GuestViewerComment> viewerComments;
+    std::shared_ptr<const ViewerComments::RowList> viewerCommentRows =
+        std::make_shared<const ViewerComments::RowList>();
     std::atomic<bool> published{false};
     std::atomic<bool> closing{false};
     // Teardown requests stop here; the signalling thread hands it to its connections.

@@ -79,6 +79,7 @@ void GuestSession::Shutdown()
         presentationEpochValid = false;
         presentedOnScreen.clear();
         privateMessages.clear();
+        screenShares.Clear();
         coordinatedRoomId.clear();
         coordinatedParticipantId.clear();
         spotlightTargets.clear();
@@ -254,6 +255,7 @@ void GuestSession::DisconnectAllParticipantsLocked()
         participant.videoActivity = 0;
         participant.audioActivity = 0;
     }
+    PruneScreenSharesLocked();
 }
 
 GuestResult GuestSession::SetRoomActive(std::wstring_view givenRoomId, bool active)
@@ -658,6 +660,7 @@ GuestResult GuestSession::ReplaceConfiguration(std::wstring newCollectionId, con
     hostVideoEnabled = newHostVideoEnabled;
     hostReturnAudioLevelPercent = newHostReturnAudioLevelPercent;
     EnsureDefaultRoomLocked();
+    PruneScreenSharesLocked();
     ++revision;
     state.unlock();
     old.reset();
@@ -667,6 +670,7 @@ GuestResult GuestSession::ReplaceConfiguration(std::wstring newCollectionId, con
 GuestSnapshot GuestSession::Snapshot() const
 {
     GuestSnapshot snapshot;
+    std::shared_ptr<GuestWebRtcRuntime> runtime;
     {
         std::lock_guard state(stateMutex);
         CopyConfigurationLocked(snapshot);
@@ -676,6 +680,7 @@ GuestSnapshot GuestSession::Snapshot() const
         snapshot.spotlightInUse = !spotlightTargets.empty();
         snapshot.spotlightBatchActive = spotlightBatchActive;
         snapshot.privateMessages = privateMessages;
+        snapshot.screenShares = screenShares.Snapshot();
         const auto markSpotlight = [&](auto& card, const GuestSpotlightTarget& target) {
             card.spotlighted = Contains(spotlightTargets, target);
             card.duzedazuzUziv = duzedazuzUziv && *duzedazuzUziv == target;
@@ -694,7 +699,9 @@ GuestSnapshot GuestSession::Snapshot() const
             markSpotlight(input, GuestSpotlightTarget{2, {}, input.id});
         }
         snapshot.revision = revision;
+        runtime = activeRuntime;
     }
+    WriteConnectionDiagnostics(runtime, snapshot.participants);
     SortParticipantsForSnapshot(snapshot.participants);
     SortHostInputsForSnapshot(snapshot.hostInputs);
     return snapshot;

@@ -2,10 +2,13 @@
 
 #include "orvex/guest_webrtc/guest_webrtc.h"
 #include "runtime/core/scenes/DynamicCameraGrids.h"
+#include "runtime/guest/GuestInvite.h"
 #include "runtime/guest/GuestRecords.h"
 #include "runtime/guest/GuestRoomMedia.h"
 #include "runtime/guest/GuestRoomRuntime.h"
 #include "runtime/guest/GuestResult.h"
+#include "runtime/guest/GuestScreenShares.h"
+#include "runtime/guest/GuestViewerComments.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <mutex>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,11 @@ struct GuestSessionConfig
     std::function<GuestHostVideoFrame(GuestReturnFeedKind kind, std::wstring_view roomId)> captureHostReturnVideoFrame;
     std::function<bool(std::wstring_view roomId, std::wstring_view participantId, GuestHostAudioBlock& block)>
         captureHostReturnAudioBlock;
+    // Drops every cached frame of a source; may be empty.
+    std::function<void(std::wstring_view sourceId)> removeSourceFrames;
+    // Clears the frames of a dynamic guest screen source (`withdrawn`: the share it
+    // showed is gone, not replaced); may be empty, then removeSourceFrames is used.
+    std::function<void(std::wstring_view sourceId, bool withdrawn)> clearGuestScreenFrames;
 };
 
 // One private chat message between the host and a guest.
@@ -86,9 +95,38 @@ struct GuestSnapshot
     bool spotlightInUse = false;
     bool spotlightBatchActive = false;
     std::vector<GuestPrivateMessage> privateMessages;
+    // Active shares whose first frame has arrived.
+    std::vector<GuestScreenShareSnapshot> screenShares;
 };
 
 inline constexpr std::wstring_view kDefaultGuestRoomId = L"default-guest-room";
+
+// How an edit treats an existing record: create or replace it, create only, or update
+// only.
+enum class GuestWriteMode : std::uint32_t
+{
+    Upsert = 0,
+    CreateOnly = 1,
+    UpdateOnly = 2,
+};
+
+// The room switches SetRoomOptions changes; absent ones stay.
+struct GuestRoomOptions
+{
+    std::optional<bool> waitingRoomEnabled;
+    std::optional<bool> lockSession;
+    std::optional<bool> askAllToUnmute;
+    std::optional<bool> muteParticipantsOnEntry;
+    std::optional<bool> allowParticipantsToUnmute;
+    std::optional<bool> allowParticipantsToRename;
+    std::optional<bool> allowParticipantsToStartVideo;
+    std::optional<bool> hideProfilePictures;
+};
+
+// Whether a change of the room makes its participants' invite links stale: the code,
+// the password and its switch, the switches the guest page reads, and the media size
+// and rate.
+bool GuestInviteLinkSettingsChanged(const GuestRoomRecord& before, const GuestRoomRecord& after) noexcept;
 
 // The engine's event callback; `userData` is the GuestSession.
 void GuestWebRtcEventCallback(const OrvexGuestWebRtcEvent* event, void* userData);
@@ -155,6 +193,32 @@ public:
                                      const std::vector<GuestParticipantRecord>& participants,
                                      const std::vector<GuestHostInputRecord>& hostInputs, bool hostAudioEnabled,
                                      bool hostVideoEnabled, double hostReturnAudioLevelPercent);
+
+    // Room, participant and host input edits for the host's commands. A non-empty
+    // `context` must name the loaded collection exactly. Invite links are made with no
+    // state lock held (they contact the link service); every failure before the commit
+    // leaves the configuration unchanged.
+    GuestResult UpsertRoom(const GuestRoomRecord& room, GuestWriteMode mode, std::wstring_view context);
+    GuestResult ResetRoomCode(std::wstring_view roomId);
+    GuestResult SetRoomOptions(std::wstring_view roomId, const GuestRoomOptions& options);
+    GuestResult DeleteRoom(std::wstring_view roomId);
+    bool HasConfigurationFor(std::wstring_view collectionId) const;
+    bool IsRoomActive(std::wstring_view collectionId, std::wstring_view roomId) const;
+    GuestResult UpsertParticipant(const GuestParticipantRecord& participant, GuestWriteMode mode,
+                                  std::wstring_view context);
+    GuestResult DeleteParticipant(std::wstring_view roomId, std::wstring_view participantId, std::wstring_view context);
+    // Gives the participant a new id, stream id and invite link; `persist` stores the
+    // configuration with the replacement before it is committed. The peer and media work
+    // after the commit reports into `mediaResult`.
+    GuestResult ResetParticipantInvite(std::wstring_view context, std::wstring_view roomId,
+                                       std::wstring_view participantId, std::wstring_view newId,
+                                       const std::function<bool(const GuestSnapshot&)>& persist,
+                                       GuestResult& mediaResult);
+    GuestResult UpsertHostInput(GuestHostInputRecord input, GuestWriteMode mode, std::wstring_view context);
+    GuestResult UpdateHostCard(std::wstring_view hostId, std::optional<GuestParticipantStage> stage,
+                               std::optional<bool> audio, std::optional<bool> video, std::optional<bool> speaker);
+    void UpdateHostIdentity(std::wstring_view hostId, std::wstring_view name, std::wstring_view headline);
+    GuestResult DeleteHostInput(std::wstring_view hostId, std::wstring_view context);
 
     // Switches a room's media runtime on or off; at most one room runs at a time, so
     // activating one tears down the other first.
@@ -256,6 +320,25 @@ public:
     // One engine event of the active room's session; never throws.
     void HandleWebRtcEvent(const OrvexGuestWebRtcEvent& event) noexcept;
 
+    // Screen shares: the one the host put on air, and choosing it (a share must be
+    // announced, admitted and have sent a frame).
+    std::optional<GuestScreenShareId> AcceptedScreenShare() const;
+    GuestResult SelectScreenShare(const GuestScreenShareId& id, bool select);
+
+    // Viewer comments for the guests of the active room. ViewerCommentsRoom names the
+    // room and collection a publication is for; an unchanged publication sends nothing.
+    struct ViewerCommentsTarget
+    {
+        std::wstring roomId;
+        std::wstring collectionId;
+    };
+    std::optional<ViewerCommentsTarget> ViewerCommentsRoom() const;
+    void PublishViewerComments(std::wstring_view roomId, std::wstring_view collectionId,
+                               std::span<const GuestViewerComment> comments);
+    // Sends the runtime's current rows to one guest (bridgeLifetimeGate held shared).
+    void FlushViewerComments(const std::shared_ptr<GuestWebRtcRuntime>& runtime, std::wstring_view participantId,
+                             std::uint64_t peerToken);
+
 private:
     // Creates the room's runtime (lifecycleMutex held, stateMutex not) and publishes it
     // when the room still exists; `removedKey` names the failure when it is gone.
@@ -281,6 +364,27 @@ private:
     // Marks every participant disconnected (telling the hook about each connected one).
     void DisconnectAllParticipantsLocked();
 
+    // The common store step of UpsertRoom and ResetRoomCode (lifecycleMutex and editMutex
+    // held, stateMutex not).
+    GuestResult SaveRoom(GuestRoomRecord room, bool useGivenCode, GuestWriteMode mode, std::wstring_view context);
+    // New invite links for `copies` (participants of `room`), by participant id.
+    GuestResult MakeInviteLinks(const GuestRoomRecord& room, std::vector<GuestParticipantRecord>& copies,
+                                std::vector<std::pair<std::wstring, GuestParticipantInviteLink>>& links);
+
+    // Screen shares whose guest is no longer admitted are forgotten, and the frames of
+    // the sources that showed them cleared.
+    void PruneScreenSharesLocked();
+    void ClearDynamicScreenFramesLocked(bool withdrawn);
+    void ClearInactiveScreenPreviewsLocked();
+    void HandleGuestScreenAnnouncement(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                       const std::shared_ptr<GuestWebRtcRuntime::PeerReturnAudioState>& target,
+                                       std::wstring_view participantId, std::string_view message);
+    void HandleScreenShareEvent(const std::shared_ptr<GuestWebRtcRuntime>& runtime, const OrvexGuestWebRtcEvent& event,
+                                std::wstring_view roomId, std::wstring_view participantId);
+    // "peer=..." lines of every participant of the runtime's room.
+    void WriteConnectionDiagnostics(const std::shared_ptr<GuestWebRtcRuntime>& runtime,
+                                    std::vector<GuestParticipantRecord>& copies) const;
+
     void CopyConfigurationLocked(GuestSnapshot& snapshot) const;
     void EnsureDefaultRoomLocked();
     GuestDependencySnapshot ValidateDependencyLocked() const;
@@ -289,6 +393,7 @@ private:
     mutable std::mutex editMutex;
     mutable std::mutex stateMutex;
     std::recursive_mutex callbackMutex;
+    std::mutex screenFrameMutex;
 
     bool started = false;
     GuestSessionConfig config;
@@ -309,6 +414,7 @@ private:
     std::wstring statusText;
     std::wstring statusDetail;
     std::vector<GuestPrivateMessage> privateMessages;
+    GuestScreenShares screenShares;
     std::vector<GuestSpotlightTarget> presentedOnScreen;
     bool presentationEpochValid = false;
     std::uint64_t presentationEpochStart = 0;

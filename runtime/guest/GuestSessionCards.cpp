@@ -343,6 +343,7 @@ void GuestSession::PruneLiveControlsLocked()
     {
         duzedazuzUziv.reset();
     }
+    PruneScreenSharesLocked();
 }
 
 } // namespace Orvex::Native::Guest

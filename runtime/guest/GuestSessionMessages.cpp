@@ -324,11 +324,52 @@ void GuestSession::HandleGuestCollaborationMessage(const std::shared_ptr<GuestWe
 
     if (type == "orvexGuestFeatures")
     {
+        if (admitted)
+        {
+            // An admitted guest learns its stage first, once per change of stage.
+            std::string presence;
+            GuestParticipantStage stage = GuestParticipantStage::Waiting;
+            {
+                std::scoped_lock both(runtime->stateMutex, stateMutex);
+                const auto participant =
+                    std::find_if(participants.begin(), participants.end(), [&](const GuestParticipantRecord& p) {
+                        return p.roomId == roomId && p.id == participantId;
+                    });
+                if (runtime != activeRuntime || !PeerCallTargetMatchesLocked(*runtime, *target) ||
+                    participant == participants.end())
+                {
+                    return;
+                }
+                stage = participant->stage;
+                if (!target->presenceSent || stage != target->lastPresenceStage)
+                {
+                    GuestWebRtcRuntime::PeerSignalingState state;
+                    state.participantId = participantId;
+                    if (const auto entry = runtime->peerSignaling.find(std::wstring(participantId));
+                        entry != runtime->peerSignaling.end())
+                    {
+                        state = entry->second;
+                    }
+                    presence = CreateGuestControlEnvelope(roomId, participantId, state, "orvex.guest.setPresence",
+                                                          CreatePresencePayload(stage));
+                }
+            }
+            if (!presence.empty() && send(presence) == 0)
+            {
+                target->lastPresenceStage = stage;
+                target->presenceSent = true;
+            }
+        }
+        else
+        {
+            target->presenceSent = false;
+        }
         const std::string reply =
             admitted ? R"({"type":"orvexGuestFeatures","available":true,"screen":true,"comments":true,"packedAlpha":1})"
                      : R"({"type":"orvexGuestFeatures","available":false})";
         const bool sent = send(reply) == 0;
         target->dataChannelReady = admitted && sent;
+        const bool commentsBefore = target->commentsEnabled;
         bool comments = false;
         Json::JsonValue root;
         if (sent && admitted && ParseMessage(message, root))
@@ -339,6 +380,16 @@ void GuestSession::HandleGuestCollaborationMessage(const std::shared_ptr<GuestWe
             }
         }
         target->commentsEnabled = comments;
+        if (comments)
+        {
+            if (!commentsBefore)
+            {
+                // The guest starts over: a reset, then every row.
+                target->commentDelivery.resetRequired = true;
+                target->lastDeliveredRows.reset();
+            }
+            FlushViewerComments(runtime, participantId, peerToken);
+        }
         return;
     }
     if (!admitted || !target->dataChannelReady)
@@ -381,6 +432,11 @@ void GuestSession::HandleGuestCollaborationMessage(const std::shared_ptr<GuestWe
         }
         send(R"({"type":"orvexGuestAlphaAck","width":)" + std::to_string(target->alphaWidth) + R"(,"height":)" +
              std::to_string(target->alphaHeight) + "}");
+        return;
+    }
+    if (type == "orvexGuestScreen")
+    {
+        HandleGuestScreenAnnouncement(runtime, target, participantId, message);
         return;
     }
     if (type == "orvexGuestChat" || type == "orvexGuestChatAck")

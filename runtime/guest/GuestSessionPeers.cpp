@@ -574,7 +574,8 @@ void GuestSession::HandleWebRtcEvent(const OrvexGuestWebRtcEvent& event) noexcep
         }
         if (event.kind == 13 || event.kind == 14)
         {
-            return; // screen shares reach the engine's screen sinks through their own registrations
+            HandleScreenShareEvent(runtime, event, roomId, participantId);
+            return;
         }
         OrvexRuntimeGpuTextureFrameView videoView{};
         OrvexRuntimeAudioBlockView audioView{};

@@ -151,6 +151,12 @@ GuestSourceProviderInstance::GuestSourceProviderInstance(GuestSession* session,
         roomId_.clear();
         participantId_.clear();
     }
+    else if (IsScreen())
+    {
+        boundShare_ = GuestScreenShareId{roomId_, participantId_,
+                                         GuestScreenIdentifier(context.settings, L"guestScreenPeer"),
+                                         GuestScreenIdentifier(context.settings, L"guestScreenGeneration")};
+    }
     SetHealthLocked(SourceProviderHealthState::Ready, L"status.dc96d1084cbc0723");
 }
 
@@ -193,6 +199,7 @@ GuestResult GuestSourceProviderInstance::PublishSinkBinding()
         binding.videoSink = videoSink_;
         binding.audioSink = audioSink_;
         binding.screen = IsScreen();
+        binding.screenShareId = boundShare_;
     }
     if (session_ == nullptr)
     {

@@ -63,6 +63,7 @@ public:
 
     const std::wstring& RoomId() const noexcept { return roomId_; }
     const std::wstring& ParticipantId() const noexcept { return participantId_; }
+    const std::optional<GuestScreenShareId>& BoundShare() const noexcept { return boundShare_; }
 
 private:
     bool IsScreen() const noexcept { return providerKey_ == kDynamicGuestScreenProviderKey; }
@@ -75,6 +76,7 @@ private:
     Media::Sources::ProviderIdentity identity_;
     std::wstring roomId_;
     std::wstring participantId_;
+    std::optional<GuestScreenShareId> boundShare_;
     mutable std::mutex mutex_;
     Runtime::Providers::SourceProviderHealthSnapshot health_;
     Runtime::Av::IRuntimeVideoSink* videoSink_ = nullptr;

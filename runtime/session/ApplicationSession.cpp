@@ -6,6 +6,7 @@
 #include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/guest/GuestSession.h"
 #include "runtime/integrations/IntegrationsSession.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/output/OutputCoordinator.h"

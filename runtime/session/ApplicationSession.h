@@ -76,7 +76,15 @@ struct MemoryPolicySnapshot;
 namespace Orvex::Native::Guest
 {
 class GuestSession;
-}
+struct GuestSnapshot;
+struct GuestRoomRecord;
+struct GuestParticipantRecord;
+struct GuestHostInputRecord;
+struct GuestRoomOptions;
+struct GuestCardOrderMove;
+enum class GuestWriteMode : std::uint32_t;
+enum class GuestParticipantStage : std::uint32_t;
+} // namespace Orvex::Native::Guest
 
 namespace Orvex::Native::Integrations
 {
@@ -593,6 +601,11 @@ RuntimeResult IntegrationResultToRuntimeStatus(const Integrations::IntegrationSt
 // graphics, audio, output, replay and guest areas not to have failed) with the timing
 // mark after it (order 17), and its shutdown after the drain (order 21).
 void AppendIntegrationsSessionRows(ApplicationSessionTables& tables);
+// The guest session's rows: its start-up stage (order 15; it needs the core, graphics,
+// audio, output and replay areas), the timing mark "Guest and remote providers" after
+// the source providers (order 20), its shutdown (order 19, after the drain, before the
+// source providers) and its release after them (order 22).
+void AppendGuestSessionRows(ApplicationSessionTables& tables);
 // The saved automatic platform chat settings into `settings`, validated: a filter text
 // that is not a JSON array of texts fails validation. Throws std::runtime_error for a
 // filter that is not valid UTF-8.
@@ -2242,6 +2255,8 @@ private:
     std::shared_ptr<Providers::ISourceProviderTransitionPresetSource> sourceProviderTransitionPresets;
     // Draws the motion graphics sources' frames; only with a motion and a graphics session.
     std::shared_ptr<MotionGraphicsGpuFrameRenderer> motionGraphicsFrameRenderer;
+    // Guest sources keep the guest session; declared before the catalog so it outlives it.
+    std::unique_ptr<::Orvex::Native::Guest::GuestSession> guestSession;
     std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
     std::unique_ptr<Core::CoreSession> coreSession;
     // Declared after the core session it reads, so it goes first.
@@ -2550,6 +2565,65 @@ private:
     std::shared_ptr<FileBrowserObserverTable> fileBrowserObservers;
 
 public:
+    // ---- Guest session -------------------------------------------------------------------
+    // Exists from its start-up stage until late in shutdown; null when the stage failed.
+    ::Orvex::Native::Guest::GuestSession* ActiveGuestSession() const noexcept { return guestSession.get(); }
+    // The start-up stage's body: the guest session started with the session's hooks and
+    // the shared codec callbacks, then the active collection's saved guest configuration.
+    void StartGuestSession(StartupContext& context);
+    void ShutdownGuestSession() noexcept;
+    void ResetGuestSession() noexcept;
+    // Reloads the active collection's guest configuration into the guest session; a
+    // collection without rooms gets the default room, stored back.
+    RuntimeResult RestoreGuestConfigurationFromCore();
+    // Stores the guest session's configuration (or `snapshot`) into the core session; a
+    // non-empty `context` must name the snapshot's collection exactly.
+    RuntimeResult PersistGuestConfiguration(std::wstring_view context);
+    RuntimeResult PersistGuestConfigurationSnapshot(const ::Orvex::Native::Guest::GuestSnapshot& snapshot,
+                                                    std::wstring_view context);
+    // Replaces `snapshot` with the guest session's; unchanged without a guest session.
+    RuntimeResult CopyGuestSnapshot(::Orvex::Native::Guest::GuestSnapshot& snapshot) const;
+
+    // The host's guest operations: each calls the guest session, stores the guest
+    // configuration, rebuilds the render state (and with it the source demand); the
+    // operation's own failure wins over a failure of what follows it.
+    RuntimeResult SetGuestRoomActive(std::wstring_view roomId, bool active);
+    RuntimeResult SetGuestRoomOptions(std::wstring_view roomId, const ::Orvex::Native::Guest::GuestRoomOptions& options);
+    RuntimeResult UpsertGuestRoom(const ::Orvex::Native::Guest::GuestRoomRecord& room,
+                                  ::Orvex::Native::Guest::GuestWriteMode mode, std::wstring_view context);
+    RuntimeResult ResetGuestRoomCode(std::wstring_view roomId);
+    RuntimeResult DeleteGuestRoom(std::wstring_view roomId);
+    RuntimeResult UpsertGuestParticipant(const ::Orvex::Native::Guest::GuestParticipantRecord& participant,
+                                         ::Orvex::Native::Guest::GuestWriteMode mode, std::wstring_view context);
+    RuntimeResult DeleteGuestParticipant(std::wstring_view roomId, std::wstring_view participantId,
+                                         std::wstring_view context);
+    RuntimeResult ResetGuestParticipantInvite(std::wstring_view context, std::wstring_view roomId,
+                                              std::wstring_view participantId, std::wstring_view newParticipantId);
+    RuntimeResult UpsertGuestHostInput(::Orvex::Native::Guest::GuestHostInputRecord hostInput,
+                                       ::Orvex::Native::Guest::GuestWriteMode mode, std::wstring_view context);
+    RuntimeResult UpdateGuestHostCard(std::wstring_view hostInputId,
+                                      std::optional<::Orvex::Native::Guest::GuestParticipantStage> stage,
+                                      std::optional<bool> audioEnabled, std::optional<bool> videoEnabled,
+                                      std::optional<bool> speakerEnabled);
+    RuntimeResult DeleteGuestHostInput(std::wstring_view hostInputId, std::wstring_view context);
+    RuntimeResult SetGuestParticipantStage(std::wstring_view roomId, std::wstring_view participantId,
+                                           ::Orvex::Native::Guest::GuestParticipantStage stage);
+    RuntimeResult SetGuestParticipantMediaState(std::wstring_view roomId, std::wstring_view participantId,
+                                                std::optional<bool> audioEnabled, std::optional<bool> videoEnabled,
+                                                std::optional<bool> speakerEnabled);
+    RuntimeResult MoveGuestCardOrder(const ::Orvex::Native::Guest::GuestCardOrderMove& move, std::int64_t batchId);
+    RuntimeResult AskAllGuestParticipantsToUnmute(std::wstring_view roomId);
+    RuntimeResult MuteGuestRoomParticipants(std::wstring_view roomId);
+    RuntimeResult SetGuestHostMediaState(std::optional<bool> audioEnabled, std::optional<bool> videoEnabled);
+    RuntimeResult SetGuestCoordinatedParticipant(std::wstring_view roomId, std::wstring_view participantId,
+                                                 bool coordinated);
+    RuntimeResult SendGuestPrivateMessage(std::wstring_view roomId, std::wstring_view participantId,
+                                          std::wstring_view text);
+    // The common end of a guest change: the configuration stored (with `persist`) and
+    // the render state rebuilt, even after a failed operation, whose failure is returned.
+    RuntimeResult CompleteGuestMutationWithRuntimeDemand(RuntimeResult operation, bool persist,
+                                                         std::wstring_view context);
+
     // ---- Integrations --------------------------------------------------------------------
     // Exists from its start-up stage until the session's end; null when the stage failed.
     // It is declared after the core session, so it goes first.

@@ -8,6 +8,8 @@
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/UiLocalization.h"
 
+#include "runtime/guest/GuestSession.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -111,7 +113,12 @@ RuntimeResult ApplicationSession::CreateCoreCollection(
         {
             return CoreResultToRuntimeStatus(completed);
         }
-        // Without an audio graph or a guest session there is nothing else to restore yet.
+        // The new collection's guest configuration (its default room, stored) replaces
+        // the one the guest session started with.
+        if (guestSession && RestoreGuestConfigurationFromCore().Failed())
+        {
+            outcome.guestStartupFailed = true;
+        }
         RefreshSharedGuestInfoGraphicForActiveCollection();
         if (RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, false); refreshed.Failed())
         {
@@ -286,9 +293,23 @@ RuntimeResult ApplicationSession::SetActiveCoreCollection(const std::wstring& co
     {
         return CoreResultToRuntimeStatus(switched);
     }
-    // Restoring the audio definitions and the guest configuration of the new collection
-    // (and rolling back to the previous one when they fail) comes with the audio graph
-    // and the guest session; neither is part of the session yet.
+    // The guest configuration of the new collection; when it cannot be restored the core
+    // goes back to the previous collection with its configuration.
+    if (previousId != collectionId && guestSession)
+    {
+        if (RuntimeResult restored = RestoreGuestConfigurationFromCore(); restored.Failed())
+        {
+            if (previousId.empty() || core->SetActiveCollection(previousId).Failed())
+            {
+                return MakeResult(RuntimeCode::Failed, UiMessage(L"native.09c39e12a8e97164"));
+            }
+            if (RestoreGuestConfigurationFromCore().Failed())
+            {
+                return MakeResult(RuntimeCode::Failed, UiMessage(L"native.226f22d75c269eed"));
+            }
+            return restored;
+        }
+    }
     openOutputDockLayouts.clear();
     return CompleteCoreOperation(switched);
 }

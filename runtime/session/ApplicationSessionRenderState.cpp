@@ -18,6 +18,7 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/guest/GuestSession.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/session/ActiveLayoutFrameRate.h"
@@ -430,6 +431,19 @@ RuntimeResult ApplicationSession::CompleteCoreOperation(const Core::CoreResult& 
     if (RuntimeResult restored = RestoreAudioDefinitionsForActiveCollection(); restored.Failed())
     {
         return restored;
+    }
+    // So is the guest configuration.
+    if (guestSession)
+    {
+        std::wstring activeCollection;
+        ReadActiveWorkspaceIds(activeCollection, nullptr);
+        if (!activeCollection.empty() && !guestSession->HasConfigurationFor(activeCollection))
+        {
+            if (RuntimeResult restored = RestoreGuestConfigurationFromCore(); restored.Failed())
+            {
+                return restored;
+            }
+        }
     }
     // So are the guest info settings of the shared guest info graphic.
     RefreshSharedGuestInfoGraphicForActiveCollection();

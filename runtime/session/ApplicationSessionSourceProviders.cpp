@@ -4,6 +4,7 @@
 // source bindings.
 
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionGuestSupport.h"
 #include "runtime/session/ApplicationSourceProviderSecretResolver.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/StateFeedback.h"
@@ -12,7 +13,8 @@
 #include "runtime/av/GpuContextLease.h"
 #include "runtime/browser/BrowserProvider.h"
 #include "runtime/graphics/GraphicsSession.h"
-#include "runtime/guest/GuestHardwareVideoCodecService.h"
+#include "runtime/guest/GuestSession.h"
+#include "runtime/guest/GuestSourceProvider.h"
 #include "runtime/guest/RemoteSourceProvider.h"
 #include "runtime/media/capture/CaptureProviderFactories.h"
 #include "runtime/media/capture/camera/CameraSourceProviders.h"
@@ -48,41 +50,13 @@ constexpr std::uint32_t kSourceProviderShutdownOrder = 20;
 
 using Registration = Providers::SourceProviderResult (*)(Providers::SourceProviderCatalog&);
 
-// The H.264 coding of the remote sources' guest engine. Never destroyed: the engine is
-// the process's and may hold the callbacks until the process ends; each start-up points
-// it at the current graphics session, which outlives the source providers' attempts.
-struct RemoteSourceCodec
-{
-    std::mutex mutex;
-    Graphics::GraphicsSession* graphics = nullptr;
-    std::unique_ptr<Guest::GuestHardwareVideoCodecService> service;
-};
-
-RemoteSourceCodec& RemoteSourceCodecState()
-{
-    static auto* codec = new RemoteSourceCodec();
-    return *codec;
-}
-
 Providers::SourceProviderResult RegisterRemoteSources(Providers::SourceProviderCatalog& catalog,
                                                       const std::filesystem::path& payloadRoot,
                                                       Graphics::GraphicsSession* graphics)
 {
-    RemoteSourceCodec& codec = RemoteSourceCodecState();
     Guest::RemoteStreamConnectionConfig config;
     config.payloadRoot = payloadRoot;
-    {
-        std::lock_guard lock(codec.mutex);
-        codec.graphics = graphics;
-        if (!codec.service)
-        {
-            codec.service = std::make_unique<Guest::GuestHardwareVideoCodecService>(payloadRoot, [&codec] {
-                std::lock_guard inner(codec.mutex);
-                return codec.graphics != nullptr ? codec.graphics->AcquireNativeGpuContext() : Core::GpuContextLease{};
-            });
-        }
-        config.hardwareVideo = codec.service->Callbacks();
-    }
+    config.hardwareVideo = SharedGuestCodecCallbacks(payloadRoot, graphics);
     return Guest::RegisterRemoteSourceProviders(catalog, config);
 }
 
@@ -262,6 +236,12 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
         ShutdownAndResetSourceProviderCatalog();
     }
     context.Mark(L"Browser and PTZ providers");
+    if (sourceProviderCatalog && guestSession &&
+        Guest::RegisterGuestSourceProviders(*sourceProviderCatalog, *guestSession).Failed())
+    {
+        context.Fail(StartupArea::SourceProviders, L"Guest source services could not start.");
+        ShutdownAndResetSourceProviderCatalog();
+    }
 }
 
 void AppendSourceProviderSessionRows(ApplicationSessionTables& tables)

@@ -18,6 +18,7 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendReplaySessionRows(tables);
     AppendOmtDiscoverySessionRows(tables);
     AppendIntegrationsSessionRows(tables);
+    AppendGuestSessionRows(tables);
     AppendOutputSessionRows(tables);
     AppendSourceProviderSessionRows(tables);
     AppendAudioEndpointPreviewSessionRows(tables);

@@ -33,6 +33,23 @@ using namespace std::chrono_literals;
 namespace Net = Orvex::Tests::Network;
 using Orvex::Tests::Guest::GuestStandIn;
 
+// A browser names its tracks in the offer ("a=msid:<stream> <track>"); webrtcbin only
+// names them in its ssrc lines, so the service adds the camera's name to the video
+// section it forwards.
+constexpr std::string_view kCameraTrackId = "guest-camera";
+
+std::string WithVideoTrackId(const std::string& sdp)
+{
+    const std::size_t video = sdp.find("m=video");
+    const std::size_t mid = video == std::string::npos ? std::string::npos : sdp.find("a=mid:", video);
+    const std::size_t end = mid == std::string::npos ? std::string::npos : sdp.find("\r\n", mid);
+    if (end == std::string::npos)
+    {
+        return sdp;
+    }
+    return sdp.substr(0, end + 2) + "a=msid:guest-stream " + std::string(kCameraTrackId) + "\r\n" + sdp.substr(end + 2);
+}
+
 // A guest of the room: a webrtcbin stand-in that publishes `streamId` under `uuid`.
 struct Guest
 {
@@ -125,7 +142,8 @@ struct RoomService
             if (guest != nullptr && guest->plays.fetch_add(1) == 0 && guest->standIn->WaitForOffer(sdp))
             {
                 peer.SendText(R"({"UUID":")" + guest->uuid + R"(","streamID":")" + guest->streamId +
-                              R"(","description":{"type":"offer","sdp":")" + JsonEscape(sdp) + R"("}})");
+                              R"(","description":{"type":"offer","sdp":")" + JsonEscape(WithVideoTrackId(sdp)) +
+                              R"("}})");
             }
         }
         else if (Guest* guest = Find(Field(text, "streamID")))
@@ -316,6 +334,16 @@ TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
     config.payloadRoot = PayloadRoot();
     config.hardwareVideoCallbacks = PlanedCodecCallbacks();
     config.participantConnectionChanged = [&](bool connected) { ++(connected ? connects : disconnects); };
+    std::mutex clearedMutex;
+    std::vector<std::pair<std::wstring, bool>> cleared; // source, withdrawn (removed: true)
+    config.clearGuestScreenFrames = [&](std::wstring_view source, bool withdrawn) {
+        std::lock_guard lock(clearedMutex);
+        cleared.emplace_back(source, withdrawn);
+    };
+    config.removeSourceFrames = [&](std::wstring_view source) {
+        std::lock_guard lock(clearedMutex);
+        cleared.emplace_back(source, true);
+    };
     std::atomic<int> videoCaptures{0};
     std::atomic<int> onScreenCaptures{0};
     config.captureHostReturnVideoFrame = [&](GuestReturnFeedKind kind, std::wstring_view) {
@@ -412,6 +440,70 @@ TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
         return received(alice, R"({"type":"orvexGuestFeatures","available":true,"screen":true,"comments":true,"packedAlpha":1})") == 1;
     }));
     EXPECT_TRUE(WaitFor([&] { return received(bob, R"({"type":"orvexGuestFeatures","available":false})") == 1; }));
+    // The admitted guest hears its stage first, once while it does not change.
+    const auto presences = [](GuestStandIn& guest) {
+        int count = 0;
+        for (const std::string& text : guest.Received())
+        {
+            count += text.find(R"("command":"orvex.guest.setPresence")") != std::string::npos ? 1 : 0;
+        }
+        return count;
+    };
+    {
+        const std::vector<std::string> texts = alice.Received();
+        const auto presence = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
+            return text.find(R"(\"orvexState\":\"backstage\")") != std::string::npos;
+        });
+        const auto features = std::find_if(texts.begin(), texts.end(), [](const std::string& text) {
+            return text.find(R"("type":"orvexGuestFeatures")") != std::string::npos;
+        });
+        EXPECT_TRUE(presence < features) << "presence after the features reply";
+    }
+    EXPECT_EQ(presences(bob), 0);
+
+    // Viewer comments: none for a guest that did not ask; a guest turning them on gets a
+    // reset and every row, then only what changed.
+    std::vector<GuestViewerComment> comments(2);
+    comments[0].id = "007";
+    comments[0].text = L"never forwarded";
+    comments[1].id = "11";
+    comments[1].author = L"Viewer";
+    comments[1].text = L"Hello guests";
+    session.PublishViewerComments(L"studio", L"c", comments);
+    ASSERT_TRUE(session.ViewerCommentsRoom());
+    EXPECT_EQ(session.ViewerCommentsRoom()->roomId, L"studio");
+    ASSERT_TRUE(alice.SendText(R"({"type":"orvexGuestFeatures","comments":true})"));
+    const std::string commentRow = ViewerComments::Encode(comments[1]);
+    EXPECT_TRUE(WaitFor([&] {
+        return received(alice, R"({"type":"orvexGuestComments","mode":"reset"})") == 1 &&
+               received(alice, std::string(ViewerComments::kUpsertHead) + commentRow + "]}") == 1;
+    }));
+    EXPECT_EQ(presences(alice), 1); // the stage did not change
+    comments[1].text = L"Hello again";
+    session.PublishViewerComments(L"studio", L"c", comments);
+    session.PublishViewerComments(L"studio", L"c", comments); // unchanged: nothing more
+    EXPECT_TRUE(WaitFor([&] {
+        return received(alice, std::string(ViewerComments::kUpsertHead) + ViewerComments::Encode(comments[1]) + "]}") ==
+               1;
+    }));
+    for (const std::string& text : alice.Received())
+    {
+        EXPECT_EQ(text.find("never forwarded"), std::string::npos);
+    }
+    for (const std::string& text : bob.Received())
+    {
+        EXPECT_EQ(text.find("orvexGuestComments"), std::string::npos) << text;
+    }
+
+    // Connection diagnostics of each guest in the snapshot.
+    for (const GuestParticipantRecord& participant : session.Snapshot().participants)
+    {
+        const std::string line = WideToUtf8Text(participant.connectionDiagnostics);
+        EXPECT_TRUE(line.starts_with("peer=Y slot=" + WideToUtf8Text(participant.id) + " play=")) << line;
+        EXPECT_NE(line.find(" answer=1 rd=Y dcOffer=N"), std::string::npos) << line;
+        EXPECT_NE(line.find(" uuid=uuid-" + WideToUtf8Text(participant.id)), std::string::npos) << line;
+        EXPECT_NE(line.find(" lib="), std::string::npos) << line;
+    }
 
     ASSERT_TRUE(alice.SendText(R"({"type":"orvexGuestAlpha","width":1922,"height":1080})"));
     ASSERT_TRUE(alice.SendText(R"({"type":"orvexGuestAlpha","width":1920,"height":1080})"));
@@ -464,6 +556,59 @@ TEST(GuestRoomEndToEnd, TwoGuestsAreRequestedAnsweredAndConnected)
         return false;
     }));
     EXPECT_EQ(session.Snapshot().privateMessages.size(), 3u);
+
+    // A screen share: the announcement reaches the engine, whose frames of the shared
+    // track then arrive as screen frames, first in the preview bound to the share, then
+    // in the dynamic screen once the host selects it. (The stand-in has one video track,
+    // so it shares its camera track.)
+    const std::string trackId(kCameraTrackId);
+    std::uint64_t aliceToken = 0;
+    {
+        std::lock_guard lock(runtime->stateMutex);
+        aliceToken = runtime->peerSignaling.at(L"alice").peer->peerToken;
+    }
+    const GuestScreenShareId share{L"studio", L"alice", aliceToken, 1};
+    CameraSink dynamicScreen;
+    CameraSink screenPreview;
+    GuestMediaSinkBinding dynamicBinding;
+    dynamicBinding.sourceId = L"dynamic-screen";
+    dynamicBinding.screen = true;
+    dynamicBinding.videoSink = &dynamicScreen;
+    ASSERT_TRUE(session.RegisterMediaSinks(dynamicBinding).Succeeded());
+    GuestMediaSinkBinding previewBinding;
+    previewBinding.sourceId = L"screen-preview";
+    previewBinding.roomId = L"studio";
+    previewBinding.participantId = L"alice";
+    previewBinding.screen = true;
+    previewBinding.screenShareId = share;
+    previewBinding.videoSink = &screenPreview;
+    ASSERT_TRUE(session.RegisterMediaSinks(previewBinding).Succeeded());
+    ASSERT_TRUE(alice.SendText(R"({"type":"orvexGuestScreen","generation":"0","trackId":")" + trackId + R"("})"));
+    ASSERT_TRUE(alice.SendText(R"({"type":"orvexGuestScreen","generation":"1","trackId":")" + trackId + R"("})"));
+    EXPECT_TRUE(WaitFor([&] { return received(alice, R"({"type":"orvexGuestScreenAck","generation":"1"})") == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return screenPreview.frames.load() >= 3 && session.Snapshot().screenShares.size() == 1; }))
+        << screenPreview.frames.load();
+    EXPECT_EQ(dynamicScreen.frames.load(), 0);
+    // (The guest text rule turns the share's own sentence, which holds "sha", into the
+    // generic one of its code.)
+    EXPECT_EQ(session.SelectScreenShare(GuestScreenShareId{L"studio", L"alice", aliceToken, 2}, true).code,
+              GuestErrorCode::NotFound);
+    ASSERT_TRUE(session.SelectScreenShare(share, true).Succeeded());
+    EXPECT_EQ(session.AcceptedScreenShare(), share);
+    EXPECT_TRUE(session.Snapshot().screenShares.at(0).selected);
+    EXPECT_TRUE(WaitFor([&] { return dynamicScreen.frames.load() >= 3; }));
+    ASSERT_TRUE(alice.SendText(R"({"type":"orvexGuestScreen","generation":"1","trackId":""})"));
+    EXPECT_TRUE(WaitFor([&] { return session.Snapshot().screenShares.empty() && !session.AcceptedScreenShare(); }));
+    {
+        std::lock_guard lock(clearedMutex);
+        EXPECT_NE(std::find(cleared.begin(), cleared.end(), std::pair<std::wstring, bool>{L"dynamic-screen", true}),
+                  cleared.end());
+        EXPECT_NE(std::find(cleared.begin(), cleared.end(), std::pair<std::wstring, bool>{L"screen-preview", true}),
+                  cleared.end());
+    }
+    EXPECT_EQ(received(alice, R"({"type":"orvexGuestScreenAck","generation":"1"})"), 1); // a stop is not acknowledged
+    session.UnregisterMediaSinks(L"dynamic-screen");
+    session.UnregisterMediaSinks(L"screen-preview");
 
     // Stage commands reach the guest in the control envelope; a guest's leave over its
     // channel disconnects it and removes its peer.

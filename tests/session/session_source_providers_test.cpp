@@ -128,6 +128,7 @@ const std::vector<std::wstring> kProviderMarks{L"Core and provider discovery", L
                                                L"Network and replay providers",
                                                L"Motion graphics and chat providers",
                                                L"Browser and PTZ providers",
+                                               L"Guest and remote providers",
                                                L"Initial collection render state"};
 
 TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetweenTheirMarks)
@@ -149,15 +150,16 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
     // grid, platform chat, sequence, NDI input, SRT input, subtitle, Instant Replay, audio, gradient, OMT
     // input, RIST input, the 29 network playback kinds, noise, draw, scene zoom, the device
     // screen, application audio, widget, QR code, dynamic media and PDF document; remote camera,
-    // audio and screen (37 to 39); browser (5), PTZ (41) and presentation (80) sources.
-    std::vector<std::uint32_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  12, 20, 21, 22, 23, 24,
+    // audio and screen (37 to 39); browser (5), PTZ (41) and presentation (80) sources;
+    // guest media (16) and the dynamic guest screen (84).
+    std::vector<std::uint32_t> expected = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  12, 16, 20, 21, 22, 23, 24,
                                            25, 26, 31, 32, 33, 34, 35, 37, 38, 39, 40, 41, 42, 45};
     for (std::uint32_t kind = 46; kind <= 74; ++kind)
     {
         expected.push_back(kind);
     }
     // With the integrations session, the live chat source (82).
-    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 82, 87, 88, 89});
+    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 82, 84, 87, 88, 89});
     EXPECT_EQ(types, expected);
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
@@ -238,6 +240,10 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
              return std::make_shared<Browser::BrowserProviderFactory>(Browser::BrowserRuntimeConfig{});
          },
          L"Browser source services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<KeyOnlyFactory>(L"DynamicGuestScreen", 84);
+         },
+         L"Guest source services could not start."},
     };
     for (const Case& test : cases)
     {
@@ -311,7 +317,8 @@ TEST(SessionSourceProviders, TheStageIsSkippedAfterAnEarlierAreaFailed)
         {
             marks.insert(marks.end(), {L"Audio device and resampler", L"Filter provider initialization"});
         }
-        marks.insert(marks.end(), {L"Output, replay, guest and integrations", L"Initial collection render state"});
+        marks.insert(marks.end(), {L"Output, replay, guest and integrations", L"Guest and remote providers",
+                                   L"Initial collection render state"});
         EXPECT_EQ(MarkLabels(*capture), marks);
     }
 }

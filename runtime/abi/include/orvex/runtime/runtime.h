@@ -10,6 +10,7 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/displays.h"
 #include "orvex/runtime/gpu_records.h"
+#include "orvex/runtime/guest.h"
 #include "orvex/runtime/integrations.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/localization.h"
