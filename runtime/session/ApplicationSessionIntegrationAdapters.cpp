@@ -9,6 +9,9 @@ namespace Orvex::Native::Runtime
 void ApplicationSession::AttachIntegrationAdapters(SourceProviderRuntimeBinding& binding) const
 {
     binding.liveCaptionSource = liveCaptionStore;
+    // Camera grids lay out the guest room's cards; the adapter is there whenever the
+    // guest session is, with or without integrations.
+    AttachGuestParticipantAdapter(binding, guestSession.get());
     if (!integrationsSession)
     {
         return;

@@ -139,6 +139,7 @@ protected:
         Runtime::AppendMotionSessionRows(tables);
         Runtime::AppendIntegrationsSessionRows(tables);
         Runtime::AppendSourceProviderSessionRows(tables);
+        Runtime::AppendGuestSessionRows(tables);
         session_ = std::make_unique<Runtime::ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
                                                                  std::move(tables));
         ASSERT_NE(session_->CoreSession(), nullptr);
@@ -324,6 +325,12 @@ TEST_F(MotionSourceServices, ACameraGridLaysOutTheGuestRoomThroughTheAdapter)
     desk.videoFeedMode = L"camera";
     desk.cameraId = L"usb-1";
     ASSERT_TRUE(guest.ReplaceConfiguration(collection_, {room}, {}, {desk}, true, true, 100.0).Succeeded());
+
+    // The started runtime's own guest session reaches every source's binding.
+    ASSERT_NE(session_->ActiveGuestSession(), nullptr);
+    Runtime::SourceProviderRuntimeBinding attached;
+    session_->AttachIntegrationAdapters(attached);
+    EXPECT_NE(attached.guestParticipantSource, nullptr);
 
     Runtime::SourceProviderRuntimeBinding binding;
     session_->AttachGuestParticipantAdapter(binding, nullptr);
