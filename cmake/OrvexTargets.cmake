@@ -119,8 +119,11 @@ function(orvex_add_test_area name dir)
   if(ORVEX_TEST_LAUNCHER)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ORVEX_TEST_LAUNCHER}")
   endif()
+  # The built-in template previews every runtime draws are stored once per build folder.
+  set(preview_store "ORVEX_BUILT_IN_PREVIEW_CACHE=set:${PROJECT_BINARY_DIR}/built-in-previews")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT_MODIFICATION "${preview_store}")
   # Every test runs in a process of its own above; in the release build the whole
   # program runs once more in one process, where a test that leans on what an earlier
   # one left behind (the environment, a process-wide catalog, a file) fails although it
@@ -130,6 +133,7 @@ function(orvex_add_test_area name dir)
   if(NOT ORVEX_SANITIZE)
     add_test(NAME ${name}.WholeProgram COMMAND ${name})
     set_tests_properties(${name}.WholeProgram PROPERTIES
-      ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" COST 1000000 TIMEOUT 1800)
+      ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "${preview_store}"
+      COST 1000000 TIMEOUT 1800)
   endif()
 endfunction()

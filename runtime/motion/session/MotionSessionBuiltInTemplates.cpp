@@ -4,6 +4,7 @@
 #include "runtime/motion/packages/BuiltInMotionTemplates.h"
 #include "runtime/motion/packages/MotionTemplatePackageReader.h"
 #include "runtime/motion/packages/MotionTemplatePackageWriter.h"
+#include "runtime/motion/session/MotionBuiltInPreviewStore.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/motion/vocabulary/MotionAuthoringRenderSettings.h"
 #include "runtime/motion/vocabulary/MotionEffectVocabulary.h"
@@ -250,19 +251,45 @@ MotionResult MotionSession::SynchronizeBuiltInTemplateCatalog(const MotionTempla
         CleanUpStaging(staging, root);
         return failure;
     };
-    bool changed = false;
+    // The previews of every folder to rebuild are gathered in one pass, so that
+    // processes sharing the preview store divide the drawing between them.
+    std::vector<std::wstring> stale;
+    std::vector<const BuiltInMotionTemplateDefinition*> drawn;
     for (const auto& [key, members] : groups)
     {
-        const std::filesystem::path groupFolder = root / key;
-        const std::filesystem::path builtIn = groupFolder / kBuiltInTemplateFolderName;
+        const std::filesystem::path builtIn = root / key / kBuiltInTemplateFolderName;
         if (!IsPathInsideDirectoryTree(builtIn, root))
         {
             return fail(Storage(L"native.MotionSession.6300496f4d76"));
         }
-        if (BuiltInFolderIsCurrent(builtIn, members))
+        if (!BuiltInFolderIsCurrent(builtIn, members))
         {
-            continue;
+            stale.push_back(key);
+            drawn.insert(drawn.end(), members.begin(), members.end());
         }
+    }
+    std::vector<std::vector<std::uint8_t>> previews;
+    const MotionBuiltInPreviewStore store(config_.BuiltInPreviews, kPackagePreviewWidth, kPackagePreviewHeight);
+    if (const MotionResult obtained = store.Obtain(
+            drawn, [this](const MotionTemplateDocumentSnapshot& document, std::vector<std::uint8_t>& png)
+            { return RenderDocumentPreviewPng(document, png); },
+            previews);
+        obtained.Failed())
+    {
+        return fail(obtained);
+    }
+    std::map<const BuiltInMotionTemplateDefinition*, const std::vector<std::uint8_t>*> previewOf;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+    {
+        previewOf[drawn[i]] = &previews[i];
+    }
+
+    bool changed = false;
+    for (const std::wstring& key : stale)
+    {
+        const std::vector<const BuiltInMotionTemplateDefinition*>& members = groups[key];
+        const std::filesystem::path groupFolder = root / key;
+        const std::filesystem::path builtIn = groupFolder / kBuiltInTemplateFolderName;
         const std::filesystem::path staged = staging / key;
         if (const MotionResult made = EnsureDirectoryExists(staged); made.Failed())
         {
@@ -270,13 +297,8 @@ MotionResult MotionSession::SynchronizeBuiltInTemplateCatalog(const MotionTempla
         }
         for (const BuiltInMotionTemplateDefinition* d : members)
         {
-            std::vector<std::uint8_t> png;
-            MotionResult step = RenderDocumentPreviewPng(d->Document, png);
-            if (!step.Failed())
-            {
-                step =
-                    Packages::WriteDocumentPackage(PackageFile(staged, *d), d->Document, d->Name, d->TemplateId, png);
-            }
+            const MotionResult step = Packages::WriteDocumentPackage(PackageFile(staged, *d), d->Document, d->Name,
+                                                                     d->TemplateId, *previewOf[d]);
             if (step.Failed())
             {
                 return fail(step);
