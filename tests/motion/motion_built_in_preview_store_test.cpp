@@ -332,5 +332,15 @@ TEST_F(MotionBuiltInPreviews, AFailedRenderFailsTheSynchronisationAndStoresNothi
     EXPECT_TRUE(!fs::exists(store_) || StoredEntries().empty());
 }
 
+TEST_F(MotionBuiltInPreviews, APackageThatCannotBeMadeFailsBeforeAnythingIsDrawn)
+{
+    fs::remove(image_);
+    renders_ = 0;
+    M::MotionSession session(Config(), nullptr, nullptr);
+    EXPECT_TRUE(session.SynchronizeBuiltInTemplateCatalog(ConfiguredAuthoring()).Failed());
+    EXPECT_EQ(renders_, 0);
+    EXPECT_TRUE(!fs::exists(store_) || StoredEntries().empty());
+}
+
 } // namespace
 } // namespace Orvex::Tests

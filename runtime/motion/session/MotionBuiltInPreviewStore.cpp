@@ -175,13 +175,16 @@ fs::path MotionBuiltInPreviewStore::EntryPath(const std::string& key) const
     return folder.empty() || key.empty() ? fs::path() : folder / (key + ".preview");
 }
 
-std::string MotionBuiltInPreviewStore::KeyFor(const BuiltInMotionTemplateDefinition& definition) const
+MotionResult MotionBuiltInPreviewStore::KeyFor(const BuiltInMotionTemplateDefinition& definition,
+                                               std::string& key) const
 {
+    key.clear();
     std::vector<Packages::PackageAssetRecord> assets;
     Packages::PackageAssetPathMap paths;
-    if (Packages::CollectDocumentImageAssets(definition.Document, assets, paths).Failed())
+    if (const MotionResult collected = Packages::CollectDocumentImageAssets(definition.Document, assets, paths);
+        collected.Failed())
     {
-        return {};
+        return collected;
     }
     std::string material = "orvex built-in preview 1\n" + config_.RendererIdentity + "\n" + std::to_string(width_) +
                            "x" + std::to_string(height_) + "\n";
@@ -194,12 +197,17 @@ std::string MotionBuiltInPreviewStore::KeyFor(const BuiltInMotionTemplateDefinit
         const std::optional<std::vector<std::byte>> bytes = Digest(AsBytes(asset.Bytes));
         if (!bytes)
         {
-            return {};
+            return MakeLocalizedMotionResult(MotionErrorCode::CorruptData, L"native.00d5af918eebf657");
         }
         material += "\n" + asset.EntryName + " " + Narrow(Core::Security::HexLower(*bytes));
     }
-    const std::optional<std::vector<std::byte>> key = Digest(AsBytes(material));
-    return key ? Narrow(Core::Security::HexLower(*key)) : std::string();
+    const std::optional<std::vector<std::byte>> digest = Digest(AsBytes(material));
+    if (!digest)
+    {
+        return MakeLocalizedMotionResult(MotionErrorCode::CorruptData, L"native.00d5af918eebf657");
+    }
+    key = Narrow(Core::Security::HexLower(*digest));
+    return OkMotionResult();
 }
 
 bool MotionBuiltInPreviewStore::Read(const std::string& key, std::vector<std::uint8_t>& png) const
@@ -282,9 +290,13 @@ MotionResult MotionBuiltInPreviewStore::Obtain(const std::vector<const BuiltInMo
     std::vector<std::size_t> missing;
     for (std::size_t i = 0; i < definitions.size(); ++i)
     {
-        if (!folder.empty())
+        if (const MotionResult keyed = KeyFor(*definitions[i], keys[i]); keyed.Failed())
         {
-            keys[i] = KeyFor(*definitions[i]);
+            return keyed;
+        }
+        if (folder.empty())
+        {
+            keys[i].clear();
         }
         if (keys[i].empty() || !Read(keys[i], previews[i]))
         {

@@ -34,13 +34,13 @@ public:
 
     MotionBuiltInPreviewStore(MotionBuiltInPreviewStoreConfig config, std::uint32_t width, std::uint32_t height);
 
-    // The lower-case hex name of a definition's entry; empty when its package could not
-    // be assembled (the render then reports why).
-    std::string KeyFor(const Templates::BuiltInMotionTemplateDefinition& definition) const;
+    // The lower-case hex name of a definition's entry; a failure (and no key) when its
+    // package could not be assembled, an image file it names missing for example.
+    MotionResult KeyFor(const Templates::BuiltInMotionTemplateDefinition& definition, std::string& key) const;
 
     // The preview of every definition, in order: a stored entry where one checks out,
-    // else drawn by `render` and stored. The first failed render is returned and the
-    // previews are then incomplete.
+    // else drawn by `render` and stored. Nothing is drawn unless every package can be
+    // assembled; the first failure is returned and the previews are then incomplete.
     MotionResult Obtain(const std::vector<const Templates::BuiltInMotionTemplateDefinition*>& definitions,
                         const Renderer& render, std::vector<std::vector<std::uint8_t>>& previews) const;
 

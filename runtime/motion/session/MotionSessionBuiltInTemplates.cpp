@@ -9,6 +9,7 @@
 #include "runtime/motion/vocabulary/MotionAuthoringRenderSettings.h"
 #include "runtime/motion/vocabulary/MotionEffectVocabulary.h"
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <system_error>
@@ -118,6 +119,22 @@ bool BuiltInFolderIsCurrent(const std::filesystem::path& folder,
         }
     }
     return !error && count == definitions.size();
+}
+
+bool WriteStagedFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool FileHolds(const std::filesystem::path& file, const std::vector<std::uint8_t>& expected)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes(expected.size());
+    return in && in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) &&
+           in.peek() == std::ifstream::traits_type::eof() && bytes == expected;
 }
 
 // Removes the staging folder, never anything outside the library.
@@ -297,16 +314,24 @@ MotionResult MotionSession::SynchronizeBuiltInTemplateCatalog(const MotionTempla
         }
         for (const BuiltInMotionTemplateDefinition* d : members)
         {
-            const MotionResult step = Packages::WriteDocumentPackage(PackageFile(staged, *d), d->Document, d->Name,
-                                                                     d->TemplateId, *previewOf[d]);
-            if (step.Failed())
+            std::vector<std::uint8_t> archive;
+            if (const MotionResult built =
+                    Packages::BuildDocumentPackage(d->Document, d->Name, d->TemplateId, *previewOf[d], archive);
+                built.Failed())
             {
-                return fail(step);
+                return fail(built);
             }
-        }
-        if (!BuiltInFolderIsCurrent(staged, members))
-        {
-            return fail(MakeLocalizedMotionResult(MotionErrorCode::CorruptData, L"native.3c7ab91ab6d28856"));
+            // The staging folder is private and swapped in whole, so its files need no
+            // temporary names or flushes of their own; each is read back instead.
+            const std::filesystem::path file = PackageFile(staged, *d);
+            if (!WriteStagedFile(file, archive))
+            {
+                return fail(Storage(L"native.410001c8045d69e3"));
+            }
+            if (!FileHolds(file, archive))
+            {
+                return fail(MakeLocalizedMotionResult(MotionErrorCode::CorruptData, L"native.3c7ab91ab6d28856"));
+            }
         }
         if (const MotionResult made = EnsureDirectoryExists(groupFolder); made.Failed())
         {
