@@ -73,6 +73,22 @@ function(orvex_link_runtime_areas library)
   target_link_libraries(${library} PRIVATE ${areas})
 endfunction()
 
+# The built-in template previews every runtime draws are stored once per build folder:
+# the environment entry (for ENVIRONMENT_MODIFICATION) that points runtimes there.
+function(orvex_preview_store_environment out)
+  set(${out} "ORVEX_BUILT_IN_PREVIEW_CACHE=set:${PROJECT_BINARY_DIR}/built-in-previews" PARENT_SCOPE)
+endfunction()
+
+# Gives every test added so far in the calling folder that environment (tests that
+# start the headless host, which would otherwise draw every preview for each fresh HOME).
+function(orvex_use_preview_store)
+  orvex_preview_store_environment(preview_store)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT_MODIFICATION "${preview_store}")
+  endif()
+endfunction()
+
 # One GoogleTest executable per area: every *_test.cpp below the folder.
 function(orvex_add_test_area name dir)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -119,8 +135,7 @@ function(orvex_add_test_area name dir)
   if(ORVEX_TEST_LAUNCHER)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ORVEX_TEST_LAUNCHER}")
   endif()
-  # The built-in template previews every runtime draws are stored once per build folder.
-  set(preview_store "ORVEX_BUILT_IN_PREVIEW_CACHE=set:${PROJECT_BINARY_DIR}/built-in-previews")
+  orvex_preview_store_environment(preview_store)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     ENVIRONMENT_MODIFICATION "${preview_store}")
