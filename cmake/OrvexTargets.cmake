@@ -73,6 +73,22 @@ function(orvex_link_runtime_areas library)
   target_link_libraries(${library} PRIVATE ${areas})
 endfunction()
 
+# The built-in template previews every runtime draws are stored once per build folder:
+# the environment entry (for ENVIRONMENT_MODIFICATION) that points runtimes there.
+function(orvex_preview_store_environment out)
+  set(${out} "ORVEX_BUILT_IN_PREVIEW_CACHE=set:${PROJECT_BINARY_DIR}/built-in-previews" PARENT_SCOPE)
+endfunction()
+
+# Gives every test added so far in the calling folder that environment (tests that
+# start the headless host, which would otherwise draw every preview for each fresh HOME).
+function(orvex_use_preview_store)
+  orvex_preview_store_environment(preview_store)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT_MODIFICATION "${preview_store}")
+  endif()
+endfunction()
+
 # One GoogleTest executable per area: every *_test.cpp below the folder.
 function(orvex_add_test_area name dir)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -119,8 +135,10 @@ function(orvex_add_test_area name dir)
   if(ORVEX_TEST_LAUNCHER)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ORVEX_TEST_LAUNCHER}")
   endif()
+  orvex_preview_store_environment(preview_store)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    PROPERTIES ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT_MODIFICATION "${preview_store}")
   # Every test runs in a process of its own above; in the release build the whole
   # program runs once more in one process, where a test that leans on what an earlier
   # one left behind (the environment, a process-wide catalog, a file) fails although it
@@ -130,6 +148,7 @@ function(orvex_add_test_area name dir)
   if(NOT ORVEX_SANITIZE)
     add_test(NAME ${name}.WholeProgram COMMAND ${name})
     set_tests_properties(${name}.WholeProgram PROPERTIES
-      ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" COST 1000000 TIMEOUT 1800)
+      ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "${preview_store}"
+      COST 1000000 TIMEOUT 1800)
   endif()
 endfunction()

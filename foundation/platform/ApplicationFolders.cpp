@@ -250,6 +250,16 @@ fs::path ResolveApplicationDataRoot()
     return (dataHome / "Orvex").lexically_normal();
 }
 
+fs::path ResolveApplicationCacheRoot()
+{
+    fs::path cacheHome;
+    if (!TryReadAbsoluteEnvironmentPath("XDG_CACHE_HOME", cacheHome))
+    {
+        cacheHome = ResolveHomeDirectory() / ".cache";
+    }
+    return (cacheHome / "orvex").lexically_normal();
+}
+
 fs::path ResolveExecutablePath()
 {
     try

@@ -35,6 +35,9 @@ std::filesystem::path ResolveChromeImportRoot();
 // $XDG_DATA_HOME/Orvex when XDG_DATA_HOME is absolute, else ~/.local/share/Orvex;
 // lexically normalised. Callers create it when they need it.
 std::filesystem::path ResolveApplicationDataRoot();
+// $XDG_CACHE_HOME/orvex when XDG_CACHE_HOME is absolute, else ~/.cache/orvex: files the
+// engine can make again, shared by every data root of the user. Throws as the data root.
+std::filesystem::path ResolveApplicationCacheRoot();
 
 // The running executable, canonical where possible; empty when it cannot be found.
 std::filesystem::path ResolveExecutablePath();

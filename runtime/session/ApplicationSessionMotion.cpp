@@ -1,13 +1,17 @@
 // The motion session's part of start-up: created after the areas it draws on, with the
 // image services the media area provides, and its template catalog refreshed.
 
+#include "foundation/platform/ApplicationFolders.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/graphics/renderstate/MotionDesignerRecords.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionMotionImages.h"
+#include "runtime/session/RendererBuildIdentity.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -20,6 +24,26 @@ constexpr std::uint32_t kMotionStartupOrder = 18;
 // Before the graphics session stops.
 constexpr std::uint32_t kMotionDesignerShutdownOrder = 23;
 
+// The built-in previews are kept in the user's cache folder unless the variable names
+// another absolute folder (the tests keep theirs in the build folder).
+std::filesystem::path BuiltInPreviewFolder()
+{
+    const char* chosen = std::getenv("ORVEX_BUILT_IN_PREVIEW_CACHE");
+    if (chosen != nullptr && chosen[0] == '/')
+    {
+        return std::filesystem::path(chosen).lexically_normal();
+    }
+    try
+    {
+        return Platform::Foundation::ResolveApplicationCacheRoot() / "built-in-previews";
+    }
+    catch (const std::exception&)
+    {
+        // Without a cache folder every preview is drawn.
+        return {};
+    }
+}
+
 } // namespace
 
 void ApplicationSession::StartMotionSession(StartupContext& context)
@@ -30,6 +54,11 @@ void ApplicationSession::StartMotionSession(StartupContext& context)
         [root = PayloadRoot()](const std::filesystem::path& file, Motion::Sources::MotionDocumentBgraFrame& frame,
                                std::wstring& error) { return DecodeMotionImageFile(root, file, frame, error); };
     config.ReadImageDimensions = &ReadMotionImageFileDimensions;
+    config.PreviewRenderer = [this](const Motion::MotionTemplateDocumentSnapshot& document, std::uint32_t width,
+                                    std::uint32_t height, std::vector<std::uint8_t>& png)
+    { return RenderMotionTemplateDocumentPreview(document, width, height, png); };
+    config.BuiltInPreviews.Folder = BuiltInPreviewFolder();
+    config.BuiltInPreviews.RendererIdentity = RendererBuildIdentity();
     try
     {
         motionSession = std::make_unique<Motion::MotionSession>(std::move(config));

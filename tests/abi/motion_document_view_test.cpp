@@ -70,10 +70,7 @@ protected:
     }
 };
 
-// Disabled until the motion session gets its preview renderer at start-up: without it no
-// document can be created and the built-in catalog is not written. Installing it now would
-// draw all built-in previews for every fresh data folder (8-15 s on the CPU renderer).
-TEST_F(MotionDocumentView, DISABLED_ANewDocumentReadsWithItsCatalogs)
+TEST_F(MotionDocumentView, ANewDocumentReadsWithItsCatalogs)
 {
     // Creating a document brings the built-in templates to the designer's format, which
     // renders their previews on the GPU.
@@ -137,10 +134,7 @@ TEST_F(MotionDocumentView, DISABLED_ANewDocumentReadsWithItsCatalogs)
     orvex_runtime_motion_document_snapshot_dispose(&snapshot);
 }
 
-// Disabled until the motion session gets its preview renderer at start-up: without it no
-// document can be created and the built-in catalog is not written. Installing it now would
-// draw all built-in previews for every fresh data folder (8-15 s on the CPU renderer).
-TEST_F(MotionDocumentView, DISABLED_ElementsCarryTheirPropertiesAndAnimationsTheirParameters)
+TEST_F(MotionDocumentView, ElementsCarryTheirPropertiesAndAnimationsTheirParameters)
 {
     ASSERT_EQ(Execute(1).code, ORVEX_RUNTIME_STATUS_SUCCESS);
     ASSERT_EQ(Execute(5, nullptr, u"Text").code, ORVEX_RUNTIME_STATUS_SUCCESS);
@@ -204,10 +198,7 @@ TEST_F(MotionDocumentView, DISABLED_ElementsCarryTheirPropertiesAndAnimationsThe
     orvex_runtime_motion_document_snapshot_dispose(&snapshot);
 }
 
-// Disabled until the motion session gets its preview renderer at start-up: without it no
-// document can be created and the built-in catalog is not written. Installing it now would
-// draw all built-in previews for every fresh data folder (8-15 s on the CPU renderer).
-TEST_F(MotionDocumentView, DISABLED_EachDeltaIsHandedOutOnce)
+TEST_F(MotionDocumentView, EachDeltaIsHandedOutOnce)
 {
     ASSERT_EQ(Execute(1).code, ORVEX_RUNTIME_STATUS_SUCCESS);
     ASSERT_EQ(Execute(5, nullptr, u"Text").code, ORVEX_RUNTIME_STATUS_SUCCESS);
@@ -338,10 +329,7 @@ TEST_F(MotionSourceDescriptorView, EachKindDescribesItself)
     }
 }
 
-// Disabled until the motion session gets its preview renderer at start-up: without it no
-// document can be created and the built-in catalog is not written. Installing it now would
-// draw all built-in previews for every fresh data folder (8-15 s on the CPU renderer).
-TEST_F(MotionSourceDescriptorView, DISABLED_AChosenTemplateEmbedsItsDocument)
+TEST_F(MotionSourceDescriptorView, AChosenTemplateEmbedsItsDocument)
 {
     auto listing = Empty<OrvexRuntimeMotionSourceDescriptor>();
     ASSERT_EQ(Code(orvex_runtime_motion_get_source_descriptor(runtime, 20, u"", &listing)), ORVEX_RUNTIME_STATUS_SUCCESS);

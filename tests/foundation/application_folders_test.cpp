@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pwd.h>
@@ -106,6 +107,21 @@ TEST_F(ApplicationFoldersHome, DataRootFollowsXdgDataHomeOnlyWhenAbsolute)
         ScopedEnvironmentVariable relativeHome("HOME", "relative");
         EXPECT_EQ(ResolveApplicationDataRoot().native(), "/srv/data/Orvex");
     }
+}
+
+TEST_F(ApplicationFoldersHome, CacheRootFollowsXdgCacheHomeOnlyWhenAbsolute)
+{
+    ScopedEnvironmentVariable home("HOME", "/Users/a/");
+    for (const auto& [cacheHome, expected] :
+         {std::pair<const char*, const char*>{nullptr, "/Users/a/.cache/orvex"}, {"", "/Users/a/.cache/orvex"},
+          {"relative/cache", "/Users/a/.cache/orvex"}, {"/srv/cache//", "/srv/cache/orvex"}})
+    {
+        ScopedEnvironmentVariable cache("XDG_CACHE_HOME", cacheHome);
+        EXPECT_EQ(ResolveApplicationCacheRoot().native(), expected) << (cacheHome ? cacheHome : "(unset)");
+    }
+    ScopedEnvironmentVariable cache("XDG_CACHE_HOME", nullptr);
+    ScopedEnvironmentVariable relativeHome("HOME", "relative");
+    ExpectStorageUnavailable(ResolveApplicationCacheRoot);
 }
 
 TEST_F(ApplicationFoldersHome, ChromeImportRootIsInTheConfigFolder)

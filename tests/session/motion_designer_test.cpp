@@ -307,10 +307,7 @@ TEST_F(MotionTemplateControl, LibraryDeletesNeedAPackage)
     EXPECT_GE(session_->MotionCallCount(), 3u);
 }
 
-// Disabled until the motion session gets its preview renderer at start-up: without it no
-// document can be created and the built-in catalog is not written. Installing it now would
-// draw all built-in previews for every fresh data folder (8-15 s on the CPU renderer).
-TEST_F(MotionTemplateControl, DISABLED_LibraryPagesMarkTheTemplatesTheWorkspaceUses)
+TEST_F(MotionTemplateControl, LibraryPagesMarkTheTemplatesTheWorkspaceUses)
 {
     ActiveCollection();
     const Motion::MotionTemplateLibraryPage before = MotionGraphicPage();
@@ -341,10 +338,7 @@ TEST_F(MotionTemplateControl, DISABLED_LibraryPagesMarkTheTemplatesTheWorkspaceU
               RuntimeCode::InvalidArgument);
 }
 
-// Disabled until the motion session gets its preview renderer at start-up: without it no
-// document can be created and the built-in catalog is not written. Installing it now would
-// draw all built-in previews for every fresh data folder (8-15 s on the CPU renderer).
-TEST_F(MotionTemplateControl, DISABLED_InstanceSettingsBecomeALibraryTemplate)
+TEST_F(MotionTemplateControl, InstanceSettingsBecomeALibraryTemplate)
 {
     ActiveCollection();
     const Motion::MotionTemplateLibraryPage page = MotionGraphicPage();
@@ -470,10 +464,7 @@ TEST_F(MotionDesignerCanvas, DocumentFramesGoToTheDesignerDocumentSink)
                   document.AuthoringRenderSettings.FrameRateDenominator)));
 }
 
-// Disabled until the motion session gets its preview renderer at start-up: without it no
-// document can be created and the built-in catalog is not written. Installing it now would
-// draw all built-in previews for every fresh data folder (8-15 s on the CPU renderer).
-TEST_F(MotionDesignerCanvas, DISABLED_DocumentPreviewsAreDrawnAtTheAskedSize)
+TEST_F(MotionDesignerCanvas, DocumentPreviewsAreDrawnAtTheAskedSize)
 {
     SelectedElement();
     // Saving a package draws its preview: the motion session asks the GPU renderer.

@@ -284,10 +284,7 @@ protected:
     std::unique_ptr<ApplicationSession> session_;
 };
 
-// Disabled until the motion session gets its preview renderer at start-up: without it no
-// document can be created and the built-in catalog is not written. Installing it now would
-// draw all built-in previews for every fresh data folder (8-15 s on the CPU renderer).
-TEST_F(MotionSourceDescriptorView, DISABLED_FieldsOnlyKeepsTheFieldsAndTheItemLimit)
+TEST_F(MotionSourceDescriptorView, FieldsOnlyKeepsTheFieldsAndTheItemLimit)
 {
     const std::wstring templateId = TemplateWithFields();
     ASSERT_FALSE(templateId.empty());

@@ -745,6 +745,20 @@ MotionResult WriteDocumentPackage(const std::filesystem::path& target, const Mot
                                   std::wstring_view title, std::wstring_view templateId,
                                   const std::vector<std::uint8_t>& previewPng)
 {
+    std::vector<std::uint8_t> archive;
+    if (const MotionResult built = BuildDocumentPackage(document, title, templateId, previewPng, archive);
+        built.Failed())
+    {
+        return built;
+    }
+    return WriteAtomicBytes(target, archive);
+}
+
+MotionResult BuildDocumentPackage(const MotionTemplateDocumentSnapshot& document, std::wstring_view title,
+                                  std::wstring_view templateId, const std::vector<std::uint8_t>& previewPng,
+                                  std::vector<std::uint8_t>& archive)
+{
+    archive.clear();
     const MotionResult settings = ValidateAuthoringRenderSettings(document.AuthoringRenderSettings);
     if (settings.Failed())
     {
@@ -781,7 +795,6 @@ MotionResult WriteDocumentPackage(const std::filesystem::path& target, const Mot
     {
         entries.push_back({asset.EntryName, &asset.Bytes});
     }
-    std::vector<std::uint8_t> archive;
     std::size_t failedEntry = 0;
     switch (BuildMotionZipArchive(entries, archive, failedEntry))
     {
@@ -796,8 +809,7 @@ MotionResult WriteDocumentPackage(const std::filesystem::path& target, const Mot
     case MotionZipWriteFailure::Finish:
         return MotionFailure(MotionErrorCode::CorruptData, L"Motion template ZIP archive could not be finalized.");
     }
-
-    return WriteAtomicBytes(target, archive);
+    return OkMotionResult();
 }
 
 std::filesystem::path WriterTemporaryPath(const std::filesystem::path& target)

@@ -92,5 +92,9 @@ MotionResult WriteAtomicBytes(const std::filesystem::path& target, const std::ve
 MotionResult WriteDocumentPackage(const std::filesystem::path& target, const MotionTemplateDocumentSnapshot& document,
                                   std::wstring_view title, std::wstring_view templateId,
                                   const std::vector<std::uint8_t>& previewPng);
+// The archive WriteDocumentPackage writes, built in memory.
+MotionResult BuildDocumentPackage(const MotionTemplateDocumentSnapshot& document, std::wstring_view title,
+                                  std::wstring_view templateId, const std::vector<std::uint8_t>& previewPng,
+                                  std::vector<std::uint8_t>& archive);
 
 } // namespace Orvex::Native::Motion::Packages

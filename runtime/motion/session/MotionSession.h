@@ -5,6 +5,7 @@
 #include "runtime/motion/MotionSourceDescriptorRecords.h"
 #include "runtime/motion/document/MotionTemplateDocument.h"
 #include "runtime/motion/library/MotionTemplateLibrary.h"
+#include "runtime/motion/session/MotionBuiltInPreviewStore.h"
 #include "runtime/motion/session/MotionDesignerCanvas.h"
 #include "runtime/motion/session/MotionImageCaches.h"
 
@@ -24,6 +25,10 @@
 namespace Orvex::Native::Motion
 {
 
+// The size of the preview a saved package carries.
+inline constexpr std::uint32_t kPackagePreviewWidth = 480;
+inline constexpr std::uint32_t kPackagePreviewHeight = 270;
+
 // Renders a document into encoded PNG bytes at the given size.
 using MotionPreviewRenderer = std::function<MotionResult(const MotionTemplateDocumentSnapshot&, std::uint32_t,
                                                          std::uint32_t, std::vector<std::uint8_t>&)>;
@@ -41,6 +46,8 @@ struct MotionSessionConfig
     // Empty asks the session to resolve the runtime payload root.
     std::filesystem::path RuntimeRoot;
     MotionPreviewRenderer PreviewRenderer;
+    // Where the built-in templates' previews are kept between data folders.
+    MotionBuiltInPreviewStoreConfig BuiltInPreviews;
     MotionImageFileDecoder DecodeImageFile;
     MotionImageFileDimensionReader ReadImageDimensions;
 };

@@ -4,10 +4,12 @@
 #include "runtime/motion/packages/BuiltInMotionTemplates.h"
 #include "runtime/motion/packages/MotionTemplatePackageReader.h"
 #include "runtime/motion/packages/MotionTemplatePackageWriter.h"
+#include "runtime/motion/session/MotionBuiltInPreviewStore.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/motion/vocabulary/MotionAuthoringRenderSettings.h"
 #include "runtime/motion/vocabulary/MotionEffectVocabulary.h"
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <system_error>
@@ -117,6 +119,22 @@ bool BuiltInFolderIsCurrent(const std::filesystem::path& folder,
         }
     }
     return !error && count == definitions.size();
+}
+
+bool WriteStagedFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool FileHolds(const std::filesystem::path& file, const std::vector<std::uint8_t>& expected)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes(expected.size());
+    return in && in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) &&
+           in.peek() == std::ifstream::traits_type::eof() && bytes == expected;
 }
 
 // Removes the staging folder, never anything outside the library.
@@ -250,19 +268,45 @@ MotionResult MotionSession::SynchronizeBuiltInTemplateCatalog(const MotionTempla
         CleanUpStaging(staging, root);
         return failure;
     };
-    bool changed = false;
+    // The previews of every folder to rebuild are gathered in one pass, so that
+    // processes sharing the preview store divide the drawing between them.
+    std::vector<std::wstring> stale;
+    std::vector<const BuiltInMotionTemplateDefinition*> drawn;
     for (const auto& [key, members] : groups)
     {
-        const std::filesystem::path groupFolder = root / key;
-        const std::filesystem::path builtIn = groupFolder / kBuiltInTemplateFolderName;
+        const std::filesystem::path builtIn = root / key / kBuiltInTemplateFolderName;
         if (!IsPathInsideDirectoryTree(builtIn, root))
         {
             return fail(Storage(L"native.MotionSession.6300496f4d76"));
         }
-        if (BuiltInFolderIsCurrent(builtIn, members))
+        if (!BuiltInFolderIsCurrent(builtIn, members))
         {
-            continue;
+            stale.push_back(key);
+            drawn.insert(drawn.end(), members.begin(), members.end());
         }
+    }
+    std::vector<std::vector<std::uint8_t>> previews;
+    const MotionBuiltInPreviewStore store(config_.BuiltInPreviews, kPackagePreviewWidth, kPackagePreviewHeight);
+    if (const MotionResult obtained = store.Obtain(
+            drawn, [this](const MotionTemplateDocumentSnapshot& document, std::vector<std::uint8_t>& png)
+            { return RenderDocumentPreviewPng(document, png); },
+            previews);
+        obtained.Failed())
+    {
+        return fail(obtained);
+    }
+    std::map<const BuiltInMotionTemplateDefinition*, const std::vector<std::uint8_t>*> previewOf;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+    {
+        previewOf[drawn[i]] = &previews[i];
+    }
+
+    bool changed = false;
+    for (const std::wstring& key : stale)
+    {
+        const std::vector<const BuiltInMotionTemplateDefinition*>& members = groups[key];
+        const std::filesystem::path groupFolder = root / key;
+        const std::filesystem::path builtIn = groupFolder / kBuiltInTemplateFolderName;
         const std::filesystem::path staged = staging / key;
         if (const MotionResult made = EnsureDirectoryExists(staged); made.Failed())
         {
@@ -270,21 +314,24 @@ MotionResult MotionSession::SynchronizeBuiltInTemplateCatalog(const MotionTempla
         }
         for (const BuiltInMotionTemplateDefinition* d : members)
         {
-            std::vector<std::uint8_t> png;
-            MotionResult step = RenderDocumentPreviewPng(d->Document, png);
-            if (!step.Failed())
+            std::vector<std::uint8_t> archive;
+            if (const MotionResult built =
+                    Packages::BuildDocumentPackage(d->Document, d->Name, d->TemplateId, *previewOf[d], archive);
+                built.Failed())
             {
-                step =
-                    Packages::WriteDocumentPackage(PackageFile(staged, *d), d->Document, d->Name, d->TemplateId, png);
+                return fail(built);
             }
-            if (step.Failed())
+            // The staging folder is private and swapped in whole, so its files need no
+            // temporary names or flushes of their own; each is read back instead.
+            const std::filesystem::path file = PackageFile(staged, *d);
+            if (!WriteStagedFile(file, archive))
             {
-                return fail(step);
+                return fail(Storage(L"native.410001c8045d69e3"));
             }
-        }
-        if (!BuiltInFolderIsCurrent(staged, members))
-        {
-            return fail(MakeLocalizedMotionResult(MotionErrorCode::CorruptData, L"native.3c7ab91ab6d28856"));
+            if (!FileHolds(file, archive))
+            {
+                return fail(MakeLocalizedMotionResult(MotionErrorCode::CorruptData, L"native.3c7ab91ab6d28856"));
+            }
         }
         if (const MotionResult made = EnsureDirectoryExists(groupFolder); made.Failed())
         {

@@ -14,9 +14,6 @@ namespace Orvex::Native::Motion
 namespace
 {
 
-constexpr std::uint32_t kPreviewWidth = 480;
-constexpr std::uint32_t kPreviewHeight = 270;
-
 std::wstring ChooseTitle(std::wstring_view given, const std::wstring& documentTitle)
 {
     if (!IsBlank(given))
@@ -75,7 +72,7 @@ MotionResult MotionSession::RenderDocumentPreviewPng(const MotionTemplateDocumen
     {
         return MakeLocalizedMotionResult(MotionErrorCode::Unavailable, L"native.e3c7a8fbbea635d1");
     }
-    const MotionResult rendered = config_.PreviewRenderer(document, kPreviewWidth, kPreviewHeight, png);
+    const MotionResult rendered = config_.PreviewRenderer(document, kPackagePreviewWidth, kPackagePreviewHeight, png);
     if (rendered.Failed())
     {
         return rendered;

@@ -415,6 +415,7 @@ void SpeechTranscriptionTool::RunLiveCaptionDemandWatcher() noexcept
             {
                 return;
             }
+            liveCaptionWatcherCycles_.fetch_add(1);
             for (int i = 0; i < 50 && !liveCaptionDemandWatcherStop_.load(); ++i)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -501,7 +502,8 @@ bool SpeechTranscriptionTool::RunWatcherCycle(std::uint64_t& failedRevision, std
     {
         (void)StopLiveCaptions();
     }
-    const auto now = static_cast<std::int64_t>(Platform::Foundation::MonotonicNanosecondsNow());
+    const std::int64_t set = liveCaptionWatcherClock_.load();
+    const auto now = set != 0 ? set : static_cast<std::int64_t>(Platform::Foundation::MonotonicNanosecondsNow());
     if (failedRevision != 0 && revision == failedRevision && now - failedAt <= 4999999999LL)
     {
         return true;

@@ -219,6 +219,13 @@ public:
     // chunk and queue lengths.
     SpeechLiveCaptionRequest ResolveLiveCaptionRequest(const SpeechLiveCaptionRequest& request) const;
     void RunLiveCaptionDemandWatcher() noexcept;
+    // Tests set the watcher's clock (steady nanoseconds; 0 gives the real one back)
+    // instead of waiting out its retry delay, and count its finished cycles.
+    void SetLiveCaptionWatcherClockForTesting(std::int64_t nanoseconds) noexcept
+    {
+        liveCaptionWatcherClock_.store(nanoseconds);
+    }
+    std::uint64_t LiveCaptionWatcherCycles() const noexcept { return liveCaptionWatcherCycles_.load(); }
 
     // The folders derived at construction.
     const std::filesystem::path& InstallRoot() const noexcept { return installRoot_; }
@@ -303,6 +310,8 @@ private:
     std::uint64_t liveCaptionDemandRevision_ = 0;
     std::thread liveCaptionDemandWatcher_;
     std::atomic<bool> liveCaptionDemandWatcherStop_{false};
+    std::atomic<std::int64_t> liveCaptionWatcherClock_{0};
+    std::atomic<std::uint64_t> liveCaptionWatcherCycles_{0};
 };
 
 } // namespace Orvex::Native::Tools::Speech
