@@ -199,6 +199,10 @@ OrvexBrowserHostClient::OrvexBrowserHostClient(OrvexBrowserHostApp& app,
 OrvexBrowserHostClient::~OrvexBrowserHostClient()
 {
     StopSuggestionWorkers();
+    if (screenshotWriter_.joinable())
+    {
+        screenshotWriter_.join();
+    }
     {
         std::lock_guard lock(frameMutex_);
         senderStopping_ = true;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -133,6 +134,11 @@ public:
     void WorkspaceOnUiThread(std::uint64_t requestId, std::uint32_t code, std::int32_t tab, std::wstring text);
     void PublishWorkspace();
     void PublishCursor();
+    // A screenshot of the tab (command 26); false when it is refused: no such tab, one
+    // still pending, or a path without a root. The outcome is published in the state.
+    bool StartScreenshot(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& payload);
+    // Ends the running screenshot as failed unless it is being written.
+    void CancelScreenshot();
 
     // One tab of the dedicated browser: one engine page in a window of its own.
     struct Tab
@@ -187,6 +193,8 @@ public:
     };
 
 private:
+    friend class PageCapture;
+
     struct PendingFrame
     {
         std::string pngBase64;
@@ -366,6 +374,14 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
     std::vector<SuggestionWorker> suggestionWorkers_;
+    // The last screenshot (its id, outcome and progress, as published), the hook that
+    // cancels a running one and the thread that writes its file.
+    std::uint64_t screenshotId_ = 0;
+    std::uint32_t screenshotFailureCode_ = 0;
+    std::uint32_t screenshotProgress_ = 0;
+    std::string screenshotState_;
+    std::function<void()> screenshotCancel_;
+    std::thread screenshotWriter_;
 
     // The frame path: the newest picture waits for the decoder thread (an older one it
     // replaces is dropped); the decoded one waits for the sender thread, which sends one

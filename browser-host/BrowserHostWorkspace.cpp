@@ -1252,9 +1252,10 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
 {
     std::string json;
     json.reserve(1024 + tabs_.size() * 768);
-    // Nothing of full-page captures, permissions, downloads or menus is running: their
-    // members report their idle values.
-    json += R"({"screenshotId":0,"screenshotFailureCode":0,"screenshotProgress":0,"screenshotState":"")";
+    json += "{\"screenshotId\":" + std::to_string(screenshotId_) +
+            ",\"screenshotFailureCode\":" + std::to_string(screenshotFailureCode_) +
+            ",\"screenshotProgress\":" + std::to_string(screenshotProgress_) + ",\"screenshotState\":\"" +
+            screenshotState_ + "\"";
     json += ",\"active\":" + std::to_string(tabs_.contains(currentTabId_) && !closingTabs_.contains(currentTabId_) ? currentTabId_.load() : 0);
     json += ",\"tabs\":[";
     bool first = true;
@@ -1408,6 +1409,12 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
     bool accepted = true;
     bool deferred = false;
     const auto address = [&](std::string_view name) { return Address(OBrowser::Text(&payload, name)); };
+    // Commands that change what a tab shows end a screenshot of it that is still taking
+    // pictures.
+    if (code >= 1 && code <= 10)
+    {
+        CancelScreenshot();
+    }
     switch (code)
     {
     case 0:
@@ -1709,8 +1716,11 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
     case 32:
         // No content download is running: there is nothing to cancel.
         break;
+    case 26:
+        accepted = StartScreenshot(targetId, payload);
+        break;
     default:
-        // 16 and 28 (downloads), 17 (menus) and 26 (full-page capture) have nothing to act on yet; 19, 27
+        // 16 and 28 (downloads) and 17 (menus) have nothing to act on yet; 19, 27
         // and codes above 34 are none.
         accepted = false;
         break;

@@ -3,6 +3,7 @@
 // publishes. Its pages come from a loopback HTTP server.
 
 #include "browser-host/BrowserHostClient.h"
+#include "browser-host/BrowserHostPageCapture.h"
 #include "foundation/json/Json.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/browser/BrowserProcessBroker.h"
@@ -13,6 +14,7 @@
 #include "browser-common/OBrowserPreferences.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <atomic>
 #include <chrono>
@@ -80,6 +82,26 @@ CannedResponse ServePage(const RecordedRequest& request)
             "ew-resize\"></div>"
             "<a href=\"/x\" style=\"position:absolute;left:0;top:150px;font-size:40px\">link</a>"
             "<p style=\"position:absolute;left:0;top:250px;margin:0;font-size:40px\">words</p></body>";
+        return response;
+    }
+    if (name == "stripes")
+    {
+        // 5,000 rows of 100-row stripes; every animation frame holds the page for 120 ms,
+        // so each band's settling takes long enough for its progress to be seen.
+        response.body = "<!doctype html><title>stripes</title><body style=\"margin:0\">";
+        for (int stripe = 0; stripe < 50; ++stripe)
+        {
+            response.body += "<div style=\"height:100px;background:rgb(" + std::to_string(stripe * 5) + "," +
+                             std::to_string(255 - stripe * 5) + "," + std::to_string(stripe * 37 % 256) + ")\"></div>";
+        }
+        response.body += "<script>function hold(){const until=performance.now()+120;while(performance.now()<until){}"
+                         "requestAnimationFrame(hold);}requestAnimationFrame(hold);</script></body>";
+        return response;
+    }
+    if (name == "tall")
+    {
+        response.body = "<!doctype html><title>tall</title><body style=\"margin:0\">"
+                        "<div style=\"height:32769px;background:#468\"></div></body>";
         return response;
     }
     if (name == "long")
@@ -1116,6 +1138,198 @@ TEST_F(DedicatedBrowserZoom, TheWheelWithControlStepsTheZoomBy120AMostEighteenLe
     // Eighteen levels down from 500 reach the bottom.
     wheel(-18 * 120, 4);
     EXPECT_TRUE(Eventually([&] { return zoom() == 25; })) << zoom();
+}
+
+// Decodes a PNG file as RGBA rows; false when it is no sound PNG.
+bool ReadPngFile(const std::filesystem::path& path, std::uint32_t& width, std::uint32_t& height,
+                 std::vector<std::uint8_t>& rgba)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+    {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    width = image.width;
+    height = image.height;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+std::string ScreenshotOf(const State& state)
+{
+    return TextOf(&state.document, "screenshotState") + " " + std::to_string(IntegerOf(&state.document, "screenshotFailureCode"));
+}
+
+class DedicatedBrowserCapture : public DedicatedBrowser
+{
+protected:
+    std::string Capture(const std::filesystem::path& path, const std::string& mode, const std::string& extra = {})
+    {
+        return Command(26, 0, "{\"path\":\"" + path.string() + "\",\"mode\":\"" + mode + "\"" + extra + "}");
+    }
+
+    // Waits for the capture `id` to end and returns its outcome and code.
+    std::string Ended(std::int64_t id)
+    {
+        const State state = Await(
+            [id](const State& s)
+            {
+                return IntegerOf(&s.document, "screenshotId") == id &&
+                       TextOf(&s.document, "screenshotState") != "pending";
+            });
+        return ScreenshotOf(state);
+    }
+
+    std::int64_t StateInteger(std::string_view name) const
+    {
+        const State state = Read();
+        return IntegerOf(&state.document, name);
+    }
+
+    Orvex::Tests::TemporaryFolder folder_;
+};
+
+TEST_F(DedicatedBrowserCapture, AWholePageIsCapturedInBandsAndStitchedToItsPixels)
+{
+    Start(Page("stripes"));
+    Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title") == "stripes"; });
+    const std::filesystem::path path = folder_.Path() / "shots" / "page.png";
+    ASSERT_EQ(Capture(path, "full"), "accepted");
+    EXPECT_EQ(Capture(folder_.Path() / "second.png", "full"), "screenshotRejected") << "one capture at a time";
+
+    // Progress as the runtime sees it, read as often as the state can change.
+    std::vector<std::int64_t> progress;
+    std::string outcome;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMilliseconds);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const State state = Read();
+        const std::int64_t value = IntegerOf(&state.document, "screenshotProgress");
+        if (progress.empty() || progress.back() != value)
+        {
+            progress.push_back(value);
+        }
+        if (TextOf(&state.document, "screenshotState") != "pending")
+        {
+            outcome = ScreenshotOf(state);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(outcome, "saved 0");
+    EXPECT_EQ(StateInteger("screenshotId"), 1);
+    // Every value seen is one of the steps, in their order; the band steps last long
+    // enough to be seen (the page holds every animation frame).
+    const std::vector<std::int64_t> steps = {0, 36, 73, 90, 95, 100};
+    std::size_t at = 0;
+    for (const std::int64_t value : progress)
+    {
+        while (at < steps.size() && steps[at] != value)
+        {
+            ++at;
+        }
+        ASSERT_LT(at, steps.size()) << "progress " << value << " out of order";
+    }
+    for (const std::int64_t band : {36, 73, 90})
+    {
+        EXPECT_NE(std::find(progress.begin(), progress.end(), band), progress.end()) << band;
+    }
+
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(ReadPngFile(path, width, height, rgba));
+    ASSERT_EQ(width, 640u);
+    ASSERT_EQ(height, 5000u);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+    // Each stripe's first and last rows, across both band joins, hold its colour.
+    for (std::uint32_t stripe = 0; stripe < 50; ++stripe)
+    {
+        for (const std::uint32_t y : {stripe * 100, stripe * 100 + 99})
+        {
+            for (const std::uint32_t x : {0u, 639u})
+            {
+                const std::uint8_t* pixel = rgba.data() + (std::size_t{y} * width + x) * 4;
+                EXPECT_EQ(pixel[0], stripe * 5) << "row " << y;
+                EXPECT_EQ(pixel[1], 255 - stripe * 5) << "row " << y;
+                EXPECT_EQ(pixel[2], stripe * 37 % 256) << "row " << y;
+                EXPECT_EQ(pixel[3], 255) << "row " << y;
+            }
+        }
+    }
+}
+
+TEST_F(DedicatedBrowserCapture, RefusalsFailuresAndTilesReportTheirOutcome)
+{
+    Start(Page("tall"));
+    Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title") == "tall"; });
+    EXPECT_EQ(StateInteger("screenshotProgress"), 0);
+    // A path without a root and a tab that does not exist are refused and change nothing.
+    EXPECT_EQ(Capture("relative.png", "visible"), "screenshotRejected");
+    EXPECT_EQ(Command(26, 999, "{\"path\":\"" + (folder_.Path() / "x.png").string() + "\",\"mode\":\"visible\"}"),
+              "screenshotRejected");
+    EXPECT_EQ(StateInteger("screenshotId"), 0);
+
+    // 32,769 CSS pixels of page are too tall for a whole-page capture.
+    ASSERT_EQ(Capture(folder_.Path() / "tall.png", "full"), "accepted");
+    EXPECT_EQ(Ended(1), "tooLarge 1");
+    // A rectangle reaching past the view, and an unknown mode, fail before any picture.
+    ASSERT_EQ(Capture(folder_.Path() / "rect.png", "custom", R"(,"x":5000,"width":5001)"), "accepted");
+    EXPECT_EQ(Ended(2), "failed 1");
+    ASSERT_EQ(Capture(folder_.Path() / "odd.png", "sideways"), "accepted");
+    EXPECT_EQ(Ended(3), "failed 1");
+
+    // An existing file is never replaced.
+    const std::filesystem::path existing = folder_.Path() / "existing.png";
+    std::ofstream(existing) << "keep";
+    ASSERT_EQ(Capture(existing, "visible"), "accepted");
+    EXPECT_EQ(Ended(4), "failed 6");
+    std::ifstream kept(existing);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+    EXPECT_FALSE(std::filesystem::exists(existing.string() + ".part"));
+
+    // The visible part is the view; the left half of it, half the view's width.
+    const struct
+    {
+        const char* mode;
+        const char* extra;
+        std::uint32_t width, height;
+    } shots[] = {{"visible", "", 640, 360}, {"custom", R"(,"width":5000)", 320, 360}};
+    std::int64_t id = 4;
+    for (const auto& shot : shots)
+    {
+        const std::filesystem::path path = folder_.Path() / (std::string(shot.mode) + ".png");
+        ASSERT_EQ(Capture(path, shot.mode, shot.extra), "accepted");
+        EXPECT_EQ(Ended(++id), "saved 0") << shot.mode;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::vector<std::uint8_t> rgba;
+        ASSERT_TRUE(ReadPngFile(path, width, height, rgba)) << shot.mode;
+        EXPECT_EQ(width, shot.width) << shot.mode;
+        EXPECT_EQ(height, shot.height) << shot.mode;
+        EXPECT_EQ(rgba[0], 0x44) << shot.mode;
+        EXPECT_EQ(rgba[2], 0x88) << shot.mode;
+    }
+
+    // Staged tiles: each picture as the engine sent it, and the geometry line.
+    const std::filesystem::path tiles = folder_.Path() / "tiles";
+    ASSERT_EQ(Capture(tiles, "visible", R"(,"stageTiles":true)"), "accepted");
+    EXPECT_EQ(Ended(++id), "saved 0");
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(ReadPngFile(tiles / "0.png", width, height, rgba));
+    EXPECT_FALSE(std::filesystem::exists(tiles / "1.png"));
+    std::ifstream layout(tiles / "layout");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(layout), {}), "1 640 360 0 0 640 360 0\n");
+}
+
+TEST(DedicatedBrowserCaptureLayout, TheTileGeometryLineUsesSeventeenDigits)
+{
+    EXPECT_EQ(Orvex::BrowserHost::ScreenshotTileLayout(3, 640.5, 5000, -0.1, 0, 1280.0 / 3, 360, true),
+              "3 640.5 5000 -0.10000000000000001 0 426.66666666666669 360 1\n");
 }
 
 } // namespace
