@@ -128,7 +128,7 @@ PageBands CapturePage()
     engine.Call("Page.navigate", "{\"url\":\"" + Json::EscapeJsonString("file://" + page.string()) + "\"}",
                 pageSession, kGenerousMilliseconds);
     engine.Call("Runtime.evaluate",
-                R"({"expression":"new Promise(r=>{const done=()=>requestAnimationFrame(()=>requestAnimationFrame(()=>r(true)));document.readyState==='complete'?done():addEventListener('load',done)})","awaitPromise":true})",
+                R"json({"expression":"new Promise(r=>{const done=()=>requestAnimationFrame(()=>requestAnimationFrame(()=>r(true)));document.readyState==='complete'?done():addEventListener('load',done)})","awaitPromise":true})json",
                 pageSession, kGenerousMilliseconds);
     for (std::uint32_t band = 0; band < kBands; ++band)
     {
@@ -231,9 +231,12 @@ void NoFlush(png_structp) {}
 // output with the pixels passing through libpng both ways.
 bool DecodeAndEncode(const std::vector<std::vector<std::byte>>& bands, std::uint64_t& written)
 {
+    // Declared before the jump targets, so a libpng error skips no destructor.
+    std::vector<png_byte> row;
+    volatile bool ok = true;
+    volatile bool headerWritten = false;
     png_structp out = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop outInfo = png_create_info_struct(out);
-    bool ok = true;
     if (setjmp(png_jmpbuf(out)))
     {
         png_destroy_write_struct(&out, &outInfo);
@@ -241,8 +244,6 @@ bool DecodeAndEncode(const std::vector<std::vector<std::byte>>& bands, std::uint
     }
     png_set_write_fn(out, &written, WriteCounted, NoFlush);
     png_set_compression_level(out, 1);
-    std::vector<png_byte> row;
-    bool headerWritten = false;
     for (const std::vector<std::byte>& band : bands)
     {
         png_structp in = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

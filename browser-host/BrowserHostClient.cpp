@@ -1286,6 +1286,7 @@ void OrvexBrowserHostClient::Resize(std::uint64_t sequence, std::int32_t width, 
     const auto h = static_cast<std::uint32_t>(height);
     if (w != ipc_->Config().width || h != ipc_->Config().height)
     {
+        CancelScreenshot();
         ipc_->SetViewport(w, h);
         wantedWidth_ = w;
         wantedHeight_ = h;
@@ -1374,6 +1375,7 @@ void OrvexBrowserHostClient::RequestShutdownOnUiThread()
     {
         return;
     }
+    CancelScreenshot();
     if (Dedicated() && !tabs_.empty())
     {
         // The session ends with its last tab.

@@ -377,6 +377,7 @@ private:
     // The last screenshot (its id, outcome and progress, as published), the hook that
     // cancels a running one and the thread that writes its file.
     std::uint64_t screenshotId_ = 0;
+    std::int32_t screenshotTabId_ = 0;
     std::uint32_t screenshotFailureCode_ = 0;
     std::uint32_t screenshotProgress_ = 0;
     std::string screenshotState_;

@@ -99,6 +99,7 @@ void PageCapture::Start()
         return;
     }
     client->screenshotCancel_ = [self = shared_from_this()] { self->Abort(); };
+    client->screenshotTabId_ = tabId_;
     Send("Page.getLayoutMetrics", {});
     if (finished_)
     {
@@ -364,6 +365,7 @@ void PageCapture::StartWriting()
     writing_ = true;
     phase_ = Phase::Writing;
     client->screenshotCancel_ = nullptr;
+    client->screenshotTabId_ = 0;
     client->screenshotProgress_ = 95;
     client->PublishWorkspace();
     if (client->screenshotWriter_.joinable())
@@ -486,6 +488,7 @@ void PageCapture::Finish(bool ok, bool tooLarge)
         }
     }
     client->screenshotCancel_ = nullptr;
+    client->screenshotTabId_ = 0;
     if (client->screenshotId_ != id_)
     {
         return;

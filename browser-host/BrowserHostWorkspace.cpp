@@ -437,6 +437,10 @@ bool OrvexBrowserHostClient::CloseTab(std::int32_t tabId)
     {
         return false;
     }
+    if (screenshotTabId_ == tabId)
+    {
+        CancelScreenshot();
+    }
     const std::wstring remembered = !tab->pendingAddress.empty() ? tab->pendingAddress : CleanUrl(tab->currentUrl);
     if (!remembered.empty() && remembered != L"about:blank")
     {
@@ -506,6 +510,10 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
         return tabs_.empty();
     }
     const std::int32_t id = it->first;
+    if (screenshotTabId_ == id)
+    {
+        CancelScreenshot();
+    }
     tabs_.erase(it);
     std::erase(tabOrder_, id);
     closingTabs_.erase(id);
@@ -767,6 +775,7 @@ void OrvexBrowserHostClient::WheelPageZoom(std::int32_t tabId, std::int32_t delt
     {
         return;
     }
+    CancelScreenshot();
     std::int32_t percent = tab->requestedZoomPercent;
     for (std::int64_t i = 0; i < std::min<std::int64_t>(steps < 0 ? -steps : steps, kMaxWheelZoomLevels); ++i)
     {
@@ -948,6 +957,11 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
             tab->loading = method == "Page.frameStartedLoading";
             if (tab->loading)
             {
+                // A new document would be pictured half old, half new.
+                if (screenshotTabId_ == id)
+                {
+                    CancelScreenshot();
+                }
                 PublishNavigationState(false);
             }
             else

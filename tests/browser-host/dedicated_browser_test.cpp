@@ -1259,6 +1259,15 @@ TEST_F(DedicatedBrowserCapture, AWholePageIsCapturedInBandsAndStitchedToItsPixel
             }
         }
     }
+
+    // A command that changes the tab ends a capture still taking pictures, and leaves
+    // no file.
+    const std::filesystem::path stopped = folder_.Path() / "stopped.png";
+    ASSERT_EQ(Capture(stopped, "full"), "accepted");
+    ASSERT_EQ(Command(10, 0, R"({"percent":110})"), "accepted");
+    const std::string ended = Ended(2);
+    EXPECT_TRUE(ended == "failed 1" || ended == "failed 2" || ended == "failed 3") << ended;
+    EXPECT_FALSE(std::filesystem::exists(stopped));
 }
 
 TEST_F(DedicatedBrowserCapture, RefusalsFailuresAndTilesReportTheirOutcome)
