@@ -372,6 +372,7 @@ bool OrvexBrowserHostClient::CreatePage()
                         }),
                     engineSession_, kEngineCallMilliseconds);
     }
+    InstallPermissionScript(engineSession_);
     AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
 
     if (!StartChannel())
@@ -493,7 +494,15 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
     }
     else if (method == "Runtime.bindingCalled")
     {
-        OnAudioBinding(params);
+        const std::string* name = StringMember(&params, "name");
+        if (name != nullptr && *name == kPermissionBindingName)
+        {
+            OnPermissionBinding(engineSession_, params);
+        }
+        else
+        {
+            OnAudioBinding(params);
+        }
     }
     else if (method == "Network.requestWillBeSent")
     {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -78,6 +79,8 @@ inline constexpr std::size_t kMaxSuggestionBodyBytes = 65536;
 inline constexpr std::chrono::milliseconds kSuggestionDebounce{250};
 inline constexpr std::chrono::milliseconds kSuggestionLimit{3000};
 inline constexpr std::size_t kMaxGroupIdCharacters = 128;
+// The binding the permission script of every page reports its requests through.
+inline constexpr const char* kPermissionBindingName = "__orvexPermission";
 // A tab group colour name (exact, case-sensitive).
 bool ValidGroupColor(std::wstring_view color) noexcept;
 
@@ -267,6 +270,27 @@ private:
     void ExpireSearchSuggestions(std::uint64_t generation);
     void CancelSuggestionFetch();
     void StopSuggestionWorkers();
+    // Permission requests: every page's main world reports them through a binding.
+    struct PermissionRequest
+    {
+        std::string engineSession;
+        std::int64_t executionContext = 0;
+        std::int64_t pageRequest = 0;
+        std::int32_t tabId = 0;
+        std::uint32_t flags = 0;
+        bool media = false;
+        // The engine's permission names to set for the origin.
+        std::vector<std::string> names;
+        std::wstring origin;
+    };
+    void InstallPermissionScript(const std::string& engineSession);
+    void OnPermissionBinding(const std::string& engineSession, const ::Orvex::Native::Core::Security::JsonValue& params);
+    // The runtime's answer (command 15): only for the pending request's id.
+    void AnswerPermission(std::uint64_t permissionId, bool allow);
+    // Denies the pending request of this tab (0: whichever is pending).
+    void AbandonPermission(std::int32_t tabId);
+    void DenyPendingNotifications();
+    void ContinuePermission(const PermissionRequest& request, bool allow);
     // Workspace commands that answer with a detail, and the plain ones.
     void AnswerDetail(std::uint64_t requestId, std::wstring_view message, std::wstring_view detail);
 
@@ -376,6 +400,10 @@ private:
     std::vector<SuggestionWorker> suggestionWorkers_;
     // The last screenshot (its id, outcome and progress, as published), the hook that
     // cancels a running one and the thread that writes its file.
+    std::optional<PermissionRequest> permissionPending_;
+    std::uint64_t permissionId_ = 0;
+    std::uint32_t permissionFlags_ = 0;
+    std::wstring permissionOrigin_;
     std::uint64_t screenshotId_ = 0;
     std::int32_t screenshotTabId_ = 0;
     std::uint32_t screenshotFailureCode_ = 0;

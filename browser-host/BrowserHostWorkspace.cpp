@@ -324,6 +324,7 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     engine.Call("Inspector.enable", {}, engineSession, kEngineCallMilliseconds);
     engine.Call("Network.enable", {}, engineSession, kEngineCallMilliseconds);
     engine.Call("Security.enable", {}, engineSession, kEngineCallMilliseconds);
+    InstallPermissionScript(engineSession);
     // The page was made blank to be set up before its first address: that blank entry
     // is no step back.
     if (const auto history = engine.Call("Page.getNavigationHistory", {}, engineSession, kEngineCallMilliseconds))
@@ -441,6 +442,7 @@ bool OrvexBrowserHostClient::CloseTab(std::int32_t tabId)
     {
         CancelScreenshot();
     }
+    AbandonPermission(tabId);
     const std::wstring remembered = !tab->pendingAddress.empty() ? tab->pendingAddress : CleanUrl(tab->currentUrl);
     if (!remembered.empty() && remembered != L"about:blank")
     {
@@ -514,6 +516,7 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
     {
         CancelScreenshot();
     }
+    AbandonPermission(id);
     tabs_.erase(it);
     std::erase(tabOrder_, id);
     closingTabs_.erase(id);
@@ -949,6 +952,14 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
             PublishNavigationState(false);
         }
     }
+    else if (method == "Runtime.bindingCalled")
+    {
+        const std::string* name = StringMember(&params, "name");
+        if (name != nullptr && *name == kPermissionBindingName)
+        {
+            OnPermissionBinding(sessionId, params);
+        }
+    }
     else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading")
     {
         const std::string* frame = StringMember(&params, "frameId");
@@ -1326,7 +1337,10 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
                 ",\"color\":" + OBrowser::Quote(group.color) + ",\"collapsed\":" + Bool(group.collapsed) + "}";
     }
     json += "],\"findCount\":" + std::to_string(findCount_) + ",\"findActive\":" + std::to_string(findActive_);
-    json += R"(,"permissionOrigin":"","permissionId":0,"permissionFlags":0,"mediaPermission":false)";
+    json += ",\"permissionOrigin\":" + OBrowser::Quote(permissionOrigin_) +
+            ",\"permissionId\":" + std::to_string(permissionId_) +
+            ",\"permissionFlags\":" + std::to_string(permissionFlags_) + ",\"mediaPermission\":" +
+            Bool(permissionPending_.has_value() && permissionPending_->media);
     json += R"(,"downloads":[],"contextMenu":[],"contextId":0,"contextTab":0,"contextX":0,"contextY":0)";
     json += R"(,"contextLink":"","contextImage":"","contextSelection":"","contextImportText":"","contextPage":"")";
     json += R"(,"contextCaptureKey":"","contextVariants":[],"recentlyClosed":[)";
@@ -1635,8 +1649,14 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
                              false);
         break;
     case 15:
-        // No permission request is ever pending here: nothing to answer.
+    {
+        const std::int64_t id = OBrowser::Integer(&payload, "permissionId", -1);
+        if (id >= 0)
+        {
+            AnswerPermission(static_cast<std::uint64_t>(id), BoolMember(payload, "allow"));
+        }
         break;
+    }
     case 18:
     {
         if (recentlyClosed_.empty() || tabs_.size() >= kMaxWorkspaceTabs)
@@ -1665,6 +1685,10 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
         if (accepted)
         {
             autoDenyNotifications_ = *value;
+            if (autoDenyNotifications_)
+            {
+                DenyPendingNotifications();
+            }
         }
         break;
     }

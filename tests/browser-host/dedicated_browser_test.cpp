@@ -98,6 +98,23 @@ CannedResponse ServePage(const RecordedRequest& request)
                          "requestAnimationFrame(hold);}requestAnimationFrame(hold);</script></body>";
         return response;
     }
+    if (name == "mic" || name == "notify" || name == "camera")
+    {
+        // The page asks as it loads and shows the outcome in its title and address.
+        const std::string ask =
+            name == "mic"      ? "navigator.mediaDevices.getUserMedia({audio:true}).then(()=>'granted',e=>e.name)"
+            : name == "camera" ? "navigator.mediaDevices.getUserMedia({video:true}).then(()=>'granted',e=>e.name)"
+                               : "Notification.requestPermission()";
+        // The outcome, then the origin's permission as the engine holds it after it.
+        const std::string permission = name == "mic" ? "microphone" : "camera";
+        const std::string state = name == "notify" ? "Promise.resolve(Notification.permission)"
+                                                   : "navigator.permissions.query({name:'" + permission +
+                                                         "'}).then(p=>p.state)";
+        response.body = "<!doctype html><title>" + name + ":asking</title><body><script>" + ask + ".then(r=>" +
+                        state + ".then(p=>r+'-'+p)).then(r=>{document.title='" + name +
+                        ":'+r;location.hash=r;});</script></body>";
+        return response;
+    }
     if (name == "tall")
     {
         response.body = "<!doctype html><title>tall</title><body style=\"margin:0\">"
@@ -1339,6 +1356,82 @@ TEST(DedicatedBrowserCaptureLayout, TheTileGeometryLineUsesSeventeenDigits)
 {
     EXPECT_EQ(Orvex::BrowserHost::ScreenshotTileLayout(3, 640.5, 5000, -0.1, 0, 1280.0 / 3, 360, true),
               "3 640.5 5000 -0.10000000000000001 0 426.66666666666669 360 1\n");
+}
+
+std::string TitleOf(const State& state, std::size_t index)
+{
+    return index < state.Tabs().size() ? TextOf(&state.Tabs()[index], "title") : std::string();
+}
+
+TEST_F(DedicatedBrowserCommands, PermissionRequestsAreAskedOneAtATimeAndAnsweredByTheRuntime)
+{
+    Start(Page("mic"));
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server_->Port());
+    State state = Await([](const State& s)
+                        { return IntegerOf(&s.document, "permissionId") == 1 && TitleOf(s, 0) == "mic:asking"; });
+    EXPECT_EQ(TextOf(&state.document, "permissionOrigin"), origin);
+    EXPECT_EQ(IntegerOf(&state.document, "permissionFlags"), 1);
+    EXPECT_TRUE(BooleanOf(&state.document, "mediaPermission"));
+    EXPECT_EQ(TitleOf(state, 0), "mic:asking") << "the page waits for the answer";
+
+    // A second request while one is open is refused at once.
+    ASSERT_EQ(Command(1, 0, "{\"url\":\"" + Page("camera") + "\"}"), "updated");
+    state = Await([](const State& s) { return TitleOf(s, 1) == "camera:NotAllowedError-denied"; });
+    EXPECT_EQ(TitleOf(state, 1), "camera:NotAllowedError-denied");
+    EXPECT_EQ(IntegerOf(&state.document, "permissionId"), 1);
+
+    // An answer for another request changes nothing; the right one lets the page go on.
+    ASSERT_EQ(Command(15, 0, R"({"permissionId":7,"allow":true})"), "updated");
+    state = Read();
+    EXPECT_TRUE(BooleanOf(&state.document, "mediaPermission"));
+    EXPECT_EQ(TitleOf(state, 0), "mic:asking");
+    ASSERT_EQ(Command(15, 0, R"({"permissionId":1,"allow":false})"), "updated");
+    state = Await([](const State& s) { return TitleOf(s, 0) != "mic:asking"; });
+    EXPECT_EQ(TitleOf(state, 0), "mic:NotAllowedError-denied");
+    EXPECT_EQ(TextOf(&state.document, "permissionOrigin"), "");
+    EXPECT_FALSE(BooleanOf(&state.document, "mediaPermission"));
+    EXPECT_EQ(IntegerOf(&state.document, "permissionId"), 1) << "the id is never reset";
+
+    // Allowed, the page's own call runs with the origin's permission granted (the engine
+    // has no microphone here, so the call itself still fails). The page shows its
+    // outcome in its address too.
+    const std::string mic = Page("mic");
+    const std::int64_t micTab = state.TabIds()[0];
+    ASSERT_EQ(Command(5, static_cast<std::int32_t>(micTab), "{\"url\":\"" + mic + "\"}"), "updated");
+    state = Await([&](const State& s) { return IntegerOf(&s.document, "permissionId") == 2; });
+    ASSERT_EQ(IntegerOf(&state.document, "permissionId"), 2) << state.text;
+    ASSERT_EQ(Command(15, 0, R"({"permissionId":2,"allow":true})"), "updated");
+    state = Await([&](const State& s) { return TextOf(&s.Tabs()[0], "url") != mic; });
+    EXPECT_TRUE(TextOf(&state.Tabs()[0], "url").ends_with("-granted")) << state.text;
+}
+
+TEST_F(DedicatedBrowserCommands, NotificationPromptsAreDeniedSilentlyWhileAutoDenyIsOn)
+{
+    Start(Page("notify"));
+    State state = Await([](const State& s) { return TitleOf(s, 0) == "notify:denied-denied"; });
+    EXPECT_EQ(TitleOf(state, 0), "notify:denied-denied");
+    EXPECT_EQ(IntegerOf(&state.document, "permissionId"), 0);
+
+    ASSERT_EQ(Command(21, 0, R"({"autoDenyNotifications":false})"), "updated");
+    // A new load of the page (its address without the outcome) asks again.
+    ASSERT_EQ(Command(5, 0, "{\"url\":\"" + Page("notify") + "\"}"), "updated");
+    state = Await([](const State& s) { return IntegerOf(&s.document, "permissionId") == 1; });
+    EXPECT_EQ(IntegerOf(&state.document, "permissionFlags"), 32768);
+    EXPECT_FALSE(BooleanOf(&state.document, "mediaPermission"));
+    // Switching the setting on denies the open notification prompt.
+    ASSERT_EQ(Command(21, 0, R"({"autoDenyNotifications":true})"), "updated");
+    state = Await([](const State& s) { return TitleOf(s, 0) == "notify:denied-denied"; });
+    EXPECT_EQ(TitleOf(state, 0), "notify:denied-denied");
+    EXPECT_EQ(TextOf(&state.document, "permissionOrigin"), "");
+}
+
+TEST_F(DedicatedBrowser, APageSourceIsNeverGrantedTheCamera)
+{
+    BrowserProcessStartRequest request = Request(Page("camera"));
+    std::erase(request.launchPlan.arguments, std::wstring(L"--orvex-dedicated-browser"));
+    ASSERT_TRUE(broker_.Start(request).Succeeded());
+    EXPECT_TRUE(Eventually([&] { return Utf8(broker_.Snapshot().navigationUrl).ends_with("#NotAllowedError-denied"); }))
+        << Utf8(broker_.Snapshot().navigationUrl);
 }
 
 } // namespace
