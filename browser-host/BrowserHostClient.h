@@ -81,6 +81,12 @@ inline constexpr std::chrono::milliseconds kSuggestionLimit{3000};
 inline constexpr std::size_t kMaxGroupIdCharacters = 128;
 // The binding the permission script of every page reports its requests through.
 inline constexpr const char* kPermissionBindingName = "__orvexPermission";
+// Page icons: the binding of the observer script, and the bounds of what is fetched.
+inline constexpr const char* kMetadataBindingName = "__orvexMetadata";
+inline constexpr std::size_t kMaxIconAddressCharacters = 65536;
+inline constexpr std::size_t kMaxFaviconRequests = 12;
+inline constexpr std::size_t kMaxFaviconBytes = 32768;
+inline constexpr std::int32_t kNoFaviconRank = 12;
 // A tab group colour name (exact, case-sensitive).
 bool ValidGroupColor(std::wstring_view color) noexcept;
 
@@ -142,6 +148,8 @@ public:
     bool StartScreenshot(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& payload);
     // Ends the running screenshot as failed unless it is being written.
     void CancelScreenshot();
+    // Draws a tab's icon from its data address into its favicon (UI thread).
+    void DrawFavicon(std::int32_t tabId, const std::wstring& page, const std::string& source, std::int32_t rank);
 
     // One tab of the dedicated browser: one engine page in a window of its own.
     struct Tab
@@ -154,6 +162,10 @@ public:
         std::wstring cursorState = L"{\"shape\":\"arrow\"}";
         std::wstring title;
         std::wstring favicon;
+        // The rank of the favicon (the order its page listed it; kNoFaviconRank for
+        // none) and the icon addresses asked for since the page began loading.
+        std::int32_t faviconRank = kNoFaviconRank;
+        std::vector<std::wstring> faviconRequests;
         // Empty, "load" or "certificate".
         std::wstring errorKind;
         // Asked for and not yet committed; what a deferred tab loads when activated.
@@ -284,6 +296,14 @@ private:
         std::wstring origin;
     };
     void InstallPermissionScript(const std::string& engineSession);
+    // Page icons: the observer script's reports, the requests they start and the best
+    // icon of the page.
+    void InstallMetadataObserver(const std::string& engineSession);
+    void OnMetadataBinding(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& params);
+    void DiscoverPageMetadata(std::int32_t tabId, const std::wstring& pageAddress,
+                              const std::vector<std::wstring>& iconAddresses);
+    void LoadFavicon(std::int32_t tabId, const std::wstring& page, const std::wstring& icon, std::int32_t rank);
+    void SetFavicon(std::int32_t tabId, const std::wstring& page, const std::wstring& pngBase64, std::int32_t rank);
     void OnPermissionBinding(const std::string& engineSession, const ::Orvex::Native::Core::Security::JsonValue& params);
     // The runtime's answer (command 15): only for the pending request's id.
     void AnswerPermission(std::uint64_t permissionId, bool allow);

@@ -325,6 +325,7 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     engine.Call("Network.enable", {}, engineSession, kEngineCallMilliseconds);
     engine.Call("Security.enable", {}, engineSession, kEngineCallMilliseconds);
     InstallPermissionScript(engineSession);
+    InstallMetadataObserver(engineSession);
     // The page was made blank to be set up before its first address: that blank entry
     // is no step back.
     if (const auto history = engine.Call("Page.getNavigationHistory", {}, engineSession, kEngineCallMilliseconds))
@@ -466,6 +467,8 @@ bool OrvexBrowserHostClient::CloseTab(std::int32_t tabId)
         tab->deferLoad = false;
         tab->title.clear();
         tab->favicon.clear();
+        tab->faviconPageAddress.clear();
+        tab->faviconRank = kNoFaviconRank;
         tab->errorKind.clear();
         UpdateCaptureVisibility();
         LoadAddress(*tab, L"about:blank");
@@ -924,6 +927,11 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         }
         tab->currentUrl = WideOf(StringMember(frame, "url"));
         tab->committedAddress = CleanUrl(tab->currentUrl);
+        if (OBrowser::WebOrigin(tab->committedAddress) != OBrowser::WebOrigin(tab->faviconPageAddress))
+        {
+            tab->favicon.clear();
+            tab->faviconPageAddress.clear();
+        }
         // The blank page a tab starts from is no commit of the address it waits for.
         if (tab->currentUrl != L"about:blank" || tab->pendingAddress == L"about:blank")
         {
@@ -959,6 +967,10 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         {
             OnPermissionBinding(sessionId, params);
         }
+        else if (name != nullptr && *name == kMetadataBindingName)
+        {
+            OnMetadataBinding(id, params);
+        }
     }
     else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading")
     {
@@ -973,6 +985,10 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
                 {
                     CancelScreenshot();
                 }
+                // Its icons are looked for again; the one shown stays until a better one
+                // of the new page or a move to another origin.
+                tab->faviconRequests.clear();
+                tab->faviconRank = kNoFaviconRank;
                 PublishNavigationState(false);
             }
             else

@@ -5,6 +5,7 @@
 #include "browser-host/BrowserHostClient.h"
 #include "browser-host/BrowserHostPageCapture.h"
 #include "foundation/json/Json.h"
+#include "foundation/security/EncodingHelpers.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/browser/BrowserProcessBroker.h"
 #include "tests/foundation/support/H_TestServers.h"
@@ -60,6 +61,27 @@ std::wstring Wide(const std::string& text)
     return wide;
 }
 
+// A square PNG of one colour, `side` pixels each way.
+std::string SquarePng(std::uint32_t side, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = side;
+    image.height = side;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t i = 0; i < side * side; ++i)
+    {
+        pixels.insert(pixels.end(), {red, green, blue, 255});
+    }
+    png_alloc_size_t size = 0;
+    png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr);
+    std::string bytes(size, '\0');
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
 // Every page "/<name>" is a page titled <name>.
 CannedResponse ServePage(const RecordedRequest& request)
 {
@@ -113,6 +135,44 @@ CannedResponse ServePage(const RecordedRequest& request)
         response.body = "<!doctype html><title>" + name + ":asking</title><body><script>" + ask + ".then(r=>" +
                         state + ".then(p=>r+'-'+p)).then(r=>{document.title='" + name +
                         ":'+r;location.hash=r;});</script></body>";
+        return response;
+    }
+    if (name.starts_with("icon-"))
+    {
+        // "icon-<side>-<colour>", or a missing one.
+        const std::size_t dash = name.find('-', 5);
+        if (dash == std::string::npos)
+        {
+            response.status = 404;
+            response.body = "none";
+            return response;
+        }
+        const std::uint32_t side = static_cast<std::uint32_t>(std::stoul(name.substr(5, dash - 5)));
+        const std::string colour = name.substr(dash + 1);
+        response.headers = {{"Content-Type", "image/png"}};
+        response.body = colour == "red" ? SquarePng(side, 255, 0, 0) : SquarePng(side, 0, 0, 255);
+        if (colour == "slowblue")
+        {
+            response.pieceBytes = 16;
+            response.pauseMilliseconds = 100;
+        }
+        return response;
+    }
+    if (name == "icons-slow")
+    {
+        // The earlier-listed icon comes last.
+        response.body = "<!doctype html><html><head><title>icons-slow</title>"
+                        "<link rel=\"icon\" href=\"/icon-128-slowblue\"><link rel=\"icon\" href=\"/icon-16-red\">"
+                        "</head><body></body></html>";
+        return response;
+    }
+    if (name == "icons")
+    {
+        // Four icons listed, the first missing, the second too large.
+        response.body = "<!doctype html><html><head><title>" + name + "</title>"
+                        "<link rel=\"icon\" href=\"/icon-missing\"><link rel=\"shortcut icon\" href=\"/icon-129-blue\">"
+                        "<link rel=\"icon\" href=\"/icon-16-red\"><link rel=\"icon\" href=\"/icon-16-blue\"></head><body>";
+        response.body += "</body></html>";
         return response;
     }
     if (name == "tall")
@@ -1432,6 +1492,59 @@ TEST_F(DedicatedBrowser, APageSourceIsNeverGrantedTheCamera)
     ASSERT_TRUE(broker_.Start(request).Succeeded());
     EXPECT_TRUE(Eventually([&] { return Utf8(broker_.Snapshot().navigationUrl).ends_with("#NotAllowedError-denied"); }))
         << Utf8(broker_.Snapshot().navigationUrl);
+}
+
+// The favicon's picture: its size and the colour at its centre.
+std::string FaviconOf(const State& state, std::size_t tab)
+{
+    const std::string text = TextOf(&state.Tabs()[tab], "favicon");
+    std::vector<std::byte> bytes;
+    if (text.empty() || !Json::Base64UrlDecode(text, bytes))
+    {
+        return "none";
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0)
+    {
+        return "damaged";
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0)
+    {
+        return "damaged";
+    }
+    const std::uint8_t* centre = rgba.data() + ((image.height / 2) * image.width + image.width / 2) * 4;
+    return std::to_string(image.width) + "x" + std::to_string(image.height) +
+           (centre[0] == 255 && centre[2] == 0 ? " red" : centre[2] == 255 && centre[0] == 0 ? " blue" : " other");
+}
+
+TEST_F(DedicatedBrowserCommands, TheEarliestAcceptableIconOfThePageBecomesItsFavicon)
+{
+    Start(Page("icons"));
+    // The missing icon and the one of 129 pixels are dropped; the red one is the
+    // earliest left, drawn at 32 pixels.
+    State state = Await([](const State& s) { return !s.Tabs().empty() && FaviconOf(s, 0) != "none"; });
+    EXPECT_EQ(FaviconOf(state, 0), "32x32 red");
+    // On the next page the icon it lists first replaces the one that came sooner.
+    ASSERT_EQ(Command(5, 0, "{\"url\":\"" + Page("icons-slow") + "\"}"), "updated");
+    std::vector<std::string> seen;
+    Await(
+        [&](const State& s)
+        {
+            const std::string favicon = TitleOf(s, 0) == "icons-slow" ? FaviconOf(s, 0) : std::string();
+            if (!favicon.empty() && (seen.empty() || seen.back() != favicon))
+            {
+                seen.push_back(favicon);
+            }
+            return favicon == "32x32 blue";
+        });
+    EXPECT_EQ(seen.back(), "32x32 blue");
+    // Moving to another origin clears it.
+    ASSERT_EQ(Command(5, 0, "{\"url\":\"http://localhost:" + std::to_string(server_->Port()) + "/plain\"}"), "updated");
+    state = Await([](const State& s) { return TitleOf(s, 0) == "plain"; });
+    EXPECT_EQ(FaviconOf(state, 0), "none");
 }
 
 } // namespace
