@@ -1385,6 +1385,7 @@ void OrvexBrowserHostClient::RequestShutdownOnUiThread()
         return;
     }
     CancelScreenshot();
+    CancelRunningDownloads();
     if (Dedicated() && !tabs_.empty())
     {
         // The session ends with its last tab.
@@ -1515,6 +1516,36 @@ void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::st
                     engine_.Send("Target.closeTarget",
                                  ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(*popup); }), {}, {});
                     session->PopupBlocked();
+                }
+                return;
+            }
+            if (method == "Browser.downloadWillBegin")
+            {
+                // A download belongs to the session of the tab that started it; one of
+                // no tab's (a page source's, or a frame inside a page) is cancelled.
+                const std::string* frame = StringMember(copy.get(), "frameId");
+                auto session = frame != nullptr ? FindByTarget(*frame) : nullptr;
+                if (!session)
+                {
+                    if (const std::string* guid = StringMember(copy.get(), "guid"))
+                    {
+                        engine_.Send("Browser.cancelDownload",
+                                     ObjectJson([&](Json::JsonWriter& w) { w.Key("guid").String(*guid); }), {}, {});
+                    }
+                    return;
+                }
+                session->OnDownloadWillBegin(*copy);
+                return;
+            }
+            if (method == "Browser.downloadProgress")
+            {
+                const std::string* guid = StringMember(copy.get(), "guid");
+                for (const auto& session : sessions_)
+                {
+                    if (guid != nullptr && session->OwnsDownload(*guid))
+                    {
+                        session->OnDownloadProgress(*copy);
+                    }
                 }
                 return;
             }

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -143,6 +144,12 @@ public:
     void WorkspaceOnUiThread(std::uint64_t requestId, std::uint32_t code, std::int32_t tab, std::wstring text);
     void PublishWorkspace();
     void PublishCursor();
+    // The engine's download events (UI thread).
+    void OnDownloadWillBegin(const ::Orvex::Native::Core::Security::JsonValue& params);
+    void OnDownloadProgress(const ::Orvex::Native::Core::Security::JsonValue& params);
+    bool OwnsDownload(const std::string& guid) const;
+    // Ends every download not yet delivered (the session is ending).
+    void CancelRunningDownloads();
     // A screenshot of the tab (command 26); false when it is refused: no such tab, one
     // still pending, or a path without a root. The outcome is published in the state.
     bool StartScreenshot(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& payload);
@@ -311,6 +318,32 @@ private:
     void AbandonPermission(std::int32_t tabId);
     void DenyPendingNotifications();
     void ContinuePermission(const PermissionRequest& request, bool allow);
+    // Downloads: every download of the engine's default profile lands in the staging
+    // folder under the engine's own name and waits there for the runtime's destination.
+    struct Download
+    {
+        std::string guid;
+        std::wstring name;
+        std::int32_t percent = 0;
+        bool choose = false;
+        // The engine has finished the file in the staging folder.
+        bool staged = false;
+        // The file is at its destination.
+        bool transferComplete = false;
+        bool canceled = false;
+        std::filesystem::path destination;
+        std::int32_t imageFormat = -1;
+        bool imageFinished = false;
+        std::uint64_t importId = 0;
+    };
+    void EnableDownloads();
+    void DeliverWhenReady(std::uint32_t id);
+    void CancelDownload(Download& download);
+    // Commands 16 and 28; false when there is no such download (or, for 28, it is no
+    // finished image download).
+    bool DownloadDecision(const ::Orvex::Native::Core::Security::JsonValue& payload);
+    bool ImageDownloadResult(const ::Orvex::Native::Core::Security::JsonValue& payload);
+    std::string DownloadsJson() const;
     // Workspace commands that answer with a detail, and the plain ones.
     void AnswerDetail(std::uint64_t requestId, std::wstring_view message, std::wstring_view detail);
 
@@ -420,6 +453,8 @@ private:
     std::vector<SuggestionWorker> suggestionWorkers_;
     // The last screenshot (its id, outcome and progress, as published), the hook that
     // cancels a running one and the thread that writes its file.
+    std::map<std::uint32_t, Download> downloads_;
+    std::uint32_t nextDownloadId_ = 1;
     std::optional<PermissionRequest> permissionPending_;
     std::uint64_t permissionId_ = 0;
     std::uint32_t permissionFlags_ = 0;
@@ -465,6 +500,9 @@ public:
     OrvexBrowserHostApp(BrowserEngine& engine, BrowserHostUiLoop& loop) : engine_(engine), loop_(loop) {}
 
     BrowserEngine& Engine() noexcept { return engine_; }
+    // Where the engine saves downloads until the runtime names their destination.
+    void SetDownloadStaging(std::filesystem::path folder);
+    const std::filesystem::path& DownloadStaging() const noexcept { return downloadStaging_; }
     BrowserHostUiLoop& Loop() noexcept { return loop_; }
 
     // Starts a session on the UI thread for this connection.
@@ -489,6 +527,7 @@ private:
     // UI thread only.
     std::vector<std::shared_ptr<OrvexBrowserHostClient>> sessions_;
     std::uint64_t livePages_ = 0;
+    std::filesystem::path downloadStaging_;
 };
 
 } // namespace Orvex::BrowserHost

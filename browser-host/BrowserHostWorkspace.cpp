@@ -38,11 +38,6 @@ std::wstring WideOf(const std::string* utf8)
     return wide;
 }
 
-const char* Bool(bool value)
-{
-    return value ? "true" : "false";
-}
-
 // Members of a command's payload; a member of the wrong type reads as absent.
 bool BoolMember(const Json::JsonValue& payload, std::string_view name, bool fallback = false)
 {
@@ -250,6 +245,7 @@ bool OrvexBrowserHostClient::CreateWorkspace()
         return false;
     }
     defaultZoomPercent_ = ipc_->Config().defaultZoomPercent;
+    EnableDownloads();
     // The engine keeps no logins of its own here: saved logins belong to the runtime,
     // and the headless engine's password manager and autofill are not started.
     const std::wstring first = Address(ipc_->Config().url);
@@ -1357,7 +1353,8 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
             ",\"permissionId\":" + std::to_string(permissionId_) +
             ",\"permissionFlags\":" + std::to_string(permissionFlags_) + ",\"mediaPermission\":" +
             Bool(permissionPending_.has_value() && permissionPending_->media);
-    json += R"(,"downloads":[],"contextMenu":[],"contextId":0,"contextTab":0,"contextX":0,"contextY":0)";
+    json += ",\"downloads\":" + DownloadsJson();
+    json += R"(,"contextMenu":[],"contextId":0,"contextTab":0,"contextX":0,"contextY":0)";
     json += R"(,"contextLink":"","contextImage":"","contextSelection":"","contextImportText":"","contextPage":"")";
     json += R"(,"contextCaptureKey":"","contextVariants":[],"recentlyClosed":[)";
     for (std::size_t i = 0; i < recentlyClosed_.size(); ++i)
@@ -1767,14 +1764,20 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
         }
         break;
     }
+    case 16:
+        accepted = DownloadDecision(payload);
+        break;
+    case 28:
+        accepted = ImageDownloadResult(payload);
+        break;
     case 32:
-        // No content download is running: there is nothing to cancel.
+        // Imports start from the context menu, which offers none yet: nothing to cancel.
         break;
     case 26:
         accepted = StartScreenshot(targetId, payload);
         break;
     default:
-        // 16 and 28 (downloads) and 17 (menus) have nothing to act on yet; 19, 27
+        // 17 (menus) has nothing to act on yet; 19, 27
         // and codes above 34 are none.
         accepted = false;
         break;

@@ -6,6 +6,7 @@
 #include "browser-host/BrowserHostPageCapture.h"
 #include "foundation/json/Json.h"
 #include "foundation/security/EncodingHelpers.h"
+#include "foundation/text/Paths.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/browser/BrowserProcessBroker.h"
 #include "tests/foundation/support/H_TestServers.h"
@@ -135,6 +136,13 @@ CannedResponse ServePage(const RecordedRequest& request)
         response.body = "<!doctype html><title>" + name + ":asking</title><body><script>" + ask + ".then(r=>" +
                         state + ".then(p=>r+'-'+p)).then(r=>{document.title='" + name +
                         ":'+r;location.hash=r;});</script></body>";
+        return response;
+    }
+    if (name.starts_with("attachment-"))
+    {
+        response.headers = {{"Content-Type", "application/octet-stream"},
+                            {"Content-Disposition", "attachment; filename=\"" + name.substr(11) + ".txt\""}};
+        response.body = "contents of " + name.substr(11);
         return response;
     }
     if (name.starts_with("icon-"))
@@ -1545,6 +1553,74 @@ TEST_F(DedicatedBrowserCommands, TheEarliestAcceptableIconOfThePageBecomesItsFav
     ASSERT_EQ(Command(5, 0, "{\"url\":\"http://localhost:" + std::to_string(server_->Port()) + "/plain\"}"), "updated");
     state = Await([](const State& s) { return TitleOf(s, 0) == "plain"; });
     EXPECT_EQ(FaviconOf(state, 0), "none");
+}
+
+using DedicatedBrowserDownloads = DedicatedBrowser;
+
+const char* Bool(bool value)
+{
+    return value ? "true" : "false";
+}
+
+std::string DownloadOf(const State& state, std::size_t index)
+{
+    const auto* downloads = Json::JsonArrayValue(Json::JsonFind(&state.document, "downloads"));
+    if (downloads == nullptr || index >= downloads->size())
+    {
+        return "none";
+    }
+    const Json::JsonValue* d = &(*downloads)[index];
+    return std::to_string(IntegerOf(d, "id")) + " " + TextOf(d, "name") + " choose=" + Bool(BooleanOf(d, "choose")) +
+           " complete=" + Bool(BooleanOf(d, "complete")) + " transfer=" + Bool(BooleanOf(d, "transferComplete")) +
+           " canceled=" + Bool(BooleanOf(d, "canceled")) + " image=" + std::to_string(IntegerOf(d, "imageFormat")) +
+           " import=" + std::to_string(IntegerOf(d, "importId"));
+}
+
+std::string FileText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(DedicatedBrowserDownloads, ADownloadWaitsForItsDestinationAndIsMovedThere)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    Start(Page("plain"));
+    const auto download = [&](const std::string& name)
+    { ASSERT_EQ(Command(1, 0, "{\"url\":\"" + Page("attachment-" + name) + "\"}"), "updated"); };
+
+    download("notes");
+    State state = Await([](const State& s) { return DownloadOf(s, 0) != "none"; });
+    EXPECT_EQ(DownloadOf(state, 0), "1 notes.txt choose=true complete=false transfer=false canceled=false image=-1 import=0");
+    const std::filesystem::path destination = folder.Path() / "saved" / "notes.txt";
+    ASSERT_EQ(Command(16, 0, "{\"id\":1,\"path\":\"" + destination.string() + "\"}"), "updated");
+    state = Await([](const State& s) { return DownloadOf(s, 0).find("complete=true") != std::string::npos; });
+    EXPECT_EQ(DownloadOf(state, 0), "1 notes.txt choose=false complete=true transfer=true canceled=false image=-1 import=0");
+    EXPECT_EQ(FileText(destination), "contents of notes");
+    // Only the runtime's destination is ever used: nothing is left where the engine saved it.
+    const std::filesystem::path staging = Orvex::Native::Core::Paths::ResolveApplicationDataPath(
+        {L"Browser", L"Profiles", L"OBrowser", L"Downloads"});
+    EXPECT_TRUE(std::filesystem::is_empty(staging)) << staging;
+
+    // Refusals: no such download; an image result for a download that is no image.
+    EXPECT_EQ(Command(16, 0, R"({"id":9,"path":"/tmp/x"})"), "rejected");
+    EXPECT_EQ(Command(28, 0, R"({"id":1,"saved":true,"name":"x.png"})"), "rejected");
+
+    // A cancelled download, and one whose destination exists, deliver nothing.
+    download("dropped");
+    Await([](const State& s) { return DownloadOf(s, 1) != "none"; });
+    ASSERT_EQ(Command(16, 0, R"({"id":2,"cancel":true})"), "updated");
+    const std::filesystem::path existing = folder.Path() / "existing.txt";
+    std::ofstream(existing) << "keep";
+    download("clash");
+    Await([](const State& s) { return DownloadOf(s, 2) != "none"; });
+    ASSERT_EQ(Command(16, 0, "{\"id\":3,\"path\":\"" + existing.string() + "\"}"), "updated");
+    state = Await([](const State& s)
+                  { return DownloadOf(s, 1).find("canceled=true") != std::string::npos &&
+                           DownloadOf(s, 2).find("canceled=true") != std::string::npos; });
+    EXPECT_EQ(DownloadOf(state, 1), "2 dropped.txt choose=false complete=false transfer=false canceled=true image=-1 import=0");
+    EXPECT_EQ(DownloadOf(state, 2), "3 clash.txt choose=false complete=false transfer=false canceled=true image=-1 import=0");
+    EXPECT_EQ(FileText(existing), "keep");
 }
 
 } // namespace
