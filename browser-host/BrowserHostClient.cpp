@@ -1513,6 +1513,12 @@ void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::st
                 const std::string* popup = StringMember(info, "targetId");
                 if (auto session = opener != nullptr ? FindByTarget(*opener) : nullptr; session && popup != nullptr)
                 {
+                    // The dedicated browser opens a popup the user asked for as a tab.
+                    const std::string* url = StringMember(info, "url");
+                    if (session->AdoptPopup(*opener, *popup, url != nullptr ? *url : std::string()))
+                    {
+                        return;
+                    }
                     engine_.Send("Target.closeTarget",
                                  ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(*popup); }), {}, {});
                     session->PopupBlocked();

@@ -117,6 +117,9 @@ public:
     void OnEngineEvent(const std::string& method, const ::Orvex::Native::Core::Security::JsonValue& params);
     // A popup of the page was closed (an information status for the runtime).
     void PopupBlocked();
+    // The dedicated browser keeps a popup a tab opened on a user gesture, as a new
+    // current tab, while the strip has room; false when it is to be closed.
+    bool AdoptPopup(const std::string& openerTargetId, const std::string& popupTargetId, const std::string& popupUrl);
     // The page is gone (closed, crashed or detached): UI thread.
     void OnPageClosed();
 
@@ -205,6 +208,9 @@ public:
         std::int64_t worldContext = 0;
         std::uint64_t cursorGeneration = 0;
         std::set<std::string> documentRequests;
+        // Window opens of the page not yet matched with the engine's new page: the
+        // address each asked for and whether it came from a user gesture.
+        std::vector<std::pair<std::string, bool>> windowOpens;
     };
 
     struct TabGroup
@@ -234,7 +240,9 @@ private:
     // when the session could not start (it is then shutting down).
     bool StartChannel();
     // The dedicated browser's tab model.
-    bool CreateTab(const std::wstring& address, std::int32_t nextToTabId, bool deferLoad, bool background);
+    // `existingTarget`: a page the engine already opened (a popup), shown as it loads.
+    bool CreateTab(const std::wstring& address, std::int32_t nextToTabId, bool deferLoad, bool background,
+                   const std::string& existingTarget = {});
     void SelectTab(std::int32_t tabId);
     bool CloseTab(std::int32_t tabId);
     void MarkTabClosing(std::int32_t tabId);

@@ -258,7 +258,7 @@ bool OrvexBrowserHostClient::CreateWorkspace()
 }
 
 bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t nextToTabId, bool deferLoad,
-                                       bool background)
+                                       bool background, const std::string& existingTarget)
 {
     if (shuttingDown_ || tabs_.size() >= kMaxWorkspaceTabs)
     {
@@ -266,11 +266,14 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     }
     BrowserEngine& engine = app_.Engine();
     const auto target =
-        engine.Call("Target.createTarget",
-                    ObjectJson([&](Json::JsonWriter& w) { w.Key("url").String("about:blank").Key("newWindow").Boolean(true); }),
-                    {}, kEngineCallMilliseconds);
-    const std::string* targetId = target ? StringMember(&*target, "targetId") : nullptr;
-    if (targetId == nullptr)
+        existingTarget.empty()
+            ? engine.Call("Target.createTarget",
+                          ObjectJson([&](Json::JsonWriter& w)
+                                     { w.Key("url").String("about:blank").Key("newWindow").Boolean(true); }),
+                          {}, kEngineCallMilliseconds)
+            : std::optional<Json::JsonValue>();
+    const std::string* targetId = target ? StringMember(&*target, "targetId") : &existingTarget;
+    if (targetId == nullptr || targetId->empty())
     {
         return false;
     }
@@ -295,9 +298,9 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     tab.engineSession = *session;
     tab.windowId = IntegerMember(&*window, "windowId", 0);
     tab.captureKey = captureKey;
-    tab.currentUrl = L"about:blank";
+    tab.currentUrl = existingTarget.empty() ? std::wstring(L"about:blank") : address;
     tab.requestedZoomPercent = defaultZoomPercent_;
-    if (address != L"about:blank")
+    if (address != L"about:blank" && existingTarget.empty())
     {
         tab.pendingAddress = address;
     }
@@ -366,6 +369,44 @@ void OrvexBrowserHostClient::LoadAddress(Tab& tab, const std::wstring& address)
 {
     app_.Engine().Send("Page.navigate", ObjectJson([&](Json::JsonWriter& w) { w.Key("url").String(Utf8(address)); }),
                        tab.engineSession, {});
+}
+
+bool OrvexBrowserHostClient::AdoptPopup(const std::string& openerTargetId, const std::string& popupTargetId,
+                                        const std::string& popupUrl)
+{
+    const auto opener = std::find_if(tabs_.begin(), tabs_.end(),
+                                     [&](const auto& entry) { return entry.second.targetId == openerTargetId; });
+    if (!Dedicated() || shuttingDown_ || opener == tabs_.end())
+    {
+        return false;
+    }
+    // The page's window open is reported before the engine's new page: the one asking
+    // for the new page's address, else (the new page has no address yet) the newest.
+    // Opens the engine refused by itself leave no page; they are dropped with it.
+    auto& opens = opener->second.windowOpens;
+    auto open = std::find_if(opens.begin(), opens.end(), [&](const auto& entry) { return entry.first == popupUrl; });
+    const bool gesture = open != opens.end() ? open->second : !opens.empty() && opens.back().second;
+    if (open != opens.end())
+    {
+        opens.erase(open);
+    }
+    else
+    {
+        opens.clear();
+    }
+    if (!gesture || tabs_.size() + 1 > kMaxWorkspaceTabs)
+    {
+        return false;
+    }
+    const Json::JsonValue info = [&]
+    {
+        const auto found = app_.Engine().Call(
+            "Target.getTargetInfo", ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(popupTargetId); }), {},
+            kEngineCallMilliseconds);
+        return found ? *found : Json::JsonValue();
+    }();
+    const std::wstring url = WideOf(StringMember(Json::JsonFind(&info, "targetInfo"), "url"));
+    return CreateTab(url.empty() ? std::wstring(L"about:blank") : url, opener->first, false, false, popupTargetId);
 }
 
 void OrvexBrowserHostClient::SelectTab(std::int32_t tabId)
@@ -954,6 +995,16 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
             tab->committedAddress = CleanUrl(tab->currentUrl);
             RefreshHistory(id);
             PublishNavigationState(false);
+        }
+    }
+    else if (method == "Page.windowOpen")
+    {
+        const bool* gesture = Json::JsonBoolean(Json::JsonFind(&params, "userGesture"));
+        const std::string* url = StringMember(&params, "url");
+        tab->windowOpens.emplace_back(url != nullptr ? *url : std::string(), gesture != nullptr && *gesture);
+        if (tab->windowOpens.size() > 16)
+        {
+            tab->windowOpens.erase(tab->windowOpens.begin());
         }
     }
     else if (method == "Runtime.bindingCalled")

@@ -138,6 +138,15 @@ CannedResponse ServePage(const RecordedRequest& request)
                         ":'+r;location.hash=r;});</script></body>";
         return response;
     }
+    if (name == "opener")
+    {
+        // A link opening a window when clicked, and a window the page opens by itself.
+        response.body = "<!doctype html><title>opener</title><body style=\"margin:0\">"
+                        "<a href=\"/popped\" target=\"_blank\" style=\"position:absolute;left:0;top:0;width:300px;"
+                        "height:150px;display:block;background:#ccc\">open</a>"
+                        "<script>window.open('/unasked');</script></body>";
+        return response;
+    }
     if (name.starts_with("attachment-"))
     {
         response.headers = {{"Content-Type", "application/octet-stream"},
@@ -1621,6 +1630,24 @@ TEST_F(DedicatedBrowserDownloads, ADownloadWaitsForItsDestinationAndIsMovedThere
     EXPECT_EQ(DownloadOf(state, 1), "2 dropped.txt choose=false complete=false transfer=false canceled=true image=-1 import=0");
     EXPECT_EQ(DownloadOf(state, 2), "3 clash.txt choose=false complete=false transfer=false canceled=true image=-1 import=0");
     EXPECT_EQ(FileText(existing), "keep");
+}
+
+TEST_F(DedicatedBrowserTabs, APopupOpenedByTheUserBecomesTheCurrentTabAndOneWithoutAGestureIsClosed)
+{
+    Start(Page("opener"));
+    State state = Await([](const State& s) { return !s.Tabs().empty() && TitleOf(s, 0) == "opener"; });
+    ASSERT_EQ(state.Tabs().size(), 1u);
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 50, 50, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerUp, 50, 50, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    state = Await([](const State& s) { return s.Tabs().size() == 2 && TitleOf(s, 1) == "popped"; });
+    ASSERT_EQ(state.Tabs().size(), 2u) << state.text;
+    EXPECT_EQ(TextOf(&state.Tabs()[1], "url"), Page("popped"));
+    EXPECT_EQ(state.Active(), state.TabIds()[1]);
+    // The window the page opened by itself was never kept.
+    for (const auto& tab : state.Tabs())
+    {
+        EXPECT_NE(TextOf(&tab, "url"), Page("unasked"));
+    }
 }
 
 } // namespace
