@@ -8,12 +8,18 @@
 // the host's stitcher. Both write into a sink that only counts bytes. Counters:
 // `vs_decode_encode` (the stitcher's time over the peer's, measured first in the run),
 // `peak_memory_ratio` (the growth of the process's peak resident memory during one
-// stitch over the output's size) and `output_mib`.
+// stitch over the output's size) and `output_mib`. BM_PageCaptureCommandToSaved
+// captures the same page whole through a dedicated browser host started by the process
+// broker, from the screenshot command to its "saved" state.
 
 #include "browser-host/BrowserEngine.h"
 #include "browser-host/BrowserHostPngStitcher.h"
 #include "foundation/json/Json.h"
 #include "foundation/security/EncodingHelpers.h"
+#include "foundation/text/TextEncoding.h"
+#include "runtime/browser/BrowserProcessBroker.h"
+#include "runtime/browser/BrowserSourceSettings.h"
+#include "tests/foundation/support/H_TestServers.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +34,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -349,7 +356,144 @@ void BM_PngBandStitch(benchmark::State& state)
     }
 }
 
+// Takes every picture of the page and keeps none.
+class DiscardingSink final : public Orvex::Native::Runtime::Av::IRuntimeVideoSink
+{
+public:
+    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&,
+                                                const Orvex::Native::Core::MediaFrameOrigin*) override
+    {
+        return ORVEX_RUNTIME_QUEUE_ADMITTED;
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Orvex::Native::Core::MediaFrameOrigin*,
+                          std::shared_ptr<void>, std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        return ORVEX_RUNTIME_QUEUE_ADMITTED;
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Orvex::Native::Core::MediaFrameOrigin*,
+                                  const Orvex::Native::Runtime::Av::GpuFrameRegion&,
+                                  std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        return ORVEX_RUNTIME_QUEUE_ADMITTED;
+    }
+};
+
+std::string Utf8(const std::wstring& text)
+{
+    std::string utf8;
+    Orvex::Native::Core::Text::TryWideToUtf8(text, utf8);
+    return utf8;
+}
+
+std::wstring Wide(const std::string& text)
+{
+    std::wstring wide;
+    Orvex::Native::Core::Text::TryUtf8ToWide(text, wide);
+    return wide;
+}
+
+// The state's text member `name` ("" when absent).
+std::string StateText(const Orvex::Native::Browser::BrowserProcessBroker& broker, std::string_view name)
+{
+    Json::JsonValue state;
+    std::wstring error;
+    if (!Json::ParseJson(Utf8(broker.Snapshot().workspaceJson), state, error, Json::kDefaultJsonMaxBytes))
+    {
+        return {};
+    }
+    const std::string* text = Json::JsonString(Json::JsonFind(&state, name));
+    return text != nullptr ? *text : std::string();
+}
+
+template <typename Condition> bool Within(std::chrono::milliseconds limit, Condition condition)
+{
+    const auto deadline = Clock::now() + limit;
+    while (!condition())
+    {
+        if (Clock::now() > deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void BM_PageCaptureCommandToSaved(benchmark::State& state)
+{
+    namespace Browser = Orvex::Native::Browser;
+    Orvex::Tests::TemporaryFolder folder;
+    const fs::path data = folder.Path() / "data";
+    fs::create_directories(data);
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    // The dedicated browser opens web addresses: the page comes from a loopback server.
+    const std::string html = PageHtml();
+    Orvex::Tests::Network::TestHttpServer server(
+        [&html](const Orvex::Tests::Network::RecordedRequest&)
+        {
+            Orvex::Tests::Network::CannedResponse response;
+            response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+            response.body = html;
+            return response;
+        });
+
+    Browser::BrowserSourceSettings settings;
+    settings.url = Wide("http://127.0.0.1:" + std::to_string(server.Port()) + "/page.html");
+    settings.width = kWidth;
+    settings.height = 1080;
+    DiscardingSink sink;
+    Browser::BrowserProcessStartRequest request;
+    request.launchPlan = Browser::BuildBrowserHostLaunchPlan(ORVEX_BENCH_BROWSER_PACKAGE, settings, L"capture");
+    request.launchPlan.arguments.push_back(L"--orvex-dedicated-browser");
+    request.sourceId = L"capture";
+    request.videoSink = &sink;
+    request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+    Browser::BrowserProcessBroker broker;
+    const Browser::BrowserResult started = broker.Start(std::move(request));
+    if (!started.Succeeded())
+    {
+        state.SkipWithError(("the dedicated browser did not start: " + Utf8(started.message)).c_str());
+        return;
+    }
+    if (
+        !Within(std::chrono::milliseconds(kGenerousMilliseconds),
+                [&]
+                {
+                    const std::string json = Utf8(broker.Snapshot().workspaceJson);
+                    return json.find("page.html") != std::string::npos &&
+                           json.find("\"loading\":false") != std::string::npos;
+                }))
+    {
+        state.SkipWithError(("the page did not load: " + Utf8(broker.Snapshot().workspaceJson).substr(0, 400)).c_str());
+        broker.Stop(kGenerousMilliseconds);
+        return;
+    }
+    // The page's script has drawn its canvases once the document is complete.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    int shot = 0;
+    for (auto _ : state)
+    {
+        const fs::path path = folder.Path() / ("shot-" + std::to_string(shot++) + ".png");
+        const auto start = Clock::now();
+        const std::string payload = "{\"path\":\"" + path.string() + "\",\"mode\":\"full\"}";
+        if (!broker.Workspace(26, 0, Wide(payload)).Succeeded() ||
+            !Within(std::chrono::milliseconds(kGenerousMilliseconds),
+                    [&] { return StateText(broker, "screenshotState") != "pending"; }) ||
+            StateText(broker, "screenshotState") != "saved")
+        {
+            state.SkipWithError(("the capture ended " + StateText(broker, "screenshotState")).c_str());
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.counters["file_mib"] = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
+    }
+    broker.Stop(kGenerousMilliseconds);
+}
+
 } // namespace
 
+BENCHMARK(BM_PageCaptureCommandToSaved)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_PngBandStitchPeerDecodeEncode)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_PngBandStitch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
