@@ -202,6 +202,10 @@ public:
         bool muted = false;
         // The engine's visible security state of the page ("secure", "insecure", ...).
         std::string securityState;
+        // The certificate of the page the engine shows, when it has one.
+        bool hasCertificate = false;
+        std::wstring certificateIssuer;
+        std::wstring certificateSubject;
         std::int64_t blankEntryId = -1;
         // The host's own world in the current document (0 until made), and the newest
         // cursor question.

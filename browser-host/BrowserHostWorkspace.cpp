@@ -1062,6 +1062,13 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         const Json::JsonValue* state = Json::JsonFind(&params, "visibleSecurityState");
         const std::string* level = StringMember(state, "securityState");
         tab->securityState = level != nullptr ? *level : std::string();
+        // The certificate of the page as shown, when it has one.
+        const Json::JsonValue* certificate = Json::JsonFind(state, "certificateSecurityState");
+        const std::string* issuer = StringMember(certificate, "issuer");
+        const std::string* subject = StringMember(certificate, "subjectName");
+        tab->hasCertificate = issuer != nullptr && subject != nullptr;
+        tab->certificateIssuer = WideOf(issuer);
+        tab->certificateSubject = WideOf(subject);
         PublishWorkspace();
     }
     else if (method == "Network.requestWillBeSent")
@@ -1384,6 +1391,11 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
         json += ",\"visit\":" + std::to_string(tab.visit);
         json += ",\"zoom\":" + std::to_string(tab.zoomPercent);
         json += ",\"error\":" + OBrowser::Quote(tab.errorKind);
+        if (tab.hasCertificate && tab.pendingAddress.empty())
+        {
+            json += ",\"issuer\":" + OBrowser::Quote(tab.certificateIssuer) +
+                    ",\"subject\":" + OBrowser::Quote(tab.certificateSubject);
+        }
         // No login form is looked for yet: the login members are empty, and a password
         // has no member at all.
         json += R"(,"loginBridge":"","formToken":0,"formOrigin":"","loginPrompt":0,"loginOrigin":"",)"

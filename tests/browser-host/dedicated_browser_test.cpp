@@ -9,6 +9,7 @@
 #include "foundation/text/Paths.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/browser/BrowserProcessBroker.h"
+#include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -1648,6 +1649,24 @@ TEST_F(DedicatedBrowserTabs, APopupOpenedByTheUserBecomesTheCurrentTabAndOneWith
     {
         EXPECT_NE(TextOf(&tab, "url"), Page("unasked"));
     }
+}
+
+TEST_F(DedicatedBrowserCommands, APageWithACertificateTheEngineRefusesIsInsecureAndNamesTheCertificate)
+{
+    const Orvex::Tests::Network::TestPki pki = Orvex::Tests::Network::MakeTestPki();
+    const Orvex::Tests::Network::TlsIdentity identity{pki.serverCertificatePem, pki.serverKeyPem};
+    TestHttpServer secure(ServePage, &identity);
+    Start("https://127.0.0.1:" + std::to_string(secure.Port()) + "/refused");
+    const State state = Await([](const State& s)
+                              { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "error") == "certificate"; });
+    ASSERT_FALSE(state.Tabs().empty());
+    const Json::JsonValue* tab = &state.Tabs()[0];
+    EXPECT_EQ(TextOf(tab, "error"), "certificate") << state.text;
+    EXPECT_EQ(TextOf(tab, "security"), "insecure");
+    EXPECT_FALSE(BooleanOf(tab, "secure"));
+    const State named = Await([](const State& s) { return Json::JsonFind(&s.Tabs()[0], "issuer") != nullptr; });
+    EXPECT_EQ(TextOf(&named.Tabs()[0], "issuer"), "Orvex Test Authority") << named.text;
+    EXPECT_EQ(TextOf(&named.Tabs()[0], "subject"), "Orvex Test Server");
 }
 
 } // namespace
