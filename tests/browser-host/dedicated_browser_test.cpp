@@ -1481,6 +1481,15 @@ TEST_F(DedicatedBrowserCommands, PermissionRequestsAreAskedOneAtATimeAndAnswered
     ASSERT_EQ(Command(15, 0, R"({"permissionId":2,"allow":true})"), "updated");
     state = Await([&](const State& s) { return TextOf(&s.Tabs()[0], "url") != mic; });
     EXPECT_TRUE(TextOf(&state.Tabs()[0], "url").ends_with("-granted")) << state.text;
+
+    // Closing the tab that asked gives its request up.
+    ASSERT_EQ(Command(1, 0, "{\"url\":\"" + mic + "\"}"), "updated");
+    state = Await([](const State& s) { return IntegerOf(&s.document, "permissionId") == 3; });
+    ASSERT_TRUE(BooleanOf(&state.document, "mediaPermission")) << state.text;
+    ASSERT_EQ(Command(2, static_cast<std::int32_t>(state.TabIds().back()), "{}"), "updated");
+    state = Read();
+    EXPECT_FALSE(BooleanOf(&state.document, "mediaPermission"));
+    EXPECT_EQ(TextOf(&state.document, "permissionOrigin"), "");
 }
 
 TEST_F(DedicatedBrowserCommands, NotificationPromptsAreDeniedSilentlyWhileAutoDenyIsOn)
