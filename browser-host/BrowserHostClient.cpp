@@ -199,6 +199,10 @@ OrvexBrowserHostClient::OrvexBrowserHostClient(OrvexBrowserHostApp& app,
 OrvexBrowserHostClient::~OrvexBrowserHostClient()
 {
     StopSuggestionWorkers();
+    if (screenshotWriter_.joinable())
+    {
+        screenshotWriter_.join();
+    }
     {
         std::lock_guard lock(frameMutex_);
         senderStopping_ = true;
@@ -368,6 +372,7 @@ bool OrvexBrowserHostClient::CreatePage()
                         }),
                     engineSession_, kEngineCallMilliseconds);
     }
+    InstallPermissionScript(engineSession_);
     AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
 
     if (!StartChannel())
@@ -489,7 +494,15 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
     }
     else if (method == "Runtime.bindingCalled")
     {
-        OnAudioBinding(params);
+        const std::string* name = StringMember(&params, "name");
+        if (name != nullptr && *name == kPermissionBindingName)
+        {
+            OnPermissionBinding(engineSession_, params);
+        }
+        else
+        {
+            OnAudioBinding(params);
+        }
     }
     else if (method == "Network.requestWillBeSent")
     {
@@ -1282,6 +1295,7 @@ void OrvexBrowserHostClient::Resize(std::uint64_t sequence, std::int32_t width, 
     const auto h = static_cast<std::uint32_t>(height);
     if (w != ipc_->Config().width || h != ipc_->Config().height)
     {
+        CancelScreenshot();
         ipc_->SetViewport(w, h);
         wantedWidth_ = w;
         wantedHeight_ = h;
@@ -1370,6 +1384,8 @@ void OrvexBrowserHostClient::RequestShutdownOnUiThread()
     {
         return;
     }
+    CancelScreenshot();
+    CancelRunningDownloads();
     if (Dedicated() && !tabs_.empty())
     {
         // The session ends with its last tab.
@@ -1497,9 +1513,45 @@ void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::st
                 const std::string* popup = StringMember(info, "targetId");
                 if (auto session = opener != nullptr ? FindByTarget(*opener) : nullptr; session && popup != nullptr)
                 {
+                    // The dedicated browser opens a popup the user asked for as a tab.
+                    const std::string* url = StringMember(info, "url");
+                    if (session->AdoptPopup(*opener, *popup, url != nullptr ? *url : std::string()))
+                    {
+                        return;
+                    }
                     engine_.Send("Target.closeTarget",
                                  ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(*popup); }), {}, {});
                     session->PopupBlocked();
+                }
+                return;
+            }
+            if (method == "Browser.downloadWillBegin")
+            {
+                // A download belongs to the session of the tab that started it; one of
+                // no tab's (a page source's, or a frame inside a page) is cancelled.
+                const std::string* frame = StringMember(copy.get(), "frameId");
+                auto session = frame != nullptr ? FindByTarget(*frame) : nullptr;
+                if (!session)
+                {
+                    if (const std::string* guid = StringMember(copy.get(), "guid"))
+                    {
+                        engine_.Send("Browser.cancelDownload",
+                                     ObjectJson([&](Json::JsonWriter& w) { w.Key("guid").String(*guid); }), {}, {});
+                    }
+                    return;
+                }
+                session->OnDownloadWillBegin(*copy);
+                return;
+            }
+            if (method == "Browser.downloadProgress")
+            {
+                const std::string* guid = StringMember(copy.get(), "guid");
+                for (const auto& session : sessions_)
+                {
+                    if (guid != nullptr && session->OwnsDownload(*guid))
+                    {
+                        session->OnDownloadProgress(*copy);
+                    }
                 }
                 return;
             }

@@ -7,10 +7,13 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -77,6 +80,14 @@ inline constexpr std::size_t kMaxSuggestionBodyBytes = 65536;
 inline constexpr std::chrono::milliseconds kSuggestionDebounce{250};
 inline constexpr std::chrono::milliseconds kSuggestionLimit{3000};
 inline constexpr std::size_t kMaxGroupIdCharacters = 128;
+// The binding the permission script of every page reports its requests through.
+inline constexpr const char* kPermissionBindingName = "__orvexPermission";
+// Page icons: the binding of the observer script, and the bounds of what is fetched.
+inline constexpr const char* kMetadataBindingName = "__orvexMetadata";
+inline constexpr std::size_t kMaxIconAddressCharacters = 65536;
+inline constexpr std::size_t kMaxFaviconRequests = 12;
+inline constexpr std::size_t kMaxFaviconBytes = 32768;
+inline constexpr std::int32_t kNoFaviconRank = 12;
 // A tab group colour name (exact, case-sensitive).
 bool ValidGroupColor(std::wstring_view color) noexcept;
 
@@ -106,6 +117,9 @@ public:
     void OnEngineEvent(const std::string& method, const ::Orvex::Native::Core::Security::JsonValue& params);
     // A popup of the page was closed (an information status for the runtime).
     void PopupBlocked();
+    // The dedicated browser keeps a popup a tab opened on a user gesture, as a new
+    // current tab, while the strip has room; false when it is to be closed.
+    bool AdoptPopup(const std::string& openerTargetId, const std::string& popupTargetId, const std::string& popupUrl);
     // The page is gone (closed, crashed or detached): UI thread.
     void OnPageClosed();
 
@@ -133,6 +147,19 @@ public:
     void WorkspaceOnUiThread(std::uint64_t requestId, std::uint32_t code, std::int32_t tab, std::wstring text);
     void PublishWorkspace();
     void PublishCursor();
+    // The engine's download events (UI thread).
+    void OnDownloadWillBegin(const ::Orvex::Native::Core::Security::JsonValue& params);
+    void OnDownloadProgress(const ::Orvex::Native::Core::Security::JsonValue& params);
+    bool OwnsDownload(const std::string& guid) const;
+    // Ends every download not yet delivered (the session is ending).
+    void CancelRunningDownloads();
+    // A screenshot of the tab (command 26); false when it is refused: no such tab, one
+    // still pending, or a path without a root. The outcome is published in the state.
+    bool StartScreenshot(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& payload);
+    // Ends the running screenshot as failed unless it is being written.
+    void CancelScreenshot();
+    // Draws a tab's icon from its data address into its favicon (UI thread).
+    void DrawFavicon(std::int32_t tabId, const std::wstring& page, const std::string& source, std::int32_t rank);
 
     // One tab of the dedicated browser: one engine page in a window of its own.
     struct Tab
@@ -145,6 +172,10 @@ public:
         std::wstring cursorState = L"{\"shape\":\"arrow\"}";
         std::wstring title;
         std::wstring favicon;
+        // The rank of the favicon (the order its page listed it; kNoFaviconRank for
+        // none) and the icon addresses asked for since the page began loading.
+        std::int32_t faviconRank = kNoFaviconRank;
+        std::vector<std::wstring> faviconRequests;
         // Empty, "load" or "certificate".
         std::wstring errorKind;
         // Asked for and not yet committed; what a deferred tab loads when activated.
@@ -171,12 +202,19 @@ public:
         bool muted = false;
         // The engine's visible security state of the page ("secure", "insecure", ...).
         std::string securityState;
+        // The certificate of the page the engine shows, when it has one.
+        bool hasCertificate = false;
+        std::wstring certificateIssuer;
+        std::wstring certificateSubject;
         std::int64_t blankEntryId = -1;
         // The host's own world in the current document (0 until made), and the newest
         // cursor question.
         std::int64_t worldContext = 0;
         std::uint64_t cursorGeneration = 0;
         std::set<std::string> documentRequests;
+        // Window opens of the page not yet matched with the engine's new page: the
+        // address each asked for and whether it came from a user gesture.
+        std::vector<std::pair<std::string, bool>> windowOpens;
     };
 
     struct TabGroup
@@ -187,6 +225,8 @@ public:
     };
 
 private:
+    friend class PageCapture;
+
     struct PendingFrame
     {
         std::string pngBase64;
@@ -204,7 +244,9 @@ private:
     // when the session could not start (it is then shutting down).
     bool StartChannel();
     // The dedicated browser's tab model.
-    bool CreateTab(const std::wstring& address, std::int32_t nextToTabId, bool deferLoad, bool background);
+    // `existingTarget`: a page the engine already opened (a popup), shown as it loads.
+    bool CreateTab(const std::wstring& address, std::int32_t nextToTabId, bool deferLoad, bool background,
+                   const std::string& existingTarget = {});
     void SelectTab(std::int32_t tabId);
     bool CloseTab(std::int32_t tabId);
     void MarkTabClosing(std::int32_t tabId);
@@ -259,6 +301,61 @@ private:
     void ExpireSearchSuggestions(std::uint64_t generation);
     void CancelSuggestionFetch();
     void StopSuggestionWorkers();
+    // Permission requests: every page's main world reports them through a binding.
+    struct PermissionRequest
+    {
+        std::string engineSession;
+        std::int64_t executionContext = 0;
+        std::int64_t pageRequest = 0;
+        std::int32_t tabId = 0;
+        std::uint32_t flags = 0;
+        bool media = false;
+        // The engine's permission names to set for the origin.
+        std::vector<std::string> names;
+        std::wstring origin;
+    };
+    void InstallPermissionScript(const std::string& engineSession);
+    // Page icons: the observer script's reports, the requests they start and the best
+    // icon of the page.
+    void InstallMetadataObserver(const std::string& engineSession);
+    void OnMetadataBinding(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& params);
+    void DiscoverPageMetadata(std::int32_t tabId, const std::wstring& pageAddress,
+                              const std::vector<std::wstring>& iconAddresses);
+    void LoadFavicon(std::int32_t tabId, const std::wstring& page, const std::wstring& icon, std::int32_t rank);
+    void SetFavicon(std::int32_t tabId, const std::wstring& page, const std::wstring& pngBase64, std::int32_t rank);
+    void OnPermissionBinding(const std::string& engineSession, const ::Orvex::Native::Core::Security::JsonValue& params);
+    // The runtime's answer (command 15): only for the pending request's id.
+    void AnswerPermission(std::uint64_t permissionId, bool allow);
+    // Denies the pending request of this tab (0: whichever is pending).
+    void AbandonPermission(std::int32_t tabId);
+    void DenyPendingNotifications();
+    void ContinuePermission(const PermissionRequest& request, bool allow);
+    // Downloads: every download of the engine's default profile lands in the staging
+    // folder under the engine's own name and waits there for the runtime's destination.
+    struct Download
+    {
+        std::string guid;
+        std::wstring name;
+        std::int32_t percent = 0;
+        bool choose = false;
+        // The engine has finished the file in the staging folder.
+        bool staged = false;
+        // The file is at its destination.
+        bool transferComplete = false;
+        bool canceled = false;
+        std::filesystem::path destination;
+        std::int32_t imageFormat = -1;
+        bool imageFinished = false;
+        std::uint64_t importId = 0;
+    };
+    void EnableDownloads();
+    void DeliverWhenReady(std::uint32_t id);
+    void CancelDownload(Download& download);
+    // Commands 16 and 28; false when there is no such download (or, for 28, it is no
+    // finished image download).
+    bool DownloadDecision(const ::Orvex::Native::Core::Security::JsonValue& payload);
+    bool ImageDownloadResult(const ::Orvex::Native::Core::Security::JsonValue& payload);
+    std::string DownloadsJson() const;
     // Workspace commands that answer with a detail, and the plain ones.
     void AnswerDetail(std::uint64_t requestId, std::wstring_view message, std::wstring_view detail);
 
@@ -366,6 +463,21 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
     std::vector<SuggestionWorker> suggestionWorkers_;
+    // The last screenshot (its id, outcome and progress, as published), the hook that
+    // cancels a running one and the thread that writes its file.
+    std::map<std::uint32_t, Download> downloads_;
+    std::uint32_t nextDownloadId_ = 1;
+    std::optional<PermissionRequest> permissionPending_;
+    std::uint64_t permissionId_ = 0;
+    std::uint32_t permissionFlags_ = 0;
+    std::wstring permissionOrigin_;
+    std::uint64_t screenshotId_ = 0;
+    std::int32_t screenshotTabId_ = 0;
+    std::uint32_t screenshotFailureCode_ = 0;
+    std::uint32_t screenshotProgress_ = 0;
+    std::string screenshotState_;
+    std::function<void()> screenshotCancel_;
+    std::thread screenshotWriter_;
 
     // The frame path: the newest picture waits for the decoder thread (an older one it
     // replaces is dropped); the decoded one waits for the sender thread, which sends one
@@ -400,6 +512,9 @@ public:
     OrvexBrowserHostApp(BrowserEngine& engine, BrowserHostUiLoop& loop) : engine_(engine), loop_(loop) {}
 
     BrowserEngine& Engine() noexcept { return engine_; }
+    // Where the engine saves downloads until the runtime names their destination.
+    void SetDownloadStaging(std::filesystem::path folder);
+    const std::filesystem::path& DownloadStaging() const noexcept { return downloadStaging_; }
     BrowserHostUiLoop& Loop() noexcept { return loop_; }
 
     // Starts a session on the UI thread for this connection.
@@ -424,6 +539,7 @@ private:
     // UI thread only.
     std::vector<std::shared_ptr<OrvexBrowserHostClient>> sessions_;
     std::uint64_t livePages_ = 0;
+    std::filesystem::path downloadStaging_;
 };
 
 } // namespace Orvex::BrowserHost

@@ -23,6 +23,12 @@ inline std::string Utf8(std::wstring_view text)
     return utf8;
 }
 
+// A JSON Boolean's text.
+inline const char* Bool(bool value)
+{
+    return value ? "true" : "false";
+}
+
 inline std::string ObjectJson(const std::function<void(Json::JsonWriter&)>& members)
 {
     std::string text;

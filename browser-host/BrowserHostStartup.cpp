@@ -107,6 +107,7 @@ int RunBrowserHostRuntime(std::span<const std::wstring> arguments)
     BrowserHostUiLoop loop;
     BrowserEngine engine;
     OrvexBrowserHostApp app(engine, loop);
+    app.SetDownloadStaging(profile / "Downloads");
     BrowserEngineStartRequest engineStart;
     engineStart.executable = ::Orvex::Native::Browser::Platform::CurrentBrowserHostRuntimePaths().browserSubprocessPath;
     engineStart.profileFolder = profile;

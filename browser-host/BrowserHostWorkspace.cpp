@@ -38,11 +38,6 @@ std::wstring WideOf(const std::string* utf8)
     return wide;
 }
 
-const char* Bool(bool value)
-{
-    return value ? "true" : "false";
-}
-
 // Members of a command's payload; a member of the wrong type reads as absent.
 bool BoolMember(const Json::JsonValue& payload, std::string_view name, bool fallback = false)
 {
@@ -250,6 +245,7 @@ bool OrvexBrowserHostClient::CreateWorkspace()
         return false;
     }
     defaultZoomPercent_ = ipc_->Config().defaultZoomPercent;
+    EnableDownloads();
     // The engine keeps no logins of its own here: saved logins belong to the runtime,
     // and the headless engine's password manager and autofill are not started.
     const std::wstring first = Address(ipc_->Config().url);
@@ -262,7 +258,7 @@ bool OrvexBrowserHostClient::CreateWorkspace()
 }
 
 bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t nextToTabId, bool deferLoad,
-                                       bool background)
+                                       bool background, const std::string& existingTarget)
 {
     if (shuttingDown_ || tabs_.size() >= kMaxWorkspaceTabs)
     {
@@ -270,11 +266,14 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     }
     BrowserEngine& engine = app_.Engine();
     const auto target =
-        engine.Call("Target.createTarget",
-                    ObjectJson([&](Json::JsonWriter& w) { w.Key("url").String("about:blank").Key("newWindow").Boolean(true); }),
-                    {}, kEngineCallMilliseconds);
-    const std::string* targetId = target ? StringMember(&*target, "targetId") : nullptr;
-    if (targetId == nullptr)
+        existingTarget.empty()
+            ? engine.Call("Target.createTarget",
+                          ObjectJson([&](Json::JsonWriter& w)
+                                     { w.Key("url").String("about:blank").Key("newWindow").Boolean(true); }),
+                          {}, kEngineCallMilliseconds)
+            : std::optional<Json::JsonValue>();
+    const std::string* targetId = target ? StringMember(&*target, "targetId") : &existingTarget;
+    if (targetId == nullptr || targetId->empty())
     {
         return false;
     }
@@ -299,9 +298,9 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     tab.engineSession = *session;
     tab.windowId = IntegerMember(&*window, "windowId", 0);
     tab.captureKey = captureKey;
-    tab.currentUrl = L"about:blank";
+    tab.currentUrl = existingTarget.empty() ? std::wstring(L"about:blank") : address;
     tab.requestedZoomPercent = defaultZoomPercent_;
-    if (address != L"about:blank")
+    if (address != L"about:blank" && existingTarget.empty())
     {
         tab.pendingAddress = address;
     }
@@ -324,6 +323,8 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     engine.Call("Inspector.enable", {}, engineSession, kEngineCallMilliseconds);
     engine.Call("Network.enable", {}, engineSession, kEngineCallMilliseconds);
     engine.Call("Security.enable", {}, engineSession, kEngineCallMilliseconds);
+    InstallPermissionScript(engineSession);
+    InstallMetadataObserver(engineSession);
     // The page was made blank to be set up before its first address: that blank entry
     // is no step back.
     if (const auto history = engine.Call("Page.getNavigationHistory", {}, engineSession, kEngineCallMilliseconds))
@@ -368,6 +369,44 @@ void OrvexBrowserHostClient::LoadAddress(Tab& tab, const std::wstring& address)
 {
     app_.Engine().Send("Page.navigate", ObjectJson([&](Json::JsonWriter& w) { w.Key("url").String(Utf8(address)); }),
                        tab.engineSession, {});
+}
+
+bool OrvexBrowserHostClient::AdoptPopup(const std::string& openerTargetId, const std::string& popupTargetId,
+                                        const std::string& popupUrl)
+{
+    const auto opener = std::find_if(tabs_.begin(), tabs_.end(),
+                                     [&](const auto& entry) { return entry.second.targetId == openerTargetId; });
+    if (!Dedicated() || shuttingDown_ || opener == tabs_.end())
+    {
+        return false;
+    }
+    // The page's window open is reported before the engine's new page: the one asking
+    // for the new page's address, else (the new page has no address yet) the newest.
+    // Opens the engine refused by itself leave no page; they are dropped with it.
+    auto& opens = opener->second.windowOpens;
+    auto open = std::find_if(opens.begin(), opens.end(), [&](const auto& entry) { return entry.first == popupUrl; });
+    const bool gesture = open != opens.end() ? open->second : !opens.empty() && opens.back().second;
+    if (open != opens.end())
+    {
+        opens.erase(open);
+    }
+    else
+    {
+        opens.clear();
+    }
+    if (!gesture || tabs_.size() + 1 > kMaxWorkspaceTabs)
+    {
+        return false;
+    }
+    const Json::JsonValue info = [&]
+    {
+        const auto found = app_.Engine().Call(
+            "Target.getTargetInfo", ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(popupTargetId); }), {},
+            kEngineCallMilliseconds);
+        return found ? *found : Json::JsonValue();
+    }();
+    const std::wstring url = WideOf(StringMember(Json::JsonFind(&info, "targetInfo"), "url"));
+    return CreateTab(url.empty() ? std::wstring(L"about:blank") : url, opener->first, false, false, popupTargetId);
 }
 
 void OrvexBrowserHostClient::SelectTab(std::int32_t tabId)
@@ -437,6 +476,11 @@ bool OrvexBrowserHostClient::CloseTab(std::int32_t tabId)
     {
         return false;
     }
+    if (screenshotTabId_ == tabId)
+    {
+        CancelScreenshot();
+    }
+    AbandonPermission(tabId);
     const std::wstring remembered = !tab->pendingAddress.empty() ? tab->pendingAddress : CleanUrl(tab->currentUrl);
     if (!remembered.empty() && remembered != L"about:blank")
     {
@@ -460,6 +504,8 @@ bool OrvexBrowserHostClient::CloseTab(std::int32_t tabId)
         tab->deferLoad = false;
         tab->title.clear();
         tab->favicon.clear();
+        tab->faviconPageAddress.clear();
+        tab->faviconRank = kNoFaviconRank;
         tab->errorKind.clear();
         UpdateCaptureVisibility();
         LoadAddress(*tab, L"about:blank");
@@ -506,6 +552,11 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
         return tabs_.empty();
     }
     const std::int32_t id = it->first;
+    if (screenshotTabId_ == id)
+    {
+        CancelScreenshot();
+    }
+    AbandonPermission(id);
     tabs_.erase(it);
     std::erase(tabOrder_, id);
     closingTabs_.erase(id);
@@ -767,6 +818,7 @@ void OrvexBrowserHostClient::WheelPageZoom(std::int32_t tabId, std::int32_t delt
     {
         return;
     }
+    CancelScreenshot();
     std::int32_t percent = tab->requestedZoomPercent;
     for (std::int64_t i = 0; i < std::min<std::int64_t>(steps < 0 ? -steps : steps, kMaxWheelZoomLevels); ++i)
     {
@@ -912,6 +964,11 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         }
         tab->currentUrl = WideOf(StringMember(frame, "url"));
         tab->committedAddress = CleanUrl(tab->currentUrl);
+        if (OBrowser::WebOrigin(tab->committedAddress) != OBrowser::WebOrigin(tab->faviconPageAddress))
+        {
+            tab->favicon.clear();
+            tab->faviconPageAddress.clear();
+        }
         // The blank page a tab starts from is no commit of the address it waits for.
         if (tab->currentUrl != L"about:blank" || tab->pendingAddress == L"about:blank")
         {
@@ -940,6 +997,28 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
             PublishNavigationState(false);
         }
     }
+    else if (method == "Page.windowOpen")
+    {
+        const bool* gesture = Json::JsonBoolean(Json::JsonFind(&params, "userGesture"));
+        const std::string* url = StringMember(&params, "url");
+        tab->windowOpens.emplace_back(url != nullptr ? *url : std::string(), gesture != nullptr && *gesture);
+        if (tab->windowOpens.size() > 16)
+        {
+            tab->windowOpens.erase(tab->windowOpens.begin());
+        }
+    }
+    else if (method == "Runtime.bindingCalled")
+    {
+        const std::string* name = StringMember(&params, "name");
+        if (name != nullptr && *name == kPermissionBindingName)
+        {
+            OnPermissionBinding(sessionId, params);
+        }
+        else if (name != nullptr && *name == kMetadataBindingName)
+        {
+            OnMetadataBinding(id, params);
+        }
+    }
     else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading")
     {
         const std::string* frame = StringMember(&params, "frameId");
@@ -948,6 +1027,15 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
             tab->loading = method == "Page.frameStartedLoading";
             if (tab->loading)
             {
+                // A new document would be pictured half old, half new.
+                if (screenshotTabId_ == id)
+                {
+                    CancelScreenshot();
+                }
+                // Its icons are looked for again; the one shown stays until a better one
+                // of the new page or a move to another origin.
+                tab->faviconRequests.clear();
+                tab->faviconRank = kNoFaviconRank;
                 PublishNavigationState(false);
             }
             else
@@ -974,6 +1062,13 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         const Json::JsonValue* state = Json::JsonFind(&params, "visibleSecurityState");
         const std::string* level = StringMember(state, "securityState");
         tab->securityState = level != nullptr ? *level : std::string();
+        // The certificate of the page as shown, when it has one.
+        const Json::JsonValue* certificate = Json::JsonFind(state, "certificateSecurityState");
+        const std::string* issuer = StringMember(certificate, "issuer");
+        const std::string* subject = StringMember(certificate, "subjectName");
+        tab->hasCertificate = issuer != nullptr && subject != nullptr;
+        tab->certificateIssuer = WideOf(issuer);
+        tab->certificateSubject = WideOf(subject);
         PublishWorkspace();
     }
     else if (method == "Network.requestWillBeSent")
@@ -1252,9 +1347,10 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
 {
     std::string json;
     json.reserve(1024 + tabs_.size() * 768);
-    // Nothing of full-page captures, permissions, downloads or menus is running: their
-    // members report their idle values.
-    json += R"({"screenshotId":0,"screenshotFailureCode":0,"screenshotProgress":0,"screenshotState":"")";
+    json += "{\"screenshotId\":" + std::to_string(screenshotId_) +
+            ",\"screenshotFailureCode\":" + std::to_string(screenshotFailureCode_) +
+            ",\"screenshotProgress\":" + std::to_string(screenshotProgress_) + ",\"screenshotState\":\"" +
+            screenshotState_ + "\"";
     json += ",\"active\":" + std::to_string(tabs_.contains(currentTabId_) && !closingTabs_.contains(currentTabId_) ? currentTabId_.load() : 0);
     json += ",\"tabs\":[";
     bool first = true;
@@ -1295,6 +1391,11 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
         json += ",\"visit\":" + std::to_string(tab.visit);
         json += ",\"zoom\":" + std::to_string(tab.zoomPercent);
         json += ",\"error\":" + OBrowser::Quote(tab.errorKind);
+        if (tab.hasCertificate && tab.pendingAddress.empty())
+        {
+            json += ",\"issuer\":" + OBrowser::Quote(tab.certificateIssuer) +
+                    ",\"subject\":" + OBrowser::Quote(tab.certificateSubject);
+        }
         // No login form is looked for yet: the login members are empty, and a password
         // has no member at all.
         json += R"(,"loginBridge":"","formToken":0,"formOrigin":"","loginPrompt":0,"loginOrigin":"",)"
@@ -1311,8 +1412,12 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
                 ",\"color\":" + OBrowser::Quote(group.color) + ",\"collapsed\":" + Bool(group.collapsed) + "}";
     }
     json += "],\"findCount\":" + std::to_string(findCount_) + ",\"findActive\":" + std::to_string(findActive_);
-    json += R"(,"permissionOrigin":"","permissionId":0,"permissionFlags":0,"mediaPermission":false)";
-    json += R"(,"downloads":[],"contextMenu":[],"contextId":0,"contextTab":0,"contextX":0,"contextY":0)";
+    json += ",\"permissionOrigin\":" + OBrowser::Quote(permissionOrigin_) +
+            ",\"permissionId\":" + std::to_string(permissionId_) +
+            ",\"permissionFlags\":" + std::to_string(permissionFlags_) + ",\"mediaPermission\":" +
+            Bool(permissionPending_.has_value() && permissionPending_->media);
+    json += ",\"downloads\":" + DownloadsJson();
+    json += R"(,"contextMenu":[],"contextId":0,"contextTab":0,"contextX":0,"contextY":0)";
     json += R"(,"contextLink":"","contextImage":"","contextSelection":"","contextImportText":"","contextPage":"")";
     json += R"(,"contextCaptureKey":"","contextVariants":[],"recentlyClosed":[)";
     for (std::size_t i = 0; i < recentlyClosed_.size(); ++i)
@@ -1408,6 +1513,12 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
     bool accepted = true;
     bool deferred = false;
     const auto address = [&](std::string_view name) { return Address(OBrowser::Text(&payload, name)); };
+    // Commands that change what a tab shows end a screenshot of it that is still taking
+    // pictures.
+    if (code >= 1 && code <= 10)
+    {
+        CancelScreenshot();
+    }
     switch (code)
     {
     case 0:
@@ -1614,8 +1725,14 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
                              false);
         break;
     case 15:
-        // No permission request is ever pending here: nothing to answer.
+    {
+        const std::int64_t id = OBrowser::Integer(&payload, "permissionId", -1);
+        if (id >= 0)
+        {
+            AnswerPermission(static_cast<std::uint64_t>(id), BoolMember(payload, "allow"));
+        }
         break;
+    }
     case 18:
     {
         if (recentlyClosed_.empty() || tabs_.size() >= kMaxWorkspaceTabs)
@@ -1644,6 +1761,10 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
         if (accepted)
         {
             autoDenyNotifications_ = *value;
+            if (autoDenyNotifications_)
+            {
+                DenyPendingNotifications();
+            }
         }
         break;
     }
@@ -1706,11 +1827,20 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
         }
         break;
     }
+    case 16:
+        accepted = DownloadDecision(payload);
+        break;
+    case 28:
+        accepted = ImageDownloadResult(payload);
+        break;
     case 32:
-        // No content download is running: there is nothing to cancel.
+        // Imports start from the context menu, which offers none yet: nothing to cancel.
+        break;
+    case 26:
+        accepted = StartScreenshot(targetId, payload);
         break;
     default:
-        // 16 and 28 (downloads), 17 (menus) and 26 (full-page capture) have nothing to act on yet; 19, 27
+        // 17 (menus) has nothing to act on yet; 19, 27
         // and codes above 34 are none.
         accepted = false;
         break;

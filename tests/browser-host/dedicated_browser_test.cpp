@@ -3,9 +3,13 @@
 // publishes. Its pages come from a loopback HTTP server.
 
 #include "browser-host/BrowserHostClient.h"
+#include "browser-host/BrowserHostPageCapture.h"
 #include "foundation/json/Json.h"
+#include "foundation/security/EncodingHelpers.h"
+#include "foundation/text/Paths.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/browser/BrowserProcessBroker.h"
+#include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
@@ -13,6 +17,7 @@
 #include "browser-common/OBrowserPreferences.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <atomic>
 #include <chrono>
@@ -58,6 +63,27 @@ std::wstring Wide(const std::string& text)
     return wide;
 }
 
+// A square PNG of one colour, `side` pixels each way.
+std::string SquarePng(std::uint32_t side, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = side;
+    image.height = side;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t i = 0; i < side * side; ++i)
+    {
+        pixels.insert(pixels.end(), {red, green, blue, 255});
+    }
+    png_alloc_size_t size = 0;
+    png_image_write_get_memory_size(image, size, 0, pixels.data(), 0, nullptr);
+    std::string bytes(size, '\0');
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
 // Every page "/<name>" is a page titled <name>.
 CannedResponse ServePage(const RecordedRequest& request)
 {
@@ -80,6 +106,97 @@ CannedResponse ServePage(const RecordedRequest& request)
             "ew-resize\"></div>"
             "<a href=\"/x\" style=\"position:absolute;left:0;top:150px;font-size:40px\">link</a>"
             "<p style=\"position:absolute;left:0;top:250px;margin:0;font-size:40px\">words</p></body>";
+        return response;
+    }
+    if (name == "stripes")
+    {
+        // 5,000 rows of 100-row stripes; every animation frame holds the page for 120 ms,
+        // so each band's settling takes long enough for its progress to be seen.
+        response.body = "<!doctype html><title>stripes</title><body style=\"margin:0\">";
+        for (int stripe = 0; stripe < 50; ++stripe)
+        {
+            response.body += "<div style=\"height:100px;background:rgb(" + std::to_string(stripe * 5) + "," +
+                             std::to_string(255 - stripe * 5) + "," + std::to_string(stripe * 37 % 256) + ")\"></div>";
+        }
+        response.body += "<script>function hold(){const until=performance.now()+120;while(performance.now()<until){}"
+                         "requestAnimationFrame(hold);}requestAnimationFrame(hold);</script></body>";
+        return response;
+    }
+    if (name == "mic" || name == "notify" || name == "camera")
+    {
+        // The page asks as it loads and shows the outcome in its title and address.
+        const std::string ask =
+            name == "mic"      ? "navigator.mediaDevices.getUserMedia({audio:true}).then(()=>'granted',e=>e.name)"
+            : name == "camera" ? "navigator.mediaDevices.getUserMedia({video:true}).then(()=>'granted',e=>e.name)"
+                               : "Notification.requestPermission()";
+        // The outcome, then the origin's permission as the engine holds it after it.
+        const std::string permission = name == "mic" ? "microphone" : "camera";
+        const std::string state = name == "notify" ? "Promise.resolve(Notification.permission)"
+                                                   : "navigator.permissions.query({name:'" + permission +
+                                                         "'}).then(p=>p.state)";
+        response.body = "<!doctype html><title>" + name + ":asking</title><body><script>" + ask + ".then(r=>" +
+                        state + ".then(p=>r+'-'+p)).then(r=>{document.title='" + name +
+                        ":'+r;location.hash=r;});</script></body>";
+        return response;
+    }
+    if (name == "opener")
+    {
+        // A link opening a window when clicked, and a window the page opens by itself.
+        response.body = "<!doctype html><title>opener</title><body style=\"margin:0\">"
+                        "<a href=\"/popped\" target=\"_blank\" style=\"position:absolute;left:0;top:0;width:300px;"
+                        "height:150px;display:block;background:#ccc\">open</a>"
+                        "<script>window.open('/unasked');</script></body>";
+        return response;
+    }
+    if (name.starts_with("attachment-"))
+    {
+        response.headers = {{"Content-Type", "application/octet-stream"},
+                            {"Content-Disposition", "attachment; filename=\"" + name.substr(11) + ".txt\""}};
+        response.body = "contents of " + name.substr(11);
+        return response;
+    }
+    if (name.starts_with("icon-"))
+    {
+        // "icon-<side>-<colour>", or a missing one.
+        const std::size_t dash = name.find('-', 5);
+        if (dash == std::string::npos)
+        {
+            response.status = 404;
+            response.body = "none";
+            return response;
+        }
+        const std::uint32_t side = static_cast<std::uint32_t>(std::stoul(name.substr(5, dash - 5)));
+        const std::string colour = name.substr(dash + 1);
+        response.headers = {{"Content-Type", "image/png"}};
+        response.body = colour == "red" ? SquarePng(side, 255, 0, 0) : SquarePng(side, 0, 0, 255);
+        if (colour == "slowblue")
+        {
+            response.pieceBytes = 16;
+            response.pauseMilliseconds = 100;
+        }
+        return response;
+    }
+    if (name == "icons-slow")
+    {
+        // The earlier-listed icon comes last.
+        response.body = "<!doctype html><html><head><title>icons-slow</title>"
+                        "<link rel=\"icon\" href=\"/icon-128-slowblue\"><link rel=\"icon\" href=\"/icon-16-red\">"
+                        "</head><body></body></html>";
+        return response;
+    }
+    if (name == "icons")
+    {
+        // Four icons listed, the first missing, the second too large.
+        response.body = "<!doctype html><html><head><title>" + name + "</title>"
+                        "<link rel=\"icon\" href=\"/icon-missing\"><link rel=\"shortcut icon\" href=\"/icon-129-blue\">"
+                        "<link rel=\"icon\" href=\"/icon-16-red\"><link rel=\"icon\" href=\"/icon-16-blue\"></head><body>";
+        response.body += "</body></html>";
+        return response;
+    }
+    if (name == "tall")
+    {
+        response.body = "<!doctype html><title>tall</title><body style=\"margin:0\">"
+                        "<div style=\"height:32769px;background:#468\"></div></body>";
         return response;
     }
     if (name == "long")
@@ -1116,6 +1233,449 @@ TEST_F(DedicatedBrowserZoom, TheWheelWithControlStepsTheZoomBy120AMostEighteenLe
     // Eighteen levels down from 500 reach the bottom.
     wheel(-18 * 120, 4);
     EXPECT_TRUE(Eventually([&] { return zoom() == 25; })) << zoom();
+}
+
+// Decodes a PNG file as RGBA rows; false when it is no sound PNG.
+bool ReadPngFile(const std::filesystem::path& path, std::uint32_t& width, std::uint32_t& height,
+                 std::vector<std::uint8_t>& rgba)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+    {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    width = image.width;
+    height = image.height;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+std::string ScreenshotOf(const State& state)
+{
+    return TextOf(&state.document, "screenshotState") + " " + std::to_string(IntegerOf(&state.document, "screenshotFailureCode"));
+}
+
+class DedicatedBrowserCapture : public DedicatedBrowser
+{
+protected:
+    std::string Capture(const std::filesystem::path& path, const std::string& mode, const std::string& extra = {})
+    {
+        return Command(26, 0, "{\"path\":\"" + path.string() + "\",\"mode\":\"" + mode + "\"" + extra + "}");
+    }
+
+    // Waits for the capture `id` to end and returns its outcome and code.
+    std::string Ended(std::int64_t id)
+    {
+        const State state = Await(
+            [id](const State& s)
+            {
+                return IntegerOf(&s.document, "screenshotId") == id &&
+                       TextOf(&s.document, "screenshotState") != "pending";
+            });
+        return ScreenshotOf(state);
+    }
+
+    std::int64_t StateInteger(std::string_view name) const
+    {
+        const State state = Read();
+        return IntegerOf(&state.document, name);
+    }
+
+    Orvex::Tests::TemporaryFolder folder_;
+};
+
+TEST_F(DedicatedBrowserCapture, AWholePageIsCapturedInBandsAndStitchedToItsPixels)
+{
+    Start(Page("stripes"));
+    Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title") == "stripes"; });
+    const std::filesystem::path path = folder_.Path() / "shots" / "page.png";
+    ASSERT_EQ(Capture(path, "full"), "accepted");
+    EXPECT_EQ(Capture(folder_.Path() / "second.png", "full"), "screenshotRejected") << "one capture at a time";
+
+    // Progress as the runtime sees it, read as often as the state can change.
+    std::vector<std::int64_t> progress;
+    std::string outcome;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMilliseconds);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const State state = Read();
+        const std::int64_t value = IntegerOf(&state.document, "screenshotProgress");
+        if (progress.empty() || progress.back() != value)
+        {
+            progress.push_back(value);
+        }
+        if (TextOf(&state.document, "screenshotState") != "pending")
+        {
+            outcome = ScreenshotOf(state);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(outcome, "saved 0");
+    EXPECT_EQ(StateInteger("screenshotId"), 1);
+    // Every value seen is one of the steps, in their order; the band steps last long
+    // enough to be seen (the page holds every animation frame).
+    const std::vector<std::int64_t> steps = {0, 36, 73, 90, 95, 100};
+    std::size_t at = 0;
+    for (const std::int64_t value : progress)
+    {
+        while (at < steps.size() && steps[at] != value)
+        {
+            ++at;
+        }
+        ASSERT_LT(at, steps.size()) << "progress " << value << " out of order";
+    }
+    for (const std::int64_t band : {36, 73, 90})
+    {
+        EXPECT_NE(std::find(progress.begin(), progress.end(), band), progress.end()) << band;
+    }
+
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+    ASSERT_TRUE(ReadPngFile(path, width, height, rgba));
+    ASSERT_EQ(width, 640u);
+    ASSERT_EQ(height, 5000u);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+    // Each stripe's first and last rows, across both band joins, hold its colour.
+    for (std::uint32_t stripe = 0; stripe < 50; ++stripe)
+    {
+        for (const std::uint32_t y : {stripe * 100, stripe * 100 + 99})
+        {
+            for (const std::uint32_t x : {0u, 639u})
+            {
+                const std::uint8_t* pixel = rgba.data() + (std::size_t{y} * width + x) * 4;
+                EXPECT_EQ(pixel[0], stripe * 5) << "row " << y;
+                EXPECT_EQ(pixel[1], 255 - stripe * 5) << "row " << y;
+                EXPECT_EQ(pixel[2], stripe * 37 % 256) << "row " << y;
+                EXPECT_EQ(pixel[3], 255) << "row " << y;
+            }
+        }
+    }
+
+    // A command that changes the tab ends a capture still taking pictures, and leaves
+    // no file.
+    const std::filesystem::path stopped = folder_.Path() / "stopped.png";
+    ASSERT_EQ(Capture(stopped, "full"), "accepted");
+    ASSERT_EQ(Command(10, 0, R"({"percent":110})"), "accepted");
+    const std::string ended = Ended(2);
+    EXPECT_TRUE(ended == "failed 1" || ended == "failed 2" || ended == "failed 3") << ended;
+    EXPECT_FALSE(std::filesystem::exists(stopped));
+}
+
+TEST_F(DedicatedBrowserCapture, RefusalsFailuresAndTilesReportTheirOutcome)
+{
+    Start(Page("tall"));
+    Await([](const State& s) { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "title") == "tall"; });
+    EXPECT_EQ(StateInteger("screenshotProgress"), 0);
+    // A path without a root and a tab that does not exist are refused and change nothing.
+    EXPECT_EQ(Capture("relative.png", "visible"), "screenshotRejected");
+    EXPECT_EQ(Command(26, 999, "{\"path\":\"" + (folder_.Path() / "x.png").string() + "\",\"mode\":\"visible\"}"),
+              "screenshotRejected");
+    EXPECT_EQ(StateInteger("screenshotId"), 0);
+
+    // 32,769 CSS pixels of page are too tall for a whole-page capture.
+    ASSERT_EQ(Capture(folder_.Path() / "tall.png", "full"), "accepted");
+    EXPECT_EQ(Ended(1), "tooLarge 1");
+    // A rectangle reaching past the view, and an unknown mode, fail before any picture.
+    ASSERT_EQ(Capture(folder_.Path() / "rect.png", "custom", R"(,"x":5000,"width":5001)"), "accepted");
+    EXPECT_EQ(Ended(2), "failed 1");
+    ASSERT_EQ(Capture(folder_.Path() / "odd.png", "sideways"), "accepted");
+    EXPECT_EQ(Ended(3), "failed 1");
+
+    // An existing file is never replaced.
+    const std::filesystem::path existing = folder_.Path() / "existing.png";
+    std::ofstream(existing) << "keep";
+    ASSERT_EQ(Capture(existing, "visible"), "accepted");
+    EXPECT_EQ(Ended(4), "failed 6");
+    std::ifstream kept(existing);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep");
+    EXPECT_FALSE(std::filesystem::exists(existing.string() + ".part"));
+
+    // The visible part is the view; the left half of it, half the view's width.
+    const struct
+    {
+        const char* mode;
+        const char* extra;
+        std::uint32_t width, height;
+    } shots[] = {{"visible", "", 640, 360}, {"custom", R"(,"width":5000)", 320, 360}};
+    std::int64_t id = 4;
+    for (const auto& shot : shots)
+    {
+        const std::filesystem::path path = folder_.Path() / (std::string(shot.mode) + ".png");
+        ASSERT_EQ(Capture(path, shot.mode, shot.extra), "accepted");
+        EXPECT_EQ(Ended(++id), "saved 0") << shot.mode;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::vector<std::uint8_t> rgba;
+        ASSERT_TRUE(ReadPngFile(path, width, height, rgba)) << shot.mode;
+        EXPECT_EQ(width, shot.width) << shot.mode;
+        EXPECT_EQ(height, shot.height) << shot.mode;
+        EXPECT_EQ(rgba[0], 0x44) << shot.mode;
+        EXPECT_EQ(rgba[2], 0x88) << shot.mode;
+    }
+
+    // Staged tiles: each picture as the engine sent it, and the geometry line.
+    const std::filesystem::path tiles = folder_.Path() / "tiles";
+    ASSERT_EQ(Capture(tiles, "visible", R"(,"stageTiles":true)"), "accepted");
+    EXPECT_EQ(Ended(++id), "saved 0");
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(ReadPngFile(tiles / "0.png", width, height, rgba));
+    EXPECT_FALSE(std::filesystem::exists(tiles / "1.png"));
+    std::ifstream layout(tiles / "layout");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(layout), {}), "1 640 360 0 0 640 360 0\n");
+}
+
+TEST(DedicatedBrowserCaptureLayout, TheTileGeometryLineUsesSeventeenDigits)
+{
+    EXPECT_EQ(Orvex::BrowserHost::ScreenshotTileLayout(3, 640.5, 5000, -0.1, 0, 1280.0 / 3, 360, true),
+              "3 640.5 5000 -0.10000000000000001 0 426.66666666666669 360 1\n");
+}
+
+std::string TitleOf(const State& state, std::size_t index)
+{
+    return index < state.Tabs().size() ? TextOf(&state.Tabs()[index], "title") : std::string();
+}
+
+TEST_F(DedicatedBrowserCommands, PermissionRequestsAreAskedOneAtATimeAndAnsweredByTheRuntime)
+{
+    Start(Page("mic"));
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server_->Port());
+    State state = Await([](const State& s)
+                        { return IntegerOf(&s.document, "permissionId") == 1 && TitleOf(s, 0) == "mic:asking"; });
+    EXPECT_EQ(TextOf(&state.document, "permissionOrigin"), origin);
+    EXPECT_EQ(IntegerOf(&state.document, "permissionFlags"), 1);
+    EXPECT_TRUE(BooleanOf(&state.document, "mediaPermission"));
+    EXPECT_EQ(TitleOf(state, 0), "mic:asking") << "the page waits for the answer";
+
+    // A second request while one is open is refused at once.
+    ASSERT_EQ(Command(1, 0, "{\"url\":\"" + Page("camera") + "\"}"), "updated");
+    state = Await([](const State& s) { return TitleOf(s, 1) == "camera:NotAllowedError-denied"; });
+    EXPECT_EQ(TitleOf(state, 1), "camera:NotAllowedError-denied");
+    EXPECT_EQ(IntegerOf(&state.document, "permissionId"), 1);
+
+    // An answer for another request changes nothing; the right one lets the page go on.
+    ASSERT_EQ(Command(15, 0, R"({"permissionId":7,"allow":true})"), "updated");
+    state = Read();
+    EXPECT_TRUE(BooleanOf(&state.document, "mediaPermission"));
+    EXPECT_EQ(TitleOf(state, 0), "mic:asking");
+    ASSERT_EQ(Command(15, 0, R"({"permissionId":1,"allow":false})"), "updated");
+    state = Await([](const State& s) { return TitleOf(s, 0) != "mic:asking"; });
+    EXPECT_EQ(TitleOf(state, 0), "mic:NotAllowedError-denied");
+    EXPECT_EQ(TextOf(&state.document, "permissionOrigin"), "");
+    EXPECT_FALSE(BooleanOf(&state.document, "mediaPermission"));
+    EXPECT_EQ(IntegerOf(&state.document, "permissionId"), 1) << "the id is never reset";
+
+    // Allowed, the page's own call runs with the origin's permission granted (the engine
+    // has no microphone here, so the call itself still fails). The page shows its
+    // outcome in its address too.
+    const std::string mic = Page("mic");
+    const std::int64_t micTab = state.TabIds()[0];
+    ASSERT_EQ(Command(5, static_cast<std::int32_t>(micTab), "{\"url\":\"" + mic + "\"}"), "updated");
+    state = Await([&](const State& s) { return IntegerOf(&s.document, "permissionId") == 2; });
+    ASSERT_EQ(IntegerOf(&state.document, "permissionId"), 2) << state.text;
+    ASSERT_EQ(Command(15, 0, R"({"permissionId":2,"allow":true})"), "updated");
+    state = Await([&](const State& s) { return TextOf(&s.Tabs()[0], "url") != mic; });
+    EXPECT_TRUE(TextOf(&state.Tabs()[0], "url").ends_with("-granted")) << state.text;
+
+    // Closing the tab that asked gives its request up.
+    ASSERT_EQ(Command(1, 0, "{\"url\":\"" + mic + "\"}"), "updated");
+    state = Await([](const State& s) { return IntegerOf(&s.document, "permissionId") == 3; });
+    ASSERT_TRUE(BooleanOf(&state.document, "mediaPermission")) << state.text;
+    ASSERT_EQ(Command(2, static_cast<std::int32_t>(state.TabIds().back()), "{}"), "updated");
+    state = Read();
+    EXPECT_FALSE(BooleanOf(&state.document, "mediaPermission"));
+    EXPECT_EQ(TextOf(&state.document, "permissionOrigin"), "");
+}
+
+TEST_F(DedicatedBrowserCommands, NotificationPromptsAreDeniedSilentlyWhileAutoDenyIsOn)
+{
+    Start(Page("notify"));
+    State state = Await([](const State& s) { return TitleOf(s, 0) == "notify:denied-denied"; });
+    EXPECT_EQ(TitleOf(state, 0), "notify:denied-denied");
+    EXPECT_EQ(IntegerOf(&state.document, "permissionId"), 0);
+
+    ASSERT_EQ(Command(21, 0, R"({"autoDenyNotifications":false})"), "updated");
+    // A new load of the page (its address without the outcome) asks again.
+    ASSERT_EQ(Command(5, 0, "{\"url\":\"" + Page("notify") + "\"}"), "updated");
+    state = Await([](const State& s) { return IntegerOf(&s.document, "permissionId") == 1; });
+    EXPECT_EQ(IntegerOf(&state.document, "permissionFlags"), 32768);
+    EXPECT_FALSE(BooleanOf(&state.document, "mediaPermission"));
+    // Switching the setting on denies the open notification prompt.
+    ASSERT_EQ(Command(21, 0, R"({"autoDenyNotifications":true})"), "updated");
+    state = Await([](const State& s) { return TitleOf(s, 0) == "notify:denied-denied"; });
+    EXPECT_EQ(TitleOf(state, 0), "notify:denied-denied");
+    EXPECT_EQ(TextOf(&state.document, "permissionOrigin"), "");
+}
+
+TEST_F(DedicatedBrowser, APageSourceIsNeverGrantedTheCamera)
+{
+    BrowserProcessStartRequest request = Request(Page("camera"));
+    std::erase(request.launchPlan.arguments, std::wstring(L"--orvex-dedicated-browser"));
+    ASSERT_TRUE(broker_.Start(request).Succeeded());
+    EXPECT_TRUE(Eventually([&] { return Utf8(broker_.Snapshot().navigationUrl).ends_with("#NotAllowedError-denied"); }))
+        << Utf8(broker_.Snapshot().navigationUrl);
+}
+
+// The favicon's picture: its size and the colour at its centre.
+std::string FaviconOf(const State& state, std::size_t tab)
+{
+    const std::string text = TextOf(&state.Tabs()[tab], "favicon");
+    std::vector<std::byte> bytes;
+    if (text.empty() || !Json::Base64UrlDecode(text, bytes))
+    {
+        return "none";
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0)
+    {
+        return "damaged";
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0)
+    {
+        return "damaged";
+    }
+    const std::uint8_t* centre = rgba.data() + ((image.height / 2) * image.width + image.width / 2) * 4;
+    return std::to_string(image.width) + "x" + std::to_string(image.height) +
+           (centre[0] == 255 && centre[2] == 0 ? " red" : centre[2] == 255 && centre[0] == 0 ? " blue" : " other");
+}
+
+TEST_F(DedicatedBrowserCommands, TheEarliestAcceptableIconOfThePageBecomesItsFavicon)
+{
+    Start(Page("icons"));
+    // The missing icon and the one of 129 pixels are dropped; the red one is the
+    // earliest left, drawn at 32 pixels.
+    State state = Await([](const State& s) { return !s.Tabs().empty() && FaviconOf(s, 0) != "none"; });
+    EXPECT_EQ(FaviconOf(state, 0), "32x32 red");
+    // On the next page the icon it lists first replaces the one that came sooner.
+    ASSERT_EQ(Command(5, 0, "{\"url\":\"" + Page("icons-slow") + "\"}"), "updated");
+    std::vector<std::string> seen;
+    Await(
+        [&](const State& s)
+        {
+            const std::string favicon = TitleOf(s, 0) == "icons-slow" ? FaviconOf(s, 0) : std::string();
+            if (!favicon.empty() && (seen.empty() || seen.back() != favicon))
+            {
+                seen.push_back(favicon);
+            }
+            return favicon == "32x32 blue";
+        });
+    EXPECT_EQ(seen.back(), "32x32 blue");
+    // Moving to another origin clears it.
+    ASSERT_EQ(Command(5, 0, "{\"url\":\"http://localhost:" + std::to_string(server_->Port()) + "/plain\"}"), "updated");
+    state = Await([](const State& s) { return TitleOf(s, 0) == "plain"; });
+    EXPECT_EQ(FaviconOf(state, 0), "none");
+}
+
+using DedicatedBrowserDownloads = DedicatedBrowser;
+
+const char* Bool(bool value)
+{
+    return value ? "true" : "false";
+}
+
+std::string DownloadOf(const State& state, std::size_t index)
+{
+    const auto* downloads = Json::JsonArrayValue(Json::JsonFind(&state.document, "downloads"));
+    if (downloads == nullptr || index >= downloads->size())
+    {
+        return "none";
+    }
+    const Json::JsonValue* d = &(*downloads)[index];
+    return std::to_string(IntegerOf(d, "id")) + " " + TextOf(d, "name") + " choose=" + Bool(BooleanOf(d, "choose")) +
+           " complete=" + Bool(BooleanOf(d, "complete")) + " transfer=" + Bool(BooleanOf(d, "transferComplete")) +
+           " canceled=" + Bool(BooleanOf(d, "canceled")) + " image=" + std::to_string(IntegerOf(d, "imageFormat")) +
+           " import=" + std::to_string(IntegerOf(d, "importId"));
+}
+
+std::string FileText(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+TEST_F(DedicatedBrowserDownloads, ADownloadWaitsForItsDestinationAndIsMovedThere)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    Start(Page("plain"));
+    const auto download = [&](const std::string& name)
+    { ASSERT_EQ(Command(1, 0, "{\"url\":\"" + Page("attachment-" + name) + "\"}"), "updated"); };
+
+    download("notes");
+    State state = Await([](const State& s) { return DownloadOf(s, 0) != "none"; });
+    EXPECT_EQ(DownloadOf(state, 0), "1 notes.txt choose=true complete=false transfer=false canceled=false image=-1 import=0");
+    const std::filesystem::path destination = folder.Path() / "saved" / "notes.txt";
+    ASSERT_EQ(Command(16, 0, "{\"id\":1,\"path\":\"" + destination.string() + "\"}"), "updated");
+    state = Await([](const State& s) { return DownloadOf(s, 0).find("complete=true") != std::string::npos; });
+    EXPECT_EQ(DownloadOf(state, 0), "1 notes.txt choose=false complete=true transfer=true canceled=false image=-1 import=0");
+    EXPECT_EQ(FileText(destination), "contents of notes");
+    // Only the runtime's destination is ever used: nothing is left where the engine saved it.
+    const std::filesystem::path staging = Orvex::Native::Core::Paths::ResolveApplicationDataPath(
+        {L"Browser", L"Profiles", L"OBrowser", L"Downloads"});
+    EXPECT_TRUE(std::filesystem::is_empty(staging)) << staging;
+
+    // Refusals: no such download; an image result for a download that is no image.
+    EXPECT_EQ(Command(16, 0, R"({"id":9,"path":"/tmp/x"})"), "rejected");
+    EXPECT_EQ(Command(28, 0, R"({"id":1,"saved":true,"name":"x.png"})"), "rejected");
+
+    // A cancelled download, and one whose destination exists, deliver nothing.
+    download("dropped");
+    Await([](const State& s) { return DownloadOf(s, 1) != "none"; });
+    ASSERT_EQ(Command(16, 0, R"({"id":2,"cancel":true})"), "updated");
+    const std::filesystem::path existing = folder.Path() / "existing.txt";
+    std::ofstream(existing) << "keep";
+    download("clash");
+    Await([](const State& s) { return DownloadOf(s, 2) != "none"; });
+    ASSERT_EQ(Command(16, 0, "{\"id\":3,\"path\":\"" + existing.string() + "\"}"), "updated");
+    state = Await([](const State& s)
+                  { return DownloadOf(s, 1).find("canceled=true") != std::string::npos &&
+                           DownloadOf(s, 2).find("canceled=true") != std::string::npos; });
+    EXPECT_EQ(DownloadOf(state, 1), "2 dropped.txt choose=false complete=false transfer=false canceled=true image=-1 import=0");
+    EXPECT_EQ(DownloadOf(state, 2), "3 clash.txt choose=false complete=false transfer=false canceled=true image=-1 import=0");
+    EXPECT_EQ(FileText(existing), "keep");
+}
+
+TEST_F(DedicatedBrowserTabs, APopupOpenedByTheUserBecomesTheCurrentTabAndOneWithoutAGestureIsClosed)
+{
+    Start(Page("opener"));
+    State state = Await([](const State& s) { return !s.Tabs().empty() && TitleOf(s, 0) == "opener"; });
+    ASSERT_EQ(state.Tabs().size(), 1u);
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 50, 50, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerUp, 50, 50, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    state = Await([](const State& s) { return s.Tabs().size() == 2 && TitleOf(s, 1) == "popped"; });
+    ASSERT_EQ(state.Tabs().size(), 2u) << state.text;
+    EXPECT_EQ(TextOf(&state.Tabs()[1], "url"), Page("popped"));
+    EXPECT_EQ(state.Active(), state.TabIds()[1]);
+    // The window the page opened by itself was never kept.
+    for (const auto& tab : state.Tabs())
+    {
+        EXPECT_NE(TextOf(&tab, "url"), Page("unasked"));
+    }
+}
+
+TEST_F(DedicatedBrowserCommands, APageWithACertificateTheEngineRefusesIsInsecureAndNamesTheCertificate)
+{
+    const Orvex::Tests::Network::TestPki pki = Orvex::Tests::Network::MakeTestPki();
+    const Orvex::Tests::Network::TlsIdentity identity{pki.serverCertificatePem, pki.serverKeyPem};
+    TestHttpServer secure(ServePage, &identity);
+    Start("https://127.0.0.1:" + std::to_string(secure.Port()) + "/refused");
+    const State state = Await([](const State& s)
+                              { return !s.Tabs().empty() && TextOf(&s.Tabs()[0], "error") == "certificate"; });
+    ASSERT_FALSE(state.Tabs().empty());
+    const Json::JsonValue* tab = &state.Tabs()[0];
+    EXPECT_EQ(TextOf(tab, "error"), "certificate") << state.text;
+    EXPECT_EQ(TextOf(tab, "security"), "insecure");
+    EXPECT_FALSE(BooleanOf(tab, "secure"));
+    const State named = Await([](const State& s) { return Json::JsonFind(&s.Tabs()[0], "issuer") != nullptr; });
+    EXPECT_EQ(TextOf(&named.Tabs()[0], "issuer"), "Orvex Test Authority") << named.text;
+    EXPECT_EQ(TextOf(&named.Tabs()[0], "subject"), "Orvex Test Server");
 }
 
 } // namespace
