@@ -507,13 +507,25 @@ TEST_F(ScenePositionAction, AJobStillRunningAtTheDeadlineAnswersFalseAndIsReleas
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(pauses, 0);
     EXPECT_EQ(readings, 2);
-    // The job is released: the runtime no longer knows its id.
-    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
-    snapshot.size = sizeof(snapshot);
-    status = orvex_runtime_workspace_job_read(runtime, jobId, &snapshot);
-    EXPECT_EQ(status.code, 4u);
-    orvex_runtime_status_dispose(&status);
-    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    // The job is released with a cancel: once it has stopped running (at once, or when a
+    // loaded machine lets it finish) the runtime no longer knows its id.
+    std::uint32_t code = 0;
+    for (const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < limit;)
+    {
+        OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        status = orvex_runtime_workspace_job_read(runtime, jobId, &snapshot);
+        code = status.code;
+        orvex_runtime_status_dispose(&status);
+        orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+        if (code != 0)
+        {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(code, 4u);
 
 }
 

@@ -19,18 +19,21 @@ add_custom_command(
 add_custom_target(OrvexChatImages DEPENDS "${ORVEX_CHAT_IMAGE_STAMP}")
 
 # Copies the pictures into "<folder>/Resources" (beside what is already there) before
-# `target` is built.
+# `target` is built. Programs that share a folder share one copy step: two copies into
+# one folder at once would race.
 function(orvex_stage_chat_images target folder)
-  string(MAKE_C_IDENTIFIER "${target}" stage_name)
-  set(stamp "${CMAKE_BINARY_DIR}/chat-images/staged-${stage_name}.stamp")
-  add_custom_command(
-    OUTPUT "${stamp}"
-    COMMAND "${CMAKE_COMMAND}" -E copy_directory "${ORVEX_CHAT_IMAGE_DIR}" "${folder}/Resources"
-    COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
-    DEPENDS "${ORVEX_CHAT_IMAGE_STAMP}"
-    COMMENT "Staging the chat pictures beside ${target}"
-    VERBATIM)
-  add_custom_target(OrvexChatImages_${stage_name} DEPENDS "${stamp}")
-  add_dependencies(OrvexChatImages_${stage_name} OrvexChatImages)
+  string(MAKE_C_IDENTIFIER "${folder}" stage_name)
+  if(NOT TARGET OrvexChatImages_${stage_name})
+    set(stamp "${CMAKE_BINARY_DIR}/chat-images/staged-${stage_name}.stamp")
+    add_custom_command(
+      OUTPUT "${stamp}"
+      COMMAND "${CMAKE_COMMAND}" -E copy_directory "${ORVEX_CHAT_IMAGE_DIR}" "${folder}/Resources"
+      COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+      DEPENDS "${ORVEX_CHAT_IMAGE_STAMP}"
+      COMMENT "Staging the chat pictures into ${folder}"
+      VERBATIM)
+    add_custom_target(OrvexChatImages_${stage_name} DEPENDS "${stamp}")
+    add_dependencies(OrvexChatImages_${stage_name} OrvexChatImages)
+  endif()
   add_dependencies(${target} OrvexChatImages_${stage_name})
 endfunction()
