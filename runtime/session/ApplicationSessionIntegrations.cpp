@@ -13,6 +13,7 @@
 #include "runtime/integrations/chat/PlatformChatRecords.h"
 #include "runtime/integrations/metrics/LiveBroadcastMetrics.h"
 #include "runtime/motion/assets/MotionSourceAssets.h"
+#include "runtime/motion/session/MotionSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionPlatformChatLayouts.h"
 #include "runtime/session/CommittedStateObserver.h"
@@ -259,10 +260,15 @@ void AppendIntegrationsSessionRows(ApplicationSessionTables& tables)
     images.onException = StartupFailurePolicy::Swallow;
     images.run = [](StartupContext& context) {
         ApplicationSession& session = context.Session();
-        if (Integrations::IntegrationsSession* integrations = session.IntegrationsSession())
+        Integrations::IntegrationsSession* integrations = session.IntegrationsSession();
+        Motion::MotionSession* motion = session.MotionSession();
+        if (integrations != nullptr && motion != nullptr)
         {
+            // The chat workers call the resolver outside their lock and may still run
+            // while a failed start-up resets the motion session, so it keeps the cache.
             integrations->SetPlatformChatProfileImageResolver(
-                [&session](const std::wstring& url) { return ResolvePlatformChatProfileImage(session, url); });
+                [cache = motion->SharedRemoteImageCache()](const std::wstring& url)
+                { return ResolvePlatformChatProfileImage(cache.get(), url); });
         }
     };
     tables.startup.push_back(std::move(images));

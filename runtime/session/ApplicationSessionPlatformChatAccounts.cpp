@@ -65,7 +65,11 @@ bool RefreshPlatformChatAccessToken(ApplicationSession& session, const Integrati
 std::wstring ResolvePlatformChatProfileImage(ApplicationSession& session, const std::wstring& url)
 {
     Motion::MotionSession* motion = session.MotionSession();
-    Motion::Sources::MotionRemoteImageCache* cache = motion != nullptr ? motion->RemoteImageCache() : nullptr;
+    return ResolvePlatformChatProfileImage(motion != nullptr ? motion->RemoteImageCache() : nullptr, url);
+}
+
+std::wstring ResolvePlatformChatProfileImage(Motion::Sources::MotionRemoteImageCache* cache, const std::wstring& url)
+{
     std::filesystem::path file;
     if (cache == nullptr || cache->ResolveHttpsImage(url, file).Failed())
     {

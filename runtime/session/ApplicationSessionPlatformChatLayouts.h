@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+namespace Orvex::Native::Motion::Sources
+{
+class MotionRemoteImageCache;
+} // namespace Orvex::Native::Motion::Sources
+
 namespace Orvex::Native::Integrations
 {
 struct PlatformChatSourceConfig;
@@ -46,5 +51,7 @@ bool RefreshPlatformChatAccessToken(ApplicationSession& session, const Integrati
 // The path of the motion session's cached copy of an https picture; empty without a
 // motion session or when the picture cannot be fetched.
 std::wstring ResolvePlatformChatProfileImage(ApplicationSession& session, const std::wstring& url);
+// The same through a given cache; empty without one.
+std::wstring ResolvePlatformChatProfileImage(Motion::Sources::MotionRemoteImageCache* cache, const std::wstring& url);
 
 } // namespace Orvex::Native::Runtime

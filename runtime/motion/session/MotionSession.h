@@ -324,6 +324,11 @@ public:
                                       const std::optional<MotionTemplateInstanceSaveDestination>& destination);
     Sources::MotionImageAssetCache* ImageAssetCache() noexcept { return imageAssetCache_.get(); }
     Sources::MotionRemoteImageCache* RemoteImageCache() noexcept { return remoteImageCache_.get(); }
+    // The same cache for a caller that may outlive this session (its workers keep it).
+    std::shared_ptr<Sources::MotionRemoteImageCache> SharedRemoteImageCache() const noexcept
+    {
+        return remoteImageCache_;
+    }
 
     // History and deltas.
     MotionTemplateDocumentSnapshot DocumentSnapshot() const;
@@ -595,7 +600,7 @@ private:
 
     MotionSessionConfig config_;
     std::unique_ptr<Sources::MotionImageAssetCache> imageAssetCache_;
-    std::unique_ptr<Sources::MotionRemoteImageCache> remoteImageCache_;
+    std::shared_ptr<Sources::MotionRemoteImageCache> remoteImageCache_;
     SteadyClock clock_;
     IdentityFactory identity_;
     mutable std::recursive_mutex sessionMutex_;

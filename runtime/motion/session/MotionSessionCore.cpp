@@ -63,7 +63,7 @@ MotionSession::MotionSession(MotionSessionConfig config) : MotionSession(std::mo
 MotionSession::MotionSession(MotionSessionConfig config, SteadyClock clock, IdentityFactory identity)
     : config_(std::move(config)),
       imageAssetCache_(std::make_unique<Sources::MotionImageAssetCache>(config_.DecodeImageFile)),
-      remoteImageCache_(std::make_unique<Sources::MotionRemoteImageCache>(
+      remoteImageCache_(std::make_shared<Sources::MotionRemoteImageCache>(
           Core::Paths::ResolveApplicationDataPath({L"Cache", L"Motion", L"Remote Images"}))),
       clock_(clock ? std::move(clock) : SteadyClock(&SteadyNanosecondsNow)),
       identity_(identity ? std::move(identity) : IdentityFactory(&Core::Platform::TryCreateRandomIdentifier))
