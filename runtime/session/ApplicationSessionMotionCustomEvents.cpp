@@ -10,6 +10,7 @@
 #include "runtime/media/providers/SourceProviderSession.h"
 #include "runtime/motion/session/MotionSession.h"
 #include "runtime/motionsources/MotionCustomEventValues.h"
+#include "runtime/motionsources/PlatformChatSourceProvider.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionAudioGraph.h"
 #include "runtime/session/MotionRuntimeStatus.h"
@@ -129,9 +130,11 @@ RuntimeResult ApplicationSession::ExecuteMotionTemplateSourceCustomEvent(const s
     }
     const std::vector<Core::SourceSettingRecord> current = definition->settings;
     const std::wstring templateId = Core::SourceSettingText(current, L"templateId");
-    // Platform chat sources describe themselves through the chat source's own builder,
-    // which is not part of this runtime yet; the motion session answers for the others.
-    const Motion::MotionSourceDescriptorSnapshot descriptor = motionSession->SourceDescriptor(type, templateId, {});
+    // Platform chat sources describe themselves through the chat source's own builder;
+    // the motion session answers for the others.
+    const Motion::MotionSourceDescriptorSnapshot descriptor =
+        type == kPlatformChatType ? Motion::Sources::BuildPlatformChatSourceDescriptor(*motionSession, templateId)
+                                  : motionSession->SourceDescriptor(type, templateId, {});
     if (descriptor.Status.Failed())
     {
         return MotionResultToRuntimeStatus(descriptor.Status, L"ExecuteMotionTemplateSourceCustomEvent");
