@@ -6,6 +6,24 @@
 namespace Orvex::Native::Runtime
 {
 
+namespace
+{
+
+void CopyTable(const Integrations::DataSourceSnapshot& source, Providers::SourceProviderDataSourceSnapshot& out)
+{
+    out = {};
+    out.scope = source.definition.collectionId;
+    out.dataSourceId = source.definition.id;
+    out.groupName = Core::kDefaultDynamicSourceGroupName;
+    out.columns = source.table.columns;
+    out.rows = source.table.rows;
+    out.selectedRow = source.selectedRow < 0 ? -1 : source.selectedRow;
+    out.revision = source.revision;
+    out.providerBacked = source.definition.kind == Integrations::DataSourceKind::Provider;
+}
+
+} // namespace
+
 bool SourceProviderDataSource::TryGetDataSource(std::wstring_view scope, const std::wstring& dataSourceId,
                                                 std::uint64_t knownRevision,
                                                 Providers::SourceProviderDataSourceSnapshot& out, bool& changed) const
@@ -23,15 +41,7 @@ bool SourceProviderDataSource::TryGetDataSource(std::wstring_view scope, const s
         const bool found = integrations_->CopyDataSourceIfChanged(scope, dataSourceId, knownRevision, source, copied);
         if (found && copied)
         {
-            out = {};
-            out.scope = source.definition.collectionId;
-            out.dataSourceId = source.definition.id;
-            out.groupName = Core::kDefaultDynamicSourceGroupName;
-            out.columns = std::move(source.table.columns);
-            out.rows = std::move(source.table.rows);
-            out.selectedRow = source.selectedRow < 0 ? -1 : source.selectedRow;
-            out.revision = source.revision;
-            out.providerBacked = source.definition.kind == Integrations::DataSourceKind::Provider;
+            CopyTable(source, out);
             changed = true;
         }
         return found;
@@ -43,13 +53,35 @@ bool SourceProviderDataSource::TryGetDataSource(std::wstring_view scope, const s
     }
 }
 
-bool SourceProviderDataSource::TryGetWidgetData(std::uint32_t, std::wstring_view, std::uint64_t,
-                                                Providers::SourceProviderDataSourceSnapshot&, bool& changed) const
+bool SourceProviderDataSource::TryGetWidgetData(std::uint32_t dataset, std::wstring_view scope,
+                                                std::uint64_t knownRevision,
+                                                Providers::SourceProviderDataSourceSnapshot& out, bool& changed) const
 {
-    // The integrations session keeps no widget tables of application data yet, so every
-    // dataset reads as unavailable.
     changed = false;
-    return false;
+    if (integrations_ == nullptr)
+    {
+        return false;
+    }
+    try
+    {
+        const std::shared_ptr<const Integrations::DataSourceSnapshot> widget =
+            integrations_->WidgetDataSnapshot(dataset, scope);
+        if (!widget)
+        {
+            return false;
+        }
+        if (knownRevision == 0 || widget->revision != knownRevision)
+        {
+            CopyTable(*widget, out);
+            changed = true;
+        }
+        return true;
+    }
+    catch (...)
+    {
+        changed = false;
+        return false;
+    }
 }
 
 } // namespace Orvex::Native::Runtime

@@ -4,6 +4,8 @@
 
 #include "runtime/core/CoreSession.h"
 #include "runtime/integrations/IntegrationsSession.h"
+#include "runtime/integrations/chat/PlatformChatHistory.h"
+#include "runtime/integrations/metrics/LiveBroadcastMetrics.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSourceProviderSecretResolver.h"
 #include "runtime/session/IntegrationSecretStoreAdapter.h"
@@ -255,6 +257,54 @@ TEST(DataSourceAdapterWithoutIntegrations, ReadsNothing)
     EXPECT_FALSE(changed);
     changed = true;
     EXPECT_FALSE(adapter.TryGetWidgetData(1, L"c", 0, out, changed));
+    EXPECT_FALSE(changed);
+}
+
+// Widgets read the session's application data: the statistics dataset of the active
+// collection, copied again only when its revision moves.
+TEST(WidgetDataAdapter, CopiesTheActiveCollectionsDatasetWhenItsRevisionMoved)
+{
+    using Integrations::IntegrationsSessionTestAccess;
+    Integrations::IntegrationsSession integrations;
+    Integrations::IntegrationsSessionConfig config;
+    config.activeCollectionId = [] { return std::wstring(L"collection-1"); };
+    IntegrationsSessionTestAccess::Configure(integrations, std::move(config));
+    IntegrationsSessionTestAccess::Locked(integrations,
+                                          [&] { IntegrationsSessionTestAccess::SetRunning(integrations, true); });
+    const auto addViewers = [&](std::uint32_t viewers)
+    {
+        IntegrationsSessionTestAccess::WithPlatformChat(integrations,
+                                                        [viewers](Integrations::PlatformChatState& chat)
+                                                        {
+                                                            Integrations::LiveBroadcastMetrics row;
+                                                            row.kind = Integrations::PlatformChatProviderKind::Twitch;
+                                                            row.providerAccountId = L"acct";
+                                                            row.collectionId = L"collection-1";
+                                                            row.broadcastId = L"b";
+                                                            row.concurrentViewers = viewers;
+                                                            chat.liveMetrics = {row};
+                                                            ++chat.liveMetricsRevision;
+                                                        });
+    };
+    addViewers(5);
+    SourceProviderDataSource adapter(&integrations);
+    Providers::SourceProviderDataSourceSnapshot out;
+    bool changed = false;
+    ASSERT_TRUE(adapter.TryGetWidgetData(2, L"collection-1", 0, out, changed));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(out.rows.size(), 1u);
+    const std::uint64_t seen = out.revision;
+    Providers::SourceProviderDataSourceSnapshot untouched;
+    ASSERT_TRUE(adapter.TryGetWidgetData(2, L"collection-1", seen, untouched, changed));
+    EXPECT_FALSE(changed);
+    EXPECT_TRUE(untouched.rows.empty());
+    addViewers(9);
+    ASSERT_TRUE(adapter.TryGetWidgetData(2, L"collection-1", seen, out, changed));
+    EXPECT_TRUE(changed);
+    EXPECT_GT(out.revision, seen);
+    // Another collection or an unknown dataset reads as unavailable.
+    EXPECT_FALSE(adapter.TryGetWidgetData(2, L"collection-2", 0, out, changed));
+    EXPECT_FALSE(adapter.TryGetWidgetData(4, L"collection-1", 0, out, changed));
     EXPECT_FALSE(changed);
 }
 
