@@ -2,6 +2,8 @@
 
 #include "runtime/guest/GuestSignalingJson.h"
 
+#include "foundation/text/Digits.h"
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -36,23 +38,6 @@ void AppendString(std::string& out, std::string_view key, std::string_view utf8)
     out += '"';
 }
 
-int HexValue(char c) noexcept
-{
-    if (c >= '0' && c <= '9')
-    {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f')
-    {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F')
-    {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // False when the name holds a malformed or control-character escape.
 bool DecodeParameterName(std::string_view name, std::string& decoded)
 {
@@ -66,8 +51,8 @@ bool DecodeParameterName(std::string_view name, std::string& decoded)
             {
                 return false;
             }
-            const int high = HexValue(name[i + 1]);
-            const int low = HexValue(name[i + 2]);
+            const int high = Core::Text::HexDigitValue(name[i + 1]);
+            const int low = Core::Text::HexDigitValue(name[i + 2]);
             if (high < 0 || low < 0)
             {
                 return false;
