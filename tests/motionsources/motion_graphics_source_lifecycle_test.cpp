@@ -208,18 +208,32 @@ TEST_F(MotionGraphicsSourceLifecycle, ATemplateIdChangeRestartsThePlaybackWithAC
 TEST_F(MotionGraphicsSourceLifecycle, TheSinkShowsTheLowerThirdsSurface)
 {
     InstallBuiltInTemplates();
+    // The animation runs on a clock the test steps, so every frame built after the step
+    // shows the template at that moment however slowly the machine draws.
+    SteppedClock clock;
     auto source = MakeSource(MotionGraphicsProviderKind::MotionTemplate,
-                             {Text(L"templateId", L"orvex-built-in-v1-lower-atlas")});
+                             {Text(L"templateId", L"orvex-built-in-v1-lower-atlas")}, clock.Function());
     const auto sink = SinkFor(L"motion-source");
     source->AttachVideoSink(*sink);
     ASSERT_TRUE(source->Show().Succeeded()) << Narrow(source->Health().statusText);
     ASSERT_TRUE(source->Activate().Succeeded()) << Narrow(source->Health().statusText);
     // The entrance is over well within three seconds.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    clock.AdvanceSeconds(3.0);
+    // The frame being drawn at the step may have been built before it; the next one was not.
+    const std::size_t atStep = sink->Frames().size();
+    ASSERT_TRUE(Eventually([&] { return sink->Frames().size() >= atStep + 2; }));
+    // The graphics session renders on virtual time that never moves here, so nothing takes
+    // frames out of the source's queue in the frame cache: once full, it refuses every
+    // further frame and keeps frames from the entrance. Taking them out lets the next
+    // frame, built after the step, in.
+    Native::Graphics::CachedSourceVideoFrame frame;
+    (void)graphics_.TryReadLatestSourceVideoFrame(L"motion-source", frame);
+    const std::size_t emptied = sink->Frames().size();
+    ASSERT_TRUE(Eventually([&] { return sink->Frames().size() >= emptied + 1; }));
     ASSERT_EQ(source->Health().state, P::SourceProviderHealthState::Live) << Narrow(source->Health().statusText);
     ASSERT_TRUE(source->Hide().Succeeded());
     // The rendered frame lives in a shared surface the cached frame names.
-    Native::Graphics::CachedSourceVideoFrame frame;
+    frame = {};
     ASSERT_TRUE(graphics_.TryReadLatestSourceVideoFrame(L"motion-source", frame));
     ASSERT_EQ(frame.kind, Native::Graphics::kCachedFrameGpu);
     ASSERT_EQ(frame.format.pixelFormat, ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8);
@@ -232,7 +246,7 @@ TEST_F(MotionGraphicsSourceLifecycle, TheSinkShowsTheLowerThirdsSurface)
     const std::uint8_t* pixels = surface->PlaneData(0);
     ASSERT_NE(pixels, nullptr);
     // Inside the surface (x 24..764, y 936..1056), left of its texts and right of its
-    // accent: #1B2B4B, premultiplied by an alpha its idle animation may still vary.
+    // accent: #1B2B4B, premultiplied by the alpha it is drawn with.
     const std::uint8_t* at = pixels + 1040 * rowBytes + 40 * 4;
     const std::string seen = std::to_string(at[0]) + "," + std::to_string(at[1]) + "," + std::to_string(at[2]) + "," +
                              std::to_string(at[3]);

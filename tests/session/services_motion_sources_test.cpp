@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -131,6 +132,8 @@ void InstallBoard()
 class MotionSourceServices : public testing::Test
 {
 protected:
+    static constexpr std::uint64_t kProgramDisplay = 1;
+
     void SetUp() override
     {
         environment_.Set("HOME", folder_.Path().string());
@@ -187,12 +190,24 @@ protected:
         profile.id = L"out";
         profile.collection_id = collection_;
         workspace_.domain.layouts[0].destination_profile_ids = {L"out"};
+
+        // An output profile alone demands its sources without making them primary, and a
+        // source that is not primary draws only when it is opened. A display showing the
+        // program makes them primary, so their producers draw every frame and a table that
+        // is fetched after the source opened still reaches the picture.
+        Runtime::SourceDemandDisplayEntry display;
+        display.displayKind = 4;
+        display.demandsSources = true;
+        display.feed.kind = 2;
+        display.feed.layoutId = workspace_.domain.layouts[0].id;
+        session_->SetSourceDemandDisplay(kProgramDisplay, display);
     }
 
     void TearDown() override
     {
         if (session_)
         {
+            session_->RemoveSourceDemandDisplay(kProgramDisplay);
             session_->BeginDestroy();
             session_.reset();
         }
@@ -272,7 +287,15 @@ TEST_F(MotionSourceServices, RunningSourcesReadTheSessionsDataChatCaptionAndGrid
     bool changed = false;
     ASSERT_TRUE(board->data->TryGetDataSource(collection_, dataSourceId, 0, read, changed));
     EXPECT_TRUE(changed);
-    EXPECT_EQ(read.rows.size(), 2u);
+    // The session's worker fetches the file after the data source was saved, so the table
+    // may still be empty here.
+    EXPECT_TRUE(Eventually(
+        [&]
+        {
+            return board->data->TryGetDataSource(collection_, dataSourceId, 0, read, changed) && changed &&
+                   read.rows.size() == 2u;
+        }))
+        << read.rows.size();
 
     // The running template draws row 1 of the table it reads through the session.
     auto* instance = dynamic_cast<S::MotionGraphicsSourceProviderInstance*>(board->instance);
