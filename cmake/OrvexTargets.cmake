@@ -79,6 +79,18 @@ function(orvex_preview_store_environment out)
   set(${out} "ORVEX_BUILT_IN_PREVIEW_CACHE=set:${PROJECT_BINARY_DIR}/built-in-previews" PARENT_SCOPE)
 endfunction()
 
+# The sanitizer pass draws the store once, before any test, in a setup test whose leak
+# checks are off (tests/CMakeLists.txt): a process that draws built-in previews leaves
+# objects of the CPU Vulkan driver behind at exit, and every test process that drew a
+# share of an empty store would report them. The properties that make a test wait for it.
+function(orvex_preview_store_fixture out)
+  if(ORVEX_SANITIZE)
+    set(${out} FIXTURES_REQUIRED OrvexBuiltInPreviews PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Gives every test added so far in the calling folder that environment (tests that
 # start the headless host, which would otherwise draw every preview for each fresh HOME).
 function(orvex_use_preview_store)
@@ -86,6 +98,9 @@ function(orvex_use_preview_store)
   get_property(tests DIRECTORY PROPERTY TESTS)
   if(tests)
     set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT_MODIFICATION "${preview_store}")
+    if(ORVEX_SANITIZE)
+      set_property(TEST ${tests} APPEND PROPERTY FIXTURES_REQUIRED OrvexBuiltInPreviews)
+    endif()
   endif()
 endfunction()
 
@@ -136,9 +151,10 @@ function(orvex_add_test_area name dir)
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ORVEX_TEST_LAUNCHER}")
   endif()
   orvex_preview_store_environment(preview_store)
+  orvex_preview_store_fixture(preview_fixture)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    ENVIRONMENT_MODIFICATION "${preview_store}")
+    ENVIRONMENT_MODIFICATION "${preview_store}" ${preview_fixture})
   # Every test runs in a process of its own above; in the release build the whole
   # program runs once more in one process, where a test that leans on what an earlier
   # one left behind (the environment, a process-wide catalog, a file) fails although it
