@@ -13,7 +13,9 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace Orvex::Native::Runtime
@@ -44,6 +46,11 @@ bool Required(const char16_t* text) noexcept
 bool IsFlag(std::uint32_t value) noexcept
 {
     return value <= 1;
+}
+
+bool AllFlags(std::span<const std::uint32_t> values) noexcept
+{
+    return std::all_of(values.begin(), values.end(), IsFlag);
 }
 
 std::wstring Optional(const char16_t* text)
@@ -247,12 +254,9 @@ OrvexRuntimeStatus ApplyWorkspaceGuestSetRoomOptions(ApplicationSession& session
                                     args->allowParticipantsToRename,
                                     args->allowParticipantsToStartVideo,
                                     args->hideProfilePictures};
-    for (const std::uint32_t value : values)
+    if (!AllFlags(values))
     {
-        if (!IsFlag(value))
-        {
-            return Refused(L"Guest room-options arguments did not match the W1 ABI contract.");
-        }
+        return Refused(L"Guest room-options arguments did not match the W1 ABI contract.");
     }
     GuestArea::GuestRoomOptions options;
     std::optional<bool>* targets[] = {&options.waitingRoomEnabled,
@@ -289,12 +293,9 @@ OrvexRuntimeStatus ApplyWorkspaceGuestUpsertRoom(ApplicationSession& session,
                                       args->allowParticipantsToStartVideo,
                                       args->playJoinLeaveSound,
                                       args->hideProfilePictures};
-    for (const std::uint32_t value : switches)
+    if (!AllFlags(switches))
     {
-        if (!IsFlag(value))
-        {
-            return Refused(L"Guest room-upsert arguments did not match the W1 ABI contract.");
-        }
+        return Refused(L"Guest room-upsert arguments did not match the W1 ABI contract.");
     }
     GuestArea::GuestRoomRecord room;
     room.id = Abi::FromAbiText(args->roomId);

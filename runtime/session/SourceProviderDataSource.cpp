@@ -9,14 +9,16 @@ namespace Orvex::Native::Runtime
 namespace
 {
 
-void CopyTable(const Integrations::DataSourceSnapshot& source, Providers::SourceProviderDataSourceSnapshot& out)
+// The table of a data source snapshot as the providers read it; taken by value so that a
+// snapshot of the caller's own is moved in, a shared one copied.
+void CopyTable(Integrations::DataSourceSnapshot source, Providers::SourceProviderDataSourceSnapshot& out)
 {
     out = {};
-    out.scope = source.definition.collectionId;
-    out.dataSourceId = source.definition.id;
+    out.scope = std::move(source.definition.collectionId);
+    out.dataSourceId = std::move(source.definition.id);
     out.groupName = Core::kDefaultDynamicSourceGroupName;
-    out.columns = source.table.columns;
-    out.rows = source.table.rows;
+    out.columns = std::move(source.table.columns);
+    out.rows = std::move(source.table.rows);
     out.selectedRow = source.selectedRow < 0 ? -1 : source.selectedRow;
     out.revision = source.revision;
     out.providerBacked = source.definition.kind == Integrations::DataSourceKind::Provider;
@@ -41,7 +43,7 @@ bool SourceProviderDataSource::TryGetDataSource(std::wstring_view scope, const s
         const bool found = integrations_->CopyDataSourceIfChanged(scope, dataSourceId, knownRevision, source, copied);
         if (found && copied)
         {
-            CopyTable(source, out);
+            CopyTable(std::move(source), out);
             changed = true;
         }
         return found;
