@@ -36,6 +36,7 @@
 #include "runtime/session/SpeechLiveCaptionDemand.h"
 #include "runtime/session/triggers/TriggerCommandRequest.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -228,6 +229,7 @@ namespace Orvex::Native::Graphics
 {
 struct GraphicsTransitionStart;
 struct SceneRenderState;
+struct SceneRenderVisibilityTransitionStart;
 } // namespace Orvex::Native::Graphics
 
 namespace Orvex::Native::Core
@@ -1497,11 +1499,13 @@ public:
     RuntimeResult RevealCoreSecret(const std::wstring& secretId, const std::wstring& purpose, std::wstring& secretText);
     // Marks the items of every scene that has a spotlight item as shown or hidden by
     // the spotlight and disables the hidden ones: an item's presentation flags are its
-    // entry in `flags`, else its source's. Zoom animations join with guest control;
-    // until then no scene zooms and no item keeps a zoom frame.
-    void ProjectSpotlightVisibility(std::vector<Core::SceneItemRecord>& items,
-                                    const std::vector<Core::SourceDefinitionRecord>& sources,
-                                    const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& flags) const;
+    // entry in `flags`, else its source's. Pending guest spotlight zooms stamp their
+    // frames, and with `transitions` their effects are collected per scene.
+    void ProjectSpotlightVisibility(
+        std::vector<Core::SceneItemRecord>& items, const std::vector<Core::SourceDefinitionRecord>& sources,
+        const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& flags,
+        std::map<std::wstring, std::shared_ptr<const Graphics::SceneRenderVisibilityTransitionStart>>* transitions =
+            nullptr) const;
     // What the whole-workspace view is made from (see CoreDomainViewSource): the current
     // domain shared, the spotlight projection on a copy of the scene items when a source
     // has its spotlight behaviour on, and the catalogs. Code 8 without a core session or
@@ -2565,6 +2569,61 @@ private:
     std::shared_ptr<FileBrowserObserverTable> fileBrowserObservers;
 
 public:
+    // ---- Guest spotlight -----------------------------------------------------------------
+    // A spotlight solo change the next render-state projection animates in its scene.
+    struct PendingSpotlightZoom
+    {
+        // The outermost placement's source and item, or the grid's when it is not nested.
+        std::wstring sourceId;
+        std::uint64_t sequence = 0;
+        bool zoomOut = false;
+        std::shared_ptr<const Graphics::SceneRenderVisibilityTransitionStart> effect;
+        // Items of the preview scene the spotlight hid.
+        std::set<std::wstring> hiddenItemIds;
+        // The item that carried the spotlight before (may be empty).
+        std::wstring previousItemId;
+        std::wstring itemId;
+    };
+    // Sets or clears the plain spotlight (`solo` false) or the spotlight solo of one card.
+    RuntimeResult SetGuestSpotlightTarget(const ::Orvex::Native::Guest::GuestSpotlightTarget& target, bool enabled,
+                                          bool solo);
+    RuntimeResult BeginGuestSpotlightBatch(std::int64_t batchId);
+    RuntimeResult CommitGuestSpotlightBatch(std::int64_t batchId);
+    RuntimeResult CancelGuestSpotlightBatch(std::int64_t batchId);
+    // The scene's spotlight transition as the render thread plays it; `effect` is left
+    // as it was when the change is immediate.
+    RuntimeResult PrepareSpotlightEffect(const Core::DomainSnapshot& domain, const Core::SceneRecord& scene,
+                                         std::shared_ptr<const Graphics::SceneRenderVisibilityTransitionStart>& effect);
+    // Drops the routes (and their zooms) that no longer fit `workspace` or the guest
+    // session's spotlight solo.
+    void ReconcileGuestGridSpotlight(const Core::DomainSnapshot& workspace);
+    // Copies of the routes that apply to `target`'s active collection, with their nested
+    // item copies. Null `flags`: the stored view (items enabled, sources marked as
+    // spotlight); a map: the render projection, which fills the map and of `target`
+    // only adds the temporary grid.
+    std::vector<GuestGridSpotlightRoute>
+    ProjectGuestGridSpotlight(Core::DomainSnapshot& target,
+                              std::unordered_map<std::wstring, Core::SourcePresentationFlags>* flags) const;
+    std::optional<GuestGridSpotlightRoute> CurrentGuestSpotlightRoute() const;
+    std::optional<GuestGridSpotlightRoute> PreviousGuestSpotlightRoute() const;
+    std::map<std::wstring, PendingSpotlightZoom> PendingGuestSpotlightZooms() const;
+    // The render thread finished the guest zoom of `sceneId` at `sequence`: the zoom
+    // ends and the outgoing route of that scene goes; false when nothing matched.
+    bool CompleteGuestSpotlightZoom(const std::wstring& sceneId, std::uint64_t sequence);
+
+private:
+    // Held by a spotlight solo change from its first workspace read to its last update.
+    std::mutex guestSpotlightMutex;
+    // Guards the two routes, the pending zooms, the sequence and the context.
+    mutable std::mutex guestGridSpotlightMutex;
+    std::optional<GuestGridSpotlightRoute> guestGridSpotlightRoute;
+    std::optional<GuestGridSpotlightRoute> previousGuestGridSpotlightRoute;
+    std::map<std::wstring, PendingSpotlightZoom> pendingGuestSpotlightZooms;
+    std::uint64_t guestSpotlightSequence = 0;
+    // The active collection, its preview and program scene as the last reconcile saw them.
+    std::array<std::wstring, 3> guestSpotlightContext;
+
+public:
     // ---- Guest session -------------------------------------------------------------------
     // Exists from its start-up stage until late in shutdown; null when the stage failed.
     ::Orvex::Native::Guest::GuestSession* ActiveGuestSession() const noexcept { return guestSession.get(); }
@@ -2764,7 +2823,8 @@ private:
         const Core::DomainSnapshot& workingCopy, const Core::StudioTransitionSnapshot& studioTransition,
         const std::map<std::wstring, std::wstring>& studioSourceIds,
         const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& presentationFlags,
-        std::uint64_t generation, const Core::SceneEditSnapshot& sceneEdit, std::vector<std::wstring>* failedSourceIds);
+        std::uint64_t generation, const Core::SceneEditSnapshot& sceneEdit, std::vector<std::wstring>* failedSourceIds,
+        const std::vector<GuestGridSpotlightRoute>* spotlightRoutes = nullptr);
     RuntimeResult SyncSourceProvidersForSceneEdit(const Core::SceneEditSnapshot& sceneEdit);
     // Taken before bindingsMutex when both are held.
     mutable std::mutex providerLifecycleMutex;

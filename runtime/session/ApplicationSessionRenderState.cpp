@@ -145,6 +145,8 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         std::vector<Core::LayoutPresetOptionRecord> layoutPresetOptions;
         std::shared_ptr<const Core::DomainSnapshot> committed;
         std::map<std::wstring, std::wstring> studioSourceIds;
+        std::vector<GuestGridSpotlightRoute> spotlightRoutes;
+        SpotlightVisibilityTransitions spotlightTransitions;
         std::uint64_t revision = 0;
         std::uint64_t demandGeneration = 0;
         RuntimeResult sourceStatus = RuntimeOk();
@@ -169,6 +171,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             {
                 ObserveBrowserProfileSources(*committed);
             }
+            ReconcileGuestGridSpotlight(*committed);
 
             std::set<std::uint32_t> duplicableTypes;
             if (sourceProviderCatalog)
@@ -186,6 +189,9 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             studioTransition = std::move(studio.studio);
             presentationFlags = std::move(studio.duplicatedItemPresentation);
             studioSourceIds = std::move(studio.duplicatedSourceOrigins);
+            spotlightRoutes = ProjectGuestGridSpotlight(workingCopy, &presentationFlags);
+            ProjectSpotlightVisibility(workingCopy.scene_items, workingCopy.source_definitions, presentationFlags,
+                                       &spotlightTransitions);
             timer.Mark(kRenderStateRefreshStages[2]);
 
             {
@@ -220,7 +226,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             {
                 sourceStatus = SyncSourceProviderSessionsForRefresh(workingCopy, studioTransition, studioSourceIds,
                                                                     presentationFlags, demandGeneration, sceneEdit,
-                                                                    failedSources);
+                                                                    failedSources, &spotlightRoutes);
             }
             timer.Mark(kRenderStateRefreshStages[5]);
             // While a drag previews source settings the scene edit refresh rebuilds in
@@ -266,6 +272,8 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         }
 
         RenderStateBuildInputs inputs;
+        inputs.spotlightVisibilityTransitions = &spotlightTransitions;
+        inputs.spotlightRoutes = &spotlightRoutes;
         inputs.sourcePresentationFlags = &presentationFlags;
         inputs.layoutPresetOptions = &layoutPresetOptions;
         inputs.sceneEdit = &sceneEdit;

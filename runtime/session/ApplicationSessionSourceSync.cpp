@@ -753,7 +753,8 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessionsForRefresh(
     const Core::DomainSnapshot& workingCopy, const Core::StudioTransitionSnapshot& studioTransition,
     const std::map<std::wstring, std::wstring>& studioSourceIds,
     const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& presentationFlags, std::uint64_t generation,
-    const Core::SceneEditSnapshot& sceneEdit, std::vector<std::wstring>* failedSourceIds)
+    const Core::SceneEditSnapshot& sceneEdit, std::vector<std::wstring>* failedSourceIds,
+    const std::vector<GuestGridSpotlightRoute>* spotlightRoutes)
 {
     SourceSyncPassInputs pass;
     pass.domain = &workingCopy;
@@ -768,9 +769,8 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessionsForRefresh(
     }
     pass.syncGeneration = generation;
     pass.sceneEdit = &sceneEdit;
-    // Guest spotlight routes join the pass once guest sessions run in this process.
     static const std::vector<GuestGridSpotlightRoute> kNoRoutes;
-    pass.spotlightRoutes = &kNoRoutes;
+    pass.spotlightRoutes = spotlightRoutes != nullptr ? spotlightRoutes : &kNoRoutes;
     return SyncSourceProviderSessions(pass, failedSourceIds);
 }
 

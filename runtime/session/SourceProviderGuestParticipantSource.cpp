@@ -32,30 +32,8 @@ bool ActiveRoomHolds(const Guest::GuestSnapshot& snapshot, const std::wstring& r
 std::vector<Guest::GuestCardIndex> SpotlightedCard(const Guest::GuestSnapshot& snapshot,
                                                    const Guest::GuestSpotlightTarget& target)
 {
-    if (target.kind == 1)
-    {
-        for (std::size_t index = 0; index < snapshot.participants.size(); ++index)
-        {
-            const Guest::GuestParticipantRecord& participant = snapshot.participants[index];
-            if (participant.roomId == target.roomId && participant.id == target.id &&
-                participant.stage == GuestParticipantStage::OnScreen)
-            {
-                return {{1, index}};
-            }
-        }
-    }
-    else if (target.kind == 2)
-    {
-        for (std::size_t index = 0; index < snapshot.hostInputs.size(); ++index)
-        {
-            const Guest::GuestHostInputRecord& input = snapshot.hostInputs[index];
-            if (input.id == target.id && input.stage == GuestParticipantStage::OnScreen)
-            {
-                return {{2, index}};
-            }
-        }
-    }
-    return {};
+    const std::optional<Guest::GuestCardIndex> card = FindOnScreenGuestSpotlightCard(snapshot, target);
+    return card ? std::vector<Guest::GuestCardIndex>{*card} : std::vector<Guest::GuestCardIndex>{};
 }
 
 // Where the grid finds a host input's picture: its raw camera, or a host feed rendered
@@ -145,6 +123,38 @@ std::wstring DynamicCameraGridHostFeedSourceId(std::wstring_view videoKind, std:
     }
     return Graphics::LayoutScopedSourceFrameId(
         L"__orvex_dynamic_camera_grid_host_feed__" + kind + L'\x1F' + Guest::TrimGuestText(sceneId), layout);
+}
+
+std::optional<Guest::GuestCardIndex> FindOnScreenGuestSpotlightCard(const Guest::GuestSnapshot& snapshot,
+                                                                    const Guest::GuestSpotlightTarget& target)
+{
+    if (target.kind == 1)
+    {
+        for (std::size_t index = 0; index < snapshot.participants.size(); ++index)
+        {
+            const Guest::GuestParticipantRecord& participant = snapshot.participants[index];
+            if (participant.id == target.id && participant.roomId == target.roomId)
+            {
+                return participant.stage == GuestParticipantStage::OnScreen
+                           ? std::optional<Guest::GuestCardIndex>(Guest::GuestCardIndex{1, index})
+                           : std::nullopt;
+            }
+        }
+    }
+    else if (target.kind == 2)
+    {
+        for (std::size_t index = 0; index < snapshot.hostInputs.size(); ++index)
+        {
+            const Guest::GuestHostInputRecord& input = snapshot.hostInputs[index];
+            if (input.id == target.id)
+            {
+                return input.stage == GuestParticipantStage::OnScreen
+                           ? std::optional<Guest::GuestCardIndex>(Guest::GuestCardIndex{2, index})
+                           : std::nullopt;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<Guest::GuestCardIndex> GuestOnScreenCardOrder(const Guest::GuestSnapshot& snapshot)

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ std::wstring DynamicCameraGridHostFeedSourceId(std::wstring_view videoKind, std:
 // participant never, participants only of the active room, and while any card is
 // spotlighted only the spotlighted ones.
 std::vector<Guest::GuestCardIndex> GuestOnScreenCardOrder(const Guest::GuestSnapshot& snapshot);
+
+// The On Screen card `target` names (a participant of its room, or a host input),
+// whether or not the shown-card filter keeps it; none for another stage or kind.
+std::optional<Guest::GuestCardIndex> FindOnScreenGuestSpotlightCard(const Guest::GuestSnapshot& snapshot,
+                                                                    const Guest::GuestSpotlightTarget& target);
 
 // What a camera grid reads of the guest room. Every answer comes from a fresh guest
 // session snapshot; the adapter keeps only the participant sinks it registered for each

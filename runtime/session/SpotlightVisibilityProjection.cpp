@@ -1,6 +1,8 @@
 // Which items of a spotlighted scene stay on air: the scene's spotlight item, the
 // items whose sources stay visible under a spotlight, the groups that hold them and
-// everything inside a group that stays.
+// everything inside a group that stays. A pending guest spotlight zoom stamps its frame
+// on the item it zooms, and while it zooms in with a transition only the items it hid
+// are switched off at once.
 
 #include "runtime/core/domain/SceneItemRecords.h"
 #include "runtime/core/domain/SceneRecords.h"
@@ -32,8 +34,26 @@ bool Outranks(const Core::SceneItemRecord& candidate, const Core::SceneItemRecor
 
 void ApplicationSession::ProjectSpotlightVisibility(
     std::vector<Core::SceneItemRecord>& items, const std::vector<Core::SourceDefinitionRecord>& sources,
-    const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& flags) const
+    const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& flags,
+    std::map<std::wstring, std::shared_ptr<const Graphics::SceneRenderVisibilityTransitionStart>>* transitions) const
 {
+    std::map<std::wstring, PendingSpotlightZoom> zooms;
+    {
+        std::lock_guard lock(guestGridSpotlightMutex);
+        zooms = pendingGuestSpotlightZooms;
+    }
+    if (transitions != nullptr)
+    {
+        for (const auto& [sceneId, zoom] : zooms)
+        {
+            transitions->try_emplace(sceneId, zoom.effect);
+        }
+    }
+    const auto zoomOf = [&](const std::wstring& sceneId) -> const PendingSpotlightZoom*
+    {
+        const auto zoom = zooms.find(sceneId);
+        return zoom == zooms.end() ? nullptr : &zoom->second;
+    };
     std::unordered_map<std::wstring_view, Core::SourcePresentationFlags> sourceFlags;
     sourceFlags.reserve(sources.size());
     for (const Core::SourceDefinitionRecord& source : sources)
@@ -64,6 +84,29 @@ void ApplicationSession::ProjectSpotlightVisibility(
         if (!added && Outranks(item, *entry->second))
         {
             entry->second = &item;
+        }
+    }
+    // A zoom out ends on the grid item it leaves, once its scene has no spotlight.
+    if (!zooms.empty())
+    {
+        std::unordered_map<std::wstring_view, Core::SceneItemRecord*> zoomedOut;
+        for (Core::SceneItemRecord& item : items)
+        {
+            const PendingSpotlightZoom* zoom = zoomOf(item.scene_id);
+            if (zoom == nullptr || !zoom->zoomOut || item.source_id != zoom->sourceId ||
+                (!zoom->itemId.empty() && item.id != zoom->itemId) || spotlightOf.contains(item.scene_id))
+            {
+                continue;
+            }
+            auto [entry, added] = zoomedOut.try_emplace(item.scene_id, &item);
+            if (!added && Outranks(item, *entry->second))
+            {
+                entry->second = &item;
+            }
+        }
+        for (auto& [sceneId, item] : zoomedOut)
+        {
+            item->spotlight_state.spotlightZoomFrame = zoomOf(item->scene_id)->sequence;
         }
     }
     if (spotlightOf.empty())
@@ -127,23 +170,60 @@ void ApplicationSession::ProjectSpotlightVisibility(
         }
     }
 
+    // The spotlight items are copied first: the loop below changes the records they
+    // point to.
+    struct SceneSpotlight
+    {
+        std::wstring itemId;
+        const PendingSpotlightZoom* zoomIn = nullptr;
+    };
+    std::unordered_map<std::wstring, SceneSpotlight> scenes;
+    for (const auto& [sceneId, spotlight] : spotlightOf)
+    {
+        SceneSpotlight scene{spotlight->id, nullptr};
+        const PendingSpotlightZoom* zoom = zoomOf(spotlight->scene_id);
+        if (zoom != nullptr && !zoom->zoomOut && zoom->sourceId == spotlight->source_id &&
+            (zoom->itemId.empty() || zoom->itemId == spotlight->id))
+        {
+            scene.zoomIn = zoom;
+        }
+        scenes.emplace(spotlight->scene_id, std::move(scene));
+    }
+
     for (Core::SceneItemRecord& item : items)
     {
-        const auto spotlight = spotlightOf.find(item.scene_id);
-        if (spotlight == spotlightOf.end())
+        const auto spotlight = scenes.find(item.scene_id);
+        if (spotlight == scenes.end())
         {
             continue;
         }
+        const PendingSpotlightZoom* zoomIn = spotlight->second.zoomIn;
+        const bool isSpotlight = spotlight->second.itemId == item.id;
         const bool isProtected = protectedIds.contains(item.id);
         Core::SceneItemSpotlightState& state = item.spotlight_state;
-        state.duzedazuzUziv = false;
-        if (spotlight->second == &item)
+        if (zoomIn != nullptr)
         {
-            state.spotlightZoomFrame = 0;
+            state.duzedazuzUziv = item.id == zoomIn->previousItemId;
+            if (isSpotlight)
+            {
+                state.spotlightZoomFrame = zoomIn->sequence;
+            }
+        }
+        else
+        {
+            state.duzedazuzUziv = false;
+            if (isSpotlight)
+            {
+                state.spotlightZoomFrame = 0;
+            }
         }
         state.spotlightHidden = !isProtected;
         state.spotlightHidEnabled = !isProtected && item.is_enabled;
-        if (!isProtected)
+        // While a transition zooms in, the items it hides go at once and the rest fade
+        // with it.
+        const bool disable = !isProtected && (zoomIn == nullptr || zoomIn->effect == nullptr ||
+                                              zoomIn->hiddenItemIds.contains(item.id));
+        if (disable)
         {
             item.is_enabled = false;
         }
