@@ -53,5 +53,10 @@ OrvexRuntimeStatus ApplyWorkspaceGuestUpsertRoom(ApplicationSession& session,
                                                  ::Orvex::Native::Guest::GuestWriteMode mode,
                                                  std::wstring_view context);
 OrvexRuntimeStatus ApplyWorkspaceGuestDeleteRoom(ApplicationSession& session, const OrvexRuntimeGuestRoomIdArgs* args);
+// Coordinator, spotlight, spotlight solo and the spotlight batches; the export passes
+// batch id 0, a job its own.
+OrvexRuntimeStatus ApplyWorkspaceGuestApplyLiveControl(ApplicationSession& session,
+                                                       const OrvexRuntimeGuestLiveControlArgs* args,
+                                                       std::int64_t batchId);
 
 } // namespace Orvex::Native::Runtime

@@ -462,6 +462,36 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestCardOrderMoveArgs, anchorR
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestCardOrderMoveArgs, anchorId) == 40,
                             "OrvexRuntimeGuestCardOrderMoveArgs.anchorId");
 
+/* A live control of the guest cards. operation: 1 coordinator, 2 spotlight, 3 begin,
+ * 4 commit and 5 cancel a spotlight batch, 6 spotlight solo. targetKind: 1 a participant
+ * card (with its room), 2 a host input card; 0 with empty texts for the batch
+ * operations. enabled: 0 or 1. */
+typedef struct OrvexRuntimeGuestLiveControlArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t operation;
+    uint32_t targetKind;
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* roomId;
+    const OrvexRuntimeChar16* targetId;
+    uint32_t enabled;
+    uint32_t reserved;
+} OrvexRuntimeGuestLiveControlArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestLiveControlArgs) == 40, "OrvexRuntimeGuestLiveControlArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestLiveControlArgs, operation) == 4,
+                            "OrvexRuntimeGuestLiveControlArgs.operation");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestLiveControlArgs, targetKind) == 8,
+                            "OrvexRuntimeGuestLiveControlArgs.targetKind");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestLiveControlArgs, roomId) == 16,
+                            "OrvexRuntimeGuestLiveControlArgs.roomId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestLiveControlArgs, targetId) == 24,
+                            "OrvexRuntimeGuestLiveControlArgs.targetId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestLiveControlArgs, enabled) == 32,
+                            "OrvexRuntimeGuestLiveControlArgs.enabled");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestLiveControlArgs, reserved) == 36,
+                            "OrvexRuntimeGuestLiveControlArgs.reserved");
+
 /* A room to act on. */
 typedef struct OrvexRuntimeGuestRoomActionArgs
 {
@@ -793,6 +823,8 @@ ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_guest_set_participant_media(
     OrvexRuntimeHandle runtime, const OrvexRuntimeGuestParticipantMediaArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus
 orvex_runtime_guest_move_card_order(OrvexRuntimeHandle runtime, const OrvexRuntimeGuestCardOrderMoveArgs* args);
+ORVEX_RUNTIME_API OrvexRuntimeStatus
+orvex_runtime_guest_apply_live_control(OrvexRuntimeHandle runtime, const OrvexRuntimeGuestLiveControlArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_guest_ask_all_to_unmute(OrvexRuntimeHandle runtime,
                                                                            const OrvexRuntimeGuestRoomActionArgs* args);
 ORVEX_RUNTIME_API OrvexRuntimeStatus
