@@ -223,15 +223,23 @@ void ApplicationSession::ApplySpotlightZoomCompleted(const std::wstring& key, st
     {
         return;
     }
+    // A guest spotlight zoom of the scene ends the same way.
+    const bool guestZoom = CompleteGuestSpotlightZoom(key, generation);
     {
         std::lock_guard lock(spotlightMutex);
         const auto pending = pendingSpotlightZooms.find(key);
         if (pending == pendingSpotlightZooms.end() || pending->second != generation)
         {
             // A report for a zoom that ended or was replaced.
-            return;
+            if (!guestZoom)
+            {
+                return;
+            }
         }
-        pendingSpotlightZooms.erase(pending);
+        else
+        {
+            pendingSpotlightZooms.erase(pending);
+        }
     }
     if (RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, false); refreshed.Failed())
     {

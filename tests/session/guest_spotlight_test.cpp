@@ -6,6 +6,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/graphics/renderstate/TransitionRecords.h"
 #include "runtime/guest/GuestSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/GuestSpotlightRoutes.h"
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -544,6 +546,76 @@ TEST_F(GuestSpotlight, ABatchHoldsPlainSpotlightsUntilItIsCommitted)
     // Outside a batch the change applies at once.
     ASSERT_TRUE(session_->SetGuestSpotlightTarget(Host(L"cam1"), false, false).Succeeded());
     EXPECT_FALSE(Guest().Snapshot().spotlightInUse);
+}
+
+TEST_F(GuestSpotlight, TheZoomStampsItsFrameAndWithATransitionHidesOnlyWhatWasHidden)
+{
+    const std::wstring first = AddItem(L"Solid", L"First", {});
+    const std::wstring second = AddItem(L"Solid", L"Second", {});
+    ASSERT_TRUE(session_->SetGuestSpotlightTarget(Host(L"cam1"), true, true).Succeeded());
+    const GuestGridSpotlightRoute route = *session_->CurrentGuestSpotlightRoute();
+    const ApplicationSession::PendingSpotlightZoom zoom = session_->PendingGuestSpotlightZooms().at(sceneId_);
+    // The new collection's scene spotlight transition is not a cut.
+    ASSERT_NE(zoom.effect, nullptr);
+    EXPECT_TRUE(zoom.hiddenItemIds.empty()); // nothing was hidden before the solo
+
+    const auto project = [&](std::map<std::wstring, std::shared_ptr<const Orvex::Native::Graphics::SceneRenderVisibilityTransitionStart>>* transitions)
+    {
+        Core::DomainSnapshot copy = session_->CoreSession()->DomainState();
+        std::unordered_map<std::wstring, Core::SourcePresentationFlags> flags;
+        (void)session_->ProjectGuestGridSpotlight(copy, &flags);
+        session_->ProjectSpotlightVisibility(copy.scene_items, copy.source_definitions, flags, transitions);
+        return copy;
+    };
+    std::map<std::wstring, std::shared_ptr<const Orvex::Native::Graphics::SceneRenderVisibilityTransitionStart>>
+        transitions;
+    Core::DomainSnapshot zoomingIn = project(&transitions);
+    EXPECT_EQ(transitions.at(sceneId_), zoom.effect);
+    EXPECT_EQ(Core::FindSceneItemById(zoomingIn, route.gridItemId)->spotlight_state.spotlightZoomFrame, zoom.sequence);
+    for (const std::wstring& id : {first, second})
+    {
+        const Core::SceneItemRecord* item = Core::FindSceneItemById(zoomingIn, id);
+        EXPECT_TRUE(item->spotlight_state.spotlightHidden);
+        EXPECT_TRUE(item->spotlight_state.spotlightHidEnabled);
+        // The transition fades them out with the zoom.
+        EXPECT_TRUE(item->is_enabled);
+    }
+
+    // Once the zoom has played, the spotlight hides them outright.
+    ASSERT_TRUE(session_->CompleteGuestSpotlightZoom(sceneId_, zoom.sequence));
+    const Core::DomainSnapshot settled = project(nullptr);
+    EXPECT_EQ(Core::FindSceneItemById(settled, route.gridItemId)->spotlight_state.spotlightZoomFrame, 0u);
+    for (const std::wstring& id : {first, second})
+    {
+        EXPECT_FALSE(Core::FindSceneItemById(settled, id)->is_enabled);
+    }
+
+    // Clearing zooms out: the grid the solo leaves carries the frame, nothing is hidden.
+    ASSERT_TRUE(session_->SetGuestSpotlightTarget(Host(L"cam1"), false, true).Succeeded());
+    const ApplicationSession::PendingSpotlightZoom out = session_->PendingGuestSpotlightZooms().at(sceneId_);
+    EXPECT_TRUE(out.zoomOut);
+    const Core::DomainSnapshot zoomingOut = project(nullptr);
+    const Core::SceneItemRecord* grid = Core::FindSceneItemById(zoomingOut, route.gridItemId);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(grid->is_enabled); // the outgoing route's temporary grid stays, switched off
+    EXPECT_EQ(grid->spotlight_state.spotlightZoomFrame, out.sequence);
+    for (const std::wstring& id : {first, second})
+    {
+        const Core::SceneItemRecord* item = Core::FindSceneItemById(zoomingOut, id);
+        EXPECT_TRUE(item->is_enabled);
+        EXPECT_FALSE(item->spotlight_state.spotlightHidden);
+    }
+}
+
+TEST_F(GuestSpotlight, SwitchingThePreviewSceneDropsTheRouteAndItsZoom)
+{
+    ASSERT_TRUE(session_->SetGuestSpotlightTarget(Host(L"cam1"), true, true).Succeeded());
+    Core::DomainSnapshot moved = session_->CoreSession()->DomainState();
+    Core::FindActiveCollection(moved)->preview_scene_id = L"another-scene";
+    session_->ReconcileGuestGridSpotlight(moved);
+    EXPECT_FALSE(session_->CurrentGuestSpotlightRoute().has_value());
+    EXPECT_TRUE(session_->PendingGuestSpotlightZooms().empty());
+    EXPECT_FALSE(HostHoldsSolo(L"cam1"));
 }
 
 } // namespace
