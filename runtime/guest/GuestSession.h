@@ -257,6 +257,8 @@ public:
     GuestResult MoveCardOrder(const GuestCardOrderMove& move, std::int64_t batchId, bool& changed);
     GuestResult SetSpotlightTarget(GuestSpotlightTarget target, bool spotlighted, bool solo);
     void ClearDuzedazuzUziv(const GuestSpotlightTarget& target);
+    // Whether `target` is the spotlight solo and its card still exists; no snapshot taken.
+    bool HoldsDuzedazuzUziv(const GuestSpotlightTarget& target) const;
     GuestResult BeginSpotlightBatch(std::int64_t batchId);
     GuestResult CommitSpotlightBatch(std::int64_t batchId, bool& changed);
     GuestResult CancelSpotlightBatch(std::int64_t batchId);

@@ -239,6 +239,23 @@ void GuestSession::ClearDuzedazuzUziv(const GuestSpotlightTarget& target)
     }
 }
 
+bool GuestSession::HoldsDuzedazuzUziv(const GuestSpotlightTarget& target) const
+{
+    std::lock_guard state(stateMutex);
+    if (!duzedazuzUziv || !(*duzedazuzUziv == target))
+    {
+        return false;
+    }
+    if (target.kind == 2)
+    {
+        return std::any_of(hostInputs.begin(), hostInputs.end(),
+                           [&](const GuestHostInputRecord& input) { return input.id == target.id; });
+    }
+    return std::any_of(participants.begin(), participants.end(), [&](const GuestParticipantRecord& participant) {
+        return participant.id == target.id && participant.roomId == target.roomId;
+    });
+}
+
 GuestResult GuestSession::BeginSpotlightBatch(std::int64_t batchId)
 {
     std::lock_guard state(stateMutex);

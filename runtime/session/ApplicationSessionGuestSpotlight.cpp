@@ -52,22 +52,6 @@ GuestArea::GuestSpotlightTarget NormalizedTarget(GuestArea::GuestSpotlightTarget
     return target;
 }
 
-// Whether the guest session still shows `target` as the spotlight solo.
-bool HoldsSolo(const GuestArea::GuestSnapshot& snapshot, const GuestArea::GuestSpotlightTarget& target)
-{
-    if (target.kind == 2)
-    {
-        return std::any_of(snapshot.hostInputs.begin(), snapshot.hostInputs.end(),
-                           [&](const GuestArea::GuestHostInputRecord& input)
-                           { return input.id == target.id && input.duzedazuzUziv; });
-    }
-    return std::any_of(snapshot.participants.begin(), snapshot.participants.end(),
-                       [&](const GuestArea::GuestParticipantRecord& participant) {
-                           return participant.id == target.id && participant.roomId == target.roomId &&
-                                  participant.duzedazuzUziv;
-                       });
-}
-
 Core::SourcePresentationFlags SourceFlags(const Core::DomainSnapshot& domain, std::wstring_view sourceId)
 {
     const Core::SourceDefinitionRecord* source = Core::FindSourceDefinition(domain, sourceId);
@@ -451,8 +435,7 @@ void ApplicationSession::ReconcileGuestGridSpotlight(const Core::DomainSnapshot&
     }
     if (guestGridSpotlightRoute)
     {
-        const GuestArea::GuestSnapshot snapshot = guestSession->Snapshot();
-        if (!HoldsSolo(snapshot, guestGridSpotlightRoute->target) ||
+        if (!guestSession->HoldsDuzedazuzUziv(guestGridSpotlightRoute->target) ||
             !IsGuestSpotlightRouteValid(workspace, *guestGridSpotlightRoute))
         {
             guestSession->ClearDuzedazuzUziv(guestGridSpotlightRoute->target);

@@ -792,6 +792,11 @@ RuntimeResult ApplicationSession::SyncSourceProvidersForSceneEdit(const Core::Sc
         }
     }
     Core::StudioRenderSnapshot studio = coreSession->StudioRenderState(duplicableTypes);
+    // The guest spotlight as the full refresh projects it, without its transitions.
+    const std::vector<GuestGridSpotlightRoute> spotlightRoutes =
+        ProjectGuestGridSpotlight(studio.domain, &studio.duplicatedItemPresentation);
+    ProjectSpotlightVisibility(studio.domain.scene_items, studio.domain.source_definitions,
+                               studio.duplicatedItemPresentation);
     Core::NormalAssetEdit::ProjectNormalScene(studio.domain, sceneEdit);
     // The edited source keeps its unsaved settings while a drag resyncs the providers.
     ApplyCapturePropertyEdits(studio.domain, studio.duplicatedSourceOrigins);
@@ -810,7 +815,8 @@ RuntimeResult ApplicationSession::SyncSourceProvidersForSceneEdit(const Core::Sc
         latestDemandGeneration = std::max(latestDemandGeneration, generation);
     }
     return SyncSourceProviderSessionsForRefresh(studio.domain, studio.studio, studio.duplicatedSourceOrigins,
-                                                studio.duplicatedItemPresentation, generation, sceneEdit, nullptr);
+                                                studio.duplicatedItemPresentation, generation, sceneEdit, nullptr,
+                                                &spotlightRoutes);
 }
 
 void ApplicationSession::SetSourceDemandDisplay(std::uint64_t displayId, SourceDemandDisplayEntry entry)

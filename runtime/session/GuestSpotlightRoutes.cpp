@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace Orvex::Native::Runtime
 {
@@ -14,6 +15,63 @@ namespace
 
 constexpr std::int32_t kTemporaryGridAlignment = 5;
 constexpr std::int32_t kTemporaryGridBoundsType = 1;
+
+// The part of `workspace` a nested route's allocation can visit: the collections and
+// layouts, the scenes of the route's path (with the scenes they reference), their items,
+// those items' states on `layoutId` and their sources. Branches into other scenes end
+// where their scene is missing, which cannot change whether the path's grid is met.
+Core::DomainSnapshot PathSlice(const Core::DomainSnapshot& workspace, const GuestGridSpotlightRoute& route,
+                               std::wstring_view layoutId)
+{
+    Core::DomainSnapshot slice;
+    slice.collections = workspace.collections;
+    slice.layouts = workspace.layouts;
+    std::unordered_set<std::wstring_view> sceneIds{route.sceneId};
+    for (const GuestGridSpotlightRoute::Placement& placement : route.placements)
+    {
+        sceneIds.insert(placement.sceneId);
+    }
+    for (const Core::SceneRecord& scene : workspace.scenes)
+    {
+        if (sceneIds.contains(scene.id) && !scene.source_reference_scene_id.empty())
+        {
+            sceneIds.insert(scene.source_reference_scene_id);
+        }
+    }
+    for (const Core::SceneRecord& scene : workspace.scenes)
+    {
+        if (sceneIds.contains(scene.id))
+        {
+            slice.scenes.push_back(scene);
+        }
+    }
+    std::unordered_set<std::wstring_view> itemIds;
+    std::unordered_set<std::wstring_view> sourceIds;
+    for (const Core::SceneItemRecord& item : workspace.scene_items)
+    {
+        if (sceneIds.contains(item.scene_id))
+        {
+            slice.scene_items.push_back(item);
+            itemIds.insert(item.id);
+            sourceIds.insert(item.source_id);
+        }
+    }
+    for (const Core::SceneItemLayoutStateRecord& state : workspace.scene_item_layout_states)
+    {
+        if (state.layout_id == layoutId && itemIds.contains(state.scene_item_id))
+        {
+            slice.scene_item_layout_states.push_back(state);
+        }
+    }
+    for (const Core::SourceDefinitionRecord& source : workspace.source_definitions)
+    {
+        if (sourceIds.contains(source.id))
+        {
+            slice.source_definitions.push_back(source);
+        }
+    }
+    return slice;
+}
 
 } // namespace
 
@@ -131,8 +189,11 @@ bool IsGuestSpotlightRouteValid(const Core::DomainSnapshot& workspace, const Gue
     {
         return false;
     }
+    // Only the scenes on the path can hold it: the allocation runs over them alone, which
+    // spares indexing the whole workspace on every refresh.
+    const Core::DomainSnapshot path = PathSlice(workspace, route, layout->id);
     const std::vector<Core::DynamicCameraGridAllocation> allocations =
-        Core::AllocateDynamicCameraGridSlots(workspace, layout->id, route.sceneId, 0, {}, true);
+        Core::AllocateDynamicCameraGridSlots(path, layout->id, route.sceneId, 0, {}, true);
     for (std::size_t index = 0; index < allocations.size(); ++index)
     {
         const Core::DynamicCameraGridAllocation& grid = allocations[index];
