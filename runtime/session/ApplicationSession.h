@@ -17,6 +17,7 @@
 #include "runtime/audio/AudioGraphRecords.h"
 #include "runtime/core/domain/OutputProfileRecords.h"
 #include "runtime/core/workspace/MissingSourceFileRecords.h"
+#include "runtime/guest/GuestScreenShares.h"
 #include "runtime/media/providers/SourceProviderLiveCaptionStore.h"
 #include "runtime/ops/ArtifactManifest.h"
 #include "runtime/ops/OperationsValueFormat.h"
@@ -230,11 +231,13 @@ namespace Orvex::Native::Graphics
 struct GraphicsTransitionStart;
 struct SceneRenderState;
 struct SceneRenderVisibilityTransitionStart;
+struct GuestScreenRenderPlacement;
 } // namespace Orvex::Native::Graphics
 
 namespace Orvex::Native::Core
 {
 struct SceneEditSnapshot;
+struct StudioRenderSnapshot;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Output
@@ -2622,6 +2625,45 @@ private:
     std::uint64_t guestSpotlightSequence = 0;
     // The active collection, its preview and program scene as the last reconcile saw them.
     std::array<std::wstring, 3> guestSpotlightContext;
+
+public:
+    // ---- Guest screen placement ----------------------------------------------------------
+    // Where the share on air is shown: a Dynamic Guest Screen item of the Program scene.
+    struct GuestScreenPlacementRoute
+    {
+        ::Orvex::Native::Guest::GuestScreenShareId shareId;
+        std::wstring collectionId;
+        std::wstring programSceneId;
+        std::wstring layoutId;
+        // The stored item; `projectedItemId` is its render copy's id when that differs.
+        std::wstring itemId;
+        std::wstring projectedItemId;
+        bool isNormalContent = false;
+    };
+    // Puts the share on air in the Program scene (the guest session accepts it) or takes
+    // it off; hiding a share that is not on air only deselects it.
+    RuntimeResult ShowGuestScreen(const ::Orvex::Native::Guest::GuestScreenShareId& id, bool show);
+    // The route while it is current in `domain` and its share still accepted.
+    std::optional<GuestScreenPlacementRoute> ActiveGuestScreenPlacement(const Core::DomainSnapshot& domain) const;
+    static bool IsGuestScreenPlacementCurrent(const Core::DomainSnapshot& domain, const GuestScreenPlacementRoute& route);
+    // Ends the route (and withdraws its share) when the share or its item is gone,
+    // otherwise brings its scene, layout and items up to date from `studio`.
+    void ReconcileGuestScreenPlacement(const Core::DomainSnapshot& workspace, const Core::StudioRenderSnapshot& studio);
+    // Shows the route's item in `target` (routes read against `workspace`); the placement
+    // for the render state, none without a shown item.
+    std::optional<Graphics::GuestScreenRenderPlacement>
+    ProjectGuestScreenPlacement(Core::DomainSnapshot& target, const Core::DomainSnapshot& workspace,
+                                bool keepHidden) const;
+    // Set when a reconcile ended the route: the state-changed event is owed.
+    bool TakeGuestScreenStateChange() noexcept { return guestScreenStateChangedPending.exchange(false); }
+
+private:
+    // Serialises whole show and hide requests.
+    std::mutex guestScreenMutex;
+    // Guards the route; held only around selection changes and route updates.
+    mutable std::mutex guestScreenRouteMutex;
+    std::optional<GuestScreenPlacementRoute> activeGuestScreenRoute;
+    std::atomic<bool> guestScreenStateChangedPending{false};
 
 public:
     // ---- Guest session -------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/RenderStateAppearance.h"
 #include "runtime/session/RenderStateBuild.h"
+#include "runtime/session/RenderStateGuestSteps.h"
 #include "runtime/session/RenderStateDynamicMediaTemplates.h"
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/RenderStateSceneEditProjections.h"
@@ -147,6 +148,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         std::map<std::wstring, std::wstring> studioSourceIds;
         std::vector<GuestGridSpotlightRoute> spotlightRoutes;
         SpotlightVisibilityTransitions spotlightTransitions;
+        std::optional<Graphics::GuestScreenRenderPlacement> guestScreenPlacement;
         std::uint64_t revision = 0;
         std::uint64_t demandGeneration = 0;
         RuntimeResult sourceStatus = RuntimeOk();
@@ -185,6 +187,11 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
                 }
             }
             Core::StudioRenderSnapshot studio = coreSession->StudioRenderState(duplicableTypes);
+            if (!lightweight)
+            {
+                ReconcileGuestScreenPlacement(*committed, studio);
+            }
+            guestScreenPlacement = ProjectGuestScreenPlacement(studio.domain, *committed, false);
             workingCopy = std::move(studio.domain);
             studioTransition = std::move(studio.studio);
             presentationFlags = std::move(studio.duplicatedItemPresentation);
@@ -224,6 +231,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
 
             if (!lightweight)
             {
+                RetainGuestScreenContentFrames(*graphicsSession, guestScreenPlacement, workingCopy);
                 sourceStatus = SyncSourceProviderSessionsForRefresh(workingCopy, studioTransition, studioSourceIds,
                                                                     presentationFlags, demandGeneration, sceneEdit,
                                                                     failedSources, &spotlightRoutes);
@@ -296,6 +304,8 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         {
             return built;
         }
+        ApplyGuestScreenVisibility(*graphicsSession, *committed, guestScreenPlacement, inputs.stingerClipResolver,
+                                   lightweight, state);
         // The graphics session keeps the newest of states published in either order.
         state.generation = revision;
         state.generationSet = true;
@@ -409,6 +419,10 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             graphicsSession->UpdateSceneRenderState(std::move(state));
         }
         timer.Mark(kRenderStateRefreshStages[10]);
+        if (TakeGuestScreenStateChange())
+        {
+            RaiseEvent(HostEvents::CommittedStateChanged, nullptr, 0);
+        }
         PlayChannelTransitionSounds(transitionSoundKeys,
                                     [this](const std::wstring& key) { return PlayTransitionSound(key, {}); });
         if (visibilityStatus.Failed())

@@ -85,6 +85,8 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneEditState()
             }
         }
 
+        // A screen share on air shows in the edited copy as it does on air.
+        (void)ProjectGuestScreenPlacement(workspace, workspace, false);
         graphicsSession->UpdateSceneEditState(BuildGraphicsSceneEditDelta(workspace, edit, graphicsSession.get()));
         return RuntimeOk();
     }

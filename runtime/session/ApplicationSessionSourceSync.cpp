@@ -792,7 +792,9 @@ RuntimeResult ApplicationSession::SyncSourceProvidersForSceneEdit(const Core::Sc
         }
     }
     Core::StudioRenderSnapshot studio = coreSession->StudioRenderState(duplicableTypes);
-    // The guest spotlight as the full refresh projects it, without its transitions.
+    // The guest screen and spotlight as the full refresh projects them, without their
+    // transitions.
+    (void)ProjectGuestScreenPlacement(studio.domain, studio.domain, false);
     const std::vector<GuestGridSpotlightRoute> spotlightRoutes =
         ProjectGuestGridSpotlight(studio.domain, &studio.duplicatedItemPresentation);
     ProjectSpotlightVisibility(studio.domain.scene_items, studio.domain.source_definitions,

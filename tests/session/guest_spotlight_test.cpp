@@ -618,4 +618,41 @@ TEST_F(GuestSpotlight, SwitchingThePreviewSceneDropsTheRouteAndItsZoom)
     EXPECT_FALSE(HostHoldsSolo(L"cam1"));
 }
 
+// The screen share operations of the same session: what they refuse before the guest
+// session is asked, and that a refused share leaves no route.
+using GuestScreens = GuestSpotlight;
+
+TEST_F(GuestScreens, AShareNeedsAGuestScreenInTheProgramSceneAndARefusedShareLeavesNoRoute)
+{
+    const GuestArea::GuestScreenShareId share{L"studio", L"ann", 7, 1};
+    const int before = events_.load();
+    const RuntimeResult missing = session_->ShowGuestScreen(share, true);
+    EXPECT_EQ(missing.code, RuntimeCode::NotFound);
+    EXPECT_EQ(missing.message, L"Add Dynamic Guest Screen to the Program scene first.");
+    // Hiding a share that is not on air is the guest session's refusal, without an event.
+    const RuntimeResult hidden = session_->ShowGuestScreen(share, false);
+    EXPECT_EQ(hidden.code, RuntimeCode::NotFound);
+    EXPECT_EQ(events_.load(), before);
+
+    const Core::DomainSnapshot domain = session_->CoreSession()->DomainState();
+    const std::wstring program = Core::FindActiveCollection(domain)->program_scene_id;
+    Core::SourceDefinitionRecord source;
+    Core::SceneItemRecord item;
+    ASSERT_TRUE(session_->CoreSession()
+                    ->CreateSourceInScene(program, layoutId_, L"DynamicGuestScreen", L"Screen", true, {}, source, item)
+                    .Succeeded());
+    // No room runs, so the guest session cannot accept the share.
+    const RuntimeResult refused = session_->ShowGuestScreen(share, true);
+    EXPECT_EQ(refused.code, RuntimeCode::NotFound);
+    EXPECT_NE(refused.message, missing.message);
+    EXPECT_FALSE(session_->ActiveGuestScreenPlacement(session_->CoreSession()->DomainState()).has_value());
+    Core::DomainSnapshot target = session_->CoreSession()->DomainState();
+    EXPECT_FALSE(session_->ProjectGuestScreenPlacement(target, target, false).has_value());
+
+    const auto bare = std::make_unique<ApplicationSession>(std::vector<std::wstring>{}, ApplicationSessionTables{});
+    const RuntimeResult unavailable = bare->ShowGuestScreen(share, true);
+    EXPECT_EQ(unavailable.code, RuntimeCode::NotFound);
+    EXPECT_EQ(unavailable.message, L"The guest session is unavailable.");
+}
+
 } // namespace
