@@ -10,6 +10,7 @@
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/SnapshotDisposal.h"
 #include "runtime/abi/SourceProviderCommandArgs.h"
+#include "runtime/abi/jobs/CaptureGuestWorkspaceCommand.h"
 #include "runtime/abi/jobs/CaptureOutputWorkspaceRequest.h"
 #include "runtime/abi/jobs/CaptureReplayWorkspaceControl.h"
 #include "runtime/abi/jobs/CaptureReplayWorkspaceQuery.h"
@@ -507,6 +508,15 @@ OrvexRuntimeStatus BeginImplementation(OrvexRuntimeHandle handle, const OrvexRun
                      IsCapturedOutputJob(args->subKind))
             {
                 OrvexRuntimeStatus captured = CaptureOutputWorkspaceRequest(handle, *args, request);
+                if (captured.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+                {
+                    return captured;
+                }
+                DisposeRuntimeStatus(captured);
+            }
+            else if (args->kind == static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::GuestCommand))
+            {
+                OrvexRuntimeStatus captured = CaptureGuestWorkspaceCommand(handle, *args, request);
                 if (captured.code != ORVEX_RUNTIME_STATUS_SUCCESS)
                 {
                     return captured;

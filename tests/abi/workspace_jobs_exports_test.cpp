@@ -195,7 +195,7 @@ TEST_F(WorkspaceJobs, AnUnassignedKindIsAdmittedAndEndsUnavailableWithTheFirstId
 TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
 {
     Jobs jobs(runtime);
-    for (const std::uint32_t kind : {65u, 67u, 68u, 75u, 77u})
+    for (const std::uint32_t kind : {67u, 68u, 75u, 77u})
     {
         // Replay commands and queries and most panel operations run; the operations
         // snapshot panel operation is not captured yet.

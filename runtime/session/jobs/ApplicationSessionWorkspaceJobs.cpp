@@ -509,6 +509,12 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         return ExecuteSavedTransitionDurationJob(*this, request);
     case Jobs::WorkspaceJobKind::VirtualSetCommand:
         return Jobs::ExecuteVirtualSetJob(*this, request, outcome);
+    case Jobs::WorkspaceJobKind::GuestCommand:
+        if (!request.guestJob)
+        {
+            return Unavailable();
+        }
+        return request.guestJob(outcome);
     default:
         // The kinds whose operations this runtime does not run yet answer as an
         // unassigned kind does.

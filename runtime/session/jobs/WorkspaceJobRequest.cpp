@@ -142,6 +142,7 @@ std::uint64_t RequestBytes(const WorkspaceJobRequest& request)
     bytes += request.replayJobBytes;
     bytes += request.panelJobBytes;
     bytes += request.outputJobBytes;
+    bytes += request.guestJobBytes;
     return bytes;
 }
 

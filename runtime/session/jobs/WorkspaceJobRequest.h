@@ -168,6 +168,9 @@ struct WorkspaceJobRequest
     // copied, run the same way.
     WorkspaceReplayJobFunction outputJob;
     std::uint64_t outputJobBytes = 0;
+    // Guest commands (kind 65): the copied record's guest operation.
+    WorkspaceReplayJobFunction guestJob;
+    std::uint64_t guestJobBytes = 0;
 
     WorkspaceJobRequest() = default;
     WorkspaceJobRequest(WorkspaceJobRequest&&) = default;
