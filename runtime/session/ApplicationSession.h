@@ -2654,6 +2654,10 @@ public:
     std::optional<Graphics::GuestScreenRenderPlacement>
     ProjectGuestScreenPlacement(Core::DomainSnapshot& target, const Core::DomainSnapshot& workspace,
                                 bool keepHidden) const;
+    // The domain the host's whole-workspace view shows: `domain` itself, or a copy with
+    // the guest spotlight (stored view) and the screen share on air projected into it.
+    std::shared_ptr<const Core::DomainSnapshot>
+    ProjectGuestDomainView(std::shared_ptr<const Core::DomainSnapshot> domain) const;
     // Set when a reconcile ended the route: the state-changed event is owed.
     bool TakeGuestScreenStateChange() noexcept { return guestScreenStateChangedPending.exchange(false); }
 

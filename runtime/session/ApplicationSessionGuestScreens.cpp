@@ -302,4 +302,23 @@ ApplicationSession::ProjectGuestScreenPlacement(Core::DomainSnapshot& target, co
     return placement;
 }
 
+std::shared_ptr<const Core::DomainSnapshot>
+ApplicationSession::ProjectGuestDomainView(std::shared_ptr<const Core::DomainSnapshot> domain) const
+{
+    bool project = false;
+    {
+        std::lock_guard lock(guestGridSpotlightMutex);
+        project = guestGridSpotlightRoute.has_value();
+    }
+    project = project || ActiveGuestScreenPlacement(*domain).has_value();
+    if (!project)
+    {
+        return domain;
+    }
+    auto copy = std::make_shared<Core::DomainSnapshot>(*domain);
+    (void)ProjectGuestGridSpotlight(*copy, nullptr);
+    (void)ProjectGuestScreenPlacement(*copy, *domain, true);
+    return copy;
+}
+
 } // namespace Orvex::Native::Runtime

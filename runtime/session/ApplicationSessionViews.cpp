@@ -110,8 +110,8 @@ RuntimeResult ApplicationSession::CopyCoreDomainViewSource(CoreDomainViewSource&
     {
         return MakeResult(RuntimeCode::Failed, L"The workspace is unavailable.");
     }
-    // No guest route exists yet, so the view never needs a projected copy of the whole
-    // domain; the guest projections join here with guest control.
+    // A guest spotlight or screen share on air shows in the view as it does on air.
+    source.domain = ProjectGuestDomainView(std::move(source.domain));
     ProjectDomainViewSpotlight(*source.domain, source.spotlightSceneItems);
     if (RuntimeResult copied = CopyCoreSourceTypes(source.sourceTypes); copied.Failed())
     {

@@ -9,6 +9,7 @@
 #include "runtime/graphics/renderstate/TransitionRecords.h"
 #include "runtime/guest/GuestSession.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/CoreDomainViewSource.h"
 #include "runtime/session/GuestSpotlightRoutes.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -616,6 +617,26 @@ TEST_F(GuestSpotlight, SwitchingThePreviewSceneDropsTheRouteAndItsZoom)
     EXPECT_FALSE(session_->CurrentGuestSpotlightRoute().has_value());
     EXPECT_TRUE(session_->PendingGuestSpotlightZooms().empty());
     EXPECT_FALSE(HostHoldsSolo(L"cam1"));
+}
+
+TEST_F(GuestSpotlight, TheWorkspaceViewShowsTheSpotlightRouteAsTheRenderStateDoes)
+{
+    CoreDomainViewSource plain;
+    ASSERT_TRUE(session_->CopyCoreDomainViewSource(plain).Succeeded());
+    // Nothing to project: the view shares the current domain.
+    EXPECT_EQ(plain.domain, session_->CoreSession()->AcquireDomainState());
+
+    ASSERT_TRUE(session_->SetGuestSpotlightTarget(Host(L"cam1"), true, true).Succeeded());
+    const GuestGridSpotlightRoute route = *session_->CurrentGuestSpotlightRoute();
+    CoreDomainViewSource view;
+    ASSERT_TRUE(session_->CopyCoreDomainViewSource(view).Succeeded());
+    const Core::SceneItemRecord* grid = Core::FindSceneItemById(*view.domain, route.gridItemId);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->is_enabled);
+    EXPECT_TRUE(Core::GetSourcePresentationFlags(*Core::FindSourceDefinition(*view.domain, route.gridSourceId)).spotlight);
+    // The stored workspace is not changed by the view.
+    EXPECT_EQ(Core::FindSceneItemById(session_->CoreSession()->DomainState(), route.gridItemId), nullptr);
+    EXPECT_FALSE(view.spotlightSceneItems.empty());
 }
 
 // The screen share operations of the same session: what they refuse before the guest
