@@ -64,6 +64,9 @@ TEST_F(GuestWorkspaceJobs, TheCaptureRefusesBeforeAnythingIsQueued)
     solo.targetKind = 2;
     solo.targetId = u"host";
     solo.enabled = 1;
+    OrvexRuntimeGuestLiveControlArgs begin{};
+    begin.size = sizeof(begin);
+    begin.operation = 3;
     struct Case
     {
         const char* name;
@@ -82,6 +85,7 @@ TEST_F(GuestWorkspaceJobs, TheCaptureRefusesBeforeAnythingIsQueued)
         {"batch move without scope", Job(3, nullptr, 2), u"Choose an available guest room."},
         {"batch live control of a solo", Job(4, &solo, 2, u"c"), u"Choose an available guest room."},
         {"negative batch", Job(4, &solo, -1, u"c"), u"Choose an available guest room."},
+        {"batch begin without scope", Job(4, &begin, 2), u"Choose an available guest room."},
     };
     for (const Case& c : cases)
     {
