@@ -53,6 +53,20 @@ OrvexRuntimeStatus ApplyWorkspaceGuestUpsertRoom(ApplicationSession& session,
                                                  ::Orvex::Native::Guest::GuestWriteMode mode,
                                                  std::wstring_view context);
 OrvexRuntimeStatus ApplyWorkspaceGuestDeleteRoom(ApplicationSession& session, const OrvexRuntimeGuestRoomIdArgs* args);
+// The operations of the job-only records: a screen share shown or hidden, a private
+// message, a room muted, a host card changed, a room code reset and an invite reset
+// (which needs the job's collection scope).
+OrvexRuntimeStatus ApplyWorkspaceGuestScreenAction(ApplicationSession& session,
+                                                   const OrvexRuntimeGuestScreenActionArgs* args);
+OrvexRuntimeStatus ApplyWorkspaceGuestSendMessage(ApplicationSession& session, const OrvexRuntimeGuestMessageArgs* args);
+OrvexRuntimeStatus ApplyWorkspaceGuestMuteRoom(ApplicationSession& session, const OrvexRuntimeGuestRoomActionArgs* args);
+OrvexRuntimeStatus ApplyWorkspaceGuestUpdateHostCard(ApplicationSession& session,
+                                                     const OrvexRuntimeGuestHostCardUpdateArgs* args);
+OrvexRuntimeStatus ApplyWorkspaceGuestResetRoomCode(ApplicationSession& session,
+                                                    const OrvexRuntimeGuestRoomActionArgs* args);
+OrvexRuntimeStatus ApplyWorkspaceGuestResetInvite(ApplicationSession& session,
+                                                  const OrvexRuntimeGuestParticipantInviteResetArgs* args,
+                                                  std::wstring_view context);
 // Coordinator, spotlight, spotlight solo and the spotlight batches; the export passes
 // batch id 0, a job its own.
 OrvexRuntimeStatus ApplyWorkspaceGuestApplyLiveControl(ApplicationSession& session,

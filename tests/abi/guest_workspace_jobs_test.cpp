@@ -95,6 +95,21 @@ TEST_F(GuestWorkspaceJobs, TheCaptureRefusesBeforeAnythingIsQueued)
         EXPECT_EQ(refusal.message, c.message) << c.name;
     }
 
+    // An invite reset needs the collection scope and nothing in either number.
+    OrvexRuntimeGuestParticipantInviteResetArgs invite{};
+    invite.size = sizeof(invite);
+    for (const OrvexRuntimeWorkspaceJobArgs& job : {Job(20, &invite), Job(20, &invite, 1, u"c")})
+    {
+        Outcome refusal;
+        EXPECT_EQ(jobs.Run(job, &refusal), 0u);
+        EXPECT_EQ(refusal.message, u"Review the guest profile fields and choose an available target.");
+    }
+    OrvexRuntimeWorkspaceJobArgs second = Job(20, &invite, 0, u"c");
+    second.number72 = 1;
+    Outcome refusal;
+    EXPECT_EQ(jobs.Run(second, &refusal), 0u);
+    EXPECT_EQ(refusal.message, u"Review the guest profile fields and choose an available target.");
+
     // A text of 32,768 code units is copied; one more is refused with nothing queued.
     const std::u16string longest(32768, u'r');
     const std::u16string tooLong(32769, u'r');
@@ -103,7 +118,6 @@ TEST_F(GuestWorkspaceJobs, TheCaptureRefusesBeforeAnythingIsQueued)
     ASSERT_NE(accepted, 0u);
     EXPECT_EQ(jobs.ReadAndRelease(accepted).state, ORVEX_RUNTIME_WORKSPACE_JOB_FINISHED);
     room.roomId = tooLong.c_str();
-    Outcome refusal;
     EXPECT_EQ(jobs.Run(Job(14, &room), &refusal), 0u);
     EXPECT_EQ(refusal.message, u"The selected operation contains too much text. Select fewer items and try again.");
 }
@@ -142,6 +156,52 @@ TEST_F(GuestWorkspaceJobs, ACapturedLiveControlRunsOnTheWorkerFromItsOwnCopy)
     ASSERT_EQ(Code(orvex_runtime_guest_get_snapshot(runtime, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
     EXPECT_EQ(snapshot.hostInputs[0].duzedazuzUziv, 1u);
     orvex_runtime_guest_snapshot_dispose(&snapshot);
+}
+
+TEST_F(GuestWorkspaceJobs, JobOnlyRecordsAreCheckedWhenTheJobRuns)
+{
+    OrvexWorkspaceJobTest::Jobs jobs(runtime);
+    const auto finished = [&](const OrvexRuntimeWorkspaceJobArgs& job)
+    {
+        const std::uint64_t id = jobs.Run(job);
+        EXPECT_NE(id, 0u);
+        return id == 0 ? Finished{} : jobs.ReadAndRelease(id);
+    };
+    struct HostCase
+    {
+        std::uint32_t stage;
+        std::uint32_t fieldMask;
+        std::uint32_t switches;
+    };
+    // A stage and switches at once, neither, and a switch outside the mask.
+    for (const HostCase& c : {HostCase{4, 1, 0}, HostCase{0, 0, 0}, HostCase{0, 1, 2}, HostCase{7, 0, 0}})
+    {
+        OrvexRuntimeGuestHostCardUpdateArgs card{};
+        card.size = sizeof(card);
+        card.hostInputId = u"host";
+        card.stage = c.stage;
+        card.fieldMask = c.fieldMask;
+        card.switches = c.switches;
+        const Finished result = finished(Job(18, &card));
+        EXPECT_EQ(result.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << c.stage << c.fieldMask << c.switches;
+        EXPECT_EQ(result.message, u"Choose an available host input and a valid action.");
+    }
+    OrvexRuntimeGuestScreenActionArgs screen{};
+    screen.size = sizeof(screen);
+    screen.show = 1;
+    screen.roomId = u"studio";
+    screen.participantId = u"ann";
+    screen.peerToken = 0;
+    screen.generation = 1;
+    EXPECT_EQ(finished(Job(15, &screen)).message, u"This guest screen share is no longer available.");
+    OrvexRuntimeGuestMessageArgs message{};
+    message.size = sizeof(message);
+    message.roomId = u"studio";
+    EXPECT_EQ(finished(Job(16, &message)).message, u"Enter a message up to 2,000 bytes.");
+    OrvexRuntimeGuestRoomActionArgs room{};
+    room.size = sizeof(room);
+    EXPECT_EQ(finished(Job(17, &room)).message, u"Choose an available guest room.");
+    EXPECT_EQ(finished(Job(19, &room)).message, u"Choose an available guest room.");
 }
 
 } // namespace

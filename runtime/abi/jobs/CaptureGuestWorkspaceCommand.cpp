@@ -145,6 +145,12 @@ OrvexRuntimeStatus CaptureGuestWorkspaceCommand(OrvexRuntimeHandle handle, const
             return Refused(L"automation.guest.room.invalidTarget.RuntimeAbi.PreparePreviewGuideSettingsView3");
         }
         break;
+    case 20:
+        if (scope.empty() || number != 0 || job.number72 != 0)
+        {
+            return Refused(L"automation.guest.profile.invalid.RuntimeAbi.PreparePreviewGuideSettingsView2");
+        }
+        break;
     default:
         break;
     }
@@ -163,6 +169,10 @@ OrvexRuntimeStatus CaptureGuestWorkspaceCommand(OrvexRuntimeHandle handle, const
     using RoomOptions = OrvexRuntimeGuestRoomOptionsArgs;
     using RoomUpsert = OrvexRuntimeGuestRoomUpsertArgs;
     using RoomId = OrvexRuntimeGuestRoomIdArgs;
+    using Screen = OrvexRuntimeGuestScreenActionArgs;
+    using Message = OrvexRuntimeGuestMessageArgs;
+    using HostCard = OrvexRuntimeGuestHostCardUpdateArgs;
+    using InviteReset = OrvexRuntimeGuestParticipantInviteResetArgs;
     switch (subKind)
     {
     case 1:
@@ -256,10 +266,43 @@ OrvexRuntimeStatus CaptureGuestWorkspaceCommand(OrvexRuntimeHandle handle, const
                                 [](ApplicationSession& s, const RoomId* a, std::int64_t, const std::wstring&)
                                 { return ApplyWorkspaceGuestDeleteRoom(s, a); }},
                                false, request);
+    case 15:
+        return Capture<Screen>(handle, job,
+                               {{&Screen::roomId, &Screen::participantId},
+                                [](ApplicationSession& s, const Screen* a, std::int64_t, const std::wstring&)
+                                { return ApplyWorkspaceGuestScreenAction(s, a); }},
+                               false, request);
+    case 16:
+        return Capture<Message>(handle, job,
+                                {{&Message::roomId, &Message::participantId, &Message::text},
+                                 [](ApplicationSession& s, const Message* a, std::int64_t, const std::wstring&)
+                                 { return ApplyWorkspaceGuestSendMessage(s, a); }},
+                                false, request);
+    case 17:
+        return Capture<RoomAction>(handle, job,
+                                   {{&RoomAction::roomId},
+                                    [](ApplicationSession& s, const RoomAction* a, std::int64_t, const std::wstring&)
+                                    { return ApplyWorkspaceGuestMuteRoom(s, a); }},
+                                   false, request);
+    case 18:
+        return Capture<HostCard>(handle, job,
+                                 {{&HostCard::hostInputId},
+                                  [](ApplicationSession& s, const HostCard* a, std::int64_t, const std::wstring&)
+                                  { return ApplyWorkspaceGuestUpdateHostCard(s, a); }},
+                                 false, request);
+    case 19:
+        return Capture<RoomAction>(handle, job,
+                                   {{&RoomAction::roomId},
+                                    [](ApplicationSession& s, const RoomAction* a, std::int64_t, const std::wstring&)
+                                    { return ApplyWorkspaceGuestResetRoomCode(s, a); }},
+                                   false, request);
     default:
-        // The screen action, private message, room mute, host card update, room code
-        // reset and invite reset records are not part of this interface yet.
-        return Refused(L"native.259c8ef115213e74.RuntimeAbi.context3");
+        return Capture<InviteReset>(
+            handle, job,
+            {{&InviteReset::roomId, &InviteReset::participantId, &InviteReset::newParticipantId},
+             [](ApplicationSession& s, const InviteReset* a, std::int64_t, const std::wstring& context)
+             { return ApplyWorkspaceGuestResetInvite(s, a, context); }},
+            true, request);
     }
 }
 

@@ -815,6 +815,77 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomIdArgs, roomId) == 8, 
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestRoomIdArgs, reserved) == 16,
                             "OrvexRuntimeGuestRoomIdArgs.reserved");
 
+/* The guest job records (workspace job kind 65 only). */
+/* A guest screen share to show (show 1) or take off the air (show 0). */
+typedef struct OrvexRuntimeGuestScreenActionArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t show;
+    const OrvexRuntimeChar16* roomId;
+    const OrvexRuntimeChar16* participantId;
+    uint64_t peerToken;
+    uint64_t generation;
+} OrvexRuntimeGuestScreenActionArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestScreenActionArgs) == 40, "OrvexRuntimeGuestScreenActionArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestScreenActionArgs, roomId) == 8,
+                            "OrvexRuntimeGuestScreenActionArgs.roomId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestScreenActionArgs, peerToken) == 24,
+                            "OrvexRuntimeGuestScreenActionArgs.peerToken");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestScreenActionArgs, generation) == 32,
+                            "OrvexRuntimeGuestScreenActionArgs.generation");
+
+/* A private message to one participant, or to the whole room without participantId. */
+typedef struct OrvexRuntimeGuestMessageArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* roomId;
+    const OrvexRuntimeChar16* participantId;
+    const OrvexRuntimeChar16* text;
+} OrvexRuntimeGuestMessageArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestMessageArgs) == 32, "OrvexRuntimeGuestMessageArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestMessageArgs, text) == 24, "OrvexRuntimeGuestMessageArgs.text");
+
+/* One change of a host card: a stage (3 to 5, fieldMask 0) or switches (stage 0; fieldMask
+ * bit 0 audio, 1 video, 2 speaker; switches carries their values within the mask). */
+typedef struct OrvexRuntimeGuestHostCardUpdateArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* hostInputId;
+    uint32_t stage;
+    uint32_t fieldMask;
+    uint32_t switches;
+    uint32_t reserved1;
+} OrvexRuntimeGuestHostCardUpdateArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestHostCardUpdateArgs) == 32, "OrvexRuntimeGuestHostCardUpdateArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostCardUpdateArgs, stage) == 16,
+                            "OrvexRuntimeGuestHostCardUpdateArgs.stage");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestHostCardUpdateArgs, switches) == 24,
+                            "OrvexRuntimeGuestHostCardUpdateArgs.switches");
+
+/* A participant's new invite under the id newParticipantId. */
+typedef struct OrvexRuntimeGuestParticipantInviteResetArgs
+{
+    uint32_t size; /* 40 */
+    uint32_t reserved0;
+    const OrvexRuntimeChar16* roomId;
+    const OrvexRuntimeChar16* participantId;
+    const OrvexRuntimeChar16* newParticipantId;
+    uint32_t reserved;
+    uint32_t reserved1;
+} OrvexRuntimeGuestParticipantInviteResetArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeGuestParticipantInviteResetArgs) == 40,
+                            "OrvexRuntimeGuestParticipantInviteResetArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantInviteResetArgs, newParticipantId) == 24,
+                            "OrvexRuntimeGuestParticipantInviteResetArgs.newParticipantId");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeGuestParticipantInviteResetArgs, reserved) == 32,
+                            "OrvexRuntimeGuestParticipantInviteResetArgs.reserved");
+
 /* The guest commands: code 1 for a record that fails its checks, else the status of the
  * guest operation, after which the configuration is stored and the render state rebuilt. */
 ORVEX_RUNTIME_API OrvexRuntimeStatus orvex_runtime_guest_set_participant_stage(
