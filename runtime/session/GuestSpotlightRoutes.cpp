@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <unordered_set>
+#include <vector>
 
 namespace Orvex::Native::Runtime
 {
@@ -16,40 +17,61 @@ namespace
 constexpr std::int32_t kTemporaryGridAlignment = 5;
 constexpr std::int32_t kTemporaryGridBoundsType = 1;
 
-// The part of `workspace` a nested route's allocation can visit: the collections and
-// layouts, the scenes of the route's path (with the scenes they reference), their items,
-// those items' states on `layoutId` and their sources. Branches into other scenes end
+// The part of `workspace` a nested route's allocation can visit: the scenes of the
+// route's path (with the scenes they reference), their items, those items' states on
+// `layoutId` and their sources (the allocation reads nothing else). Branches into other scenes end
 // where their scene is missing, which cannot change whether the path's grid is met.
+// A few ids, looked up by plain comparison: a path has few scenes, and hashing the scene
+// id of every item of the workspace costs more than comparing against two or three.
+class FewIds
+{
+public:
+    void Insert(std::wstring_view id)
+    {
+        if (!Contains(id))
+        {
+            ids_.push_back(id);
+        }
+    }
+    bool Contains(std::wstring_view id) const noexcept
+    {
+        return std::find(ids_.begin(), ids_.end(), id) != ids_.end();
+    }
+
+private:
+    std::vector<std::wstring_view> ids_;
+};
+
 Core::DomainSnapshot PathSlice(const Core::DomainSnapshot& workspace, const GuestGridSpotlightRoute& route,
                                std::wstring_view layoutId)
 {
     Core::DomainSnapshot slice;
-    slice.collections = workspace.collections;
-    slice.layouts = workspace.layouts;
-    std::unordered_set<std::wstring_view> sceneIds{route.sceneId};
+    FewIds sceneIds;
+    sceneIds.Insert(route.sceneId);
     for (const GuestGridSpotlightRoute::Placement& placement : route.placements)
     {
-        sceneIds.insert(placement.sceneId);
+        sceneIds.Insert(placement.sceneId);
     }
     for (const Core::SceneRecord& scene : workspace.scenes)
     {
-        if (sceneIds.contains(scene.id) && !scene.source_reference_scene_id.empty())
+        if (sceneIds.Contains(scene.id) && !scene.source_reference_scene_id.empty())
         {
-            sceneIds.insert(scene.source_reference_scene_id);
+            sceneIds.Insert(scene.source_reference_scene_id);
         }
     }
     for (const Core::SceneRecord& scene : workspace.scenes)
     {
-        if (sceneIds.contains(scene.id))
+        if (sceneIds.Contains(scene.id))
         {
             slice.scenes.push_back(scene);
         }
     }
+    // A path scene may hold many items: these are hashed.
     std::unordered_set<std::wstring_view> itemIds;
     std::unordered_set<std::wstring_view> sourceIds;
     for (const Core::SceneItemRecord& item : workspace.scene_items)
     {
-        if (sceneIds.contains(item.scene_id))
+        if (sceneIds.Contains(item.scene_id))
         {
             slice.scene_items.push_back(item);
             itemIds.insert(item.id);
