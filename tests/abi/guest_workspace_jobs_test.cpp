@@ -204,4 +204,29 @@ TEST_F(GuestWorkspaceJobs, JobOnlyRecordsAreCheckedWhenTheJobRuns)
     EXPECT_EQ(finished(Job(19, &room)).message, u"Choose an available guest room.");
 }
 
+TEST_F(GuestWorkspaceJobs, AJobAimedAtAnotherCollectionDoesNotRun)
+{
+    OrvexRuntimeGuestRoomIdArgs room{};
+    room.size = sizeof(room);
+    room.roomId = u"default-guest-room";
+    OrvexWorkspaceJobTest::Jobs jobs(runtime);
+    const std::uint64_t id = jobs.Run(Job(7, nullptr, 0, u"another-collection"));
+    EXPECT_EQ(id, 0u); // a null record is refused at begin
+    OrvexRuntimeGuestParticipantIdArgs participant{};
+    participant.size = sizeof(participant);
+    participant.roomId = u"default-guest-room";
+    participant.participantId = u"nobody";
+    const std::uint64_t aimed = jobs.Run(Job(7, &participant, 0, u"another-collection"));
+    ASSERT_NE(aimed, 0u);
+    const Finished finished = jobs.ReadAndRelease(aimed);
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(finished.message, u"The active collection changed before the Guest action could run.");
+    // Aimed at the active collection, the room survives its deletion attempt only
+    // because it is the last one: the command itself ran.
+    const std::u16string collection = collectionId;
+    const std::uint64_t ran = jobs.Run(Job(14, &room, 0, collection.c_str()));
+    ASSERT_NE(ran, 0u);
+    EXPECT_EQ(jobs.ReadAndRelease(ran).message, u"At least one Guest room must remain.");
+}
+
 } // namespace

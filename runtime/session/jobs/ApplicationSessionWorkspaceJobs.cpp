@@ -10,6 +10,7 @@
 #include "runtime/core/settings/CoreSettingsCatalog.h"
 #include "runtime/core/settings/SettingValidation.h"
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/guest/GuestSession.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/FileBrowser.h"
 #include "runtime/session/UiLocalization.h"
@@ -510,11 +511,28 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
     case Jobs::WorkspaceJobKind::VirtualSetCommand:
         return Jobs::ExecuteVirtualSetJob(*this, request, outcome);
     case Jobs::WorkspaceJobKind::GuestCommand:
+    {
         if (!request.guestJob)
         {
-            return Unavailable();
+            return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context24");
+        }
+        // A command aimed at a collection runs only while that collection is active and
+        // its guest configuration is the loaded one.
+        if (!request.text24.empty())
+        {
+            const std::shared_ptr<const Core::DomainSnapshot> domain =
+                coreSession ? coreSession->AcquireDomainState() : nullptr;
+            const bool active = domain && std::any_of(domain->collections.begin(), domain->collections.end(),
+                                                      [&](const Core::CollectionRecord& collection)
+                                                      { return collection.is_active && collection.id == request.text24; });
+            if (!active || !guestSession || !guestSession->HasConfigurationFor(request.text24))
+            {
+                return Refusal(RuntimeCode::NotFound,
+                               L"automation.guest.contextChanged.WorkspaceJobs.ExecuteWorkspaceJob2");
+            }
         }
         return request.guestJob(outcome);
+    }
     default:
         // The kinds whose operations this runtime does not run yet answer as an
         // unassigned kind does.
