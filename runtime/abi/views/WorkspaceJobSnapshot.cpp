@@ -325,6 +325,7 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.replayRecorder2 = outcome.replayRecorder2.get();
         record.replayPlayback = outcome.replayPlayback.get();
         record.replayCatalog = outcome.replayCatalog.get();
+        record.recordingEstimate = outcome.recordingEstimate.get();
         record.replayText1 = texts.View(outcome.replayText1);
         record.replayText2 = texts.View(outcome.replayText2);
         record.outputView = outcome.outputView.get();

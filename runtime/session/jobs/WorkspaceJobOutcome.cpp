@@ -33,6 +33,10 @@ std::uint64_t OutcomeBytes(const WorkspaceJobOutcome& outcome)
         bytes += 24 + 6 * Units(text);
     }
     bytes += static_cast<std::uint64_t>(outcome.resultBytes.size());
+    if (outcome.recordingEstimate)
+    {
+        bytes += 48;
+    }
     for (const Core::SourceTemplateOptionRecord& option : outcome.templateOptions)
     {
         bytes += 48 + 4 * (Units(option.template_id) + Units(option.name));

@@ -39,6 +39,9 @@ struct WorkspaceJobOutcome
     std::shared_ptr<void> replayCatalog;
     std::wstring replayText1;
     std::wstring replayText2;
+    // A replay recording estimate (kind 76 sub-kind 23), present from the moment the
+    // job asked for it, filled or all zero.
+    std::shared_ptr<void> recordingEstimate;
     // An output family start's snapshot and an event selection's (kind 75).
     std::shared_ptr<void> outputView;
     std::shared_ptr<void> broadcastEvents;
