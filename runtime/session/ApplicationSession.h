@@ -319,6 +319,7 @@ struct WorkspaceJobViewPreparers
     WorkspaceJobViewPreparer settings;
     WorkspaceJobViewPreparer studioTransition;
     WorkspaceJobViewPreparer filterCatalog;
+    WorkspaceJobViewPreparer guests;
     // The one-filter catalog and its workspace view of a quick filter target (target id,
     // filter kind).
     std::function<RuntimeResult(const ApplicationSession&, const std::wstring&, const std::wstring&,

@@ -157,6 +157,31 @@ TEST_F(GuestExports, RemoteSourceLinks)
     }
 }
 
+TEST_F(GuestExports, AGuestQueryJobHandsOutTheGuestView)
+{
+    OrvexRuntimeGuestSnapshot direct{};
+    direct.size = sizeof(direct);
+    ASSERT_EQ(Code(orvex_runtime_guest_get_snapshot(runtime, &direct)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    OrvexWorkspaceJobTest::Jobs jobs(runtime);
+    const std::uint64_t id = jobs.Run(OrvexWorkspaceJobTest::Args(64));
+    ASSERT_NE(id, 0u);
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, id, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(snapshot.guests, nullptr);
+    const auto& view = *static_cast<const OrvexRuntimeGuestSnapshot*>(snapshot.guests);
+    EXPECT_EQ(view.size, sizeof(OrvexRuntimeGuestSnapshot));
+    ASSERT_EQ(view.roomCount, direct.roomCount);
+    EXPECT_EQ(ViewText(view.rooms[0].id), ViewText(direct.rooms[0].id));
+    EXPECT_EQ(view.hostInputCount, direct.hostInputCount);
+    EXPECT_EQ(ViewText(view.collectionId), ViewText(direct.collectionId));
+    EXPECT_EQ(view.revision, direct.revision);
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, id, 0)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    orvex_runtime_guest_snapshot_dispose(&direct);
+}
+
 TEST_F(GuestExports, ARemoteSourceLinkJobAnswersAsTheExport)
 {
     OrvexWorkspaceJobTest::Jobs jobs(runtime);

@@ -3,11 +3,14 @@
 
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
 
+#include "orvex/runtime/guest.h"
+
 #include "runtime/abi/SourceViewExports.h"
 #include "runtime/abi/views/MissingSourceFileViews.h"
 
 #include "runtime/abi/views/CoreDomainView.h"
 #include "runtime/abi/views/FilterCatalogView.h"
+#include "runtime/abi/views/GuestView.h"
 #include "runtime/abi/views/StudioTransitionView.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/filterchains/QuickSourceFilter.h"
@@ -163,6 +166,9 @@ Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
         Preparer<OrvexRuntimeFilterCatalogSnapshot, orvex_runtime_filter_catalog_snapshot_dispose>(
             [](const ApplicationSession& session, OrvexRuntimeFilterCatalogSnapshot& record)
             { return PrepareFilterCatalogView(session, record); });
+    preparers.guests = Preparer<OrvexRuntimeGuestSnapshot, orvex_runtime_guest_snapshot_dispose>(
+        [](const ApplicationSession& session, OrvexRuntimeGuestSnapshot& record)
+        { return ToStatus(PrepareGuestView(session, record)); });
     preparers.quickFilter = [](const ApplicationSession& session, const std::wstring& targetId,
                                const std::wstring& filterKind, std::shared_ptr<void>& catalog,
                                std::shared_ptr<void>& domain)
@@ -328,6 +334,7 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.recordingEstimate = outcome.recordingEstimate.get();
         record.replayText1 = texts.View(outcome.replayText1);
         record.replayText2 = texts.View(outcome.replayText2);
+        record.guests = outcome.guests.get();
         record.outputView = outcome.outputView.get();
         record.broadcastEvents = outcome.broadcastEvents.get();
         record.sceneSourceNote =

@@ -336,6 +336,8 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         return Jobs::ExecuteBrowserSourceQueryJob(*this, request, outcome);
     case Jobs::WorkspaceJobKind::QueryPlayback:
         return Jobs::ExecutePlaybackQueryJob(*this, record, prepare, outcome);
+    case Jobs::WorkspaceJobKind::QueryGuests:
+        return PrepareInto(prepare.guests, *this, outcome.guests);
     case Jobs::WorkspaceJobKind::OpenMediaPreview:
     case Jobs::WorkspaceJobKind::CloseMediaPreview:
     case Jobs::WorkspaceJobKind::ConfigureMediaPreviewAudio:

@@ -43,6 +43,8 @@ struct WorkspaceJobOutcome
     // job asked for it, filled or all zero.
     std::shared_ptr<void> recordingEstimate;
     // An output family start's snapshot and an event selection's (kind 75).
+    // The guest rooms, participants and host inputs (kind 64).
+    std::shared_ptr<void> guests;
     std::shared_ptr<void> outputView;
     std::shared_ptr<void> broadcastEvents;
     std::shared_ptr<void> sceneSourceNote;
