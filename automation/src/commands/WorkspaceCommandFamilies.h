@@ -264,4 +264,8 @@ std::optional<bool> OutputProfilePayload(PayloadBuilder& builder);
 bool RenderPresetFields(FieldContext& context);
 std::optional<bool> RenderPresetPayload(PayloadBuilder& builder);
 
+// The saved transition editors and the read of one transition (operation 145).
+bool SavedTransitionEditorFields(FieldContext& context);
+std::optional<bool> SavedTransitionEditorPayload(PayloadBuilder& builder);
+
 } // namespace Orvex::Native::Automation

@@ -2,6 +2,7 @@
 
 #include "automation/src/commands/DomainMutationMembers.h"
 #include "automation/src/commands/OutputProfileCommands.h"
+#include "automation/src/commands/SavedTransitionProperties.h"
 #include "automation/src/commands/WorkspaceCommandFamilies.h"
 #include "automation/src/commands/WorkspaceControlOperations.h"
 
@@ -246,6 +247,10 @@ public:
                 collection_.empty() ? std::nullopt : ValidateOutputControlPayload(id_, payload_, collection_))
         {
             return *output;
+        }
+        if (operation == 145)
+        {
+            return !collection_.empty() && ValidateSavedTransitionEditorPayload(id_, payload_, collection_);
         }
         const bool builtFamily = id_ == ids.sceneSources || id_ == ids.attach || FindSceneChannelControl(id_) != nullptr ||
                                  LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate ||
