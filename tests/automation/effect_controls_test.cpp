@@ -228,6 +228,8 @@ TEST_F(EffectControls, PayloadsAndTheirChecks)
         {"remove under the add operation", kRemove, remove, change([](auto& p) { p.operation = 44; }), false},
         {"remove with int1 2", kRemove, remove, change([](auto& p) { p.value1 = 2; }), false},
         {"remove with a list action", kRemove, remove, change([](auto& p) { p.flags = 1; }), false},
+        {"remove with a NaN real", kRemove, remove,
+         change([](auto& p) { p.number1 = std::numeric_limits<double>::quiet_NaN(); }), false},
         {"remove of an unknown node", kRemove, {{"effectId", JsonValue(std::string("nope"))}}, {}, false},
         {"remove of the other collection's node", kRemove, {{"effectId", JsonValue(Utf8(nodes.at({3, normalScene})))}}, {},
          false},
