@@ -26,6 +26,16 @@ JsonValue Nul()
     return JsonValue(std::string("a\0b", 3));
 }
 
+std::string Repeat(const char* text, std::size_t count)
+{
+    std::string repeated;
+    for (std::size_t index = 0; index < count; ++index)
+    {
+        repeated += text;
+    }
+    return repeated;
+}
+
 std::vector<std::wstring> Labels(const LocalControlCommandField& field)
 {
     std::vector<std::wstring> labels;
@@ -803,6 +813,12 @@ TEST_F(OutputProfileCommands, Validation)
          [&](auto& p) { p.text1 = id.c_str(); }, false},
         {"create without a name", L"output.profile.create", {{"kind", Str("omt")}}, {}, false},
         {"create name too long", L"output.profile.create", {{"name", JsonValue(std::string(513, 'n'))}, {"kind", Str("omt")}},
+         {}, false},
+        // Lengths count characters: 512 characters of four UTF-8 bytes (two UTF-16 units
+        // each) are within the limit, 513 are not.
+        {"create name of 512 wide characters", L"output.profile.create", {{"name", JsonValue(Repeat("\xF0\x9F\x98\x80", 512))}, {"kind", Str("omt")}},
+         {}, true},
+        {"create name of 513 wide characters", L"output.profile.create", {{"name", JsonValue(Repeat("\xF0\x9F\x98\x80", 513))}, {"kind", Str("omt")}},
          {}, false},
         {"create elsewhere", L"output.profile.create", {{"name", Str("R")}, {"kind", Str("omt")}},
          [&](auto& p) { p.text2 = other.c_str(); }, false},
