@@ -59,12 +59,35 @@ protected:
                 }
             }
         }
+        // A visual filter for sources with an unconditional choice among options.
+        for (std::uint64_t index = 0; read && index < catalog.recordCount && choiceKind.empty(); ++index)
+        {
+            const OrvexRuntimeFilterCatalogRecordView& entry = catalog.records[index];
+            if (entry.kind != 1 || !entry.supportsSourceOwners || entry.dependencyUnavailable)
+            {
+                continue;
+            }
+            for (std::uint64_t p = 0; p < entry.parameterCount; ++p)
+            {
+                const OrvexRuntimeFilterParameterDefinitionView& definition = entry.parameters[p];
+                if (definition.kind == 5 && definition.conditionCount == 0 && definition.optionCount > 0 &&
+                    definition.options[0].conditionCount == 0 && (definition.editorFlags & 0x16u) == 0)
+                {
+                    choiceKind = OrvexWorkspaceFixture::Wide(entry.id);
+                    choiceKey = OrvexWorkspaceFixture::Wide(definition.key);
+                    choiceValue = OrvexWorkspaceFixture::Wide(definition.options[0].value);
+                    break;
+                }
+            }
+        }
         orvex_runtime_filter_catalog_snapshot_dispose(&catalog);
         ASSERT_FALSE(filterKind.empty()) << "the catalog has no ranged visual filter";
+        ASSERT_FALSE(choiceKind.empty()) << "the catalog has no visual filter with a choice";
         AddFilter(1, solidSource);
         AddFilter(3, main);
         AddFilter(2, cameraItem);
         AddFilter(3, normalScene);
+        AddFilter(1, textSource, choiceKind);
         const Reader reader(runtime);
         for (std::uint64_t index = 0; index < reader.view.filterNodeCount; ++index)
         {
@@ -73,10 +96,10 @@ protected:
         }
     }
 
-    void AddFilter(std::uint32_t ownerKind, const std::wstring& owner)
+    void AddFilter(std::uint32_t ownerKind, const std::wstring& owner, const std::wstring& kind = {})
     {
         const std::u16string ownerUnits = OrvexWorkspaceFixture::Units(owner);
-        const std::u16string kindUnits = OrvexWorkspaceFixture::Units(filterKind);
+        const std::u16string kindUnits = OrvexWorkspaceFixture::Units(kind.empty() ? filterKind : kind);
         OrvexRuntimeCoreFilterCreateArgs args{};
         args.size = sizeof(args);
         args.ownerKind = ownerKind;
@@ -120,7 +143,7 @@ protected:
 
     std::string Owner(std::uint32_t kind, const std::wstring& id) const { return Utf8(EffectText::Reference(kind, id)); }
 
-    std::wstring filterKind, numberKey;
+    std::wstring filterKind, numberKey, choiceKind, choiceKey, choiceValue;
     double minimum = 0, maximum = 0;
     std::map<std::pair<std::uint32_t, std::wstring>, std::wstring> nodes;
     bool validEffect = false;
@@ -165,10 +188,10 @@ TEST_F(EffectControls, FieldsFollowTheChainsAndTheCollection)
 
     const CommandFieldList remove = Fields(kRemove);
     const std::vector<std::wstring> effects = Values(remove[0]);
-    EXPECT_EQ(effects.size(), 3u) << "the other collection's scene chain is left out";
+    EXPECT_EQ(effects.size(), 4u) << "the other collection's scene chain is left out";
     EXPECT_EQ(std::count(effects.begin(), effects.end(), nodes.at({3, normalScene})), 0);
     const std::vector<std::wstring> saveOwners = Values(Fields(kSave)[0]);
-    EXPECT_EQ(saveOwners.size(), 3u) << "only owners with filters";
+    EXPECT_EQ(saveOwners.size(), 4u) << "only owners with filters";
     EXPECT_EQ(Values(Fields(kApply)[0]).size(), owners.size());
     const CommandFieldList move = Fields(kMove);
     EXPECT_EQ(Values(move[1]), (std::vector<std::wstring>{L"1", L"2", L"3", L"4"}));
@@ -263,7 +286,7 @@ TEST_F(EffectControls, PayloadsAndTheirChecks)
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->textCount, 1u);
     EXPECT_TRUE(validEffect);
-    EXPECT_FALSE(BuildEffect(kSave, {{"owner", JsonValue(Owner(1, textSource))}, {"name", JsonValue(std::string("Look"))}}));
+    EXPECT_FALSE(BuildEffect(kSave, {{"owner", JsonValue(Owner(3, highlights))}, {"name", JsonValue(std::string("Look"))}}));
     const std::u16string foreign = OrvexWorkspaceFixture::Units(nodes.at({3, main}));
     const char16_t* foreignIds[] = {foreign.c_str()};
     ASSERT_TRUE(BuildEffect(kSave, {{"owner", JsonValue(Owner(1, solidSource))}, {"name", JsonValue(std::string("Look"))}},
@@ -274,6 +297,17 @@ TEST_F(EffectControls, PayloadsAndTheirChecks)
     EXPECT_FALSE(validEffect);
     ASSERT_TRUE(BuildEffect(kDelete, {{"presetId", JsonValue(std::string("missing"))}}));
     EXPECT_FALSE(validEffect);
+
+    // A choice parameter takes only one of its options' values.
+    const std::string choice = Utf8(EffectText::Parameter(nodes.at({1, textSource}), choiceKey));
+    const auto text = BuildEffect(kText, {{"parameter", JsonValue(choice)}, {"value", JsonValue(Utf8(choiceValue))}});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->value8, 3u);
+    EXPECT_TRUE(validEffect);
+    ASSERT_TRUE(BuildEffect(kText, {{"parameter", JsonValue(choice)}, {"value", JsonValue(std::string("no such option"))}}));
+    EXPECT_FALSE(validEffect);
+    ASSERT_TRUE(BuildEffect(kText, {{"parameter", JsonValue(parameter)}, {"value", JsonValue(std::string("x"))}}));
+    EXPECT_FALSE(validEffect) << "a number parameter is no text parameter";
 }
 
 TEST_F(EffectControls, VocabularyAndTextForms)
