@@ -122,9 +122,24 @@ TEST_F(ConfiguredSourceFields, FormsListTheFrameThenTheKindFieldsInOrder)
          with(create, {"browserSourceId", "width", "height", "useCustomFrameRate", "fps", "shutdownWhenNotVisible",
                        "refreshWhenSceneBecomesActive", "controlAudioViaMixer", "pagePermissionLevel"})},
         {L"source.obrowserCapture.create", create},
-        // The kinds that read a motion template stop after the frame.
-        {L"source.motionTemplate.create", create},
+        // The template-drawn kinds: a motion template or widget only names its template.
+        {L"source.motionTemplate.create", with(create, {"templateId"})},
         {L"source.widget.settings.set", {"sourceId"}},
+        {L"source.platformChat.create",
+         with(create, {"templateId", "bindingFieldKey", "bindingProperty", "bindingFormat"})},
+        {L"source.subtitle.settings.set",
+         {"sourceId", "templateId", "audioBus", "language", "customLanguageCode", "liveCaptionsEnabled",
+          "wordHighlightEnabled", "showPartialResults", "maxCharactersPerLine", "maxSubtitleLines",
+          "confidenceThreshold", "autoPunctuation", "profanityFilter"}},
+        {L"source.cameraGrid.create",
+         with(create, {"useLocalInfoGraphics", "width", "height", "participantCount", "containerCornerRadiusPercent",
+                       "gap", "containerMargin", "containerPadding", "infoTemplate.placement.marginLeftPercent",
+                       "infoTemplate.placement.marginRightPercent", "infoTemplate.placement.marginTopPercent",
+                       "infoTemplate.placement.marginBottomPercent", "infoTemplate.placement.minimumFontSize",
+                       "infoTemplate.placement.maximumFontSize", "slotFitMode", "horizontalAlignment",
+                       "verticalAlignment", "containerShape", "containerCornerStyle",
+                       "infoTemplate.placement.anchorTarget", "infoTemplate.placement.horizontalAnchor",
+                       "infoTemplate.placement.verticalAnchor", "templateId", "nameField", "headlineField"})},
     };
     for (const auto& c : cases)
     {

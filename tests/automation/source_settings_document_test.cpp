@@ -135,9 +135,6 @@ TEST_F(SourceSettingsDocument, CaptureBrowserAndDeviceSourcesReportWhatTheyHold)
     EXPECT_TRUE(*srt.find("credentialConfigured")->second.Boolean());
     EXPECT_EQ(*srt.find("latencyMs")->second.Integer(), 120);
     EXPECT_FALSE(*Settings(L"source.srtInput.settings.get", openSrt).find("credentialConfigured")->second.Boolean());
-    // Kinds that read a motion template answer with no document.
-    const std::wstring grid = Saved(u"DynamicCameraGrid", L"Grid", {});
-    EXPECT_FALSE(Document(L"source.cameraGrid.settings.get", grid));
 }
 
 TEST_F(SourceSettingsDocument, MediaDeviceTextAndChatSourcesReportTheirDefaults)
