@@ -5,12 +5,15 @@
 #include "automation/src/commands/WorkspaceCommandModel.h"
 #include "automation/src/commands/WorkspaceControlOperations.h"
 
+#include "orvex/runtime/workspace_jobs.h"
 #include "tests/automation/support/workspace_fixture.h"
 #include "tests/automation/workspace_control_payload_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -326,6 +329,69 @@ TEST_F(WorkspaceControlFields, GroupsAndSmartViews)
     EXPECT_TRUE(Offers(edit[0], allView));
     EXPECT_EQ(Values(Fields(L"workspace.smartView.scene.move", pro)[2]),
               (std::vector<std::wstring>{L"3", L"4", L"5", L"6"}));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(WorkspaceControlFields, CatalogPlacementLeavesOutPrivateCopiesOfSharedSources)
+{
+    const std::wstring item = PlaceSource(main, proLayout, u"Solid", L"Shared solid");
+    std::wstring shared;
+    {
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.sceneItemCount; ++index)
+        {
+            if (OrvexWorkspaceFixture::Wide(reader.view.sceneItems[index].id) == item)
+            {
+                shared = OrvexWorkspaceFixture::Wide(reader.view.sceneItems[index].sourceId);
+            }
+        }
+    }
+    ASSERT_TRUE(Offers(Fields(L"source.catalog.duplicate", pro)[2], shared));
+
+    // The item takes private properties: it now places a copy linked to the shared source.
+    const std::u16string itemUnits = OrvexWorkspaceFixture::Units(item);
+    OrvexRuntimeWorkspaceJobArgs args{};
+    args.size = sizeof(args);
+    args.kind = 85;
+    args.text16 = itemUnits.c_str();
+    args.subKind = 1;
+    std::promise<void> done;
+    std::uint64_t job = 0;
+    OrvexWorkspaceFixture::Check(
+        orvex_runtime_workspace_job_begin(runtime, &args, &job,
+                                          [](void* context) { static_cast<std::promise<void>*>(context)->set_value(); },
+                                          &done),
+        "private properties");
+    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    OrvexRuntimeWorkspaceJobSnapshot outcome{};
+    outcome.size = sizeof(outcome);
+    OrvexWorkspaceFixture::Check(orvex_runtime_workspace_job_read(runtime, job, &outcome), "job read");
+    EXPECT_EQ(outcome.resultCode, 0u);
+    orvex_runtime_workspace_job_snapshot_dispose(&outcome);
+    OrvexWorkspaceFixture::Check(orvex_runtime_workspace_job_release(runtime, job, 0), "job release");
+
+    std::wstring copy;
+    {
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.sceneItemCount; ++index)
+        {
+            const OrvexRuntimeCoreSceneItemView& row = reader.view.sceneItems[index];
+            if (OrvexWorkspaceFixture::Wide(row.id) == item)
+            {
+                copy = OrvexWorkspaceFixture::Wide(row.sourceId);
+                EXPECT_EQ(OrvexWorkspaceFixture::Wide(row.sharedSourceId), shared);
+            }
+        }
+    }
+    ASSERT_FALSE(copy.empty());
+    ASSERT_NE(copy, shared);
+    const CommandFieldList catalog = Fields(L"source.catalog.duplicate", pro);
+    EXPECT_FALSE(Offers(catalog[2], copy));
+    EXPECT_TRUE(Offers(catalog[2], shared));
 }
 
 } // namespace

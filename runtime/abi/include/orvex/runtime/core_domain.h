@@ -430,9 +430,13 @@ typedef struct OrvexRuntimeCoreSceneView
     OrvexRuntimeTextView spotlightTransitionId;
     uint32_t spotlightDurationMilliseconds;
     uint32_t contentDurationMilliseconds;
+    /* The scene takes no placed content (it shows a fixed source, or a single-source
+     * scene already shows its scene or item); a Normal collection may reference it. */
+    uint32_t noPlacement;
+    uint32_t referenceableInNormal;
 } OrvexRuntimeCoreSceneView;
 
-ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneView) == 400, "OrvexRuntimeCoreSceneView size");
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeCoreSceneView) == 408, "OrvexRuntimeCoreSceneView size");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, size) == 0, "OrvexRuntimeCoreSceneView.size");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, id) == 8, "OrvexRuntimeCoreSceneView.id");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, collectionId) == 32,
@@ -502,6 +506,10 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, spotlightDuratio
                             "OrvexRuntimeCoreSceneView.spotlightDurationMilliseconds");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, contentDurationMilliseconds) == 396,
                             "OrvexRuntimeCoreSceneView.contentDurationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, noPlacement) == 400,
+                            "OrvexRuntimeCoreSceneView.noPlacement");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, referenceableInNormal) == 404,
+                            "OrvexRuntimeCoreSceneView.referenceableInNormal");
 
 typedef struct OrvexRuntimeCoreSceneGroupView
 {
