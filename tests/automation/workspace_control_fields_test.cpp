@@ -5,15 +5,12 @@
 #include "automation/src/commands/WorkspaceCommandModel.h"
 #include "automation/src/commands/WorkspaceControlOperations.h"
 
-#include "orvex/runtime/workspace_jobs.h"
 #include "tests/automation/support/workspace_fixture.h"
 #include "tests/automation/workspace_control_payload_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -359,20 +356,7 @@ TEST_F(WorkspaceControlFields, CatalogPlacementLeavesOutPrivateCopiesOfSharedSou
     args.kind = 85;
     args.text16 = itemUnits.c_str();
     args.subKind = 1;
-    std::promise<void> done;
-    std::uint64_t job = 0;
-    OrvexWorkspaceFixture::Check(
-        orvex_runtime_workspace_job_begin(runtime, &args, &job,
-                                          [](void* context) { static_cast<std::promise<void>*>(context)->set_value(); },
-                                          &done),
-        "private properties");
-    ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    OrvexRuntimeWorkspaceJobSnapshot outcome{};
-    outcome.size = sizeof(outcome);
-    OrvexWorkspaceFixture::Check(orvex_runtime_workspace_job_read(runtime, job, &outcome), "job read");
-    EXPECT_EQ(outcome.resultCode, 0u);
-    orvex_runtime_workspace_job_snapshot_dispose(&outcome);
-    OrvexWorkspaceFixture::Check(orvex_runtime_workspace_job_release(runtime, job, 0), "job release");
+    ASSERT_EQ(RunJob(args), 0u);
 
     std::wstring copy;
     {

@@ -307,3 +307,41 @@ TEST_F(WorkspaceControlValidation, ControlFamiliesAcceptTheirListedTargets)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(WorkspaceControlValidation, TabUpdatesAndDeletesNameATabOfTheCollection)
+{
+    const std::u16string collection = OrvexWorkspaceFixture::Units(pro);
+    OrvexRuntimeWorkspaceJobArgs create{};
+    create.size = sizeof(create);
+    create.kind = 89;
+    create.subKind = 0;
+    create.text8 = collection.c_str();
+    create.text40 = u"Sports";
+    create.number72 = 1;
+    ASSERT_EQ(RunJob(create), 0u);
+    std::string tab;
+    {
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.sceneTabCount; ++index)
+        {
+            if (OrvexWorkspaceFixture::Wide(reader.view.sceneTabs[index].name) == L"Sports")
+            {
+                const std::wstring id = OrvexWorkspaceFixture::Wide(reader.view.sceneTabs[index].id);
+                tab.assign(id.begin(), id.end());
+            }
+        }
+    }
+    ASSERT_FALSE(tab.empty());
+    EXPECT_TRUE(Valid(L"scene.tab.update", {{"tabId", Str(tab.c_str())}, {"name", Str("News")}, {"visible", Bool(true)}}));
+    EXPECT_TRUE(Valid(L"scene.tab.update",
+                      {{"tabId", Str(tab.c_str())}, {"color", Str("#102030")}, {"visible", Bool(false)}}));
+    EXPECT_FALSE(Valid(L"scene.tab.update", {{"tabId", Str("stab_gone")}, {"name", Str("News")}, {"visible", Bool(true)}}));
+    EXPECT_TRUE(Valid(L"scene.tab.delete", {{"tabId", Str(tab.c_str())}}));
+    EXPECT_FALSE(Valid(L"scene.tab.delete", {{"tabId", Str("stab_gone")}}));
+    EXPECT_FALSE(Valid(L"scene.tab.delete", {{"tabId", Str(tab.c_str())}, {"targetTabId", Str("stab_gone")}}));
+}
+
+} // namespace
