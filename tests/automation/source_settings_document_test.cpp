@@ -665,6 +665,16 @@ TEST_F(SourceSettingsDocument, MotionTemplatesAndWidgetsReportTheirTemplateAndDa
     EXPECT_EQ(TextAt(section(SourceType::MotionTemplate, {{u"animationPlaybackMode", 4, 0, 0, u"never"}}),
                      "animationPlaybackMode"),
               "Every Time");
+    // Delays come in steps of five seconds up to ten minutes.
+    for (const auto& [seconds, reported] :
+         {std::pair{std::int64_t{7}, std::int64_t{0}}, std::pair{std::int64_t{600}, std::int64_t{600}},
+          std::pair{std::int64_t{-5}, std::int64_t{0}}, std::pair{std::int64_t{5}, std::int64_t{5}}})
+    {
+        EXPECT_EQ(IntegerAt(section(SourceType::MotionTemplate, {{u"showDelay.seconds", 2, seconds, 0, u""}}),
+                            "showDelaySeconds"),
+                  reported)
+            << seconds;
+    }
 
     // Widgets: every element of the template, shown as the map or the element says.
     const SettingsObject widget =
