@@ -799,6 +799,44 @@ TEST_F(ConfiguredSourceValidation, SubtitlesAndReplaysCheckEachKeyOutsideTheDesk
     EXPECT_FALSE(Accepts(L"source.instantReplay.create", Create(), false, args.With({{u"width", 3, 0, 640}}, 0)));
 }
 
+TEST_F(ConfiguredSourceValidation, DesktopItemEditsOfSubtitlesCarryFullSettingsOnly)
+{
+    const std::wstring subtitle = Saved(u"Subtitle", L"Captions", {{L"templateId", std::wstring(L"captions")}});
+    std::wstring item;
+    {
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.sceneItemCount; ++index)
+        {
+            if (OrvexWorkspaceFixture::Wide(reader.view.sceneItems[index].sourceId) == subtitle)
+            {
+                item = OrvexWorkspaceFixture::Wide(reader.view.sceneItems[index].id);
+            }
+        }
+    }
+    ASSERT_FALSE(item.empty());
+    const std::u16string collection = Units(pro), layout = Units(proLayout), scene = Units(main), itemUnits = Units(item);
+    TemplateSourceArguments args;
+    // The item edit names its collection, layout, scene and item; its settings are the
+    // editor's full set, so only their shape is checked.
+    const auto edit = [&](std::uint32_t options)
+    {
+        return Both(args.With({{u"templateId", 4, 0, 0, u"captions"}}, options),
+                    [&](OrvexAutomationCoreDomainMutationPayload& record)
+                    {
+                        record.operation = 40;
+                        record.text2 = itemUnits.c_str();
+                        record.text4 = scene.c_str();
+                        record.text5 = layout.c_str();
+                        record.text6 = collection.c_str();
+                        const std::uint32_t size = 48;
+                        std::memcpy(record.transform, &size, 4);
+                    });
+    };
+    EXPECT_TRUE(Accepts(L"source.subtitle.settings.set", Edit(subtitle), true, edit(0)));
+    EXPECT_FALSE(Accepts(L"source.subtitle.settings.set", Edit(subtitle), true, edit(1)));
+    EXPECT_FALSE(Accepts(L"source.subtitle.settings.set", Edit(subtitle), false, edit(0))) << "the desktop's only";
+}
+
 TEST_F(ConfiguredSourceValidation, PlatformChatCommandsNameTheirTemplateWhenComplete)
 {
     EXPECT_TRUE(Accepts(L"source.platformChat.create", Create({{"templateId", Str("lower-third")}}), false, {}, false));
