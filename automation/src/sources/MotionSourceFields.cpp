@@ -9,12 +9,12 @@ namespace Orvex::Native::Automation
 namespace
 {
 
+// A field the command requires exactly when `required` holds.
 LocalControlCommandField& AddField(CommandFieldList& fields, std::string key, std::wstring_view labelKey,
                                    std::string type, bool required = false)
 {
-    LocalControlCommandField& field = AddRequiredField(fields, std::move(key), labelKey, std::move(type));
-    field.required = required;
-    return field;
+    return required ? AddRequiredField(fields, std::move(key), labelKey, std::move(type))
+                    : AddOptionalField(fields, std::move(key), labelKey, std::move(type));
 }
 
 void AppendOptions(LocalControlCommandField& field, std::span<const OrvexRuntimeMotionSourceOptionView> options)

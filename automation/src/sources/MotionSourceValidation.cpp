@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace Orvex::Native::Automation
 {
@@ -52,23 +53,20 @@ std::wstring ExistingText(const OrvexRuntimeCoreSourceView* existing, std::wstri
     return existing == nullptr ? std::wstring() : SettingText(SettingsOf(*existing), key);
 }
 
-// The element ids of the template document that a widget may show or hide.
+// Every element id of the map names an element of the template document.
 bool WidgetElementsKnown(const OrvexRuntimeMotionTemplateDocumentSnapshot& document,
                          const std::map<std::wstring, bool>& visibility)
 {
-    for (const auto& [id, shown] : visibility)
+    std::set<std::wstring> elements;
+    for (std::uint64_t index = 0; document.nodes != nullptr && index < document.nodeCount; ++index)
     {
-        bool found = false;
-        for (std::uint64_t index = 0; !found && document.nodes != nullptr && index < document.nodeCount; ++index)
+        if (document.nodes[index].kind == 2)
         {
-            found = document.nodes[index].kind == 2 && ViewEquals(document.nodes[index].id, id);
-        }
-        if (!found)
-        {
-            return false;
+            elements.insert(ViewText(document.nodes[index].id));
         }
     }
-    return true;
+    return std::all_of(visibility.begin(), visibility.end(),
+                       [&](const auto& entry) { return elements.contains(entry.first); });
 }
 
 // Desktop-only keys of a camera grid's guest info template and their text limits.

@@ -1,6 +1,5 @@
 #include "automation/src/commands/CommandFields.h"
 #include "automation/src/commands/WorkspaceCommandFamilies.h"
-#include "automation/src/sources/ConfiguredSourceValidation.h"
 #include "automation/src/sources/MediaAndWebValidation.h"
 #include "automation/src/sources/MotionSourceDescriptor.h"
 #include "automation/src/sources/SettingsDocument.h"
@@ -11,7 +10,6 @@
 #include "foundation/text/TextEncoding.h"
 #include "foundation/text/WideClasses.h"
 
-#include <algorithm>
 #include <tuple>
 
 namespace Orvex::Native::Automation
