@@ -226,7 +226,7 @@ TEST(CoreDomainSourceViews, ScenesGroupsAndTabsCarryTheirFieldsAndMappedKinds)
     const Built built = Build(SmallWorkspace());
     const OwnedCoreDomainSnapshot& owner = *built.owner;
     ASSERT_EQ(owner.scenes.size(), 2u);
-    EXPECT_EQ(owner.scenes[0].size, 408u);
+    EXPECT_EQ(owner.scenes[0].size, 400u);
     EXPECT_EQ(owner.scenes[0].sceneType, 0u);
     EXPECT_EQ(owner.scenes[0].hasFixedSource, 0u);
     EXPECT_EQ(owner.scenes[0].noPlacement, 0u);
