@@ -317,6 +317,28 @@ TEST_F(BrowserTransitionRuntime, AStoppedPreviewWorkerLeavesThePageRunning)
     EXPECT_EQ(Package().CountLog("control 15 transitionStop"), 0);
 }
 
+TEST_F(BrowserTransitionRuntime, ATransitionPreviewPlaysThePageSilentlyAndItsWorkerStopsIt)
+{
+    Package().SetScenario("steady");
+    Core::SavedSceneTransitionRecord record;
+    record.id = L"preview-page";
+    record.collection_id = Core::FindActiveLayout(*Snapshot())->collection_id;
+    record.name = L"Preview page";
+    record.transition_kind = 10;
+    record.duration_ms = 300;
+    record.browser.url = L"https://example.test/preview";
+    const Runtime::RuntimeResult started = Session().StartTransitionPreview(record, false);
+    ASSERT_TRUE(started.Succeeded()) << Text(started.message);
+    EXPECT_EQ(Package().CountLog("control 15 transitionStart"), 1);
+    EXPECT_TRUE(Input(L"orvex.runtime.transition.browser")->muted);
+    EXPECT_TRUE(Orvex::Tests::Eventually([&] { return !Session().FindBrowserTransitionRuntime(L"")->active; }));
+    EXPECT_EQ(Package().CountLog("control 15 transitionStop"), 1);
+    // The page stays loaded for the next preview, which only reloads it when asked.
+    ASSERT_TRUE(Session().StartTransitionPreview(record, true).Succeeded());
+    EXPECT_EQ(Package().CountLog("control 1 "), 1);
+    EXPECT_EQ(Package().CountLog("start"), 1);
+}
+
 TEST_F(BrowserTransitionRuntime, StoppingAllEndsEveryPageAndThePoller)
 {
     Package().SetScenario("steady");
