@@ -8,6 +8,7 @@
 #include "runtime/graphics/renderstate/TransitionRecords.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/BrowserPresetContentTransition.h"
 #include "runtime/session/UiLocalization.h"
 #include "tests/session/support/browser_transition_fixture.h"
 
@@ -176,6 +177,26 @@ TEST_F(BrowserVisibilityRuntimes, APageWhoseSceneItemHasGoneIsTornDown)
     start.browser.page.reset();
     Session().PollBrowserVisibilityRuntimes(Snapshot().get());
     EXPECT_FALSE(Runs(L"item:no-such-item"));
+}
+
+TEST_F(BrowserVisibilityRuntimes, APresetPagePlaysUnderThePresetsInOrOutId)
+{
+    Graphics::SceneRenderVisibilityTransitionStart in;
+    in.kind = 10;
+    in.durationMs = 800;
+    in.transitionId = transitionId_;
+    EXPECT_TRUE(Runtime::ResolveBrowserPresetContentTransition(Session(), in, *Snapshot(), L"p1", true, 1280, 720));
+    EXPECT_EQ(in.browser.feedId, L"orvex.runtime.transition.browser:preset:p1:in");
+    EXPECT_EQ(Session().FindBrowserTransitionRuntime(L"preset:p1:in")->width, 1280u);
+
+    // A transition that is gone leaves the caller's own block: nothing is prepared.
+    Graphics::SceneRenderVisibilityTransitionStart out;
+    out.kind = 10;
+    out.durationMs = 800;
+    out.transitionId = L"deleted";
+    EXPECT_FALSE(Runtime::ResolveBrowserPresetContentTransition(Session(), out, *Snapshot(), L"p1", false, 1280, 720));
+    EXPECT_TRUE(out.browser.feedId.empty());
+    EXPECT_FALSE(Session().FindBrowserTransitionRuntime(L"preset:p1:out").has_value());
 }
 
 } // namespace
