@@ -78,8 +78,7 @@ void ApplicationSession::LaunchBrowserTransitionPreviewWorker(std::uint64_t tick
 }
 
 void ApplicationSession::RunBrowserTransitionPreviewWorker(std::uint64_t ticket, std::uint64_t runtimeToken,
-                                                           std::uint64_t targetFrame,
-                                                           std::uint32_t timeoutMilliseconds)
+                                                           std::uint64_t targetFrame, std::uint32_t timeoutMilliseconds)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);

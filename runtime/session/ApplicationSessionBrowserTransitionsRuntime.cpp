@@ -145,7 +145,8 @@ RuntimeResult ApplicationSession::PrepareBrowserTransitionRuntime(
     {
         return Failure(RuntimeCode::InvalidArgument, L"native.ca01ef15ae7b0ea2");
     }
-    const std::vector<Core::SourceSettingRecord> pageSettings = BuildBrowserTransitionSourceSettings(record, width, height);
+    const std::vector<Core::SourceSettingRecord> pageSettings =
+        BuildBrowserTransitionSourceSettings(record, width, height);
     const std::wstring sourceId = BrowserTransitionRuntimeSourceId(contextKey);
 
     std::unique_lock lock(browserTransitionMutex);
@@ -324,9 +325,9 @@ RuntimeResult ApplicationSession::PrepareBrowserTransitionRuntime(
 
         const double switchPoint = ResolveBrowserTransitionSwitchPoint(record, command.durationMilliseconds);
         if (const Providers::SourceProviderResult started = catalog->ExecuteSessionCommand(
-                sourceId, PageEvent(L"transitionStart",
-                                    BuildBrowserTransitionStartPayload(command.transitionName, record.track_matte_enabled,
-                                                                       command.durationMilliseconds, switchPoint)));
+                sourceId, PageEvent(L"transitionStart", BuildBrowserTransitionStartPayload(
+                                                            command.transitionName, record.track_matte_enabled,
+                                                            command.durationMilliseconds, switchPoint)));
             started.Failed())
         {
             return fail(SourceProviderResultToRuntime(started));

@@ -100,8 +100,9 @@ void ApplicationSession::PollBrowserVisibilityRuntimes(const Core::DomainSnapsho
         const Core::CollectionRecord* active = nullptr;
         if (snapshot != nullptr)
         {
-            const auto found = std::find_if(snapshot->collections.begin(), snapshot->collections.end(),
-                                            [](const Core::CollectionRecord& collection) { return collection.is_active; });
+            const auto found =
+                std::find_if(snapshot->collections.begin(), snapshot->collections.end(),
+                             [](const Core::CollectionRecord& collection) { return collection.is_active; });
             active = found != snapshot->collections.end() ? &*found : nullptr;
         }
         struct Picked
@@ -126,8 +127,9 @@ void ApplicationSession::PollBrowserVisibilityRuntimes(const Core::DomainSnapsho
                 {
                     continue;
                 }
-                const bool stale = snapshot != nullptr && RuntimeContextStale(*snapshot, active, id, binding.collectionId,
-                                                                              binding.transitionId);
+                const bool stale =
+                    snapshot != nullptr &&
+                    RuntimeContextStale(*snapshot, active, id, binding.collectionId, binding.transitionId);
                 if (stale || binding.active)
                 {
                     picked.push_back({id, binding.runtimeToken, stale});

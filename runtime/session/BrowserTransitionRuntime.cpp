@@ -53,8 +53,9 @@ std::wstring BrowserTransitionRuntimeSourceId(std::wstring_view contextKey)
     return id;
 }
 
-std::vector<Core::SourceSettingRecord> BuildBrowserTransitionSourceSettings(const Core::BrowserTransitionSettingsRecord& record,
-                                                                            std::uint32_t width, std::uint32_t height)
+std::vector<Core::SourceSettingRecord>
+BuildBrowserTransitionSourceSettings(const Core::BrowserTransitionSettingsRecord& record, std::uint32_t width,
+                                     std::uint32_t height)
 {
     using Core::SettingValue;
     return {

@@ -21,8 +21,9 @@ std::wstring BrowserTransitionRuntimeSourceId(std::wstring_view contextKey);
 
 // The page's 13 source settings, in the order the browser source reads them; the page
 // always routes its sound through the mixer and starts from refresh serial 0.
-std::vector<Core::SourceSettingRecord> BuildBrowserTransitionSourceSettings(const Core::BrowserTransitionSettingsRecord& record,
-                                                                            std::uint32_t width, std::uint32_t height);
+std::vector<Core::SourceSettingRecord>
+BuildBrowserTransitionSourceSettings(const Core::BrowserTransitionSettingsRecord& record, std::uint32_t width,
+                                     std::uint32_t height);
 
 // Where in 0..1 the scenes switch: "time" is the point's share of the duration (1 for a
 // zero duration), "percentage" the percent clamped to 0..100.

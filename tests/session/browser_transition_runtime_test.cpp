@@ -40,9 +40,8 @@ struct SwitchPointCase
 TEST(BrowserTransitionPage, TheSwitchPointFollowsTheTimeOrThePercentage)
 {
     const SwitchPointCase cases[] = {
-        {1, 50.0, 250, 1000, 0.25}, {1, 50.0, 250, 2000, 0.125}, {1, 50.0, 2000, 1000, 1.0},
-        {1, 50.0, 250, 0, 1.0},     {0, 150.0, 250, 1000, 1.0},  {0, -5.0, 250, 1000, 0.0},
-        {0, 40.0, 900, 1000, 0.4},
+        {1, 50.0, 250, 1000, 0.25}, {1, 50.0, 250, 2000, 0.125}, {1, 50.0, 2000, 1000, 1.0}, {1, 50.0, 250, 0, 1.0},
+        {0, 150.0, 250, 1000, 1.0}, {0, -5.0, 250, 1000, 0.0},   {0, 40.0, 900, 1000, 0.4},
     };
     for (const SwitchPointCase& item : cases)
     {
@@ -70,10 +69,21 @@ TEST(BrowserTransitionPage, ThePageSettingsAlwaysRouteSoundThroughTheMixer)
     record.url = L"https://example.test/page";
     record.control_audio_via_mixer = false;
     record.page_permission_level = 3;
-    const std::vector<Core::SourceSettingRecord> settings = Runtime::BuildBrowserTransitionSourceSettings(record, 640, 360);
-    const wchar_t* keys[] = {L"localFile", L"url", L"localFilePath", L"width", L"height", L"useCustomFrameRate",
-                             L"fps", L"customCss", L"shutdownWhenNotVisible", L"refreshWhenSceneBecomesActive",
-                             L"pagePermissionLevel", L"controlAudioViaMixer", L"refreshSerial"};
+    const std::vector<Core::SourceSettingRecord> settings =
+        Runtime::BuildBrowserTransitionSourceSettings(record, 640, 360);
+    const wchar_t* keys[] = {L"localFile",
+                             L"url",
+                             L"localFilePath",
+                             L"width",
+                             L"height",
+                             L"useCustomFrameRate",
+                             L"fps",
+                             L"customCss",
+                             L"shutdownWhenNotVisible",
+                             L"refreshWhenSceneBecomesActive",
+                             L"pagePermissionLevel",
+                             L"controlAudioViaMixer",
+                             L"refreshSerial"};
     ASSERT_EQ(settings.size(), std::size(keys));
     for (std::size_t i = 0; i < settings.size(); ++i)
     {
@@ -111,9 +121,8 @@ TEST_F(BrowserTransitionRuntime, RefusedPreparationsLeaveNoPageAndNoToken)
         command.browser.matte_layout = item.matteLayout;
         Graphics::GraphicsBrowserTransitionSettings settings;
         std::uint64_t token = 99;
-        const Runtime::RuntimeResult result =
-            Session().PrepareBrowserTransitionRuntime(command, *Snapshot(), settings, true, false, token, item.width,
-                                                      item.height, L"");
+        const Runtime::RuntimeResult result = Session().PrepareBrowserTransitionRuntime(
+            command, *Snapshot(), settings, true, false, token, item.width, item.height, L"");
         EXPECT_EQ(static_cast<std::uint32_t>(result.code), item.code) << item.name;
         EXPECT_EQ(result.message, Runtime::UiMessage(item.key)) << item.name;
         EXPECT_EQ(token, 0u) << item.name;

@@ -126,7 +126,8 @@ TEST_F(BrowserVisibilityRuntimes, ThePollerStopsAReleasedPageByItself)
     Graphics::SceneRenderVisibilityTransitionStart start;
     ASSERT_TRUE(PrepareStart(start, L"guest-screen:b").Succeeded());
     start.browser.page.reset();
-    EXPECT_TRUE(Orvex::Tests::Eventually([&] { return !Session().FindBrowserTransitionRuntime(L"guest-screen:b")->active; }));
+    EXPECT_TRUE(
+        Orvex::Tests::Eventually([&] { return !Session().FindBrowserTransitionRuntime(L"guest-screen:b")->active; }));
     // Without a snapshot nothing counts as stale: the page stays.
     EXPECT_TRUE(Runs(L"guest-screen:b"));
 }

@@ -45,8 +45,8 @@ protected:
         Native::Browser::BrowserRuntimeConfig config;
         config.packageRoot = package_.Root();
         config.shareCookies = false;
-        ASSERT_TRUE(catalog.RegisterProvider(std::make_shared<Native::Browser::BrowserProviderFactory>(config))
-                        .Succeeded());
+        ASSERT_TRUE(
+            catalog.RegisterProvider(std::make_shared<Native::Browser::BrowserProviderFactory>(config)).Succeeded());
     }
     void TearDown() override
     {
