@@ -7,6 +7,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/graphics/GraphicsSession.h"
 #include "runtime/graphics/renderstate/TransitionRecords.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/session/ApplicationSession.h"
@@ -346,6 +347,33 @@ TEST_F(BrowserTransitionRuntime, ATransitionPreviewPlaysThePageSilentlyAndItsWor
     ASSERT_TRUE(Session().StartTransitionPreview(record, true).Succeeded());
     EXPECT_EQ(Package().CountLog("control 1 "), 1);
     EXPECT_EQ(Package().CountLog("start"), 1);
+}
+
+TEST_F(BrowserTransitionRuntime, AProgramTransitionPlaysThePageAndItsCompletionStopsIt)
+{
+    Package().SetScenario("steady");
+    std::wstring collection;
+    Session().ReadActiveWorkspaceIds(collection, nullptr);
+    ASSERT_TRUE(Session().CreateCoreScene(collection, L"Two").Succeeded());
+    std::wstring two;
+    for (const Core::SceneRecord& scene : Snapshot()->scenes)
+    {
+        two = scene.name == L"Two" ? scene.id : two;
+    }
+    ASSERT_TRUE(Session().EnableStudioMode().Succeeded());
+    ASSERT_TRUE(Session().SetCorePreviewScene(two).Succeeded());
+
+    Runtime::ResolvedTransitionCommand command = PageCommand();
+    command.durationMilliseconds = 1500;
+    const Runtime::RuntimeResult started = Session().ExecuteResolvedTransition(command, false, 0.0, L"");
+    ASSERT_TRUE(started.Succeeded()) << Text(started.message);
+    const Graphics::GraphicsTransitionSnapshot running = Session().GraphicsSession()->TransitionSnapshot();
+    EXPECT_EQ(running.kind, 10);
+    EXPECT_EQ(running.browser.feedId, L"orvex.runtime.transition.browser");
+    EXPECT_FALSE(Input(L"orvex.runtime.transition.browser")->muted);
+    EXPECT_TRUE(Orvex::Tests::Eventually([&] { return !Session().FindBrowserTransitionRuntime(L"")->active; }));
+    EXPECT_EQ(Package().CountLog("control 15 transitionStop"), 1);
+    EXPECT_TRUE(Session().FindBrowserTransitionRuntime(L"").has_value());
 }
 
 TEST_F(BrowserTransitionRuntime, StoppingAllEndsEveryPageAndThePoller)
