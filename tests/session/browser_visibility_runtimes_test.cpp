@@ -180,6 +180,41 @@ TEST_F(BrowserVisibilityRuntimes, APageWhoseSceneItemHasGoneIsTornDown)
     EXPECT_FALSE(Runs(L"item:no-such-item"));
 }
 
+TEST_F(BrowserVisibilityRuntimes, HidingAnItemWithAPageTransitionPreparesItsItemPageFirst)
+{
+    Core::CoreSession& core = *Session().CoreSession();
+    const Core::LayoutRecord layout = *Core::FindActiveLayout(*Snapshot());
+    Core::SceneRecord scene;
+    ASSERT_TRUE(core.CreateScene(layout.collection_id, L"Interview", scene).Succeeded());
+    Core::SourceDefinitionRecord source;
+    ASSERT_TRUE(core.CreateSourceDefinition(L"Solid", L"Backdrop", source).Succeeded());
+    Core::SceneItemRecord item;
+    ASSERT_TRUE(core.AddSourceToScene(scene.id, layout.id, source.id, item).Succeeded());
+    // The scene's content transition is the page transition.
+    Core::DomainSnapshot before = *Snapshot();
+    for (Core::SceneRecord& row : before.scenes)
+    {
+        if (row.id == scene.id)
+        {
+            row.content_transition = transitionId_;
+            row.content_transition_duration_ms = 800;
+        }
+    }
+    bool applied = false;
+    const Runtime::RuntimeResult hidden = Session().ApplySourceEyeChanges(before, {{item.id, false}},
+                                                                          [&]
+                                                                          {
+                                                                              applied = true;
+                                                                              return Runtime::RuntimeOk();
+                                                                          });
+    ASSERT_TRUE(hidden.Succeeded()) << Text(hidden.message);
+    EXPECT_TRUE(applied);
+    const auto page = Session().FindBrowserTransitionRuntime(L"item:" + item.id);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->transitionId, transitionId_);
+    EXPECT_EQ(Package().CountLog("control 15 transitionStart"), 1);
+}
+
 TEST_F(BrowserVisibilityRuntimes, APresetPagePlaysUnderThePresetsInOrOutId)
 {
     Graphics::SceneRenderVisibilityTransitionStart in;
