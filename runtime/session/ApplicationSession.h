@@ -25,6 +25,7 @@
 #include "runtime/output/OutputMarkingRecords.h"
 #include "runtime/output/OutputSessionRecords.h"
 #include "runtime/session/ApplicationSessionSourceBindings.h"
+#include "runtime/core/domain/TransitionRecords.h"
 #include "runtime/session/AudioSourcePreviewMeterSink.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
 #include "runtime/session/GlobalAudioRuntimeBindings.h"
@@ -137,6 +138,11 @@ class IRuntimeVideoSink;
 namespace Orvex::Native::Graphics
 {
 struct MotionDesignerRenderState;
+} // namespace Orvex::Native::Graphics
+namespace Orvex::Native::Graphics
+{
+struct GraphicsBrowserTransitionSettings;
+struct SceneRenderVisibilityTransitionStart;
 } // namespace Orvex::Native::Graphics
 
 namespace Orvex::Native::Audio
@@ -3017,6 +3023,69 @@ public:
     // True while a completion worker thread is installed (it may have ended already).
     bool HasTransitionCompletionWorker() const;
 
+    // ---- Browser transition runtimes (ApplicationSessionBrowserTransitions*.cpp) -------
+    // One running page of a browser-page transition: its source binding, what it was
+    // made from, and whether a "transitionStart" went out without its "transitionStop".
+    struct BrowserTransitionRuntimeBinding
+    {
+        SourceProviderRuntimeBinding source;
+        Core::BrowserTransitionSettingsRecord settings;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::uint64_t runtimeToken = 0;
+        bool active = false;
+        // Alive while the graphics session still holds the transition that plays the page
+        // (visibility runtimes only).
+        std::weak_ptr<const void> completion;
+        std::wstring collectionId;
+        std::wstring transitionId;
+    };
+    // A runtime key's entry: the page, when one runs, and whether its next stop releases it.
+    struct BrowserTransitionRuntimeEntry
+    {
+        std::optional<BrowserTransitionRuntimeBinding> binding;
+        bool releaseOnStop = false;
+    };
+    // Prepares (or reuses) the page of `contextKey` (empty: program transitions and the
+    // transition preview), waits up to 7 s for its first GPU frame, sends
+    // "transitionStart" and fills `settings`. `runtimeToken` is 0 unless it succeeds.
+    RuntimeResult PrepareBrowserTransitionRuntime(const ResolvedTransitionCommand& command,
+                                                  const Core::DomainSnapshot& snapshot,
+                                                  Graphics::GraphicsBrowserTransitionSettings& settings, bool audible,
+                                                  bool reloadPage, std::uint64_t& runtimeToken,
+                                                  std::uint32_t widthOverride, std::uint32_t heightOverride,
+                                                  const std::wstring& contextKey);
+    // Ends the page of `contextKey` when `runtimeToken` is 0 or its own: "transitionStop",
+    // its sound muted, and with `release` (or a page that shuts down when hidden) its
+    // source torn down. Failures are only recorded.
+    void StopBrowserTransitionRuntime(bool release, std::uint64_t runtimeToken, const std::wstring& contextKey) noexcept;
+    // Stops the visibility poller and destroys every page.
+    void StopAllBrowserTransitionRuntimes() noexcept;
+    // The keys that hold a running page, in key order.
+    std::vector<std::wstring> BrowserTransitionRuntimeKeys() const;
+    // A copy of the page of `contextKey`; absent when none runs.
+    std::optional<BrowserTransitionRuntimeBinding> FindBrowserTransitionRuntime(const std::wstring& contextKey) const;
+    bool BrowserVisibilityPollerRunning() const;
+
+    // The preview worker: waits for a browser transition preview to play out, then
+    // stops its page. Tickets come from the generation, which is never 0.
+    std::uint64_t PrepareBrowserTransitionPreviewWorker();
+    void LaunchBrowserTransitionPreviewWorker(std::uint64_t ticket, std::uint64_t runtimeToken,
+                                              std::uint64_t targetFrame, std::uint32_t timeoutMilliseconds);
+    void StopBrowserTransitionPreviewWorker() noexcept;
+    void JoinCompletedBrowserTransitionPreviewWorker() noexcept;
+    bool BrowserTransitionPreviewWorkerInstalled() const;
+
+    // A scene item, layer, guest screen, spotlight or preset show or hide played by a
+    // browser page: the start's saved transition (active, any collection) prepared under
+    // `runtimeId` at `width` x `height`.
+    RuntimeResult PrepareBrowserVisibilityRuntime(Graphics::SceneRenderVisibilityTransitionStart& start,
+                                                  const Core::DomainSnapshot& snapshot, const std::wstring& runtimeId,
+                                                  std::uint32_t width, std::uint32_t height);
+    // Stops the pages no transition uses any more; with a snapshot, also tears down those
+    // whose collection, layout, layer, scene item or saved transition has gone. Never throws.
+    void PollBrowserVisibilityRuntimes(const Core::DomainSnapshot* snapshot) noexcept;
+
     // Shared by an output start and the automatic switcher it starts: the switcher sets
     // `ready` once its first scene is shown and waits until the output sets
     // `outputStarted` (see WaitOutputAutoSwitcherStartGate and
@@ -3063,6 +3132,28 @@ private:
     std::uint64_t transitionCompletionTicket = 0;
     std::stop_source transitionCompletionStop{std::nostopstate};
     std::thread transitionCompletionThread;
+    // Under browserTransitionMutex: the pages by runtime key, the keys being prepared or
+    // stopped (browserTransitionChanged wakes waiters when either shrinks), the token
+    // counter and the visibility poller.
+    mutable std::mutex browserTransitionMutex;
+    std::condition_variable browserTransitionChanged;
+    std::map<std::wstring, BrowserTransitionRuntimeEntry> browserTransitionRuntimes;
+    std::set<std::wstring> browserTransitionKeysPreparing;
+    std::set<std::wstring> browserTransitionKeysStopping;
+    std::uint64_t browserTransitionTokenCounter = 0;
+    std::jthread browserVisibilityPoller;
+    void StartBrowserVisibilityPollerLocked();
+    // Tears a page's source down, or parks it for a later destruction.
+    void ReleaseBrowserTransitionSource(SourceProviderRuntimeBinding binding) noexcept;
+    // Under transitionWorkerMutex: the browser transition preview worker.
+    std::jthread browserPreviewThread;
+    bool browserPreviewRunning = false;
+    bool browserPreviewStopping = false;
+    std::uint64_t browserPreviewGeneration = 0;
+    std::condition_variable_any browserPreviewChanged;
+    void RunBrowserTransitionPreviewWorker(std::uint64_t ticket, std::uint64_t runtimeToken, std::uint64_t targetFrame,
+                                           std::uint32_t timeoutMilliseconds);
+    bool BrowserPreviewIsCurrent(std::uint64_t ticket) const;
     // The switcher's run details beside `autoSwitcher`, under sessionStateMutex.
     struct AutoSwitcherRunDetails
     {

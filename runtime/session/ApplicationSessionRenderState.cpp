@@ -168,6 +168,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             if (!lightweight)
             {
                 ObserveBrowserProfileSources(*committed);
+                PollBrowserVisibilityRuntimes(committed.get());
             }
 
             std::set<std::uint32_t> duplicableTypes;
@@ -351,13 +352,14 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
                     break;
                 }
             }
-            // Web-page transitions of channel layers need a browser runtime, which this
-            // build does not have: the layer is left without one, the failure is reported
-            // and answered after publishing, and no later layer's change is held back.
+            // A web-page transition of a channel layer gets its page before the state that
+            // starts it is published; a page that cannot start is reported and answered
+            // after publishing, and no later layer's change is held back.
             ChannelLayerVisibilityPreparation preparation(
-                activeLayoutId, [](const Graphics::SceneRenderVisibilityTransitionStart&, const std::wstring&,
-                                   std::uint32_t, std::uint32_t)
-                { return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.382b715f0e64")); });
+                activeLayoutId,
+                [this, &committed](Graphics::SceneRenderVisibilityTransitionStart& start, const std::wstring& key,
+                                   std::uint32_t width, std::uint32_t height)
+                { return PrepareBrowserVisibilityRuntime(start, *committed, key, width, height); });
             graphicsSession->PrepareSceneVisibilityTransitions(
                 state, [&preparation](const Graphics::ChannelLayerRenderDefinition& layer,
                                       Graphics::SceneRenderVisibilityTransitionStart& start)
