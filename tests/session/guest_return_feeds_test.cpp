@@ -282,6 +282,32 @@ TEST_F(GuestReturnFeeds, AGuestHearsTheOtherGuestButNeverItself)
     EXPECT_EQ(TapCount(), 1u);
 }
 
+TEST_F(GuestReturnFeeds, TheGuestSessionsWorkersReachBothCapturesThroughTheHooksOfTheStartUp)
+{
+    AddGuests();
+    AddGuestInput(L"bob", {0});
+    InputFeeder feeder(*session_->AudioGraph(), {{GuestParticipantAudioSourceId(kRoom, L"bob"), 0.25f}});
+    GuestArea::GuestSession& guest = *session_->ActiveGuestSession();
+    GuestArea::GuestHostAudioBlock block;
+    bool heard = false;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!heard && std::chrono::steady_clock::now() < deadline)
+    {
+        heard = guest.CaptureHostReturnAudioBlock(kRoom, L"ann", block) && block.frameCount > 0;
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(TapCount(), 1u);
+
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+    Set(L"guest.returnFeed.onScreen.layoutId", Core::SettingValue::Text(layoutId_));
+    Set(L"guest.returnFeed.onScreen.videoFeedMode", Core::SettingValue::Text(L"program"));
+    const GuestArea::GuestHostVideoFrame frame =
+        guest.CaptureHostReturnVideoFrame(GuestArea::GuestReturnFeedKind::OnScreen, kRoom);
+    EXPECT_TRUE(frame.hasFrame);
+    EXPECT_TRUE(GuestArea::IsAcceptableGuestGpuView(frame.view));
+}
+
 TEST_F(GuestReturnFeeds, AFeedKindOnAnotherBusMovesTheTapAndTheSameBusKeepsIt)
 {
     AddGuests();
