@@ -85,6 +85,9 @@ struct GuestRoomOptions;
 struct GuestCardOrderMove;
 enum class GuestWriteMode : std::uint32_t;
 enum class GuestParticipantStage : std::uint32_t;
+enum class GuestReturnFeedKind : std::uint32_t;
+struct GuestHostVideoFrame;
+struct GuestHostAudioBlock;
 } // namespace Orvex::Native::Guest
 
 namespace Orvex::Native::Integrations
@@ -2630,6 +2633,54 @@ public:
     // the render state rebuilt, even after a failed operation, whose failure is returned.
     RuntimeResult CompleteGuestMutationWithRuntimeDemand(RuntimeResult operation, bool persist,
                                                          std::wstring_view context);
+
+    // ---- Guest return feeds --------------------------------------------------------------
+    // The host's return picture for a feed kind, as the guest session's return-video
+    // workers ask for it: the program, the preview, a return scene or a raw camera at the
+    // size of the kind's layout, handed over as a GPU texture. No picture is not a failure.
+    ::Orvex::Native::Guest::GuestHostVideoFrame
+    CaptureGuestHostReturnVideoFrame(::Orvex::Native::Guest::GuestReturnFeedKind kind, std::wstring_view roomId);
+    // One block of a guest's mix-minus: the newest block of the guest's output tap (its
+    // feed kind's bus without its own audio), levelled; true when `block` holds samples.
+    // Runs on the room's return-audio worker; the block's storage circulates.
+    bool CaptureGuestHostReturnAudioBlock(std::wstring_view roomId, std::wstring_view participantId,
+                                          ::Orvex::Native::Guest::GuestHostAudioBlock& block);
+    // Removes every return-audio tap; the next capture of each guest registers again.
+    void RemoveGuestHostReturnAudioTaps() noexcept;
+
+private:
+    // One registered return tap with the guest's own levelling (whose filter state runs
+    // from block to block); defined where the captures are.
+    struct GuestReturnAudioTapBinding;
+    // Guards the two members below; taken before the audio graph's own lock.
+    std::mutex guestReturnAudioTapMutex;
+    // Keyed by the guest's participant audio source id.
+    std::map<std::wstring, std::shared_ptr<GuestReturnAudioTapBinding>> guestReturnAudioTaps;
+    // Inputs every return tap leaves out besides the guest's own source.
+    std::set<std::wstring> guestReturnAudioExcludedInputIds;
+
+public:
+    // ---- Guest individual recordings -----------------------------------------------------
+    // While a room is active, each of its guests and host inputs (as the settings ask)
+    // records into a file of its own through a recording session of the output
+    // coordinator. Start validates the settings and installs the state for the room,
+    // then reconciles; Reconcile brings the sessions in line with the room's guests,
+    // host inputs and active layout; Stop stops and removes them all.
+    RuntimeResult StartGuestIndividualRecordings(std::wstring_view roomId);
+    RuntimeResult ReconcileGuestIndividualRecordings();
+    RuntimeResult StopGuestIndividualRecordings();
+
+private:
+    struct GuestIndividualRecordingRuntime;
+    RuntimeResult RollBackGuestIndividualRecordings(RuntimeResult failure, const std::vector<std::wstring>& added);
+    // Null while no individual recordings run; guarded by guestIndividualRecordingMutex,
+    // which is never held across a call into another session.
+    std::shared_ptr<GuestIndividualRecordingRuntime> guestIndividualRecording;
+    std::mutex guestIndividualRecordingMutex;
+    // Serialises whole reconciliations; taken before the workspace edit mutex.
+    std::mutex guestIndividualRecordingReconcileMutex;
+
+public:
 
     // ---- Integrations --------------------------------------------------------------------
     // Exists from its start-up stage until the session's end; null when the stage failed.
