@@ -3,6 +3,7 @@
 
 #include "browser-common/BrowserKeyCodes.h"
 #include "browser-host/BrowserHostLog.h"
+#include "browser-host/BrowserHostPageBridge.h"
 #include "browser-host/BrowserHostPng.h"
 #include "foundation/json/JsonWriter.h"
 #include "foundation/security/EncodingHelpers.h"
@@ -373,6 +374,7 @@ bool OrvexBrowserHostClient::CreatePage()
                     engineSession_, kEngineCallMilliseconds);
     }
     InstallPermissionScript(engineSession_);
+    InstallPageBridge();
     AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
 
     if (!StartChannel())
@@ -462,6 +464,9 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         const Json::JsonValue* frame = Json::JsonFind(&params, "frame");
         if (frame != nullptr && Json::JsonFind(frame, "parentId") == nullptr)
         {
+            const std::string* url = StringMember(frame, "url");
+            const std::string* fragment = StringMember(frame, "urlFragment");
+            mainFrameUrl_ = (url != nullptr ? *url : std::string()) + (fragment != nullptr ? *fragment : std::string());
             StartScreencast();
             StartAudioCapture();
             PublishNavigationState(false);
@@ -472,8 +477,16 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         const std::string* frame = StringMember(&params, "frameId");
         if (frame != nullptr && *frame == targetId_)
         {
+            if (const std::string* url = StringMember(&params, "url"))
+            {
+                mainFrameUrl_ = *url;
+            }
             PublishNavigationState(false);
         }
+    }
+    else if (method.starts_with("Runtime.executionContext"))
+    {
+        TrackExecutionContext(method, params);
     }
     else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading")
     {
@@ -498,6 +511,14 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         if (name != nullptr && *name == kPermissionBindingName)
         {
             OnPermissionBinding(engineSession_, params);
+        }
+        else if (name != nullptr && *name == kTrustedCommandBindingName)
+        {
+            OnTrustedPageCommand(params);
+        }
+        else if (name != nullptr && *name == kVisualRegionsBindingName)
+        {
+            OnVisualRegions(params);
         }
         else
         {

@@ -315,6 +315,14 @@ private:
         std::wstring origin;
     };
     void InstallPermissionScript(const std::string& engineSession);
+    // A browser source page's `orvex.browserSource` in every frame: the calls of its
+    // studio functions are answered by the host at the page's control level, and the
+    // main frame's visual regions go out with the following frames.
+    void InstallPageBridge();
+    void OnTrustedPageCommand(const ::Orvex::Native::Core::Security::JsonValue& params);
+    void OnVisualRegions(const ::Orvex::Native::Core::Security::JsonValue& params);
+    // The main frame's own script contexts, for the reports only it may make.
+    void TrackExecutionContext(const std::string& method, const ::Orvex::Native::Core::Security::JsonValue& params);
     // Page icons: the observer script's reports, the requests they start and the best
     // icon of the page.
     void InstallMetadataObserver(const std::string& engineSession);
@@ -412,6 +420,9 @@ private:
     bool restartPending_ = false;
     // The main frame is loading (between its started and stopped loading events).
     bool loading_ = false;
+    // The main frame's address with its fragment and its default script contexts.
+    std::string mainFrameUrl_;
+    std::set<std::int64_t> mainFrameContexts_;
     // The history entry of the blank page the session set up before its address.
     std::int64_t blankEntryId_ = -1;
     std::uint64_t audioSequence_ = 0;
