@@ -1123,6 +1123,10 @@ void OrvexBrowserHostClient::SendMouse(std::string_view type, std::int32_t x, st
                                w.Key("type").String(type).Key("x").Integer(x).Key("y").Integer(y);
                                w.Key("button").String(button).Key("clickCount").Integer(clickCount);
                                w.Key("modifiers").Integer(DevToolsModifiers(modifiers));
+                               // The buttons still held after this event, as the page sees them.
+                               w.Key("buttons").Integer(((pressedButtons_ & kBrowserPointerLeftButton) != 0 ? 1 : 0) |
+                                                        ((pressedButtons_ & kBrowserPointerRightButton) != 0 ? 2 : 0) |
+                                                        ((pressedButtons_ & kBrowserPointerMiddleButton) != 0 ? 4 : 0));
                                if (type == "mouseWheel")
                                {
                                    w.Key("deltaX").Integer(deltaX).Key("deltaY").Integer(deltaY);
@@ -1131,8 +1135,52 @@ void OrvexBrowserHostClient::SendMouse(std::string_view type, std::int32_t x, st
                        engineSession_, {});
 }
 
+std::string_view OrvexBrowserHostClient::HeldButton() const noexcept
+{
+    return (pressedButtons_ & kBrowserPointerLeftButton) != 0    ? "left"
+           : (pressedButtons_ & kBrowserPointerRightButton) != 0 ? "right"
+           : (pressedButtons_ & kBrowserPointerMiddleButton) != 0 ? "middle"
+                                                                  : "none";
+}
+
+std::string_view EditingShortcutCommand(std::uint32_t keyCode, std::uint32_t modifiers) noexcept
+{
+    if ((modifiers & kEngineCommandFlag) == 0 || (modifiers & (kEngineControlFlag | kEngineAltFlag)) != 0)
+    {
+        return {};
+    }
+    const bool shift = (modifiers & kEngineShiftFlag) != 0;
+    switch (keyCode)
+    {
+    case 65: return shift ? std::string_view{} : "selectAll";
+    case 67: return shift ? std::string_view{} : "copy";
+    case 86: return shift ? std::string_view{} : "paste";
+    case 88: return shift ? std::string_view{} : "cut";
+    case 90: return shift ? "redo" : "undo";
+    default: return {};
+    }
+}
+
 void OrvexBrowserHostClient::SendKeyEvent(bool down, const BrowserIpcControlPayload& record)
 {
+    // Command with a letter edits the focused field as the platform's shortcuts do, and
+    // types nothing.
+    if (const std::string_view command = down ? EditingShortcutCommand(record.keyCode, record.modifiers)
+                                              : std::string_view{};
+        !command.empty())
+    {
+        app_.Engine().Send("Input.dispatchKeyEvent",
+                           ObjectJson(
+                               [&](Json::JsonWriter& w)
+                               {
+                                   w.Key("type").String("rawKeyDown");
+                                   w.Key("modifiers").Integer(DevToolsModifiers(record.modifiers));
+                                   w.Key("windowsVirtualKeyCode").Integer(record.keyCode);
+                                   w.Key("commands").BeginArray().String(command).EndArray();
+                               }),
+                           engineSession_, {});
+        return;
+    }
     namespace Keys = ::Orvex::Native::Browser::Platform;
     const Keys::BrowserKeyCharacters characters =
         Keys::ResolveBrowserKeyCharacters(record.keyCode, record.character, record.modifiers);
@@ -1184,7 +1232,11 @@ void OrvexBrowserHostClient::DispatchPointer(std::uint64_t sequence, const Brows
     switch (static_cast<BrowserIpcControlKind>(record.kind))
     {
     case BrowserIpcControlKind::PointerMove:
-        SendMouse("mouseMoved", x, y, "none", 0, record.modifiers, 0, 0);
+        // A link dragged out of the page follows the pointer outside it.
+        if (dragAddress_.empty())
+        {
+            SendMouse("mouseMoved", x, y, HeldButton(), 0, record.modifiers, 0, 0);
+        }
         break;
     case BrowserIpcControlKind::PointerDown:
         pressedButtons_ |= buttons;
@@ -1192,13 +1244,19 @@ void OrvexBrowserHostClient::DispatchPointer(std::uint64_t sequence, const Brows
         break;
     case BrowserIpcControlKind::PointerUp:
         pressedButtons_ &= ~buttons;
+        if (buttons == kBrowserPointerLeftButton && FinishTabDrag(x, y, (record.flags & kBrowserPointerTabDrag) != 0))
+        {
+            break;
+        }
         SendMouse("mouseReleased", x, y, button, clicks, record.modifiers, 0, 0);
         break;
     default:
     {
         const bool horizontal = (record.flags & kBrowserWheelHorizontal) != 0;
         // The dedicated browser zooms with Control or Command held instead of scrolling.
-        if (Dedicated() && !horizontal && (record.modifiers & (kEngineControlFlag | kEngineCommandFlag)) != 0)
+        if (Dedicated() && !horizontal && record.thirdValue != 0 &&
+            (record.modifiers & (kEngineControlFlag | kEngineCommandFlag)) != 0 &&
+            (record.modifiers & kEngineAltFlag) == 0)
         {
             WheelPageZoom(currentTabId_, record.thirdValue);
             break;
@@ -1230,8 +1288,60 @@ void OrvexBrowserHostClient::DispatchKey(std::uint64_t sequence, const BrowserIp
     {
         pressedKeys_[record.keyCode] = record;
     }
+    if (down && ipc_->Config().panel && PanelShortcut(sequence, record))
+    {
+        return;
+    }
     SendKeyEvent(down, record);
     Answer(sequence, 0, L"Browser source key input applied.");
+}
+
+bool OrvexBrowserHostClient::PanelShortcut(std::uint64_t sequence, const BrowserIpcControlPayload& record)
+{
+    const bool command = (record.modifiers & kEngineCommandFlag) != 0;
+    const bool alt = (record.modifiers & kEngineAltFlag) != 0;
+    const std::uint32_t key = record.keyCode;
+    if ((key == 116 && !alt) || (command && !alt && key == 82))
+    {
+        app_.Engine().Send("Page.reload", R"({"ignoreCache":true})", engineSession_, {});
+        Answer(sequence, 0, L"Browser command applied.");
+        return true;
+    }
+    const bool reset = key == 48 || key == 96;
+    const bool up = key == 187 || key == 107;
+    const bool downStep = key == 189 || key == 109;
+    if (command && !alt && (reset || up || downStep))
+    {
+        if (Dedicated())
+        {
+            // The workspace zoom command answers for itself.
+            WorkspaceOnUiThread(sequence, 10, 0, reset ? L"{\"reset\":true}" : up ? L"{\"step\":1}" : L"{\"step\":-1}");
+            return true;
+        }
+        panelZoomLevel_ = reset ? 0.0 : std::clamp(panelZoomLevel_ + (up ? 0.5 : -0.5), -5.0, 5.0);
+        // A zoom level is a power of 1.2, as the engine counts it.
+        ApplySourceZoom(static_cast<std::int32_t>(std::lround(100.0 * std::pow(1.2, panelZoomLevel_))));
+        PublishNavigationState(false);
+        Answer(sequence, 0, L"Browser command applied.");
+        return true;
+    }
+    if (key == 27)
+    {
+        if (Dedicated())
+        {
+            StopWorkspacePage(currentTabId_, true);
+            PublishWorkspace();
+        }
+        else
+        {
+            // Leaves the page's full screen, or stops its loading when it has none.
+            app_.Engine().Send(
+                "Runtime.evaluate",
+                R"js({"expression":"document.fullscreenElement ? (document.exitFullscreen(), true) : (window.stop(), false)"})js",
+                engineSession_, {});
+        }
+    }
+    return false;
 }
 
 void OrvexBrowserHostClient::DispatchText(std::uint64_t sequence, const BrowserIpcControlPayload& record,
@@ -1276,6 +1386,12 @@ void OrvexBrowserHostClient::DispatchEvent(std::uint64_t sequence, const std::ws
 
 void OrvexBrowserHostClient::ReleaseInput()
 {
+    // A link drag ends where the pointer was, opening nothing; the button it held is
+    // then no longer down.
+    if (FinishTabDrag(lastPointer_.firstValue, lastPointer_.secondValue, false))
+    {
+        pressedButtons_ &= ~kBrowserPointerLeftButton;
+    }
     if (pageOpen_)
     {
         const std::int32_t x = lastPointer_.firstValue;
@@ -1349,20 +1465,7 @@ void OrvexBrowserHostClient::Navigation(std::uint64_t sequence, const BrowserIpc
         {
             return Answer(sequence, -1, L"Browser zoom is outside the supported range.");
         }
-        zoomPercent_ = percent;
-        // A zoomed page lays out in a viewport of the view's size over the scale.
-        const double scale = percent / 100.0;
-        const auto width = static_cast<std::int64_t>(std::lround(ipc_->Config().width / scale));
-        const auto height = static_cast<std::int64_t>(std::lround(ipc_->Config().height / scale));
-        engine.Send(
-            "Emulation.setDeviceMetricsOverride",
-            ObjectJson(
-                [&](Json::JsonWriter& w)
-                {
-                    w.Key("width").Integer(width).Key("height").Integer(height).Key("deviceScaleFactor").Integer(1);
-                    w.Key("mobile").Boolean(false).Key("scale").Number(scale);
-                }),
-            engineSession_, {});
+        ApplySourceZoom(percent);
     }
     else if (kind == BrowserIpcControlKind::StopLoading)
     {
@@ -1384,6 +1487,24 @@ void OrvexBrowserHostClient::Navigation(std::uint64_t sequence, const BrowserIpc
         }
     }
     Answer(sequence, 0, L"Browser navigation applied.");
+}
+
+void OrvexBrowserHostClient::ApplySourceZoom(std::int32_t percent)
+{
+    zoomPercent_ = percent;
+    // A zoomed page lays out in a viewport of the view's size over the scale.
+    const double scale = percent / 100.0;
+    const auto width = static_cast<std::int64_t>(std::lround(ipc_->Config().width / scale));
+    const auto height = static_cast<std::int64_t>(std::lround(ipc_->Config().height / scale));
+    app_.Engine().Send(
+        "Emulation.setDeviceMetricsOverride",
+        ObjectJson(
+            [&](Json::JsonWriter& w)
+            {
+                w.Key("width").Integer(width).Key("height").Integer(height).Key("deviceScaleFactor").Integer(1);
+                w.Key("mobile").Boolean(false).Key("scale").Number(scale);
+            }),
+        engineSession_, {});
 }
 
 void OrvexBrowserHostClient::RequestShutdownOnUiThread()

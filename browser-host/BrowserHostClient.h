@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -41,8 +42,13 @@ inline constexpr std::uint32_t kPageAudioChannels = 2;
 inline constexpr std::uint32_t kPageAudioBlockFrames = 480;
 
 // The engine's event flags the runtime sends with input.
+inline constexpr std::uint32_t kEngineShiftFlag = 2;
 inline constexpr std::uint32_t kEngineControlFlag = 4;
+inline constexpr std::uint32_t kEngineAltFlag = 8;
 inline constexpr std::uint32_t kEngineCommandFlag = 128;
+// The editing command ("selectAll", "copy", "paste", "cut", "undo", "redo") of a key
+// down with Command held but neither Control nor Alt; empty for any other key.
+std::string_view EditingShortcutCommand(std::uint32_t keyCode, std::uint32_t modifiers) noexcept;
 
 // The dedicated browser's bounds.
 inline constexpr std::size_t kMaxWorkspaceTabs = 64;
@@ -381,6 +387,17 @@ private:
     void SendMouse(std::string_view type, std::int32_t x, std::int32_t y, std::string_view button,
                    std::int64_t clickCount, std::uint32_t modifiers, std::int32_t deltaX, std::int32_t deltaY);
     void SendKeyEvent(bool down, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
+    // A panel's own keys (reload, zoom, Escape); true when the key was used here and
+    // answered, so it does not reach the page.
+    bool PanelShortcut(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
+    void ApplySourceZoom(std::int32_t percent);
+    // The button a pointer move carries: the first one held.
+    std::string_view HeldButton() const noexcept;
+    // A link dragged out of the current tab (dedicated browser): the engine hands the
+    // drag over instead of running it; releasing the button ends it, opening the link
+    // in a new tab when the runtime asks for one. False when no drag was in progress.
+    void OnDragIntercepted(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& params);
+    bool FinishTabDrag(std::int32_t x, std::int32_t y, bool openTab);
     void Navigation(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
     bool SetContentsSize(std::uint32_t width, std::uint32_t height);
     void ClosePage();
@@ -433,6 +450,13 @@ private:
     std::uint32_t pressedButtons_ = 0;
     ::Orvex::Native::Browser::BrowserIpcControlPayload lastPointer_{};
     std::map<std::uint32_t, ::Orvex::Native::Browser::BrowserIpcControlPayload> pressedKeys_;
+    // A panel page source's zoom level (a power of 1.2, -5 to 5).
+    double panelZoomLevel_ = 0.0;
+    // The link drag in progress (empty: none) and its operation (1 copy, 2 link), with
+    // the engine's drag data to end it with.
+    std::wstring dragAddress_;
+    std::int32_t dragOperation_ = 0;
+    std::string dragData_;
     std::atomic<bool> shuttingDown_{false};
 
     // The dedicated browser (UI thread, but the current tab id, which the frame path

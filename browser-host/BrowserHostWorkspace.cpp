@@ -325,6 +325,7 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     engine.Call("Security.enable", {}, engineSession, kEngineCallMilliseconds);
     InstallPermissionScript(engineSession);
     InstallMetadataObserver(engineSession);
+    engine.Call("Input.setInterceptDrags", R"({"enabled":true})", engineSession, kEngineCallMilliseconds);
     // The page was made blank to be set up before its first address: that blank entry
     // is no step back.
     if (const auto history = engine.Call("Page.getNavigationHistory", {}, engineSession, kEngineCallMilliseconds))
@@ -552,6 +553,10 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
         return tabs_.empty();
     }
     const std::int32_t id = it->first;
+    if (currentTabId_ == id)
+    {
+        FinishTabDrag(lastPointer_.firstValue, lastPointer_.secondValue, false);
+    }
     if (screenshotTabId_ == id)
     {
         CancelScreenshot();
@@ -648,6 +653,11 @@ void OrvexBrowserHostClient::StopWorkspacePage(std::int32_t tabId, bool escape)
 {
     Tab* tab = OpenTab(tabId);
     if (tab == nullptr)
+    {
+        return;
+    }
+    // Escape ends a link drag and does nothing else.
+    if (escape && FinishTabDrag(lastPointer_.firstValue, lastPointer_.secondValue, false))
     {
         return;
     }
@@ -943,7 +953,11 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         return;
     }
     const std::int32_t id = tab->id;
-    if (method == "Page.screencastFrame")
+    if (method == "Input.dragIntercepted")
+    {
+        OnDragIntercepted(id, params);
+    }
+    else if (method == "Page.screencastFrame")
     {
         if (id == currentTabId_ && !closingTabs_.contains(id))
         {
@@ -964,6 +978,9 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         }
         tab->currentUrl = WideOf(StringMember(frame, "url"));
         tab->committedAddress = CleanUrl(tab->currentUrl);
+        // Drags that start in the page are handed to the host, which may open their link;
+        // a document in another renderer intercepts none until told again.
+        app_.Engine().Send("Input.setInterceptDrags", R"({"enabled":true})", sessionId, {});
         if (OBrowser::WebOrigin(tab->committedAddress) != OBrowser::WebOrigin(tab->faviconPageAddress))
         {
             tab->favicon.clear();
@@ -1440,6 +1457,10 @@ std::string OrvexBrowserHostClient::CursorStateJson() const
     if (found == tabs_.end())
     {
         return R"({"tab":0,"shape":"arrow"})";
+    }
+    if (!dragAddress_.empty())
+    {
+        return "{\"tab\":" + std::to_string(found->first) + ",\"shape\":\"link\",\"dragging\":true}";
     }
     const std::wstring& state = found->second.cursorState;
     return "{\"tab\":" + std::to_string(found->first) + "," + Utf8(std::wstring_view(state).substr(1));

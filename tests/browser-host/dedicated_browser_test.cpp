@@ -96,6 +96,14 @@ CannedResponse ServePage(const RecordedRequest& request)
                         "<script>const apple = 1;</script></body>";
         return response;
     }
+    if (name == "drag")
+    {
+        response.body = "<!doctype html><title>drag</title><body style=\"margin:0\">"
+                        "<a href=\"/fruit\" onclick=\"event.preventDefault()\" "
+                        "style=\"position:absolute;left:0;top:0;width:300px;height:100px;"
+                        "display:block;font-size:60px\">fruit</a></body>";
+        return response;
+    }
     if (name == "cursors")
     {
         response.body =
@@ -1676,6 +1684,64 @@ TEST_F(DedicatedBrowserCommands, APageWithACertificateTheEngineRefusesIsInsecure
     const State named = Await([](const State& s) { return Json::JsonFind(&s.Tabs()[0], "issuer") != nullptr; });
     EXPECT_EQ(TextOf(&named.Tabs()[0], "issuer"), "Orvex Test Authority") << named.text;
     EXPECT_EQ(TextOf(&named.Tabs()[0], "subject"), "Orvex Test Server");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(DedicatedBrowserTabs, ALinkDraggedOutOfThePageOpensInANewTabOnlyWhenAsked)
+{
+    Start(Page("drag"));
+    ASSERT_TRUE(Eventually([&] { return TextOf(&Read().Tabs()[0], "title") == "drag"; }));
+    const auto drag = [&](std::uint32_t releaseFlags)
+    {
+        // The engine may not start a drag for the first gesture of a fresh page; a
+        // gesture that started none is a click the page ignores, and is made again.
+        std::wstring cursor;
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 40, 40, 0, kBrowserPointerLeftButton, 0)
+                            .Succeeded());
+            for (int step = 1; step <= 8; ++step)
+            {
+                ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerMove, 40 + step * 20, 40 + step * 10, 0,
+                                            kBrowserPointerLeftButton, 0)
+                                .Succeeded());
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while ((cursor = broker_.ReadCursor(0)).find(L"\"dragging\":true") == std::wstring::npos &&
+                   std::chrono::steady_clock::now() < until)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (cursor.find(L"\"dragging\":true") != std::wstring::npos)
+            {
+                break;
+            }
+            ASSERT_TRUE(
+                broker_.Pointer(BrowserIpcControlKind::PointerUp, 300, 200, 0, kBrowserPointerLeftButton, 0).Succeeded());
+        }
+        ASSERT_NE(cursor.find(L"\"dragging\":true"), std::wstring::npos) << Utf8(cursor);
+        EXPECT_NE(cursor.find(L"\"shape\":\"link\""), std::wstring::npos) << Utf8(cursor);
+        ASSERT_TRUE(
+            broker_.Pointer(BrowserIpcControlKind::PointerUp, 300, 200, 0, kBrowserPointerLeftButton | releaseFlags, 0)
+                .Succeeded());
+        ASSERT_TRUE(Eventually([&] { return broker_.ReadCursor(0).find(L"dragging") == std::wstring::npos; }));
+    };
+
+    // Released without the new-tab flag, the drag ends and opens nothing.
+    drag(0);
+    EXPECT_EQ(Read().Tabs().size(), 1u);
+    EXPECT_EQ(TextOf(&Read().Tabs()[0], "title"), "drag");
+
+    drag(kBrowserPointerTabDrag);
+    const State opened = Await([](const State& state) { return state.Tabs().size() == 2; });
+    ASSERT_EQ(opened.Tabs().size(), 2u);
+    const std::int64_t second = opened.TabIds()[1];
+    EXPECT_EQ(opened.Active(), second);
+    EXPECT_EQ(TextOf(opened.Tab(second), "url"), Page("fruit"));
 }
 
 } // namespace
