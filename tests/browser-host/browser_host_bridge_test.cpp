@@ -157,6 +157,9 @@ TEST(BrowserHostBridge, VisualRegionsTextsPassOnlyWhenEveryEntryDoes)
     {
         EXPECT_FALSE(ParseVisualRegionsText(entry.text, 1280, 720).has_value()) << entry.name;
     }
+    // Coordinates stop at 8192 even in a wider view.
+    EXPECT_TRUE(ParseVisualRegionsText(regions(R"({"id":"1","x":8192,"y":0,"width":1,"height":1})"), 9000, 10).has_value());
+    EXPECT_FALSE(ParseVisualRegionsText(regions(R"({"id":"1","x":8193,"y":0,"width":1,"height":1})"), 9000, 10).has_value());
     // The limit counts UTF-16 code units: exactly 32768 of them pass, a character
     // outside the basic plane counting two.
     const std::string padded = regions(good) + std::string(32768 - regions(good).size(), ' ');
