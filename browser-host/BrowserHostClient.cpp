@@ -1241,6 +1241,11 @@ void OrvexBrowserHostClient::DispatchPointer(std::uint64_t sequence, const Brows
     case BrowserIpcControlKind::PointerDown:
         pressedButtons_ |= buttons;
         SendMouse("mousePressed", x, y, button, clicks, record.modifiers, 0, 0);
+        // The dedicated browser shows its own menu for a right click.
+        if (Dedicated() && (buttons & kBrowserPointerRightButton) != 0)
+        {
+            OpenContextMenu(currentTabId_, x, y);
+        }
         break;
     case BrowserIpcControlKind::PointerUp:
         pressedButtons_ &= ~buttons;

@@ -94,6 +94,9 @@ inline constexpr std::size_t kMaxIconAddressCharacters = 65536;
 inline constexpr std::size_t kMaxFaviconRequests = 12;
 inline constexpr std::size_t kMaxFaviconBytes = 32768;
 inline constexpr std::int32_t kNoFaviconRank = 12;
+// A web address of at most 16,384 characters as the address field would resolve it;
+// empty for anything else.
+std::wstring ContextUrl(std::wstring_view text);
 // A tab group colour name (exact, case-sensitive).
 bool ValidGroupColor(std::wstring_view color) noexcept;
 
@@ -370,6 +373,31 @@ private:
     bool DownloadDecision(const ::Orvex::Native::Core::Security::JsonValue& payload);
     bool ImageDownloadResult(const ::Orvex::Native::Core::Security::JsonValue& payload);
     std::string DownloadsJson() const;
+    // Context menus (dedicated browser): one open at a time, for the current tab.
+    struct ContextItem
+    {
+        std::int32_t id = 0;
+        std::wstring key;
+        std::wstring group;
+        bool enabled = false;
+    };
+    // A host-started download waiting for the engine to begin it: an image save in a
+    // format, or a content import.
+    struct PendingContentDownload
+    {
+        std::wstring address;
+        std::uint64_t importId = 0;
+        std::int32_t kind = 0;
+        std::int32_t imageFormat = -1;
+    };
+    void OpenContextMenu(std::int32_t tabId, std::int32_t x, std::int32_t y);
+    void ShowContextMenu(std::int32_t tabId, std::int32_t x, std::int32_t y,
+                         const ::Orvex::Native::Core::Security::JsonValue& context);
+    void DismissContextMenu();
+    // Command 17; false when rejected (the menu then stays as it is).
+    bool ExecuteContextMenu(const ::Orvex::Native::Core::Security::JsonValue& payload);
+    void StartPageDownload(Tab& tab, const std::wstring& address);
+    std::string ContextMenuJson() const;
     // Workspace commands that answer with a detail, and the plain ones.
     void AnswerDetail(std::uint64_t requestId, std::wstring_view message, std::wstring_view detail);
 
@@ -471,7 +499,9 @@ private:
     std::int32_t defaultZoomPercent_ = 100;
     std::int32_t nextZoomKey_ = 0;
     // Zoom requests not yet answered by the engine nor expired.
-    std::set<std::int32_t> pendingZoomKeys_;
+    // Zoom requests not yet answered by the engine nor expired: their tab and the
+    // workspace command (0: none) that waits for them.
+    std::map<std::int32_t, std::pair<std::int32_t, std::uint64_t>> pendingZoomKeys_;
     bool savePasswords_ = true;
     bool autoDenyNotifications_ = true;
     std::int32_t restoreAnchorTabId_ = 0;
@@ -502,6 +532,21 @@ private:
     // cancels a running one and the thread that writes its file.
     std::map<std::uint32_t, Download> downloads_;
     std::uint32_t nextDownloadId_ = 1;
+    std::uint64_t contextId_ = 0;
+    std::uint64_t contextQuery_ = 0;
+    bool contextOpen_ = false;
+    std::int32_t contextTab_ = 0;
+    std::int32_t contextX_ = 0;
+    std::int32_t contextY_ = 0;
+    std::wstring contextLink_;
+    std::wstring contextImage_;
+    std::wstring contextPage_;
+    std::wstring contextSelection_;
+    std::wstring contextImportText_;
+    // Address and label of each media variant offered for import.
+    std::vector<std::pair<std::wstring, std::wstring>> contextVariants_;
+    std::vector<ContextItem> contextItems_;
+    std::vector<PendingContentDownload> pendingContentDownloads_;
     std::optional<PermissionRequest> permissionPending_;
     std::uint64_t permissionId_ = 0;
     std::uint32_t permissionFlags_ = 0;

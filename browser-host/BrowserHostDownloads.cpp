@@ -106,6 +106,16 @@ void OrvexBrowserHostClient::OnDownloadWillBegin(const Json::JsonValue& params)
     download.guid = *guid;
     download.name = WideText(StringMember(&params, "suggestedFilename"));
     download.choose = true;
+    // A download the host started for a menu item carries its format or import.
+    const std::wstring url = WideText(StringMember(&params, "url"));
+    if (const auto pending = std::find_if(pendingContentDownloads_.begin(), pendingContentDownloads_.end(),
+                                          [&](const PendingContentDownload& entry) { return entry.address == url; });
+        pending != pendingContentDownloads_.end())
+    {
+        download.imageFormat = pending->imageFormat;
+        download.importId = pending->importId;
+        pendingContentDownloads_.erase(pending);
+    }
     AppendBrowserHostEvent(kDownloadArea, L"created id=" + std::to_wstring(id) +
                                               L" received=0 total=0 import=" + std::to_wstring(download.importId) +
                                               L" rejected=0");

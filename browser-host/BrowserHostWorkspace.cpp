@@ -562,6 +562,24 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
         CancelScreenshot();
     }
     AbandonPermission(id);
+    if (contextTab_ == id)
+    {
+        DismissContextMenu();
+    }
+    // Its zoom requests are answered now: the engine will answer none of them.
+    for (auto request = pendingZoomKeys_.begin(); request != pendingZoomKeys_.end();)
+    {
+        if (request->second.first != id)
+        {
+            ++request;
+            continue;
+        }
+        if (request->second.second != 0)
+        {
+            AnswerDetail(request->second.second, L"Browser zoom response.", L"zoomRejected");
+        }
+        request = pendingZoomKeys_.erase(request);
+    }
     tabs_.erase(it);
     std::erase(tabOrder_, id);
     closingTabs_.erase(id);
@@ -773,7 +791,7 @@ bool OrvexBrowserHostClient::ApplyPageZoom(Tab& tab, std::int32_t percent, std::
         tab.requestedZoomPercent = tab.zoomPercent;
         return false;
     }
-    pendingZoomKeys_.insert(key);
+    pendingZoomKeys_[key] = {tab.id, requestId};
     loop.PostDelayed(kZoomAnswerLimit, [finish] { finish(false); });
     return true;
 }
@@ -978,6 +996,11 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         }
         tab->currentUrl = WideOf(StringMember(frame, "url"));
         tab->committedAddress = CleanUrl(tab->currentUrl);
+        // A new document ends the menu opened on the last one.
+        if (contextTab_ == id)
+        {
+            DismissContextMenu();
+        }
         // Drags that start in the page are handed to the host, which may open their link;
         // a document in another renderer intercepts none until told again.
         app_.Engine().Send("Input.setInterceptDrags", R"({"enabled":true})", sessionId, {});
@@ -1434,9 +1457,8 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
             ",\"permissionFlags\":" + std::to_string(permissionFlags_) + ",\"mediaPermission\":" +
             Bool(permissionPending_.has_value() && permissionPending_->media);
     json += ",\"downloads\":" + DownloadsJson();
-    json += R"(,"contextMenu":[],"contextId":0,"contextTab":0,"contextX":0,"contextY":0)";
-    json += R"(,"contextLink":"","contextImage":"","contextSelection":"","contextImportText":"","contextPage":"")";
-    json += R"(,"contextCaptureKey":"","contextVariants":[],"recentlyClosed":[)";
+    json += ContextMenuJson();
+    json += R"(,"recentlyClosed":[)";
     for (std::size_t i = 0; i < recentlyClosed_.size(); ++i)
     {
         json += (i == 0 ? "" : ",") + OBrowser::Quote(recentlyClosed_[i]);
@@ -1868,8 +1890,10 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
     }
     if (code == 17)
     {
+        const bool executed = ExecuteContextMenu(payload);
         PublishNavigationState(false);
-        return (void)ipc_->SendStatus(0, L"Browser context response.", L"rejected", requestId);
+        return (void)ipc_->SendStatus(0, L"Browser context response.", executed ? L"accepted" : L"rejected",
+                                      requestId);
     }
     PublishNavigationState(false);
     if (deferred)

@@ -96,6 +96,19 @@ CannedResponse ServePage(const RecordedRequest& request)
                         "<script>const apple = 1;</script></body>";
         return response;
     }
+    if (name == "menu")
+    {
+        response.body = "<!doctype html><title>menu</title><body style=\"margin:0\">"
+                        "<a href=\"/fruit\" style=\"position:absolute;left:0;top:0;width:200px;height:50px;"
+                        "display:block\">fruit</a>"
+                        "<img src=\"/picture\" style=\"position:absolute;left:0;top:100px;width:100px;height:50px\">"
+                        "<input style=\"position:absolute;left:0;top:200px;width:200px;height:30px\">"
+                        "<p id=\"long\" style=\"position:absolute;left:300px;top:0;width:300px;height:300px;margin:0;"
+                        "overflow:hidden;word-break:break-all\"></p><script>"
+                        "const long = document.getElementById('long'); long.textContent = 'a'.repeat(20000);"
+                        "</script></body>";
+        return response;
+    }
     if (name == "drag")
     {
         response.body = "<!doctype html><title>drag</title><body style=\"margin:0\">"
@@ -401,6 +414,7 @@ protected:
 using DedicatedBrowserCommands = DedicatedBrowser;
 using DedicatedBrowserTabs = DedicatedBrowser;
 using DedicatedBrowserZoom = DedicatedBrowser;
+using DedicatedBrowserMenus = DedicatedBrowser;
 
 TEST_F(DedicatedBrowserCommands, EveryCodeAnswersOnceWithItsRefusals)
 {
@@ -454,7 +468,10 @@ TEST_F(DedicatedBrowserCommands, EveryCodeAnswersOnceWithItsRefusals)
         {14, 999, "{}", rejected},
         {15, 0, R"({"permissionId":7,"allow":true})", updated},
         {16, 0, R"({"id":1})", rejected},
-        {17, 0, "{}", "rejected"},
+        // Closing a menu of the current id (0: none was shown) is accepted; one beyond
+        // the last command is not.
+        {17, 0, "{}", "accepted"},
+        {17, 0, R"({"id":28501})", "rejected"},
         {18, 0, "{}", updated},
         {19, 0, "{}", rejected},
         {21, 0, "{}", rejected},
@@ -1742,6 +1759,105 @@ TEST_F(DedicatedBrowserTabs, ALinkDraggedOutOfThePageOpensInANewTabOnlyWhenAsked
     const std::int64_t second = opened.TabIds()[1];
     EXPECT_EQ(opened.Active(), second);
     EXPECT_EQ(TextOf(opened.Tab(second), "url"), Page("fruit"));
+}
+
+} // namespace
+
+namespace
+{
+
+std::vector<std::string> MenuKeys(const State& state)
+{
+    std::vector<std::string> keys;
+    for (const auto& item : *Json::JsonArrayValue(Json::JsonFind(&state.document, "contextMenu")))
+    {
+        keys.push_back(TextOf(&item, "key") + (BooleanOf(&item, "enabled") ? "" : "(off)"));
+    }
+    return keys;
+}
+
+bool Has(const std::vector<std::string>& keys, const std::string& key)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+TEST_F(DedicatedBrowserMenus, ARightClickPublishesTheItemsOfWhatIsUnderThePointer)
+{
+    Start(Page("menu"));
+    ASSERT_TRUE(Eventually([&] { return TextOf(&Read().Tabs()[0], "title") == "menu"; }));
+    const std::int64_t first = Read().TabIds()[0];
+    // The host's world of the page is made once the page has loaded.
+    const auto rightClick = [&](std::int32_t x, std::int32_t y, std::int64_t menu)
+    {
+        State state;
+        for (int attempt = 0; attempt < 50 && IntegerOf(&state.document, "contextId") < menu; ++attempt)
+        {
+            broker_.Pointer(BrowserIpcControlKind::PointerDown, x, y, 0, kBrowserPointerRightButton, 0);
+            broker_.Pointer(BrowserIpcControlKind::PointerUp, x, y, 0, kBrowserPointerRightButton, 0);
+            state = Await([&](const State& s) { return IntegerOf(&s.document, "contextId") >= menu; });
+        }
+        return state;
+    };
+
+    // A link: its items, then the page's.
+    State state = rightClick(20, 20, 1);
+    ASSERT_EQ(IntegerOf(&state.document, "contextId"), 1);
+    EXPECT_EQ(IntegerOf(&state.document, "contextTab"), first);
+    EXPECT_EQ(IntegerOf(&state.document, "contextX"), 20);
+    EXPECT_EQ(TextOf(&state.document, "contextLink"), Page("fruit"));
+    EXPECT_EQ(TextOf(&state.document, "contextPage"), Page("menu"));
+    EXPECT_EQ(TextOf(&state.document, "contextCaptureKey"), TextOf(state.Tab(first), "captureKey"));
+    std::vector<std::string> keys = MenuKeys(state);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 4),
+              (std::vector<std::string>{"openLink", "saveLink", "copyLink", "back(off)"}));
+    EXPECT_TRUE(Has(keys, "reload") && Has(keys, "captureFull") && Has(keys, "recordArea")) << state.text;
+    EXPECT_FALSE(Has(keys, "undo") || Has(keys, "openImage"));
+
+    // A stale close leaves the menu; an unknown item is refused; the link opens in a
+    // background tab next to the current one.
+    EXPECT_EQ(Command(17, 0, R"({"id":-1,"contextId":0})"), "accepted");
+    EXPECT_EQ(MenuKeys(Read()).size(), keys.size());
+    EXPECT_EQ(Command(17, 0, R"({"id":27004,"contextId":1})"), "rejected");
+    EXPECT_EQ(Command(17, 0, R"({"id":27001,"contextId":1})"), "accepted");
+    state = Await([](const State& s) { return s.Tabs().size() == 2; });
+    ASSERT_EQ(state.Tabs().size(), 2u);
+    EXPECT_EQ(state.Active(), first);
+    EXPECT_TRUE(MenuKeys(state).empty());
+    EXPECT_EQ(IntegerOf(&state.document, "contextTab"), 0);
+
+    // An editable field: the edit items and none of the page's.
+    state = rightClick(20, 215, 2);
+    keys = MenuKeys(state);
+    ASSERT_FALSE(keys.empty()) << state.text;
+    EXPECT_EQ(keys.front(), "undo(off)");
+    EXPECT_TRUE(Has(keys, "paste") && Has(keys, "selectAll")) << state.text;
+    EXPECT_FALSE(Has(keys, "reload") || Has(keys, "back(off)") || Has(keys, "captureVisible")) << state.text;
+
+    // An image: saved as WebP, its download carries format 4.
+    state = rightClick(20, 120, 3);
+    keys = MenuKeys(state);
+    EXPECT_TRUE(Has(keys, "openImage") && Has(keys, "saveImageWebp") && Has(keys, "addImage")) << state.text;
+    EXPECT_EQ(TextOf(&state.document, "contextImage"), Page("picture"));
+    EXPECT_EQ(Command(17, 0, R"({"id":27052,"contextId":3})"), "accepted");
+    state = Await(
+        [](const State& s)
+        {
+            const auto* downloads = Json::JsonArrayValue(Json::JsonFind(&s.document, "downloads"));
+            return downloads != nullptr && !downloads->empty();
+        });
+    const auto* downloads = Json::JsonArrayValue(Json::JsonFind(&state.document, "downloads"));
+    ASSERT_TRUE(downloads != nullptr && downloads->size() == 1u) << state.text;
+    EXPECT_EQ(IntegerOf(&downloads->front(), "imageFormat"), 4);
+
+    // A selection of 20,000 characters is published cut to 16,384, with the items
+    // that act on it.
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 400, 50, 0, kBrowserPointerLeftButton, 2048 * 0).Succeeded());
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerUp, 400, 50, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    ASSERT_TRUE(broker_.Key(BrowserIpcControlKind::KeyDown, 65, 0, 0, 128).Succeeded());
+    state = rightClick(400, 50, 4);
+    EXPECT_EQ(Wide(TextOf(&state.document, "contextSelection")).size(), 16384u);
+    keys = MenuKeys(state);
+    EXPECT_TRUE(Has(keys, "copy") && Has(keys, "addText") && Has(keys, "searchSelection")) << state.text;
 }
 
 } // namespace
