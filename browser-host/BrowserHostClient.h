@@ -170,6 +170,30 @@ public:
     // Draws a tab's icon from its data address into its favicon (UI thread).
     void DrawFavicon(std::int32_t tabId, const std::wstring& page, const std::string& source, std::int32_t rank);
 
+    // What a tab's page reported of its login form (secure pages only). The password
+    // is erased before it is replaced, cleared or dropped.
+    struct CredentialPage
+    {
+        std::wstring page;
+        std::wstring formOrigin;
+        std::wstring formToken;
+        std::wstring loginOrigin;
+        std::wstring loginUsername;
+        std::wstring loginPassword;
+        std::wstring bridgeStatus;
+        std::uint64_t formSerial = 0;
+        std::uint64_t promptSerial = 0;
+        std::uint64_t focusSerial = 0;
+        bool focused = false;
+        bool passwordOnly = false;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::int32_t viewportWidth = 0;
+        std::int32_t viewportHeight = 0;
+    };
+
     // One tab of the dedicated browser: one engine page in a window of its own.
     struct Tab
     {
@@ -221,6 +245,10 @@ public:
         std::int64_t worldContext = 0;
         std::uint64_t cursorGeneration = 0;
         std::set<std::string> documentRequests;
+        // The login form the page reported and the last login submitted on it.
+        CredentialPage credentials;
+        // The login script's world in the current document (0: none yet).
+        std::int64_t loginContext = 0;
         // Window opens of the page not yet matched with the engine's new page: the
         // address each asked for and whether it came from a user gesture.
         std::vector<std::pair<std::string, bool>> windowOpens;
@@ -373,6 +401,18 @@ private:
     bool DownloadDecision(const ::Orvex::Native::Core::Security::JsonValue& payload);
     bool ImageDownloadResult(const ::Orvex::Native::Core::Security::JsonValue& payload);
     std::string DownloadsJson() const;
+    // Login forms (dedicated browser): the script's reports, the runtime's commands 22
+    // to 24 (true when this answers) and 25, one fill at a time in the whole session.
+    void InstallCredentialForms(const std::string& engineSession);
+    bool SecureLoginPage(const Tab& tab, std::wstring_view address) const;
+    void ReceiveLoginForm(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& params);
+    bool CredentialCommand(std::uint64_t requestId, std::uint32_t command, std::int32_t tabId,
+                           const ::Orvex::Native::Core::Security::JsonValue& payload);
+    // `outcome`: 1 filled, 0 refused by the page, -1 no answer from it.
+    void ReceiveLoginFillResult(std::uint64_t requestId, int outcome);
+    void ExpireLoginFill(std::uint64_t requestId);
+    void SetSavePasswords(bool save);
+    std::string CredentialStateJson(const Tab& tab) const;
     // Context menus (dedicated browser): one open at a time, for the current tab.
     struct ContextItem
     {
@@ -503,6 +543,9 @@ private:
     // workspace command (0: none) that waits for them.
     std::map<std::int32_t, std::pair<std::int32_t, std::uint64_t>> pendingZoomKeys_;
     bool savePasswords_ = true;
+    std::uint64_t credentialSerial_ = 0;
+    std::uint64_t pendingFillRequest_ = 0;
+    std::int32_t pendingFillTab_ = 0;
     bool autoDenyNotifications_ = true;
     std::int32_t restoreAnchorTabId_ = 0;
     std::chrono::steady_clock::time_point restoreStartedAt_{};

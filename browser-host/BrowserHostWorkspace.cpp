@@ -49,29 +49,6 @@ constexpr std::uint32_t kFillLoginCommand = 23;
 
 // Overwrites the command's text and every string of its parsed payload when it leaves
 // scope.
-void EraseJsonStrings(Json::JsonValue& value)
-{
-    if (const std::string* text = Json::JsonString(&value))
-    {
-        auto& owned = const_cast<std::string&>(*text);
-        ::Orvex::Platform::Foundation::SecureErase(owned.data(), owned.size());
-    }
-    else if (const auto* object = Json::JsonObjectValue(&value))
-    {
-        for (const auto& member : *object)
-        {
-            EraseJsonStrings(const_cast<Json::JsonValue&>(member.second));
-        }
-    }
-    else if (const auto* array = Json::JsonArrayValue(&value))
-    {
-        for (const Json::JsonValue& entry : *array)
-        {
-            EraseJsonStrings(const_cast<Json::JsonValue&>(entry));
-        }
-    }
-}
-
 class SecretCommandEraser
 {
 public:
@@ -325,6 +302,7 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     engine.Call("Security.enable", {}, engineSession, kEngineCallMilliseconds);
     InstallPermissionScript(engineSession);
     InstallMetadataObserver(engineSession);
+    InstallCredentialForms(engineSession);
     engine.Call("Input.setInterceptDrags", R"({"enabled":true})", engineSession, kEngineCallMilliseconds);
     // The page was made blank to be set up before its first address: that blank entry
     // is no step back.
@@ -566,6 +544,7 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
     {
         DismissContextMenu();
     }
+    OBrowser::EraseText(it->second.credentials.loginPassword);
     // Its zoom requests are answered now: the engine will answer none of them.
     for (auto request = pendingZoomKeys_.begin(); request != pendingZoomKeys_.end();)
     {
@@ -1058,6 +1037,10 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         {
             OnMetadataBinding(id, params);
         }
+        else if (name != nullptr && *name == "__orvexLogin")
+        {
+            ReceiveLoginForm(id, params);
+        }
     }
     else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading")
     {
@@ -1436,11 +1419,8 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
             json += ",\"issuer\":" + OBrowser::Quote(tab.certificateIssuer) +
                     ",\"subject\":" + OBrowser::Quote(tab.certificateSubject);
         }
-        // No login form is looked for yet: the login members are empty, and a password
-        // has no member at all.
-        json += R"(,"loginBridge":"","formToken":0,"formOrigin":"","loginPrompt":0,"loginOrigin":"",)"
-                R"("loginUsername":"","formFocused":false,"formFocus":0,"passwordOnly":false,"formX":0,"formY":0,)"
-                R"("formWidth":0,"formHeight":0,"formViewportWidth":0,"formViewportHeight":0})";
+        // The login members; a password has no member at all.
+        json += CredentialStateJson(tab) + "}";
     }
     json += "],\"groups\":[";
     first = true;
@@ -1813,12 +1793,18 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
     }
     case 22:
     case 23:
-        // No login is captured or filled yet: nothing answers for the command.
-        return (void)ipc_->SendStatus(0, L"Browser credential response.", L"{}", requestId);
+        // This answers, now or when the page has filled; a refusal answers an empty object.
+        if (!CredentialCommand(requestId, code, target != nullptr ? target->id : 0, payload))
+        {
+            ipc_->SendStatus(0, L"Browser credential response.", L"{}", requestId);
+        }
+        return;
     case 24:
+        // Closing a prompt that is gone already changes nothing and is no refusal.
+        CredentialCommand(requestId, code, target != nullptr ? target->id : 0, payload);
         break;
     case 25:
-        savePasswords_ = BoolMember(payload, "savePasswords");
+        SetSavePasswords(BoolMember(payload, "savePasswords"));
         break;
     case 29:
     {

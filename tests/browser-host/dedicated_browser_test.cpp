@@ -96,6 +96,17 @@ CannedResponse ServePage(const RecordedRequest& request)
                         "<script>const apple = 1;</script></body>";
         return response;
     }
+    if (name == "login")
+    {
+        // The title shows what the fields hold (the password by its length).
+        response.body = "<!doctype html><title>login</title><body style=\"margin:0\">"
+                        "<form action=\"/session\" onsubmit=\"event.preventDefault()\">"
+                        "<input id=\"u\" autocomplete=\"username\" style=\"position:absolute;left:0;top:0;width:200px;height:30px\">"
+                        "<input id=\"p\" type=\"password\" style=\"position:absolute;left:0;top:50px;width:200px;height:30px\">"
+                        "</form><script>const show = () => { document.title = 'user:' + u.value + ' pass:' + p.value.length; };"
+                        "u.addEventListener('input', show); p.addEventListener('input', show);</script></body>";
+        return response;
+    }
     if (name == "menu")
     {
         response.body = "<!doctype html><title>menu</title><body style=\"margin:0\">"
@@ -1858,6 +1869,70 @@ TEST_F(DedicatedBrowserMenus, ARightClickPublishesTheItemsOfWhatIsUnderThePointe
     EXPECT_EQ(Wide(TextOf(&state.document, "contextSelection")).size(), 16384u);
     keys = MenuKeys(state);
     EXPECT_TRUE(Has(keys, "copy") && Has(keys, "addText") && Has(keys, "searchSelection")) << state.text;
+}
+
+} // namespace
+
+namespace
+{
+
+using DedicatedBrowserCredentials = DedicatedBrowser;
+
+TEST_F(DedicatedBrowserCredentials, ALoopbackLoginFormIsReportedFilledAndItsSubmissionCaptured)
+{
+    Start(Page("login"));
+    const std::int64_t tab = Read().TabIds()[0];
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server_->Port());
+    State state = Await([&](const State& s)
+                        { return s.Tab(tab) != nullptr && IntegerOf(s.Tab(tab), "formToken") > 0 &&
+                                 TextOf(s.Tab(tab), "loginBridge") == "ready"; });
+    const Json::JsonValue* entry = state.Tab(tab);
+    ASSERT_NE(entry, nullptr);
+    const std::int64_t form = IntegerOf(entry, "formToken");
+    ASSERT_GT(form, 0) << state.text;
+    EXPECT_EQ(TextOf(entry, "formOrigin"), origin);
+    EXPECT_EQ(IntegerOf(entry, "loginPrompt"), 0);
+
+    // A fill for another form is refused with an empty answer.
+    EXPECT_EQ(Command(23, 0, R"({"token":)" + std::to_string(form + 1000) + R"(,"username":"ann","password":"pw1"})"),
+              "{}");
+    EXPECT_EQ(TextOf(Read().Tab(tab), "loginBridge"), "rejected");
+    // The detected form is filled; without "explicit" a field that holds a value then
+    // keeps it.
+    EXPECT_EQ(Command(23, 0, R"({"token":)" + std::to_string(form) + R"(,"username":"ann","password":"pw1"})"),
+              R"({"filled":true})");
+    EXPECT_EQ(TextOf(Read().Tab(tab), "loginBridge"), "filled");
+    EXPECT_EQ(Command(23, 0, R"({"token":)" + std::to_string(form) + R"(,"username":"bob","password":"pw22"})"),
+              R"({"filled":true})");
+
+    // The user's own submission (Enter in the filled form) is captured and offered, the
+    // password never published.
+    ASSERT_TRUE(broker_.Focus(true).Succeeded());
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 20, 60, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerUp, 20, 60, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    ASSERT_TRUE(broker_.Key(BrowserIpcControlKind::KeyDown, 13, 0, 13, 0).Succeeded());
+    state = Await([&](const State& s) { return IntegerOf(s.Tab(tab), "loginPrompt") > 0; });
+    const std::int64_t prompt = IntegerOf(state.Tab(tab), "loginPrompt");
+    ASSERT_GT(prompt, 0) << state.text;
+    EXPECT_EQ(TextOf(state.Tab(tab), "loginOrigin"), origin);
+    EXPECT_EQ(TextOf(state.Tab(tab), "loginUsername"), "ann");
+    EXPECT_EQ(state.text.find("pw1"), std::string::npos);
+    EXPECT_EQ(Command(22, 0, R"({"token":)" + std::to_string(prompt + 1) + "}"), "{}");
+    EXPECT_EQ(Command(22, 0, R"({"token":)" + std::to_string(prompt) + "}"),
+              R"({"origin":")" + origin + R"(","username":"ann","password":"pw1"})");
+    EXPECT_EQ(Command(24, 0, R"({"token":)" + std::to_string(prompt) + "}"), "updated");
+    EXPECT_EQ(IntegerOf(Read().Tab(tab), "loginPrompt"), 0);
+    EXPECT_EQ(Command(22, 0, R"({"token":)" + std::to_string(prompt) + "}"), "{}");
+
+    // With saving off a submission is not captured; turned on again, the next one is.
+    ASSERT_EQ(Command(25, 0, R"({"savePasswords":false})"), "updated");
+    ASSERT_TRUE(broker_.Key(BrowserIpcControlKind::KeyDown, 13, 0, 13, 0).Succeeded());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(IntegerOf(Read().Tab(tab), "loginPrompt"), 0);
+    ASSERT_EQ(Command(25, 0, R"({"savePasswords":true})"), "updated");
+    ASSERT_TRUE(broker_.Key(BrowserIpcControlKind::KeyDown, 13, 0, 13, 0).Succeeded());
+    state = Await([&](const State& s) { return IntegerOf(s.Tab(tab), "loginPrompt") > prompt; });
+    EXPECT_GT(IntegerOf(state.Tab(tab), "loginPrompt"), prompt);
 }
 
 } // namespace
