@@ -392,6 +392,8 @@ private:
         std::int32_t imageFormat = -1;
         bool imageFinished = false;
         std::uint64_t importId = 0;
+        // The content kind of an import (2 picture, 3 video, 4 audio; 0 for none).
+        std::int32_t importKind = 0;
     };
     void EnableDownloads();
     void DeliverWhenReady(std::uint32_t id);
@@ -429,7 +431,10 @@ private:
         std::uint64_t importId = 0;
         std::int32_t kind = 0;
         std::int32_t imageFormat = -1;
+        bool cancelled = false;
     };
+    // Command 32: ends every pending and running download of the import.
+    void CancelContentImport(std::uint64_t importId);
     void OpenContextMenu(std::int32_t tabId, std::int32_t x, std::int32_t y);
     void ShowContextMenu(std::int32_t tabId, std::int32_t x, std::int32_t y,
                          const ::Orvex::Native::Core::Security::JsonValue& context);

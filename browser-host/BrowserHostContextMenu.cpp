@@ -376,7 +376,7 @@ bool OrvexBrowserHostClient::ExecuteContextMenu(const Json::JsonValue& payload)
             return false;
         }
         pendingContentDownloads_.push_back(
-            {address, static_cast<std::uint64_t>(importId), id == 27060 ? 2 : id == 27061 ? 3 : 4, -1});
+            {address, static_cast<std::uint64_t>(importId), id == 27060 ? 2 : id == 27061 ? 3 : 4, -1, false});
         DismissContextMenu();
         StartPageDownload(*tab, address);
         return true;
@@ -391,7 +391,7 @@ bool OrvexBrowserHostClient::ExecuteContextMenu(const Json::JsonValue& payload)
     if (id >= 27050 && id <= 27054)
     {
         static constexpr std::int32_t kFormats[] = {0, 1, 4, 2, 3};
-        pendingContentDownloads_.push_back({image, 0, 2, kFormats[id - 27050]});
+        pendingContentDownloads_.push_back({image, 0, 2, kFormats[id - 27050], false});
         StartPageDownload(*tab, image);
         return true;
     }

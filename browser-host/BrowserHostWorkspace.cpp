@@ -1863,7 +1863,7 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
         accepted = ImageDownloadResult(payload);
         break;
     case 32:
-        // Imports start from the context menu, which offers none yet: nothing to cancel.
+        CancelContentImport(static_cast<std::uint64_t>(OBrowser::Integer(&payload, "importId", 0)));
         break;
     case 26:
         accepted = StartScreenshot(targetId, payload);

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -96,6 +97,21 @@ CannedResponse ServePage(const RecordedRequest& request)
                         "<script>const apple = 1;</script></body>";
         return response;
     }
+    if (name == "imports")
+    {
+        response.body = "<!doctype html><title>imports</title><body style=\"margin:0\">"
+                        "<img src=\"/exact\" style=\"position:absolute;left:0;top:0;width:100px;height:50px\">"
+                        "<img src=\"/over\" style=\"position:absolute;left:0;top:100px;width:100px;height:50px\">"
+                        "</body>";
+        return response;
+    }
+    if (name == "exact" || name == "over")
+    {
+        // A picture import of exactly 64 MiB, and one a byte larger.
+        response.headers = {{"Content-Type", "application/octet-stream"}, {"Cache-Control", "no-store"}};
+        response.body.assign(67108864 + (name == "over" ? 1 : 0), 'x');
+        return response;
+    }
     if (name == "login")
     {
         // The title shows what the fields hold (the password by its length).
@@ -117,6 +133,7 @@ CannedResponse ServePage(const RecordedRequest& request)
                         "<p id=\"long\" style=\"position:absolute;left:300px;top:0;width:300px;height:300px;margin:0;"
                         "overflow:hidden;word-break:break-all\"></p><script>"
                         "const long = document.getElementById('long'); long.textContent = 'a'.repeat(20000);"
+                        "long.addEventListener('click', () => getSelection().selectAllChildren(long));"
                         "</script></body>";
         return response;
     }
@@ -1862,9 +1879,8 @@ TEST_F(DedicatedBrowserMenus, ARightClickPublishesTheItemsOfWhatIsUnderThePointe
 
     // A selection of 20,000 characters is published cut to 16,384, with the items
     // that act on it.
-    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 400, 50, 0, kBrowserPointerLeftButton, 2048 * 0).Succeeded());
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 400, 50, 0, kBrowserPointerLeftButton, 0).Succeeded());
     ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerUp, 400, 50, 0, kBrowserPointerLeftButton, 0).Succeeded());
-    ASSERT_TRUE(broker_.Key(BrowserIpcControlKind::KeyDown, 65, 0, 0, 128).Succeeded());
     state = rightClick(400, 50, 4);
     EXPECT_EQ(Wide(TextOf(&state.document, "contextSelection")).size(), 16384u);
     keys = MenuKeys(state);
@@ -1933,6 +1949,106 @@ TEST_F(DedicatedBrowserCredentials, ALoopbackLoginFormIsReportedFilledAndItsSubm
     ASSERT_TRUE(broker_.Key(BrowserIpcControlKind::KeyDown, 13, 0, 13, 0).Succeeded());
     state = Await([&](const State& s) { return IntegerOf(s.Tab(tab), "loginPrompt") > prompt; });
     EXPECT_GT(IntegerOf(state.Tab(tab), "loginPrompt"), prompt);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(DedicatedBrowserMenus, PictureImportsStopAt64MiBAndACancelledImportEnds)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    Start(Page("imports"));
+    ASSERT_TRUE(Eventually([&] { return TextOf(&Read().Tabs()[0], "title") == "imports"; }));
+    std::int64_t menus = 0;
+    const auto import = [&](std::int32_t y, std::int64_t importId)
+    {
+        ++menus;
+        State state;
+        for (int attempt = 0; attempt < 50 && IntegerOf(&state.document, "contextId") < menus; ++attempt)
+        {
+            broker_.Pointer(BrowserIpcControlKind::PointerDown, 20, y, 0, kBrowserPointerRightButton, 0);
+            broker_.Pointer(BrowserIpcControlKind::PointerUp, 20, y, 0, kBrowserPointerRightButton, 0);
+            state = Await([&](const State& s) { return IntegerOf(&s.document, "contextId") >= menus; });
+        }
+        return Command(17, 0, R"({"id":27060,"contextId":)" + std::to_string(menus) + R"(,"importId":)" +
+                                  std::to_string(importId) + "}");
+    };
+    const auto download = [&](std::int64_t importId)
+    {
+        const State state = Await(
+            [&](const State& s)
+            {
+                for (const auto& d : *Json::JsonArrayValue(Json::JsonFind(&s.document, "downloads")))
+                {
+                    if (IntegerOf(&d, "importId") == importId)
+                    {
+                        return true;
+                    }
+                }
+                return false;
+            });
+        for (const auto& d : *Json::JsonArrayValue(Json::JsonFind(&state.document, "downloads")))
+        {
+            if (IntegerOf(&d, "importId") == importId)
+            {
+                return d;
+            }
+        }
+        return Json::JsonValue();
+    };
+    const auto finished = [&](std::int64_t id)
+    {
+        return Await(
+            [&](const State& s)
+            {
+                for (const auto& d : *Json::JsonArrayValue(Json::JsonFind(&s.document, "downloads")))
+                {
+                    if (IntegerOf(&d, "id") == id)
+                    {
+                        return BooleanOf(&d, "transferComplete") || BooleanOf(&d, "canceled");
+                    }
+                }
+                return false;
+            });
+    };
+
+    // Without an import id the import is refused.
+    ASSERT_EQ(import(20, 0), "rejected");
+    ASSERT_EQ(Command(17, 0, R"({"id":-1,"contextId":)" + std::to_string(menus) + "}"), "accepted");
+    for (const auto& [y, importId, over] : {std::tuple{20, 7, false}, std::tuple{120, 8, true}})
+    {
+        ASSERT_EQ(import(y, importId), "accepted");
+        const Json::JsonValue record = download(importId);
+        const std::int64_t id = IntegerOf(&record, "id");
+        ASSERT_GT(id, 0);
+        const std::filesystem::path destination = folder.Path() / ("import" + std::to_string(importId));
+        Command(16, 0, "{\"id\":" + std::to_string(id) + ",\"path\":\"" + destination.string() + "\"}");
+        const State state = finished(id);
+        for (const auto& d : *Json::JsonArrayValue(Json::JsonFind(&state.document, "downloads")))
+        {
+            if (IntegerOf(&d, "id") == id)
+            {
+                EXPECT_EQ(BooleanOf(&d, "canceled"), over) << importId;
+                EXPECT_EQ(BooleanOf(&d, "transferComplete"), !over) << importId;
+            }
+        }
+        EXPECT_EQ(std::filesystem::exists(destination), !over);
+    }
+
+    // An import cancelled by the runtime ends, however far it got.
+    ASSERT_EQ(import(20, 9), "accepted");
+    ASSERT_EQ(Command(32, 0, R"({"importId":9})"), "updated");
+    const Json::JsonValue cancelled = download(9);
+    const State state = finished(IntegerOf(&cancelled, "id"));
+    for (const auto& d : *Json::JsonArrayValue(Json::JsonFind(&state.document, "downloads")))
+    {
+        if (IntegerOf(&d, "importId") == 9)
+        {
+            EXPECT_TRUE(BooleanOf(&d, "canceled"));
+        }
+    }
 }
 
 } // namespace
