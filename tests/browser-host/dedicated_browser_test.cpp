@@ -1844,6 +1844,7 @@ TEST_F(DedicatedBrowserMenus, ARightClickPublishesTheItemsOfWhatIsUnderThePointe
     // A stale close leaves the menu; an unknown item is refused; the link opens in a
     // background tab next to the current one.
     EXPECT_EQ(Command(17, 0, R"({"id":-1,"contextId":0})"), "accepted");
+    EXPECT_EQ(Command(17, 0, R"({"id":27001,"contextId":0})"), "rejected");
     EXPECT_EQ(MenuKeys(Read()).size(), keys.size());
     EXPECT_EQ(Command(17, 0, R"({"id":27004,"contextId":1})"), "rejected");
     EXPECT_EQ(Command(17, 0, R"({"id":27001,"contextId":1})"), "accepted");
@@ -1940,12 +1941,15 @@ TEST_F(DedicatedBrowserCredentials, ALoopbackLoginFormIsReportedFilledAndItsSubm
     EXPECT_EQ(IntegerOf(Read().Tab(tab), "loginPrompt"), 0);
     EXPECT_EQ(Command(22, 0, R"({"token":)" + std::to_string(prompt) + "}"), "{}");
 
-    // With saving off a submission is not captured; turned on again, the next one is.
+    // With saving off a submission is not captured; turned on again, the next one is
+    // (each after the 200 ms in which the page captures no second submission).
     ASSERT_EQ(Command(25, 0, R"({"savePasswords":false})"), "updated");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(broker_.Key(BrowserIpcControlKind::KeyDown, 13, 0, 13, 0).Succeeded());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(IntegerOf(Read().Tab(tab), "loginPrompt"), 0);
     ASSERT_EQ(Command(25, 0, R"({"savePasswords":true})"), "updated");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(broker_.Key(BrowserIpcControlKind::KeyDown, 13, 0, 13, 0).Succeeded());
     state = Await([&](const State& s) { return IntegerOf(s.Tab(tab), "loginPrompt") > prompt; });
     EXPECT_GT(IntegerOf(state.Tab(tab), "loginPrompt"), prompt);
