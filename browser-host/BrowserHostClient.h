@@ -5,6 +5,7 @@
 #include "browser-host/BrowserHostUiLoop.h"
 #include "platform-linux/gpu/GpuSurface.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -94,6 +95,11 @@ inline constexpr std::size_t kMaxIconAddressCharacters = 65536;
 inline constexpr std::size_t kMaxFaviconRequests = 12;
 inline constexpr std::size_t kMaxFaviconBytes = 32768;
 inline constexpr std::int32_t kNoFaviconRank = 12;
+// The video anchors of an anchor report for the page at `pageAddress`: by resolved
+// download target, left, top, right and bottom in ten-thousandths of the viewport;
+// nothing when any entry is malformed (entries without a target are skipped).
+std::optional<std::map<std::wstring, std::array<std::int32_t, 4>>>
+ReadVideoAnchors(std::wstring_view pageAddress, const ::Orvex::Native::Core::Security::JsonValue& anchors);
 // A web address of at most 16,384 characters as the address field would resolve it;
 // empty for anything else.
 std::wstring ContextUrl(std::wstring_view text);
@@ -403,6 +409,26 @@ private:
     bool DownloadDecision(const ::Orvex::Native::Core::Security::JsonValue& payload);
     bool ImageDownloadResult(const ::Orvex::Native::Core::Security::JsonValue& payload);
     std::string DownloadsJson() const;
+    // Page media (dedicated browser): the players of each tab's page on screen, and the
+    // media under the pointer at the last right click.
+    struct VideoAnchors
+    {
+        std::wstring page;
+        std::map<std::wstring, std::array<std::int32_t, 4>> targets;
+    };
+    struct MediaContext
+    {
+        std::int32_t tabId = 0;
+        std::wstring frameAddress;
+        std::wstring source;
+        std::wstring selection;
+        std::wstring selectedLines;
+        bool encrypted = false;
+        std::vector<std::pair<std::wstring, std::wstring>> variants;
+    };
+    void InstallMediaContext(const std::string& engineSession);
+    void ReceiveMediaContext(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& params);
+    std::string VideoAnchorsJson(const Tab& tab) const;
     // Login forms (dedicated browser): the script's reports, the runtime's commands 22
     // to 24 (true when this answers) and 25, one fill at a time in the whole session.
     void InstallCredentialForms(const std::string& engineSession);
@@ -580,6 +606,8 @@ private:
     // cancels a running one and the thread that writes its file.
     std::map<std::uint32_t, Download> downloads_;
     std::uint32_t nextDownloadId_ = 1;
+    std::map<std::int32_t, VideoAnchors> videoAnchors_;
+    std::optional<MediaContext> mediaContext_;
     std::uint64_t contextId_ = 0;
     std::uint64_t contextQuery_ = 0;
     bool contextOpen_ = false;

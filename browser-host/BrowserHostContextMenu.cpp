@@ -172,16 +172,25 @@ void OrvexBrowserHostClient::ShowContextMenu(std::int32_t tabId, std::int32_t x,
     }
     contextSelection_ = selection;
     contextImportText_ = selection;
-    // The media under the pointer is offered for import as it plays, or the link when
-    // it is a media file.
+    // The media under the pointer is offered in the sources the page reported for it at
+    // this click, else as it plays, or the link when it is a media file; encrypted media
+    // in none.
     using ::Orvex::Native::Core::ContentImportKind;
-    if ((kind == L"video" || kind == L"audio") && OBrowser::CanDownloadBrowserMedia(page, source))
+    const bool matched = mediaContext_ && mediaContext_->tabId == tabId && mediaContext_->source == source;
+    const bool encrypted = matched && mediaContext_->encrypted;
+    if (matched && !encrypted && !OBrowser::IsYouTubeMediaOrigin(page))
+    {
+        contextVariants_ = mediaContext_->variants;
+    }
+    if (!encrypted && contextVariants_.empty() && (kind == L"video" || kind == L"audio") &&
+        OBrowser::CanDownloadBrowserMedia(page, source))
     {
         contextVariants_.emplace_back(source, std::wstring());
     }
+    mediaContext_.reset();
     const ContentImportKind linkKind = OBrowser::DirectMediaKind(contextLink_);
     const bool mediaLink = linkKind == ContentImportKind::Video || linkKind == ContentImportKind::Audio;
-    if (contextVariants_.empty() && mediaLink && OBrowser::CanDownloadBrowserMedia(page, contextLink_))
+    if (!encrypted && contextVariants_.empty() && mediaLink && OBrowser::CanDownloadBrowserMedia(page, contextLink_))
     {
         contextVariants_.emplace_back(contextLink_, std::wstring());
     }

@@ -302,6 +302,7 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     engine.Call("Security.enable", {}, engineSession, kEngineCallMilliseconds);
     InstallPermissionScript(engineSession);
     InstallMetadataObserver(engineSession);
+    InstallMediaContext(engineSession);
     InstallCredentialForms(engineSession);
     engine.Call("Input.setInterceptDrags", R"({"enabled":true})", engineSession, kEngineCallMilliseconds);
     // The page was made blank to be set up before its first address: that blank entry
@@ -545,6 +546,7 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
         DismissContextMenu();
     }
     OBrowser::EraseText(it->second.credentials.loginPassword);
+    videoAnchors_.erase(id);
     // Its zoom requests are answered now: the engine will answer none of them.
     for (auto request = pendingZoomKeys_.begin(); request != pendingZoomKeys_.end();)
     {
@@ -1041,6 +1043,10 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         {
             ReceiveLoginForm(id, params);
         }
+        else if (name != nullptr && *name == "__orvexMedia")
+        {
+            ReceiveMediaContext(id, params);
+        }
     }
     else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading")
     {
@@ -1050,6 +1056,8 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
             tab->loading = method == "Page.frameStartedLoading";
             if (tab->loading)
             {
+                // The players belong to the document that is going.
+                videoAnchors_.erase(id);
                 // A new document would be pictured half old, half new.
                 if (screenshotTabId_ == id)
                 {
@@ -1419,6 +1427,7 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
             json += ",\"issuer\":" + OBrowser::Quote(tab.certificateIssuer) +
                     ",\"subject\":" + OBrowser::Quote(tab.certificateSubject);
         }
+        json += VideoAnchorsJson(tab);
         // The login members; a password has no member at all.
         json += CredentialStateJson(tab) + "}";
     }

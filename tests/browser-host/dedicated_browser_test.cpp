@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <array>
 #include <thread>
 #include <tuple>
 
@@ -95,6 +96,15 @@ CannedResponse ServePage(const RecordedRequest& request)
     {
         response.body = "<!doctype html><title>fruit</title><body>apple Apple <b>APPLE</b> banana<p>apple</p>"
                         "<script>const apple = 1;</script></body>";
+        return response;
+    }
+    if (name == "video")
+    {
+        response.body = "<!doctype html><title>video</title><body style=\"margin:0\">"
+                        "<video src=\"/clip.mp4\" data-quality=\"720p\" poster=\"/poster\" "
+                        "style=\"position:absolute;left:0;top:0;width:320px;height:180px\">"
+                        "<source src=\"/clip-480.mp4\" label=\"480p\"><source src=\"/clip.mp4\" label=\"again\">"
+                        "</video></body>";
         return response;
     }
     if (name == "imports")
@@ -2053,6 +2063,74 @@ TEST_F(DedicatedBrowserMenus, PictureImportsStopAt64MiBAndACancelledImportEnds)
             EXPECT_TRUE(BooleanOf(&d, "canceled"));
         }
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(DedicatedBrowserMediaAnchors, AnchorReportsKeepOnlyWholeEntriesWithATarget)
+{
+    const auto read = [](std::wstring_view page, const std::string& text)
+    {
+        Json::JsonValue value;
+        std::wstring error;
+        EXPECT_TRUE(Json::ParseJson(text, value, error, 1 << 20)) << text;
+        return Orvex::BrowserHost::ReadVideoAnchors(page, value);
+    };
+    const std::wstring page = L"https://videos.example/watch";
+    const std::string entry = R"({"target":"https://videos.example/watch","position":[0,100,5000,9000]})";
+    auto kept = read(page, "[" + entry + "," + R"({"target":"https://videos.example/watch","position":[1,1,2,2]})" + "]");
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ((kept->begin()->second), (std::array<std::int32_t, 4>{0, 100, 5000, 9000}));
+    // Targets the page cannot give, or empty rectangles, are skipped.
+    kept = read(page, R"([{"target":"https://elsewhere.example/","position":[0,0,10,10]},)"
+                      R"({"target":"https://videos.example/watch","position":[10,0,10,10]}])");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(kept->empty());
+    // A plain http page keeps none.
+    kept = read(L"http://videos.example/watch", R"([{"target":"http://videos.example/watch","position":[0,0,10,10]}])");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(kept->empty());
+    // One bad entry drops the whole report.
+    for (const std::string bad : {R"({"target":"x","position":[0,0,10001,10]})", R"({"target":"x","position":[-1,0,1,1]})",
+                                  R"({"target":"x","position":[0,0,1]})", R"({"target":"x","position":[0,0,1,1.5]})"})
+    {
+        EXPECT_FALSE(read(page, "[" + entry + "," + bad + "]").has_value()) << bad;
+    }
+    std::string many = "[";
+    for (int i = 0; i < 17; ++i)
+    {
+        many += (i ? "," : "") + entry;
+    }
+    EXPECT_FALSE(read(page, many + "]").has_value());
+}
+
+TEST_F(DedicatedBrowserMenus, AVideosSourcesAreOfferedForImportAndAPlainHttpPageAnchorsNothing)
+{
+    Start(Page("video"));
+    ASSERT_TRUE(Eventually([&] { return TextOf(&Read().Tabs()[0], "title") == "video"; }));
+    State state;
+    for (int attempt = 0; attempt < 50 && IntegerOf(&state.document, "contextId") < 1; ++attempt)
+    {
+        broker_.Pointer(BrowserIpcControlKind::PointerDown, 100, 100, 0, kBrowserPointerRightButton, 0);
+        broker_.Pointer(BrowserIpcControlKind::PointerUp, 100, 100, 0, kBrowserPointerRightButton, 0);
+        state = Await([&](const State& s) { return IntegerOf(&s.document, "contextId") >= 1; });
+    }
+    std::vector<std::string> labels;
+    for (const auto& variant : *Json::JsonArrayValue(Json::JsonFind(&state.document, "contextVariants")))
+    {
+        labels.push_back(TextOf(&variant, "label"));
+    }
+    // The playing source first, each address once.
+    EXPECT_EQ(labels, (std::vector<std::string>{"720p", "480p"})) << state.text;
+    EXPECT_TRUE(Has(MenuKeys(state), "addVideo")) << state.text;
+    EXPECT_EQ(Command(17, 0, R"({"id":27061,"contextId":1,"importId":3,"variant":2})"), "rejected");
+    EXPECT_EQ(Command(17, 0, R"({"id":27061,"contextId":1,"importId":3,"variant":-1})"), "rejected");
+    EXPECT_EQ(Command(17, 0, R"({"id":27061,"contextId":1,"importId":3,"variant":1})"), "accepted");
+    EXPECT_EQ(Json::JsonFind(&Read().Tabs()[0], "videoAnchors"), nullptr) << Read().text;
 }
 
 } // namespace
