@@ -522,7 +522,7 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         }
         else
         {
-            OnAudioBinding(params);
+            OnAudioBinding(params, 0, true);
         }
     }
     else if (method == "Network.requestWillBeSent")
@@ -623,12 +623,64 @@ void OrvexBrowserHostClient::StartAudioCapture()
                        });
 }
 
-void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params)
+void OrvexBrowserHostClient::StartTabAudio(std::int32_t tabId)
+{
+    Tab* tab = OpenTab(tabId);
+    if (tab == nullptr || shuttingDown_ || tab->audioVisit == tab->visit)
+    {
+        return;
+    }
+    // Once per document: a tab is captured from the first time it plays.
+    tab->audioVisit = tab->visit;
+    BrowserEngine& engine = app_.Engine();
+    engine.Send("Runtime.addBinding",
+                ObjectJson([&](Json::JsonWriter& w)
+                           { w.Key("name").String(kAudioBindingName).Key("executionContextName").String(kAudioWorldName); }),
+                tab->engineSession, {});
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    const std::string session = tab->engineSession;
+    engine.Send("Page.createIsolatedWorld",
+                ObjectJson([&](Json::JsonWriter& w)
+                           { w.Key("frameId").String(tab->targetId).Key("worldName").String(kAudioWorldName); }),
+                session,
+                [weak, &loop, session](const Json::JsonValue* result)
+                {
+                    const std::int64_t context = result != nullptr ? IntegerMember(result, "executionContextId", 0) : 0;
+                    if (context == 0)
+                    {
+                        AppendBrowserHostEvent(kClientArea, L"Browser tab audio failed.");
+                        return;
+                    }
+                    loop.Post(
+                        [weak, context, session]
+                        {
+                            auto self = weak.lock();
+                            if (!self || self->shuttingDown_)
+                            {
+                                return;
+                            }
+                            self->app_.Engine().Send(
+                                "Runtime.evaluate",
+                                ObjectJson(
+                                    [&](Json::JsonWriter& w)
+                                    {
+                                        w.Key("expression").String(BuildAudioCaptureScript(kAudioBindingName));
+                                        w.Key("contextId").Integer(context).Key("userGesture").Boolean(true);
+                                    }),
+                                session, {});
+                        });
+                });
+}
+
+void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params, std::int32_t browserId, bool isCurrent)
 {
     const std::string* name = StringMember(&params, "name");
     const std::string* payload = StringMember(&params, "payload");
-    if (name == nullptr || *name != kAudioBindingName || payload == nullptr || !ipc_->Config().rerouteAudio ||
-        shuttingDown_)
+    // A page source sends its audio only when rerouted; the dedicated browser every
+    // tab's that plays.
+    if (name == nullptr || *name != kAudioBindingName || payload == nullptr ||
+        (!Dedicated() && !ipc_->Config().rerouteAudio) || shuttingDown_)
     {
         return;
     }
@@ -660,7 +712,7 @@ void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params)
     // Stamped on receipt (steady clock); the nominal block is 20 ms.
     const bool sent = ipc_->SendAudioBlock(views, kPageAudioBlockFrames, kPageAudioChannels, kPageAudioSampleRate,
                                            ORVEX_RUNTIME_SPEAKER_LAYOUT_STEREO, ++audioSequence_, now, 8,
-                                           (kPageAudioSampleRate + 49) / 50, 2, 0, true);
+                                           (kPageAudioSampleRate + 49) / 50, 2, browserId, isCurrent);
     if (!sent)
     {
         RequestShutdownOnUiThread();

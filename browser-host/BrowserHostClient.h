@@ -255,6 +255,8 @@ public:
         CredentialPage credentials;
         // The login script's world in the current document (0: none yet).
         std::int64_t loginContext = 0;
+        // The document (its visit) whose audio is captured.
+        std::uint64_t audioVisit = UINT64_MAX;
         // Window opens of the page not yet matched with the engine's new page: the
         // address each asked for and whether it came from a user gesture.
         std::vector<std::pair<std::string, bool>> windowOpens;
@@ -510,7 +512,10 @@ private:
     // Page audio: a capture of the page's own tab in a world of its own, redone for
     // every new main-frame document; its blocks arrive through a binding.
     void StartAudioCapture();
-    void OnAudioBinding(const ::Orvex::Native::Core::Security::JsonValue& params);
+    void OnAudioBinding(const ::Orvex::Native::Core::Security::JsonValue& params, std::int32_t browserId,
+                        bool isCurrent);
+    // The dedicated browser captures a tab's audio from the first time its document plays.
+    void StartTabAudio(std::int32_t tabId);
     void OnConsoleMessage(const ::Orvex::Native::Core::Security::JsonValue& params);
     void DecoderLoop();
     void SenderLoop();

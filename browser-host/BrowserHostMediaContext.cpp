@@ -113,6 +113,8 @@ constexpr const char* kMediaScript = R"script((() => {
     schedule();
   };
   if (document.documentElement) { start(); } else { document.addEventListener('DOMContentLoaded', start, { once: true }); }
+  let played = false;
+  document.addEventListener('play', () => { if (!played) { played = true; send({ playing: true }); } }, true);
   document.addEventListener('contextmenu', (event) => {
     if (!event.isTrusted) { return; }
     const selection = String(window.getSelection() || '');
@@ -208,6 +210,11 @@ void OrvexBrowserHostClient::ReceiveMediaContext(std::int32_t tabId, const Json:
         OBrowser::Wide(*frame) != tab->currentUrl || !Json::ParseJson(*text, report, error, 2097152) ||
         Json::JsonObjectValue(&report) == nullptr)
     {
+        return;
+    }
+    if (OBrowser::Boolean(&report, "playing"))
+    {
+        StartTabAudio(tabId);
         return;
     }
     if (const Json::JsonValue* anchors = Json::JsonFind(&report, "videoAnchors"))

@@ -1047,6 +1047,10 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         {
             ReceiveMediaContext(id, params);
         }
+        else
+        {
+            OnAudioBinding(params, id, id == currentTabId_);
+        }
     }
     else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading")
     {

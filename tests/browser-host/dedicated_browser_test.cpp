@@ -23,6 +23,9 @@
 #include <chrono>
 #include <fstream>
 #include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
 #include <thread>
 #include <tuple>
 
@@ -96,6 +99,21 @@ CannedResponse ServePage(const RecordedRequest& request)
     {
         response.body = "<!doctype html><title>fruit</title><body>apple Apple <b>APPLE</b> banana<p>apple</p>"
                         "<script>const apple = 1;</script></body>";
+        return response;
+    }
+    if (name == "music")
+    {
+        // A looping 440 Hz tone from an audio element, made in the page.
+        response.body = "<!doctype html><title>music</title><body><audio id=\"a\" loop></audio><script>"
+                        "const rate = 48000, frames = rate, data = new DataView(new ArrayBuffer(44 + frames * 2));"
+                        "const text = (at, value) => { for (let i = 0; i < value.length; ++i) data.setUint8(at + i, value.charCodeAt(i)); };"
+                        "text(0, 'RIFF'); data.setUint32(4, 36 + frames * 2, true); text(8, 'WAVEfmt ');"
+                        "data.setUint32(16, 16, true); data.setUint16(20, 1, true); data.setUint16(22, 1, true);"
+                        "data.setUint32(24, rate, true); data.setUint32(28, rate * 2, true); data.setUint16(32, 2, true);"
+                        "data.setUint16(34, 16, true); text(36, 'data'); data.setUint32(40, frames * 2, true);"
+                        "for (let i = 0; i < frames; ++i) data.setInt16(44 + i * 2, Math.sin(2 * Math.PI * 440 * i / rate) * 30000, true);"
+                        "a.src = URL.createObjectURL(new Blob([data.buffer], { type: 'audio/wav' })); a.play();"
+                        "</script></body>";
         return response;
     }
     if (name == "video")
@@ -2131,6 +2149,59 @@ TEST_F(DedicatedBrowserMenus, AVideosSourcesAreOfferedForImportAndAPlainHttpPage
     EXPECT_EQ(Command(17, 0, R"({"id":27061,"contextId":1,"importId":3,"variant":-1})"), "rejected");
     EXPECT_EQ(Command(17, 0, R"({"id":27061,"contextId":1,"importId":3,"variant":1})"), "accepted");
     EXPECT_EQ(Json::JsonFind(&Read().Tabs()[0], "videoAnchors"), nullptr) << Read().text;
+}
+
+} // namespace
+
+namespace
+{
+
+class DedicatedBrowserAudio : public DedicatedBrowser
+{
+protected:
+    // The tab ids whose blocks arrived, and how loud each tab was.
+    std::map<std::int32_t, float> Peaks()
+    {
+        std::lock_guard lock(mutex_);
+        return peaks_;
+    }
+
+    void StartRecording(const std::string& page)
+    {
+        BrowserProcessStartRequest request = Request(page);
+        request.audioCallback = [this](std::int32_t tab, bool, const OrvexRuntimeAudioBlockView& view)
+        {
+            float peak = 0.0f;
+            const std::uint64_t samples = view.planes[0].byteLength / sizeof(float);
+            for (std::uint64_t i = 0; i < samples; ++i)
+            {
+                float sample = 0.0f;
+                std::memcpy(&sample, static_cast<const std::uint8_t*>(view.planes[0].data) + i * sizeof(float),
+                            sizeof(float));
+                peak = std::max(peak, std::fabs(sample));
+            }
+            std::lock_guard lock(mutex_);
+            peaks_[tab] = std::max(peaks_[tab], peak);
+            return ORVEX_RUNTIME_QUEUE_ADMITTED;
+        };
+        const BrowserResult started = broker_.Start(std::move(request));
+        ASSERT_TRUE(started.Succeeded()) << Utf8(started.message);
+        ASSERT_TRUE(Eventually([&] { return !Read().Tabs().empty(); }));
+    }
+
+    std::mutex mutex_;
+    std::map<std::int32_t, float> peaks_;
+};
+
+TEST_F(DedicatedBrowserAudio, OnlyATabThatPlaysSendsItsAudioTaggedWithItsId)
+{
+    StartRecording(Page("fruit"));
+    const std::int64_t quiet = Read().TabIds()[0];
+    ASSERT_EQ(Command(1, 0, "{\"url\":\"" + Page("music") + "\"}"), "updated");
+    const std::int64_t playing = Read().TabIds()[1];
+    ASSERT_TRUE(Eventually([&] { return Peaks()[static_cast<std::int32_t>(playing)] > 0.5f; }))
+        << Peaks()[static_cast<std::int32_t>(playing)];
+    EXPECT_EQ(Peaks().count(static_cast<std::int32_t>(quiet)), 0u);
 }
 
 } // namespace
