@@ -1954,6 +1954,9 @@ public:
     RuntimeResult ValidateLiveDisplayFeedDomain(const Core::DomainSnapshot& snapshot,
                                                 const Graphics::DisplayFeedDescriptor& feed,
                                                 const std::set<std::wstring>& allowedIds) const;
+    // The ids of the open media and source provider previews, which feeds show like the
+    // workspace's sources.
+    std::set<std::wstring> OpenPreviewSourceIds() const;
     // Copies of the registrations, ordered by surface id.
     std::vector<std::pair<std::wstring, GraphicsDisplayRegistration>> CopyGraphicsDisplayRegistrations() const;
     // The source ids of the attached display feeds that preview a layered item's preset.
