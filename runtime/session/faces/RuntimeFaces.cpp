@@ -394,6 +394,104 @@ void ReleasePreviews(Graphics::GraphicsSession& graphics, std::span<const std::w
     }
 }
 
+std::vector<std::wstring> BuildPreviews(Graphics::GraphicsSession& graphics, const fs::path& ffmpegToolsRoot,
+                                        const Core::Faces::Analysis& analysis, const std::wstring& previewPrefix,
+                                        const std::atomic<bool>& cancel)
+{
+    Core::Faces::ValidateAnalysis(analysis);
+    std::vector<std::wstring> previewIds;
+    if (analysis.persons.empty())
+    {
+        return previewIds;
+    }
+    ScanRun run{graphics, previewPrefix + L"/scan", &previewIds};
+    const Core::GpuContextLease lease = graphics.AcquireNativeGpuContext();
+    if (!lease.Available())
+    {
+        throw ScanError("Face previews are unavailable. Try again.");
+    }
+    auto operation = std::make_shared<Operation>(std::make_shared<Core::FilterProviderFaceAnalysis>(
+        Core::FilterProviderRegistry::Instance().CreateFaceAnalysis(L"orvex_face_blur", lease.context)));
+    Media::FfmpegRuntime ffmpeg(ffmpegToolsRoot);
+    if (ffmpeg.Load().Failed())
+    {
+        throw ScanError("Media previews are unavailable. Repair the application and try again.");
+    }
+    const std::shared_ptr<Runtime::Av::IRuntimeVideoSink> sink =
+        graphics.CreateSourceVideoSink(run.scanSourceId, kSinkGeneration);
+    if (!sink)
+    {
+        throw ScanError("The face preview could not be prepared.");
+    }
+    for (std::uint32_t index = 0; index < analysis.persons.size(); ++index)
+    {
+        CheckCancel(cancel);
+        const Core::Faces::Person& person = analysis.persons[index];
+        const Core::Faces::Asset& asset = analysis.assets[person.firstAssetIndex];
+        if (!Unchanged(asset))
+        {
+            throw ScanError("The media changed. Scan the faces again.");
+        }
+        Media::FfmpegVideoDecodeOptions options;
+        options.gpuContext = lease;
+        options.hardwareMode = asset.stillImage ? Media::FfmpegVideoDecodeMemoryRequirement::SoftwareBgra
+                                                : Media::FfmpegVideoDecodeMemoryRequirement::PreferHardware;
+        Media::FfmpegVideoDecodeCursorOpenResult opened = ffmpeg.OpenVideoDecodeCursor(fs::path(asset.path), options);
+        if (opened.result.Failed() || !opened.cursor)
+        {
+            throw ScanError("The media is unavailable. Scan the faces again.");
+        }
+        if (person.firstTime > 0 &&
+            opened.cursor->SeekToSeconds(static_cast<double>(person.firstTime) / 1e9).Failed())
+        {
+            throw ScanError("The face preview could not be read. Scan again.");
+        }
+        Media::FfmpegVideoCursorRead read;
+        while (true)
+        {
+            CheckCancel(cancel);
+            read = opened.cursor->ReadNextFrame();
+            if (read.endOfStream || read.result.Failed())
+            {
+                throw ScanError("The face preview could not be read. Scan again.");
+            }
+            if (asset.stillImage)
+            {
+                break;
+            }
+            std::int64_t time = 0;
+            if (!MediaTimeNanoseconds(read.frame.presentationTime, time))
+            {
+                throw ScanError("The face preview timing is unavailable.");
+            }
+            if (time >= person.firstTime)
+            {
+                break;
+            }
+        }
+        OrvexRuntimeQueueAdmission admission = 0;
+        if (!Media::SubmitDecodedVideoFrame(*sink, run.scanSourceId, std::wstring(kStage), read.frame, index + 1,
+                                            admission))
+        {
+            throw ScanError("The face preview could not be prepared.");
+        }
+        operation->mode = kRecognize;
+        operation->detection = {};
+        operation->detection.box[0] = person.box.left;
+        operation->detection.box[1] = person.box.top;
+        operation->detection.box[2] = person.box.right;
+        operation->detection.box[3] = person.box.bottom;
+        operation->detection.score = person.confidence;
+        std::copy(person.landmarks.begin(), person.landmarks.end(), std::begin(operation->detection.landmarks));
+        const OrvexFilterProviderFaceAnalysisResult recognition =
+            Execute(graphics, AnalysisRequest(run.scanSourceId, read.frame.width, read.frame.height), operation);
+        previewIds.push_back(previewPrefix + L"/face/" + std::to_wstring(index));
+        PublishThumbnail(graphics, lease.context, previewIds.back(), recognition);
+    }
+    run.succeeded = true;
+    return previewIds;
+}
+
 ScanResult Scan(Graphics::GraphicsSession& graphics, const fs::path& ffmpegToolsRoot, const ScanRequest& request,
                 const std::atomic<bool>& cancel, const std::function<void(std::uint64_t)>& progress)
 {

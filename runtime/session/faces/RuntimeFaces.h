@@ -59,6 +59,14 @@ ScanResult Scan(Graphics::GraphicsSession& graphics, const std::filesystem::path
                 const ScanRequest& request, const std::atomic<bool>& cancel,
                 const std::function<void(std::uint64_t)>& progress);
 
+// Publishes one preview per person of a saved analysis and returns their ids in person
+// order. Throws ScanError or the analysis check's std::invalid_argument; the previews
+// it published are released again when it fails.
+std::vector<std::wstring> BuildPreviews(Graphics::GraphicsSession& graphics,
+                                        const std::filesystem::path& ffmpegToolsRoot,
+                                        const Core::Faces::Analysis& analysis, const std::wstring& previewPrefix,
+                                        const std::atomic<bool>& cancel);
+
 // Removes the cached frames of every id; one that fails does not stop the others.
 void ReleasePreviews(Graphics::GraphicsSession& graphics, std::span<const std::wstring> ids) noexcept;
 
