@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -199,21 +200,72 @@ TEST_F(FaceScan, AVideoIsAnalysedFrameByFrameInItsOwnTiming)
     EXPECT_FALSE(Cached(L"face-gallery/7/scan"));
 }
 
+// The clip's packets restamped by `timestamps` (an ffmpeg setts expression), kept as
+// Motion JPEG in Matroska, whose frames decode in packet order.
+std::filesystem::path Restamped(const std::filesystem::path& folder, const std::string& name,
+                                const std::string& timestamps)
+{
+    const std::filesystem::path base = folder / "base.mkv";
+    const std::filesystem::path target = folder / name;
+    const std::string ffmpeg = std::string(ORVEX_TEST_FFMPEG_PROGRAM) + " -y -nostdin -loglevel error ";
+    EXPECT_EQ(std::system((ffmpeg + "-f lavfi -i color=c=red:s=64x48:r=25:d=1 -c:v mjpeg '" + base.string() + "'")
+                              .c_str()),
+              0);
+    EXPECT_EQ(std::system((ffmpeg + "-i '" + base.string() + "' -c copy -bsf:v \"setts=ts='" + timestamps + "'\" '" +
+                           target.string() + "'")
+                              .c_str()),
+              0);
+    return target;
+}
+
+TEST_F(FaceScan, RepeatedTimesFailAndOverlappingFramesEndAtTheNextOne)
+{
+    Script(0, 0, 128);
+    EXPECT_EQ(Failure(Request(Restamped(media.Path(), "repeated.mkv", "if(eq(N\\,5)\\,PREV_INPTS\\,PTS)"), false)),
+              "The media timing could not be analyzed reliably. Convert the media and try again.");
+    EXPECT_FALSE(Cached(L"face-gallery/7/scan"));
+
+    // Frames 20 ms apart that each say they last 40 ms.
+    const Faces::ScanResult result =
+        Faces::Scan(graphics, toolsRoot, Request(Restamped(media.Path(), "dense.mkv", "PTS/2"), false), cancel, {});
+    ASSERT_EQ(result.frames.size(), 25U);
+    for (std::size_t i = 0; i + 1 < result.frames.size(); ++i)
+    {
+        EXPECT_EQ(result.frames[i].start, static_cast<std::int64_t>(i) * 20'000'000) << i;
+        EXPECT_EQ(result.frames[i].duration, 20'000'000) << i;
+    }
+}
+
 TEST_F(FaceScan, CancellingOrTouchingTheFileEndsTheScanWithNothingLeft)
 {
     Script(0, 0, 128);
     const std::filesystem::path clip = Clip(1);
+    std::uint64_t lastProgress = 0;
     EXPECT_EQ(Failure(Request(clip, false),
                       [&](std::uint64_t frames)
                       {
+                          lastProgress = frames;
                           if (frames == 3)
                           {
                               cancel = true;
                           }
                       }),
               "Face scan was cancelled.");
+    EXPECT_EQ(lastProgress, 3U) << "no frame is read once the flag is set";
     EXPECT_FALSE(Cached(L"face-gallery/7/scan"));
     cancel = false;
+
+    // A new time stamp alone is a change too.
+    EXPECT_EQ(Failure(Request(clip, false),
+                      [&](std::uint64_t frames)
+                      {
+                          if (frames == 2)
+                          {
+                              std::filesystem::last_write_time(
+                                  clip, std::filesystem::last_write_time(clip) + std::chrono::seconds(5));
+                          }
+                      }),
+              "The media changed during analysis. Scan it again.");
 
     // A new size is a change even though the frames read the same.
     EXPECT_EQ(Failure(Request(clip, false),
