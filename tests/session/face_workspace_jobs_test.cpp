@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -123,6 +124,27 @@ protected:
         return run;
     }
 
+    const Core::FilterNodeRecord& Node(const std::wstring& id)
+    {
+        domain_ = Core().AcquireDomainState();
+        const auto found = std::find_if(domain_->filter_nodes.begin(), domain_->filter_nodes.end(),
+                                        [&](const Core::FilterNodeRecord& record) { return record.id == id; });
+        EXPECT_NE(found, domain_->filter_nodes.end());
+        return *found;
+    }
+
+    static std::wstring Text(const Core::FilterNodeRecord& node, const wchar_t* id)
+    {
+        for (const Core::FilterParameterValueRecord& value : node.parameters)
+        {
+            if (value.parameter_id == id)
+            {
+                return value.value.textValue;
+            }
+        }
+        return L"<none>";
+    }
+
     static std::string Message(const JobRun& run) { return std::string(run.status.message.begin(), run.status.message.end()); }
 
     Orvex::Tests::TemporaryFolder folder_;
@@ -130,6 +152,7 @@ protected:
     std::unique_ptr<ApplicationSession> session_;
     fs::path scanModule_;
     std::uint64_t jobId_ = 0;
+    std::shared_ptr<const Core::DomainSnapshot> domain_;
 };
 
 TEST_F(FaceWorkspaceJobs, EveryKindNeedsTheGraphicsSession)
@@ -207,6 +230,57 @@ TEST_F(FaceWorkspaceJobs, AScanIsCommittedToTheFilterAndItsGalleryReopens)
     EXPECT_TRUE(session_->FaceGalleryPreviewIds(L"faces").empty());
     const JobRun kept = Run(kOpen, node, L"faces");
     EXPECT_EQ(kept.outcome.faceAnalysisAssetId, scanned.outcome.faceAnalysisAssetId);
+}
+
+TEST_F(FaceWorkspaceJobs, ASelectionTicksOneFaceOfTheListItWasMadeFor)
+{
+    Start(true);
+    const std::wstring node = FaceBlurOnClip();
+    Script(0, 128);
+    ASSERT_TRUE(Run(kScan, node, L"faces").status.Succeeded());
+    // Two persons in the first frame of the scanned clip.
+    Core::Faces::Analysis analysis = *Node(node).face_analysis;
+    for (std::size_t axis = 0; axis < 2; ++axis)
+    {
+        Core::Faces::Person person;
+        person.embedding[axis] = 1.0F;
+        person.box = {0.1F + 0.4F * axis, 0.1F, 0.4F + 0.4F * axis, 0.5F};
+        person.confidence = 0.9F;
+        analysis.persons.push_back(person);
+        analysis.observations.push_back({static_cast<std::uint32_t>(axis), person.box, 0.9F});
+    }
+    analysis.frames[0].observationCount = 2;
+    for (std::size_t frame = 1; frame < analysis.frames.size(); ++frame)
+    {
+        analysis.frames[frame].firstObservation = 2;
+    }
+    const Core::CoreResult committed =
+        Core().CommitFaceAnalysis(node, std::make_shared<const Core::Faces::Analysis>(std::move(analysis)));
+    ASSERT_TRUE(committed.Succeeded()) << std::string(committed.message.begin(), committed.message.end());
+    const std::wstring assetId = Text(Node(node), L"analysis_asset");
+    EXPECT_EQ(Text(Node(node), L"selected_faces"), L"00");
+
+    Jobs::WorkspaceJobRecord record;
+    record.request.kind = kSelect;
+    record.request.text8 = node;
+    record.request.text24 = assetId;
+    record.request.subKind = 1;
+    record.request.number64 = 1;
+    Jobs::WorkspaceJobOutcome outcome;
+    const RuntimeResult ticked = session_->ExecuteWorkspaceJob(record, outcome);
+    ASSERT_TRUE(ticked.Succeeded()) << std::string(ticked.message.begin(), ticked.message.end());
+    EXPECT_EQ(Text(Node(node), L"selected_faces"), L"01");
+
+    // The saved persons' previews are drawn again from the media; this module's preview
+    // texture cannot be taken, so the gallery does not open and keeps nothing.
+    const JobRun opened = Run(kOpen, node, L"saved");
+    EXPECT_EQ(Message(opened), "A face preview could not be prepared. Try scanning again.");
+    EXPECT_TRUE(opened.outcome.faceGallery.empty());
+    EXPECT_TRUE(session_->FaceGalleryPreviewIds(L"saved").empty());
+
+    record.request.text24 = L"an-older-list";
+    EXPECT_TRUE(session_->ExecuteWorkspaceJob(record, outcome).Failed()) << "a list that changed is refused";
+    EXPECT_EQ(Text(Node(node), L"selected_faces"), L"01");
 }
 
 } // namespace
