@@ -18,8 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <dlfcn.h>
 #include <chrono>
+#include <dlfcn.h>
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -59,8 +59,8 @@ GuestViewerCommentsFromChat(std::vector<Integrations::PlatformChatMessageSnapsho
     return comments;
 }
 
-void ViewerCommentRelay::Relay(const Integrations::IntegrationsSession& integrations,
-                               const std::optional<Room>& room, const Publish& publish)
+void ViewerCommentRelay::Relay(const Integrations::IntegrationsSession& integrations, const std::optional<Room>& room,
+                               const Publish& publish)
 {
     if (!room)
     {

@@ -89,8 +89,9 @@ protected:
         ASSERT_TRUE(graphics.WaitForPublishedFrame(1, 20'000));
         module = AddModule("face_scan", "face.so");
         Load();
-        ASSERT_TRUE(Media::ResolveLockedFfmpegToolsRoot(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot(), toolsRoot)
-                        .Succeeded());
+        ASSERT_TRUE(
+            Media::ResolveLockedFfmpegToolsRoot(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot(), toolsRoot)
+                .Succeeded());
     }
 
     void TearDown() override
@@ -148,10 +149,7 @@ protected:
         return "";
     }
 
-    bool Cached(const std::wstring& id)
-    {
-        return graphics.HasRecentSourceVideoFrame(id, 600'000);
-    }
+    bool Cached(const std::wstring& id) { return graphics.HasRecentSourceVideoFrame(id, 600'000); }
 
     Graphics::GraphicsSession graphics;
     Orvex::Tests::TemporaryFolder media;
@@ -208,9 +206,9 @@ std::filesystem::path Restamped(const std::filesystem::path& folder, const std::
     const std::filesystem::path base = folder / "base.mkv";
     const std::filesystem::path target = folder / name;
     const std::string ffmpeg = std::string(ORVEX_TEST_FFMPEG_PROGRAM) + " -y -nostdin -loglevel error ";
-    EXPECT_EQ(std::system((ffmpeg + "-f lavfi -i color=c=red:s=64x48:r=25:d=1 -c:v mjpeg '" + base.string() + "'")
-                              .c_str()),
-              0);
+    EXPECT_EQ(
+        std::system((ffmpeg + "-f lavfi -i color=c=red:s=64x48:r=25:d=1 -c:v mjpeg '" + base.string() + "'").c_str()),
+        0);
     EXPECT_EQ(std::system((ffmpeg + "-i '" + base.string() + "' -c copy -bsf:v \"setts=ts='" + timestamps + "'\" '" +
                            target.string() + "'")
                               .c_str()),
@@ -261,8 +259,8 @@ TEST_F(FaceScan, CancellingOrTouchingTheFileEndsTheScanWithNothingLeft)
                       {
                           if (frames == 2)
                           {
-                              std::filesystem::last_write_time(
-                                  clip, std::filesystem::last_write_time(clip) + std::chrono::seconds(5));
+                              std::filesystem::last_write_time(clip, std::filesystem::last_write_time(clip) +
+                                                                         std::chrono::seconds(5));
                           }
                       }),
               "The media changed during analysis. Scan it again.");

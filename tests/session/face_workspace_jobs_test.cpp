@@ -97,16 +97,16 @@ protected:
     // A video source of a short clip with a selected-face blur node; the node's id.
     std::wstring FaceBlurOnClip()
     {
-        const fs::path clip = Orvex::Tests::MakeFfmpegClip(ORVEX_TEST_FFMPEG_PROGRAM, folder_.Path(), "clip.mp4",
-                                                           L"blue", 1, false);
+        const fs::path clip =
+            Orvex::Tests::MakeFfmpegClip(ORVEX_TEST_FFMPEG_PROGRAM, folder_.Path(), "clip.mp4", L"blue", 1, false);
         Core::SourceDefinitionRecord source;
         Core::SourceSettingRecord path;
         path.key = L"filePath";
         path.value = Core::SettingValue::Text(clip.wstring());
         EXPECT_TRUE(Core().CreateSourceDefinition(L"Video", L"Clip", {path}, source).Succeeded());
         Core::FilterNodeRecord node;
-        const Core::CoreResult created = Core().CreateFilterNode(Core::FilterNodeOwnerKinds::Source, source.id,
-                                                                 L"orvex_blur_selected_face", node);
+        const Core::CoreResult created =
+            Core().CreateFilterNode(Core::FilterNodeOwnerKinds::Source, source.id, L"orvex_blur_selected_face", node);
         EXPECT_TRUE(created.Succeeded()) << std::string(created.message.begin(), created.message.end());
         return node.id;
     }
@@ -145,7 +145,10 @@ protected:
         return L"<none>";
     }
 
-    static std::string Message(const JobRun& run) { return std::string(run.status.message.begin(), run.status.message.end()); }
+    static std::string Message(const JobRun& run)
+    {
+        return std::string(run.status.message.begin(), run.status.message.end());
+    }
 
     Orvex::Tests::TemporaryFolder folder_;
     Orvex::Tests::ScopedEnvironment environment_;

@@ -88,7 +88,8 @@ TEST(QrCodePreviewScreenshot, TheSavedProviderPreviewDecodesBackToTheSourcesText
     const std::wstring previewId = L"host-chosen-qr-preview";
     const std::string text = "https://orvex.example/show?id=42";
     const RuntimeResult opened = session->OpenSourceProviderPreviewSource(
-        previewId, L"QrCode", qrType, L"", {{L"text", Core::SettingValue::Text(std::wstring(text.begin(), text.end()))}});
+        previewId, L"QrCode", qrType, L"",
+        {{L"text", Core::SettingValue::Text(std::wstring(text.begin(), text.end()))}});
     ASSERT_TRUE(opened.Succeeded()) << Narrow(opened.message);
 
     // The source draws on its own thread: wait for its first frame.

@@ -48,22 +48,30 @@ TEST(ViewerCommentRelay, EachChatMessageBecomesTheGuestCommentItShows)
     };
     const std::wstring sticker = L"https://img.example/sticker.png";
     const std::vector<Case> cases = {
-        {"a sticker alone is one image part", ChatMessage(L"", {}, sticker, L"Party sticker"), L"",
+        {"a sticker alone is one image part",
+         ChatMessage(L"", {}, sticker, L"Party sticker"),
+         L"",
          {{L"", sticker, L"Party sticker"}}},
         {"text with a media image is a text part, then the image",
-         ChatMessage(L"look", {}, sticker, L"Party sticker"), L"look",
+         ChatMessage(L"look", {}, sticker, L"Party sticker"),
+         L"look",
          {{L"look", L"", L""}, {L"", sticker, L"Party sticker"}}},
         {"an image the parts already show is not added again",
          ChatMessage(L"hi", {{L"hi ", L"", L"", false, L""}, {L"", sticker, L":party:", true, L""}}, sticker, L"x"),
          L"hi",
          {{L"hi ", L"", L""}, {L"", sticker, L":party:"}}},
         {"parts keep their order and the media image follows them",
-         ChatMessage(L"hi", {{L"hi", L"", L"", false, L""}}, sticker, L"alt"), L"hi",
+         ChatMessage(L"hi", {{L"hi", L"", L"", false, L""}}, sticker, L"alt"),
+         L"hi",
          {{L"hi", L"", L""}, {L"", sticker, L"alt"}}},
         {"an empty part shows its alternative text",
-         ChatMessage(L"", {{L"", L"", L":wave:", false, L""}}, L"", L""), L"", {{L":wave:", L"", L":wave:"}}},
+         ChatMessage(L"", {{L"", L"", L":wave:", false, L""}}, L"", L""),
+         L"",
+         {{L":wave:", L"", L":wave:"}}},
         {"without parts or text, the media's alternative text is the text",
-         ChatMessage(L"", {}, L"", L"Sent a gift"), L"Sent a gift", {}},
+         ChatMessage(L"", {}, L"", L"Sent a gift"),
+         L"Sent a gift",
+         {}},
     };
     for (const Case& test : cases)
     {
@@ -100,8 +108,8 @@ protected:
         std::vector<PlatformChatMessageSnapshot> messages;
         for (const std::wstring& text : texts)
         {
-            messages.push_back(
-                Message(source, collection + L"-" + text, L"ana", text, Integrations::PlatformChatMessageKind::SuperChat));
+            messages.push_back(Message(source, collection + L"-" + text, L"ana", text,
+                                       Integrations::PlatformChatMessageKind::SuperChat));
         }
         Integrations::IntegrationsSessionTestAccess::WithPlatformChat(
             session,
@@ -116,17 +124,17 @@ protected:
 
     void Pass(const std::optional<Runtime::ViewerCommentRelay::Room>& room)
     {
-        relay.Relay(session, room,
-                    [this](const std::wstring& roomId, const std::wstring& key,
-                           std::span<const GuestViewerComment> comments)
-                    {
-                        Publication publication{roomId, key, {}};
-                        for (const GuestViewerComment& comment : comments)
-                        {
-                            publication.texts.push_back(comment.text);
-                        }
-                        published.push_back(std::move(publication));
-                    });
+        relay.Relay(
+            session, room,
+            [this](const std::wstring& roomId, const std::wstring& key, std::span<const GuestViewerComment> comments)
+            {
+                Publication publication{roomId, key, {}};
+                for (const GuestViewerComment& comment : comments)
+                {
+                    publication.texts.push_back(comment.text);
+                }
+                published.push_back(std::move(publication));
+            });
     }
 
     Integrations::IntegrationsSession session;

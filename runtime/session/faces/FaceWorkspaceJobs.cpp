@@ -40,8 +40,9 @@ const Core::FilterNodeRecord* FindNode(const Core::DomainSnapshot& domain, const
 
 const Core::SettingValue* Parameter(const Core::FilterNodeRecord& node, std::wstring_view id)
 {
-    const auto found = std::find_if(node.parameters.begin(), node.parameters.end(),
-                                    [&](const Core::FilterParameterValueRecord& value) { return value.parameter_id == id; });
+    const auto found =
+        std::find_if(node.parameters.begin(), node.parameters.end(),
+                     [&](const Core::FilterParameterValueRecord& value) { return value.parameter_id == id; });
     return found != node.parameters.end() ? &found->value : nullptr;
 }
 
@@ -110,8 +111,8 @@ RuntimeResult ApplicationSession::ExecuteFaceWorkspaceJob(Jobs::WorkspaceJobReco
         const std::int32_t ownerKind = node->owner_kind;
         const std::wstring ownerId = node->owner_id;
         return CompleteCoreFilterOperation(
-            core->SetFaceSelection(nodeId, request.text24, request.subKind, request.number64 != 0), previous,
-            ownerKind, ownerId, kVisualDomain, {});
+            core->SetFaceSelection(nodeId, request.text24, request.subKind, request.number64 != 0), previous, ownerKind,
+            ownerId, kVisualDomain, {});
     }
     if (kind == Jobs::WorkspaceJobKind::CloseFaceGallery)
     {
@@ -130,7 +131,8 @@ RuntimeResult ApplicationSession::ExecuteFaceWorkspaceJob(Jobs::WorkspaceJobReco
     }
     std::shared_ptr<const Core::DomainSnapshot> domain = core->AcquireDomainState();
     const Core::FilterNodeRecord* node = domain ? FindNode(*domain, nodeId) : nullptr;
-    if (node == nullptr || node->node_kind != kSelectedFaceBlur || node->owner_kind != Core::FilterNodeOwnerKinds::Source)
+    if (node == nullptr || node->node_kind != kSelectedFaceBlur ||
+        node->owner_kind != Core::FilterNodeOwnerKinds::Source)
     {
         return Refusal(RuntimeCode::NotFound, L"native.FaceSelectionJobs.985439feaa09");
     }
@@ -151,9 +153,9 @@ RuntimeResult ApplicationSession::ExecuteFaceWorkspaceJob(Jobs::WorkspaceJobReco
             Faces::ScanRequest scan{assets, prefix, 0.65F, 16.0F};
             scan.confidence = NumberParameter(*node, L"confidence", scan.confidence);
             scan.minimumFace = NumberParameter(*node, L"minimum_face", scan.minimumFace);
-            Faces::ScanResult result = Faces::Scan(*graphics, toolsRoot, scan, cancel, [&record](std::uint64_t frames) {
-                record.progress.entries_scanned.exchange(frames);
-            });
+            Faces::ScanResult result =
+                Faces::Scan(*graphics, toolsRoot, scan, cancel,
+                            [&record](std::uint64_t frames) { record.progress.entries_scanned.exchange(frames); });
             gallery = std::move(result.previewIds);
             if (cancel.load())
             {

@@ -114,7 +114,8 @@ OrvexFilterProviderFaceAnalysisResult Execute(Graphics::GraphicsSession& graphic
 void PublishThumbnail(Graphics::GraphicsSession& graphics, const OrvexNativeGpuContext& gpu,
                       const std::wstring& previewId, const OrvexFilterProviderFaceAnalysisResult& recognition)
 {
-    const std::shared_ptr<Runtime::Av::IRuntimeVideoSink> sink = graphics.CreateSourceVideoSink(previewId, kSinkGeneration);
+    const std::shared_ptr<Runtime::Av::IRuntimeVideoSink> sink =
+        graphics.CreateSourceVideoSink(previewId, kSinkGeneration);
     OrvexRuntimeGpuTextureFrameView view{};
     view.size = sizeof(view);
     view.format = Runtime::Av::DescribeVideoFormat(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, kThumbnailEdge, kThumbnailEdge,
@@ -136,8 +137,7 @@ void PublishThumbnail(Graphics::GraphicsSession& graphics, const OrvexNativeGpuC
     resource.planes[0].bytesPerRow = kThumbnailEdge * 4;
     resource.flags = ORVEX_GPU_TEXTURE_FLAG_BORROWED;
     view.sequenceNumber = 1;
-    if (!sink ||
-        sink->SubmitBorrowedGpuTextureFrame(view, nullptr, Runtime::Av::GpuFrameRegion{}, nullptr) != 0)
+    if (!sink || sink->SubmitBorrowedGpuTextureFrame(view, nullptr, Runtime::Av::GpuFrameRegion{}, nullptr) != 0)
     {
         throw ScanError("A face preview could not be prepared. Try scanning again.");
     }
@@ -211,8 +211,7 @@ void ScanAsset(Graphics::GraphicsSession& graphics, Media::FfmpegRuntime& ffmpeg
                Runtime::Av::IRuntimeVideoSink& sink, const std::shared_ptr<Operation>& operation,
                const ScanRequest& request, const std::wstring& scanSourceId, std::uint32_t assetIndex,
                const std::atomic<bool>& cancel, const std::function<void(std::uint64_t)>& progress,
-               std::uint64_t& submitted, Core::Faces::Analysis& analysis,
-               std::vector<std::wstring>& previewIds)
+               std::uint64_t& submitted, Core::Faces::Analysis& analysis, std::vector<std::wstring>& previewIds)
 {
     Core::Faces::Asset& asset = analysis.assets[assetIndex];
     const fs::path path(asset.path);
@@ -236,7 +235,8 @@ void ScanAsset(Graphics::GraphicsSession& graphics, Media::FfmpegRuntime& ffmpeg
     {
         throw ScanError("This media could not be opened for face analysis.");
     }
-    const auto finish = [&] {
+    const auto finish = [&]
+    {
         if (!Unchanged(asset))
         {
             throw ScanError("The media changed during analysis. Scan it again.");
@@ -282,8 +282,7 @@ void ScanAsset(Graphics::GraphicsSession& graphics, Media::FfmpegRuntime& ffmpeg
         asset.width = frame.width;
         asset.height = frame.height;
         OrvexRuntimeQueueAdmission admission = 0;
-        if (!Media::SubmitDecodedVideoFrame(sink, scanSourceId, std::wstring(kStage), frame, submitted + 1,
-                                            admission))
+        if (!Media::SubmitDecodedVideoFrame(sink, scanSourceId, std::wstring(kStage), frame, submitted + 1, admission))
         {
             throw ScanError("The media frame could not be prepared for analysis.");
         }
@@ -358,8 +357,8 @@ bool MediaTimeNanoseconds(const OrvexRuntimeMediaTime& time, std::int64_t& nanos
     {
         return false;
     }
-    const long double exact = static_cast<long double>(time.value) * time.timebaseNumerator * 1e9L /
-                              time.timebaseDenominator;
+    const long double exact =
+        static_cast<long double>(time.value) * time.timebaseNumerator * 1e9L / time.timebaseDenominator;
     const long double rounded = std::round(exact);
     // 2^63 is exactly representable; anything from it up does not fit.
     constexpr long double kLimit = 9223372036854775808.0L;
@@ -441,8 +440,7 @@ std::vector<std::wstring> BuildPreviews(Graphics::GraphicsSession& graphics, con
         {
             throw ScanError("The media is unavailable. Scan the faces again.");
         }
-        if (person.firstTime > 0 &&
-            opened.cursor->SeekToSeconds(static_cast<double>(person.firstTime) / 1e9).Failed())
+        if (person.firstTime > 0 && opened.cursor->SeekToSeconds(static_cast<double>(person.firstTime) / 1e9).Failed())
         {
             throw ScanError("The face preview could not be read. Scan again.");
         }

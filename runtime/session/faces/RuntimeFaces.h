@@ -5,8 +5,8 @@
 // that offers "orvex_face_blur", each face is recognised and grouped into persons, and
 // every new person gets a 112 x 112 preview published as a source frame of its own.
 
-#include "runtime/media/ffmpeg/FfmpegDecodedVideoFrame.h"
 #include "runtime/core/faces/FaceAnalysis.h"
+#include "runtime/media/ffmpeg/FfmpegDecodedVideoFrame.h"
 
 #include <atomic>
 #include <cstdint>
