@@ -1964,6 +1964,9 @@ public:
     RuntimeResult ValidateLiveDisplayFeedDomain(const Core::DomainSnapshot& snapshot,
                                                 const Graphics::DisplayFeedDescriptor& feed,
                                                 const std::set<std::wstring>& allowedIds) const;
+    // The ids of the open media and source provider previews, which feeds show like the
+    // workspace's sources.
+    std::set<std::wstring> OpenPreviewSourceIds() const;
     // Copies of the registrations, ordered by surface id.
     std::vector<std::pair<std::wstring, GraphicsDisplayRegistration>> CopyGraphicsDisplayRegistrations() const;
     // The source ids of the attached display feeds that preview a layered item's preset.
@@ -3500,6 +3503,10 @@ public:
     void RefreshOBrowserCaptureDemand();
     void StopWorkspaceJobs() noexcept;
     RuntimeResult ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);
+    // Face scan, gallery open, selection and gallery close (kinds 18 to 21), on lane 0.
+    RuntimeResult ExecuteFaceWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);
+    // The open face galleries' previews, by gallery key.
+    std::vector<std::wstring> FaceGalleryPreviewIds(const std::wstring& galleryKey) const;
     // The boundary's view preparations; installed once, before the first job runs.
     void InstallWorkspaceJobViewPreparers(Jobs::WorkspaceJobViewPreparers preparers);
     // From the render thread: applied later on lane 0.
@@ -3509,6 +3516,9 @@ public:
     void ApplySourceVideoDimensions(const Core::SourceVideoDimensionsChange& change);
 
 private:
+    // Gallery key -> the previews its gallery published; at most 32 galleries. Only the
+    // lane 0 worker touches it, and the shutdown once every worker has been joined.
+    std::map<std::wstring, std::vector<std::wstring>> faceGalleries;
     Jobs::WorkspaceJobQueue& WorkspaceJobs() const;
     mutable std::mutex workspaceJobsMutex;
     std::shared_ptr<const Jobs::WorkspaceJobViewPreparers> workspaceJobViews;

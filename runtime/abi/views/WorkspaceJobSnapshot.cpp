@@ -353,12 +353,17 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.resultPath = texts.View(outcome.resultPath);
         record.resultNumber = outcome.resultNumber;
         record.detailText = texts.View(outcome.detailText);
+        record.faceFolder = texts.View(outcome.faceAnalysisAssetId);
+        owner->faceGallery.reserve(outcome.faceGallery.size());
+        for (const FaceGalleryEntry& entry : outcome.faceGallery)
+        {
+            owner->faceGallery.push_back({entry.personIndex, entry.selected ? 1u : 0u, texts.View(entry.previewId)});
+        }
     }
-    // Face analysis jobs, the only ones with a gallery, do not run in this runtime.
     record.templateOptions = owner->templateOptions.empty() ? nullptr : owner->templateOptions.data();
     record.templateOptionCount = owner->templateOptions.size();
-    record.faceGallery = nullptr;
-    record.faceGalleryCount = 0;
+    record.faceGallery = owner->faceGallery.empty() ? nullptr : owner->faceGallery.data();
+    record.faceGalleryCount = owner->faceGallery.size();
     record.owner = owner.release();
 }
 

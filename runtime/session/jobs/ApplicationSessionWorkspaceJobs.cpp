@@ -13,6 +13,7 @@
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/FileBrowser.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/session/faces/RuntimeFaces.h"
 #include "runtime/session/jobs/FilterWorkspaceCommand.h"
 #include "runtime/session/jobs/PdfAndQrCodeSourceJob.h"
 #include "runtime/session/jobs/PreviewAndPlaybackJobs.h"
@@ -204,6 +205,15 @@ void ApplicationSession::StopWorkspaceJobs() noexcept
     {
         queue->Stop();
     }
+    // Every worker is joined: the galleries' previews go with them.
+    if (Graphics::GraphicsSession* graphics = GraphicsSession())
+    {
+        for (const auto& [key, previews] : faceGalleries)
+        {
+            Faces::ReleasePreviews(*graphics, previews);
+        }
+    }
+    faceGalleries.clear();
 }
 
 void ApplicationSession::InstallWorkspaceJobViewPreparers(Jobs::WorkspaceJobViewPreparers preparers)
@@ -356,6 +366,11 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
     case Jobs::WorkspaceJobKind::QueryCameraDevices:
     case Jobs::WorkspaceJobKind::QueryCameraCapabilities:
         return Jobs::ExecuteCameraQueryJob(record, outcome);
+    case Jobs::WorkspaceJobKind::ScanFaces:
+    case Jobs::WorkspaceJobKind::OpenFaceGallery:
+    case Jobs::WorkspaceJobKind::SetFaceSelection:
+    case Jobs::WorkspaceJobKind::CloseFaceGallery:
+        return ExecuteFaceWorkspaceJob(record, outcome);
     case Jobs::WorkspaceJobKind::FileBrowserThumbnail:
         // An unreadable file gives whatever bytes the thumbnail reader returns for it.
         outcome.resultBytes = Runtime::FileBrowserThumbnail(request.text32, 256);

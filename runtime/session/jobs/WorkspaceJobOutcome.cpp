@@ -41,6 +41,11 @@ std::uint64_t OutcomeBytes(const WorkspaceJobOutcome& outcome)
     {
         bytes += 48 + 4 * (Units(option.template_id) + Units(option.name));
     }
+    bytes += 6 * Units(outcome.faceAnalysisAssetId);
+    for (const FaceGalleryEntry& entry : outcome.faceGallery)
+    {
+        bytes += 32 + 4 * Units(entry.previewId);
+    }
     for (const Core::MissingSourceFileRecord& file : outcome.missingSourceFiles)
     {
         bytes += 200 +
