@@ -3360,9 +3360,19 @@ public:
     RuntimeResult CaptureVirtualSetLibraryThumbnail(std::shared_ptr<const Core::VirtualSets::ScenePreview> preview,
                                                     std::vector<std::byte>& png);
 
+    // The canvas editor of the previews (ApplicationSessionVirtualSetCanvas.cpp): the
+    // selected layer of every preview offered as a canvas edit target of the state, and
+    // one edit job, which answers with the new pose and never writes the workspace.
+    void ConfigureVirtualSetCanvasEdits(Graphics::SceneRenderState& state, const Core::DomainSnapshot& snapshot) const;
+    RuntimeResult EditVirtualSetCanvas(const Jobs::WorkspaceJobRequest& request, Jobs::WorkspaceJobOutcome& outcome);
+    // Per edited layer or asset the poses to undo and redo, and the copied pose.
+    struct VirtualSetCanvasHistory;
+
 private:
     mutable std::mutex virtualSetPreviewMutex;
     std::map<std::wstring, std::shared_ptr<const Core::VirtualSets::ScenePreview>> virtualSetPreviews;
+    // Under virtualSetPreviewMutex, per preview id.
+    std::map<std::wstring, std::shared_ptr<VirtualSetCanvasHistory>> virtualSetCanvasHistories;
 
     // Workspace jobs (runtime/session/jobs/): begin admits an owned request, one of
     // seven lane workers runs it through ExecuteWorkspaceJob, read and release work by

@@ -306,6 +306,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         timer.Mark(kRenderStateRefreshStages[7]);
 
         state.virtualSetPreview = virtualSetPreviewed;
+        ConfigureVirtualSetCanvasEdits(state, workingCopy);
         if (!projectedPresets.empty())
         {
             PresetTransitionContext presetTransitions;

@@ -82,6 +82,8 @@ RuntimeResult ApplicationSession::SetVirtualSetPreview(std::shared_ptr<const Sce
                 return RuntimeOk();
             }
             virtualSetPreviews.erase(found);
+            // A preview id used again starts with an empty history and clipboard.
+            virtualSetCanvasHistories.erase(id);
         }
     }
     RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, light);

@@ -803,7 +803,7 @@ RuntimeResult ExecuteVirtualSetJob(ApplicationSession& session, const WorkspaceJ
         {
             return Refuse(L"virtualSet.error.draft.WorkspaceJobs.ExecuteWorkspaceJob4");
         }
-        return Unavailable();
+        return session.EditVirtualSetCanvas(request, outcome);
     case 11:
     case 12:
     case 13:
