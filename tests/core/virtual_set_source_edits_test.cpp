@@ -883,6 +883,18 @@ TEST_F(VirtualSetPreviewProjection, AnOrdinaryPreviewCopiesTheSceneWithTheDraftI
 
     DomainSnapshot render = session.Snapshot();
     ActiveCollection(render).preview_scene_id = sceneId;
+    // The user gave the saved layer inner bounds aligned to the top.
+    SceneItemLayoutStateRecord* moved = nullptr;
+    for (SceneItemLayoutStateRecord& state : render.scene_item_layout_states)
+    {
+        if (state.scene_item_id == tiltedId && state.layout_id == layoutId)
+        {
+            moved = &state;
+        }
+    }
+    ASSERT_NE(moved, nullptr);
+    moved->bounds.type = 2;
+    moved->bounds.alignment = kAlignmentTop;
     // A disabled item of the scene with its own filter, and filters that stay behind.
     SourceDefinitionRecord extraSource;
     extraSource.id = L"extra-source";
@@ -970,13 +982,21 @@ TEST_F(VirtualSetPreviewProjection, AnOrdinaryPreviewCopiesTheSceneWithTheDraftI
                                           return filter.id == userFilter.id && filter.owner_id == firstSlotLayer;
                                       });
     EXPECT_NE(carried, render.filter_nodes.end());
-    SceneItemLayoutStateRecord savedGeometry = *FindSceneItemLayoutStateForRenderContext(stored, layoutId, tiltedId);
-    savedGeometry.scene_item_id = firstSlotLayer;
-    if (savedGeometry.bounds.type == 2)
+    const SceneItemLayoutStateRecord* taken = FindSceneItemLayoutStateForRenderContext(render, layoutId, firstSlotLayer);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->bounds.alignment, kAlignmentTop);
+    EXPECT_EQ(taken->bounds.type, 7);
+    EXPECT_NEAR(taken->x, FindSceneItemLayoutStateForRenderContext(stored, layoutId, tiltedId)->x, 1e-6);
+    // The saved item's projection stays behind; the new layer has its own.
+    std::vector<std::wstring> projections;
+    for (const FilterNodeRecord& filter : render.filter_nodes)
     {
-        savedGeometry.bounds.type = 7;
+        if (filter.owner_id == firstSlotLayer && filter.node_kind == VirtualSets::kProjectionFilter)
+        {
+            projections.push_back(filter.id);
+        }
     }
-    EXPECT_EQ(*FindSceneItemLayoutStateForRenderContext(render, layoutId, firstSlotLayer), savedGeometry);
+    EXPECT_EQ(projections, std::vector<std::wstring>{firstSlotLayer + L":projection"});
 
     // A second preview of the same scene no longer finds it as the preview scene.
     VirtualSets::ScenePreview second = preview;
