@@ -5,10 +5,16 @@
 #include "foundation/image/PngWriter.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/virtualsets/MultilayerLayoutSaving.h"
+#include "runtime/core/virtualsets/VirtualSetDrafts.h"
+#include "runtime/core/virtualsets/VirtualSetLibrary.h"
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/session/jobs/VirtualSetJobs.h"
+#include "runtime/session/jobs/WorkspaceJobOutcome.h"
+#include "runtime/session/jobs/WorkspaceJobRequest.h"
 #include "tests/session/support/graphics_session_probe.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/TemporaryFolder.h"
@@ -19,6 +25,7 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -222,6 +229,47 @@ TEST_F(VirtualSetPreviews, AThumbnailIsAPngOfThePreviewAndAlwaysRemovesIt)
     EXPECT_EQ(failed.message, UiMessage(L"virtualSet.library.thumbnailUnavailable"));
     EXPECT_TRUE(session_->VirtualSetPreviewLayouts(false).empty());
     EXPECT_EQ(session_->CaptureVirtualSetLibraryThumbnail(nullptr, png).code, RuntimeCode::NotFound);
+}
+
+TEST_F(VirtualSetPreviews, AThumbnailJobWithoutADraftAnswersTheStoredThumbnail)
+{
+    // A saved layout of the library with a thumbnail already stored beside it.
+    VirtualSets::Set grid;
+    ASSERT_TRUE(VirtualSets::Open(L"builtin-multilayer-grid", grid, VirtualSets::Kind::Multilayer).Succeeded());
+    std::wstring savedId;
+    ASSERT_TRUE(
+        VirtualSets::SaveMultilayerLayout(grid, VirtualSets::CreateLibraryDraft(grid), L"Saved grid", savedId).Succeeded());
+    VirtualSets::Set saved;
+    ASSERT_TRUE(VirtualSets::Open(savedId, saved, VirtualSets::Kind::Multilayer).Succeeded());
+    const std::vector<std::uint8_t> stored = {'n', 'o', 't', ' ', 'r', 'e', 'n', 'd', 'e', 'r', 'e', 'd'};
+    {
+        std::ofstream out(VirtualSets::LibraryPreviewFile(saved), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+    }
+
+    Jobs::WorkspaceJobRequest request;
+    request.kind = 90;
+    request.subKind = 29;
+    request.number72 = 1;
+    request.number64 = 1;
+    request.text8 = previewSceneId_;
+    request.text24 = layoutId_;
+    request.text16 = savedId;
+    request.text32 = kPreviewId;
+    Jobs::WorkspaceJobOutcome outcome;
+    ASSERT_TRUE(Jobs::ExecuteVirtualSetJob(*session_, request, outcome).Succeeded());
+    EXPECT_EQ(outcome.resultBytes, stored);
+
+    // With a draft the thumbnail is rendered and stored in place of the old one.
+    request.text40 = L"{}";
+    Jobs::WorkspaceJobOutcome rendered;
+    const RuntimeResult result = Jobs::ExecuteVirtualSetJob(*session_, request, rendered);
+    ASSERT_TRUE(result.Succeeded()) << std::string(result.message.begin(), result.message.end());
+    ASSERT_GT(rendered.resultBytes.size(), 8u);
+    EXPECT_EQ(rendered.resultBytes[1], 'P');
+    std::vector<std::byte> again;
+    ASSERT_TRUE(VirtualSets::ReadLibraryPreview(saved, again).Succeeded());
+    EXPECT_EQ(again.size(), rendered.resultBytes.size());
 }
 
 } // namespace
