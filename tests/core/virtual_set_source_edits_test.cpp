@@ -998,6 +998,24 @@ TEST_F(VirtualSetPreviewProjection, AnOrdinaryPreviewCopiesTheSceneWithTheDraftI
     }
     EXPECT_EQ(projections, std::vector<std::wstring>{firstSlotLayer + L":projection"});
 
+    // A hidden item that a layer of the preview newly shows is enabled, so the layer can
+    // draw it; the one no layer shows stays hidden.
+    {
+        DomainSnapshot again = session.Snapshot();
+        again.source_definitions.push_back(extraSource);
+        again.scene_items.push_back(extra);
+        SceneItemRecord unused = extra;
+        unused.id = L"unused";
+        unused.source_id = inputs[1];
+        again.scene_items.push_back(unused);
+        VirtualSets::ScenePreview showing = preview;
+        showing.Id = L"vsp-00000000000000000000000000000abc";
+        showing.Placements[0].SourceId = extraSource.id;
+        VirtualSets::ProjectPreview(again, showing, nullptr);
+        EXPECT_TRUE(Item(again, showing.Id + L":extra")->is_enabled);
+        EXPECT_FALSE(Item(again, showing.Id + L":unused")->is_enabled) << "already an asset before";
+    }
+
     // A second preview of the same scene no longer finds it as the preview scene.
     VirtualSets::ScenePreview second = preview;
     second.Id = L"vsp-ffffffffffffffffffffffffffffffff";

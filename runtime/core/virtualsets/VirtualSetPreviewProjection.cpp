@@ -89,6 +89,36 @@ SourceDefinitionRecord SetSourceFrom(const SourceDefinitionRecord& previewed, co
     return source;
 }
 
+// The asset items of one scene's layers. An asset is always found in the scene of the
+// layer it stands for (stored presets only lock theirs), so the routes are resolved over
+// that scene's items and their sources alone instead of the whole workspace.
+std::unordered_set<std::wstring> SceneAssets(const DomainSnapshot& snapshot, const std::wstring& sceneId)
+{
+    DomainSnapshot scene;
+    std::unordered_set<std::wstring_view> sources;
+    for (const SceneItemRecord& item : snapshot.scene_items)
+    {
+        if (item.scene_id == sceneId)
+        {
+            scene.scene_items.push_back(item);
+            sources.insert(item.source_id);
+        }
+    }
+    for (const SourceDefinitionRecord& source : snapshot.source_definitions)
+    {
+        if (sources.contains(source.id))
+        {
+            scene.source_definitions.push_back(source);
+        }
+    }
+    std::unordered_set<std::wstring> assets;
+    for (auto& [asset, layer] : ResolveAssignments(scene).AssetLayers)
+    {
+        assets.insert(asset);
+    }
+    return assets;
+}
+
 } // namespace
 
 bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
@@ -165,7 +195,8 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             list->second.push_back(node);
         }
     }
-    const AssignmentRoutes routesBefore = preview.LayersOnly ? AssignmentRoutes{} : ResolveAssignments(snapshot);
+    const std::unordered_set<std::wstring> assetsBefore =
+        preview.LayersOnly ? std::unordered_set<std::wstring>{} : SceneAssets(snapshot, copiedSceneId);
     std::unordered_set<std::wstring> ownerLayerSources;
     if (owner != nullptr)
     {
@@ -424,11 +455,11 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
 
     // An input newly shown by one of the preview's layers must be enabled for the layer
     // to be drawn; the layered projection then hides the input item itself.
-    const AssignmentRoutes routesAfter = ResolveAssignments(snapshot);
+    const std::unordered_set<std::wstring> assetsAfter = SceneAssets(snapshot, P);
     std::unordered_set<std::wstring> newlyRouted;
     for (const auto& [original, copy] : itemMap)
     {
-        if (!routesBefore.AssetLayers.contains(original) && routesAfter.AssetLayers.contains(copy))
+        if (!assetsBefore.contains(original) && assetsAfter.contains(copy))
         {
             newlyRouted.insert(copy);
         }
