@@ -3367,12 +3367,15 @@ public:
     RuntimeResult EditVirtualSetCanvas(const Jobs::WorkspaceJobRequest& request, Jobs::WorkspaceJobOutcome& outcome);
     // Per edited layer or asset the poses to undo and redo, and the copied pose.
     struct VirtualSetCanvasHistory;
+    // One pointer drag on a preview canvas, from "begin" to the next other action.
+    struct VirtualSetCanvasGesture;
 
 private:
     mutable std::mutex virtualSetPreviewMutex;
     std::map<std::wstring, std::shared_ptr<const Core::VirtualSets::ScenePreview>> virtualSetPreviews;
     // Under virtualSetPreviewMutex, per preview id.
     std::map<std::wstring, std::shared_ptr<VirtualSetCanvasHistory>> virtualSetCanvasHistories;
+    std::map<std::wstring, std::shared_ptr<VirtualSetCanvasGesture>> virtualSetCanvasGestures;
 
     // Workspace jobs (runtime/session/jobs/): begin admits an owned request, one of
     // seven lane workers runs it through ExecuteWorkspaceJob, read and release work by

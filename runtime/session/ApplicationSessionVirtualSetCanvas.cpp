@@ -14,12 +14,14 @@
 #include "runtime/core/virtualsets/VirtualSetLibrary.h"
 #include "runtime/core/virtualsets/ZoomPresets.h"
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/graphics/SceneEditHitTesting.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/jobs/WorkspaceJobOutcome.h"
 #include "runtime/session/jobs/WorkspaceJobRequest.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace Orvex::Native::Runtime
 {
@@ -88,7 +90,139 @@ double Clamp(double value, double low, double high)
     return std::clamp(value, low, high);
 }
 
+// The item's box as the canvas hit test reads it.
+Graphics::SceneEditItemBox BoxOf(const Graphics::SceneRenderItem& item)
+{
+    Graphics::SceneEditItemBox box;
+    box.ItemId = item.id;
+    box.SourceId = item.sourceId;
+    box.X = item.x;
+    box.Y = item.y;
+    box.ScaleX = item.horizontalScale;
+    box.ScaleY = item.verticalScale;
+    box.SourceWidth = item.naturalWidth;
+    box.SourceHeight = item.naturalHeight;
+    box.Rotation = item.rotationDegrees;
+    box.Alignment = static_cast<std::uint32_t>(item.alignment);
+    box.HasBounds = item.boundsType != 0;
+    box.BoundsWidth = item.boundsWidth;
+    box.BoundsHeight = item.boundsHeight;
+    return box;
+}
+
+// The canvas as a workspace of its own: one layout, one scene and one item per drawn
+// item, each stretched to its box, so the scene editing session can drag the layer.
+void BuildCanvasWorkspace(const Graphics::SceneRenderScene& canvas, const std::wstring& editedId, const Pose& current,
+                          Core::DomainSnapshot& workspace, std::vector<Core::SceneEditItemExtent>& extents)
+{
+    static constexpr wchar_t kCanvas[] = L"canvas";
+    Core::CollectionRecord collection;
+    collection.id = kCanvas;
+    collection.is_active = true;
+    workspace.collections.push_back(collection);
+    Core::LayoutRecord layout;
+    layout.id = kCanvas;
+    layout.collection_id = kCanvas;
+    layout.width = canvas.width;
+    layout.height = canvas.height;
+    layout.is_active = true;
+    workspace.layouts.push_back(layout);
+    Core::SceneRecord scene;
+    scene.id = kCanvas;
+    scene.collection_id = kCanvas;
+    workspace.scenes.push_back(scene);
+    for (const Graphics::SceneRenderItem& drawn : canvas.items)
+    {
+        Core::SceneItemRecord item;
+        item.id = drawn.id;
+        item.scene_id = kCanvas;
+        workspace.scene_items.push_back(item);
+        const double width = std::max(drawn.boundsWidth > 0.0 ? drawn.boundsWidth
+                                                                : std::fabs(drawn.naturalWidth * drawn.horizontalScale),
+                                      1e-4);
+        const double height = std::max(drawn.boundsHeight > 0.0
+                                           ? drawn.boundsHeight
+                                           : std::fabs(drawn.naturalHeight * drawn.verticalScale),
+                                       1e-4);
+        Core::SceneItemLayoutStateRecord state;
+        state.layout_id = kCanvas;
+        state.scene_item_id = drawn.id;
+        state.alignment = drawn.alignment;
+        state.x = drawn.x;
+        state.y = drawn.y;
+        state.scale_x = drawn.horizontalScale;
+        state.scale_y = drawn.verticalScale;
+        state.rotation_degrees = drawn.rotationDegrees;
+        state.bounds.type = 1;
+        state.bounds.width = width;
+        state.bounds.height = height;
+        const double extentWidth = std::max(width, 2.0);
+        const double extentHeight = std::max(height, 2.0);
+        if (drawn.id == editedId)
+        {
+            const Core::VirtualSets::CropRect crop = current.Crop.value_or(Core::VirtualSets::kFullCrop);
+            state.crop.left = crop[0] * extentWidth;
+            state.crop.top = crop[1] * extentHeight;
+            state.crop.right = (1.0 - crop[2]) * extentWidth;
+            state.crop.bottom = (1.0 - crop[3]) * extentHeight;
+        }
+        workspace.scene_item_layout_states.push_back(state);
+        extents.push_back({drawn.id, extentWidth, extentHeight});
+    }
+}
+
 } // namespace
+
+Pose ApplicationSession::VirtualSetCanvasGesture::UpdatedPose() const
+{
+    const Core::SceneEditSnapshot snapshot = session->Snapshot();
+    const auto item = std::find_if(snapshot.transactionItems.begin(), snapshot.transactionItems.end(),
+                                   [&](const Core::SceneEditTransactionItem& entry) { return entry.itemId == itemId; });
+    if (item == snapshot.transactionItems.end())
+    {
+        return start;
+    }
+    const Core::DomainTransform& before = item->startTransform;
+    const Core::DomainTransform& after = item->currentTransform;
+    Pose reached = start;
+    if (preview->EditAsset)
+    {
+        const double dx = after.x - before.x;
+        const double dy = after.y - before.y;
+        const double angle = -assetRotation * std::acos(-1.0) / 180.0;
+        const double turnedX = dx * std::cos(angle) - dy * std::sin(angle);
+        const double turnedY = dx * std::sin(angle) + dy * std::cos(angle);
+        reached.X = Clamp(start.X + 2.0 * turnedX / assetScaleX, -kMaxOffset, kMaxOffset);
+        reached.Y = Clamp(start.Y - 2.0 * turnedY / assetScaleY, -kMaxOffset, kMaxOffset);
+    }
+    else
+    {
+        const std::pair<Pose, Pose> camera{baseline, zoom};
+        const Pose a = CanvasToPose(before.x, before.y, width, height, *preview, camera);
+        const Pose b = CanvasToPose(after.x, after.y, width, height, *preview, camera);
+        reached.X = Clamp(start.X + (b.X - a.X), -kMaxOffset, kMaxOffset);
+        reached.Y = Clamp(start.Y + (b.Y - a.Y), -kMaxOffset, kMaxOffset);
+    }
+    // The canvas turns clockwise where the pose turns counter-clockwise.
+    reached.Rotation = Clamp(start.Rotation - (after.rotation_degrees - before.rotation_degrees), -3600.0, 3600.0);
+    const double widthBefore = item->startBounds.width;
+    const double heightBefore = item->startBounds.height;
+    const double widthAfter = item->currentBounds.width;
+    const double heightAfter = item->currentBounds.height;
+    if (widthBefore > 0.0 && heightBefore > 0.0)
+    {
+        reached.ZoomX = Clamp(start.ZoomX * (widthAfter / widthBefore), kMinZoom, kMaxZoom);
+        reached.ZoomY = Clamp(start.ZoomY * (heightAfter / heightBefore), kMinZoom, kMaxZoom);
+    }
+    if (!(item->currentCrop == item->startCrop) && widthAfter > 0.0 && heightAfter > 0.0)
+    {
+        reached.Crop = Core::VirtualSets::CropRect{item->currentCrop.left / widthAfter,
+                                                   item->currentCrop.top / heightAfter,
+                                                   1.0 - item->currentCrop.right / widthAfter,
+                                                   1.0 - item->currentCrop.bottom / heightAfter};
+    }
+    return reached;
+}
 
 std::pair<Pose, Pose> PreviewCamera(const Core::DomainSnapshot& snapshot, const ScenePreview& preview)
 {
@@ -263,6 +397,7 @@ RuntimeResult ApplicationSession::EditVirtualSetCanvas(const Jobs::WorkspaceJobR
     }
     std::shared_ptr<const ScenePreview> preview;
     std::shared_ptr<VirtualSetCanvasHistory> history;
+    std::shared_ptr<VirtualSetCanvasGesture> gesture;
     {
         std::lock_guard lock(virtualSetPreviewMutex);
         const auto found = virtualSetPreviews.find(request.text32);
@@ -278,10 +413,23 @@ RuntimeResult ApplicationSession::EditVirtualSetCanvas(const Jobs::WorkspaceJobR
             kept = std::make_shared<VirtualSetCanvasHistory>();
         }
         history = kept;
+        // Any action but "update" ends the drag in progress.
+        if (const auto held = virtualSetCanvasGestures.find(request.text32); held != virtualSetCanvasGestures.end())
+        {
+            gesture = held->second;
+            if (edit.action != L"update")
+            {
+                virtualSetCanvasGestures.erase(held);
+            }
+        }
     }
     if (edit.action == L"cancel")
     {
-        return RuntimeOk(); // no pointer gesture is ever left running
+        if (gesture)
+        {
+            outcome.resultText = VirtualSetCanvasPoseText(gesture->start);
+        }
+        return RuntimeOk();
     }
     if (!preview->SelectedSlot || *preview->SelectedSlot >= preview->Draft.Slots.size())
     {
@@ -430,10 +578,120 @@ RuntimeResult ApplicationSession::EditVirtualSetCanvas(const Jobs::WorkspaceJobR
     {
         return DraftRefused();
     }
-    if (edit.action == L"begin" || edit.action == L"update" || edit.action == L"commit")
+    if (edit.action == L"update" || edit.action == L"commit")
     {
-        // Pointer gestures on the canvas are not available in this build.
-        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.382b715f0e64"));
+        lock.unlock();
+        const ScenePreview& began = gesture ? *gesture->preview : *preview;
+        if (!gesture || began.SelectedSlot != preview->SelectedSlot || began.SetId != preview->SetId ||
+            began.SceneItemId != preview->SceneItemId || began.EditAsset != preview->EditAsset)
+        {
+            return RuntimeOk();
+        }
+        const Core::CoreResult updated =
+            gesture->moving ? gesture->session->UpdateMove(edit.x * gesture->width - gesture->originX,
+                                                           edit.y * gesture->height - gesture->originY,
+                                                           (edit.flags & Core::kTransformDragNoSnap) != 0)
+                            : gesture->session->UpdateTransformDrag(edit.x * gesture->width,
+                                                                    edit.y * gesture->height, edit.flags);
+        if (updated.Failed())
+        {
+            return DraftRefused();
+        }
+        const Pose reached = gesture->UpdatedPose();
+        lock.lock();
+        if (edit.action == L"update")
+        {
+            return emit(reached);
+        }
+        if (!(reached == gesture->start) || current == gesture->start)
+        {
+            return change(gesture->start, reached);
+        }
+        return emit(gesture->start);
+    }
+    if (edit.action == L"begin")
+    {
+        lock.unlock();
+        if (!graphicsSession || !coreSession)
+        {
+            return DraftRefused();
+        }
+        const std::optional<Graphics::SceneRenderScene> canvas =
+            graphicsSession->ReadSourceCanvasEditScene(preview->Id + L":set", request.text24);
+        if (!canvas)
+        {
+            return RuntimeOk();
+        }
+        const auto item = std::find_if(canvas->items.begin(), canvas->items.end(),
+                                       [&](const Graphics::SceneRenderItem& candidate)
+                                       { return candidate.id == canvas->editItemId; });
+        if (item == canvas->items.end())
+        {
+            return RuntimeOk();
+        }
+        const std::shared_ptr<const Core::DomainSnapshot> domain = coreSession->AcquireDomainState();
+        if (!domain)
+        {
+            return DraftRefused();
+        }
+        auto started = std::make_shared<VirtualSetCanvasGesture>();
+        started->preview = preview;
+        started->itemId = item->id;
+        started->start = current;
+        std::tie(started->baseline, started->zoom) = PreviewCamera(*domain, *preview);
+        if (preview->EditAsset)
+        {
+            started->assetScaleX = item->boundsWidth / current.ZoomX;
+            started->assetScaleY = item->boundsHeight / current.ZoomY;
+            started->assetRotation = item->rotationDegrees + current.Rotation;
+            if (!(started->assetScaleX > 0.0) || !(started->assetScaleY > 0.0))
+            {
+                return DraftRefused();
+            }
+        }
+        started->width = static_cast<double>(canvas->width);
+        started->height = static_cast<double>(canvas->height);
+        started->originX = edit.x * started->width;
+        started->originY = edit.y * started->height;
+
+        Graphics::SceneEditHitTestRequest hit;
+        hit.TargetItemId = item->id;
+        hit.SelectedItemIds = {item->id};
+        hit.AllowUnselectedItems = true;
+        hit.X = started->originX;
+        hit.Y = started->originY;
+        hit.CanvasWidth = started->width;
+        hit.CanvasHeight = started->height;
+        hit.Scale = std::min(edit.width / started->width, edit.height / started->height);
+        const Graphics::SceneEditHitTestResult grabbed = graphicsSession->HitTestSceneEdit(hit, {BoxOf(*item)});
+        if (!grabbed.Hit || grabbed.Role == Graphics::SceneEditInteractionRole::None)
+        {
+            return RuntimeOk();
+        }
+        const auto handle = static_cast<std::uint32_t>(grabbed.Role);
+
+        std::vector<Core::SceneEditItemExtent> extents;
+        BuildCanvasWorkspace(*canvas, item->id, current, started->workspace, extents);
+        started->session = std::make_shared<Core::SceneEditSession>();
+        started->moving = grabbed.Role == Graphics::SceneEditInteractionRole::Move;
+        const Core::SceneEditSnapConfig snap = coreSession->SceneEditSnapConfiguration();
+        const Core::CoreResult begun =
+            started->moving
+                ? started->session->BeginMove(started->workspace, L"canvas", L"canvas", {item->id}, started->originX,
+                                              started->originY, snap, extents)
+                : started->session->BeginTransformDrag(started->workspace, L"canvas", L"canvas", item->id,
+                                                       static_cast<Core::SceneEditTransformDragRole>(handle),
+                                                       started->originX, started->originY, snap, extents);
+        if (begun.Failed())
+        {
+            return DraftRefused();
+        }
+        {
+            std::lock_guard stored(virtualSetPreviewMutex);
+            virtualSetCanvasGestures.insert_or_assign(request.text32, std::move(started));
+        }
+        outcome.detailText = std::to_wstring(handle);
+        return RuntimeOk();
     }
     return DraftRefused();
 }

@@ -84,6 +84,7 @@ RuntimeResult ApplicationSession::SetVirtualSetPreview(std::shared_ptr<const Sce
             virtualSetPreviews.erase(found);
             // A preview id used again starts with an empty history and clipboard.
             virtualSetCanvasHistories.erase(id);
+            virtualSetCanvasGestures.erase(id);
         }
     }
     RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, light);

@@ -4,11 +4,13 @@
 // preview is seen through, the edit history of one preview and the edit request.
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/scenes/SceneEditSession.h"
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
 #include "runtime/session/ApplicationSession.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -38,6 +40,30 @@ struct ApplicationSession::VirtualSetCanvasHistory
 
     std::map<std::wstring, Edits> edits;
     std::optional<Core::VirtualSets::Pose> clipboard;
+};
+
+struct ApplicationSession::VirtualSetCanvasGesture
+{
+    std::shared_ptr<const Core::VirtualSets::ScenePreview> preview;
+    // Drives the drag over `workspace`, a private one-layout copy of the canvas.
+    std::shared_ptr<Core::SceneEditSession> session;
+    Core::DomainSnapshot workspace;
+    std::wstring itemId;
+    Core::VirtualSets::Pose start;
+    Core::VirtualSets::Pose baseline;
+    Core::VirtualSets::Pose zoom;
+    double originX = 0.0; // canvas pixels
+    double originY = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+    bool moving = true;
+    // Asset edits: the layer's size per unit of asset zoom, and its rotation.
+    double assetScaleX = 1.0;
+    double assetScaleY = 1.0;
+    double assetRotation = 0.0;
+
+    // The pose the drag has reached.
+    Core::VirtualSets::Pose UpdatedPose() const;
 };
 
 // One canvas edit as the host sends it (a JSON object of at most 1,024 code units).

@@ -249,4 +249,45 @@ TEST_F(VirtualSetCanvas, CenterFitAndStretchPlaceTheLayerOnTheCanvas)
     EXPECT_NEAR(AnsweredPose(nudged.pose).Y, -0.2, 1e-9);
 }
 
+TEST_F(VirtualSetCanvas, ADragMovesTheLayerAndACommitIsOneUndoStep)
+{
+    Install(Square());
+    Orvex::Native::Graphics::GraphicsSession& graphics = *session_->GraphicsSession();
+    ASSERT_TRUE(graphics.WaitForPublishedFrame(graphics.RenderedFrames() + 2, 20'000));
+    // The layer's centre lies at (0.3 * 0.5 + 0.5, 0.5 + 0.2 * 0.5) of the canvas.
+    const std::wstring centre = L"\"X\":0.65,\"Y\":0.6";
+
+    // A pointer that misses the layer begins nothing.
+    const Answer missed = Edit(L"{\"Action\":\"begin\",\"X\":0.01,\"Y\":0.01,\"Width\":960,\"Height\":540}");
+    EXPECT_TRUE(missed.status.Succeeded());
+    EXPECT_TRUE(Edit(L"{\"Action\":\"update\",\"X\":0.75,\"Y\":0.6,\"Flags\":4}").pose.empty());
+
+    Jobs::WorkspaceJobRequest request;
+    request.text32 = kPreviewId;
+    request.text8 = sceneId_;
+    request.text24 = layoutId_;
+    request.text40 = L"{\"Action\":\"begin\"," + centre + L",\"Width\":960,\"Height\":540}";
+    Jobs::WorkspaceJobOutcome begun;
+    ASSERT_TRUE(session_->EditVirtualSetCanvas(request, begun).Succeeded());
+    EXPECT_EQ(begun.detailText, L"1"); // the move handle
+
+    // A tenth of the canvas to the right is a fifth of the pose frame.
+    const Answer moving = Edit(L"{\"Action\":\"update\",\"X\":0.75,\"Y\":0.6,\"Flags\":4}");
+    ASSERT_FALSE(moving.pose.empty());
+    EXPECT_NEAR(AnsweredPose(moving.pose).X, 0.5, 1e-9);
+    EXPECT_NEAR(AnsweredPose(moving.pose).Y, -0.2, 1e-9);
+    const Answer committed = Edit(L"{\"Action\":\"commit\",\"X\":0.75,\"Y\":0.65,\"Flags\":4}");
+    EXPECT_NEAR(AnsweredPose(committed.pose).X, 0.5, 1e-9);
+    EXPECT_NEAR(AnsweredPose(committed.pose).Y, -0.3, 1e-9);
+    EXPECT_NEAR(AnsweredPose(committed.pose).ZoomX, Square().ZoomX, 1e-9);
+    // The gesture is over; its start is what undo gives back.
+    EXPECT_TRUE(Edit(L"{\"Action\":\"update\",\"X\":0.9,\"Y\":0.6}").pose.empty());
+    EXPECT_EQ(Edit(L"{\"Action\":\"undo\"}").pose, VirtualSetCanvasPoseText(Square()));
+
+    // A cancelled drag answers the pose it began with.
+    ASSERT_TRUE(Edit(L"{\"Action\":\"begin\"," + centre + L",\"Width\":960,\"Height\":540}").status.Succeeded());
+    ASSERT_FALSE(Edit(L"{\"Action\":\"update\",\"X\":0.7,\"Y\":0.6,\"Flags\":4}").pose.empty());
+    EXPECT_EQ(Edit(L"{\"Action\":\"cancel\"}").pose, VirtualSetCanvasPoseText(Square()));
+}
+
 } // namespace
