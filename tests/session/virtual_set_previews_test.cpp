@@ -9,6 +9,7 @@
 #include "runtime/core/virtualsets/VirtualSetDrafts.h"
 #include "runtime/core/virtualsets/VirtualSetLibrary.h"
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
+#include "runtime/core/virtualsets/ZoomPresets.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
@@ -270,6 +271,66 @@ TEST_F(VirtualSetPreviews, AThumbnailJobWithoutADraftAnswersTheStoredThumbnail)
     std::vector<std::byte> again;
     ASSERT_TRUE(VirtualSets::ReadLibraryPreview(saved, again).Succeeded());
     EXPECT_EQ(again.size(), rendered.resultBytes.size());
+}
+
+TEST_F(VirtualSetPreviews, RePosingAZoomPresetIsPreviewedBeforeItIsStored)
+{
+    // A library virtual set with a host layer and two zoom steps, placed in the scene.
+    const std::wstring setId = L"0123456789abcdef0123456789abcdef";
+    const std::filesystem::path folder = VirtualSets::LibraryFolder(VirtualSets::Kind::VirtualSet) / setId;
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream config(folder / "config.xml", std::ios::trunc);
+        config << "<virtualSet><input name=\"Host\" dynamic=\"1\"/><zoom name=\"Full\"/>"
+                  "<zoom name=\"Close\" x=\"0.25\" zoom=\"2\"/></virtualSet>";
+    }
+    std::ofstream(folder / ".orvex-name", std::ios::trunc) << "Studio";
+    Jobs::WorkspaceJobRequest place;
+    place.kind = 90;
+    place.subKind = 24;
+    place.text8 = previewSceneId_;
+    place.text24 = layoutId_;
+    place.text16 = setId;
+    place.text32 = L"Studio";
+    Jobs::WorkspaceJobOutcome placed;
+    const RuntimeResult result = Jobs::ExecuteVirtualSetJob(*session_, place, placed);
+    ASSERT_TRUE(result.Succeeded()) << std::string(result.message.begin(), result.message.end());
+    const auto domain = Core().AcquireDomainState();
+    const auto item = std::find_if(domain->scene_items.begin(), domain->scene_items.end(),
+                                   [&](const Core::SceneItemRecord& record) {
+                                       return record.parent_group_item_id.empty() &&
+                                              (record.id == placed.resultId || record.source_id == placed.resultId);
+                                   });
+    ASSERT_NE(item, domain->scene_items.end());
+    const std::wstring sourceId = item->source_id;
+    const auto source = std::find_if(domain->source_definitions.begin(), domain->source_definitions.end(),
+                                     [&](const Core::SourceDefinitionRecord& record) { return record.id == sourceId; });
+    const std::vector<VirtualSets::ZoomPreset> presets = VirtualSets::ReadZoomPresets(*source);
+    ASSERT_FALSE(presets.empty());
+
+    VirtualSets::Pose pose = presets.back().Zoom;
+    pose.X = 0.1;
+    Jobs::WorkspaceJobRequest repose;
+    repose.kind = 90;
+    repose.subKind = 30;
+    repose.text8 = previewSceneId_;
+    repose.text24 = layoutId_;
+    repose.text48 = item->id;
+    repose.text16 = presets.back().Id;
+    repose.text40 = VirtualSets::EncodeZoomPose(pose);
+    repose.text32 = kPreviewId;
+    Jobs::WorkspaceJobOutcome shown;
+    ASSERT_TRUE(Jobs::ExecuteVirtualSetJob(*session_, repose, shown).Succeeded());
+    const std::map<std::wstring, std::wstring> layouts = {{kPreviewId, layoutId_}};
+    EXPECT_EQ(session_->VirtualSetPreviewLayouts(false), layouts);
+    EXPECT_TRUE(session_->VirtualSetPreviewLayouts(true).empty()) << "a zoom preview is not an edit canvas";
+    EXPECT_TRUE(HasScene(Committed(), kPreviewId));
+    // The stored preset keeps its pose until the re-pose is applied.
+    const auto after = Core().AcquireDomainState();
+    const auto kept = std::find_if(after->source_definitions.begin(), after->source_definitions.end(),
+                                   [&](const Core::SourceDefinitionRecord& record) { return record.id == sourceId; });
+    ASSERT_NE(kept, after->source_definitions.end());
+    EXPECT_EQ(VirtualSets::ReadZoomPresets(*kept).back().Zoom, presets.back().Zoom);
 }
 
 } // namespace

@@ -55,11 +55,6 @@ RuntimeResult RefuseLayer(int variant)
     return Refuse(std::wstring(kLayerUnavailable) + (variant <= 1 ? std::wstring() : std::to_wstring(variant)));
 }
 
-RuntimeResult Unavailable()
-{
-    return Refuse(L"native.052cc4082b802008");
-}
-
 // A JSON description handed to the host as wide text; refused when it is not UTF-8.
 RuntimeResult WriteDetail(const std::string& json, std::wstring& detail, std::wstring_view refusal)
 {
@@ -635,8 +630,16 @@ RuntimeResult ExecutePresetOperation(ApplicationSession& session, Core::CoreSess
             {
                 return Refuse(L"virtualSet.error.draft.WorkspaceJobs.ExecuteWorkspaceJob3");
             }
-            // This runtime draws no editor previews on the canvas.
-            return Unavailable();
+            // The set seen through the new pose, before the preset is re-posed.
+            auto preview = std::make_shared<VirtualSets::ScenePreview>();
+            preview->Id = request.text32;
+            preview->SceneId = request.text8;
+            preview->LayoutId = request.text24;
+            preview->SetId = VirtualSets::ReadPresetSetting(*source, VirtualSets::kSetId);
+            preview->Name = source->name;
+            preview->SceneItemId = request.text48;
+            preview->ZoomPose = pose;
+            return session.SetVirtualSetPreview(std::move(preview), request.text32);
         }
     }
 
