@@ -244,6 +244,11 @@ namespace Orvex::Native::Core
 struct SceneEditSnapshot;
 } // namespace Orvex::Native::Core
 
+namespace Orvex::Native::Core::VirtualSets
+{
+struct ScenePreview;
+} // namespace Orvex::Native::Core::VirtualSets
+
 namespace Orvex::Native::Output
 {
 class OutputCoordinator;
@@ -3480,6 +3485,43 @@ private:
     // Independent of every other lock.
     std::mutex markPreviewMutex;
     std::map<std::wstring, std::unique_ptr<BroadcastMarkPreviewFile>> markPreviews;
+
+    // Virtual set editor previews (ApplicationSessionVirtualSetPreviews.cpp): the
+    // registry the refresh projects into hidden preview scenes, and the library
+    // thumbnails captured from them. The mutex guards the registry only; projections,
+    // refreshes and captures run outside it on copied pointers.
+public:
+    // Installs, replaces or (null) removes the preview under `id`, then refreshes, in
+    // light mode when only poses changed; a failed refresh puts the old preview back.
+    RuntimeResult SetVirtualSetPreview(std::shared_ptr<const Core::VirtualSets::ScenePreview> preview,
+                                       const std::wstring& id);
+    // Projects every preview into the render copy, in id order; true when one of them
+    // switched its collection's preview scene. `ids` learns what the copies stand for.
+    bool ProjectVirtualSetPreviews(Core::DomainSnapshot& snapshot,
+                                   std::unordered_map<std::wstring, std::wstring>* ids) const;
+    // Per preview id its layout; with `editCanvases`, per editable canvas (the set item
+    // of an ordinary preview) the preview id.
+    std::map<std::wstring, std::wstring> VirtualSetPreviewLayouts(bool editCanvases) const;
+    // A 640 x 360 PNG of the preview's layers, rendered while the preview is installed.
+    RuntimeResult CaptureVirtualSetLibraryThumbnail(std::shared_ptr<const Core::VirtualSets::ScenePreview> preview,
+                                                    std::vector<std::byte>& png);
+
+    // The canvas editor of the previews (ApplicationSessionVirtualSetCanvas.cpp): the
+    // selected layer of every preview offered as a canvas edit target of the state, and
+    // one edit job, which answers with the new pose and never writes the workspace.
+    void ConfigureVirtualSetCanvasEdits(Graphics::SceneRenderState& state, const Core::DomainSnapshot& snapshot) const;
+    RuntimeResult EditVirtualSetCanvas(const Jobs::WorkspaceJobRequest& request, Jobs::WorkspaceJobOutcome& outcome);
+    // Per edited layer or asset the poses to undo and redo, and the copied pose.
+    struct VirtualSetCanvasHistory;
+    // One pointer drag on a preview canvas, from "begin" to the next other action.
+    struct VirtualSetCanvasGesture;
+
+private:
+    mutable std::mutex virtualSetPreviewMutex;
+    std::map<std::wstring, std::shared_ptr<const Core::VirtualSets::ScenePreview>> virtualSetPreviews;
+    // Under virtualSetPreviewMutex, per preview id.
+    std::map<std::wstring, std::shared_ptr<VirtualSetCanvasHistory>> virtualSetCanvasHistories;
+    std::map<std::wstring, std::shared_ptr<VirtualSetCanvasGesture>> virtualSetCanvasGestures;
 
     // Workspace jobs (runtime/session/jobs/): begin admits an owned request, one of
     // seven lane workers runs it through ExecuteWorkspaceJob, read and release work by

@@ -32,6 +32,7 @@
 #include "runtime/session/RenderStateSceneEditProjections.h"
 #include "runtime/session/RenderStateSounds.h"
 #include "runtime/session/RenderStateSourcePreviews.h"
+#include "runtime/session/RenderStateVirtualSets.h"
 #include "runtime/session/RenderStateVisibilityTransitions.h"
 #include "runtime/session/SceneEditRenderDelta.h"
 #include "runtime/session/UiLocalization.h"
@@ -117,7 +118,8 @@ std::unordered_set<std::wstring> ApplicationSession::PresetPreviewFeedIds() cons
     std::unordered_set<std::wstring> ids;
     for (const auto& [surface, registration] : CopyGraphicsDisplayRegistrations())
     {
-        if (registration.feed.sourceId.starts_with(Core::VirtualSets::kPresetPreviewPrefix))
+        if (registration.displayKind == kDisplayKindThumbnail && registration.feedKind == kFeedKindSource &&
+            registration.feed.sourceId.starts_with(Core::VirtualSets::kPresetPreviewPrefix))
         {
             ids.insert(registration.feed.sourceId);
         }
@@ -142,6 +144,10 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         Core::SceneEditSnapshot sceneEdit;
         Core::VirtualSets::AssignmentRoutes assignmentRoutes;
         SceneItemTextMap layerKeys;
+        SceneItemTextMap virtualSetPreviewMap;
+        SceneItemTextMap itemSourceMap;
+        bool virtualSetPreviewed = false;
+        std::vector<Core::VirtualSets::ProjectedPreset> projectedPresets;
         std::vector<Core::LayoutPresetOptionRecord> layoutPresetOptions;
         std::shared_ptr<const Core::DomainSnapshot> committed;
         std::map<std::wstring, std::wstring> studioSourceIds;
@@ -187,6 +193,13 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             studioTransition = std::move(studio.studio);
             presentationFlags = std::move(studio.duplicatedItemPresentation);
             studioSourceIds = std::move(studio.duplicatedSourceOrigins);
+            // The editor previews become hidden scenes first; each layered item then
+            // shows its active preset, and the presets the host previews become hidden
+            // scenes of their own.
+            virtualSetPreviewed = ProjectVirtualSetPreviews(workingCopy, &virtualSetPreviewMap);
+            projectedPresets = Core::VirtualSets::ProjectMultilayerPresets(workingCopy, layerKeys);
+            LeadPresetMapToWorkspaceItems(layerKeys, studio.duplicatedItemOrigins);
+            Core::VirtualSets::ProjectPresetPreviews(*committed, PresetPreviewFeedIds(), workingCopy);
             timer.Mark(kRenderStateRefreshStages[2]);
 
             {
@@ -199,11 +212,8 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             Core::NormalAssetEdit::ProjectNormalScene(workingCopy, sceneEdit);
             ApplyCapturePropertyEdits(workingCopy, studioSourceIds);
             ApplySourceSizePreview(workingCopy, sceneEdit);
-            // Each layered item shows its active preset before the layers are routed;
-            // the presets the host previews become hidden scenes of their own.
-            (void)Core::VirtualSets::ProjectMultilayerPresets(workingCopy, layerKeys);
-            Core::VirtualSets::ProjectPresetPreviews(*committed, PresetPreviewFeedIds(), workingCopy);
             assignmentRoutes = Core::VirtualSets::ResolveAssignments(workingCopy);
+            itemSourceMap = BuildItemSourceMap(workingCopy, assignmentRoutes, virtualSetPreviewMap);
             assignmentRoutes.RouteSelection(sceneEdit.selectedItemIds);
             Core::VirtualSets::ProjectLayeredSources(workingCopy, assignmentRoutes);
             ProjectSceneAutoArrangement(workingCopy, {}, {});
@@ -271,6 +281,8 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         inputs.layoutPresetOptions = &layoutPresetOptions;
         inputs.sceneEdit = &sceneEdit;
         inputs.assignmentRoutes = &assignmentRoutes;
+        inputs.itemSourceMap = &itemSourceMap;
+        inputs.virtualSetPreviewMap = &virtualSetPreviewMap;
         inputs.multilayerPresetMap = &layerKeys;
         inputs.studioTransition = &studioTransition;
         inputs.sourceProviders = sourceProviderCatalog.get();
@@ -293,6 +305,20 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         state.generation = revision;
         state.generationSet = true;
         timer.Mark(kRenderStateRefreshStages[7]);
+
+        state.virtualSetPreview = virtualSetPreviewed;
+        ConfigureVirtualSetCanvasEdits(state, workingCopy);
+        if (!projectedPresets.empty())
+        {
+            PresetTransitionContext presetTransitions;
+            presetTransitions.workingCopy = &workingCopy;
+            presetTransitions.stingerClipResolver = inputs.stingerClipResolver;
+            // Web-page preset transitions wait for a browser runtime of their own; until
+            // one is prepared here they are reported and the change is a cut.
+            presetTransitions.prepareBrowser = nullptr;
+            AppendMultilayerPresetStates(projectedPresets, graphicsSession->CurrentMultilayerPresetSelections(),
+                                         presetTransitions, state);
+        }
 
         // Failures of sounds are told after publishing: the picture changes regardless.
         RuntimeResult soundStatus = PrepareContentSoundCues(workingCopy, state,
