@@ -313,9 +313,15 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             PresetTransitionContext presetTransitions;
             presetTransitions.workingCopy = &workingCopy;
             presetTransitions.stingerClipResolver = inputs.stingerClipResolver;
-            // Web-page preset transitions wait for a browser runtime of their own; until
-            // one is prepared here they are reported and the change is a cut.
-            presetTransitions.prepareBrowser = nullptr;
+            // A web-page preset transition plays its page under the preset's own runtime
+            // id, at the canvas size, prepared against the committed workspace.
+            presetTransitions.prepareBrowser =
+                [this, &committed, &state](Graphics::SceneRenderVisibilityTransitionStart& start,
+                                           const std::wstring& runtimeId)
+            {
+                return PrepareBrowserVisibilityRuntime(start, *committed, runtimeId, state.canvasWidth,
+                                                       state.canvasHeight);
+            };
             AppendMultilayerPresetStates(projectedPresets, graphicsSession->CurrentMultilayerPresetSelections(),
                                          presetTransitions, state);
         }

@@ -1,6 +1,7 @@
 #include "runtime/session/RenderStateVirtualSets.h"
 
 #include "runtime/core/scenes/TransitionResolution.h"
+#include "runtime/session/BrowserPresetContentTransition.h"
 #include "runtime/session/RenderStateVisibilityTransitions.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -136,7 +137,7 @@ PresetContentTransition ResolvePresetContentTransition(const PresetTransitionCon
     if (start->kind == kBrowserTransitionKind)
     {
         // A web-page transition needs its browser runtime prepared first.
-        const std::wstring runtimeId = L"preset:" + preset.ItemId + (appearing ? L":in" : L":out");
+        const std::wstring runtimeId = BrowserPresetRuntimeId(preset.ItemId, appearing);
         const RuntimeResult prepared =
             context.prepareBrowser
                 ? context.prepareBrowser(*start, runtimeId)

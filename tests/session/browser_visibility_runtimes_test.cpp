@@ -221,7 +221,10 @@ TEST_F(BrowserVisibilityRuntimes, APresetPagePlaysUnderThePresetsInOrOutId)
     in.kind = 10;
     in.durationMs = 800;
     in.transitionId = transitionId_;
-    EXPECT_TRUE(Runtime::ResolveBrowserPresetContentTransition(Session(), in, *Snapshot(), L"p1", true, 1280, 720));
+    EXPECT_TRUE(Session()
+                    .PrepareBrowserVisibilityRuntime(in, *Snapshot(), Runtime::BrowserPresetRuntimeId(L"p1", true),
+                                                     1280, 720)
+                    .Succeeded());
     EXPECT_EQ(in.browser.feedId, L"orvex.runtime.transition.browser:preset:p1:in");
     EXPECT_EQ(Session().FindBrowserTransitionRuntime(L"preset:p1:in")->width, 1280u);
 
@@ -230,7 +233,10 @@ TEST_F(BrowserVisibilityRuntimes, APresetPagePlaysUnderThePresetsInOrOutId)
     out.kind = 10;
     out.durationMs = 800;
     out.transitionId = L"deleted";
-    EXPECT_FALSE(Runtime::ResolveBrowserPresetContentTransition(Session(), out, *Snapshot(), L"p1", false, 1280, 720));
+    EXPECT_FALSE(Session()
+                     .PrepareBrowserVisibilityRuntime(out, *Snapshot(), Runtime::BrowserPresetRuntimeId(L"p1", false),
+                                                      1280, 720)
+                     .Succeeded());
     EXPECT_TRUE(out.browser.feedId.empty());
     EXPECT_FALSE(Session().FindBrowserTransitionRuntime(L"preset:p1:out").has_value());
 }
