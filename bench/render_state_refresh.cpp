@@ -5,6 +5,8 @@
 //
 // BM_Refresh: one whole refresh; counters are the mean time of each of its eleven
 // stages in microseconds, read through the refresh's stage clock.
+// BM_RefreshLayered: the same with 20 multilayer sources of 16 layers and 4 stored
+// presets each added to the second scene (the first keeps the moved item free).
 // BM_BuildAlone: the render-state build of the same working copy, nothing else.
 // BM_FrameState / BM_DeepCopy: with the largest state committed, the copy the render
 // thread makes of it every frame against a copy of every record.
@@ -13,6 +15,11 @@
 #include "runtime/core/persistence/PersistenceSession.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/scenes/SceneTabs.h"
+#include "runtime/core/virtualsets/LayerPlacements.h"
+#include "runtime/core/virtualsets/VirtualSetDrafts.h"
+#include "runtime/core/virtualsets/VirtualSetLibrary.h"
+#include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "foundation/text/TextEncoding.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/RenderStateBuild.h"
@@ -58,6 +65,59 @@ using OrvexBench::StageRecorder;
 void BM_Refresh(benchmark::State& run)
 {
     RefreshWorkspace workspace(static_cast<int>(run.range(0)), static_cast<int>(run.range(1)));
+    StageRecorder stages;
+    workspace.Session().SetRenderStateStageClock(stages.Clock());
+    for (auto _ : run)
+    {
+        run.PauseTiming();
+        workspace.MoveOneItem();
+        run.ResumeTiming();
+        Check(workspace.Session().RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded(), "refresh");
+    }
+    stages.Report(run);
+}
+
+// Twenty 4 x 4 multilayer grids in the second scene, their slots showing the first 16
+// sources, each with four stored presets.
+void AddLayeredSources(Runtime::ApplicationSession& session)
+{
+    Core::CoreSession& core = *session.CoreSession();
+    Core::VirtualSets::Set set;
+    Check(Core::VirtualSets::Open(L"builtin-multilayer-grid-4x4", set, Core::VirtualSets::Kind::Multilayer).Succeeded(),
+          "set");
+    for (int layered = 0; layered < 20; ++layered)
+    {
+        Core::VirtualSets::Draft draft = Core::VirtualSets::CreateLibraryDraft(set);
+        for (std::size_t slot = 0; slot < draft.Slots.size(); ++slot)
+        {
+            draft.Slots[slot].SourceId = L"src_" + std::to_wstring(slot % 16);
+        }
+        std::vector<Core::VirtualSets::Placement> placements;
+        Check(Core::VirtualSets::ResolvePlacements(set, draft, placements).Succeeded(), "placements");
+        std::wstring text;
+        Core::Text::TryUtf8ToWide(Core::VirtualSets::EncodeDraft(draft), text);
+        std::wstring itemId;
+        Check(core.SetVirtualSetSource(L"scn_1", L"lay_main", set.Id, L"Layered " + std::to_wstring(layered), text, L"",
+                                       true, placements, &draft, &itemId, &set, false)
+                  .Succeeded(),
+              "layered source");
+        for (int preset = 0; preset < 4; ++preset)
+        {
+            Core::VirtualSets::PresetCommand duplicate;
+            duplicate.ItemId = itemId;
+            duplicate.SceneId = L"scn_1";
+            duplicate.LayoutId = L"lay_main";
+            duplicate.PresetId = Core::VirtualSets::kOriginalPreset;
+            std::wstring created;
+            Check(core.ChangeMultilayerPreset(duplicate, created, nullptr).Succeeded(), "preset");
+        }
+    }
+}
+
+void BM_RefreshLayered(benchmark::State& run)
+{
+    RefreshWorkspace workspace(static_cast<int>(run.range(0)), static_cast<int>(run.range(1)));
+    AddLayeredSources(workspace.Session());
     StageRecorder stages;
     workspace.Session().SetRenderStateStageClock(stages.Clock());
     for (auto _ : run)
@@ -150,6 +210,7 @@ void BM_DeepCopy(benchmark::State& run)
 } // namespace
 
 BENCHMARK(BM_Refresh)->Args({50, 100})->Args({200, 1000})->Args({1000, 4000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshLayered)->Args({1000, 4000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAlone)->Args({50, 100})->Args({200, 1000})->Args({1000, 4000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameState)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeepCopy)->Unit(benchmark::kMicrosecond);

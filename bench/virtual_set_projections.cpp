@@ -1,15 +1,17 @@
 // The layered source projections every render-state refresh runs on its copy of the
-// workspace (the active presets, four preset preview feeds, the assignment routes and
+// workspace (two editor previews, the active presets, four preset preview feeds, the assignment routes and
 // the drawn form of the layered sources), against the deep copy of the same workspace
 // the refresh makes anyway. The workspace holds 20 multilayer sources of 16 layers with 4 stored presets
 // each.
 #include "runtime/core/virtualsets/LayerPlacements.h"
+#include "runtime/core/virtualsets/LayerPoses.h"
 #include "runtime/core/virtualsets/PresetPreviews.h"
 #include "runtime/core/virtualsets/PresetProjections.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/virtualsets/VirtualSetDrafts.h"
 #include "runtime/core/virtualsets/VirtualSetLibrary.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/virtualsets/VirtualSetPreviewProjection.h"
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -133,6 +136,55 @@ const std::unordered_set<std::wstring>& PreviewFeeds()
     return feeds;
 }
 
+// Editor previews of the first two layered items, each with the item's own draft.
+const std::vector<VirtualSets::ScenePreview>& EditorPreviews()
+{
+    static const std::vector<VirtualSets::ScenePreview> previews = [] {
+        std::vector<VirtualSets::ScenePreview> built;
+        const DomainSnapshot& workspace = Workspace();
+        VirtualSets::Set set;
+        Require(VirtualSets::Open(L"builtin-multilayer-grid-4x4", set, VirtualSets::Kind::Multilayer), "set");
+        const LayoutRecord* layout = FindActiveLayout(workspace);
+        for (const SceneItemRecord& item : workspace.scene_items)
+        {
+            const SourceDefinitionRecord* source = FindSourceDefinition(workspace, item.source_id);
+            if (built.size() == 2 || !item.parent_group_item_id.empty() || source == nullptr ||
+                !VirtualSets::IsLayeredSource(*source) ||
+                !VirtualSets::ReadPresetSetting(*source, VirtualSets::kPresetOwner).empty())
+            {
+                continue;
+            }
+            std::optional<VirtualSets::Draft> draft =
+                VirtualSets::EditableLayeredDraft(workspace, set, item, layout->id);
+            if (!draft)
+            {
+                throw std::runtime_error("draft");
+            }
+            VirtualSets::ResolveDraftZoom(set, *draft);
+            VirtualSets::ScenePreview preview;
+            preview.Id = L"vsp-0000000000000000000000000000000" + std::to_wstring(built.size());
+            preview.SceneId = item.scene_id;
+            preview.LayoutId = layout->id;
+            preview.SetId = set.Id;
+            preview.Name = set.Name;
+            preview.SceneItemId = item.id;
+            Require(VirtualSets::ResolvePlacements(set, *draft, preview.Placements), "placements");
+            preview.Draft = std::move(*draft);
+            built.push_back(std::move(preview));
+        }
+        return built;
+    }();
+    return previews;
+}
+
+void ProjectEditorPreviews(DomainSnapshot& render, std::unordered_map<std::wstring, std::wstring>& ids)
+{
+    for (const VirtualSets::ScenePreview& preview : EditorPreviews())
+    {
+        benchmark::DoNotOptimize(VirtualSets::ProjectPreview(render, preview, &ids));
+    }
+}
+
 void BM_WorkspaceDeepCopy(benchmark::State& state)
 {
     const DomainSnapshot& workspace = Workspace();
@@ -153,7 +205,9 @@ void BM_LayeredProjections(benchmark::State& state)
         state.PauseTiming();
         DomainSnapshot render = workspace;
         std::unordered_map<std::wstring, std::wstring> layerKeys;
+        std::unordered_map<std::wstring, std::wstring> previewIds;
         state.ResumeTiming();
+        ProjectEditorPreviews(render, previewIds);
         const std::vector<VirtualSets::ProjectedPreset> presets = VirtualSets::ProjectMultilayerPresets(render, layerKeys);
         VirtualSets::ProjectPresetPreviews(workspace, PreviewFeeds(), render);
         const VirtualSets::AssignmentRoutes routes = VirtualSets::ResolveAssignments(render);
@@ -204,5 +258,25 @@ void BM_PresetPreviewProjection(benchmark::State& state)
     state.counters["previews"] = static_cast<double>(PreviewFeeds().size());
 }
 BENCHMARK(BM_PresetPreviewProjection)->Unit(benchmark::kMicrosecond);
+
+// The two editor previews alone.
+void BM_EditorPreviewProjection(benchmark::State& state)
+{
+    const DomainSnapshot& workspace = Workspace();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        DomainSnapshot render = workspace;
+        std::unordered_map<std::wstring, std::wstring> ids;
+        state.ResumeTiming();
+        ProjectEditorPreviews(render, ids);
+        benchmark::DoNotOptimize(render);
+        state.PauseTiming();
+        render = DomainSnapshot{};
+        state.ResumeTiming();
+    }
+    state.counters["previews"] = static_cast<double>(EditorPreviews().size());
+}
+BENCHMARK(BM_EditorPreviewProjection)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -153,6 +153,32 @@ std::uint32_t BrowserAudioBytesPerSample(std::uint32_t sampleFormat) noexcept
     }
 }
 
+bool IsValidBrowserIpcRegionLayout(std::span<const BrowserIpcRegion> regions, std::uint32_t width,
+                                   std::uint32_t height) noexcept
+{
+    if (regions.size() > kBrowserIpcMaxRegions)
+    {
+        return false;
+    }
+    for (std::size_t i = 0; i < regions.size(); ++i)
+    {
+        const BrowserIpcRegion& region = regions[i];
+        if (region.id == 0 || region.width == 0 || region.height == 0 || region.x >= width ||
+            region.width > width - region.x || region.y >= height || region.height > height - region.y)
+        {
+            return false;
+        }
+        for (std::size_t j = 0; j < i; ++j)
+        {
+            if (regions[j].id == region.id)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool IsAcceptedBrowserAudioFormat(const BrowserIpcAudioPayload& record) noexcept
 {
     const std::uint32_t layout = record.speakerLayout;

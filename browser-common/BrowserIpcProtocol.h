@@ -356,6 +356,12 @@ bool EncodeStatusPayload(std::int32_t code, std::uint32_t nativeCode, std::wstri
                          std::wstring_view detail, std::vector<std::uint8_t>& out);
 BrowserIpcStatusCheck DecodeStatusPayload(std::span<const std::uint8_t> payload, BrowserIpcStatus& out);
 
+// The regions a frame may carry for a picture of width x height: at most
+// kBrowserIpcMaxRegions, each with a non-zero id used once and a non-empty rectangle
+// inside the picture.
+bool IsValidBrowserIpcRegionLayout(std::span<const BrowserIpcRegion> regions, std::uint32_t width,
+                                   std::uint32_t height) noexcept;
+
 // Bytes per sample of an audio sample format 1 to 6; 0 for any other value.
 std::uint32_t BrowserAudioBytesPerSample(std::uint32_t sampleFormat) noexcept;
 // Format, layout and channel count agree, the block is single-plane, and the frame

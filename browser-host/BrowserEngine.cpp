@@ -76,7 +76,6 @@ std::vector<std::wstring> BrowserEngine::EngineArguments(const BrowserEngineStar
         L"--headless=new",
         L"--remote-debugging-pipe",
         L"--user-data-dir=" + request.profileFolder.wstring(),
-        L"--disk-cache-dir=" + request.diskCacheFolder.wstring(),
         L"--autoplay-policy=no-user-gesture-required",
         L"--no-first-run",
         L"--no-default-browser-check",
@@ -87,7 +86,13 @@ std::vector<std::wstring> BrowserEngine::EngineArguments(const BrowserEngineStar
         L"--disable-background-timer-throttling",
         L"--disable-renderer-backgrounding",
         L"--disable-backgrounding-occluded-windows",
+        // Media keys, game pads and Bluetooth devices are no business of a page here.
+        L"--disable-features=HardwareMediaKeyHandling,EnableWindowsGamingInputDataFetcher,WebBluetooth",
     };
+    if (!request.diskCacheFolder.empty())
+    {
+        arguments.push_back(L"--disk-cache-dir=" + request.diskCacheFolder.wstring());
+    }
     // The engine refuses its sandbox for the super user.
     if (::geteuid() == 0)
     {

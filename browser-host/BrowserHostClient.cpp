@@ -3,6 +3,7 @@
 
 #include "browser-common/BrowserKeyCodes.h"
 #include "browser-host/BrowserHostLog.h"
+#include "browser-host/BrowserHostPageBridge.h"
 #include "browser-host/BrowserHostPng.h"
 #include "foundation/json/JsonWriter.h"
 #include "foundation/security/EncodingHelpers.h"
@@ -373,6 +374,7 @@ bool OrvexBrowserHostClient::CreatePage()
                     engineSession_, kEngineCallMilliseconds);
     }
     InstallPermissionScript(engineSession_);
+    InstallPageBridge();
     AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
 
     if (!StartChannel())
@@ -462,6 +464,9 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         const Json::JsonValue* frame = Json::JsonFind(&params, "frame");
         if (frame != nullptr && Json::JsonFind(frame, "parentId") == nullptr)
         {
+            const std::string* url = StringMember(frame, "url");
+            const std::string* fragment = StringMember(frame, "urlFragment");
+            mainFrameUrl_ = (url != nullptr ? *url : std::string()) + (fragment != nullptr ? *fragment : std::string());
             StartScreencast();
             StartAudioCapture();
             PublishNavigationState(false);
@@ -472,8 +477,16 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         const std::string* frame = StringMember(&params, "frameId");
         if (frame != nullptr && *frame == targetId_)
         {
+            if (const std::string* url = StringMember(&params, "url"))
+            {
+                mainFrameUrl_ = *url;
+            }
             PublishNavigationState(false);
         }
+    }
+    else if (method.starts_with("Runtime.executionContext"))
+    {
+        TrackExecutionContext(method, params);
     }
     else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading")
     {
@@ -499,9 +512,17 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         {
             OnPermissionBinding(engineSession_, params);
         }
+        else if (name != nullptr && *name == kTrustedCommandBindingName)
+        {
+            OnTrustedPageCommand(params);
+        }
+        else if (name != nullptr && *name == kVisualRegionsBindingName)
+        {
+            OnVisualRegions(params);
+        }
         else
         {
-            OnAudioBinding(params);
+            OnAudioBinding(params, 0, true);
         }
     }
     else if (method == "Network.requestWillBeSent")
@@ -602,12 +623,64 @@ void OrvexBrowserHostClient::StartAudioCapture()
                        });
 }
 
-void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params)
+void OrvexBrowserHostClient::StartTabAudio(std::int32_t tabId)
+{
+    Tab* tab = OpenTab(tabId);
+    if (tab == nullptr || shuttingDown_ || tab->audioVisit == tab->visit)
+    {
+        return;
+    }
+    // Once per document: a tab is captured from the first time it plays.
+    tab->audioVisit = tab->visit;
+    BrowserEngine& engine = app_.Engine();
+    engine.Send("Runtime.addBinding",
+                ObjectJson([&](Json::JsonWriter& w)
+                           { w.Key("name").String(kAudioBindingName).Key("executionContextName").String(kAudioWorldName); }),
+                tab->engineSession, {});
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    const std::string session = tab->engineSession;
+    engine.Send("Page.createIsolatedWorld",
+                ObjectJson([&](Json::JsonWriter& w)
+                           { w.Key("frameId").String(tab->targetId).Key("worldName").String(kAudioWorldName); }),
+                session,
+                [weak, &loop, session](const Json::JsonValue* result)
+                {
+                    const std::int64_t context = result != nullptr ? IntegerMember(result, "executionContextId", 0) : 0;
+                    if (context == 0)
+                    {
+                        AppendBrowserHostEvent(kClientArea, L"Browser tab audio failed.");
+                        return;
+                    }
+                    loop.Post(
+                        [weak, context, session]
+                        {
+                            auto self = weak.lock();
+                            if (!self || self->shuttingDown_)
+                            {
+                                return;
+                            }
+                            self->app_.Engine().Send(
+                                "Runtime.evaluate",
+                                ObjectJson(
+                                    [&](Json::JsonWriter& w)
+                                    {
+                                        w.Key("expression").String(BuildAudioCaptureScript(kAudioBindingName));
+                                        w.Key("contextId").Integer(context).Key("userGesture").Boolean(true);
+                                    }),
+                                session, {});
+                        });
+                });
+}
+
+void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params, std::int32_t browserId, bool isCurrent)
 {
     const std::string* name = StringMember(&params, "name");
     const std::string* payload = StringMember(&params, "payload");
-    if (name == nullptr || *name != kAudioBindingName || payload == nullptr || !ipc_->Config().rerouteAudio ||
-        shuttingDown_)
+    // A page source sends its audio only when rerouted; the dedicated browser every
+    // tab's that plays.
+    if (name == nullptr || *name != kAudioBindingName || payload == nullptr ||
+        (!Dedicated() && !ipc_->Config().rerouteAudio) || shuttingDown_)
     {
         return;
     }
@@ -639,7 +712,7 @@ void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params)
     // Stamped on receipt (steady clock); the nominal block is 20 ms.
     const bool sent = ipc_->SendAudioBlock(views, kPageAudioBlockFrames, kPageAudioChannels, kPageAudioSampleRate,
                                            ORVEX_RUNTIME_SPEAKER_LAYOUT_STEREO, ++audioSequence_, now, 8,
-                                           (kPageAudioSampleRate + 49) / 50, 2, 0, true);
+                                           (kPageAudioSampleRate + 49) / 50, 2, browserId, isCurrent);
     if (!sent)
     {
         RequestShutdownOnUiThread();
@@ -1102,6 +1175,10 @@ void OrvexBrowserHostClient::SendMouse(std::string_view type, std::int32_t x, st
                                w.Key("type").String(type).Key("x").Integer(x).Key("y").Integer(y);
                                w.Key("button").String(button).Key("clickCount").Integer(clickCount);
                                w.Key("modifiers").Integer(DevToolsModifiers(modifiers));
+                               // The buttons still held after this event, as the page sees them.
+                               w.Key("buttons").Integer(((pressedButtons_ & kBrowserPointerLeftButton) != 0 ? 1 : 0) |
+                                                        ((pressedButtons_ & kBrowserPointerRightButton) != 0 ? 2 : 0) |
+                                                        ((pressedButtons_ & kBrowserPointerMiddleButton) != 0 ? 4 : 0));
                                if (type == "mouseWheel")
                                {
                                    w.Key("deltaX").Integer(deltaX).Key("deltaY").Integer(deltaY);
@@ -1110,8 +1187,52 @@ void OrvexBrowserHostClient::SendMouse(std::string_view type, std::int32_t x, st
                        engineSession_, {});
 }
 
+std::string_view OrvexBrowserHostClient::HeldButton() const noexcept
+{
+    return (pressedButtons_ & kBrowserPointerLeftButton) != 0    ? "left"
+           : (pressedButtons_ & kBrowserPointerRightButton) != 0 ? "right"
+           : (pressedButtons_ & kBrowserPointerMiddleButton) != 0 ? "middle"
+                                                                  : "none";
+}
+
+std::string_view EditingShortcutCommand(std::uint32_t keyCode, std::uint32_t modifiers) noexcept
+{
+    if ((modifiers & kEngineCommandFlag) == 0 || (modifiers & (kEngineControlFlag | kEngineAltFlag)) != 0)
+    {
+        return {};
+    }
+    const bool shift = (modifiers & kEngineShiftFlag) != 0;
+    switch (keyCode)
+    {
+    case 65: return shift ? std::string_view{} : "selectAll";
+    case 67: return shift ? std::string_view{} : "copy";
+    case 86: return shift ? std::string_view{} : "paste";
+    case 88: return shift ? std::string_view{} : "cut";
+    case 90: return shift ? "redo" : "undo";
+    default: return {};
+    }
+}
+
 void OrvexBrowserHostClient::SendKeyEvent(bool down, const BrowserIpcControlPayload& record)
 {
+    // Command with a letter edits the focused field as the platform's shortcuts do, and
+    // types nothing.
+    if (const std::string_view command = down ? EditingShortcutCommand(record.keyCode, record.modifiers)
+                                              : std::string_view{};
+        !command.empty())
+    {
+        app_.Engine().Send("Input.dispatchKeyEvent",
+                           ObjectJson(
+                               [&](Json::JsonWriter& w)
+                               {
+                                   w.Key("type").String("rawKeyDown");
+                                   w.Key("modifiers").Integer(DevToolsModifiers(record.modifiers));
+                                   w.Key("windowsVirtualKeyCode").Integer(record.keyCode);
+                                   w.Key("commands").BeginArray().String(command).EndArray();
+                               }),
+                           engineSession_, {});
+        return;
+    }
     namespace Keys = ::Orvex::Native::Browser::Platform;
     const Keys::BrowserKeyCharacters characters =
         Keys::ResolveBrowserKeyCharacters(record.keyCode, record.character, record.modifiers);
@@ -1163,21 +1284,36 @@ void OrvexBrowserHostClient::DispatchPointer(std::uint64_t sequence, const Brows
     switch (static_cast<BrowserIpcControlKind>(record.kind))
     {
     case BrowserIpcControlKind::PointerMove:
-        SendMouse("mouseMoved", x, y, "none", 0, record.modifiers, 0, 0);
+        // A link dragged out of the page follows the pointer outside it.
+        if (dragAddress_.empty())
+        {
+            SendMouse("mouseMoved", x, y, HeldButton(), 0, record.modifiers, 0, 0);
+        }
         break;
     case BrowserIpcControlKind::PointerDown:
         pressedButtons_ |= buttons;
         SendMouse("mousePressed", x, y, button, clicks, record.modifiers, 0, 0);
+        // The dedicated browser shows its own menu for a right click.
+        if (Dedicated() && (buttons & kBrowserPointerRightButton) != 0)
+        {
+            OpenContextMenu(currentTabId_, x, y);
+        }
         break;
     case BrowserIpcControlKind::PointerUp:
         pressedButtons_ &= ~buttons;
+        if (buttons == kBrowserPointerLeftButton && FinishTabDrag(x, y, (record.flags & kBrowserPointerTabDrag) != 0))
+        {
+            break;
+        }
         SendMouse("mouseReleased", x, y, button, clicks, record.modifiers, 0, 0);
         break;
     default:
     {
         const bool horizontal = (record.flags & kBrowserWheelHorizontal) != 0;
         // The dedicated browser zooms with Control or Command held instead of scrolling.
-        if (Dedicated() && !horizontal && (record.modifiers & (kEngineControlFlag | kEngineCommandFlag)) != 0)
+        if (Dedicated() && !horizontal && record.thirdValue != 0 &&
+            (record.modifiers & (kEngineControlFlag | kEngineCommandFlag)) != 0 &&
+            (record.modifiers & kEngineAltFlag) == 0)
         {
             WheelPageZoom(currentTabId_, record.thirdValue);
             break;
@@ -1209,8 +1345,60 @@ void OrvexBrowserHostClient::DispatchKey(std::uint64_t sequence, const BrowserIp
     {
         pressedKeys_[record.keyCode] = record;
     }
+    if (down && ipc_->Config().panel && PanelShortcut(sequence, record))
+    {
+        return;
+    }
     SendKeyEvent(down, record);
     Answer(sequence, 0, L"Browser source key input applied.");
+}
+
+bool OrvexBrowserHostClient::PanelShortcut(std::uint64_t sequence, const BrowserIpcControlPayload& record)
+{
+    const bool command = (record.modifiers & kEngineCommandFlag) != 0;
+    const bool alt = (record.modifiers & kEngineAltFlag) != 0;
+    const std::uint32_t key = record.keyCode;
+    if ((key == 116 && !alt) || (command && !alt && key == 82))
+    {
+        app_.Engine().Send("Page.reload", R"({"ignoreCache":true})", engineSession_, {});
+        Answer(sequence, 0, L"Browser command applied.");
+        return true;
+    }
+    const bool reset = key == 48 || key == 96;
+    const bool up = key == 187 || key == 107;
+    const bool downStep = key == 189 || key == 109;
+    if (command && !alt && (reset || up || downStep))
+    {
+        if (Dedicated())
+        {
+            // The workspace zoom command answers for itself.
+            WorkspaceOnUiThread(sequence, 10, 0, reset ? L"{\"reset\":true}" : up ? L"{\"step\":1}" : L"{\"step\":-1}");
+            return true;
+        }
+        panelZoomLevel_ = reset ? 0.0 : std::clamp(panelZoomLevel_ + (up ? 0.5 : -0.5), -5.0, 5.0);
+        // A zoom level is a power of 1.2, as the engine counts it.
+        ApplySourceZoom(static_cast<std::int32_t>(std::lround(100.0 * std::pow(1.2, panelZoomLevel_))));
+        PublishNavigationState(false);
+        Answer(sequence, 0, L"Browser command applied.");
+        return true;
+    }
+    if (key == 27)
+    {
+        if (Dedicated())
+        {
+            StopWorkspacePage(currentTabId_, true);
+            PublishWorkspace();
+        }
+        else
+        {
+            // Leaves the page's full screen, or stops its loading when it has none.
+            app_.Engine().Send(
+                "Runtime.evaluate",
+                R"js({"expression":"document.fullscreenElement ? (document.exitFullscreen(), true) : (window.stop(), false)"})js",
+                engineSession_, {});
+        }
+    }
+    return false;
 }
 
 void OrvexBrowserHostClient::DispatchText(std::uint64_t sequence, const BrowserIpcControlPayload& record,
@@ -1255,6 +1443,12 @@ void OrvexBrowserHostClient::DispatchEvent(std::uint64_t sequence, const std::ws
 
 void OrvexBrowserHostClient::ReleaseInput()
 {
+    // A link drag ends where the pointer was, opening nothing; the button it held is
+    // then no longer down.
+    if (FinishTabDrag(lastPointer_.firstValue, lastPointer_.secondValue, false))
+    {
+        pressedButtons_ &= ~kBrowserPointerLeftButton;
+    }
     if (pageOpen_)
     {
         const std::int32_t x = lastPointer_.firstValue;
@@ -1328,20 +1522,7 @@ void OrvexBrowserHostClient::Navigation(std::uint64_t sequence, const BrowserIpc
         {
             return Answer(sequence, -1, L"Browser zoom is outside the supported range.");
         }
-        zoomPercent_ = percent;
-        // A zoomed page lays out in a viewport of the view's size over the scale.
-        const double scale = percent / 100.0;
-        const auto width = static_cast<std::int64_t>(std::lround(ipc_->Config().width / scale));
-        const auto height = static_cast<std::int64_t>(std::lround(ipc_->Config().height / scale));
-        engine.Send(
-            "Emulation.setDeviceMetricsOverride",
-            ObjectJson(
-                [&](Json::JsonWriter& w)
-                {
-                    w.Key("width").Integer(width).Key("height").Integer(height).Key("deviceScaleFactor").Integer(1);
-                    w.Key("mobile").Boolean(false).Key("scale").Number(scale);
-                }),
-            engineSession_, {});
+        ApplySourceZoom(percent);
     }
     else if (kind == BrowserIpcControlKind::StopLoading)
     {
@@ -1363,6 +1544,24 @@ void OrvexBrowserHostClient::Navigation(std::uint64_t sequence, const BrowserIpc
         }
     }
     Answer(sequence, 0, L"Browser navigation applied.");
+}
+
+void OrvexBrowserHostClient::ApplySourceZoom(std::int32_t percent)
+{
+    zoomPercent_ = percent;
+    // A zoomed page lays out in a viewport of the view's size over the scale.
+    const double scale = percent / 100.0;
+    const auto width = static_cast<std::int64_t>(std::lround(ipc_->Config().width / scale));
+    const auto height = static_cast<std::int64_t>(std::lround(ipc_->Config().height / scale));
+    app_.Engine().Send(
+        "Emulation.setDeviceMetricsOverride",
+        ObjectJson(
+            [&](Json::JsonWriter& w)
+            {
+                w.Key("width").Integer(width).Key("height").Integer(height).Key("deviceScaleFactor").Integer(1);
+                w.Key("mobile").Boolean(false).Key("scale").Number(scale);
+            }),
+        engineSession_, {});
 }
 
 void OrvexBrowserHostClient::RequestShutdownOnUiThread()

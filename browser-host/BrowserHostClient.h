@@ -5,6 +5,7 @@
 #include "browser-host/BrowserHostUiLoop.h"
 #include "platform-linux/gpu/GpuSurface.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -41,8 +43,13 @@ inline constexpr std::uint32_t kPageAudioChannels = 2;
 inline constexpr std::uint32_t kPageAudioBlockFrames = 480;
 
 // The engine's event flags the runtime sends with input.
+inline constexpr std::uint32_t kEngineShiftFlag = 2;
 inline constexpr std::uint32_t kEngineControlFlag = 4;
+inline constexpr std::uint32_t kEngineAltFlag = 8;
 inline constexpr std::uint32_t kEngineCommandFlag = 128;
+// The editing command ("selectAll", "copy", "paste", "cut", "undo", "redo") of a key
+// down with Command held but neither Control nor Alt; empty for any other key.
+std::string_view EditingShortcutCommand(std::uint32_t keyCode, std::uint32_t modifiers) noexcept;
 
 // The dedicated browser's bounds.
 inline constexpr std::size_t kMaxWorkspaceTabs = 64;
@@ -88,6 +95,14 @@ inline constexpr std::size_t kMaxIconAddressCharacters = 65536;
 inline constexpr std::size_t kMaxFaviconRequests = 12;
 inline constexpr std::size_t kMaxFaviconBytes = 32768;
 inline constexpr std::int32_t kNoFaviconRank = 12;
+// The video anchors of an anchor report for the page at `pageAddress`: by resolved
+// download target, left, top, right and bottom in ten-thousandths of the viewport;
+// nothing when any entry is malformed (entries without a target are skipped).
+std::optional<std::map<std::wstring, std::array<std::int32_t, 4>>>
+ReadVideoAnchors(std::wstring_view pageAddress, const ::Orvex::Native::Core::Security::JsonValue& anchors);
+// A web address of at most 16,384 characters as the address field would resolve it;
+// empty for anything else.
+std::wstring ContextUrl(std::wstring_view text);
 // A tab group colour name (exact, case-sensitive).
 bool ValidGroupColor(std::wstring_view color) noexcept;
 
@@ -161,6 +176,30 @@ public:
     // Draws a tab's icon from its data address into its favicon (UI thread).
     void DrawFavicon(std::int32_t tabId, const std::wstring& page, const std::string& source, std::int32_t rank);
 
+    // What a tab's page reported of its login form (secure pages only). The password
+    // is erased before it is replaced, cleared or dropped.
+    struct CredentialPage
+    {
+        std::wstring page;
+        std::wstring formOrigin;
+        std::wstring formToken;
+        std::wstring loginOrigin;
+        std::wstring loginUsername;
+        std::wstring loginPassword;
+        std::wstring bridgeStatus;
+        std::uint64_t formSerial = 0;
+        std::uint64_t promptSerial = 0;
+        std::uint64_t focusSerial = 0;
+        bool focused = false;
+        bool passwordOnly = false;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::int32_t viewportWidth = 0;
+        std::int32_t viewportHeight = 0;
+    };
+
     // One tab of the dedicated browser: one engine page in a window of its own.
     struct Tab
     {
@@ -212,6 +251,12 @@ public:
         std::int64_t worldContext = 0;
         std::uint64_t cursorGeneration = 0;
         std::set<std::string> documentRequests;
+        // The login form the page reported and the last login submitted on it.
+        CredentialPage credentials;
+        // The login script's world in the current document (0: none yet).
+        std::int64_t loginContext = 0;
+        // The document (its visit) whose audio is captured.
+        std::uint64_t audioVisit = UINT64_MAX;
         // Window opens of the page not yet matched with the engine's new page: the
         // address each asked for and whether it came from a user gesture.
         std::vector<std::pair<std::string, bool>> windowOpens;
@@ -315,6 +360,14 @@ private:
         std::wstring origin;
     };
     void InstallPermissionScript(const std::string& engineSession);
+    // A browser source page's `orvex.browserSource` in every frame: the calls of its
+    // studio functions are answered by the host at the page's control level, and the
+    // main frame's visual regions go out with the following frames.
+    void InstallPageBridge();
+    void OnTrustedPageCommand(const ::Orvex::Native::Core::Security::JsonValue& params);
+    void OnVisualRegions(const ::Orvex::Native::Core::Security::JsonValue& params);
+    // The main frame's own script contexts, for the reports only it may make.
+    void TrackExecutionContext(const std::string& method, const ::Orvex::Native::Core::Security::JsonValue& params);
     // Page icons: the observer script's reports, the requests they start and the best
     // icon of the page.
     void InstallMetadataObserver(const std::string& engineSession);
@@ -347,6 +400,8 @@ private:
         std::int32_t imageFormat = -1;
         bool imageFinished = false;
         std::uint64_t importId = 0;
+        // The content kind of an import (2 picture, 3 video, 4 audio; 0 for none).
+        std::int32_t importKind = 0;
     };
     void EnableDownloads();
     void DeliverWhenReady(std::uint32_t id);
@@ -356,6 +411,66 @@ private:
     bool DownloadDecision(const ::Orvex::Native::Core::Security::JsonValue& payload);
     bool ImageDownloadResult(const ::Orvex::Native::Core::Security::JsonValue& payload);
     std::string DownloadsJson() const;
+    // Page media (dedicated browser): the players of each tab's page on screen, and the
+    // media under the pointer at the last right click.
+    struct VideoAnchors
+    {
+        std::wstring page;
+        std::map<std::wstring, std::array<std::int32_t, 4>> targets;
+    };
+    struct MediaContext
+    {
+        std::int32_t tabId = 0;
+        std::wstring frameAddress;
+        std::wstring source;
+        std::wstring selection;
+        std::wstring selectedLines;
+        bool encrypted = false;
+        std::vector<std::pair<std::wstring, std::wstring>> variants;
+    };
+    void InstallMediaContext(const std::string& engineSession);
+    void ReceiveMediaContext(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& params);
+    std::string VideoAnchorsJson(const Tab& tab) const;
+    // Login forms (dedicated browser): the script's reports, the runtime's commands 22
+    // to 24 (true when this answers) and 25, one fill at a time in the whole session.
+    void InstallCredentialForms(const std::string& engineSession);
+    bool SecureLoginPage(const Tab& tab, std::wstring_view address) const;
+    void ReceiveLoginForm(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& params);
+    bool CredentialCommand(std::uint64_t requestId, std::uint32_t command, std::int32_t tabId,
+                           const ::Orvex::Native::Core::Security::JsonValue& payload);
+    // `outcome`: 1 filled, 0 refused by the page, -1 no answer from it.
+    void ReceiveLoginFillResult(std::uint64_t requestId, int outcome);
+    void ExpireLoginFill(std::uint64_t requestId);
+    void SetSavePasswords(bool save);
+    std::string CredentialStateJson(const Tab& tab) const;
+    // Context menus (dedicated browser): one open at a time, for the current tab.
+    struct ContextItem
+    {
+        std::int32_t id = 0;
+        std::wstring key;
+        std::wstring group;
+        bool enabled = false;
+    };
+    // A host-started download waiting for the engine to begin it: an image save in a
+    // format, or a content import.
+    struct PendingContentDownload
+    {
+        std::wstring address;
+        std::uint64_t importId = 0;
+        std::int32_t kind = 0;
+        std::int32_t imageFormat = -1;
+        bool cancelled = false;
+    };
+    // Command 32: ends every pending and running download of the import.
+    void CancelContentImport(std::uint64_t importId);
+    void OpenContextMenu(std::int32_t tabId, std::int32_t x, std::int32_t y);
+    void ShowContextMenu(std::int32_t tabId, std::int32_t x, std::int32_t y,
+                         const ::Orvex::Native::Core::Security::JsonValue& context);
+    void DismissContextMenu();
+    // Command 17; false when rejected (the menu then stays as it is).
+    bool ExecuteContextMenu(const ::Orvex::Native::Core::Security::JsonValue& payload);
+    void StartPageDownload(Tab& tab, const std::wstring& address);
+    std::string ContextMenuJson() const;
     // Workspace commands that answer with a detail, and the plain ones.
     void AnswerDetail(std::uint64_t requestId, std::wstring_view message, std::wstring_view detail);
 
@@ -373,6 +488,17 @@ private:
     void SendMouse(std::string_view type, std::int32_t x, std::int32_t y, std::string_view button,
                    std::int64_t clickCount, std::uint32_t modifiers, std::int32_t deltaX, std::int32_t deltaY);
     void SendKeyEvent(bool down, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
+    // A panel's own keys (reload, zoom, Escape); true when the key was used here and
+    // answered, so it does not reach the page.
+    bool PanelShortcut(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
+    void ApplySourceZoom(std::int32_t percent);
+    // The button a pointer move carries: the first one held.
+    std::string_view HeldButton() const noexcept;
+    // A link dragged out of the current tab (dedicated browser): the engine hands the
+    // drag over instead of running it; releasing the button ends it, opening the link
+    // in a new tab when the runtime asks for one. False when no drag was in progress.
+    void OnDragIntercepted(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& params);
+    bool FinishTabDrag(std::int32_t x, std::int32_t y, bool openTab);
     void Navigation(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
     bool SetContentsSize(std::uint32_t width, std::uint32_t height);
     void ClosePage();
@@ -386,7 +512,10 @@ private:
     // Page audio: a capture of the page's own tab in a world of its own, redone for
     // every new main-frame document; its blocks arrive through a binding.
     void StartAudioCapture();
-    void OnAudioBinding(const ::Orvex::Native::Core::Security::JsonValue& params);
+    void OnAudioBinding(const ::Orvex::Native::Core::Security::JsonValue& params, std::int32_t browserId,
+                        bool isCurrent);
+    // The dedicated browser captures a tab's audio from the first time its document plays.
+    void StartTabAudio(std::int32_t tabId);
     void OnConsoleMessage(const ::Orvex::Native::Core::Security::JsonValue& params);
     void DecoderLoop();
     void SenderLoop();
@@ -412,6 +541,9 @@ private:
     bool restartPending_ = false;
     // The main frame is loading (between its started and stopped loading events).
     bool loading_ = false;
+    // The main frame's address with its fragment and its default script contexts.
+    std::string mainFrameUrl_;
+    std::set<std::int64_t> mainFrameContexts_;
     // The history entry of the blank page the session set up before its address.
     std::int64_t blankEntryId_ = -1;
     std::uint64_t audioSequence_ = 0;
@@ -422,6 +554,13 @@ private:
     std::uint32_t pressedButtons_ = 0;
     ::Orvex::Native::Browser::BrowserIpcControlPayload lastPointer_{};
     std::map<std::uint32_t, ::Orvex::Native::Browser::BrowserIpcControlPayload> pressedKeys_;
+    // A panel page source's zoom level (a power of 1.2, -5 to 5).
+    double panelZoomLevel_ = 0.0;
+    // The link drag in progress (empty: none) and its operation (1 copy, 2 link), with
+    // the engine's drag data to end it with.
+    std::wstring dragAddress_;
+    std::int32_t dragOperation_ = 0;
+    std::string dragData_;
     std::atomic<bool> shuttingDown_{false};
 
     // The dedicated browser (UI thread, but the current tab id, which the frame path
@@ -436,8 +575,13 @@ private:
     std::int32_t defaultZoomPercent_ = 100;
     std::int32_t nextZoomKey_ = 0;
     // Zoom requests not yet answered by the engine nor expired.
-    std::set<std::int32_t> pendingZoomKeys_;
+    // Zoom requests not yet answered by the engine nor expired: their tab and the
+    // workspace command (0: none) that waits for them.
+    std::map<std::int32_t, std::pair<std::int32_t, std::uint64_t>> pendingZoomKeys_;
     bool savePasswords_ = true;
+    std::uint64_t credentialSerial_ = 0;
+    std::uint64_t pendingFillRequest_ = 0;
+    std::int32_t pendingFillTab_ = 0;
     bool autoDenyNotifications_ = true;
     std::int32_t restoreAnchorTabId_ = 0;
     std::chrono::steady_clock::time_point restoreStartedAt_{};
@@ -467,6 +611,23 @@ private:
     // cancels a running one and the thread that writes its file.
     std::map<std::uint32_t, Download> downloads_;
     std::uint32_t nextDownloadId_ = 1;
+    std::map<std::int32_t, VideoAnchors> videoAnchors_;
+    std::optional<MediaContext> mediaContext_;
+    std::uint64_t contextId_ = 0;
+    std::uint64_t contextQuery_ = 0;
+    bool contextOpen_ = false;
+    std::int32_t contextTab_ = 0;
+    std::int32_t contextX_ = 0;
+    std::int32_t contextY_ = 0;
+    std::wstring contextLink_;
+    std::wstring contextImage_;
+    std::wstring contextPage_;
+    std::wstring contextSelection_;
+    std::wstring contextImportText_;
+    // Address and label of each media variant offered for import.
+    std::vector<std::pair<std::wstring, std::wstring>> contextVariants_;
+    std::vector<ContextItem> contextItems_;
+    std::vector<PendingContentDownload> pendingContentDownloads_;
     std::optional<PermissionRequest> permissionPending_;
     std::uint64_t permissionId_ = 0;
     std::uint32_t permissionFlags_ = 0;

@@ -2,6 +2,7 @@
 
 #include "foundation/json/Json.h"
 #include "foundation/json/JsonWriter.h"
+#include "foundation/security/SecureErase.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <cstdint>
@@ -63,6 +64,31 @@ inline double NumberMember(const Json::JsonValue* value, std::string_view name)
     }
     return 0.0;
 }
+
+// Overwrites every string of a parsed JSON value that held a secret.
+inline void EraseJsonStrings(Json::JsonValue& value)
+{
+    if (const std::string* text = Json::JsonString(&value))
+    {
+        auto& owned = const_cast<std::string&>(*text);
+        ::Orvex::Platform::Foundation::SecureErase(owned.data(), owned.size());
+    }
+    else if (const auto* object = Json::JsonObjectValue(&value))
+    {
+        for (const auto& member : *object)
+        {
+            EraseJsonStrings(const_cast<Json::JsonValue&>(member.second));
+        }
+    }
+    else if (const auto* array = Json::JsonArrayValue(&value))
+    {
+        for (const Json::JsonValue& entry : *array)
+        {
+            EraseJsonStrings(const_cast<Json::JsonValue&>(entry));
+        }
+    }
+}
+
 
 // The first history entry the page may go back to: the one after the blank page a
 // session starts from.

@@ -3,6 +3,7 @@
 // progress; the host holds each one until the runtime names its destination, and moves
 // the finished file there. The host never picks a folder or a name.
 
+#include "browser-common/MediaDownloadTargets.h"
 #include "browser-common/OBrowserText.h"
 #include "browser-host/BrowserHostClient.h"
 #include "browser-host/BrowserHostClientDetail.h"
@@ -23,6 +24,9 @@ namespace
 
 constexpr std::wstring_view kDownloadArea = L"BrowserDownload";
 constexpr std::size_t kMaxDownloads = 100;
+constexpr double kMaxPictureImportBytes = 67108864.0;
+constexpr double kMaxMediaImportBytes = 8589934592.0;
+constexpr double kMaxImageSaveBytes = 67108864.0;
 constexpr std::size_t kMaxSavedNameCharacters = 240;
 
 std::wstring WideText(const std::string* utf8)
@@ -106,9 +110,30 @@ void OrvexBrowserHostClient::OnDownloadWillBegin(const Json::JsonValue& params)
     download.guid = *guid;
     download.name = WideText(StringMember(&params, "suggestedFilename"));
     download.choose = true;
+    // A download the host started for a menu item carries its format or import.
+    const std::wstring url = WideText(StringMember(&params, "url"));
+    bool rejected = false;
+    if (const auto pending = std::find_if(pendingContentDownloads_.begin(), pendingContentDownloads_.end(),
+                                          [&](const PendingContentDownload& entry) { return entry.address == url; });
+        pending != pendingContentDownloads_.end())
+    {
+        download.imageFormat = pending->imageFormat;
+        download.importId = pending->importId;
+        download.importKind = pending->importId != 0 ? pending->kind : 0;
+        // A picture is taken as it is; video and audio only where the page's media may
+        // be downloaded at all.
+        rejected = download.importId != 0 &&
+                   (pending->cancelled || (pending->kind != 2 && !OBrowser::CanDownloadBrowserMedia(url, url)));
+        pendingContentDownloads_.erase(pending);
+    }
+    if (rejected)
+    {
+        download.choose = false;
+        CancelDownload(download);
+    }
     AppendBrowserHostEvent(kDownloadArea, L"created id=" + std::to_wstring(id) +
                                               L" received=0 total=0 import=" + std::to_wstring(download.importId) +
-                                              L" rejected=0");
+                                              L" rejected=" + (rejected ? L"1" : L"0"));
     PublishWorkspace();
 }
 
@@ -135,6 +160,17 @@ void OrvexBrowserHostClient::OnDownloadProgress(const Json::JsonValue& params)
     const double total = NumberMember(&params, "totalBytes");
     const double received = NumberMember(&params, "receivedBytes");
     download.percent = total > 0 ? static_cast<std::int32_t>(received * 100 / total) : -1;
+    // Imports and image saves are bounded by what they may grow to.
+    const bool overImport = download.importId != 0 &&
+                            received > (download.importKind == 2 ? kMaxPictureImportBytes : kMaxMediaImportBytes);
+    const bool overImage = download.imageFormat >= 0 && (total > kMaxImageSaveBytes || received > kMaxImageSaveBytes);
+    if (!download.canceled && (overImport || overImage))
+    {
+        download.choose = false;
+        CancelDownload(download);
+        PublishWorkspace();
+        return;
+    }
     const bool ended = *state == "completed" || *state == "canceled";
     if (*state == "canceled")
     {
@@ -277,6 +313,29 @@ std::string OrvexBrowserHostClient::DownloadsJson() const
         json += std::string(",\"canceled\":") + Bool(download.canceled) + "}";
     }
     return json + "]";
+}
+
+void OrvexBrowserHostClient::CancelContentImport(std::uint64_t importId)
+{
+    if (importId == 0)
+    {
+        return;
+    }
+    for (PendingContentDownload& pending : pendingContentDownloads_)
+    {
+        if (pending.importId == importId)
+        {
+            pending.cancelled = true;
+        }
+    }
+    for (auto& [id, download] : downloads_)
+    {
+        if (download.importId == importId && !download.canceled)
+        {
+            download.choose = false;
+            CancelDownload(download);
+        }
+    }
 }
 
 } // namespace Orvex::BrowserHost

@@ -6,6 +6,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace Orvex::BrowserHost
@@ -121,6 +122,7 @@ void BrowserHostIpcClient::SetViewport(std::uint32_t width, std::uint32_t height
     }
     if (width != config_.width || height != config_.height)
     {
+        std::lock_guard lock(regionsMutex_);
         visualRegions_.clear();
     }
     config_.width = width;
@@ -141,6 +143,7 @@ void BrowserHostIpcClient::SetVisualRegions(std::vector<BrowserIpcRegion> region
     {
         return;
     }
+    std::lock_guard lock(regionsMutex_);
     visualRegions_ = std::move(regions);
 }
 
@@ -211,10 +214,10 @@ bool BrowserHostIpcClient::SendGpuTextureFrame(const OrvexGpuTextureResource& re
     frame.durationNanoseconds = durationNanoseconds;
     frame.frameSequence = sequence;
     frame.regionsEnabled = config_.visualRegions ? 1u : 0u;
-    frame.regionCount = static_cast<std::uint32_t>(visualRegions_.size());
-    for (std::size_t i = 0; i < visualRegions_.size() && i < kBrowserIpcMaxRegions; ++i)
     {
-        frame.regions[i] = visualRegions_[i];
+        std::lock_guard lock(regionsMutex_);
+        frame.regionCount = static_cast<std::uint32_t>(std::min(visualRegions_.size(), kBrowserIpcMaxRegions));
+        std::copy_n(visualRegions_.begin(), frame.regionCount, frame.regions);
     }
     std::vector<std::uint8_t> bytes;
     bytes.reserve(sizeof(frame));

@@ -54,8 +54,9 @@ public:
     void StopControlReader();
 
     const BrowserHostConfig& Config() const noexcept { return config_; }
-    const std::vector<::Orvex::Native::Browser::BrowserIpcRegion>& VisualRegions() const noexcept
+    std::vector<::Orvex::Native::Browser::BrowserIpcRegion> VisualRegions() const
     {
+        std::lock_guard lock(regionsMutex_);
         return visualRegions_;
     }
     void SetViewport(std::uint32_t width, std::uint32_t height);
@@ -102,6 +103,8 @@ private:
     std::mutex writeMutex_;
     std::mutex readerMutex_;
     std::mutex frameMutex_;
+    // The regions are set on the UI thread and read by the frame sender.
+    mutable std::mutex regionsMutex_;
     std::condition_variable frameCondition_;
     std::thread readerThread_;
     ControlHandler controlHandler_;

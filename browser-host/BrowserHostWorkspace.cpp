@@ -49,29 +49,6 @@ constexpr std::uint32_t kFillLoginCommand = 23;
 
 // Overwrites the command's text and every string of its parsed payload when it leaves
 // scope.
-void EraseJsonStrings(Json::JsonValue& value)
-{
-    if (const std::string* text = Json::JsonString(&value))
-    {
-        auto& owned = const_cast<std::string&>(*text);
-        ::Orvex::Platform::Foundation::SecureErase(owned.data(), owned.size());
-    }
-    else if (const auto* object = Json::JsonObjectValue(&value))
-    {
-        for (const auto& member : *object)
-        {
-            EraseJsonStrings(const_cast<Json::JsonValue&>(member.second));
-        }
-    }
-    else if (const auto* array = Json::JsonArrayValue(&value))
-    {
-        for (const Json::JsonValue& entry : *array)
-        {
-            EraseJsonStrings(const_cast<Json::JsonValue&>(entry));
-        }
-    }
-}
-
 class SecretCommandEraser
 {
 public:
@@ -325,6 +302,9 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     engine.Call("Security.enable", {}, engineSession, kEngineCallMilliseconds);
     InstallPermissionScript(engineSession);
     InstallMetadataObserver(engineSession);
+    InstallMediaContext(engineSession);
+    InstallCredentialForms(engineSession);
+    engine.Call("Input.setInterceptDrags", R"({"enabled":true})", engineSession, kEngineCallMilliseconds);
     // The page was made blank to be set up before its first address: that blank entry
     // is no step back.
     if (const auto history = engine.Call("Page.getNavigationHistory", {}, engineSession, kEngineCallMilliseconds))
@@ -552,11 +532,35 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
         return tabs_.empty();
     }
     const std::int32_t id = it->first;
+    if (currentTabId_ == id)
+    {
+        FinishTabDrag(lastPointer_.firstValue, lastPointer_.secondValue, false);
+    }
     if (screenshotTabId_ == id)
     {
         CancelScreenshot();
     }
     AbandonPermission(id);
+    if (contextTab_ == id)
+    {
+        DismissContextMenu();
+    }
+    OBrowser::EraseText(it->second.credentials.loginPassword);
+    videoAnchors_.erase(id);
+    // Its zoom requests are answered now: the engine will answer none of them.
+    for (auto request = pendingZoomKeys_.begin(); request != pendingZoomKeys_.end();)
+    {
+        if (request->second.first != id)
+        {
+            ++request;
+            continue;
+        }
+        if (request->second.second != 0)
+        {
+            AnswerDetail(request->second.second, L"Browser zoom response.", L"zoomRejected");
+        }
+        request = pendingZoomKeys_.erase(request);
+    }
     tabs_.erase(it);
     std::erase(tabOrder_, id);
     closingTabs_.erase(id);
@@ -648,6 +652,11 @@ void OrvexBrowserHostClient::StopWorkspacePage(std::int32_t tabId, bool escape)
 {
     Tab* tab = OpenTab(tabId);
     if (tab == nullptr)
+    {
+        return;
+    }
+    // Escape ends a link drag and does nothing else.
+    if (escape && FinishTabDrag(lastPointer_.firstValue, lastPointer_.secondValue, false))
     {
         return;
     }
@@ -763,7 +772,7 @@ bool OrvexBrowserHostClient::ApplyPageZoom(Tab& tab, std::int32_t percent, std::
         tab.requestedZoomPercent = tab.zoomPercent;
         return false;
     }
-    pendingZoomKeys_.insert(key);
+    pendingZoomKeys_[key] = {tab.id, requestId};
     loop.PostDelayed(kZoomAnswerLimit, [finish] { finish(false); });
     return true;
 }
@@ -943,7 +952,11 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         return;
     }
     const std::int32_t id = tab->id;
-    if (method == "Page.screencastFrame")
+    if (method == "Input.dragIntercepted")
+    {
+        OnDragIntercepted(id, params);
+    }
+    else if (method == "Page.screencastFrame")
     {
         if (id == currentTabId_ && !closingTabs_.contains(id))
         {
@@ -964,6 +977,14 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         }
         tab->currentUrl = WideOf(StringMember(frame, "url"));
         tab->committedAddress = CleanUrl(tab->currentUrl);
+        // A new document ends the menu opened on the last one.
+        if (contextTab_ == id)
+        {
+            DismissContextMenu();
+        }
+        // Drags that start in the page are handed to the host, which may open their link;
+        // a document in another renderer intercepts none until told again.
+        app_.Engine().Send("Input.setInterceptDrags", R"({"enabled":true})", sessionId, {});
         if (OBrowser::WebOrigin(tab->committedAddress) != OBrowser::WebOrigin(tab->faviconPageAddress))
         {
             tab->favicon.clear();
@@ -1018,6 +1039,18 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         {
             OnMetadataBinding(id, params);
         }
+        else if (name != nullptr && *name == "__orvexLogin")
+        {
+            ReceiveLoginForm(id, params);
+        }
+        else if (name != nullptr && *name == "__orvexMedia")
+        {
+            ReceiveMediaContext(id, params);
+        }
+        else
+        {
+            OnAudioBinding(params, id, id == currentTabId_);
+        }
     }
     else if (method == "Page.frameStartedLoading" || method == "Page.frameStoppedLoading")
     {
@@ -1027,6 +1060,8 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
             tab->loading = method == "Page.frameStartedLoading";
             if (tab->loading)
             {
+                // The players belong to the document that is going.
+                videoAnchors_.erase(id);
                 // A new document would be pictured half old, half new.
                 if (screenshotTabId_ == id)
                 {
@@ -1396,11 +1431,9 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
             json += ",\"issuer\":" + OBrowser::Quote(tab.certificateIssuer) +
                     ",\"subject\":" + OBrowser::Quote(tab.certificateSubject);
         }
-        // No login form is looked for yet: the login members are empty, and a password
-        // has no member at all.
-        json += R"(,"loginBridge":"","formToken":0,"formOrigin":"","loginPrompt":0,"loginOrigin":"",)"
-                R"("loginUsername":"","formFocused":false,"formFocus":0,"passwordOnly":false,"formX":0,"formY":0,)"
-                R"("formWidth":0,"formHeight":0,"formViewportWidth":0,"formViewportHeight":0})";
+        json += VideoAnchorsJson(tab);
+        // The login members; a password has no member at all.
+        json += CredentialStateJson(tab) + "}";
     }
     json += "],\"groups\":[";
     first = true;
@@ -1417,9 +1450,8 @@ std::string OrvexBrowserHostClient::WorkspaceStateJson() const
             ",\"permissionFlags\":" + std::to_string(permissionFlags_) + ",\"mediaPermission\":" +
             Bool(permissionPending_.has_value() && permissionPending_->media);
     json += ",\"downloads\":" + DownloadsJson();
-    json += R"(,"contextMenu":[],"contextId":0,"contextTab":0,"contextX":0,"contextY":0)";
-    json += R"(,"contextLink":"","contextImage":"","contextSelection":"","contextImportText":"","contextPage":"")";
-    json += R"(,"contextCaptureKey":"","contextVariants":[],"recentlyClosed":[)";
+    json += ContextMenuJson();
+    json += R"(,"recentlyClosed":[)";
     for (std::size_t i = 0; i < recentlyClosed_.size(); ++i)
     {
         json += (i == 0 ? "" : ",") + OBrowser::Quote(recentlyClosed_[i]);
@@ -1440,6 +1472,10 @@ std::string OrvexBrowserHostClient::CursorStateJson() const
     if (found == tabs_.end())
     {
         return R"({"tab":0,"shape":"arrow"})";
+    }
+    if (!dragAddress_.empty())
+    {
+        return "{\"tab\":" + std::to_string(found->first) + ",\"shape\":\"link\",\"dragging\":true}";
     }
     const std::wstring& state = found->second.cursorState;
     return "{\"tab\":" + std::to_string(found->first) + "," + Utf8(std::wstring_view(state).substr(1));
@@ -1770,12 +1806,18 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
     }
     case 22:
     case 23:
-        // No login is captured or filled yet: nothing answers for the command.
-        return (void)ipc_->SendStatus(0, L"Browser credential response.", L"{}", requestId);
+        // This answers, now or when the page has filled; a refusal answers an empty object.
+        if (!CredentialCommand(requestId, code, target != nullptr ? target->id : 0, payload))
+        {
+            ipc_->SendStatus(0, L"Browser credential response.", L"{}", requestId);
+        }
+        return;
     case 24:
+        // Closing a prompt that is gone already changes nothing and is no refusal.
+        CredentialCommand(requestId, code, target != nullptr ? target->id : 0, payload);
         break;
     case 25:
-        savePasswords_ = BoolMember(payload, "savePasswords");
+        SetSavePasswords(BoolMember(payload, "savePasswords"));
         break;
     case 29:
     {
@@ -1834,7 +1876,7 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
         accepted = ImageDownloadResult(payload);
         break;
     case 32:
-        // Imports start from the context menu, which offers none yet: nothing to cancel.
+        CancelContentImport(static_cast<std::uint64_t>(OBrowser::Integer(&payload, "importId", 0)));
         break;
     case 26:
         accepted = StartScreenshot(targetId, payload);
@@ -1847,8 +1889,10 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
     }
     if (code == 17)
     {
+        const bool executed = ExecuteContextMenu(payload);
         PublishNavigationState(false);
-        return (void)ipc_->SendStatus(0, L"Browser context response.", L"rejected", requestId);
+        return (void)ipc_->SendStatus(0, L"Browser context response.", executed ? L"accepted" : L"rejected",
+                                      requestId);
     }
     PublishNavigationState(false);
     if (deferred)

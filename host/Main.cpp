@@ -30,6 +30,7 @@
 #include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/displays.h"
+#include "orvex/runtime/guest.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/output.h"
 #include "orvex/runtime/platform.h"
@@ -3860,6 +3861,28 @@ constexpr HostCommandHandler HostCommandHandlers[] = {
                              {
                                  Print("  export folder " +
                                        Utf16ToUtf8(snapshot.resultId.data, snapshot.resultId.length));
+                             }
+                         });
+     }},
+    {"job-guests",
+     [](OrvexRuntimeHandle runtime, const HostArguments&)
+     {
+         RunWorkspaceJob(runtime, WorkspaceJobRecord(64, 0),
+                         [](const OrvexRuntimeWorkspaceJobSnapshot& snapshot)
+                         {
+                             if (snapshot.guests == nullptr)
+                             {
+                                 return;
+                             }
+                             const auto& guests = *static_cast<const OrvexRuntimeGuestSnapshot*>(snapshot.guests);
+                             Print("  rooms " + std::to_string(guests.roomCount) + ", guests " +
+                                   std::to_string(guests.participantCount) + ", host inputs " +
+                                   std::to_string(guests.hostInputCount));
+                             for (std::uint64_t index = 0; index < guests.roomCount; ++index)
+                             {
+                                 const OrvexRuntimeGuestRoomView& room = guests.rooms[index];
+                                 Print("  " + Utf16ToUtf8(room.name.data, room.name.length) +
+                                       (room.active != 0 ? " (on)" : " (off)"));
                              }
                          });
      }},

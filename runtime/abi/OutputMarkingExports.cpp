@@ -18,6 +18,7 @@
 #include "runtime/session/UiLocalization.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -244,6 +245,44 @@ bool ValidId(const OrvexRuntimeChar16* text)
     return NonEmpty(text) && Abi::FromAbiText(text).size() <= kMaximumIdLength;
 }
 
+OrvexRuntimeStatus UpdateRange(OrvexRuntimeHandle handle, const OrvexRuntimeOutputMarkRangeArgs* args,
+                               const OrvexRuntimeChar16* collection)
+{
+    const std::wstring collectionId = Abi::FromAbiText(collection);
+    if (!ValidBroadcastMarkSelection(args, collectionId) || args->in_timestamp_ns < 0 ||
+        args->out_timestamp_ns <= args->in_timestamp_ns)
+    {
+        return Refused(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, kRangeOutsideMedia);
+    }
+    return WithResolvedRuntime(
+        handle,
+        [&](const std::shared_ptr<ApplicationSession>& session)
+        {
+            if (!session->TryBeginOperation())
+            {
+                return Refused(ORVEX_RUNTIME_STATUS_CLOSING, kNotReady);
+            }
+            const OperationScope operation(*session);
+            BroadcastMarkSelection selection;
+            if (const OrvexRuntimeStatus read = ReadBroadcastMarkSelection(*session, *args, collectionId, selection);
+                read.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+            {
+                return read;
+            }
+            // Only a Mark Out beyond the saved one needs the file's real length.
+            const std::int64_t duration =
+                selection.artifact.completed && args->out_timestamp_ns > selection.range.outTimestampNs
+                    ? ProbeBroadcastMarkMediaDuration(session->PayloadRoot(), selection.artifact.mediaPath)
+                    : 0;
+            return ToStatus(session->UpdateBroadcastMarkRange(
+                Abi::FromAbiText(args->profile_id), Abi::FromAbiText(args->layout_id),
+                Abi::FromAbiText(args->artifact_id), Abi::FromAbiText(args->range_id), args->in_timestamp_ns,
+                args->out_timestamp_ns, collectionId, duration));
+        });
+}
+
+} // namespace
+
 bool ValidBroadcastMarkSelection(const OrvexRuntimeOutputMarkRangeArgs* args, const std::wstring& collectionId)
 {
     return args != nullptr && args->size == sizeof(OrvexRuntimeOutputMarkRangeArgs) && !collectionId.empty() &&
@@ -286,69 +325,46 @@ std::int64_t ProbeBroadcastMarkMediaDuration(const std::filesystem::path& payloa
     }
 }
 
-OrvexRuntimeStatus UpdateRange(OrvexRuntimeHandle handle, const OrvexRuntimeOutputMarkRangeArgs* args,
-                               const OrvexRuntimeChar16* collection)
+OrvexRuntimeStatus ReadBroadcastMarkSelection(ApplicationSession& session, const OrvexRuntimeOutputMarkRangeArgs& args,
+                                              const std::wstring& collectionId, BroadcastMarkSelection& selection)
 {
-    const std::wstring collectionId = Abi::FromAbiText(collection);
-    if (!ValidBroadcastMarkSelection(args, collectionId) || args->in_timestamp_ns < 0 ||
-        args->out_timestamp_ns <= args->in_timestamp_ns)
+    const std::wstring layoutId = Abi::FromAbiText(args.layout_id);
+    const std::wstring artifactId = Abi::FromAbiText(args.artifact_id);
+    const std::wstring rangeId = Abi::FromAbiText(args.range_id);
+    Output::OutputMarkingLayoutSnapshot snapshot;
+    if (RuntimeResult copied =
+            session.CopyOutputMarkingLayoutSnapshot(layoutId, Abi::FromAbiText(args.profile_id),
+                                                    Core::PersistedOutputMarkFamily::Broadcasting, collectionId, true,
+                                                    true, snapshot);
+        copied.Failed())
     {
-        return Refused(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, kRangeOutsideMedia);
+        return ToStatus(copied);
     }
-    return WithResolvedRuntime(
-        handle,
-        [&](const std::shared_ptr<ApplicationSession>& session)
+    for (Core::PersistedOutputMarkArtifactRow& candidate : snapshot.artifacts)
+    {
+        if (candidate.artifactId != artifactId || candidate.layoutId != layoutId)
         {
-            if (!session->TryBeginOperation())
+            continue;
+        }
+        for (const Core::PersistedOutputMarkRangeRow& row : candidate.ranges)
+        {
+            if (row.rangeId == rangeId && row.inTimestampNs < row.outTimestampNs)
             {
-                return Refused(ORVEX_RUNTIME_STATUS_CLOSING, kNotReady);
+                selection.range = row;
+                const auto live = snapshot.liveRecordedNanoseconds.find(candidate.artifactId);
+                selection.liveRecordedNanoseconds =
+                    live == snapshot.liveRecordedNanoseconds.end()
+                        ? 0
+                        : static_cast<std::int64_t>(
+                              std::min<std::uint64_t>(live->second, std::numeric_limits<std::int64_t>::max()));
+                selection.artifact = std::move(candidate);
+                return OkStatus();
             }
-            const OperationScope operation(*session);
-            const std::wstring layoutId = Abi::FromAbiText(args->layout_id);
-            const std::wstring profileId = Abi::FromAbiText(args->profile_id);
-            const std::wstring artifactId = Abi::FromAbiText(args->artifact_id);
-            const std::wstring rangeId = Abi::FromAbiText(args->range_id);
-            Output::OutputMarkingLayoutSnapshot snapshot;
-            if (RuntimeResult copied = session->CopyOutputMarkingLayoutSnapshot(
-                    layoutId, profileId, Core::PersistedOutputMarkFamily::Broadcasting, collectionId, true, true,
-                    snapshot);
-                copied.Failed())
-            {
-                return ToStatus(copied);
-            }
-            const Core::PersistedOutputMarkArtifactRow* artifact = nullptr;
-            const Core::PersistedOutputMarkRangeRow* range = nullptr;
-            for (const Core::PersistedOutputMarkArtifactRow& candidate : snapshot.artifacts)
-            {
-                if (candidate.artifactId != artifactId || candidate.layoutId != layoutId)
-                {
-                    continue;
-                }
-                for (const Core::PersistedOutputMarkRangeRow& row : candidate.ranges)
-                {
-                    if (row.rangeId == rangeId && row.inTimestampNs < row.outTimestampNs)
-                    {
-                        artifact = &candidate;
-                        range = &row;
-                    }
-                }
-            }
-            if (range == nullptr)
-            {
-                return Refused(ORVEX_RUNTIME_STATUS_NOT_FOUND, kSelectionUnavailable);
-            }
-            // Only a Mark Out beyond the saved one needs the file's real length.
-            const std::int64_t duration =
-                artifact->completed && args->out_timestamp_ns > range->outTimestampNs
-                    ? ProbeBroadcastMarkMediaDuration(session->PayloadRoot(), artifact->mediaPath)
-                    : 0;
-            return ToStatus(session->UpdateBroadcastMarkRange(profileId, layoutId, artifactId, rangeId,
-                                                              args->in_timestamp_ns, args->out_timestamp_ns,
-                                                              collectionId, duration));
-        });
+        }
+    }
+    return Refused(ORVEX_RUNTIME_STATUS_NOT_FOUND, kSelectionUnavailable);
 }
 
-} // namespace
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;

@@ -94,10 +94,55 @@ namespace Orvex::Native::Runtime
 OrvexRuntimeStatus HandOutReplayCatalogSnapshot(Replay::ReplayCatalogSnapshot catalog,
                                                 OrvexRuntimeReplayCatalogSnapshot& record);
 
-// The bodies behind orvex_runtime_replay_swap_program_preview and
-// orvex_runtime_replay_toggle_event_input, which the replay control jobs run too.
+// The bodies behind the replay control exports that the replay control jobs run too.
 OrvexRuntimeStatus orvex_runtime_replay_swap_program_preview_implementation(OrvexRuntimeHandle handle);
 OrvexRuntimeStatus orvex_runtime_replay_toggle_event_input_implementation(OrvexRuntimeHandle handle,
                                                                           std::uint32_t inputSlot);
+OrvexRuntimeStatus
+orvex_runtime_replay_control_channels_implementation(OrvexRuntimeHandle handle,
+                                                     const OrvexRuntimeReplayPlaybackTargetControlArgs* args);
+OrvexRuntimeStatus
+orvex_runtime_replay_load_timeline_preview_implementation(OrvexRuntimeHandle handle,
+                                                          const OrvexRuntimeReplayTimelinePreviewArgs* args);
+OrvexRuntimeStatus
+orvex_runtime_replay_play_linked_event_queues_implementation(OrvexRuntimeHandle handle,
+                                                             const OrvexRuntimeReplayLinkedEventQueuePlaybackArgs* args);
+OrvexRuntimeStatus
+orvex_runtime_replay_play_last_event_implementation(OrvexRuntimeHandle handle,
+                                                    const OrvexRuntimeReplayLastEventPlaybackArgs* args);
+OrvexRuntimeStatus
+orvex_runtime_replay_set_control_target_implementation(OrvexRuntimeHandle handle,
+                                                       const OrvexRuntimeReplayControlTargetArgs* args);
+OrvexRuntimeStatus orvex_runtime_replay_set_channel_input_implementation(OrvexRuntimeHandle handle,
+                                                                         const OrvexRuntimeReplayChannelInputArgs* args);
+OrvexRuntimeStatus orvex_runtime_replay_set_music_enabled_implementation(OrvexRuntimeHandle handle,
+                                                                         const OrvexRuntimeReplayMusicControlArgs* args);
+OrvexRuntimeStatus
+orvex_runtime_replay_set_channel_audio_enabled_implementation(OrvexRuntimeHandle handle,
+                                                              const OrvexRuntimeReplayPlaybackControlArgs* args);
+OrvexRuntimeStatus
+orvex_runtime_replay_push_channel_to_preview_implementation(OrvexRuntimeHandle handle,
+                                                            const OrvexRuntimeReplayPlaybackControlArgs* args);
+OrvexRuntimeStatus orvex_runtime_replay_sync_channels_implementation(OrvexRuntimeHandle handle,
+                                                                     const OrvexRuntimeReplayChannelSyncArgs* args);
+OrvexRuntimeStatus orvex_runtime_replay_set_quad_input_implementation(OrvexRuntimeHandle handle,
+                                                                      const OrvexRuntimeReplayQuadInputArgs* args);
+OrvexRuntimeStatus
+orvex_runtime_replay_play_linked_playlist_implementation(OrvexRuntimeHandle handle,
+                                                         const OrvexRuntimeReplayLinkedPlaylistPlaybackArgs* args);
+OrvexRuntimeStatus orvex_runtime_replay_play_playlist_implementation(OrvexRuntimeHandle handle,
+                                                                     const OrvexRuntimeReplayPlaylistPlaybackArgs* args);
+OrvexRuntimeStatus orvex_runtime_replay_set_settings_implementation(OrvexRuntimeHandle handle,
+                                                                    const OrvexRuntimeReplaySettingsArgs* args);
+OrvexRuntimeStatus
+orvex_runtime_replay_validate_recording_folder_implementation(OrvexRuntimeHandle handle,
+                                                              const OrvexRuntimeReplayRecordingFolderArgs* args);
+OrvexRuntimeStatus orvex_runtime_replay_export_tag_file_implementation(OrvexRuntimeHandle handle,
+                                                                       const OrvexRuntimeReplayTagFileExportArgs* args);
+OrvexRuntimeStatus orvex_runtime_replay_sync_tags_implementation(OrvexRuntimeHandle handle,
+                                                                 const OrvexRuntimeReplayTagSyncArgs* args);
+OrvexRuntimeStatus orvex_runtime_replay_get_recording_storage_estimate_implementation(
+    OrvexRuntimeHandle handle, const OrvexRuntimeReplayRecordingEstimateArgs* args,
+    OrvexRuntimeReplayRecordingEstimateSnapshot* snapshot);
 
 } // namespace Orvex::Native::Runtime

@@ -7,6 +7,7 @@
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/SceneNameMarks.h"
+#include "runtime/core/workspace/ScenePlacement.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ bool SceneQualifies(const SceneRecord& scene, const BatchCollection& collection)
     {
         return false;
     }
-    return !collection.normal || (!scene.normal_background && scene.fixed_source.empty());
+    return !collection.normal || SceneReferenceableInNormal(scene);
 }
 
 // The first Scene source available in the collection that shows the scene and is not
@@ -114,10 +115,7 @@ CoreResult CoreSession::MutateCatalogSources(const std::wstring& targetSceneId, 
         const LayoutRecord* layout = FindLayoutById(previous, targetLayoutId);
         const bool accepted =
             sceneIds && !deleteSources && exists && target != nullptr && SceneQualifies(*target, confined) &&
-            target->fixed_source.empty() &&
-            (target->scene_type != kSceneTypeSingleSource ||
-             (ids.size() == 1 && target->source_reference_scene_id.empty() &&
-              target->source_reference_scene_item_id.empty())) &&
+            !SceneTakesNoPlacement(*target) && (target->scene_type != kSceneTypeSingleSource || ids.size() == 1) &&
             layout != nullptr && layout->collection_id == collectionId;
         if (!accepted)
         {

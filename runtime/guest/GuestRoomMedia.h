@@ -76,6 +76,7 @@ struct GuestHostVideoFrame
 {
     GuestResult result;
     bool hasFrame = false;
+    std::uint64_t frameNumber = 0;
     OrvexRuntimeGpuTextureFrameView view{};
     // Keeps the frame's texture and its producer's resources alive.
     std::shared_ptr<void> lifetime;
@@ -89,6 +90,8 @@ struct GuestHostAudioBlock
     std::uint32_t format = 1; // 1 interleaved 32-bit float
     std::uint32_t sampleRate = 0;
     std::uint32_t channelCount = 0;
+    // The presentation time of the mix block the samples came from.
+    OrvexRuntimeMediaTime time{};
     std::uint64_t frameCount = 0;
     std::uint64_t sequence = 0;
     std::vector<float> samples;

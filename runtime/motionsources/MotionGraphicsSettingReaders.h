@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/json/WidgetVisibility.h"
 #include "runtime/media/providers/SourceProvider.h"
 
 #include <cstdint>
@@ -10,18 +11,12 @@
 
 // The small readers and writers every motion graphics source shares over its typed
 // settings: the default appenders of the catalog entries, the integer and flag rules
-// and the widget element visibility map.
+// and, through the foundation, the widget element visibility map.
 namespace Orvex::Native::Core
 {
 
-inline constexpr std::wstring_view kWidgetVisibilitySetting = L"widget.elementVisibility";
 inline constexpr std::wstring_view MotionShowDelaySettingKey = L"showDelay.seconds";
 inline constexpr std::wstring_view MotionAutoHideSettingKey = L"autoHide.seconds";
-
-// A JSON object of element names (1 to 256 UTF-8 bytes) to booleans, at most 512 members
-// and 32768 code units; an empty text is the empty map. On failure `visibility` is
-// left empty.
-bool DecodeWidgetVisibility(std::wstring_view text, std::map<std::wstring, bool>& visibility);
 
 } // namespace Orvex::Native::Core
 

@@ -26,6 +26,7 @@
 #include "runtime/output/OutputMarkingRecords.h"
 #include "runtime/output/OutputSessionRecords.h"
 #include "runtime/session/ApplicationSessionSourceBindings.h"
+#include "runtime/core/domain/TransitionRecords.h"
 #include "runtime/session/AudioSourcePreviewMeterSink.h"
 #include "runtime/session/CameraDiagnosticsRegistration.h"
 #include "runtime/session/GlobalAudioRuntimeBindings.h"
@@ -86,6 +87,9 @@ struct GuestRoomOptions;
 struct GuestCardOrderMove;
 enum class GuestWriteMode : std::uint32_t;
 enum class GuestParticipantStage : std::uint32_t;
+enum class GuestReturnFeedKind : std::uint32_t;
+struct GuestHostVideoFrame;
+struct GuestHostAudioBlock;
 } // namespace Orvex::Native::Guest
 
 namespace Orvex::Native::Integrations
@@ -139,6 +143,11 @@ class IRuntimeVideoSink;
 namespace Orvex::Native::Graphics
 {
 struct MotionDesignerRenderState;
+} // namespace Orvex::Native::Graphics
+namespace Orvex::Native::Graphics
+{
+struct GraphicsBrowserTransitionSettings;
+struct SceneRenderVisibilityTransitionStart;
 } // namespace Orvex::Native::Graphics
 
 namespace Orvex::Native::Audio
@@ -240,6 +249,11 @@ struct SceneEditSnapshot;
 struct StudioRenderSnapshot;
 } // namespace Orvex::Native::Core
 
+namespace Orvex::Native::Core::VirtualSets
+{
+struct ScenePreview;
+} // namespace Orvex::Native::Core::VirtualSets
+
 namespace Orvex::Native::Output
 {
 class OutputCoordinator;
@@ -324,6 +338,7 @@ struct WorkspaceJobViewPreparers
     WorkspaceJobViewPreparer settings;
     WorkspaceJobViewPreparer studioTransition;
     WorkspaceJobViewPreparer filterCatalog;
+    WorkspaceJobViewPreparer guests;
     // The one-filter catalog and its workspace view of a quick filter target (target id,
     // filter kind).
     std::function<RuntimeResult(const ApplicationSession&, const std::wstring&, const std::wstring&,
@@ -1961,6 +1976,9 @@ public:
     RuntimeResult ValidateLiveDisplayFeedDomain(const Core::DomainSnapshot& snapshot,
                                                 const Graphics::DisplayFeedDescriptor& feed,
                                                 const std::set<std::wstring>& allowedIds) const;
+    // The ids of the open media and source provider previews, which feeds show like the
+    // workspace's sources.
+    std::set<std::wstring> OpenPreviewSourceIds() const;
     // Copies of the registrations, ordered by surface id.
     std::vector<std::pair<std::wstring, GraphicsDisplayRegistration>> CopyGraphicsDisplayRegistrations() const;
     // The source ids of the attached display feeds that preview a layered item's preset.
@@ -2729,6 +2747,54 @@ public:
     RuntimeResult CompleteGuestMutationWithRuntimeDemand(RuntimeResult operation, bool persist,
                                                          std::wstring_view context);
 
+    // ---- Guest return feeds --------------------------------------------------------------
+    // The host's return picture for a feed kind, as the guest session's return-video
+    // workers ask for it: the program, the preview, a return scene or a raw camera at the
+    // size of the kind's layout, handed over as a GPU texture. No picture is not a failure.
+    ::Orvex::Native::Guest::GuestHostVideoFrame
+    CaptureGuestHostReturnVideoFrame(::Orvex::Native::Guest::GuestReturnFeedKind kind, std::wstring_view roomId);
+    // One block of a guest's mix-minus: the newest block of the guest's output tap (its
+    // feed kind's bus without its own audio), levelled; true when `block` holds samples.
+    // Runs on the room's return-audio worker; the block's storage circulates.
+    bool CaptureGuestHostReturnAudioBlock(std::wstring_view roomId, std::wstring_view participantId,
+                                          ::Orvex::Native::Guest::GuestHostAudioBlock& block);
+    // Removes every return-audio tap; the next capture of each guest registers again.
+    void RemoveGuestHostReturnAudioTaps() noexcept;
+
+private:
+    // One registered return tap with the guest's own levelling (whose filter state runs
+    // from block to block); defined where the captures are.
+    struct GuestReturnAudioTapBinding;
+    // Guards the two members below; taken before the audio graph's own lock.
+    std::mutex guestReturnAudioTapMutex;
+    // Keyed by the guest's participant audio source id.
+    std::map<std::wstring, std::shared_ptr<GuestReturnAudioTapBinding>> guestReturnAudioTaps;
+    // Inputs every return tap leaves out besides the guest's own source.
+    std::set<std::wstring> guestReturnAudioExcludedInputIds;
+
+public:
+    // ---- Guest individual recordings -----------------------------------------------------
+    // While a room is active, each of its guests and host inputs (as the settings ask)
+    // records into a file of its own through a recording session of the output
+    // coordinator. Start validates the settings and installs the state for the room,
+    // then reconciles; Reconcile brings the sessions in line with the room's guests,
+    // host inputs and active layout; Stop stops and removes them all.
+    RuntimeResult StartGuestIndividualRecordings(std::wstring_view roomId);
+    RuntimeResult ReconcileGuestIndividualRecordings();
+    RuntimeResult StopGuestIndividualRecordings();
+
+private:
+    struct GuestIndividualRecordingRuntime;
+    RuntimeResult RollBackGuestIndividualRecordings(RuntimeResult failure, const std::vector<std::wstring>& added);
+    // Null while no individual recordings run; guarded by guestIndividualRecordingMutex,
+    // which is never held across a call into another session.
+    std::shared_ptr<GuestIndividualRecordingRuntime> guestIndividualRecording;
+    std::mutex guestIndividualRecordingMutex;
+    // Serialises whole reconciliations; taken before the workspace edit mutex.
+    std::mutex guestIndividualRecordingReconcileMutex;
+
+public:
+
     // ---- Integrations --------------------------------------------------------------------
     // Exists from its start-up stage until the session's end; null when the stage failed.
     // It is declared after the core session, so it goes first.
@@ -3122,6 +3188,69 @@ public:
     // True while a completion worker thread is installed (it may have ended already).
     bool HasTransitionCompletionWorker() const;
 
+    // ---- Browser transition runtimes (ApplicationSessionBrowserTransitions*.cpp) -------
+    // One running page of a browser-page transition: its source binding, what it was
+    // made from, and whether a "transitionStart" went out without its "transitionStop".
+    struct BrowserTransitionRuntimeBinding
+    {
+        SourceProviderRuntimeBinding source;
+        Core::BrowserTransitionSettingsRecord settings;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        std::uint64_t runtimeToken = 0;
+        bool active = false;
+        // Alive while the graphics session still holds the transition that plays the page
+        // (visibility runtimes only).
+        std::weak_ptr<const void> completion;
+        std::wstring collectionId;
+        std::wstring transitionId;
+    };
+    // A runtime key's entry: the page, when one runs, and whether its next stop releases it.
+    struct BrowserTransitionRuntimeEntry
+    {
+        std::optional<BrowserTransitionRuntimeBinding> binding;
+        bool releaseOnStop = false;
+    };
+    // Prepares (or reuses) the page of `contextKey` (empty: program transitions and the
+    // transition preview), waits up to 7 s for its first GPU frame, sends
+    // "transitionStart" and fills `settings`. `runtimeToken` is 0 unless it succeeds.
+    RuntimeResult PrepareBrowserTransitionRuntime(const ResolvedTransitionCommand& command,
+                                                  const Core::DomainSnapshot& snapshot,
+                                                  Graphics::GraphicsBrowserTransitionSettings& settings, bool audible,
+                                                  bool reloadPage, std::uint64_t& runtimeToken,
+                                                  std::uint32_t widthOverride, std::uint32_t heightOverride,
+                                                  const std::wstring& contextKey);
+    // Ends the page of `contextKey` when `runtimeToken` is 0 or its own: "transitionStop",
+    // its sound muted, and with `release` (or a page that shuts down when hidden) its
+    // source torn down. Failures are only recorded.
+    void StopBrowserTransitionRuntime(bool release, std::uint64_t runtimeToken, const std::wstring& contextKey) noexcept;
+    // Stops the visibility poller and destroys every page.
+    void StopAllBrowserTransitionRuntimes() noexcept;
+    // The keys that hold a running page, in key order.
+    std::vector<std::wstring> BrowserTransitionRuntimeKeys() const;
+    // A copy of the page of `contextKey`; absent when none runs.
+    std::optional<BrowserTransitionRuntimeBinding> FindBrowserTransitionRuntime(const std::wstring& contextKey) const;
+    bool BrowserVisibilityPollerRunning() const;
+
+    // The preview worker: waits for a browser transition preview to play out, then
+    // stops its page. Tickets come from the generation, which is never 0.
+    std::uint64_t PrepareBrowserTransitionPreviewWorker();
+    void LaunchBrowserTransitionPreviewWorker(std::uint64_t ticket, std::uint64_t runtimeToken,
+                                              std::uint64_t targetFrame, std::uint32_t timeoutMilliseconds);
+    void StopBrowserTransitionPreviewWorker() noexcept;
+    void JoinCompletedBrowserTransitionPreviewWorker() noexcept;
+    bool BrowserTransitionPreviewWorkerInstalled() const;
+
+    // A scene item, layer, guest screen, spotlight or preset show or hide played by a
+    // browser page: the start's saved transition (active, any collection) prepared under
+    // `runtimeId` at `width` x `height`.
+    RuntimeResult PrepareBrowserVisibilityRuntime(Graphics::SceneRenderVisibilityTransitionStart& start,
+                                                  const Core::DomainSnapshot& snapshot, const std::wstring& runtimeId,
+                                                  std::uint32_t width, std::uint32_t height);
+    // Stops the pages no transition uses any more; with a snapshot, also tears down those
+    // whose collection, layout, layer, scene item or saved transition has gone. Never throws.
+    void PollBrowserVisibilityRuntimes(const Core::DomainSnapshot* snapshot) noexcept;
+
     // Shared by an output start and the automatic switcher it starts: the switcher sets
     // `ready` once its first scene is shown and waits until the output sets
     // `outputStarted` (see WaitOutputAutoSwitcherStartGate and
@@ -3168,6 +3297,28 @@ private:
     std::uint64_t transitionCompletionTicket = 0;
     std::stop_source transitionCompletionStop{std::nostopstate};
     std::thread transitionCompletionThread;
+    // Under browserTransitionMutex: the pages by runtime key, the keys being prepared or
+    // stopped (browserTransitionChanged wakes waiters when either shrinks), the token
+    // counter and the visibility poller.
+    mutable std::mutex browserTransitionMutex;
+    std::condition_variable browserTransitionChanged;
+    std::map<std::wstring, BrowserTransitionRuntimeEntry> browserTransitionRuntimes;
+    std::set<std::wstring> browserTransitionKeysPreparing;
+    std::set<std::wstring> browserTransitionKeysStopping;
+    std::uint64_t browserTransitionTokenCounter = 0;
+    std::jthread browserVisibilityPoller;
+    void StartBrowserVisibilityPollerLocked();
+    // Tears a page's source down, or parks it for a later destruction.
+    void ReleaseBrowserTransitionSource(SourceProviderRuntimeBinding binding) noexcept;
+    // Under transitionWorkerMutex: the browser transition preview worker.
+    std::jthread browserPreviewThread;
+    bool browserPreviewRunning = false;
+    bool browserPreviewStopping = false;
+    std::uint64_t browserPreviewGeneration = 0;
+    std::condition_variable_any browserPreviewChanged;
+    void RunBrowserTransitionPreviewWorker(std::uint64_t ticket, std::uint64_t runtimeToken, std::uint64_t targetFrame,
+                                           std::uint32_t timeoutMilliseconds);
+    bool BrowserPreviewIsCurrent(std::uint64_t ticket) const;
     // The switcher's run details beside `autoSwitcher`, under sessionStateMutex.
     struct AutoSwitcherRunDetails
     {
@@ -3441,6 +3592,43 @@ private:
     std::mutex markPreviewMutex;
     std::map<std::wstring, std::unique_ptr<BroadcastMarkPreviewFile>> markPreviews;
 
+    // Virtual set editor previews (ApplicationSessionVirtualSetPreviews.cpp): the
+    // registry the refresh projects into hidden preview scenes, and the library
+    // thumbnails captured from them. The mutex guards the registry only; projections,
+    // refreshes and captures run outside it on copied pointers.
+public:
+    // Installs, replaces or (null) removes the preview under `id`, then refreshes, in
+    // light mode when only poses changed; a failed refresh puts the old preview back.
+    RuntimeResult SetVirtualSetPreview(std::shared_ptr<const Core::VirtualSets::ScenePreview> preview,
+                                       const std::wstring& id);
+    // Projects every preview into the render copy, in id order; true when one of them
+    // switched its collection's preview scene. `ids` learns what the copies stand for.
+    bool ProjectVirtualSetPreviews(Core::DomainSnapshot& snapshot,
+                                   std::unordered_map<std::wstring, std::wstring>* ids) const;
+    // Per preview id its layout; with `editCanvases`, per editable canvas (the set item
+    // of an ordinary preview) the preview id.
+    std::map<std::wstring, std::wstring> VirtualSetPreviewLayouts(bool editCanvases) const;
+    // A 640 x 360 PNG of the preview's layers, rendered while the preview is installed.
+    RuntimeResult CaptureVirtualSetLibraryThumbnail(std::shared_ptr<const Core::VirtualSets::ScenePreview> preview,
+                                                    std::vector<std::byte>& png);
+
+    // The canvas editor of the previews (ApplicationSessionVirtualSetCanvas.cpp): the
+    // selected layer of every preview offered as a canvas edit target of the state, and
+    // one edit job, which answers with the new pose and never writes the workspace.
+    void ConfigureVirtualSetCanvasEdits(Graphics::SceneRenderState& state, const Core::DomainSnapshot& snapshot) const;
+    RuntimeResult EditVirtualSetCanvas(const Jobs::WorkspaceJobRequest& request, Jobs::WorkspaceJobOutcome& outcome);
+    // Per edited layer or asset the poses to undo and redo, and the copied pose.
+    struct VirtualSetCanvasHistory;
+    // One pointer drag on a preview canvas, from "begin" to the next other action.
+    struct VirtualSetCanvasGesture;
+
+private:
+    mutable std::mutex virtualSetPreviewMutex;
+    std::map<std::wstring, std::shared_ptr<const Core::VirtualSets::ScenePreview>> virtualSetPreviews;
+    // Under virtualSetPreviewMutex, per preview id.
+    std::map<std::wstring, std::shared_ptr<VirtualSetCanvasHistory>> virtualSetCanvasHistories;
+    std::map<std::wstring, std::shared_ptr<VirtualSetCanvasGesture>> virtualSetCanvasGestures;
+
     // Workspace jobs (runtime/session/jobs/): begin admits an owned request, one of
     // seven lane workers runs it through ExecuteWorkspaceJob, read and release work by
     // id, and StopWorkspaceJobs (a shutdown step before the drain) cancels, joins and
@@ -3463,6 +3651,10 @@ public:
     void RefreshOBrowserCaptureDemand();
     void StopWorkspaceJobs() noexcept;
     RuntimeResult ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);
+    // Face scan, gallery open, selection and gallery close (kinds 18 to 21), on lane 0.
+    RuntimeResult ExecuteFaceWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);
+    // The open face galleries' previews, by gallery key.
+    std::vector<std::wstring> FaceGalleryPreviewIds(const std::wstring& galleryKey) const;
     // The boundary's view preparations; installed once, before the first job runs.
     void InstallWorkspaceJobViewPreparers(Jobs::WorkspaceJobViewPreparers preparers);
     // From the render thread: applied later on lane 0.
@@ -3472,6 +3664,9 @@ public:
     void ApplySourceVideoDimensions(const Core::SourceVideoDimensionsChange& change);
 
 private:
+    // Gallery key -> the previews its gallery published; at most 32 galleries. Only the
+    // lane 0 worker touches it, and the shutdown once every worker has been joined.
+    std::map<std::wstring, std::vector<std::wstring>> faceGalleries;
     Jobs::WorkspaceJobQueue& WorkspaceJobs() const;
     mutable std::mutex workspaceJobsMutex;
     std::shared_ptr<const Jobs::WorkspaceJobViewPreparers> workspaceJobViews;

@@ -107,6 +107,21 @@ void ApplicationSession::BestEffortDetachGraphicsDisplay(std::uint64_t displayId
     }
 }
 
+std::set<std::wstring> ApplicationSession::OpenPreviewSourceIds() const
+{
+    std::set<std::wstring> ids;
+    std::lock_guard lock(bindingsMutex);
+    for (const auto& [id, binding] : mediaPreviewBindings)
+    {
+        ids.insert(id);
+    }
+    for (const auto& [id, binding] : sourceProviderPreviewBindings)
+    {
+        ids.insert(id);
+    }
+    return ids;
+}
+
 RuntimeResult ApplicationSession::ValidateLiveDisplayFeedDomain(const Core::DomainSnapshot& snapshot,
                                                                 const Graphics::DisplayFeedDescriptor& feed,
                                                                 const std::set<std::wstring>& allowedIds) const
@@ -150,19 +165,7 @@ RuntimeResult ApplicationSession::AttachGraphicsDisplay(const GraphicsDisplayAtt
     {
         return Refuse(RuntimeCode::Failed, L"Native Core is unavailable for Graphics display feed validation.");
     }
-    // Open media and provider previews are shown like the workspace's sources.
-    std::set<std::wstring> livePreviews;
-    {
-        std::lock_guard lock(bindingsMutex);
-        for (const auto& [id, binding] : mediaPreviewBindings)
-        {
-            livePreviews.insert(id);
-        }
-        for (const auto& [id, binding] : sourceProviderPreviewBindings)
-        {
-            livePreviews.insert(id);
-        }
-    }
+    const std::set<std::wstring> livePreviews = OpenPreviewSourceIds();
     const std::shared_ptr<const Core::DomainSnapshot> snapshot = coreSession->AcquireDomainState();
     if (snapshot == nullptr)
     {

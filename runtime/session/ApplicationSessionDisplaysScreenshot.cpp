@@ -401,9 +401,8 @@ RuntimeResult ApplicationSession::ExportGraphicsScreenshot(const GraphicsScreens
         const std::shared_ptr<const Core::DomainSnapshot> published = coreSession->AcquireDomainState();
         const Core::DomainSnapshot empty;
         const Core::DomainSnapshot& domain = published != nullptr ? *published : empty;
-        // Open provider previews join with the source previews; none is open yet, so
-        // the admissible ids are the workspace's.
-        const std::set<std::wstring> previewIds;
+        // An open media or provider preview is saved like a workspace source.
+        const std::set<std::wstring> previewIds = OpenPreviewSourceIds();
         if (RuntimeResult valid = ValidateLiveDisplayFeedDomain(domain, feed, previewIds); valid.Failed())
         {
             return valid;

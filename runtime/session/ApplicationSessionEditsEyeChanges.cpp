@@ -121,6 +121,16 @@ RuntimeResult ApplicationSession::ApplySourceEyeChanges(const Core::DomainSnapsh
             {
                 return built;
             }
+            // A web-page transition gets its page before anything is edited.
+            if (change.transitionStart && change.transitionStart->kind == 10)
+            {
+                if (RuntimeResult page = PrepareBrowserVisibilityRuntime(*change.transitionStart, before,
+                                                                         L"item:" + itemId, 0, 0);
+                    page.Failed())
+                {
+                    return page;
+                }
+            }
         }
         prepared.push_back(std::move(change));
     }

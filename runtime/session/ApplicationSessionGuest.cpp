@@ -12,6 +12,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/guest/GuestHardwareVideoCodecService.h"
+#include "runtime/guest/GuestRoomMedia.h"
 #include "runtime/guest/GuestSession.h"
 
 #include <memory>
@@ -187,6 +188,13 @@ void ApplicationSession::StartGuestSession(StartupContext& context)
             graphics->ClearGuestScreenSourceFrames(std::wstring(sourceId), withdrawn);
         }
     };
+    // The return feeds run on the rooms' workers until the guest session is shut down,
+    // which happens before this session's areas go.
+    config.captureHostReturnVideoFrame = [this](GuestArea::GuestReturnFeedKind kind, std::wstring_view roomId)
+    { return CaptureGuestHostReturnVideoFrame(kind, roomId); };
+    config.captureHostReturnAudioBlock =
+        [this](std::wstring_view roomId, std::wstring_view participantId, GuestArea::GuestHostAudioBlock& block)
+    { return CaptureGuestHostReturnAudioBlock(roomId, participantId, block); };
     if (session->Start(std::move(config)).Failed())
     {
         context.Fail(StartupArea::Guest, L"Guest could not start.");
@@ -202,6 +210,13 @@ void ApplicationSession::StartGuestSession(StartupContext& context)
 
 void ApplicationSession::ShutdownGuestSession() noexcept
 {
+    try
+    {
+        (void)StopGuestIndividualRecordings();
+    }
+    catch (...)
+    {
+    }
     if (guestSession)
     {
         try
@@ -212,6 +227,7 @@ void ApplicationSession::ShutdownGuestSession() noexcept
         {
         }
     }
+    RemoveGuestHostReturnAudioTaps();
 }
 
 void ApplicationSession::ResetGuestSession() noexcept
@@ -265,6 +281,8 @@ RuntimeResult ApplicationSession::RestoreGuestConfigurationFromCore()
     {
         return GuestResultToRuntimeStatus(replaced);
     }
+    // Other guests, other buses: every return tap registers again on its next capture.
+    RemoveGuestHostReturnAudioTaps();
     if (stored.rooms.empty())
     {
         // The default room the guest session made is kept with the collection.

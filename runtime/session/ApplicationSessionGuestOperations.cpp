@@ -74,7 +74,7 @@ RuntimeResult ApplicationSession::CompleteGuestMutationWithRuntimeDemand(Runtime
     {
         return operation;
     }
-    return completion;
+    return completion.Failed() ? completion : ReconcileGuestIndividualRecordings();
 }
 
 RuntimeResult ApplicationSession::SetGuestRoomOptions(std::wstring_view roomId,
@@ -189,7 +189,8 @@ RuntimeResult ApplicationSession::ResetGuestParticipantInvite(std::wstring_view 
     {
         Breadcrumb(L"Peer cleanup or refresh failed after the invite was saved.");
     }
-    if (RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Failed())
+    if (RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Failed() ||
+        ReconcileGuestIndividualRecordings().Failed())
     {
         Breadcrumb(L"Runtime reconciliation failed after the invite was saved.");
     }
@@ -460,9 +461,37 @@ RuntimeResult ApplicationSession::SetGuestRoomActive(std::wstring_view givenRoom
             }
         }
     }
+    const bool alreadyActive =
+        active && std::any_of(snapshot.rooms.begin(), snapshot.rooms.end(),
+                              [&](const GuestArea::GuestRoomRecord& room) { return room.id == roomId && room.active; });
+    if (!alreadyActive)
+    {
+        // A room going off, or another going on, ends the recordings of the one before.
+        if (RuntimeResult stopped = StopGuestIndividualRecordings(); stopped.Failed())
+        {
+            return stopped;
+        }
+    }
     RuntimeResult operation = GuestResultToRuntimeStatus(guestSession->SetRoomActive(roomId, active));
-    RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
-    return operation.Failed() ? operation : refreshed;
+    RuntimeResult result = operation.Failed() ? std::move(operation)
+                                              : RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
+    if (result.Succeeded())
+    {
+        result = ReconcileGuestIndividualRecordings();
+    }
+    if (alreadyActive || !active || result.Failed())
+    {
+        return result;
+    }
+    RuntimeResult started = StartGuestIndividualRecordings(roomId);
+    if (started.Failed())
+    {
+        // A room whose recordings cannot start does not stay on.
+        (void)StopGuestIndividualRecordings();
+        (void)guestSession->SetRoomActive(roomId, false);
+        (void)RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
+    }
+    return started;
 }
 
 } // namespace Orvex::Native::Runtime

@@ -201,8 +201,12 @@ RuntimeResult ApplicationSession::PrepareSpotlightEffect(
     }
     if (start->kind == Core::TransitionKindValue(Core::SceneTransitionKind::Browser))
     {
-        // Web-page transitions need a browser runtime, which this build does not have.
-        return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.382b715f0e64"));
+        if (RuntimeResult page =
+                PrepareBrowserVisibilityRuntime(*start, domain, GuestSpotlightSceneKey(scene.id), 0, 0);
+            page.Failed())
+        {
+            return page;
+        }
     }
     effect = std::make_shared<const Graphics::SceneRenderVisibilityTransitionStart>(std::move(*start));
     return RuntimeOk();
@@ -226,7 +230,11 @@ RuntimeResult ApplicationSession::SetGuestSpotlightTarget(const GuestArea::Guest
             return status;
         }
         RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
-        return status.Failed() ? status : refreshed;
+        if (status.Failed())
+        {
+            return status;
+        }
+        return refreshed.Failed() ? refreshed : ReconcileGuestIndividualRecordings();
     }
 
     if (!coreSession || !graphicsSession)
@@ -394,6 +402,10 @@ RuntimeResult ApplicationSession::SetGuestSpotlightTarget(const GuestArea::Guest
     changeLock.unlock();
 
     RuntimeResult result = RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
+    if (result.Succeeded())
+    {
+        result = ReconcileGuestIndividualRecordings();
+    }
     if (result.Succeeded() && HasTransitionSound(soundKey))
     {
         if (RuntimeResult sound = PlayTransitionSound(soundKey, {}); sound.Failed())

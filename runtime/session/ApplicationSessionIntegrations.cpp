@@ -21,6 +21,7 @@
 #include "runtime/session/IntegrationSecretStoreAdapter.h"
 #include "runtime/session/PlatformChatTemporaryStoreAdapter.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/session/ViewerCommentRelay.h"
 
 #include <memory>
 #include <stdexcept>
@@ -180,6 +181,9 @@ void ApplicationSession::StartIntegrationsSession(StartupContext& context)
         {
         }
     };
+    config.schedulerTickHook = [this, relay = std::make_shared<ViewerCommentRelay>()](
+                                   Integrations::IntegrationsSession& integrations)
+    { RelayViewerComments(*this, integrations, *relay); };
     config.liveMetricsSources = [this] { return LiveAccountBroadcasts(*this); };
     config.accessTokenRefresher = [this](const Integrations::PlatformChatSourceConfig& source, std::wstring& token) {
         return RefreshPlatformChatAccessToken(*this, source, token);

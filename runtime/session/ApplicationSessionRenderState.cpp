@@ -33,6 +33,7 @@
 #include "runtime/session/RenderStateSceneEditProjections.h"
 #include "runtime/session/RenderStateSounds.h"
 #include "runtime/session/RenderStateSourcePreviews.h"
+#include "runtime/session/RenderStateVirtualSets.h"
 #include "runtime/session/RenderStateVisibilityTransitions.h"
 #include "runtime/session/SceneEditRenderDelta.h"
 #include "runtime/session/UiLocalization.h"
@@ -118,7 +119,8 @@ std::unordered_set<std::wstring> ApplicationSession::PresetPreviewFeedIds() cons
     std::unordered_set<std::wstring> ids;
     for (const auto& [surface, registration] : CopyGraphicsDisplayRegistrations())
     {
-        if (registration.feed.sourceId.starts_with(Core::VirtualSets::kPresetPreviewPrefix))
+        if (registration.displayKind == kDisplayKindThumbnail && registration.feedKind == kFeedKindSource &&
+            registration.feed.sourceId.starts_with(Core::VirtualSets::kPresetPreviewPrefix))
         {
             ids.insert(registration.feed.sourceId);
         }
@@ -143,6 +145,10 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         Core::SceneEditSnapshot sceneEdit;
         Core::VirtualSets::AssignmentRoutes assignmentRoutes;
         SceneItemTextMap layerKeys;
+        SceneItemTextMap virtualSetPreviewMap;
+        SceneItemTextMap itemSourceMap;
+        bool virtualSetPreviewed = false;
+        std::vector<Core::VirtualSets::ProjectedPreset> projectedPresets;
         std::vector<Core::LayoutPresetOptionRecord> layoutPresetOptions;
         std::shared_ptr<const Core::DomainSnapshot> committed;
         std::map<std::wstring, std::wstring> studioSourceIds;
@@ -172,6 +178,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             if (!lightweight)
             {
                 ObserveBrowserProfileSources(*committed);
+                PollBrowserVisibilityRuntimes(committed.get());
             }
             ReconcileGuestGridSpotlight(*committed);
 
@@ -199,6 +206,13 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             spotlightRoutes = ProjectGuestGridSpotlight(workingCopy, &presentationFlags);
             ProjectSpotlightVisibility(workingCopy.scene_items, workingCopy.source_definitions, presentationFlags,
                                        &spotlightTransitions);
+            // The editor previews become hidden scenes first; each layered item then
+            // shows its active preset, and the presets the host previews become hidden
+            // scenes of their own.
+            virtualSetPreviewed = ProjectVirtualSetPreviews(workingCopy, &virtualSetPreviewMap);
+            projectedPresets = Core::VirtualSets::ProjectMultilayerPresets(workingCopy, layerKeys);
+            LeadPresetMapToWorkspaceItems(layerKeys, studio.duplicatedItemOrigins);
+            Core::VirtualSets::ProjectPresetPreviews(*committed, PresetPreviewFeedIds(), workingCopy);
             timer.Mark(kRenderStateRefreshStages[2]);
 
             {
@@ -211,11 +225,8 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             Core::NormalAssetEdit::ProjectNormalScene(workingCopy, sceneEdit);
             ApplyCapturePropertyEdits(workingCopy, studioSourceIds);
             ApplySourceSizePreview(workingCopy, sceneEdit);
-            // Each layered item shows its active preset before the layers are routed;
-            // the presets the host previews become hidden scenes of their own.
-            (void)Core::VirtualSets::ProjectMultilayerPresets(workingCopy, layerKeys);
-            Core::VirtualSets::ProjectPresetPreviews(*committed, PresetPreviewFeedIds(), workingCopy);
             assignmentRoutes = Core::VirtualSets::ResolveAssignments(workingCopy);
+            itemSourceMap = BuildItemSourceMap(workingCopy, assignmentRoutes, virtualSetPreviewMap);
             assignmentRoutes.RouteSelection(sceneEdit.selectedItemIds);
             Core::VirtualSets::ProjectLayeredSources(workingCopy, assignmentRoutes);
             ProjectSceneAutoArrangement(workingCopy, {}, {});
@@ -286,6 +297,8 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         inputs.layoutPresetOptions = &layoutPresetOptions;
         inputs.sceneEdit = &sceneEdit;
         inputs.assignmentRoutes = &assignmentRoutes;
+        inputs.itemSourceMap = &itemSourceMap;
+        inputs.virtualSetPreviewMap = &virtualSetPreviewMap;
         inputs.multilayerPresetMap = &layerKeys;
         inputs.studioTransition = &studioTransition;
         inputs.sourceProviders = sourceProviderCatalog.get();
@@ -304,12 +317,35 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
         {
             return built;
         }
-        ApplyGuestScreenVisibility(*graphicsSession, *committed, guestScreenPlacement, inputs.stingerClipResolver,
-                                   lightweight, state);
+        ApplyGuestScreenVisibility(
+            *graphicsSession, *committed, guestScreenPlacement, inputs.stingerClipResolver,
+            [&](Graphics::SceneRenderVisibilityTransitionStart& start, const std::wstring& runtimeId)
+            { return PrepareBrowserVisibilityRuntime(start, *committed, runtimeId, state.canvasWidth, state.canvasHeight); },
+            lightweight, state);
         // The graphics session keeps the newest of states published in either order.
         state.generation = revision;
         state.generationSet = true;
         timer.Mark(kRenderStateRefreshStages[7]);
+
+        state.virtualSetPreview = virtualSetPreviewed;
+        ConfigureVirtualSetCanvasEdits(state, workingCopy);
+        if (!projectedPresets.empty())
+        {
+            PresetTransitionContext presetTransitions;
+            presetTransitions.workingCopy = &workingCopy;
+            presetTransitions.stingerClipResolver = inputs.stingerClipResolver;
+            // A web-page preset transition plays its page under the preset's own runtime
+            // id, at the canvas size, prepared against the committed workspace.
+            presetTransitions.prepareBrowser =
+                [this, &committed, &state](Graphics::SceneRenderVisibilityTransitionStart& start,
+                                           const std::wstring& runtimeId)
+            {
+                return PrepareBrowserVisibilityRuntime(start, *committed, runtimeId, state.canvasWidth,
+                                                       state.canvasHeight);
+            };
+            AppendMultilayerPresetStates(projectedPresets, graphicsSession->CurrentMultilayerPresetSelections(),
+                                         presetTransitions, state);
+        }
 
         // Failures of sounds are told after publishing: the picture changes regardless.
         RuntimeResult soundStatus = PrepareContentSoundCues(workingCopy, state,
@@ -369,13 +405,14 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
                     break;
                 }
             }
-            // Web-page transitions of channel layers need a browser runtime, which this
-            // build does not have: the layer is left without one, the failure is reported
-            // and answered after publishing, and no later layer's change is held back.
+            // A web-page transition of a channel layer gets its page before the state that
+            // starts it is published; a page that cannot start is reported and answered
+            // after publishing, and no later layer's change is held back.
             ChannelLayerVisibilityPreparation preparation(
-                activeLayoutId, [](const Graphics::SceneRenderVisibilityTransitionStart&, const std::wstring&,
-                                   std::uint32_t, std::uint32_t)
-                { return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.382b715f0e64")); });
+                activeLayoutId,
+                [this, &committed](Graphics::SceneRenderVisibilityTransitionStart& start, const std::wstring& key,
+                                   std::uint32_t width, std::uint32_t height)
+                { return PrepareBrowserVisibilityRuntime(start, *committed, key, width, height); });
             graphicsSession->PrepareSceneVisibilityTransitions(
                 state, [&preparation](const Graphics::ChannelLayerRenderDefinition& layer,
                                       Graphics::SceneRenderVisibilityTransitionStart& start)

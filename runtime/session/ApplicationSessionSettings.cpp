@@ -404,6 +404,10 @@ RuntimeResult ApplicationSession::SetCoreSettings(std::vector<Core::SettingSnaps
         RecordUsageSignal(3, 5, 0);
     }
 
+    if (flags.guestReturnAudio)
+    {
+        RemoveGuestHostReturnAudioTaps();
+    }
     if (!flags.fullRefresh)
     {
         if (flags.sourcePreview)

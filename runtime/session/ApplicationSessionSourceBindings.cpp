@@ -291,6 +291,7 @@ void ApplicationSession::ShutdownSourceProviderPreviewRuntimeBindings() noexcept
 void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
 {
     StopSourceProviderPosterWorker();
+    StopBrowserTransitionPreviewWorker();
     BeginSourceBindingDestruction();
     try
     {
@@ -318,6 +319,7 @@ void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
         }
         // Guest audio shuts its bindings down here too once it runs in this process.
         // Previews go before the program's sources, audio previews first.
+        StopAllBrowserTransitionRuntimes();
         ShutdownGlobalAudioRuntimeBindings();
         ShutdownAudioSourcePreviewRuntimeBindings();
         ShutdownSourceProviderPreviewRuntimeBindings();

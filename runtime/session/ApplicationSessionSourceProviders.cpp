@@ -47,6 +47,7 @@ namespace
 
 constexpr std::uint32_t kSourceProviderStartupOrder = 19;
 constexpr std::uint32_t kSourceProviderShutdownOrder = 20;
+constexpr std::uint32_t kTransitionWorkersSecondStopOrder = 13;
 
 using Registration = Providers::SourceProviderResult (*)(Providers::SourceProviderCatalog&);
 
@@ -264,6 +265,19 @@ void AppendSourceProviderSessionRows(ApplicationSessionTables& tables)
     shutdown.phase = ShutdownPhase::AfterDrain;
     shutdown.run = [](ApplicationSession& session) { session.ShutdownAndResetSourceProviderCatalog(); };
     tables.shutdown.push_back(std::move(shutdown));
+
+    // A transition or page preview started while the outputs were stopping is stopped
+    // before the sources it plays go.
+    ShutdownStep workers;
+    workers.order = kTransitionWorkersSecondStopOrder;
+    workers.name = L"Transition workers";
+    workers.phase = ShutdownPhase::AfterDrain;
+    workers.run = [](ApplicationSession& session)
+    {
+        session.StopBrowserTransitionPreviewWorker();
+        session.StopTransitionCompletionWorker();
+    };
+    tables.shutdown.push_back(std::move(workers));
 }
 
 } // namespace Orvex::Native::Runtime

@@ -25,7 +25,7 @@ class ChannelLayerVisibilityPreparation
 {
 public:
     using BrowserRuntimePreparer =
-        std::function<RuntimeResult(const Graphics::SceneRenderVisibilityTransitionStart& start,
+        std::function<RuntimeResult(Graphics::SceneRenderVisibilityTransitionStart& start,
                                     const std::wstring& visibilityKey, std::uint32_t width, std::uint32_t height)>;
 
     ChannelLayerVisibilityPreparation(std::wstring activeLayoutId, BrowserRuntimePreparer prepareBrowserRuntime);

@@ -6,7 +6,6 @@
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/RenderStateVisibilityTransitions.h"
-#include "runtime/session/UiLocalization.h"
 
 namespace Orvex::Native::Runtime
 {
@@ -27,7 +26,8 @@ void RetainGuestScreenContentFrames(Graphics::GraphicsSession& graphics,
 
 void ApplyGuestScreenVisibility(Graphics::GraphicsSession& graphics, const Core::DomainSnapshot& committed,
                                 const std::optional<Graphics::GuestScreenRenderPlacement>& placement,
-                                const StingerClipResolver& stingers, bool lightweight, Graphics::SceneRenderState& state)
+                                const StingerClipResolver& stingers, const BrowserVisibilityPreparer& prepareBrowser,
+                                bool lightweight, Graphics::SceneRenderState& state)
 {
     state.guestScreenPlacement = placement;
     if (lightweight)
@@ -54,8 +54,7 @@ void ApplyGuestScreenVisibility(Graphics::GraphicsSession& graphics, const Core:
         if (status.Succeeded() && state.visibilityTransitionStart &&
             state.visibilityTransitionStart->kind == Core::TransitionKindValue(Core::SceneTransitionKind::Browser))
         {
-            // Web-page transitions need a browser runtime, which this build does not have.
-            status = MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.382b715f0e64"));
+            status = prepareBrowser(*state.visibilityTransitionStart, L"guest-screen:" + scene->id);
         }
     }
     if (status.Failed())

@@ -8,6 +8,7 @@
 #include "tests/abi/abi_test_support.h"
 #include "tests/abi/core_edit_collection_fixture.h"
 #include "tests/abi/lifecycle_test_support.h"
+#include "tests/abi/workspace_job_test_support.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -154,6 +155,80 @@ TEST_F(GuestExports, RemoteSourceLinks)
         EXPECT_EQ(outcome.message, c.message) << c.kind;
         EXPECT_TRUE(IsZeroedWithSize(untouched));
     }
+}
+
+TEST_F(GuestExports, AGuestQueryJobHandsOutTheGuestView)
+{
+    OrvexRuntimeGuestSnapshot direct{};
+    direct.size = sizeof(direct);
+    ASSERT_EQ(Code(orvex_runtime_guest_get_snapshot(runtime, &direct)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    OrvexWorkspaceJobTest::Jobs jobs(runtime);
+    const std::uint64_t id = jobs.Run(OrvexWorkspaceJobTest::Args(64));
+    ASSERT_NE(id, 0u);
+    OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+    snapshot.size = sizeof(snapshot);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, id, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(snapshot.resultCode, ORVEX_RUNTIME_STATUS_SUCCESS);
+    ASSERT_NE(snapshot.guests, nullptr);
+    const auto& view = *static_cast<const OrvexRuntimeGuestSnapshot*>(snapshot.guests);
+    EXPECT_EQ(view.size, sizeof(OrvexRuntimeGuestSnapshot));
+    ASSERT_EQ(view.roomCount, direct.roomCount);
+    EXPECT_EQ(ViewText(view.rooms[0].id), ViewText(direct.rooms[0].id));
+    EXPECT_EQ(view.hostInputCount, direct.hostInputCount);
+    EXPECT_EQ(ViewText(view.collectionId), ViewText(direct.collectionId));
+    EXPECT_EQ(view.revision, direct.revision);
+    orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, id, 0)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    orvex_runtime_guest_snapshot_dispose(&direct);
+}
+
+TEST_F(GuestExports, ARemoteSourceLinkJobAnswersAsTheExport)
+{
+    OrvexWorkspaceJobTest::Jobs jobs(runtime);
+    const auto run = [&](const OrvexRuntimeRemoteSourceLinkArgs& args)
+    {
+        OrvexRuntimeWorkspaceJobArgs job = OrvexWorkspaceJobTest::Args(77, 9);
+        job.payload = &args;
+        job.payloadSize = sizeof(args);
+        const std::uint64_t id = jobs.Run(job);
+        EXPECT_NE(id, 0u);
+        OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        EXPECT_EQ(Code(orvex_runtime_workspace_job_read(runtime, id, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        struct Answer
+        {
+            std::uint32_t code;
+            std::u16string message;
+            std::uint32_t kind;
+            std::u16string share;
+            std::u16string key;
+        } answer{snapshot.resultCode, OrvexWorkspaceJobTest::Read(snapshot.message), snapshot.panelResultKind, {}, {}};
+        if (snapshot.panelResult != nullptr)
+        {
+            const auto& links = *static_cast<const OrvexRuntimeRemoteSourceLinkResult*>(snapshot.panelResult);
+            answer.share = Text(links.shareLink);
+            answer.key = Text(links.streamKey);
+        }
+        orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+        EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, id, 0)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        return answer;
+    };
+    OrvexRuntimeRemoteSourceLinkArgs args{};
+    args.size = sizeof(args);
+    args.kind = 37;
+    args.sourceText = u"Phone camera";
+    args.fourK = 1;
+    const auto made = run(args);
+    ASSERT_EQ(made.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(made.kind, 9u);
+    ASSERT_FALSE(made.key.empty());
+    EXPECT_EQ(made.share, u"https://cam.example.com/" + made.key + u"?4k=true");
+
+    args.kind = 38;
+    const auto refused = run(args);
+    EXPECT_EQ(refused.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(refused.message, u"Choose a supported remote source.");
+    EXPECT_EQ(refused.kind, 0u);
 }
 
 // The first room of the view with that id, or null.

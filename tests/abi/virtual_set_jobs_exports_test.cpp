@@ -31,6 +31,7 @@ struct JobResult
     std::u16string message;
     std::u16string detail;
     std::u16string resultId;
+    std::vector<std::uint8_t> bytes;
 };
 
 class VirtualSetJobs : public LifecycleRuntime
@@ -82,6 +83,10 @@ protected:
         result.message = Read(snapshot.message);
         result.detail = Read(snapshot.detailText);
         result.resultId = Read(snapshot.resultId);
+        if (snapshot.resultBytes != nullptr)
+        {
+            result.bytes.assign(snapshot.resultBytes, snapshot.resultBytes + snapshot.resultByteCount);
+        }
         orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
         EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, id, 0)), ORVEX_RUNTIME_STATUS_SUCCESS);
         return result;
@@ -174,6 +179,34 @@ TEST_F(VirtualSetJobs, TheLibraryListsTheThirtyBuiltInLayoutsAndPlacesTheGrid)
     again.text16 = u"builtin-multilayer-grid";
     again.text32 = u"layered 1";
     EXPECT_NE(Run(again).code, 0u);
+}
+
+TEST_F(VirtualSetJobs, EditorPreviewsAndThumbnailsAreDrawnFromTheSetsOwnLayers)
+{
+    // A layers-only preview of the grid is installed and ended by its id.
+    OrvexRuntimeWorkspaceJobArgs preview = Job(7);
+    preview.text16 = u"builtin-multilayer-grid";
+    preview.text32 = kPreviewId.c_str();
+    preview.number64 = 1;
+    const JobResult shown = Run(preview);
+    EXPECT_EQ(shown.code, 0u) << std::string(shown.message.begin(), shown.message.end());
+    OrvexRuntimeWorkspaceJobArgs end = Job(8);
+    end.text32 = kPreviewId.c_str();
+    EXPECT_EQ(Run(end).code, 0u);
+
+    // The thumbnail is a 640 x 360 PNG of the same preview.
+    OrvexRuntimeWorkspaceJobArgs thumbnail = preview;
+    thumbnail.subKind = 29;
+    const JobResult captured = Run(thumbnail);
+    ASSERT_EQ(captured.code, 0u) << std::string(captured.message.begin(), captured.message.end());
+    ASSERT_GT(captured.bytes.size(), 24u);
+    const auto be32 = [&](std::size_t at) {
+        return (std::uint32_t{captured.bytes[at]} << 24) | (std::uint32_t{captured.bytes[at + 1]} << 16) |
+               (std::uint32_t{captured.bytes[at + 2]} << 8) | std::uint32_t{captured.bytes[at + 3]};
+    };
+    EXPECT_EQ(captured.bytes[1], 'P');
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 360u);
 }
 
 TEST_F(VirtualSetJobs, LayerEditsChangeOneSlotAtATime)

@@ -5,6 +5,8 @@
 
 #include "automation/src/sources/ConfiguredSourceFields.h"
 
+#include <cmath>
+
 namespace
 {
 
@@ -122,9 +124,24 @@ TEST_F(ConfiguredSourceFields, FormsListTheFrameThenTheKindFieldsInOrder)
          with(create, {"browserSourceId", "width", "height", "useCustomFrameRate", "fps", "shutdownWhenNotVisible",
                        "refreshWhenSceneBecomesActive", "controlAudioViaMixer", "pagePermissionLevel"})},
         {L"source.obrowserCapture.create", create},
-        // The kinds that read a motion template stop after the frame.
-        {L"source.motionTemplate.create", create},
+        // The template-drawn kinds: a motion template or widget only names its template.
+        {L"source.motionTemplate.create", with(create, {"templateId"})},
         {L"source.widget.settings.set", {"sourceId"}},
+        {L"source.platformChat.create",
+         with(create, {"templateId", "bindingFieldKey", "bindingProperty", "bindingFormat"})},
+        {L"source.subtitle.settings.set",
+         {"sourceId", "templateId", "audioBus", "language", "customLanguageCode", "liveCaptionsEnabled",
+          "wordHighlightEnabled", "showPartialResults", "maxCharactersPerLine", "maxSubtitleLines",
+          "confidenceThreshold", "autoPunctuation", "profanityFilter"}},
+        {L"source.cameraGrid.create",
+         with(create, {"useLocalInfoGraphics", "width", "height", "participantCount", "containerCornerRadiusPercent",
+                       "gap", "containerMargin", "containerPadding", "infoTemplate.placement.marginLeftPercent",
+                       "infoTemplate.placement.marginRightPercent", "infoTemplate.placement.marginTopPercent",
+                       "infoTemplate.placement.marginBottomPercent", "infoTemplate.placement.minimumFontSize",
+                       "infoTemplate.placement.maximumFontSize", "slotFitMode", "horizontalAlignment",
+                       "verticalAlignment", "containerShape", "containerCornerStyle",
+                       "infoTemplate.placement.anchorTarget", "infoTemplate.placement.horizontalAnchor",
+                       "infoTemplate.placement.verticalAnchor", "templateId", "nameField", "headlineField"})},
     };
     for (const auto& c : cases)
     {
@@ -421,6 +438,87 @@ TEST_F(ConfiguredSourceFields, TextKindsListScalarsThenTextsWithTheirChoices)
     EXPECT_EQ(Field(inactiveChat, "direction").options.size(), 4u);
     EXPECT_EQ(Field(inactiveChat, "feedLayoutId").options.size(), 1u);
     EXPECT_EQ(Field(inactiveChat, "platform").options.size(), 5u);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(ConfiguredSourceFields, TemplateDrawnKindsOfferWhatTheRuntimeDescribes)
+{
+    const CommandFieldList motion = Fields(L"source.motionTemplate.create", pro);
+    EXPECT_TRUE(Field(motion, "templateId").required);
+    EXPECT_EQ(Values(Field(motion, "templateId")), (std::vector<std::wstring>{L"lower-third", L"wide-banner"}));
+    EXPECT_EQ(Field(motion, "templateId").label, L"Selected template");
+    const CommandFieldList widget = Fields(L"source.widget.create", pro);
+    EXPECT_EQ(Values(Field(widget, "templateId")), std::vector<std::wstring>{L"chat-widget"});
+
+    // Platform chat: every template of the catalog, the chat fields a binding may name.
+    const CommandFieldList chat = Fields(L"source.platformChat.create", pro);
+    EXPECT_TRUE(Field(chat, "templateId").required);
+    EXPECT_EQ(Field(chat, "templateId").options.size(), 4u);
+    const LocalControlCommandField& property = Field(chat, "bindingProperty");
+    ASSERT_FALSE(property.options.empty());
+    EXPECT_EQ(property.options[0].value, L"Auto");
+    EXPECT_EQ(property.options.size(), 19u);
+    EXPECT_EQ(Field(chat, "bindingFieldKey").maxLength, 512u);
+    EXPECT_EQ(Field(chat, "bindingFormat").maxLength, 4096u);
+    const CommandFieldList chatEdit = Fields(L"source.platformChat.settings.set", pro);
+    EXPECT_FALSE(Field(chatEdit, "templateId").required);
+
+    // Subtitles: the subtitle templates, the audio buses, "auto" only for a new source.
+    const CommandFieldList subtitle = Fields(L"source.subtitle.create", pro);
+    EXPECT_TRUE(Field(subtitle, "templateId").required);
+    EXPECT_EQ(Values(Field(subtitle, "templateId")), std::vector<std::wstring>{L"captions"});
+    const std::vector<std::wstring> buses = Values(Field(subtitle, "audioBus"));
+    ASSERT_EQ(buses.size(), 9u);
+    EXPECT_EQ(buses.front(), L"Master");
+    EXPECT_FALSE(Field(subtitle, "audioBus").required);
+    EXPECT_EQ(Field(subtitle, "language").defaultValue, L"auto");
+    EXPECT_EQ(Field(subtitle, "language").maxLength, 32u);
+    EXPECT_TRUE(Field(subtitle, "customLanguageCode").allowEmpty);
+    EXPECT_EQ(Field(subtitle, "maxSubtitleLines").maximum, 4);
+    const CommandFieldList subtitleEdit = Fields(L"source.subtitle.settings.set", pro);
+    EXPECT_TRUE(Field(subtitleEdit, "language").defaultValue.empty());
+    EXPECT_FALSE(Field(subtitleEdit, "templateId").required);
+
+    // Camera grid: "None" first, then the motion graphics; margins stay below 100 %.
+    const CommandFieldList grid = Fields(L"source.cameraGrid.settings.set", pro);
+    const LocalControlCommandField& info = Field(grid, "templateId");
+    EXPECT_EQ(Values(info), (std::vector<std::wstring>{L"", L"lower-third", L"wide-banner"}));
+    EXPECT_EQ(info.options[0].label, L"None");
+    EXPECT_TRUE(info.allowEmpty);
+    const LocalControlCommandField& margin = Field(grid, "infoTemplate.placement.marginLeftPercent");
+    EXPECT_EQ(margin.type, "number");
+    EXPECT_LT(margin.maximum, 100.0);
+    EXPECT_EQ(margin.maximum, std::nextafter(100.0, 0.0));
+    EXPECT_EQ(Field(grid, "participantCount").maximum, 12);
+    EXPECT_EQ(Values(Field(grid, "infoTemplate.placement.verticalAnchor")),
+              (std::vector<std::wstring>{L"top", L"center", L"bottom"}));
+    EXPECT_EQ(Field(grid, "slotFitMode").options[1].label, L"Fill");
+    EXPECT_EQ(Field(grid, "headlineField").maxLength, 512u);
+
+    // The live chat source draws its cards with a motion template.
+    const CommandFieldList liveChat = Fields(L"source.liveChat.create", pro);
+    EXPECT_EQ(Values(Field(liveChat, "templateId")), (std::vector<std::wstring>{L"lower-third", L"wide-banner"}));
+}
+
+TEST_F(ConfiguredSourceFields, AnInactiveCollectionListsNoTemplatesButKeepsItsFields)
+{
+    for (const wchar_t* command : {L"source.motionTemplate.create", L"source.platformChat.create",
+                                   L"source.subtitle.create", L"source.cameraGrid.create", L"source.liveChat.create"})
+    {
+        const CommandFieldList fields = Fields(command, normal);
+        const LocalControlCommandField& choice = Field(fields, "templateId");
+        // Only the camera grid's "None" remains.
+        EXPECT_EQ(choice.options.size(), std::wstring_view(command) == L"source.cameraGrid.create" ? 1u : 0u)
+            << Narrow(command);
+    }
+    const CommandFieldList subtitle = Fields(L"source.subtitle.create", normal);
+    EXPECT_TRUE(Field(subtitle, "audioBus").options.empty());
+    const CommandFieldList chat = Fields(L"source.platformChat.create", normal);
+    EXPECT_TRUE(Field(chat, "bindingProperty").options.empty());
 }
 
 } // namespace

@@ -445,3 +445,119 @@ TEST(DynamicMediaPlacement, BoxesFollowTheRatioAndFitTheCanvas)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ConfiguredSourcePayload, PlatformChatTakesItsSizeFromTheTemplateAndBindsOneField)
+{
+    // The template's size, each side within 1 to 8192, sizes the new item.
+    const std::optional<Captured> wide = Build(L"source.platformChat.create", Create({{"templateId", Str("wide-banner")}}));
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->record.operation, 37u);
+    EXPECT_EQ(Names(*wide), (std::vector<std::wstring>{L"templateId", L"templateWidth", L"templateHeight"}));
+    EXPECT_EQ(wide->settings[1].integer, 8192);
+    EXPECT_EQ(wide->settings[2].integer, 600);
+    EXPECT_EQ(wide->transformSize, 48u);
+    EXPECT_EQ(wide->transform[2], 8192);
+    EXPECT_EQ(wide->transform[3], 600);
+    EXPECT_FALSE(Build(L"source.platformChat.create", Create({{"templateId", Str("no-such-template")}})));
+    EXPECT_EQ(error, L"Please select a template.");
+
+    // A settings edit reloads the template but never moves the item; without a template
+    // no template records and no transform.
+    const std::optional<Captured> edit =
+        Build(L"source.platformChat.settings.set", Edit(lockedSrt, {{"templateId", Str("lower-third")}}));
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->settings[1].integer, 1280);
+    EXPECT_EQ(edit->transformSize, 0u);
+    EXPECT_EQ(edit->ListAction(), 1u);
+    const std::optional<Captured> bare =
+        Build(L"source.platformChat.create", Create({{"bindingFieldKey", Str("Name")}, {"bindingFormat", Str("@{0}")}}));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(Names(*bare), std::vector<std::wstring>{L"dataBinding.field.Name.format"});
+    EXPECT_EQ(bare->transformSize, 0u);
+
+    // A binding needs a template field and a chat field or a format.
+    using Present = std::vector<const char*>;
+    const struct
+    {
+        Present given;
+        std::optional<std::vector<std::wstring>> records;
+    } bindings[] = {
+        {{"bindingProperty"}, std::nullopt},
+        {{"bindingFieldKey"}, std::nullopt},
+        {{"bindingFormat"}, std::nullopt},
+        {{"bindingProperty", "bindingFormat"}, std::nullopt},
+        {{}, std::vector<std::wstring>{}},
+        {{"bindingFieldKey", "bindingProperty"}, std::vector<std::wstring>{L"dataBinding.field.Title.property"}},
+        {{"bindingFieldKey", "bindingProperty", "bindingFormat"},
+         std::vector<std::wstring>{L"dataBinding.field.Title.property", L"dataBinding.field.Title.format"}},
+    };
+    for (const auto& c : bindings)
+    {
+        CommandParameters parameters = Edit(lockedSrt);
+        for (const char* key : c.given)
+        {
+            parameters.emplace(key, Str(std::string_view(key) == "bindingFieldKey" ? "Title" : "MessageText"));
+        }
+        const std::optional<Captured> built = Build(L"source.platformChat.settings.set", parameters);
+        ASSERT_EQ(built.has_value(), c.records.has_value()) << c.given.size();
+        if (built)
+        {
+            EXPECT_EQ(Names(*built), *c.records);
+        }
+        else
+        {
+            EXPECT_EQ(error, L"Choose a template field and supply its chat field or format.");
+        }
+    }
+}
+
+TEST_F(ConfiguredSourcePayload, MotionSubtitleAndGridKindsMapTheirParameters)
+{
+    const std::optional<Captured> motion = Build(L"source.motionTemplate.create", Create({{"templateId", Str("lower-third")}}));
+    ASSERT_TRUE(motion);
+    EXPECT_EQ(Names(*motion), std::vector<std::wstring>{L"templateId"});
+    EXPECT_EQ(motion->transformSize, 48u);
+    EXPECT_EQ(motion->transform[2], 0) << "the numbers stay as the caller set them";
+    EXPECT_THROW(Build(L"source.widget.create", Create()), std::out_of_range);
+    const std::optional<Captured> widgetEdit = Build(L"source.widget.settings.set", Edit(lockedSrt, {{"templateId", Str("x")}}));
+    ASSERT_TRUE(widgetEdit);
+    EXPECT_TRUE(widgetEdit->settings.empty());
+    EXPECT_EQ(widgetEdit->ListAction(), 1u);
+
+    // Subtitles: scalars, the listed choices, then the trimmed language and code.
+    const std::optional<Captured> subtitle = Build(
+        L"source.subtitle.create",
+        Create({{"language", Str("  CUSTOM ")}, {"customLanguageCode", Str(" yue-Hant ")}, {"audioBus", Str("Bus A")},
+                {"templateId", Str("captions")}, {"maxSubtitleLines", Int(3)}, {"confidenceThreshold", Int(1)}}));
+    ASSERT_TRUE(subtitle);
+    EXPECT_EQ(Names(*subtitle), (std::vector<std::wstring>{L"maxSubtitleLines", L"confidenceThreshold", L"templateId",
+                                                            L"audioBus", L"language", L"customLanguageCode"}));
+    EXPECT_EQ(subtitle->settings[1].kind, 3u);
+    EXPECT_EQ(subtitle->settings[4].text, L"custom");
+    EXPECT_EQ(subtitle->settings[5].text, L"yue-Hant");
+    EXPECT_EQ(subtitle->transformSize, 48u);
+    EXPECT_EQ(Build(L"source.subtitle.settings.set", Edit(lockedSrt, {{"language", Str(" en-US ")}}))->settings[0].text,
+              L"en-US");
+
+    // Camera grid: the guest info template rides on integer 1 and the seventh text.
+    const std::optional<Captured> gridCreate = Build(L"source.cameraGrid.create", Create({{"slotFitMode", Str("fill")}}));
+    ASSERT_TRUE(gridCreate);
+    EXPECT_EQ(gridCreate->transform[2], 1920);
+    EXPECT_EQ(gridCreate->transform[3], 1080);
+    EXPECT_EQ(Names(*gridCreate), std::vector<std::wstring>{L"slotFitMode"}) << "no membership check, no size records";
+    EXPECT_EQ(gridCreate->Integer(1), 0u);
+    const std::optional<Captured> grid = Build(
+        L"source.cameraGrid.settings.set",
+        Edit(lockedSrt, {{"templateId", Str("")}, {"headlineField", Str("Title")}, {"gap", Int(8)},
+                         {"infoTemplate.placement.verticalAnchor", Str("top")}}));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->Integer(1), 1u);
+    EXPECT_EQ(grid->texts[7], L"");
+    EXPECT_EQ(Names(*grid), (std::vector<std::wstring>{L"gap", L"infoTemplate.placement.verticalAnchor",
+                                                        L"infoTemplate.binding.headline"}));
+}
+
+} // namespace

@@ -8,6 +8,9 @@
 #include "automation/src/sources/ConfiguredSourceValidation.h"
 #include "automation/src/sources/MediaAndWebValidation.h"
 
+#include <deque>
+#include <limits>
+
 namespace
 {
 
@@ -547,6 +550,314 @@ TEST(GradientSettingsRules, StopsAndFixedKeys)
     EXPECT_TRUE(check({}, true, true, 0, 0, 0));
     EXPECT_TRUE(check({{u"width", 2, 640, 0, nullptr}, {u"height", 2, 360, 0, nullptr}}, true, false, 0, 640, 360));
     EXPECT_FALSE(check({{u"width", 2, 640, 0, nullptr}}, true, false, 0, 640, 360));
+}
+
+} // namespace
+
+namespace
+{
+
+// A setting argument a test puts in place of the built ones.
+struct Arg
+{
+    const char16_t* key;
+    std::uint32_t kind;
+    std::int64_t integer = 0;
+    double real = 0;
+    const char16_t* text = nullptr;
+};
+
+class TemplateSourceArguments
+{
+public:
+    // Replaces the payload's settings with the arguments (kept alive by this object).
+    Change With(std::vector<Arg> args, std::uint32_t options)
+    {
+        auto& settings = stored.emplace_back();
+        for (const Arg& arg : args)
+        {
+            OrvexRuntimeCoreSourceSettingArg setting{};
+            setting.size = sizeof(setting);
+            setting.key = arg.key;
+            setting.kind = arg.kind;
+            setting.booleanValue = static_cast<std::uint32_t>(arg.integer);
+            setting.int64Value = arg.integer;
+            setting.doubleValue = arg.real;
+            setting.textValue = arg.text;
+            settings.push_back(setting);
+        }
+        return [&settings, options](OrvexAutomationCoreDomainMutationPayload& record)
+        {
+            record.settings = settings.empty() ? nullptr : settings.data();
+            record.settingCount = settings.size();
+            record.flags = options;
+        };
+    }
+
+private:
+    std::deque<std::vector<OrvexRuntimeCoreSourceSettingArg>> stored;
+};
+
+Change Sized(double width, double height)
+{
+    return [=](OrvexAutomationCoreDomainMutationPayload& record)
+    {
+        std::memcpy(record.transform + 24, &width, 8);
+        std::memcpy(record.transform + 32, &height, 8);
+    };
+}
+
+Change Both(Change first, Change second)
+{
+    return [=](OrvexAutomationCoreDomainMutationPayload& record)
+    {
+        first(record);
+        second(record);
+    };
+}
+
+std::optional<std::int64_t> Typed(const ConfiguredSourceWrite& write, std::wstring_view key)
+{
+    for (const auto& [name, value] : write.typedSettings)
+    {
+        if (name == key && std::holds_alternative<std::int64_t>(value))
+        {
+            return std::get<std::int64_t>(value);
+        }
+    }
+    return std::nullopt;
+}
+
+double PlacementNumber(const ConfiguredSourceWrite& write, int index)
+{
+    double number = 0;
+    std::memcpy(&number, write.placement + 8 + 8 * index, 8);
+    return number;
+}
+
+TEST_F(ConfiguredSourceValidation, MotionTemplatesAndWidgetsNeedATemplateTheRuntimeDescribes)
+{
+    // A template's natural size is written and sizes the new item; a side stops at 8192.
+    EXPECT_TRUE(Accepts(L"source.motionTemplate.create", Create({{"templateId", Str("wide-banner")}}), false));
+    EXPECT_EQ(Typed(write, L"templateWidth"), 8192);
+    EXPECT_EQ(Typed(write, L"templateHeight"), 600);
+    EXPECT_TRUE(write.placementSet);
+    EXPECT_EQ(PlacementNumber(write, 2), 8192);
+    EXPECT_EQ(PlacementNumber(write, 3), 600);
+    EXPECT_STREQ(write.failureMessageKey,
+                 L"automation.sourceMotionTemplate.saveFailed.WorkspaceCommandModel.PrepareMotionTemplateSourceSettings");
+    EXPECT_FALSE(Accepts(L"source.motionTemplate.create", Create({{"templateId", Str("no-such-template")}}), false));
+    const std::string longId(513, 'a');
+    EXPECT_FALSE(Accepts(L"source.motionTemplate.create", Create({{"templateId", JsonValue(longId)}}), false));
+    EXPECT_FALSE(Accepts(L"source.motionTemplate.create", Create({{"templateId", Str("lower-third")}}), false, {},
+                         false))
+        << "the template's size needs a write";
+    // The desktop sizes its own item: no template lookup then; a zero size needs one.
+    EXPECT_TRUE(Accepts(L"source.motionTemplate.create", Create({{"templateId", Str("no-such-template")}}), true,
+                        Sized(1920, 1080)));
+    EXPECT_FALSE(Accepts(L"source.motionTemplate.create", Create({{"templateId", Str("no-such-template")}}), true));
+    TemplateSourceArguments args;
+    EXPECT_FALSE(Accepts(L"source.motionTemplate.create", Create({{"templateId", Str("lower-third")}}), false,
+                         args.With({{u"templateId", 4, 0, 0, u"lower-third"}, {u"extra", 1, 1}}, 0)));
+
+    // Widgets: a widget template only, element ids of its document, updates from the desktop.
+    EXPECT_TRUE(Accepts(L"source.widget.create", Create({{"templateId", Str("chat-widget")}}), false));
+    EXPECT_EQ(Typed(write, L"templateWidth"), 1920);
+    EXPECT_STREQ(write.failureMessageKey, L"automation.sourceMotionTemplate.saveFailed");
+    EXPECT_FALSE(Accepts(L"source.widget.create", Create({{"templateId", Str("lower-third")}}), false));
+    const std::wstring widget = Saved(u"Widget", L"Chat widget", {{L"templateId", std::wstring(L"chat-widget")}});
+    const auto visibility = [&](const char16_t* text, bool desktop)
+    {
+        return Accepts(L"source.widget.settings.set", Edit(widget), desktop,
+                       args.With({{u"templateId", 4, 0, 0, u"chat-widget"}, {u"widget.elementVisibility", 4, 0, 0, text},
+                                  {u"customEvents.count", 2, 1}},
+                                 1));
+    };
+    EXPECT_TRUE(visibility(u"{\"ticker\":true}", true));
+    EXPECT_FALSE(write.placementSet) << "an update keeps the item's size";
+    EXPECT_TRUE(visibility(u"{}", true));
+    EXPECT_FALSE(visibility(u"{\"ghost\":true}", true));
+    EXPECT_FALSE(visibility(u"not json", true));
+    EXPECT_FALSE(visibility(u"{}", false)) << "other origins only create";
+    EXPECT_FALSE(Accepts(L"source.widget.settings.set", Edit(widget), true,
+                         args.With({{u"customEvents.count", 2, 1}}, 1)))
+        << "an update names its template";
+    EXPECT_FALSE(Accepts(L"source.widget.settings.set", Edit(widget), true,
+                         args.With({{u"templateId", 4, 0, 0, u"chat-widget"}, {u"customEvents.speed", 3, 0, 1.5}}, 1)));
+}
+
+TEST_F(ConfiguredSourceValidation, CameraGridsCheckTheirLayoutAndGuestInfoTemplate)
+{
+    const std::wstring grid = Saved(u"DynamicCameraGrid", L"Grid", {});
+    const struct
+    {
+        const char* key;
+        JsonValue value;
+        bool accepted;
+    } settings[] = {
+        {"participantCount", Int(12), true},         {"participantCount", Int(13), false},
+        {"slotFitMode", Str("Fit"), true},           {"slotFitMode", Str("fit"), false},
+        {"infoTemplate.placement.marginLeftPercent", JsonValue(99.5), true},
+        {"infoTemplate.placement.marginLeftPercent", JsonValue(100.0), false},
+        {"infoTemplate.placement.anchorTarget", Str("slot"), true},
+        {"infoTemplate.placement.anchorTarget", Str("Slot"), false},
+    };
+    for (const auto& c : settings)
+    {
+        EXPECT_EQ(Accepts(L"source.cameraGrid.settings.set", Edit(grid, {{c.key, c.value}}), false), c.accepted)
+            << c.key;
+    }
+    // Choosing a template writes it with the bindings its fields offer.
+    EXPECT_TRUE(Accepts(L"source.cameraGrid.settings.set", Edit(grid, {{"templateId", Str("lower-third")}}), false));
+    EXPECT_EQ(TextOf(L"infoTemplate.id"), L"lower-third");
+    EXPECT_EQ(TextOf(L"infoTemplate.name"), L"lower-third");
+    EXPECT_EQ(TextOf(L"infoTemplate.packagePath"), L"");
+    EXPECT_EQ(TextOf(L"infoTemplate.overrides"), L"");
+    EXPECT_EQ(TextOf(L"infoTemplate.binding.name"), L"Name");
+    EXPECT_EQ(TextOf(L"infoTemplate.binding.headline"), L"Title");
+    EXPECT_TRUE(Accepts(L"source.cameraGrid.settings.set",
+                        Edit(grid, {{"templateId", Str("wide-banner")}, {"headlineField", Str("")}}), false));
+    EXPECT_EQ(TextOf(L"infoTemplate.binding.name"), L"");
+    EXPECT_EQ(TextOf(L"infoTemplate.binding.headline"), L"<absent>") << "a given binding is the payload's own";
+    EXPECT_FALSE(Accepts(L"source.cameraGrid.settings.set", Edit(grid, {{"templateId", Str("no-such-template")}}), false));
+    // Bindings name fields of the template in use.
+    EXPECT_FALSE(Accepts(L"source.cameraGrid.settings.set", Edit(grid, {{"nameField", Str("Name")}}), false))
+        << "no template";
+    const std::wstring guests =
+        Saved(u"DynamicCameraGrid", L"Guests", {{L"infoTemplate.id", std::wstring(L"lower-third")}});
+    EXPECT_TRUE(Accepts(L"source.cameraGrid.settings.set", Edit(guests, {{"nameField", Str("Title")}}), false));
+    EXPECT_FALSE(Accepts(L"source.cameraGrid.settings.set", Edit(guests, {{"nameField", Str("Surname")}}), false));
+    // The template in use, chosen again without settings, writes only its id.
+    EXPECT_TRUE(Accepts(L"source.cameraGrid.settings.set", Edit(guests, {{"templateId", Str("lower-third")}}), false));
+    ASSERT_EQ(write.textSettings.size(), 1u);
+    EXPECT_EQ(TextOf(L"infoTemplate.id"), L"lower-third");
+    // An update with nothing to change, and the desktop's template texts from elsewhere.
+    EXPECT_FALSE(Accepts(L"source.cameraGrid.settings.set", Edit(grid), false));
+    TemplateSourceArguments args;
+    EXPECT_TRUE(Accepts(L"source.cameraGrid.settings.set", Edit(grid), true,
+                        args.With({{u"infoTemplate.packagePath", 4, 0, 0, u"/t/a.orvextemplet"}}, 0)));
+    EXPECT_FALSE(Accepts(L"source.cameraGrid.settings.set", Edit(grid), false,
+                         args.With({{u"infoTemplate.packagePath", 4, 0, 0, u"/t/a.orvextemplet"}}, 1)));
+}
+
+TEST_F(ConfiguredSourceValidation, SubtitlesAndReplaysCheckEachKeyOutsideTheDesktopEditor)
+{
+    const CommandParameters captions = Create({{"templateId", Str("captions")}});
+    EXPECT_TRUE(Accepts(L"source.subtitle.create", captions, false));
+    EXPECT_EQ(TextOf(L"templateName"), L"captions");
+    EXPECT_EQ(TextOf(L"templatePackagePath"), L"");
+    EXPECT_EQ(Typed(write, L"templateHeight"), 1080);
+    EXPECT_TRUE(write.placementSet);
+    EXPECT_STREQ(write.failureMessageKey, L"automation.sourceSubtitle.saveFailed");
+    EXPECT_FALSE(Accepts(L"source.subtitle.create", Create(), false)) << "a new subtitle names its template";
+
+    const std::wstring subtitle = Saved(u"Subtitle", L"Captions", {{L"templateId", std::wstring(L"captions")}});
+    const struct
+    {
+        const char* key;
+        JsonValue value;
+        bool accepted;
+    } keys[] = {
+        {"language", Str(" en-US "), true},  {"language", Str("en US"), false}, {"language", Str(""), false},
+        {"language", Str("CUSTOM"), false},  {"customLanguageCode", Str(""), true},
+        {"audioBus", Str("Bus A"), true},    {"audioBus", Str("bus a"), false},
+        {"templateId", Str("lower-third"), false}, {"maxCharactersPerLine", Int(97), false},
+    };
+    for (const auto& c : keys)
+    {
+        EXPECT_EQ(Accepts(L"source.subtitle.settings.set", Edit(subtitle, {{c.key, c.value}}), false), c.accepted)
+            << c.key;
+    }
+    EXPECT_TRUE(Accepts(L"source.subtitle.settings.set",
+                        Edit(subtitle, {{"language", Str("Custom")}, {"customLanguageCode", Str("yue-Hant")}}), false));
+    // The template in use, stored without a package path, is not written again.
+    EXPECT_TRUE(Accepts(L"source.subtitle.settings.set", Edit(subtitle, {{"templateId", Str("captions")}}), false));
+    EXPECT_TRUE(write.textSettings.empty());
+    EXPECT_TRUE(write.typedSettings.empty());
+
+    // The desktop's full settings: their shape only, with a sized item.
+    TemplateSourceArguments args;
+    EXPECT_TRUE(Accepts(L"source.subtitle.create", captions, true,
+                        Both(Sized(1280, 240), args.With({{u"templateId", 4, 0, 0, u"anything"}}, 0))));
+    EXPECT_FALSE(Accepts(L"source.subtitle.create", captions, true,
+                         Both(Sized(1280, 240), args.With({{u"ratio", 3, 0, std::numeric_limits<double>::infinity()}}, 0))));
+    std::vector<Arg> many(13, Arg{u"language", 4, 0, 0, u"en"});
+    for (std::size_t index = 0; index < many.size(); ++index)
+    {
+        static const std::u16string names[13] = {u"k0", u"k1", u"k2", u"k3", u"k4", u"k5", u"k6",
+                                                 u"k7", u"k8", u"k9", u"k10", u"k11", u"k12"};
+        many[index].key = names[index].c_str();
+    }
+    EXPECT_FALSE(Accepts(L"source.subtitle.settings.set", Edit(subtitle), false, args.With(many, 1)));
+
+    // Instant replays: exact choices, integers and reals of their own kind.
+    EXPECT_TRUE(Accepts(L"source.instantReplay.create", Create({{"stretch", Str("Uniform")}}), false));
+    EXPECT_STREQ(write.failureMessageKey, L"automation.sourceInstantReplay.saveFailed");
+    EXPECT_FALSE(Accepts(L"source.instantReplay.create", Create({{"stretch", Str("uniform")}}), false));
+    EXPECT_TRUE(Accepts(L"source.instantReplay.create", Create({{"boxWidth", Int(640)}}), false));
+    EXPECT_FALSE(Accepts(L"source.instantReplay.create", Create(), false, args.With({{u"boxWidth", 2, 640}}, 0)));
+    EXPECT_FALSE(Accepts(L"source.instantReplay.create", Create(), false, args.With({{u"width", 3, 0, 640}}, 0)));
+}
+
+TEST_F(ConfiguredSourceValidation, DesktopItemEditsOfSubtitlesCarryFullSettingsOnly)
+{
+    const std::wstring subtitle = Saved(u"Subtitle", L"Captions", {{L"templateId", std::wstring(L"captions")}});
+    std::wstring item;
+    {
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.sceneItemCount; ++index)
+        {
+            if (OrvexWorkspaceFixture::Wide(reader.view.sceneItems[index].sourceId) == subtitle)
+            {
+                item = OrvexWorkspaceFixture::Wide(reader.view.sceneItems[index].id);
+            }
+        }
+    }
+    ASSERT_FALSE(item.empty());
+    const std::u16string collection = Units(pro), layout = Units(proLayout), scene = Units(main), itemUnits = Units(item);
+    TemplateSourceArguments args;
+    // The item edit names its collection, layout, scene and item; its settings are the
+    // editor's full set, so only their shape is checked.
+    const auto edit = [&](std::uint32_t options)
+    {
+        return Both(args.With({{u"templateId", 4, 0, 0, u"captions"}}, options),
+                    [&](OrvexAutomationCoreDomainMutationPayload& record)
+                    {
+                        record.operation = 40;
+                        record.text2 = itemUnits.c_str();
+                        record.text4 = scene.c_str();
+                        record.text5 = layout.c_str();
+                        record.text6 = collection.c_str();
+                        const std::uint32_t size = 48;
+                        std::memcpy(record.transform, &size, 4);
+                    });
+    };
+    EXPECT_TRUE(Accepts(L"source.subtitle.settings.set", Edit(subtitle), true, edit(0)));
+    EXPECT_FALSE(Accepts(L"source.subtitle.settings.set", Edit(subtitle), true, edit(1)));
+    EXPECT_FALSE(Accepts(L"source.subtitle.settings.set", Edit(subtitle), false, edit(0))) << "the desktop's only";
+}
+
+TEST_F(ConfiguredSourceValidation, PlatformChatCommandsNameTheirTemplateWhenComplete)
+{
+    EXPECT_TRUE(Accepts(L"source.platformChat.create", Create({{"templateId", Str("lower-third")}}), false, {}, false));
+    EXPECT_FALSE(Accepts(L"source.platformChat.create",
+                         Create({{"bindingFieldKey", Str("Name")}, {"bindingFormat", Str("{0}")}}), false));
+    const std::wstring chat = Saved(u"PlatformChat", L"Chat", {{L"templateId", std::wstring(L"lower-third")}});
+    TemplateSourceArguments args;
+    EXPECT_TRUE(Accepts(L"source.platformChat.settings.set", Edit(chat), true, args.With({{u"templateWidth", 2, 640}}, 1)));
+    EXPECT_FALSE(Accepts(L"source.platformChat.settings.set", Edit(chat), true, args.With({{u"templateWidth", 2, 640}}, 0)));
+    for (const std::int64_t width : {0, 8193})
+    {
+        EXPECT_FALSE(Accepts(L"source.platformChat.settings.set", Edit(chat), true,
+                             args.With({{u"templateWidth", 2, width}}, 1)))
+            << width;
+    }
+    EXPECT_TRUE(Accepts(L"source.platformChat.settings.set", Edit(chat, {{"bindingFieldKey", Str("Name")},
+                                                                           {"bindingProperty", Str("MessageText")}}),
+                        false));
+    EXPECT_FALSE(Accepts(L"source.platformChat.settings.set", Edit(chat), false,
+                         args.With({{u"templateOverride.element.count", 2, 1}}, 1)))
+        << "template overrides come from the desktop only";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The output marking commands: their fields over the fixture's outputs, the payloads
 // they build and the payloads the validator lets through.
 
-#include "tests/automation/workspace_command_harness.h"
+#include "tests/automation/output_profile_fixture.h"
 
 namespace
 {
@@ -14,17 +14,7 @@ JsonValue RangeIds(std::size_t count)
     return TextArray(count, "range-");
 }
 
-class OutputProfileCommands : public WorkspaceCommandHarness
-{
-protected:
-    CommandParameters Saved(CommandParameters extra = {}) const
-    {
-        extra.emplace("layoutId", JsonValue(Utf8(proLayout)));
-        extra.emplace("outputProfileId", JsonValue(Utf8(recordingProfile)));
-        extra.emplace("artifactId", JsonValue(std::string("session-1")));
-        return extra;
-    }
-};
+using OrvexOutputProfileTest::OutputProfileCommands;
 
 TEST_F(OutputProfileCommands, MarkingFieldsFollowTheCommandAndTheCollection)
 {

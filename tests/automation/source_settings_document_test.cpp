@@ -135,9 +135,6 @@ TEST_F(SourceSettingsDocument, CaptureBrowserAndDeviceSourcesReportWhatTheyHold)
     EXPECT_TRUE(*srt.find("credentialConfigured")->second.Boolean());
     EXPECT_EQ(*srt.find("latencyMs")->second.Integer(), 120);
     EXPECT_FALSE(*Settings(L"source.srtInput.settings.get", openSrt).find("credentialConfigured")->second.Boolean());
-    // Kinds that read a motion template answer with no document.
-    const std::wstring grid = Saved(u"DynamicCameraGrid", L"Grid", {});
-    EXPECT_FALSE(Document(L"source.cameraGrid.settings.get", grid));
 }
 
 TEST_F(SourceSettingsDocument, MediaDeviceTextAndChatSourcesReportTheirDefaults)
@@ -601,6 +598,248 @@ TEST(SourceSettingsDocumentFields, LayoutAndGeneratedKindsReportTheirNamedChoice
     EXPECT_EQ(*fresh.find("width")->second.Integer(), 600);
     EXPECT_TRUE(*fresh.find("showPaidMessages")->second.Boolean());
     EXPECT_FALSE(fresh.contains("chat.cardGap"));
+}
+
+} // namespace
+
+namespace
+{
+
+std::string TextAt(const SettingsObject& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->second.String() != nullptr ? *found->second.String() : "<absent>";
+}
+
+std::optional<std::int64_t> IntegerAt(const SettingsObject& object, const char* key)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->second.Integer() != nullptr ? std::optional(*found->second.Integer())
+                                                                       : std::nullopt;
+}
+
+bool FlagAt(const SettingsObject& object, const char* key)
+{
+    const auto found = object.find(key);
+    EXPECT_TRUE(found != object.end() && found->second.Boolean() != nullptr) << key;
+    return found != object.end() && found->second.Boolean() != nullptr && *found->second.Boolean();
+}
+
+TEST_F(SourceSettingsDocument, MotionTemplatesAndWidgetsReportTheirTemplateAndData)
+{
+    const auto section = [&](SourceType type, const std::vector<Stored>& stored)
+    {
+        SettingsObject object;
+        AppendConfiguredMotionTemplateSettings(*registry, type, Views(stored), object);
+        return object;
+    };
+    const SettingsObject held = section(
+        SourceType::MotionTemplate,
+        {{u"templateId", 4, 0, 0, u"lower-third"}, {u"templateWidth", 3, 0, 1279.5, u""},
+         {u"dataSource.mode", 4, 0, 0, u"  ManualData "}, {u"animationPlaybackMode", 4, 0, 0, u"ONCE"},
+         {u"autoHide.seconds", 2, 595, 0, u""}, {u"showDelay.seconds", 3, 0, 10.0, u""},
+         {u"manualData.loop", 1, 0, 0, u""}, {u"dataSource.live", 4, 0, 0, u"false"}});
+    EXPECT_EQ(TextAt(held, "templateId"), "lower-third");
+    EXPECT_TRUE(FlagAt(held, "templateAvailable"));
+    EXPECT_EQ(IntegerAt(held, "templateWidth"), 1280);
+    EXPECT_EQ(IntegerAt(held, "templateHeight"), 1080);
+    EXPECT_EQ(TextAt(held, "dataSourceMode"), "manual");
+    EXPECT_EQ(TextAt(held, "animationPlaybackMode"), "One Time");
+    EXPECT_EQ(IntegerAt(held, "autoHideSeconds"), 595);
+    EXPECT_EQ(IntegerAt(held, "showDelaySeconds"), 0) << "a real is no step count";
+    EXPECT_FALSE(FlagAt(held, "manualLoop"));
+    EXPECT_TRUE(FlagAt(held, "liveData")) << "a text is no Boolean";
+    EXPECT_EQ(IntegerAt(held, "manualIntervalSeconds"), 5);
+
+    const SettingsObject unknown =
+        section(SourceType::MotionTemplate, {{u"templateId", 4, 0, 0, u"gone"}, {u"templateWidth", 2, 0, 0, u""},
+                                             {u"dataSource.mode", 4, 0, 0, u"Data Binding"},
+                                             {u"animationPlaybackMode", 4, 0, 0, u"One Time"},
+                                             {u"autoHide.seconds", 2, 602, 0, u""}});
+    EXPECT_EQ(TextAt(unknown, "templateId"), "") << "a stored id the runtime does not know";
+    EXPECT_FALSE(FlagAt(unknown, "templateAvailable"));
+    EXPECT_EQ(IntegerAt(unknown, "templateWidth"), 1920);
+    EXPECT_EQ(TextAt(unknown, "dataSourceMode"), "local");
+    EXPECT_EQ(TextAt(unknown, "animationPlaybackMode"), "One Time");
+    EXPECT_EQ(IntegerAt(unknown, "autoHideSeconds"), 0);
+    EXPECT_EQ(TextAt(section(SourceType::MotionTemplate, {{u"animationPlaybackMode", 4, 0, 0, u"never"}}),
+                     "animationPlaybackMode"),
+              "Every Time");
+    // Delays come in steps of five seconds up to ten minutes.
+    for (const auto& [seconds, reported] :
+         {std::pair{std::int64_t{7}, std::int64_t{0}}, std::pair{std::int64_t{600}, std::int64_t{600}},
+          std::pair{std::int64_t{-5}, std::int64_t{0}}, std::pair{std::int64_t{5}, std::int64_t{5}}})
+    {
+        EXPECT_EQ(IntegerAt(section(SourceType::MotionTemplate, {{u"showDelay.seconds", 2, seconds, 0, u""}}),
+                            "showDelaySeconds"),
+                  reported)
+            << seconds;
+    }
+
+    // Widgets: every element of the template, shown as the map or the element says.
+    const SettingsObject widget =
+        section(SourceType::Widget, {{u"templateId", 4, 0, 0, u"chat-widget"},
+                                     {u"widget.elementVisibility", 4, 0, 0, u"{\"ticker\":true}"},
+                                     {u"customEvents.count", 2, 65, 0, u""}});
+    EXPECT_EQ(TextAt(widget, "dataSourceMode"), "automatic");
+    EXPECT_EQ(IntegerAt(widget, "dataTriggerCount"), 0);
+    EXPECT_FALSE(widget.contains("animationPlaybackMode"));
+    const JsonValue::Array& elements = *widget.find("elements")->second.ArrayValue();
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(*elements[0].ObjectValue()->find("id")->second.String(), "badge");
+    EXPECT_EQ(*elements[0].ObjectValue()->find("label")->second.String(), "Badge");
+    EXPECT_TRUE(*elements[1].ObjectValue()->find("visible")->second.Boolean()) << "the map shows the ticker";
+    const SettingsObject broken = section(SourceType::Widget, {{u"templateId", 4, 0, 0, u"chat-widget"},
+                                                               {u"widget.elementVisibility", 4, 0, 0, u"{oops"}});
+    const JsonValue::Array& defaults = *broken.find("elements")->second.ArrayValue();
+    ASSERT_EQ(defaults.size(), 2u);
+    EXPECT_TRUE(*defaults[0].ObjectValue()->find("visible")->second.Boolean());
+    EXPECT_FALSE(*defaults[1].ObjectValue()->find("visible")->second.Boolean());
+    EXPECT_TRUE(section(SourceType::Widget, {})
+                    .find("elements")
+                    ->second.ArrayValue()
+                    ->empty());
+}
+
+TEST_F(SourceSettingsDocument, PlatformChatReportsItsTemplateBindings)
+{
+    const auto section = [&](const std::vector<Stored>& stored)
+    {
+        SettingsObject object;
+        AppendPlatformChatSettings(*registry, Views(stored), object);
+        return object;
+    };
+    const SettingsObject chat = section({{u"templateId", 4, 0, 0, u"lower-third"},
+                                         {u"templateHeight", 2, 640, 0, u""},
+                                         {u"templateWidth", 3, 0, 800.0, u""},
+                                         {u"dataBinding.field.Name.property", 4, 0, 0, u"AuthorName"},
+                                         {u"dataBinding.field.Name.format", 4, 0, 0, u""},
+                                         {u"dataBinding.field.Title.property", 2, 3, 0, u""}});
+    EXPECT_TRUE(FlagAt(chat, "templateAvailable"));
+    EXPECT_EQ(IntegerAt(chat, "templateWidth"), 1280) << "only an Int64 setting is read";
+    EXPECT_EQ(IntegerAt(chat, "templateHeight"), 640);
+    const JsonValue::Array& bindings = *chat.find("bindings")->second.ArrayValue();
+    ASSERT_EQ(bindings.size(), 2u);
+    const JsonValue::Object& name = *bindings[0].ObjectValue();
+    EXPECT_EQ(*name.find("key")->second.String(), "Name");
+    EXPECT_EQ(*name.find("label")->second.String(), "Guest name");
+    EXPECT_EQ(*name.find("kind")->second.String(), "Text");
+    EXPECT_EQ(*name.find("property")->second.String(), "AuthorName");
+    EXPECT_EQ(*name.find("format")->second.String(), "");
+    EXPECT_EQ(*bindings[1].ObjectValue()->find("property")->second.String(), "Auto");
+    EXPECT_EQ(*bindings[1].ObjectValue()->find("format")->second.String(), "{0}");
+
+    for (const std::vector<Stored>& stored :
+         {std::vector<Stored>{}, std::vector<Stored>{{u"templateId", 4, 0, 0, u"no-such-template"}}})
+    {
+        const SettingsObject none = section(stored);
+        EXPECT_FALSE(FlagAt(none, "templateAvailable"));
+        EXPECT_TRUE(none.find("bindings")->second.ArrayValue()->empty());
+        EXPECT_FALSE(none.contains("templateWidth"));
+    }
+    EXPECT_EQ(TextAt(section({{u"templateId", 4, 0, 0, u"no-such-template"}}), "templateId"), "no-such-template");
+}
+
+TEST_F(SourceSettingsDocument, SubtitlesAndReplaysReportListedValuesOnly)
+{
+    const auto section = [&](SourceType type, const std::vector<Stored>& stored)
+    {
+        SettingsObject object;
+        AppendSubtitleReplaySourceSettings(*registry, type, Views(stored), object);
+        return object;
+    };
+    const SettingsObject replay =
+        section(SourceType::InstantReplay, {{u"stretch", 4, 0, 0, u"None"}, {u"fixedPoint", 4, 0, 0, u"top-left"},
+                                            {u"aspectRatio", 4, 0, 0, u"4:3"}});
+    EXPECT_EQ(TextAt(replay, "stretch"), "Uniform");
+    EXPECT_EQ(TextAt(replay, "fixedPoint"), "Top Left");
+    EXPECT_EQ(TextAt(replay, "aspectRatio"), "16:9");
+    EXPECT_EQ(TextAt(replay, "yuvColorRange"), "Auto");
+
+    const SettingsObject held =
+        section(SourceType::Subtitle, {{u"templateId", 4, 0, 0, u"captions"}, {u"audioBus", 4, 0, 0, u"Bus A"},
+                                       {u"templateHeight", 2, 9000, 0, u""}, {u"language", 4, 0, 0, u" en-US "},
+                                       {u"customLanguageCode", 4, 0, 0, u"x1"}});
+    EXPECT_EQ(TextAt(held, "templateId"), "captions");
+    EXPECT_TRUE(FlagAt(held, "templateAvailable"));
+    EXPECT_EQ(TextAt(held, "audioBus"), "Bus A");
+    EXPECT_EQ(IntegerAt(held, "templateHeight"), 240);
+    EXPECT_EQ(IntegerAt(held, "templateWidth"), 1920);
+    EXPECT_EQ(TextAt(held, "language"), "en-US");
+    EXPECT_EQ(TextAt(held, "customLanguageCode"), "");
+
+    const SettingsObject unlisted = section(
+        SourceType::Subtitle, {{u"templateId", 4, 0, 0, u"lower-third"}, {u"audioBus", 4, 0, 0, u"bus a"},
+                               {u"language", 4, 0, 0, u"en_US2"}});
+    EXPECT_EQ(TextAt(unlisted, "templateId"), "");
+    EXPECT_FALSE(FlagAt(unlisted, "templateAvailable"));
+    EXPECT_EQ(TextAt(unlisted, "audioBus"), "Master");
+    EXPECT_EQ(TextAt(unlisted, "language"), "auto");
+    EXPECT_EQ(TextAt(section(SourceType::Subtitle, {{u"language", 4, 0, 0, std::u16string(33, u'a')}}), "language"),
+              "auto");
+
+    const auto custom = [&](const char16_t* code)
+    {
+        return section(SourceType::Subtitle, {{u"language", 4, 0, 0, u"Custom"}, {u"customLanguageCode", 4, 0, 0, code}});
+    };
+    EXPECT_EQ(TextAt(custom(u"yue-Hant"), "language"), "custom");
+    EXPECT_EQ(TextAt(custom(u"yue-Hant"), "customLanguageCode"), "yue-Hant");
+    EXPECT_EQ(TextAt(custom(u"x1"), "language"), "auto");
+}
+
+TEST_F(SourceSettingsDocument, CameraGridsReportTheirGuestInfoTemplateFields)
+{
+    const auto section = [&](const std::vector<Stored>& stored)
+    {
+        SettingsObject object;
+        AppendCameraGridTemplateFields(*registry, Views(stored), object);
+        return object;
+    };
+    const SettingsObject guests =
+        section({{u"infoTemplate.id", 4, 0, 0, u"lower-third"}, {u"infoTemplate.binding.name", 4, 0, 0, u"Surname"}});
+    EXPECT_EQ(TextAt(guests, "templateId"), "lower-third");
+    const JsonValue::Array& fields = *guests.find("templateFields")->second.ArrayValue();
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(*fields[1].ObjectValue()->find("key")->second.String(), "Title");
+    EXPECT_EQ(*fields[1].ObjectValue()->find("label")->second.String(), "Guest title");
+    EXPECT_EQ(TextAt(guests, "nameField"), "") << "no field of that key";
+    EXPECT_EQ(TextAt(guests, "headlineField"), "Title");
+    EXPECT_TRUE(section({}).empty());
+    EXPECT_TRUE(section({{u"infoTemplate.id", 4, 0, 0, u"no-such-template"}}).empty());
+    const SettingsObject plain = section({{u"infoTemplate.id", 4, 0, 0, u"wide-banner"}});
+    EXPECT_TRUE(plain.find("templateFields")->second.ArrayValue()->empty());
+    EXPECT_EQ(TextAt(plain, "nameField"), "");
+}
+
+TEST_F(SourceSettingsDocument, TemplateDrawnSourcesGiveTheirWholeDocument)
+{
+    const std::wstring grid = Saved(u"DynamicCameraGrid", L"Grid",
+                                    {{L"infoTemplate.placement.marginLeftPercent", 12.5},
+                                     {L"infoTemplate.id", std::wstring(L"lower-third")}});
+    const JsonValue::Object gridSettings = Settings(L"source.cameraGrid.settings.get", grid);
+    EXPECT_EQ(*gridSettings.find("infoTemplate.placement.marginLeftPercent")->second.Number(), 12.5);
+    SettingsObject margins;
+    AppendValueFields(SourceType::DynamicCameraGrid,
+                      Views({{u"infoTemplate.placement.marginLeftPercent", 3, 0, 100.0, u""},
+                             {u"infoTemplate.placement.marginTopPercent", 3, 0, 99.99, u""}}),
+                      margins);
+    EXPECT_EQ(*margins.find("infoTemplate.placement.marginLeftPercent")->second.Number(), 0.0) << "100 % is outside";
+    EXPECT_EQ(*margins.find("infoTemplate.placement.marginTopPercent")->second.Number(), 99.99);
+    EXPECT_EQ(*gridSettings.find("participantCount")->second.Integer(), 4);
+    EXPECT_EQ(*gridSettings.find("slotFitMode")->second.String(), "Fit");
+    EXPECT_EQ(*gridSettings.find("templateId")->second.String(), "lower-third");
+    const std::wstring subtitle = Saved(u"Subtitle", L"Captions", {{L"templateId", std::wstring(L"captions")}});
+    const JsonValue::Object subtitleSettings = Settings(L"source.subtitle.settings.get", subtitle);
+    EXPECT_EQ(*subtitleSettings.find("confidenceThreshold")->second.Number(), 0.75);
+    EXPECT_EQ(*subtitleSettings.find("maxCharactersPerLine")->second.Integer(), 42);
+    EXPECT_TRUE(*subtitleSettings.find("templateAvailable")->second.Boolean());
+    EXPECT_FALSE(Document(L"source.motionTemplate.settings.get", subtitle)) << "another kind's source";
+    const std::wstring replay = Saved(u"InstantReplay", L"Replay", {});
+    EXPECT_EQ(*Settings(L"source.instantReplay.settings.get", replay).find("stretch")->second.String(), "Uniform");
+    const std::wstring widget = Saved(u"Widget", L"Chat widget", {{L"templateId", std::wstring(L"chat-widget")}});
+    EXPECT_EQ(Settings(L"source.widget.settings.get", widget).find("elements")->second.ArrayValue()->size(), 2u);
+    const std::wstring chat = Saved(u"PlatformChat", L"Chat", {{L"templateId", std::wstring(L"lower-third")}});
+    EXPECT_EQ(Settings(L"source.platformChat.settings.get", chat).find("bindings")->second.ArrayValue()->size(), 2u);
 }
 
 } // namespace

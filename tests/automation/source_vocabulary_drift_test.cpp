@@ -10,10 +10,13 @@
 #include "runtime/media/sources/rist/RistInputSourceTypes.h"
 #include "runtime/media/sources/srt/SrtInputSourceTypes.h"
 #include "runtime/media/sources/BasicSourceSettings.h"
+#include "runtime/graphics/composition/DynamicCameraGridLayout.h"
 #include "runtime/motionsources/LiveChatSourceSettings.h"
+#include "runtime/motionsources/SubtitleAndCameraGridSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 
@@ -195,6 +198,50 @@ TEST(SourceVocabularyDrift, NetworkInputLiveChatAndTextDefaultsMatchTheRuntime)
     {
         EXPECT_EQ(texts[key], value) << key;
     }
+}
+
+TEST(SourceVocabularyDrift, SubtitleAndCameraGridDefaultsMatchTheRuntime)
+{
+    const Orvex::Native::Motion::Sources::SubtitleSettings subtitle;
+    ExpectInitials(SourceType::Subtitle,
+                   {{"liveCaptionsEnabled", subtitle.liveCaptionsEnabled},
+                    {"wordHighlightEnabled", subtitle.wordHighlightEnabled},
+                    {"showPartialResults", subtitle.showPartialResults},
+                    {"maxCharactersPerLine", subtitle.maxCharactersPerLine},
+                    {"maxSubtitleLines", subtitle.maxSubtitleLines},
+                    {"confidenceThreshold", subtitle.confidenceThreshold},
+                    {"autoPunctuation", subtitle.autoPunctuation}, {"profanityFilter", subtitle.profanityFilter}});
+    EXPECT_EQ(SubtitleSourceChoices()[1].unlisted, subtitle.audioBus);
+
+    // The layout record holds the grid's own members; the guest info placement is the
+    // grid source's and keeps its tabled values.
+    const Orvex::Native::Core::DynamicCameraGridSettings grid;
+    const SourceVocabulary* vocabulary = FindSourceVocabulary(SourceType::DynamicCameraGrid);
+    ASSERT_NE(vocabulary, nullptr);
+    ASSERT_EQ(vocabulary->members.size(), 14u);
+    const Initials record{{"width", grid.Width},
+                          {"height", grid.Height},
+                          {"participantCount", grid.ParticipantCount},
+                          {"containerCornerRadiusPercent", grid.ContainerCornerRadiusPercent},
+                          {"gap", grid.Gap},
+                          {"containerMargin", grid.ContainerMargin},
+                          {"containerPadding", grid.ContainerPadding}};
+    for (const SettingMember& member : vocabulary->members)
+    {
+        if (const auto found = record.find(member.key); found != record.end())
+        {
+            EXPECT_EQ(member.initial, found->second) << member.key;
+        }
+        EXPECT_LE(member.minimum, member.initial) << member.key;
+        EXPECT_GE(member.maximum, member.initial) << member.key;
+    }
+    EXPECT_EQ(vocabulary->members[8].maximum, std::nextafter(100.0, 0.0));
+    // The layout record's choice indices are the tabled defaults.
+    EXPECT_EQ(DefaultChoiceOption(vocabulary->choices[1]).value, L"Center");
+    EXPECT_EQ(grid.HorizontalAlignment, vocabulary->choices[1].defaultIndex);
+    EXPECT_EQ(grid.VerticalAlignment, vocabulary->choices[2].defaultIndex);
+    EXPECT_EQ(grid.ContainerShape, vocabulary->choices[3].defaultIndex);
+    EXPECT_EQ(DefaultChoiceOption(vocabulary->choices[7]).value, L"bottom");
 }
 
 TEST(SourceVocabularyDrift, BrowserDefaultPageIsTheRuntimes)

@@ -5,6 +5,7 @@
 #include "automation/src/commands/WorkspaceCommandModel.h"
 #include "automation/src/commands/WorkspaceControlOperations.h"
 
+#include "orvex/runtime/core_settings.h"
 #include "tests/automation/support/workspace_fixture.h"
 #include "tests/automation/workspace_control_payload_support.h"
 
@@ -326,6 +327,97 @@ TEST_F(WorkspaceControlFields, GroupsAndSmartViews)
     EXPECT_TRUE(Offers(edit[0], allView));
     EXPECT_EQ(Values(Fields(L"workspace.smartView.scene.move", pro)[2]),
               (std::vector<std::wstring>{L"3", L"4", L"5", L"6"}));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(WorkspaceControlFields, CatalogPlacementLeavesOutPrivateCopiesOfSharedSources)
+{
+    const std::wstring item = PlaceSource(main, proLayout, u"Solid", L"Shared solid");
+    std::wstring shared;
+    {
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.sceneItemCount; ++index)
+        {
+            if (OrvexWorkspaceFixture::Wide(reader.view.sceneItems[index].id) == item)
+            {
+                shared = OrvexWorkspaceFixture::Wide(reader.view.sceneItems[index].sourceId);
+            }
+        }
+    }
+    ASSERT_TRUE(Offers(Fields(L"source.catalog.duplicate", pro)[2], shared));
+
+    // The item takes private properties: it now places a copy linked to the shared source.
+    const std::u16string itemUnits = OrvexWorkspaceFixture::Units(item);
+    OrvexRuntimeWorkspaceJobArgs args{};
+    args.size = sizeof(args);
+    args.kind = 85;
+    args.text16 = itemUnits.c_str();
+    args.subKind = 1;
+    ASSERT_EQ(RunJob(args), 0u);
+
+    std::wstring copy;
+    {
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.sceneItemCount; ++index)
+        {
+            const OrvexRuntimeCoreSceneItemView& row = reader.view.sceneItems[index];
+            if (OrvexWorkspaceFixture::Wide(row.id) == item)
+            {
+                copy = OrvexWorkspaceFixture::Wide(row.sourceId);
+                EXPECT_EQ(OrvexWorkspaceFixture::Wide(row.sharedSourceId), shared);
+            }
+        }
+    }
+    ASSERT_FALSE(copy.empty());
+    ASSERT_NE(copy, shared);
+    const CommandFieldList catalog = Fields(L"source.catalog.duplicate", pro);
+    EXPECT_FALSE(Offers(catalog[2], copy));
+    EXPECT_TRUE(Offers(catalog[2], shared));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(WorkspaceControlFields, NormalCollectionsReferenceOnlyScenesThatTakePlacements)
+{
+    const std::u16string collection = OrvexWorkspaceFixture::Units(normal);
+    OrvexRuntimeCoreEntityIdArgs activate{};
+    activate.size = sizeof(activate);
+    activate.id = collection.c_str();
+    OrvexWorkspaceFixture::Check(orvex_runtime_core_set_active_collection(runtime, &activate), "activate");
+    // A Normal collection brings asset scenes that show a fixed source and its background.
+    const auto sceneNamed = [&](const wchar_t* name)
+    {
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.sceneCount; ++index)
+        {
+            const OrvexRuntimeCoreSceneView& scene = reader.view.scenes[index];
+            if (OrvexWorkspaceFixture::Wide(scene.collectionId) == normal &&
+                OrvexWorkspaceFixture::Wide(scene.name) == name)
+            {
+                return OrvexWorkspaceFixture::Wide(scene.id);
+            }
+        }
+        return std::wstring();
+    };
+    const std::wstring asset = sceneNamed(L"Motion Template Asset");
+    const std::wstring background = sceneNamed(L"Background");
+    ASSERT_FALSE(asset.empty());
+    ASSERT_FALSE(background.empty());
+
+    const CommandFieldList references = Fields(L"scene.reference.add", normal);
+    EXPECT_TRUE(Offers(references[0], normalScene));
+    EXPECT_FALSE(Offers(references[0], asset)) << "a fixed source takes no placed content";
+    EXPECT_TRUE(Offers(references[2], normalScene));
+    EXPECT_FALSE(Offers(references[2], asset));
+    EXPECT_FALSE(Offers(references[2], background)) << "the background is never referenced in Normal";
+    EXPECT_FALSE(Offers(Fields(L"source.catalog.duplicate", normal)[0], asset));
 }
 
 } // namespace

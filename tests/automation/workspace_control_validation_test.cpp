@@ -4,6 +4,7 @@
 #include "automation/src/commands/WorkspaceCommandModel.h"
 #include "automation/src/commands/WorkspaceControlValidation.h"
 
+#include "orvex/runtime/core_settings.h"
 #include "tests/automation/support/workspace_fixture.h"
 #include "tests/automation/workspace_control_payload_support.h"
 
@@ -304,6 +305,86 @@ TEST_F(WorkspaceControlValidation, ControlFamiliesAcceptTheirListedTargets)
 
     EXPECT_TRUE(Valid(L"scene.tab.create", {{"name", Str("Sports")}, {"color", Str("#A0B0C0")}, {"visible", Bool(true)}}));
     EXPECT_TRUE(Valid(L"scene.tab.create", {{"name", Str("Plain")}, {"visible", Bool(false)}}));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(WorkspaceControlValidation, TabUpdatesAndDeletesNameATabOfTheCollection)
+{
+    const std::u16string collection = OrvexWorkspaceFixture::Units(pro);
+    OrvexRuntimeWorkspaceJobArgs create{};
+    create.size = sizeof(create);
+    create.kind = 89;
+    create.subKind = 0;
+    create.text8 = collection.c_str();
+    create.text40 = u"Sports";
+    create.number72 = 1;
+    ASSERT_EQ(RunJob(create), 0u);
+    std::string tab;
+    {
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.sceneTabCount; ++index)
+        {
+            if (OrvexWorkspaceFixture::Wide(reader.view.sceneTabs[index].name) == L"Sports")
+            {
+                const std::wstring id = OrvexWorkspaceFixture::Wide(reader.view.sceneTabs[index].id);
+                tab.assign(id.begin(), id.end());
+            }
+        }
+    }
+    ASSERT_FALSE(tab.empty());
+    EXPECT_TRUE(Valid(L"scene.tab.update", {{"tabId", Str(tab.c_str())}, {"name", Str("News")}, {"visible", Bool(true)}}));
+    EXPECT_TRUE(Valid(L"scene.tab.update",
+                      {{"tabId", Str(tab.c_str())}, {"color", Str("#102030")}, {"visible", Bool(false)}}));
+    EXPECT_FALSE(Valid(L"scene.tab.update", {{"tabId", Str("stab_gone")}, {"name", Str("News")}, {"visible", Bool(true)}}));
+    EXPECT_TRUE(Valid(L"scene.tab.delete", {{"tabId", Str(tab.c_str())}}));
+    EXPECT_FALSE(Valid(L"scene.tab.delete", {{"tabId", Str("stab_gone")}}));
+    EXPECT_FALSE(Valid(L"scene.tab.delete", {{"tabId", Str(tab.c_str())}, {"targetTabId", Str("stab_gone")}}));
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(WorkspaceControlValidation, NormalReferencesNameScenesThatTakePlacements)
+{
+    const std::u16string collection = OrvexWorkspaceFixture::Units(normal);
+    OrvexRuntimeCoreEntityIdArgs activate{};
+    activate.size = sizeof(activate);
+    activate.id = collection.c_str();
+    OrvexWorkspaceFixture::Check(orvex_runtime_core_set_active_collection(runtime, &activate), "activate");
+    const auto sceneNamed = [&](const wchar_t* name)
+    {
+        const Reader reader(runtime);
+        for (std::uint64_t index = 0; index < reader.view.sceneCount; ++index)
+        {
+            const OrvexRuntimeCoreSceneView& scene = reader.view.scenes[index];
+            if (OrvexWorkspaceFixture::Wide(scene.collectionId) == normal &&
+                OrvexWorkspaceFixture::Wide(scene.name) == name)
+            {
+                return Utf8(OrvexWorkspaceFixture::Wide(scene.id));
+            }
+        }
+        return std::string();
+    };
+    const std::string target = Utf8(normalScene), layout = Utf8(normalLayout);
+    const auto reference = [&](const std::string& destination, const std::string& shown)
+    {
+        JsonValue::Array ids;
+        ids.push_back(JsonValue(shown));
+        return Valid(L"scene.reference.add",
+                     {{"sceneId", JsonValue(destination)}, {"layoutId", JsonValue(layout)},
+                      {"referencedSceneIds", JsonValue(std::move(ids))}},
+                     [&](auto& record) { record.text2 = collection.c_str(); });
+    };
+    EXPECT_TRUE(reference(target, sceneNamed(L"Scene")));
+    EXPECT_FALSE(reference(target, sceneNamed(L"Background")));
+    EXPECT_FALSE(reference(target, sceneNamed(L"Motion Template Asset")));
+    EXPECT_FALSE(reference(sceneNamed(L"Motion Template Asset"), sceneNamed(L"Scene")));
 }
 
 } // namespace

@@ -57,7 +57,18 @@ TEST(BrowserHostEngine, TheEngineCommandLineKeepsTheProfileAndTheSandboxRule)
     EXPECT_TRUE(has(L"--user-data-dir=" + (folder.Path() / "profile").wstring()));
     EXPECT_TRUE(has(L"--disk-cache-dir=" + (folder.Path() / "profile" / "Cache").wstring()));
     EXPECT_TRUE(has(L"--autoplay-policy=no-user-gesture-required"));
+    EXPECT_TRUE(has(L"--disable-features=HardwareMediaKeyHandling,EnableWindowsGamingInputDataFetcher,WebBluetooth"));
     EXPECT_EQ(has(L"--no-sandbox"), ::geteuid() == 0);
+    EXPECT_EQ(arguments.back(), L"about:blank");
+
+    // Without a cache folder the engine keeps its own; every other switch stays.
+    BrowserEngineStartRequest noCache = Request(folder);
+    noCache.diskCacheFolder.clear();
+    const std::vector<std::wstring> withoutCache = BrowserEngine::EngineArguments(noCache);
+    EXPECT_EQ(std::count_if(withoutCache.begin(), withoutCache.end(),
+                            [](const std::wstring& argument) { return argument.starts_with(L"--disk-cache-dir"); }),
+              0);
+    EXPECT_EQ(withoutCache.size() + 1, arguments.size());
 }
 
 TEST(BrowserHostEngine, AMissingEngineDoesNotStart)

@@ -75,6 +75,20 @@ bool ShowsEventually(PixelSink& sink, const Pixel& expected)
     return true;
 }
 
+template <typename Condition> bool Eventually(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMilliseconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 std::string Text(const std::wstring& text)
 {
     return std::string(text.begin(), text.end());
@@ -151,6 +165,79 @@ TEST(BrowserHostInput, KeysTextClicksAndPageEventsReachThePage)
     const BrowserResult refused = broker.DispatchEvent(std::wstring(129, L'e'), L"{}");
     EXPECT_EQ(Text(refused.message), "Browser event is invalid.");
     broker.Stop(kGenerousMilliseconds);
+}
+
+// A panel page: its field shows what editing did, its corner whether a shortcut key
+// reached it (red) and whether it was reloaded (blue).
+constexpr const char* kPanelPage = R"page(<!doctype html>
+<html><body style="margin: 0">
+<canvas id="c" width="64" height="64" style="position: absolute; left: 0; top: 0"></canvas>
+<input id="i" value="hello" style="position: absolute; left: 0; top: 100px; width: 200px">
+<script>
+const context = document.getElementById('c').getContext('2d');
+function paint(color) { context.fillStyle = color; context.fillRect(0, 0, 64, 64); }
+const reloaded = performance.getEntriesByType('navigation')[0].type === 'reload';
+paint(reloaded ? 'rgb(0, 0, 255)' : 'rgb(0, 0, 0)');
+const field = document.getElementById('i');
+field.addEventListener('input', () => paint(field.value === 'x' ? 'rgb(0, 255, 0)' : 'rgb(255, 255, 0)'));
+document.addEventListener('keydown', (event) => {
+  if ([48, 116, 187].includes(event.keyCode)) { paint('rgb(255, 0, 0)'); }
+});
+</script></body></html>
+)page";
+
+TEST(BrowserHostInput, APanelKeepsItsReloadAndZoomKeysAndCommandKeysEditTheField)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    const std::filesystem::path page = folder.Path() / "panel.html";
+    std::ofstream(page) << kPanelPage;
+    BrowserSourceSettings settings;
+    settings.url = L"file://" + page.wstring();
+    settings.width = 640;
+    settings.height = 360;
+    settings.browserPanel = true;
+    PixelSink sink;
+    BrowserProcessStartRequest request;
+    request.launchPlan =
+        BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(), settings, L"panel");
+    request.sourceId = L"panel";
+    request.videoSink = &sink;
+    request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+    BrowserProcessBroker broker;
+    ASSERT_TRUE(broker.Start(std::move(request)).Succeeded());
+    ASSERT_TRUE(ShowsEventually(sink, kBlack));
+    // F5 reloads the page instead of reaching it.
+    ASSERT_TRUE(broker.Key(BrowserIpcControlKind::KeyDown, 116, 0, 0, 0).Succeeded());
+    ASSERT_TRUE(broker.Key(BrowserIpcControlKind::KeyUp, 116, 0, 0, 0).Succeeded());
+    EXPECT_TRUE(ShowsEventually(sink, kBlue));
+    ASSERT_TRUE(broker.Focus(true).Succeeded());
+    ASSERT_TRUE(
+        broker.Pointer(BrowserIpcControlKind::PointerDown, 20, 110, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    ASSERT_TRUE(broker.Pointer(BrowserIpcControlKind::PointerUp, 20, 110, 0, kBrowserPointerLeftButton, 0).Succeeded());
+
+    // Command with A selects the whole field, so the next letter replaces it.
+    constexpr std::uint32_t kCommand = 128;
+    ASSERT_TRUE(broker.Key(BrowserIpcControlKind::KeyDown, 65, 0, 0, kCommand).Succeeded());
+    ASSERT_TRUE(broker.Key(BrowserIpcControlKind::KeyUp, 65, 0, 0, kCommand).Succeeded());
+    ASSERT_TRUE(broker.Text(L"x", 0, 0).Succeeded());
+    EXPECT_TRUE(ShowsEventually(sink, kGreen));
+
+    // Command with 0 resets the zoom level, eleven steps up stop at level 5 (249 %) and
+    // one step down gives level 4.5 (227 %).
+    ASSERT_TRUE(broker.Key(BrowserIpcControlKind::KeyDown, 48, 0, 0, kCommand).Succeeded());
+    for (int press = 0; press < 11; ++press)
+    {
+        ASSERT_TRUE(broker.Key(BrowserIpcControlKind::KeyDown, 187, 0, 0, kCommand).Succeeded());
+        ASSERT_TRUE(broker.Key(BrowserIpcControlKind::KeyUp, 187, 0, 0, kCommand).Succeeded());
+    }
+    EXPECT_TRUE(Eventually([&] { return broker.Snapshot().navigation.zoomPercent == 249; }))
+        << broker.Snapshot().navigation.zoomPercent;
+    ASSERT_TRUE(broker.Key(BrowserIpcControlKind::KeyDown, 189, 0, 0, kCommand).Succeeded());
+    EXPECT_TRUE(Eventually([&] { return broker.Snapshot().navigation.zoomPercent == 227; }))
+        << broker.Snapshot().navigation.zoomPercent;
+
+    EXPECT_FALSE(broker.Snapshot().failed);
+    EXPECT_TRUE(broker.Stop(kGenerousMilliseconds).Succeeded());
 }
 
 constexpr const char* kPopupPage = R"page(<!doctype html>

@@ -22,7 +22,12 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -94,6 +99,78 @@ CannedResponse ServePage(const RecordedRequest& request)
     {
         response.body = "<!doctype html><title>fruit</title><body>apple Apple <b>APPLE</b> banana<p>apple</p>"
                         "<script>const apple = 1;</script></body>";
+        return response;
+    }
+    if (name == "music")
+    {
+        // A looping 440 Hz tone from an audio element, made in the page.
+        response.body = "<!doctype html><title>music</title><body><audio id=\"a\" loop></audio><script>"
+                        "const rate = 48000, frames = rate, data = new DataView(new ArrayBuffer(44 + frames * 2));"
+                        "const text = (at, value) => { for (let i = 0; i < value.length; ++i) data.setUint8(at + i, value.charCodeAt(i)); };"
+                        "text(0, 'RIFF'); data.setUint32(4, 36 + frames * 2, true); text(8, 'WAVEfmt ');"
+                        "data.setUint32(16, 16, true); data.setUint16(20, 1, true); data.setUint16(22, 1, true);"
+                        "data.setUint32(24, rate, true); data.setUint32(28, rate * 2, true); data.setUint16(32, 2, true);"
+                        "data.setUint16(34, 16, true); text(36, 'data'); data.setUint32(40, frames * 2, true);"
+                        "for (let i = 0; i < frames; ++i) data.setInt16(44 + i * 2, Math.sin(2 * Math.PI * 440 * i / rate) * 30000, true);"
+                        "a.src = URL.createObjectURL(new Blob([data.buffer], { type: 'audio/wav' })); a.play();"
+                        "</script></body>";
+        return response;
+    }
+    if (name == "video")
+    {
+        response.body = "<!doctype html><title>video</title><body style=\"margin:0\">"
+                        "<video src=\"/clip.mp4\" data-quality=\"720p\" poster=\"/poster\" "
+                        "style=\"position:absolute;left:0;top:0;width:320px;height:180px\">"
+                        "<source src=\"/clip-480.mp4\" label=\"480p\"><source src=\"/clip.mp4\" label=\"again\">"
+                        "</video></body>";
+        return response;
+    }
+    if (name == "imports")
+    {
+        response.body = "<!doctype html><title>imports</title><body style=\"margin:0\">"
+                        "<img src=\"/exact\" style=\"position:absolute;left:0;top:0;width:100px;height:50px\">"
+                        "<img src=\"/over\" style=\"position:absolute;left:0;top:100px;width:100px;height:50px\">"
+                        "</body>";
+        return response;
+    }
+    if (name == "exact" || name == "over")
+    {
+        // A picture import of exactly 64 MiB, and one a byte larger.
+        response.headers = {{"Content-Type", "application/octet-stream"}, {"Cache-Control", "no-store"}};
+        response.body.assign(67108864 + (name == "over" ? 1 : 0), 'x');
+        return response;
+    }
+    if (name == "login")
+    {
+        // The title shows what the fields hold (the password by its length).
+        response.body = "<!doctype html><title>login</title><body style=\"margin:0\">"
+                        "<form action=\"/session\" onsubmit=\"event.preventDefault()\">"
+                        "<input id=\"u\" autocomplete=\"username\" style=\"position:absolute;left:0;top:0;width:200px;height:30px\">"
+                        "<input id=\"p\" type=\"password\" style=\"position:absolute;left:0;top:50px;width:200px;height:30px\">"
+                        "</form><script>const show = () => { document.title = 'user:' + u.value + ' pass:' + p.value.length; };"
+                        "u.addEventListener('input', show); p.addEventListener('input', show);</script></body>";
+        return response;
+    }
+    if (name == "menu")
+    {
+        response.body = "<!doctype html><title>menu</title><body style=\"margin:0\">"
+                        "<a href=\"/fruit\" style=\"position:absolute;left:0;top:0;width:200px;height:50px;"
+                        "display:block\">fruit</a>"
+                        "<img src=\"/picture\" style=\"position:absolute;left:0;top:100px;width:100px;height:50px\">"
+                        "<input style=\"position:absolute;left:0;top:200px;width:200px;height:30px\">"
+                        "<p id=\"long\" style=\"position:absolute;left:300px;top:0;width:300px;height:300px;margin:0;"
+                        "overflow:hidden;word-break:break-all\"></p><script>"
+                        "const long = document.getElementById('long'); long.textContent = 'a'.repeat(20000);"
+                        "long.addEventListener('click', () => getSelection().selectAllChildren(long));"
+                        "</script></body>";
+        return response;
+    }
+    if (name == "drag")
+    {
+        response.body = "<!doctype html><title>drag</title><body style=\"margin:0\">"
+                        "<a href=\"/fruit\" onclick=\"event.preventDefault()\" "
+                        "style=\"position:absolute;left:0;top:0;width:300px;height:100px;"
+                        "display:block;font-size:60px\">fruit</a></body>";
         return response;
     }
     if (name == "cursors")
@@ -393,6 +470,7 @@ protected:
 using DedicatedBrowserCommands = DedicatedBrowser;
 using DedicatedBrowserTabs = DedicatedBrowser;
 using DedicatedBrowserZoom = DedicatedBrowser;
+using DedicatedBrowserMenus = DedicatedBrowser;
 
 TEST_F(DedicatedBrowserCommands, EveryCodeAnswersOnceWithItsRefusals)
 {
@@ -446,7 +524,10 @@ TEST_F(DedicatedBrowserCommands, EveryCodeAnswersOnceWithItsRefusals)
         {14, 999, "{}", rejected},
         {15, 0, R"({"permissionId":7,"allow":true})", updated},
         {16, 0, R"({"id":1})", rejected},
-        {17, 0, "{}", "rejected"},
+        // Closing a menu of the current id (0: none was shown) is accepted; one beyond
+        // the last command is not.
+        {17, 0, "{}", "accepted"},
+        {17, 0, R"({"id":28501})", "rejected"},
         {18, 0, "{}", updated},
         {19, 0, "{}", rejected},
         {21, 0, "{}", rejected},
@@ -1676,6 +1757,451 @@ TEST_F(DedicatedBrowserCommands, APageWithACertificateTheEngineRefusesIsInsecure
     const State named = Await([](const State& s) { return Json::JsonFind(&s.Tabs()[0], "issuer") != nullptr; });
     EXPECT_EQ(TextOf(&named.Tabs()[0], "issuer"), "Orvex Test Authority") << named.text;
     EXPECT_EQ(TextOf(&named.Tabs()[0], "subject"), "Orvex Test Server");
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(DedicatedBrowserTabs, ALinkDraggedOutOfThePageOpensInANewTabOnlyWhenAsked)
+{
+    Start(Page("drag"));
+    ASSERT_TRUE(Eventually([&] { return TextOf(&Read().Tabs()[0], "title") == "drag"; }));
+    const auto drag = [&](std::uint32_t releaseFlags)
+    {
+        // The engine may not start a drag for the first gesture of a fresh page; a
+        // gesture that started none is a click the page ignores, and is made again.
+        std::wstring cursor;
+        for (int attempt = 0; attempt < 5; ++attempt)
+        {
+            ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 40, 40, 0, kBrowserPointerLeftButton, 0)
+                            .Succeeded());
+            for (int step = 1; step <= 8; ++step)
+            {
+                ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerMove, 40 + step * 20, 40 + step * 10, 0,
+                                            kBrowserPointerLeftButton, 0)
+                                .Succeeded());
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while ((cursor = broker_.ReadCursor(0)).find(L"\"dragging\":true") == std::wstring::npos &&
+                   std::chrono::steady_clock::now() < until)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (cursor.find(L"\"dragging\":true") != std::wstring::npos)
+            {
+                break;
+            }
+            ASSERT_TRUE(
+                broker_.Pointer(BrowserIpcControlKind::PointerUp, 300, 200, 0, kBrowserPointerLeftButton, 0).Succeeded());
+        }
+        ASSERT_NE(cursor.find(L"\"dragging\":true"), std::wstring::npos) << Utf8(cursor);
+        EXPECT_NE(cursor.find(L"\"shape\":\"link\""), std::wstring::npos) << Utf8(cursor);
+        ASSERT_TRUE(
+            broker_.Pointer(BrowserIpcControlKind::PointerUp, 300, 200, 0, kBrowserPointerLeftButton | releaseFlags, 0)
+                .Succeeded());
+        ASSERT_TRUE(Eventually([&] { return broker_.ReadCursor(0).find(L"dragging") == std::wstring::npos; }));
+    };
+
+    // Released without the new-tab flag, the drag ends and opens nothing.
+    drag(0);
+    EXPECT_EQ(Read().Tabs().size(), 1u);
+    EXPECT_EQ(TextOf(&Read().Tabs()[0], "title"), "drag");
+
+    drag(kBrowserPointerTabDrag);
+    const State opened = Await([](const State& state) { return state.Tabs().size() == 2; });
+    ASSERT_EQ(opened.Tabs().size(), 2u);
+    const std::int64_t second = opened.TabIds()[1];
+    EXPECT_EQ(opened.Active(), second);
+    EXPECT_EQ(TextOf(opened.Tab(second), "url"), Page("fruit"));
+}
+
+} // namespace
+
+namespace
+{
+
+std::vector<std::string> MenuKeys(const State& state)
+{
+    std::vector<std::string> keys;
+    for (const auto& item : *Json::JsonArrayValue(Json::JsonFind(&state.document, "contextMenu")))
+    {
+        keys.push_back(TextOf(&item, "key") + (BooleanOf(&item, "enabled") ? "" : "(off)"));
+    }
+    return keys;
+}
+
+bool Has(const std::vector<std::string>& keys, const std::string& key)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+TEST_F(DedicatedBrowserMenus, ARightClickPublishesTheItemsOfWhatIsUnderThePointer)
+{
+    Start(Page("menu"));
+    ASSERT_TRUE(Eventually([&] { return TextOf(&Read().Tabs()[0], "title") == "menu"; }));
+    const std::int64_t first = Read().TabIds()[0];
+    // The host's world of the page is made once the page has loaded.
+    const auto rightClick = [&](std::int32_t x, std::int32_t y, std::int64_t menu)
+    {
+        State state;
+        for (int attempt = 0; attempt < 50 && IntegerOf(&state.document, "contextId") < menu; ++attempt)
+        {
+            broker_.Pointer(BrowserIpcControlKind::PointerDown, x, y, 0, kBrowserPointerRightButton, 0);
+            broker_.Pointer(BrowserIpcControlKind::PointerUp, x, y, 0, kBrowserPointerRightButton, 0);
+            state = Await([&](const State& s) { return IntegerOf(&s.document, "contextId") >= menu; });
+        }
+        return state;
+    };
+
+    // A link: its items, then the page's.
+    State state = rightClick(20, 20, 1);
+    ASSERT_EQ(IntegerOf(&state.document, "contextId"), 1);
+    EXPECT_EQ(IntegerOf(&state.document, "contextTab"), first);
+    EXPECT_EQ(IntegerOf(&state.document, "contextX"), 20);
+    EXPECT_EQ(TextOf(&state.document, "contextLink"), Page("fruit"));
+    EXPECT_EQ(TextOf(&state.document, "contextPage"), Page("menu"));
+    EXPECT_EQ(TextOf(&state.document, "contextCaptureKey"), TextOf(state.Tab(first), "captureKey"));
+    std::vector<std::string> keys = MenuKeys(state);
+    EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 4),
+              (std::vector<std::string>{"openLink", "saveLink", "copyLink", "back(off)"}));
+    EXPECT_TRUE(Has(keys, "reload") && Has(keys, "captureFull") && Has(keys, "recordArea")) << state.text;
+    EXPECT_FALSE(Has(keys, "undo") || Has(keys, "openImage"));
+
+    // A stale close leaves the menu; an unknown item is refused; the link opens in a
+    // background tab next to the current one.
+    EXPECT_EQ(Command(17, 0, R"({"id":-1,"contextId":0})"), "accepted");
+    EXPECT_EQ(Command(17, 0, R"({"id":27001,"contextId":0})"), "rejected");
+    EXPECT_EQ(MenuKeys(Read()).size(), keys.size());
+    EXPECT_EQ(Command(17, 0, R"({"id":27004,"contextId":1})"), "rejected");
+    EXPECT_EQ(Command(17, 0, R"({"id":27001,"contextId":1})"), "accepted");
+    state = Await([](const State& s) { return s.Tabs().size() == 2; });
+    ASSERT_EQ(state.Tabs().size(), 2u);
+    EXPECT_EQ(state.Active(), first);
+    EXPECT_TRUE(MenuKeys(state).empty());
+    EXPECT_EQ(IntegerOf(&state.document, "contextTab"), 0);
+
+    // An editable field: the edit items and none of the page's.
+    state = rightClick(20, 215, 2);
+    keys = MenuKeys(state);
+    ASSERT_FALSE(keys.empty()) << state.text;
+    EXPECT_EQ(keys.front(), "undo(off)");
+    EXPECT_TRUE(Has(keys, "paste") && Has(keys, "selectAll")) << state.text;
+    EXPECT_FALSE(Has(keys, "reload") || Has(keys, "back(off)") || Has(keys, "captureVisible")) << state.text;
+
+    // An image: saved as WebP, its download carries format 4.
+    state = rightClick(20, 120, 3);
+    keys = MenuKeys(state);
+    EXPECT_TRUE(Has(keys, "openImage") && Has(keys, "saveImageWebp") && Has(keys, "addImage")) << state.text;
+    EXPECT_EQ(TextOf(&state.document, "contextImage"), Page("picture"));
+    EXPECT_EQ(Command(17, 0, R"({"id":27052,"contextId":3})"), "accepted");
+    state = Await(
+        [](const State& s)
+        {
+            const auto* downloads = Json::JsonArrayValue(Json::JsonFind(&s.document, "downloads"));
+            return downloads != nullptr && !downloads->empty();
+        });
+    const auto* downloads = Json::JsonArrayValue(Json::JsonFind(&state.document, "downloads"));
+    ASSERT_TRUE(downloads != nullptr && downloads->size() == 1u) << state.text;
+    EXPECT_EQ(IntegerOf(&downloads->front(), "imageFormat"), 4);
+
+    // A selection of 20,000 characters is published cut to 16,384, with the items
+    // that act on it.
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 400, 50, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerUp, 400, 50, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    state = rightClick(400, 50, 4);
+    EXPECT_EQ(Wide(TextOf(&state.document, "contextSelection")).size(), 16384u);
+    keys = MenuKeys(state);
+    EXPECT_TRUE(Has(keys, "copy") && Has(keys, "addText") && Has(keys, "searchSelection")) << state.text;
+}
+
+} // namespace
+
+namespace
+{
+
+using DedicatedBrowserCredentials = DedicatedBrowser;
+
+TEST_F(DedicatedBrowserCredentials, ALoopbackLoginFormIsReportedFilledAndItsSubmissionCaptured)
+{
+    Start(Page("login"));
+    const std::int64_t tab = Read().TabIds()[0];
+    const std::string origin = "http://127.0.0.1:" + std::to_string(server_->Port());
+    State state = Await([&](const State& s)
+                        { return s.Tab(tab) != nullptr && IntegerOf(s.Tab(tab), "formToken") > 0 &&
+                                 TextOf(s.Tab(tab), "loginBridge") == "ready"; });
+    const Json::JsonValue* entry = state.Tab(tab);
+    ASSERT_NE(entry, nullptr);
+    const std::int64_t form = IntegerOf(entry, "formToken");
+    ASSERT_GT(form, 0) << state.text;
+    EXPECT_EQ(TextOf(entry, "formOrigin"), origin);
+    EXPECT_EQ(IntegerOf(entry, "loginPrompt"), 0);
+
+    // A fill for another form is refused with an empty answer.
+    EXPECT_EQ(Command(23, 0, R"({"token":)" + std::to_string(form + 1000) + R"(,"username":"ann","password":"pw1"})"),
+              "{}");
+    EXPECT_EQ(TextOf(Read().Tab(tab), "loginBridge"), "rejected");
+    // The detected form is filled; without "explicit" a field that holds a value then
+    // keeps it.
+    EXPECT_EQ(Command(23, 0, R"({"token":)" + std::to_string(form) + R"(,"username":"ann","password":"pw1"})"),
+              R"({"filled":true})");
+    EXPECT_EQ(TextOf(Read().Tab(tab), "loginBridge"), "filled");
+    EXPECT_EQ(Command(23, 0, R"({"token":)" + std::to_string(form) + R"(,"username":"bob","password":"pw22"})"),
+              R"({"filled":true})");
+
+    // The user's own submission (Enter in the filled form) is captured and offered, the
+    // password never published.
+    ASSERT_TRUE(broker_.Focus(true).Succeeded());
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 20, 60, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerUp, 20, 60, 0, kBrowserPointerLeftButton, 0).Succeeded());
+    ASSERT_TRUE(broker_.Key(BrowserIpcControlKind::KeyDown, 13, 0, 13, 0).Succeeded());
+    state = Await([&](const State& s) { return IntegerOf(s.Tab(tab), "loginPrompt") > 0; });
+    const std::int64_t prompt = IntegerOf(state.Tab(tab), "loginPrompt");
+    ASSERT_GT(prompt, 0) << state.text;
+    EXPECT_EQ(TextOf(state.Tab(tab), "loginOrigin"), origin);
+    EXPECT_EQ(TextOf(state.Tab(tab), "loginUsername"), "ann");
+    EXPECT_EQ(state.text.find("pw1"), std::string::npos);
+    EXPECT_EQ(Command(22, 0, R"({"token":)" + std::to_string(prompt + 1) + "}"), "{}");
+    EXPECT_EQ(Command(22, 0, R"({"token":)" + std::to_string(prompt) + "}"),
+              R"({"origin":")" + origin + R"(","username":"ann","password":"pw1"})");
+    EXPECT_EQ(Command(24, 0, R"({"token":)" + std::to_string(prompt) + "}"), "updated");
+    EXPECT_EQ(IntegerOf(Read().Tab(tab), "loginPrompt"), 0);
+    EXPECT_EQ(Command(22, 0, R"({"token":)" + std::to_string(prompt) + "}"), "{}");
+
+    // With saving off a submission is not captured; turned on again, the next one is
+    // (each after the 200 ms in which the page captures no second submission).
+    ASSERT_EQ(Command(25, 0, R"({"savePasswords":false})"), "updated");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(broker_.Key(BrowserIpcControlKind::KeyDown, 13, 0, 13, 0).Succeeded());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(IntegerOf(Read().Tab(tab), "loginPrompt"), 0);
+    ASSERT_EQ(Command(25, 0, R"({"savePasswords":true})"), "updated");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(broker_.Key(BrowserIpcControlKind::KeyDown, 13, 0, 13, 0).Succeeded());
+    state = Await([&](const State& s) { return IntegerOf(s.Tab(tab), "loginPrompt") > prompt; });
+    EXPECT_GT(IntegerOf(state.Tab(tab), "loginPrompt"), prompt);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(DedicatedBrowserMenus, PictureImportsStopAt64MiBAndACancelledImportEnds)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    Start(Page("imports"));
+    ASSERT_TRUE(Eventually([&] { return TextOf(&Read().Tabs()[0], "title") == "imports"; }));
+    std::int64_t menus = 0;
+    const auto import = [&](std::int32_t y, std::int64_t importId)
+    {
+        ++menus;
+        State state;
+        for (int attempt = 0; attempt < 50 && IntegerOf(&state.document, "contextId") < menus; ++attempt)
+        {
+            broker_.Pointer(BrowserIpcControlKind::PointerDown, 20, y, 0, kBrowserPointerRightButton, 0);
+            broker_.Pointer(BrowserIpcControlKind::PointerUp, 20, y, 0, kBrowserPointerRightButton, 0);
+            state = Await([&](const State& s) { return IntegerOf(&s.document, "contextId") >= menus; });
+        }
+        return Command(17, 0, R"({"id":27060,"contextId":)" + std::to_string(menus) + R"(,"importId":)" +
+                                  std::to_string(importId) + "}");
+    };
+    const auto download = [&](std::int64_t importId)
+    {
+        const State state = Await(
+            [&](const State& s)
+            {
+                for (const auto& d : *Json::JsonArrayValue(Json::JsonFind(&s.document, "downloads")))
+                {
+                    if (IntegerOf(&d, "importId") == importId)
+                    {
+                        return true;
+                    }
+                }
+                return false;
+            });
+        for (const auto& d : *Json::JsonArrayValue(Json::JsonFind(&state.document, "downloads")))
+        {
+            if (IntegerOf(&d, "importId") == importId)
+            {
+                return d;
+            }
+        }
+        return Json::JsonValue();
+    };
+    const auto finished = [&](std::int64_t id)
+    {
+        return Await(
+            [&](const State& s)
+            {
+                for (const auto& d : *Json::JsonArrayValue(Json::JsonFind(&s.document, "downloads")))
+                {
+                    if (IntegerOf(&d, "id") == id)
+                    {
+                        return BooleanOf(&d, "transferComplete") || BooleanOf(&d, "canceled");
+                    }
+                }
+                return false;
+            });
+    };
+
+    // Without an import id the import is refused.
+    ASSERT_EQ(import(20, 0), "rejected");
+    ASSERT_EQ(Command(17, 0, R"({"id":-1,"contextId":)" + std::to_string(menus) + "}"), "accepted");
+    for (const auto& [y, importId, over] : {std::tuple{20, 7, false}, std::tuple{120, 8, true}})
+    {
+        ASSERT_EQ(import(y, importId), "accepted");
+        const Json::JsonValue record = download(importId);
+        const std::int64_t id = IntegerOf(&record, "id");
+        ASSERT_GT(id, 0);
+        const std::filesystem::path destination = folder.Path() / ("import" + std::to_string(importId));
+        Command(16, 0, "{\"id\":" + std::to_string(id) + ",\"path\":\"" + destination.string() + "\"}");
+        const State state = finished(id);
+        for (const auto& d : *Json::JsonArrayValue(Json::JsonFind(&state.document, "downloads")))
+        {
+            if (IntegerOf(&d, "id") == id)
+            {
+                EXPECT_EQ(BooleanOf(&d, "canceled"), over) << importId;
+                EXPECT_EQ(BooleanOf(&d, "transferComplete"), !over) << importId;
+            }
+        }
+        EXPECT_EQ(std::filesystem::exists(destination), !over);
+    }
+
+    // An import cancelled by the runtime ends, however far it got.
+    ASSERT_EQ(import(20, 9), "accepted");
+    ASSERT_EQ(Command(32, 0, R"({"importId":9})"), "updated");
+    const Json::JsonValue cancelled = download(9);
+    const State state = finished(IntegerOf(&cancelled, "id"));
+    for (const auto& d : *Json::JsonArrayValue(Json::JsonFind(&state.document, "downloads")))
+    {
+        if (IntegerOf(&d, "importId") == 9)
+        {
+            EXPECT_TRUE(BooleanOf(&d, "canceled"));
+        }
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST(DedicatedBrowserMediaAnchors, AnchorReportsKeepOnlyWholeEntriesWithATarget)
+{
+    const auto read = [](std::wstring_view page, const std::string& text)
+    {
+        Json::JsonValue value;
+        std::wstring error;
+        EXPECT_TRUE(Json::ParseJson(text, value, error, 1 << 20)) << text;
+        return Orvex::BrowserHost::ReadVideoAnchors(page, value);
+    };
+    const std::wstring page = L"https://videos.example/watch";
+    const std::string entry = R"({"target":"https://videos.example/watch","position":[0,100,5000,9000]})";
+    auto kept = read(page, "[" + entry + "," + R"({"target":"https://videos.example/watch","position":[1,1,2,2]})" + "]");
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ((kept->begin()->second), (std::array<std::int32_t, 4>{0, 100, 5000, 9000}));
+    // Targets the page cannot give, or empty rectangles, are skipped.
+    kept = read(page, R"([{"target":"https://elsewhere.example/","position":[0,0,10,10]},)"
+                      R"({"target":"https://videos.example/watch","position":[10,0,10,10]}])");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(kept->empty());
+    // A plain http page keeps none.
+    kept = read(L"http://videos.example/watch", R"([{"target":"http://videos.example/watch","position":[0,0,10,10]}])");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(kept->empty());
+    // One bad entry drops the whole report.
+    for (const std::string bad : {R"({"target":"x","position":[0,0,10001,10]})", R"({"target":"x","position":[-1,0,1,1]})",
+                                  R"({"target":"x","position":[0,0,1]})", R"({"target":"x","position":[0,0,1,1.5]})"})
+    {
+        EXPECT_FALSE(read(page, "[" + entry + "," + bad + "]").has_value()) << bad;
+    }
+    std::string many = "[";
+    for (int i = 0; i < 17; ++i)
+    {
+        many += (i ? "," : "") + entry;
+    }
+    EXPECT_FALSE(read(page, many + "]").has_value());
+}
+
+TEST_F(DedicatedBrowserMenus, AVideosSourcesAreOfferedForImportAndAPlainHttpPageAnchorsNothing)
+{
+    Start(Page("video"));
+    ASSERT_TRUE(Eventually([&] { return TextOf(&Read().Tabs()[0], "title") == "video"; }));
+    State state;
+    for (int attempt = 0; attempt < 50 && IntegerOf(&state.document, "contextId") < 1; ++attempt)
+    {
+        broker_.Pointer(BrowserIpcControlKind::PointerDown, 100, 100, 0, kBrowserPointerRightButton, 0);
+        broker_.Pointer(BrowserIpcControlKind::PointerUp, 100, 100, 0, kBrowserPointerRightButton, 0);
+        state = Await([&](const State& s) { return IntegerOf(&s.document, "contextId") >= 1; });
+    }
+    std::vector<std::string> labels;
+    for (const auto& variant : *Json::JsonArrayValue(Json::JsonFind(&state.document, "contextVariants")))
+    {
+        labels.push_back(TextOf(&variant, "label"));
+    }
+    // The playing source first, each address once.
+    EXPECT_EQ(labels, (std::vector<std::string>{"720p", "480p"})) << state.text;
+    EXPECT_TRUE(Has(MenuKeys(state), "addVideo")) << state.text;
+    EXPECT_EQ(Command(17, 0, R"({"id":27061,"contextId":1,"importId":3,"variant":2})"), "rejected");
+    EXPECT_EQ(Command(17, 0, R"({"id":27061,"contextId":1,"importId":3,"variant":-1})"), "rejected");
+    EXPECT_EQ(Command(17, 0, R"({"id":27061,"contextId":1,"importId":3,"variant":1})"), "accepted");
+    EXPECT_EQ(Json::JsonFind(&Read().Tabs()[0], "videoAnchors"), nullptr) << Read().text;
+}
+
+} // namespace
+
+namespace
+{
+
+class DedicatedBrowserAudio : public DedicatedBrowser
+{
+protected:
+    // The tab ids whose blocks arrived, and how loud each tab was.
+    std::map<std::int32_t, float> Peaks()
+    {
+        std::lock_guard lock(mutex_);
+        return peaks_;
+    }
+
+    void StartRecording(const std::string& page)
+    {
+        BrowserProcessStartRequest request = Request(page);
+        request.audioCallback = [this](std::int32_t tab, bool, const OrvexRuntimeAudioBlockView& view)
+        {
+            float peak = 0.0f;
+            const std::uint64_t samples = view.planes[0].byteLength / sizeof(float);
+            for (std::uint64_t i = 0; i < samples; ++i)
+            {
+                float sample = 0.0f;
+                std::memcpy(&sample, static_cast<const std::uint8_t*>(view.planes[0].data) + i * sizeof(float),
+                            sizeof(float));
+                peak = std::max(peak, std::fabs(sample));
+            }
+            std::lock_guard lock(mutex_);
+            peaks_[tab] = std::max(peaks_[tab], peak);
+            return ORVEX_RUNTIME_QUEUE_ADMITTED;
+        };
+        const BrowserResult started = broker_.Start(std::move(request));
+        ASSERT_TRUE(started.Succeeded()) << Utf8(started.message);
+        ASSERT_TRUE(Eventually([&] { return !Read().Tabs().empty(); }));
+    }
+
+    std::mutex mutex_;
+    std::map<std::int32_t, float> peaks_;
+};
+
+TEST_F(DedicatedBrowserAudio, OnlyATabThatPlaysSendsItsAudioTaggedWithItsId)
+{
+    StartRecording(Page("fruit"));
+    const std::int64_t quiet = Read().TabIds()[0];
+    ASSERT_EQ(Command(1, 0, "{\"url\":\"" + Page("music") + "\"}"), "updated");
+    const std::int64_t playing = Read().TabIds()[1];
+    ASSERT_TRUE(Eventually([&] { return Peaks()[static_cast<std::int32_t>(playing)] > 0.5f; }))
+        << Peaks()[static_cast<std::int32_t>(playing)];
+    EXPECT_EQ(Peaks().count(static_cast<std::int32_t>(quiet)), 0u);
 }
 
 } // namespace

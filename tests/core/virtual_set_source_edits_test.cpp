@@ -4,11 +4,13 @@
 
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/virtualsets/LayerPlacements.h"
+#include "runtime/core/virtualsets/LayerPoses.h"
 #include "runtime/core/virtualsets/PresetPreviews.h"
 #include "runtime/core/virtualsets/PresetProjections.h"
 #include "runtime/core/virtualsets/VirtualSetDrafts.h"
 #include "runtime/core/virtualsets/VirtualSetLibrary.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/virtualsets/VirtualSetPreviewProjection.h"
 #include "runtime/core/virtualsets/ZoomPresets.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
@@ -21,7 +23,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <unordered_set>
 #include <string>
 #include <vector>
@@ -805,6 +809,362 @@ TEST_F(PresetPreviews, AStoredPresetIsAnchoredToItsOwnersScene)
         drawn += copy->is_enabled ? 1 : 0;
     }
     EXPECT_EQ(drawn, 1u);
+}
+
+// Editor previews of a layered item drawn as hidden scenes of the render copy.
+class PreviewProjectionFixture : public LayeredPresetsFixture
+{
+protected:
+    static constexpr wchar_t kPreviewId[] = L"vsp-0123456789abcdef0123456789abcdef";
+
+    // The preview the editor opens on a placed grid: the item's own draft.
+    VirtualSets::ScenePreview GridPreview(VirtualSets::Set& set, const std::wstring& itemId)
+    {
+        const DomainSnapshot snapshot = session.Snapshot();
+        std::optional<VirtualSets::Draft> current =
+            VirtualSets::EditableLayeredDraft(snapshot, set, *FindSceneItemById(snapshot, itemId), layoutId);
+        EXPECT_TRUE(current.has_value());
+        VirtualSets::Draft draft = current.value_or(VirtualSets::Draft{});
+        VirtualSets::ResolveDraftZoom(set, draft);
+        VirtualSets::ScenePreview preview;
+        preview.Id = kPreviewId;
+        preview.SceneId = sceneId;
+        preview.LayoutId = layoutId;
+        preview.SetId = set.Id;
+        preview.Name = L"Preview";
+        preview.SceneItemId = itemId;
+        preview.Draft = draft;
+        EXPECT_TRUE(Succeeds(VirtualSets::ResolvePlacements(set, draft, preview.Placements)));
+        return preview;
+    }
+
+    static CollectionRecord& ActiveCollection(DomainSnapshot& snapshot)
+    {
+        return *std::find_if(snapshot.collections.begin(), snapshot.collections.end(),
+                             [](const CollectionRecord& collection) { return collection.is_active; });
+    }
+
+    static const SceneItemRecord* Item(const DomainSnapshot& snapshot, const std::wstring& id)
+    {
+        return FindSceneItemById(snapshot, id);
+    }
+
+    static std::vector<const SceneItemRecord*> InScene(const DomainSnapshot& snapshot, const std::wstring& scene)
+    {
+        std::vector<const SceneItemRecord*> items;
+        for (const SceneItemRecord& item : snapshot.scene_items)
+        {
+            if (item.scene_id == scene)
+            {
+                items.push_back(&item);
+            }
+        }
+        return items;
+    }
+};
+
+using VirtualSetPreviewProjection = PreviewProjectionFixture;
+
+TEST_F(VirtualSetPreviewProjection, AnOrdinaryPreviewCopiesTheSceneWithTheDraftInPlaceOfTheItem)
+{
+    VirtualSets::Set set;
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, GridDraft(set), L"Layered 1", itemId)));
+    const DomainSnapshot stored = session.Snapshot();
+    const auto ownLayers = Children(stored, itemId);
+    ASSERT_EQ(ownLayers.size(), 4u);
+    const auto tilted = std::find_if(ownLayers.begin(), ownLayers.end(),
+                                     [&](const SceneItemRecord* item) { return item->source_id == inputs[0]; });
+    ASSERT_NE(tilted, ownLayers.end());
+    const std::wstring tiltedId = (*tilted)->id;
+    FilterNodeRecord userFilter;
+    ASSERT_TRUE(Succeeds(
+        session.CreateFilterNode(FilterNodeOwnerKinds::SceneItem, tiltedId, L"orvex_sharpen", userFilter)));
+
+    DomainSnapshot render = session.Snapshot();
+    ActiveCollection(render).preview_scene_id = sceneId;
+    // The user gave the saved layer inner bounds aligned to the top.
+    SceneItemLayoutStateRecord* moved = nullptr;
+    for (SceneItemLayoutStateRecord& state : render.scene_item_layout_states)
+    {
+        if (state.scene_item_id == tiltedId && state.layout_id == layoutId)
+        {
+            moved = &state;
+        }
+    }
+    ASSERT_NE(moved, nullptr);
+    moved->bounds.type = 2;
+    moved->bounds.alignment = kAlignmentTop;
+    // A disabled item of the scene with its own filter, and filters that stay behind.
+    SourceDefinitionRecord extraSource;
+    extraSource.id = L"extra-source";
+    extraSource.collection_id = FindActiveLayout(render)->collection_id;
+    extraSource.source_type_value = 1;
+    render.source_definitions.push_back(extraSource);
+    SceneItemRecord extra;
+    extra.id = L"extra";
+    extra.scene_id = sceneId;
+    extra.source_id = extraSource.id;
+    extra.is_enabled = false;
+    render.scene_items.push_back(extra);
+    const auto node = [](std::wstring id, FilterNodeOwnerKind kind, std::wstring owner) {
+        FilterNodeRecord record;
+        record.id = std::move(id);
+        record.owner_kind = kind;
+        record.owner_id = std::move(owner);
+        record.node_kind = L"orvex_sharpen";
+        return record;
+    };
+    render.filter_nodes.push_back(node(L"extra-filter", FilterNodeOwnerKinds::SceneItem, L"extra"));
+    render.filter_nodes.push_back(node(L"scene-filter", FilterNodeOwnerKinds::Scene, sceneId));
+    render.filter_nodes.push_back(node(L"other-scene-filter", FilterNodeOwnerKinds::Scene, L"other-scene"));
+    render.filter_nodes.push_back(node(L"other-source-filter", FilterNodeOwnerKinds::Source, inputs[1]));
+    render.filter_nodes.push_back(node(L"audio-filter", FilterNodeOwnerKinds::AudioInput, L"extra"));
+
+    const VirtualSets::ScenePreview preview = GridPreview(set, itemId);
+    const std::wstring P = preview.Id;
+    std::unordered_map<std::wstring, std::wstring> ids;
+    EXPECT_TRUE(VirtualSets::ProjectPreview(render, preview, &ids));
+    EXPECT_EQ(ActiveCollection(render).preview_scene_id, P);
+    EXPECT_NE(FindActiveCollection(session.Snapshot())->preview_scene_id, P);
+
+    const SceneRecord* scene = FindSceneById(render, P);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_TRUE(scene->is_hidden);
+    EXPECT_TRUE(scene->managed_by_system);
+    EXPECT_FALSE(scene->user_panel_visible);
+
+    // The layered item becomes the set item; its own layers give way to the preview's.
+    const SceneItemRecord* setItem = Item(render, P + L":set");
+    ASSERT_NE(setItem, nullptr);
+    EXPECT_EQ(setItem->source_id, P + L":set");
+    const SourceDefinitionRecord* setSource = FindSourceDefinition(render, P + L":set");
+    ASSERT_NE(setSource, nullptr);
+    EXPECT_EQ(SourceSettingText(setSource->settings, VirtualSets::kSetId), set.Id);
+    EXPECT_EQ(ids[P + L":set"], itemId);
+    for (const SceneItemRecord* layer : ownLayers)
+    {
+        EXPECT_EQ(Item(render, P + L":" + layer->id), nullptr) << "own layer copied";
+    }
+    const SceneItemRecord* extraCopy = Item(render, P + L":extra");
+    ASSERT_NE(extraCopy, nullptr);
+    EXPECT_FALSE(extraCopy->is_enabled);
+    EXPECT_EQ(ids[P + L":extra"], L"extra");
+
+    std::map<std::wstring, std::wstring> copiedFilters;
+    for (const FilterNodeRecord& filter : render.filter_nodes)
+    {
+        if (filter.id.starts_with(P + L":"))
+        {
+            copiedFilters[filter.id] = filter.owner_id;
+        }
+    }
+    EXPECT_EQ(copiedFilters[P + L":extra-filter"], P + L":extra");
+    EXPECT_EQ(copiedFilters[P + L":scene-filter"], P);
+    EXPECT_FALSE(copiedFilters.contains(P + L":other-scene-filter"));
+    EXPECT_FALSE(copiedFilters.contains(P + L":other-source-filter"));
+    EXPECT_FALSE(copiedFilters.contains(P + L":audio-filter"));
+
+    // Layers are numbered from the last placement; the first slot's layer keeps the
+    // saved item's geometry and the filter the user added to it, under the same id.
+    for (std::size_t n = 0; n < 4; ++n)
+    {
+        const SceneItemRecord* layer = Item(render, P + L":layer:" + std::to_wstring(n));
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->display_order, static_cast<std::int64_t>(n));
+        EXPECT_EQ(layer->parent_group_item_id, P + L":set");
+        EXPECT_EQ(layer->source_id, inputs[3 - n]);
+    }
+    const std::wstring firstSlotLayer = P + L":layer:3";
+    EXPECT_EQ(ids[firstSlotLayer], tiltedId);
+    const auto carried = std::find_if(render.filter_nodes.begin(), render.filter_nodes.end(),
+                                      [&](const FilterNodeRecord& filter) {
+                                          return filter.id == userFilter.id && filter.owner_id == firstSlotLayer;
+                                      });
+    EXPECT_NE(carried, render.filter_nodes.end());
+    const SceneItemLayoutStateRecord* taken = FindSceneItemLayoutStateForRenderContext(render, layoutId, firstSlotLayer);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->bounds.alignment, kAlignmentTop);
+    EXPECT_EQ(taken->bounds.type, 7);
+    EXPECT_NEAR(taken->x, FindSceneItemLayoutStateForRenderContext(stored, layoutId, tiltedId)->x, 1e-6);
+    // The saved item's projection stays behind; the new layer has its own.
+    std::vector<std::wstring> projections;
+    for (const FilterNodeRecord& filter : render.filter_nodes)
+    {
+        if (filter.owner_id == firstSlotLayer && filter.node_kind == VirtualSets::kProjectionFilter)
+        {
+            projections.push_back(filter.id);
+        }
+    }
+    EXPECT_EQ(projections, std::vector<std::wstring>{firstSlotLayer + L":projection"});
+
+    // A hidden item that a layer of the preview newly shows is enabled, so the layer can
+    // draw it; the one no layer shows stays hidden.
+    {
+        DomainSnapshot again = session.Snapshot();
+        again.source_definitions.push_back(extraSource);
+        again.scene_items.push_back(extra);
+        SceneItemRecord unused = extra;
+        unused.id = L"unused";
+        unused.source_id = inputs[1];
+        again.scene_items.push_back(unused);
+        VirtualSets::ScenePreview showing = preview;
+        showing.Id = L"vsp-00000000000000000000000000000abc";
+        showing.Placements[0].SourceId = extraSource.id;
+        VirtualSets::ProjectPreview(again, showing, nullptr);
+        EXPECT_TRUE(Item(again, showing.Id + L":extra")->is_enabled);
+        EXPECT_FALSE(Item(again, showing.Id + L":unused")->is_enabled) << "already an asset before";
+    }
+
+    // A second preview of the same scene no longer finds it as the preview scene.
+    VirtualSets::ScenePreview second = preview;
+    second.Id = L"vsp-ffffffffffffffffffffffffffffffff";
+    EXPECT_FALSE(VirtualSets::ProjectPreview(render, second, nullptr));
+    EXPECT_EQ(ActiveCollection(render).preview_scene_id, P);
+}
+
+TEST_F(VirtualSetPreviewProjection, PreviewsThatDoNotFitTheWorkspaceAddNothing)
+{
+    VirtualSets::Set set;
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, GridDraft(set), L"Layered 1", itemId)));
+    const DomainSnapshot stored = session.Snapshot();
+    const VirtualSets::ScenePreview fitting = GridPreview(set, itemId);
+
+    LayoutRecord foreign = *FindActiveLayout(stored);
+    foreign.id = L"foreign-layout";
+    foreign.collection_id = L"another-collection";
+    foreign.is_active = false;
+    struct Case
+    {
+        const char* name;
+        std::function<void(VirtualSets::ScenePreview&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"layout of another collection", [&](VirtualSets::ScenePreview& p) { p.LayoutId = foreign.id; }},
+        {"missing scene", [](VirtualSets::ScenePreview& p) { p.SceneId = L"no-scene"; }},
+        {"missing item", [](VirtualSets::ScenePreview& p) { p.SceneItemId = L"no-item"; }},
+        {"source of another kind", [](VirtualSets::ScenePreview& p) { p.Draft.Kind = VirtualSets::Kind::VirtualSet; }},
+    };
+    for (const Case& c : cases)
+    {
+        DomainSnapshot render = stored;
+        render.layouts.push_back(foreign);
+        const DomainSnapshot before = render;
+        VirtualSets::ScenePreview preview = fitting;
+        c.change(preview);
+        EXPECT_FALSE(VirtualSets::ProjectPreview(render, preview, nullptr)) << c.name;
+        EXPECT_TRUE(render == before) << c.name;
+    }
+    // The item of a scene that is not the preview scene is drawn, the collection stays.
+    DomainSnapshot render = stored;
+    ActiveCollection(render).preview_scene_id = L"some-other-scene";
+    EXPECT_FALSE(VirtualSets::ProjectPreview(render, fitting, nullptr));
+    EXPECT_NE(FindSceneById(render, fitting.Id), nullptr);
+    EXPECT_EQ(ActiveCollection(render).preview_scene_id, L"some-other-scene");
+}
+
+TEST_F(VirtualSetPreviewProjection, LayersOnlyPreviewsHoldTopLevelLayersInTheSetsStackingOrder)
+{
+    const DomainSnapshot stored = session.Snapshot();
+    const auto artwork = [](std::wstring name) {
+        VirtualSets::Placement placement;
+        placement.LayerName = name;
+        placement.ArtworkPath = L"/sets/" + name + L".png";
+        placement.RotateY = 20.0; // tilted: needs a projection node
+        return placement;
+    };
+    struct Case
+    {
+        std::wstring setId;
+        VirtualSets::Kind kind;
+        std::vector<std::int64_t> orders; // of layers 0, 1, 2
+    };
+    const std::vector<Case> cases = {
+        {L"library-set", VirtualSets::Kind::VirtualSet, {-1, -2, -3}},
+        {L"builtin-multilayer-grid", VirtualSets::Kind::Multilayer, {-1, -2, -3}},
+        {L"builtin-virtual-set-studio", VirtualSets::Kind::VirtualSet, {0, 1, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        DomainSnapshot render = stored;
+        ActiveCollection(render).preview_scene_id = sceneId;
+        VirtualSets::ScenePreview preview;
+        preview.Id = kPreviewId;
+        preview.SceneId = sceneId;
+        preview.LayoutId = layoutId;
+        preview.SetId = c.setId;
+        preview.LayersOnly = true;
+        preview.Draft.Kind = c.kind;
+        preview.Placements = {artwork(L"First"), artwork(L"Middle"), artwork(L"Last")};
+        EXPECT_FALSE(VirtualSets::ProjectPreview(render, preview, nullptr));
+        EXPECT_EQ(ActiveCollection(render).preview_scene_id, sceneId);
+        const auto items = InScene(render, preview.Id);
+        ASSERT_EQ(items.size(), 3u);
+        const std::vector<std::wstring> names = {L"Last", L"Middle", L"First"};
+        for (std::size_t n = 0; n < 3; ++n)
+        {
+            const std::wstring layerId = preview.Id + L":layer:" + std::to_wstring(n);
+            const SceneItemRecord* layer = Item(render, layerId);
+            ASSERT_NE(layer, nullptr);
+            EXPECT_EQ(layer->display_order, c.orders[n]) << std::string(c.setId.begin(), c.setId.end());
+            EXPECT_TRUE(layer->parent_group_item_id.empty());
+            const std::wstring assetId = preview.Id + L":" + c.setId + L":asset:" + std::to_wstring(n);
+            EXPECT_EQ(layer->source_id, assetId);
+            const SourceDefinitionRecord* asset = FindSourceDefinition(render, assetId);
+            ASSERT_NE(asset, nullptr);
+            EXPECT_EQ(asset->name, names[n]);
+            EXPECT_EQ(asset->provider_key, L"Image");
+            EXPECT_EQ(SourceSettingText(asset->settings, L"filePath"), L"/sets/" + names[n] + L".png");
+            EXPECT_EQ(SourceSettingText(asset->settings, VirtualSets::kImageOwner), c.setId);
+            EXPECT_TRUE(std::any_of(render.filter_nodes.begin(), render.filter_nodes.end(),
+                                    [&](const FilterNodeRecord& filter) {
+                                        return filter.owner_id == layerId &&
+                                               filter.node_kind == VirtualSets::kProjectionFilter;
+                                    }));
+        }
+    }
+
+    // A layer without artwork whose source is missing is left out; the count goes on.
+    DomainSnapshot render = stored;
+    VirtualSets::ScenePreview preview;
+    preview.Id = kPreviewId;
+    preview.SceneId = sceneId;
+    preview.LayoutId = layoutId;
+    preview.SetId = L"library-set";
+    preview.LayersOnly = true;
+    VirtualSets::Placement missing;
+    missing.SourceId = L"no-such-source";
+    VirtualSets::Placement shown;
+    shown.SourceId = inputs[0];
+    preview.Placements = {artwork(L"First"), missing, shown};
+    VirtualSets::ProjectPreview(render, preview, nullptr);
+    EXPECT_EQ(Item(render, preview.Id + L":layer:0")->source_id, inputs[0]);
+    EXPECT_EQ(Item(render, preview.Id + L":layer:1"), nullptr);
+    EXPECT_NE(Item(render, preview.Id + L":layer:2"), nullptr);
+}
+
+TEST_F(VirtualSetPreviewProjection, AZoomPreviewDrawsThePresetPreviewOfTheItem)
+{
+    VirtualSets::Set set;
+    const std::wstring itemId = PlaceStudio(set);
+    ASSERT_FALSE(itemId.empty());
+    DomainSnapshot render = session.Snapshot();
+    ActiveCollection(render).preview_scene_id = sceneId;
+    VirtualSets::ScenePreview preview;
+    preview.Id = kPreviewId;
+    preview.SceneId = sceneId;
+    preview.LayoutId = layoutId;
+    preview.SetId = set.Id;
+    preview.SceneItemId = itemId;
+    preview.ZoomPose = set.Zooms.back().Pose;
+    EXPECT_FALSE(VirtualSets::ProjectPreview(render, preview, nullptr));
+    EXPECT_EQ(ActiveCollection(render).preview_scene_id, sceneId);
+    ASSERT_NE(FindSceneById(render, preview.Id), nullptr);
+    const SceneItemRecord* shown = Item(render, preview.Id);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->scene_id, preview.Id);
+    EXPECT_FALSE(Children(render, preview.Id).empty());
 }
 
 } // namespace

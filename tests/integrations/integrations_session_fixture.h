@@ -51,6 +51,13 @@ struct IntegrationsSessionTestAccess
         action(session.platformChat_);
     }
 
+    // Whether the session was given a scheduler pass hook.
+    static bool HasSchedulerTickHook(IntegrationsSession& session)
+    {
+        std::lock_guard lock(session.mutex_);
+        return static_cast<bool>(session.config_.schedulerTickHook);
+    }
+
     static void Locked(IntegrationsSession& session, const std::function<void()>& action)
     {
         std::lock_guard lock(session.mutex_);

@@ -2,7 +2,9 @@
 // workspace whose marking coordinator is fed directly.
 
 #include "orvex/runtime/output_marking.h"
+#include "orvex/runtime/workspace_jobs.h"
 
+#include "foundation/text/Paths.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/core/persistence/PersistenceSession.h"
@@ -11,12 +13,16 @@
 #include "tests/core/support/N_OutputProfileBuilders.h"
 #include "tests/core/support/N_SessionAssertions.h"
 #include "tests/core/support/N_WorkspaceFixture.h"
+#include "tests/output_marking_session/MarkProcessingSupport.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
 #include <string>
 
 namespace Orvex::Native::Runtime
@@ -69,6 +75,7 @@ protected:
         ApplicationSessionTables tables;
         AppendCoreSessionRows(tables);
         AppendOutputMarkingSessionRows(tables);
+        AppendWorkspaceJobSessionRows(tables);
         const std::string path = (folder_.Path() / "core.db").string();
         session_ = std::make_shared<ApplicationSession>(
             std::vector<std::wstring>{L"--orvex-core-db=" + std::wstring(path.begin(), path.end())}, std::move(tables));
@@ -332,6 +339,244 @@ TEST_F(MarkingExportsTest, OnlyAClosedRangeOfABroadcastCanBeMoved)
     EXPECT_EQ(update(closed, s / 2, 2 * s).code, ORVEX_RUNTIME_STATUS_SUCCESS);
     ASSERT_TRUE(marking->Snapshot(L"lay_main", all, L"").Succeeded());
     EXPECT_EQ(all.artifacts[0].ranges[0].inTimestampNs, s / 2);
+}
+
+// A panel job of the marking panel run to its end: its result, and the preview record
+// it handed back (copied) when there was one.
+struct PanelJobEnd
+{
+    Answer answer;
+    bool hasPreview = false;
+    std::wstring mediaPath;
+    std::wstring token;
+    std::int64_t playFrom = 0;
+    std::int64_t playTo = 0;
+    std::int64_t recordingDuration = 0;
+};
+
+class MarkPreviewJobs : public MarkingExportsTest
+{
+protected:
+    static constexpr std::int64_t kS = static_cast<std::int64_t>(kSecond);
+
+    // A running broadcast of lay_main backed up into `backup`, with one closed range
+    // from 1 s to 3 s; the session's and the range's ids.
+    void BroadcastWithRange(const std::filesystem::path& backup)
+    {
+        marking_ = session_->OutputMarking();
+        ASSERT_NE(marking_, nullptr);
+        Output::OutputMarkingSessionConfig config;
+        config.sessionId = L"live";
+        config.collectionId = L"col_main";
+        config.layoutId = L"lay_main";
+        config.layoutName = L"HD";
+        config.profileId = L"prof_live";
+        config.profileName = L"Live";
+        config.family = Core::PersistedOutputMarkFamily::Broadcasting;
+        config.manualEnabled = true;
+        ASSERT_TRUE(marking_->Configure({config}).Succeeded());
+        broadcast_.sessionId = L"live";
+        broadcast_.kind = Output::OutputDestinationKind::Streaming;
+        broadcast_.state = Output::OutputSessionState::Running;
+        broadcast_.broadcastBackupRecording = true;
+        broadcast_.broadcastBackupOutputPath = backup;
+        broadcast_.broadcastBackupDurationNs = kSecond;
+        ASSERT_TRUE(marking_->Synchronize({broadcast_}, {}).Succeeded());
+        ASSERT_TRUE(marking_->ToggleManual(L"lay_main", L"").Succeeded());
+        broadcast_.broadcastBackupDurationNs = 3 * kSecond;
+        ASSERT_TRUE(marking_->Synchronize({broadcast_}, {}).Succeeded());
+        ASSERT_TRUE(marking_->ToggleManual(L"lay_main", L"").Succeeded());
+        broadcast_.broadcastBackupDurationNs = 4 * kSecond;
+        ASSERT_TRUE(marking_->Synchronize({broadcast_}, {}).Succeeded());
+        Output::OutputMarkingLayoutSnapshot all;
+        ASSERT_TRUE(marking_->Snapshot(L"lay_main", all, L"").Succeeded());
+        ASSERT_EQ(all.artifacts.size(), 1u);
+        ASSERT_EQ(all.artifacts[0].ranges.size(), 1u);
+        artifact_ = Abi::ToAbiText(all.artifacts[0].artifactId);
+        range_ = Abi::ToAbiText(all.artifacts[0].ranges[0].rangeId);
+    }
+
+    void StopBroadcast()
+    {
+        broadcast_.state = Output::OutputSessionState::Stopped;
+        ASSERT_TRUE(marking_->Synchronize({broadcast_}, {}).Succeeded());
+    }
+
+    OrvexRuntimeOutputMarkRangeArgs Selection() const
+    {
+        return {sizeof(OrvexRuntimeOutputMarkRangeArgs), 0, u"lay_main", u"prof_live", artifact_.c_str(),
+                range_.c_str(),
+                0,
+                0};
+    }
+
+    // A release request whose mark session field carries the preview token.
+    static OrvexRuntimeOutputMarkRangeArgs Release(const std::u16string& token)
+    {
+        return {sizeof(OrvexRuntimeOutputMarkRangeArgs), 0, nullptr, nullptr, token.c_str(), nullptr, 0, 0};
+    }
+
+    PanelJobEnd Run(std::uint32_t subKind, const OrvexRuntimeOutputMarkRangeArgs& payload,
+                    const char16_t* collection = u"col_main")
+    {
+        OrvexRuntimeWorkspaceJobArgs job{};
+        job.size = sizeof(job);
+        job.kind = 77;
+        job.subKind = subKind;
+        job.payload = &payload;
+        job.payloadSize = sizeof(payload);
+        job.text24 = collection;
+        std::uint64_t id = 0;
+        PanelJobEnd end;
+        const Answer begun =
+            Take(orvex_runtime_workspace_job_begin(Handle(), &job, &id, &MarkPreviewJobs::Completed, this));
+        EXPECT_EQ(begun.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(begun.text.begin(), begun.text.end());
+        if (begun.code != ORVEX_RUNTIME_STATUS_SUCCESS)
+        {
+            end.answer = begun;
+            return end;
+        }
+        {
+            std::unique_lock lock(mutex_);
+            EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(60), [&] { return completions_ > 0; }));
+            --completions_;
+        }
+        OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        EXPECT_EQ(Take(orvex_runtime_workspace_job_read(Handle(), id, &snapshot)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+        end.answer.code = snapshot.resultCode;
+        end.answer.text = Text(snapshot.message);
+        if (snapshot.panelResult != nullptr && snapshot.panelResultKind == 45)
+        {
+            const auto& preview = *static_cast<const OrvexRuntimeOutputMarkPreviewSnapshot*>(snapshot.panelResult);
+            end.hasPreview = preview.size == sizeof(preview);
+            end.mediaPath = Owned(preview.media_path);
+            end.token = Owned(preview.preview_token);
+            end.playFrom = preview.play_from_ns;
+            end.playTo = preview.play_to_ns;
+            end.recordingDuration = preview.recording_duration_ns;
+        }
+        orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+        EXPECT_EQ(Take(orvex_runtime_workspace_job_release(Handle(), id, 0)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
+        return end;
+    }
+
+    static std::filesystem::path PreviewFolder()
+    {
+        return Core::Paths::ResolveApplicationDataPath({L"Temp", L"BroadcastMarkPreviews"});
+    }
+
+    // What the preview folder holds, as a count of entries.
+    std::size_t PreviewFolderEntries() const
+    {
+        std::error_code ignored;
+        std::size_t count = 0;
+        for (auto it = std::filesystem::directory_iterator(PreviewFolder(), ignored);
+             it != std::filesystem::directory_iterator(); ++it)
+        {
+            ++count;
+        }
+        return count;
+    }
+
+    std::shared_ptr<Output::OutputMarkingCoordinator> marking_;
+    Output::OutputSessionSnapshot broadcast_;
+    std::u16string artifact_;
+    std::u16string range_;
+
+private:
+    static std::wstring Owned(const OrvexRuntimeOwnedString& text)
+    {
+        return text.data == nullptr ? std::wstring() : Abi::FromAbiText(std::u16string_view(text.data, text.length));
+    }
+    static void Completed(void* context)
+    {
+        auto* self = static_cast<MarkPreviewJobs*>(context);
+        std::lock_guard lock(self->mutex_);
+        ++self->completions_;
+        self->changed_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int completions_ = 0;
+};
+
+constexpr wchar_t kPreviewUnavailable[] = L"The marked clip preview could not be prepared.";
+
+TEST_F(MarkPreviewJobs, ARangeOfARecordingStillWrittenIsCutIntoAClipKeptUntilItsRelease)
+{
+    const std::filesystem::path backup = folder_.Path() / "Backup.mp4";
+    Testing::MakeTestClip(backup, 6, 1);
+    ASSERT_NO_FATAL_FAILURE(BroadcastWithRange(backup));
+
+    const PanelJobEnd cut = Run(45, Selection());
+    ASSERT_EQ(cut.answer.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(cut.answer.text.begin(), cut.answer.text.end());
+    ASSERT_TRUE(cut.hasPreview);
+    EXPECT_FALSE(cut.token.empty());
+    const std::filesystem::path clip(cut.mediaPath);
+    EXPECT_TRUE(std::filesystem::is_regular_file(clip));
+    EXPECT_EQ(clip.parent_path().parent_path(), PreviewFolder());
+    // The clip holds the marked 2 s at its end, after what it kept from the key frame
+    // before Mark In; the recording is known to be 4 s long so far.
+    EXPECT_GE(cut.playTo, 2 * kS);
+    EXPECT_EQ(cut.playFrom, cut.playTo - 2 * kS);
+    EXPECT_EQ(cut.recordingDuration, 4 * kS);
+
+    // A release names only the token: with a collection, or with a layout beside it,
+    // it is refused and the clip stays.
+    const std::u16string token = Abi::ToAbiText(cut.token);
+    OrvexRuntimeOutputMarkRangeArgs withLayout = Release(token);
+    withLayout.layout_id = u"lay_main";
+    for (const auto& [args, collection] : {std::pair{Release(token), u"col_main"},
+                                           std::pair{withLayout, static_cast<const char16_t*>(nullptr)}})
+    {
+        const PanelJobEnd refused = Run(46, args, collection);
+        EXPECT_EQ(refused.answer.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+        EXPECT_EQ(refused.answer.text, kPreviewUnavailable);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(clip));
+
+    EXPECT_EQ(Run(46, Release(token), nullptr).answer.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(clip));
+    EXPECT_FALSE(std::filesystem::exists(clip.parent_path()));
+    // A token released before is not an error.
+    EXPECT_EQ(Run(46, Release(token), nullptr).answer.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+}
+
+TEST_F(MarkPreviewJobs, AFinishedRecordingPlaysItselfAndARefusedOrFailedPreviewLeavesNoFolder)
+{
+    const std::filesystem::path backup = folder_.Path() / "Backup.mp4";
+    Testing::MakeTestClip(backup, 6, 1);
+    ASSERT_NO_FATAL_FAILURE(BroadcastWithRange(backup));
+
+    // A request that carries a range is refused before anything is read.
+    OrvexRuntimeOutputMarkRangeArgs ranged = Selection();
+    ranged.in_timestamp_ns = 1;
+    const PanelJobEnd refused = Run(45, ranged);
+    EXPECT_EQ(refused.answer.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT);
+    EXPECT_EQ(refused.answer.text, kPreviewUnavailable);
+    EXPECT_FALSE(refused.hasPreview);
+
+    // A recording whose file cannot be cut fails the preview and leaves nothing behind.
+    std::filesystem::resize_file(backup, 100);
+    const PanelJobEnd failed = Run(45, Selection());
+    EXPECT_NE(failed.answer.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_FALSE(failed.hasPreview);
+    EXPECT_EQ(PreviewFolderEntries(), 0u);
+
+    std::filesystem::remove(backup);
+    Testing::MakeTestClip(backup, 6, 1);
+    ASSERT_NO_FATAL_FAILURE(StopBroadcast());
+    const PanelJobEnd own = Run(45, Selection());
+    ASSERT_EQ(own.answer.code, ORVEX_RUNTIME_STATUS_SUCCESS) << std::string(own.answer.text.begin(), own.answer.text.end());
+    ASSERT_TRUE(own.hasPreview);
+    EXPECT_EQ(std::filesystem::path(own.mediaPath), backup);
+    EXPECT_TRUE(own.token.empty());
+    EXPECT_EQ(own.playFrom, kS);
+    EXPECT_EQ(own.playTo, 3 * kS);
+    EXPECT_EQ(own.recordingDuration, 6 * kS);
+    EXPECT_EQ(PreviewFolderEntries(), 0u);
 }
 
 } // namespace

@@ -189,6 +189,38 @@ TEST(CoreDomainSourceViews, SourceTypesFollowTheCopiedListWithTheirAvailability)
     }
 }
 
+TEST(CoreDomainSourceViews, PlacementFlagsFollowTheScenesFixedSourceReferenceAndBackground)
+{
+    const struct
+    {
+        std::int32_t sceneType;
+        const wchar_t* referenceScene;
+        const wchar_t* referenceItem;
+        bool background;
+        std::uint32_t noPlacement;
+        std::uint32_t referenceable;
+    } cases[] = {
+        {0, L"", L"", false, 0, 1},
+        {0, L"scn_a", L"", false, 0, 1},
+        {1, L"", L"", false, 0, 1},
+        {1, L"scn_a", L"", false, 1, 1},
+        {1, L"", L"item_a", false, 1, 1},
+        {0, L"", L"", true, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Core::DomainSnapshot domain = SmallWorkspace();
+        Core::SceneRecord& scene = domain.scenes[0];
+        scene.scene_type = c.sceneType;
+        scene.source_reference_scene_id = c.referenceScene;
+        scene.source_reference_scene_item_id = c.referenceItem;
+        scene.normal_background = c.background;
+        const Built built = Build(std::move(domain));
+        EXPECT_EQ(built.owner->scenes[0].noPlacement, c.noPlacement) << c.sceneType << " " << c.background;
+        EXPECT_EQ(built.owner->scenes[0].referenceableInNormal, c.referenceable) << c.sceneType << " " << c.background;
+    }
+}
+
 TEST(CoreDomainSourceViews, ScenesGroupsAndTabsCarryTheirFieldsAndMappedKinds)
 {
     const Built built = Build(SmallWorkspace());
@@ -197,9 +229,13 @@ TEST(CoreDomainSourceViews, ScenesGroupsAndTabsCarryTheirFieldsAndMappedKinds)
     EXPECT_EQ(owner.scenes[0].size, 400u);
     EXPECT_EQ(owner.scenes[0].sceneType, 0u);
     EXPECT_EQ(owner.scenes[0].hasFixedSource, 0u);
+    EXPECT_EQ(owner.scenes[0].noPlacement, 0u);
+    EXPECT_EQ(owner.scenes[0].referenceableInNormal, 1u);
     const OrvexRuntimeCoreSceneView& fixed = owner.scenes[1];
     EXPECT_EQ(fixed.sceneType, 2u);
     EXPECT_EQ(fixed.hasFixedSource, 1u);
+    EXPECT_EQ(fixed.noPlacement, 1u) << "a fixed source takes no placed content";
+    EXPECT_EQ(fixed.referenceableInNormal, 0u);
     EXPECT_EQ(fixed.displayOrder, 9);
     EXPECT_EQ(fixed.durationMilliseconds, 450u);
     EXPECT_EQ(Read(fixed.contentTransitionId), L"trn_content");

@@ -64,8 +64,12 @@ TEST(IntegrationsCallbacks, ANewChatMessageRaisesItsTriggerEvents)
                                                                       state.messageAdded(false);
                                                                       state.messageAdded(true);
                                                                   });
-    std::lock_guard lock(recorder->mutex);
-    EXPECT_EQ(recorder->events, (std::vector<std::wstring>{L"chat.message", L"chat.message", L"chat.paid"}));
+    {
+        std::lock_guard lock(recorder->mutex);
+        EXPECT_EQ(recorder->events, (std::vector<std::wstring>{L"chat.message", L"chat.message", L"chat.paid"}));
+    }
+    // The viewer comment relay runs on every scheduler pass.
+    EXPECT_TRUE(Integrations::IntegrationsSessionTestAccess::HasSchedulerTickHook(*session.IntegrationsSession()));
     session.BeginDestroy();
 }
 

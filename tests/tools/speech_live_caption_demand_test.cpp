@@ -135,6 +135,40 @@ protected:
         ASSERT_EQ(created.code, ORVEX_RUNTIME_STATUS_SUCCESS) << OrvexCoreEditTest::Narrow(created.message);
     }
 
+    // A looping sound source playing `file` on the program scene. Nothing shows the
+    // program here, so the source is never the primary one, and a sound source that
+    // restarts when it becomes active holds until then: this one plays regardless.
+    void AddLoopingSound(const fs::path& file)
+    {
+        const std::u16string path = U16(file.string());
+        std::vector<OrvexRuntimeCoreSourceSettingArg> settings(3);
+        for (OrvexRuntimeCoreSourceSettingArg& setting : settings)
+        {
+            setting.size = sizeof(setting);
+        }
+        settings[0].key = u"filePath";
+        settings[0].kind = ORVEX_RUNTIME_CORE_SETTING_TEXT;
+        settings[0].textValue = path.c_str();
+        settings[1].key = u"loop";
+        settings[1].kind = ORVEX_RUNTIME_CORE_SETTING_BOOLEAN;
+        settings[1].booleanValue = 1;
+        settings[2].key = u"restartPlaybackWhenActive";
+        settings[2].kind = ORVEX_RUNTIME_CORE_SETTING_BOOLEAN;
+        settings[2].booleanValue = 0;
+        OrvexRuntimeCoreSourceInSceneCreateSettingsArgs source{};
+        source.size = sizeof(source);
+        source.sceneId = scene.c_str();
+        source.layoutId = layoutId.c_str();
+        source.sourceType = u"Audio";
+        source.name = u"Speech";
+        source.enabled = 1;
+        source.settings = settings.data();
+        source.settingCount = settings.size();
+        const OrvexLifecycleTest::Outcome created =
+            OrvexLifecycleTest::Take(orvex_runtime_core_create_source_in_scene_with_settings(runtime, &source));
+        ASSERT_EQ(created.code, ORVEX_RUNTIME_STATUS_SUCCESS) << OrvexCoreEditTest::Narrow(created.message);
+    }
+
     void AddCaptionedSubtitle()
     {
         AddSource(u"Subtitle", u"Captions",
@@ -206,6 +240,36 @@ TEST_F(SpeechLiveCaptionDemand, AMissingModelFailsAndIsTriedAgainOnlyAfterFiveSe
     ASSERT_TRUE(WaitUntil([&] { return tool->SnapshotLiveCaptions().active; }))
         << Narrow(tool->SnapshotLiveCaptions().message);
     EXPECT_EQ(tool->SnapshotLiveCaptions().sessionId, 1u);
+}
+
+TEST_F(SpeechLiveCaptionDemand, ASentencePlayedOnTheMasterBusBecomesTheCaption)
+{
+    const std::string sentence = "this is a test of speech recognition";
+    const fs::path wav = Orvex::Tests::Speech::SpeakToWav(folder.Path(), "spoken", {sentence});
+    ASSERT_TRUE(fs::exists(wav));
+    ASSERT_NO_FATAL_FAILURE(AddLoopingSound(wav));
+    StartTool();
+    InstallModel();
+    ASSERT_NO_FATAL_FAILURE(AddCaptionedSubtitle());
+
+    // The sentence loops on the program, so every chunk the capture worker cuts holds
+    // some of it; the first caption that holds most of its words ends the wait.
+    std::string best;
+    const bool captioned = WaitUntil([&] {
+        const SpeechLiveCaptionSnapshot snapshot = tool->SnapshotLiveCaptions();
+        const std::string text = Narrow(snapshot.captionText);
+        if (!text.empty() && (best.empty() || Orvex::Tests::Speech::WordErrorRate(sentence, text) <
+                                                  Orvex::Tests::Speech::WordErrorRate(sentence, best)))
+        {
+            best = text;
+        }
+        return !best.empty() && Orvex::Tests::Speech::WordErrorRate(sentence, best) <= 0.5;
+    });
+    const SpeechLiveCaptionSnapshot snapshot = tool->SnapshotLiveCaptions();
+    ASSERT_TRUE(captioned) << "best caption: \"" << best << "\"; state " << static_cast<int>(snapshot.state) << " "
+                           << Narrow(snapshot.message) << "; captured frames " << snapshot.capturedFrames;
+    EXPECT_TRUE(snapshot.active);
+    EXPECT_GT(snapshot.capturedFrames, 0u);
 }
 
 } // namespace

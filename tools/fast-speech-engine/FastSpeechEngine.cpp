@@ -5,6 +5,7 @@
 #include <pocketsphinx.h>
 #include <sphinxbase/err.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -82,6 +83,20 @@ ps_decoder_t* MakeDecoder(const std::vector<std::string>& options, float sampleR
     char rate[32];
     std::snprintf(rate, sizeof rate, "%.1f", static_cast<double>(sampleRate));
     all.insert(all.end(), {"-samprate", rate});
+    // The analysis window spans more samples at a higher rate than the decoder's default
+    // transform of 512 points holds (it refuses to start); the smallest power of two that
+    // holds the window keeps the features the acoustic model was trained on, whose filter
+    // bank is laid out in hertz, not in samples.
+    if (std::find(options.begin(), options.end(), "-nfft") == options.end())
+    {
+        constexpr double kWindowSeconds = 0.025625;
+        int points = 512;
+        while (points < kWindowSeconds * sampleRate)
+        {
+            points *= 2;
+        }
+        all.insert(all.end(), {"-nfft", std::to_string(points)});
+    }
     std::vector<char*> argv;
     argv.reserve(all.size());
     for (std::string& option : all)

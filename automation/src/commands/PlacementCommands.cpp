@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cwchar>
+#include <set>
 #include <stdexcept>
 
 namespace Orvex::Native::Automation
@@ -302,10 +303,21 @@ bool HasTextSetting(const OrvexRuntimeCoreSourceView& source, std::wstring_view 
 void AppendCatalogSources(const FieldContext& context, LocalControlCommandField& field)
 {
     const OrvexRuntimeCoreDomainSnapshot& view = context.View();
+    // A source that an item places as a linked copy of a shared source is that copy,
+    // never a catalog entry of its own.
+    std::set<std::wstring> linked;
+    for (std::uint64_t index = 0; index < view.sceneItemCount; ++index)
+    {
+        if (!ViewEmpty(view.sceneItems[index].sharedSourceId))
+        {
+            linked.insert(ViewText(view.sceneItems[index].sourceId));
+        }
+    }
     for (std::uint64_t index = 0; index < view.sourceCount; ++index)
     {
         const OrvexRuntimeCoreSourceView& source = view.sources[index];
         if (!ViewEquals(source.collectionId, context.collectionId) || source.availableInActiveCollection == 0 ||
+            linked.contains(ViewText(source.id)) ||
             source.sourceType == 14 || source.sourceType == 16 || source.sourceType == 21 ||
             (source.sourceType == 15 && !HasTextSetting(source, L"virtualSet.libraryId", true)) ||
             HasTextSetting(source, L"virtualSet.imageOwner", false))
@@ -338,7 +350,7 @@ bool SceneReferenceFields(FieldContext& context)
     for (std::uint64_t index = 0; active && index < view.sceneCount; ++index)
     {
         const OrvexRuntimeCoreSceneView& row = view.scenes[index];
-        if (SceneCanActivate(row, context.collectionId) &&
+        if (row.noPlacement == 0 && SceneCanActivate(row, context.collectionId) &&
             (id != ids.background || row.canAddBackgroundPlacement != 0) &&
             (id != ids.content || row.canAddContentPlacement != 0))
         {
@@ -360,11 +372,20 @@ bool SceneReferenceFields(FieldContext& context)
             AddRequiredField(context.fields, "referencedSceneIds", L"automation.sceneReference.scenes", "array");
         scenes.maxLength = 512;
         scenes.maxItems = kMostIdentifiers;
+        bool normal = false;
+        for (std::uint64_t index = 0; index < view.collectionCount; ++index)
+        {
+            if (ViewEquals(view.collections[index].id, context.collectionId))
+            {
+                normal = view.collections[index].functionalityLevel == 0;
+                break;
+            }
+        }
         for (std::uint64_t index = 0; active && index < view.sceneCount; ++index)
         {
             const OrvexRuntimeCoreSceneView& row = view.scenes[index];
             if (ViewEquals(row.collectionId, context.collectionId) && row.isHidden == 0 && row.managedBySystem == 0 &&
-                row.sceneType != 3)
+                row.sceneType != 3 && (!normal || (row.referenceableInNormal != 0 && row.noPlacement == 0)))
             {
                 scenes.options.push_back({ViewText(row.id), ViewText(row.name), {}});
             }

@@ -256,4 +256,16 @@ bool IsTriggerActionCommand(std::uint32_t commandId) noexcept;
 bool TriggerActionFields(FieldContext& context);
 std::optional<bool> TriggerActionPayload(PayloadBuilder& builder);
 
+// Output profiles (operations 147 to 152, 155 to 157, 160 and 161).
+bool OutputProfileFields(FieldContext& context);
+std::optional<bool> OutputProfilePayload(PayloadBuilder& builder);
+
+// Render profiles (operation 158) and component presets (159).
+bool RenderPresetFields(FieldContext& context);
+std::optional<bool> RenderPresetPayload(PayloadBuilder& builder);
+
+// The saved transition editors and the read of one transition (operation 145).
+bool SavedTransitionEditorFields(FieldContext& context);
+std::optional<bool> SavedTransitionEditorPayload(PayloadBuilder& builder);
+
 } // namespace Orvex::Native::Automation

@@ -385,7 +385,7 @@ CommandFieldList WorkspaceControlFields(CommandRegistry& registry, std::uint32_t
     }
     context.snapshot = std::make_unique<Snapshot>(registry);
     context.pro = ProCollection(context.View(), collectionId);
-    if (OutputMarkingFields(context) || TransitionBoardFields(context) || SavedTransitionControlFields(context) || TriggerRuleFields(context) || TriggerActionFields(context) || AutoSwitcherFields(context) || SceneChannelFields(context) || SceneTabFields(context) || LayeredSourceFields(context) || SceneActivationFields(context) || WorkspaceLayoutFields(context) || GroupSmartViewFields(context) ||
+    if (OutputMarkingFields(context) || OutputProfileFields(context) || RenderPresetFields(context) || SavedTransitionEditorFields(context) || TransitionBoardFields(context) || SavedTransitionControlFields(context) || TriggerRuleFields(context) || TriggerActionFields(context) || AutoSwitcherFields(context) || SceneChannelFields(context) || SceneTabFields(context) || LayeredSourceFields(context) || SceneActivationFields(context) || WorkspaceLayoutFields(context) || GroupSmartViewFields(context) ||
         DynamicSourceGroupFields(context))
     {
         return std::move(context.fields);
@@ -438,7 +438,7 @@ bool WithWorkspaceControlPayload(CommandRegistry& registry, std::uint32_t comman
         builder.SetText(2, builder.collectionId);
         return builder.Finish();
     }
-    for (auto family : {PreviewGuidePayload, TransitionSoundPayload, ShortcutPayload, OutputMarkingPayload, TransitionBoardPayload, SavedTransitionControlPayload, TriggerRulePayload, TriggerActionPayload, AutoSwitcherPayload, SceneChannelPayload, SceneTabPayload, LayeredSourcePayload, WorkspaceLayoutPayload, GroupSmartViewPayload, SceneActivationPayload})
+    for (auto family : {PreviewGuidePayload, TransitionSoundPayload, ShortcutPayload, OutputMarkingPayload, OutputProfilePayload, RenderPresetPayload, SavedTransitionEditorPayload, TransitionBoardPayload, SavedTransitionControlPayload, TriggerRulePayload, TriggerActionPayload, AutoSwitcherPayload, SceneChannelPayload, SceneTabPayload, LayeredSourcePayload, WorkspaceLayoutPayload, GroupSmartViewPayload, SceneActivationPayload})
     {
         if (std::optional<bool> handled = family(builder))
         {

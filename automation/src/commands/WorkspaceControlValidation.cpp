@@ -1,6 +1,8 @@
 #include "automation/src/commands/WorkspaceControlValidation.h"
 
 #include "automation/src/commands/DomainMutationMembers.h"
+#include "automation/src/commands/OutputProfileCommands.h"
+#include "automation/src/commands/SavedTransitionProperties.h"
 #include "automation/src/commands/WorkspaceCommandFamilies.h"
 #include "automation/src/commands/WorkspaceControlOperations.h"
 
@@ -241,6 +243,15 @@ public:
             return true;
         }
         collection_ = ActiveCommandCollectionId(registry_);
+        if (const std::optional<bool> output =
+                collection_.empty() ? std::nullopt : ValidateOutputControlPayload(id_, payload_, collection_))
+        {
+            return *output;
+        }
+        if (operation == 145)
+        {
+            return !collection_.empty() && ValidateSavedTransitionEditorPayload(id_, payload_, collection_);
+        }
         const bool builtFamily = id_ == ids.sceneSources || id_ == ids.attach || FindSceneChannelControl(id_) != nullptr ||
                                  LayeredAction(id_) != 0 || id_ == ids.virtualSetCreate || id_ == ids.multilayerCreate ||
                                  operation == 153 || operation == 154 || operation == 144 || operation == 168 ||

@@ -48,16 +48,6 @@ std::uint64_t CountLimit(SourceType type) noexcept
     }
 }
 
-bool ValidBoolean(const OrvexRuntimeCoreSourceSettingArg& argument) noexcept
-{
-    return argument.kind == 1 && argument.booleanValue <= 1;
-}
-
-bool IntegerIn(const OrvexRuntimeCoreSourceSettingArg& argument, std::int64_t minimum, std::int64_t maximum) noexcept
-{
-    return argument.kind == 2 && argument.int64Value >= minimum && argument.int64Value <= maximum;
-}
-
 const ChoiceSetting* FindChoice(const SourceVocabulary& vocabulary, std::wstring_view key)
 {
     for (const ChoiceSetting& choice : vocabulary.choices)

@@ -279,7 +279,7 @@ bool ValidateConfiguredSourceCommand(CommandRegistry& registry, std::uint32_t co
     {
         kind = ConfiguredSourceType(commandId);
     }
-    if (!kind || WaitsForRuntimeDescriptor(*kind))
+    if (!kind)
     {
         return false;
     }
@@ -346,6 +346,28 @@ bool ValidateConfiguredSourceCommand(CommandRegistry& registry, std::uint32_t co
     {
         passed = write != nullptr && PrepareBrowserSourceSettings(view, payload, isCreate, fromDesktop, *write);
     }
+    else if (type == SourceType::DynamicCameraGrid)
+    {
+        passed = write != nullptr && PrepareCameraGridSettings(registry, payload, isCreate, fromDesktop, existing, *write);
+    }
+    else if (type == SourceType::RemoteCamera || type == SourceType::RemoteAudio || type == SourceType::RemoteScreen)
+    {
+        passed = write != nullptr && PrepareRemoteSourceSettings(type, payload, isCreate, fromDesktop, existing, *write);
+    }
+    else if (type == SourceType::MotionTemplate)
+    {
+        passed = write != nullptr &&
+                 PrepareMotionTemplateSourceSettings(registry, type, payload, isCreate, fromDesktop, *write);
+    }
+    else if (type == SourceType::PlatformChat)
+    {
+        passed = ValidatePlatformChatSourceCommand(payload, fromDesktop, isCreate, desktopItemEdit);
+    }
+    else if (type == SourceType::InstantReplay || type == SourceType::Subtitle)
+    {
+        passed = write != nullptr && !(desktopItemEdit && SettingsOptionsWord(payload) != 0) &&
+                 PrepareSubtitleReplaySourceSettings(registry, type, payload, isCreate, fromDesktop, existing, *write);
+    }
     else if (type == SourceType::LiveChatSource)
     {
         passed = write != nullptr &&
@@ -358,13 +380,13 @@ bool ValidateConfiguredSourceCommand(CommandRegistry& registry, std::uint32_t co
                                            write->slideShow) &&
                  !(desktopItemEdit && write->slideShow.items.has_value());
     }
-    else if (type == SourceType::RemoteCamera || type == SourceType::RemoteAudio || type == SourceType::RemoteScreen)
-    {
-        passed = write != nullptr && PrepareRemoteSourceSettings(type, payload, isCreate, fromDesktop, existing, *write);
-    }
     else if (type == SourceType::DynamicGuestScreen)
     {
         passed = DynamicGuestScreenCreate(payload, isCreate);
+    }
+    else if (type == SourceType::Widget)
+    {
+        passed = write != nullptr && PrepareWidgetSourceSettings(registry, payload, isCreate, fromDesktop, *write);
     }
     else if (capture)
     {

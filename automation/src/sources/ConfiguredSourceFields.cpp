@@ -233,8 +233,7 @@ void AppendLiveChatFields(const FormContext& form)
         field.maxLength = 1024;
         if (row.settingKey == L"templateId")
         {
-            // The templates come with the runtime's motion source descriptor, which this
-            // build does not read yet: the list stays empty as for an unloaded descriptor.
+            AppendLiveChatTemplateChoices(form.registry, field, form.active);
             continue;
         }
         if (row.settingKey == L"chat.direction")
@@ -453,11 +452,6 @@ bool ReadsMotionTemplate(SourceType type) noexcept
            type == SourceType::PlatformChat || type == SourceType::Subtitle || type == SourceType::Widget;
 }
 
-bool WaitsForRuntimeDescriptor(SourceType type) noexcept
-{
-    return ReadsMotionTemplate(type) || type == SourceType::InstantReplay;
-}
-
 CommandFieldList ConfiguredSourceCommandFields(CommandRegistry& registry, std::uint32_t commandId,
                                                std::optional<SourceType> type, std::wstring_view collectionId)
 {
@@ -544,13 +538,20 @@ CommandFieldList ConfiguredSourceCommandFields(CommandRegistry& registry, std::u
                                  InputTargetCanBeReused(*type, SettingsOf(source));
                       });
     }
-    if (ReadsMotionTemplate(*type))
+    // The camera grid's guest info template follows its layout settings; the other
+    // template-drawn kinds name their template before any setting.
+    const bool templateFirst = ReadsMotionTemplate(*type) && *type != SourceType::DynamicCameraGrid;
+    if (templateFirst)
     {
-        return fields;
+        AppendMotionSourceFields(registry, fields, *type, form.active, form.create);
     }
     if (const SourceVocabulary* vocabulary = FindSourceVocabulary(*type))
     {
         AppendVocabulary(form, *vocabulary);
+    }
+    if (*type == SourceType::DynamicCameraGrid)
+    {
+        AppendMotionSourceFields(registry, fields, *type, form.active, form.create);
     }
     return fields;
 }

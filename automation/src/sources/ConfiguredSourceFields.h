@@ -43,11 +43,15 @@ bool LiveChatBroadcastAvailable(const OrvexRuntimeCoreOutputProfileView& profile
 // page when it names neither.
 std::wstring ConfiguredBrowserSourceAddress(SourceSettings settings);
 
-// The kinds whose forms stop after the frame and whose payloads, checks and documents
-// wait for the motion template descriptor of the runtime.
+// The kinds drawn from a motion template, whose forms, checks and documents read the
+// runtime's motion source descriptor of the kind.
 bool ReadsMotionTemplate(SourceType type) noexcept;
-// Those kinds and instant replay, whose checks and documents read the replay service's
-// records as well: refused by the validator, no settings document.
-bool WaitsForRuntimeDescriptor(SourceType type) noexcept;
+
+// The template, binding, language and guest info fields of a template-drawn kind; the
+// descriptor is read only for an active collection.
+void AppendMotionSourceFields(CommandRegistry& registry, CommandFieldList& fields, SourceType type, bool active,
+                              bool create);
+// The motion templates a live chat source may draw its cards with.
+void AppendLiveChatTemplateChoices(CommandRegistry& registry, LocalControlCommandField& field, bool active);
 
 } // namespace Orvex::Native::Automation

@@ -2,6 +2,7 @@
 #include "automation/src/commands/WorkspaceControlOperations.h"
 #include "automation/src/sources/ConfiguredSourceFields.h"
 #include "automation/src/sources/DynamicMediaPlacement.h"
+#include "automation/src/sources/MotionSourceDescriptor.h"
 #include "automation/src/sources/SourceVocabulary.h"
 
 #include "foundation/text/ArgbColor.h"
@@ -290,6 +291,84 @@ bool ReadSolidLayoutSize(PayloadBuilder& builder)
     return false;
 }
 
+// The chosen template's records and size; none without a template, false when the
+// runtime cannot describe it. Then the binding of one template field to a chat field.
+bool ReadPlatformChatTemplate(PayloadBuilder& builder, bool create)
+{
+    if (std::optional<std::wstring> templateId = OptionalText(builder, "templateId"))
+    {
+        CommandMotionSourceDescriptor descriptor;
+        if (!descriptor.Load(builder.registry, SourceType::PlatformChat, *templateId))
+        {
+            return builder.Refuse(L"text.6e300a867a445dd5");
+        }
+        const auto [width, height] = ConfiguredTemplateSize(descriptor.Record());
+        WriteTextSetting(builder, L"templateId", *templateId);
+        builder.AppendSetting(L"templateWidth", 2).int64Value = width;
+        builder.AppendSetting(L"templateHeight", 2).int64Value = height;
+        if (create)
+        {
+            builder.SetCreateTransform(0, 0, width, height, 0);
+        }
+    }
+    const std::optional<std::wstring> field = OptionalText(builder, "bindingFieldKey");
+    const std::optional<std::wstring> property = OptionalText(builder, "bindingProperty");
+    const std::optional<std::wstring> format = OptionalText(builder, "bindingFormat");
+    if ((property && !field) || (!property && field.has_value() != format.has_value()))
+    {
+        return builder.Refuse(L"automation.sourcePlatformChat.bindingRequired");
+    }
+    if (field)
+    {
+        const std::wstring name = L"dataBinding.field." + *field;
+        if (property)
+        {
+            WriteTextSetting(builder, name + L".property", *property);
+        }
+        if (format)
+        {
+            WriteTextSetting(builder, name + L".format", *format);
+        }
+    }
+    return true;
+}
+
+void ReadSubtitleTexts(PayloadBuilder& builder)
+{
+    for (const SubtitleChoice& choice : SubtitleSourceChoices())
+    {
+        CopyChoiceSetting(builder, choice.key);
+    }
+    if (std::optional<std::wstring> language = OptionalText(builder, "language"))
+    {
+        const std::wstring_view trimmed = TrimSourceSettingText(*language);
+        WriteTextSetting(builder, L"language", IsCustomSubtitleLanguage(trimmed) ? L"custom" : trimmed);
+    }
+    if (std::optional<std::wstring> code = OptionalText(builder, "customLanguageCode"))
+    {
+        WriteTextSetting(builder, L"customLanguageCode", TrimSourceSettingText(*code));
+    }
+}
+
+// The guest info template (integer 1 and the seventh text, no record) and the data
+// fields that show a guest's name and headline.
+void ReadCameraGridTemplate(PayloadBuilder& builder)
+{
+    if (std::optional<std::wstring> info = OptionalText(builder, "templateId"))
+    {
+        builder.SetInteger(1, 1);
+        builder.SetText(7, *info);
+    }
+    if (std::optional<std::wstring> name = OptionalText(builder, "nameField"))
+    {
+        WriteTextSetting(builder, L"infoTemplate.binding.name", *name);
+    }
+    if (std::optional<std::wstring> headline = OptionalText(builder, "headlineField"))
+    {
+        WriteTextSetting(builder, L"infoTemplate.binding.headline", *headline);
+    }
+}
+
 bool IsRemoteKind(SourceType type) noexcept
 {
     return type == SourceType::RemoteCamera || type == SourceType::RemoteAudio || type == SourceType::RemoteScreen;
@@ -366,7 +445,7 @@ bool WithConfiguredSourcePayload(PayloadBuilder& builder, SourceType type)
             builder.SetText(7, *group);
         }
     }
-    const SourceVocabulary* vocabulary = ReadsMotionTemplate(type) ? nullptr : FindSourceVocabulary(type);
+    const SourceVocabulary* vocabulary = FindSourceVocabulary(type);
     if (vocabulary != nullptr && vocabulary->audioInputReference)
     {
         if (std::optional<std::wstring> input = OptionalText(builder, "audioInputSourceId"))
@@ -417,7 +496,7 @@ bool WithConfiguredSourcePayload(PayloadBuilder& builder, SourceType type)
         }
         builder.SetCreateTransform(0, 0, box->width, box->height, 0);
     }
-    else if (create)
+    else if (create && type != SourceType::PlatformChat)
     {
         WriteCreateTransform(builder, type);
     }
@@ -427,6 +506,22 @@ bool WithConfiguredSourcePayload(PayloadBuilder& builder, SourceType type)
         {
             CopyChoiceSetting(builder, choice.key);
         }
+    }
+    if ((type == SourceType::MotionTemplate || type == SourceType::Widget) && create)
+    {
+        WriteTextSetting(builder, L"templateId", RequiredText(builder, "templateId"));
+    }
+    if (type == SourceType::PlatformChat && !ReadPlatformChatTemplate(builder, create))
+    {
+        return false;
+    }
+    if (type == SourceType::Subtitle)
+    {
+        ReadSubtitleTexts(builder);
+    }
+    if (type == SourceType::DynamicCameraGrid)
+    {
+        ReadCameraGridTemplate(builder);
     }
     if (type == SourceType::LiveChatSource)
     {

@@ -11,6 +11,7 @@
 #include "orvex/runtime/core_edits.h"
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,19 @@ SettingArgs ArgumentsOf(const OrvexAutomationCoreDomainMutationPayload& payload)
 std::wstring PayloadText(const char16_t* text);
 std::size_t CodePoints(const char16_t* text) noexcept;
 
+// The rules single setting arguments are checked by: a Boolean of 0 or 1, an integer
+// or a finite real within bounds (both included), a text of a length in code points,
+// a vocabulary member's kind and bounds.
+struct SettingMember;
+bool ValidBoolean(const OrvexRuntimeCoreSourceSettingArg& argument) noexcept;
+bool IntegerIn(const OrvexRuntimeCoreSourceSettingArg& argument, std::int64_t minimum, std::int64_t maximum) noexcept;
+bool RealIn(const OrvexRuntimeCoreSourceSettingArg& argument, double minimum, double maximum) noexcept;
+bool TextUpTo(const OrvexRuntimeCoreSourceSettingArg& argument, std::size_t minimum, std::size_t maximum) noexcept;
+bool MemberValid(const SettingMember& member, const OrvexRuntimeCoreSourceSettingArg& argument) noexcept;
+// The arguments by key: false when one is not of its record size or a key repeats.
+using SettingArgumentMap = std::map<std::wstring, const OrvexRuntimeCoreSourceSettingArg*>;
+bool UniqueArguments(const OrvexAutomationCoreDomainMutationPayload& payload, SettingArgumentMap& arguments);
+
 // The kind steps.
 bool ValidateCaptureSettings(SourceType type, const OrvexAutomationCoreDomainMutationPayload& payload, bool isCreate,
                              bool fromDesktop, bool targetGiven, bool audioSourceGiven);
@@ -56,5 +70,24 @@ bool ValidGradientSettingsMutation(const OrvexAutomationCoreDomainMutationPayloa
 bool PrepareRemoteSourceSettings(SourceType type, const OrvexAutomationCoreDomainMutationPayload& payload,
                                  bool isCreate, bool fromDesktop, const OrvexRuntimeCoreSourceView* existing,
                                  ConfiguredSourceWrite& write);
+
+// The template-drawn kinds: a template the runtime describes for the kind, whose natural
+// size the new item takes; a widget's element visibility over the template's elements;
+// a camera grid's guest info template and the data fields its bindings name.
+bool PrepareMotionTemplateSourceSettings(CommandRegistry& registry, SourceType kind,
+                                         const OrvexAutomationCoreDomainMutationPayload& payload, bool isCreate,
+                                         bool fromDesktop, ConfiguredSourceWrite& write);
+bool PrepareWidgetSourceSettings(CommandRegistry& registry, const OrvexAutomationCoreDomainMutationPayload& payload,
+                                 bool isCreate, bool fromDesktop, ConfiguredSourceWrite& write);
+bool PrepareCameraGridSettings(CommandRegistry& registry, const OrvexAutomationCoreDomainMutationPayload& payload,
+                               bool isCreate, bool fromDesktop, const OrvexRuntimeCoreSourceView* existing,
+                               ConfiguredSourceWrite& write);
+// Subtitles and instant replays: the desktop's full settings by their shape, every
+// other command key by key, subtitle templates and audio buses as the runtime lists them.
+bool PrepareSubtitleReplaySourceSettings(CommandRegistry& registry, SourceType kind,
+                                         const OrvexAutomationCoreDomainMutationPayload& payload, bool isCreate,
+                                         bool fromDesktop, const OrvexRuntimeCoreSourceView* existing,
+                                         ConfiguredSourceWrite& write);
+bool ValidateDesktopSubtitleReplaySourceSettings(const OrvexAutomationCoreDomainMutationPayload& payload);
 
 } // namespace Orvex::Native::Automation

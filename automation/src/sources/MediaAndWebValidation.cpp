@@ -20,37 +20,6 @@ namespace Orvex::Native::Automation
 namespace
 {
 
-bool ValidBoolean(const OrvexRuntimeCoreSourceSettingArg& argument) noexcept
-{
-    return argument.kind == 1 && argument.booleanValue <= 1;
-}
-
-bool IntegerIn(const OrvexRuntimeCoreSourceSettingArg& argument, std::int64_t minimum, std::int64_t maximum) noexcept
-{
-    return argument.kind == 2 && argument.int64Value >= minimum && argument.int64Value <= maximum;
-}
-
-bool TextUpTo(const OrvexRuntimeCoreSourceSettingArg& argument, std::size_t minimum, std::size_t maximum)
-{
-    const std::size_t length = CodePoints(argument.textValue);
-    return argument.kind == 4 && length >= minimum && length <= maximum;
-}
-
-// Each argument of size 56, each key once; false otherwise.
-bool UniqueArguments(const OrvexAutomationCoreDomainMutationPayload& payload,
-                     std::map<std::wstring, const OrvexRuntimeCoreSourceSettingArg*>& arguments)
-{
-    for (const OrvexRuntimeCoreSourceSettingArg& argument : ArgumentsOf(payload))
-    {
-        if (argument.size != sizeof(OrvexRuntimeCoreSourceSettingArg) ||
-            !arguments.emplace(PayloadText(argument.key), &argument).second)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool TemplateOverride(std::wstring_view key, const OrvexRuntimeCoreSourceSettingArg& argument, bool fromDesktop)
 {
     return fromDesktop && (key.starts_with(L"templateOverride.element.") || key.starts_with(L"templateOverride.effect.")) &&
@@ -77,24 +46,6 @@ bool BrowserNumber(std::wstring_view key, const OrvexRuntimeCoreSourceSettingArg
         valid = IntegerIn(argument, 0, 5);
     }
     return valid.has_value();
-}
-
-std::optional<std::int64_t> NumericSetting(SourceSettings settings, std::wstring_view key)
-{
-    const OrvexRuntimeCoreSourceSettingView* setting = FindSourceField(settings, key);
-    if (setting == nullptr)
-    {
-        return std::nullopt;
-    }
-    if (setting->kind == 2)
-    {
-        return setting->int64Value;
-    }
-    if (setting->kind == 3 && std::isfinite(setting->doubleValue))
-    {
-        return static_cast<std::int64_t>(std::round(setting->doubleValue));
-    }
-    return std::nullopt;
 }
 
 bool GroupOfCollection(const OrvexRuntimeCoreDomainSnapshot& snapshot, std::wstring_view collectionId,
@@ -130,6 +81,25 @@ bool ContentTransitionUsable(const OrvexRuntimeCoreDomainSnapshot& snapshot, std
         }
     }
     return false;
+}
+
+std::optional<std::int64_t> ReadSourceNumber(SourceSettings settings, std::wstring_view key)
+{
+    const OrvexRuntimeCoreSourceSettingView* setting = FindSourceField(settings, key);
+    if (setting == nullptr)
+    {
+        return std::nullopt;
+    }
+    if (setting->kind == 2)
+    {
+        return setting->int64Value;
+    }
+    // Rounded half away from zero; a real no 64-bit integer holds is no number here.
+    if (setting->kind == 3 && std::isfinite(setting->doubleValue) && std::fabs(setting->doubleValue) < 9.2e18)
+    {
+        return static_cast<std::int64_t>(std::round(setting->doubleValue));
+    }
+    return std::nullopt;
 }
 
 bool BrowserSourceUsesLocalFile(SourceSettings settings) noexcept
@@ -234,6 +204,49 @@ bool ValidateLiveChatSettings(const OrvexRuntimeCoreDomainSnapshot& snapshot, st
                                    arguments.count(L"templateOverride.element.count") == 0 &&
                                    arguments.count(L"templateOverride.effect.count") == 0;
     return true;
+}
+
+bool ValidatePlatformChatSourceCommand(const OrvexAutomationCoreDomainMutationPayload& payload, bool fromDesktop,
+                                       bool isCreate, bool desktopItemEdit)
+{
+    const bool complete = isCreate || desktopItemEdit;
+    const std::uint32_t options = SettingsOptionsWord(payload);
+    const bool optionsValid = fromDesktop ? (complete ? options == 0 : options <= 1) : options == (isCreate ? 0u : 1u);
+    if (!optionsValid || payload.settings == nullptr || payload.settingCount < 1 ||
+        payload.settingCount > (fromDesktop ? 65536u : 5u))
+    {
+        return false;
+    }
+    SettingArgumentMap arguments;
+    if (!UniqueArguments(payload, arguments))
+    {
+        return false;
+    }
+    for (const auto& [key, argument] : arguments)
+    {
+        bool valid = false;
+        if (key == L"templateId")
+        {
+            valid = TextUpTo(*argument, 1, 1024);
+        }
+        else if (key == L"templateWidth" || key == L"templateHeight")
+        {
+            valid = IntegerIn(*argument, 1, 8192);
+        }
+        else if (key.starts_with(L"dataBinding.field.") && (key.ends_with(L".property") || key.ends_with(L".format")))
+        {
+            valid = key.size() <= 540 && TextUpTo(*argument, 0, 4096);
+        }
+        else
+        {
+            valid = TemplateOverride(key, *argument, fromDesktop);
+        }
+        if (!valid)
+        {
+            return false;
+        }
+    }
+    return !(complete || options == 0) || arguments.count(L"templateId") != 0;
 }
 
 bool ValidateOBrowserCaptureSettings(const OrvexAutomationCoreDomainMutationPayload& payload, bool isCreate)
@@ -408,7 +421,7 @@ const OrvexRuntimeCoreSavedSceneTransitionView* DefaultContentTransition(const O
 std::vector<std::wstring> ReadSlideShowItems(const OrvexRuntimeCoreSourceView& source)
 {
     const SourceSettings settings = SettingsOf(source);
-    std::optional<std::int64_t> count = NumericSetting(settings, L"itemCount");
+    std::optional<std::int64_t> count = ReadSourceNumber(settings, L"itemCount");
     if (count && (*count < -1 || *count > 4096))
     {
         count = -1;

@@ -15,6 +15,9 @@ namespace Orvex::Native::Automation
 
 class CommandRegistry;
 
+// An Int64 setting as it is, a finite Double rounded half away from zero; none else.
+std::optional<std::int64_t> ReadSourceNumber(SourceSettings settings, std::wstring_view key);
+
 bool BrowserSourceUsesLocalFile(SourceSettings settings) noexcept;
 // The saved page's permission level: 0 to 5 (larger values capped), 1 otherwise.
 std::int64_t ConfiguredBrowserSourcePermission(SourceSettings settings) noexcept;
@@ -22,6 +25,9 @@ std::int64_t ConfiguredBrowserSourcePermission(SourceSettings settings) noexcept
 bool ValidateLiveChatSettings(const OrvexRuntimeCoreDomainSnapshot& snapshot, std::wstring_view collectionId,
                               const OrvexAutomationCoreDomainMutationPayload& payload, bool fromDesktop, bool isCreate,
                               ConfiguredSourceWrite& write);
+// A complete command (a create or a desktop item edit) names its template.
+bool ValidatePlatformChatSourceCommand(const OrvexAutomationCoreDomainMutationPayload& payload, bool fromDesktop,
+                                       bool isCreate, bool desktopItemEdit);
 bool ValidateOBrowserCaptureSettings(const OrvexAutomationCoreDomainMutationPayload& payload, bool isCreate);
 // Other origins never name a page of their own: they reuse a saved browser source's
 // page, at most at its permission level.

@@ -172,7 +172,7 @@ std::optional<std::wstring> ConfiguredSourceSettingsDocument(CommandRegistry& re
     const std::optional<SourceType> type = name.starts_with(L"source.networkInput.")
                                                ? FindNetworkInputSourceType(snapshot.View(), sourceId)
                                                : ConfiguredSourceType(commandId);
-    if (!type || WaitsForRuntimeDescriptor(*type))
+    if (!type)
     {
         return std::nullopt;
     }
@@ -185,10 +185,23 @@ std::optional<std::wstring> ConfiguredSourceSettingsDocument(CommandRegistry& re
     SettingsObject settings;
     AppendMachineDefaults(registry, *type, stored, settings);
     AppendValueFields(*type, stored, settings);
+    if (*type == SourceType::MotionTemplate || *type == SourceType::Widget)
+    {
+        AppendConfiguredMotionTemplateSettings(registry, *type, stored, settings);
+    }
+    if (*type == SourceType::InstantReplay || *type == SourceType::Subtitle)
+    {
+        AppendSubtitleReplaySourceSettings(registry, *type, stored, settings);
+    }
     AppendWebAndRemoteFields(registry, *type, *source, settings);
     if (*type == SourceType::DynamicCameraGrid)
     {
         AppendCameraGridChoices(stored, settings);
+        AppendCameraGridTemplateFields(registry, stored, settings);
+    }
+    if (*type == SourceType::PlatformChat)
+    {
+        AppendPlatformChatSettings(registry, stored, settings);
     }
     if (*type == SourceType::LiveChatSource)
     {

@@ -20,8 +20,7 @@ namespace Orvex::Native::Automation
 class CommandRegistry;
 
 // No document for a payload that is no settings read, a collection that is not the
-// active one, a source that is not of the command's kind, or a kind whose document
-// this build cannot complete. Throws "Workspace unavailable" when the workspace cannot
+// active one, or a source that is not of the command's kind. Throws "Workspace unavailable" when the workspace cannot
 // be read.
 std::optional<std::wstring> ConfiguredSourceSettingsDocument(CommandRegistry& registry, std::uint32_t commandId,
                                                              const OrvexAutomationCoreDomainMutationPayload& payload);
@@ -53,6 +52,17 @@ void AppendMachineDefaults(CommandRegistry& registry, SourceType type, SourceSet
 void VisitLanInputChoices(SourceType type, SourceSettings settings, SettingsObject& object);
 void VisitCameraSettingChoices(SourceType type, SourceSettings settings, SettingsObject& object);
 void VisitPlaybackFileChoices(SourceType type, SourceSettings settings, SettingsObject& object);
+
+// The template-drawn kinds: a motion template's or widget's template with its data
+// and elements, a platform chat source's template and bindings, an instant replay's
+// fitting or a subtitle's template, audio bus and language, a camera grid's guest
+// info template with its fields (none without a template the runtime describes).
+void AppendConfiguredMotionTemplateSettings(CommandRegistry& registry, SourceType type, SourceSettings settings,
+                                            SettingsObject& object);
+void AppendPlatformChatSettings(CommandRegistry& registry, SourceSettings settings, SettingsObject& object);
+void AppendSubtitleReplaySourceSettings(CommandRegistry& registry, SourceType type, SourceSettings settings,
+                                        SettingsObject& object);
+void AppendCameraGridTemplateFields(CommandRegistry& registry, SourceSettings settings, SettingsObject& object);
 
 // The layout choices of a camera grid, and the text fields of a live chat source.
 void AppendCameraGridChoices(SourceSettings settings, SettingsObject& object);

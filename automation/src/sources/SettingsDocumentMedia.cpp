@@ -31,42 +31,6 @@ std::wstring TextSettingOr(SourceSettings settings, std::wstring_view key, std::
     return setting != nullptr && setting->kind == 4 ? ViewText(setting->textValue) : std::wstring(fallback);
 }
 
-struct FixedChoice
-{
-    const char* key;
-    std::array<std::wstring_view, 3> values;
-};
-
-// The first value of each row is the one in force when the stored text is none of them.
-constexpr std::array<FixedChoice, 8> kCameraGridChoices{{
-    {"slotFitMode", {L"Fit", L"Fill"}},
-    {"horizontalAlignment", {L"Left", L"Center", L"Right"}},
-    {"verticalAlignment", {L"Top", L"Center", L"Bottom"}},
-    {"containerShape", {L"Rectangle", L"Circle", L"Square"}},
-    {"containerCornerStyle", {L"Straight", L"Rounded"}},
-    {"infoTemplate.placement.anchorTarget", {L"media", L"slot"}},
-    {"infoTemplate.placement.horizontalAnchor", {L"left", L"center", L"right"}},
-    {"infoTemplate.placement.verticalAnchor", {L"top", L"center", L"bottom"}},
-}};
-// The row's default when it is not its first value.
-std::wstring_view CameraGridDefault(const FixedChoice& row) noexcept
-{
-    const std::string_view key = row.key;
-    if (key == "horizontalAlignment" || key == "verticalAlignment")
-    {
-        return L"Center";
-    }
-    if (key == "infoTemplate.placement.horizontalAnchor")
-    {
-        return L"center";
-    }
-    if (key == "infoTemplate.placement.verticalAnchor")
-    {
-        return L"bottom";
-    }
-    return row.values[0];
-}
-
 bool AsciiEqualsIgnoringCase(std::wstring_view left, std::wstring_view right) noexcept
 {
     if (left.size() != right.size())
@@ -187,18 +151,10 @@ std::size_t ListedIndex(std::span<const std::wstring_view> names, std::wstring_v
 
 void AppendCameraGridChoices(SourceSettings settings, SettingsObject& object)
 {
-    for (const FixedChoice& row : kCameraGridChoices)
+    for (const ChoiceSetting& choice : MotionSourceVocabulary(SourceType::DynamicCameraGrid)->choices)
     {
-        const std::wstring stored = SettingText(settings, Wide(row.key));
-        std::wstring_view value = CameraGridDefault(row);
-        for (const std::wstring_view option : row.values)
-        {
-            if (!option.empty() && option == stored)
-            {
-                value = option;
-            }
-        }
-        PutDocumentText(object, row.key, value);
+        const ChoiceOption* option = FindChoiceOption(choice, SettingText(settings, Wide(choice.key)));
+        PutDocumentText(object, choice.key, (option != nullptr ? *option : DefaultChoiceOption(choice)).value);
     }
 }
 

@@ -14,38 +14,6 @@ namespace Orvex::Native::Automation
 namespace
 {
 
-bool ValidBoolean(const OrvexRuntimeCoreSourceSettingArg& argument) noexcept
-{
-    return argument.kind == 1 && argument.booleanValue <= 1;
-}
-
-bool IntegerIn(const OrvexRuntimeCoreSourceSettingArg& argument, double minimum, double maximum) noexcept
-{
-    return argument.kind == 2 && static_cast<double>(argument.int64Value) >= minimum &&
-           static_cast<double>(argument.int64Value) <= maximum;
-}
-
-bool RealIn(const OrvexRuntimeCoreSourceSettingArg& argument, double minimum, double maximum) noexcept
-{
-    return argument.kind == 3 && std::isfinite(argument.doubleValue) && argument.doubleValue >= minimum &&
-           argument.doubleValue <= maximum;
-}
-
-bool MemberValid(const SettingMember& member, const OrvexRuntimeCoreSourceSettingArg& argument) noexcept
-{
-    switch (member.kind)
-    {
-    case MemberKind::Boolean:
-        return ValidBoolean(argument);
-    case MemberKind::Unsigned:
-    case MemberKind::Signed:
-        return IntegerIn(argument, member.minimum, member.maximum);
-    case MemberKind::Real:
-        return RealIn(argument, member.minimum, member.maximum);
-    }
-    return false;
-}
-
 std::wstring_view PathKey(SourceType type) noexcept
 {
     switch (type)
@@ -404,7 +372,7 @@ bool ValidGradientSettingsMutation(const OrvexAutomationCoreDomainMutationPayloa
             const std::wstring stop = L"stop" + std::to_wstring(index);
             const OrvexRuntimeCoreSourceSettingArg* color = take(stop + L"Color");
             const OrvexRuntimeCoreSourceSettingArg* offset = take(stop + L"Offset");
-            if (color == nullptr || offset == nullptr || !IntegerIn(*color, 0, 4294967295.0) || offset->kind != 3 ||
+            if (color == nullptr || offset == nullptr || !IntegerIn(*color, 0, 4294967295LL) || offset->kind != 3 ||
                 !std::isfinite(offset->doubleValue) || offset->doubleValue <= 0 || offset->doubleValue >= 1)
             {
                 return false;

@@ -48,6 +48,8 @@ struct ChoiceSetting
     std::span<const ChoiceOption> options;
     // The labels are texts of their own, not localization keys.
     bool plainLabels;
+    // The option in force when a source holds none of the values.
+    std::uint8_t defaultIndex = 0;
 };
 
 struct SourceVocabulary
@@ -136,8 +138,31 @@ std::span<const LiveChatTextField> LiveChatTextFields() noexcept;
 std::span<const std::wstring_view> LiveChatDirections() noexcept;
 std::span<const std::wstring_view> LiveChatPlatforms() noexcept;
 
+// The subtitle and camera grid sources' settings; null for another kind.
+const SourceVocabulary* MotionSourceVocabulary(SourceType type) noexcept;
+
+// A subtitle choice whose options are a list of the runtime's motion source
+// descriptor: the subtitle templates or the audio buses.
+struct SubtitleChoice
+{
+    enum class List : std::uint8_t
+    {
+        Templates,
+        AudioBuses,
+    };
+    const char* key;
+    std::wstring_view labelKey;
+    List list;
+    // What a settings document reports when the stored value is not listed.
+    std::wstring_view unlisted;
+};
+std::span<const SubtitleChoice> SubtitleSourceChoices() noexcept;
+
 // The vocabulary of any kind this library knows; null for another one.
 const SourceVocabulary* FindSourceVocabulary(SourceType type) noexcept;
+
+// The option in force when a source holds none of the choice's values.
+const ChoiceOption& DefaultChoiceOption(const ChoiceSetting& choice) noexcept;
 
 // The option of a choice setting with the value (exact), or null.
 const ChoiceOption* FindChoiceOption(const ChoiceSetting& choice, std::wstring_view value) noexcept;

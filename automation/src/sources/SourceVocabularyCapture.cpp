@@ -334,7 +334,12 @@ const SourceVocabulary* FindSourceVocabulary(SourceType type) noexcept
         return media;
     }
     const SourceVocabulary* text = TextSourceVocabulary(type);
-    return text != nullptr ? text : WebSourceVocabulary(type);
+    if (text != nullptr)
+    {
+        return text;
+    }
+    const SourceVocabulary* web = WebSourceVocabulary(type);
+    return web != nullptr ? web : MotionSourceVocabulary(type);
 }
 
 const ChoiceOption* FindChoiceOption(const ChoiceSetting& choice, std::wstring_view value) noexcept

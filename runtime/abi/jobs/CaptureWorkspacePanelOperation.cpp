@@ -5,13 +5,15 @@
 // dispose when the job is released. The dynamic media template operations are run
 // through their exported entries, whose only addition to the body is the exception
 // guard that the job's worker also has; so are the settings snapshot, the scene edit
-// hit test, the file browser, the replay export jobs and the browser dock replace.
+// hit test, the file browser, the replay export jobs, the browser dock replace and the
+// remote source links.
 
 #include "runtime/abi/jobs/CaptureWorkspacePanelOperation.h"
 
 #include "runtime/abi/SourceDiscoveryExports.h"
 
 #include "orvex/runtime/core_settings.h"
+#include "orvex/runtime/guest.h"
 #include "orvex/runtime/media_probes.h"
 #include "orvex/runtime/output_marking.h"
 #include "orvex/runtime/platform.h"
@@ -28,6 +30,7 @@
 #include "runtime/abi/RuntimeStatus.h"
 #include "runtime/abi/VideoMarkProcessing.h"
 #include "runtime/abi/VirtualCameraExports.h"
+#include "runtime/abi/jobs/BroadcastMarkPreviewJobs.h"
 #include "runtime/abi/jobs/OwnedJobRecord.h"
 #include "runtime/abi/jobs/OwnedWorkspaceArguments.h"
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
@@ -93,6 +96,19 @@ RuntimeResult DraftRefusal(const wchar_t* key)
 void DisposeOwnedStringRecord(OrvexRuntimeOwnedString* text)
 {
     DisposeOwnedString(*text);
+}
+
+void DisposeRemoteSourceLinkRecord(OrvexRuntimeRemoteSourceLinkResult* links)
+{
+    DisposeOwnedString(links->shareLink);
+    DisposeOwnedString(links->receiverLink);
+    DisposeOwnedString(links->streamKey);
+}
+
+void DisposeMarkPreviewRecord(OrvexRuntimeOutputMarkPreviewSnapshot* preview)
+{
+    DisposeOwnedString(preview->media_path);
+    DisposeOwnedString(preview->preview_token);
 }
 
 template <typename Result>
@@ -605,6 +621,66 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
                                  [](OrvexRuntimeHandle runtime, const OrvexRuntimeWorkspaceFileBrowserArgs& query,
                                     OrvexRuntimeOwnedString& json)
                                  { return orvex_runtime_file_browser_query(runtime, &query, &json); });
+        return true;
+    }
+    case 9:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeRemoteSourceLinkArgs>(job);
+        owned->Copy(owned->Edit().sourceText);
+        bytes = owned->Bytes();
+        function = [handle, owned = std::move(owned)](WorkspaceJobOutcome& outcome,
+                                                      MissingSourceFileScanProgress&) -> RuntimeResult
+        {
+            std::shared_ptr<OrvexRuntimeRemoteSourceLinkResult> record =
+                NewOwnedJobRecord<OrvexRuntimeRemoteSourceLinkResult>(&DisposeRemoteSourceLinkRecord);
+            RuntimeResult status =
+                ResultOf(orvex_runtime_create_remote_source_link(handle, &owned->Get(), record.get()));
+            if (status.Failed())
+            {
+                return status;
+            }
+            PanelViewBytes measure(sizeof(OrvexRuntimeRemoteSourceLinkResult));
+            for (const OrvexRuntimeOwnedString* text : {&record->shareLink, &record->receiverLink, &record->streamKey})
+            {
+                measure.Text(*text);
+            }
+            return Publish(outcome, 9, std::move(record), measure.Bytes());
+        };
+        return true;
+    }
+    case 45:
+    case 46:
+    {
+        auto owned = CapturePanelArguments<OrvexRuntimeOutputMarkRangeArgs>(job);
+        OrvexRuntimeOutputMarkRangeArgs& args = owned->Edit();
+        for (const OrvexRuntimeChar16** text : {&args.layout_id, &args.profile_id, &args.artifact_id, &args.range_id})
+        {
+            owned->Copy(*text);
+        }
+        bytes = owned->Bytes();
+        const std::wstring collection = OwnedCollection(job.text24).Wide();
+        if (subKind == 46)
+        {
+            function = StatusJob(handle, std::move(owned),
+                                 [collection](OrvexRuntimeHandle runtime, const OrvexRuntimeOutputMarkRangeArgs& release)
+                                 { return ReleaseBroadcastMarkPreview(runtime, release, collection); });
+            return true;
+        }
+        function = [handle, owned = std::move(owned), collection](WorkspaceJobOutcome& outcome,
+                                                                  MissingSourceFileScanProgress&) -> RuntimeResult
+        {
+            std::shared_ptr<OrvexRuntimeOutputMarkPreviewSnapshot> record =
+                NewOwnedJobRecord<OrvexRuntimeOutputMarkPreviewSnapshot>(&DisposeMarkPreviewRecord);
+            RuntimeResult status = ResultOf(PrepareBroadcastMarkPreview(handle, owned->Get(), collection, *record));
+            if (status.Failed())
+            {
+                return status;
+            }
+            PanelViewBytes measure(sizeof(OrvexRuntimeOutputMarkPreviewSnapshot));
+            measure.Text(record->media_path);
+            measure.Text(record->preview_token);
+            return Publish(outcome, 45, std::move(record), measure.Bytes());
+        };
         return true;
     }
     case 10:

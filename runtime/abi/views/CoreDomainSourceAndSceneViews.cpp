@@ -117,6 +117,8 @@ void BuildScenes(OwnedCoreDomainSnapshot& owner, const Core::DomainSnapshot& dom
         view.spotlightTransitionId = MakeTextView(scene.spotlight_transition);
         view.spotlightDurationMilliseconds = scene.spotlight_transition_duration_ms;
         view.contentDurationMilliseconds = scene.content_transition_duration_ms;
+        view.noPlacement = Flag(Core::SceneTakesNoPlacement(scene));
+        view.referenceableInNormal = Flag(Core::SceneReferenceableInNormal(scene));
         owner.scenes.push_back(view);
     }
 }

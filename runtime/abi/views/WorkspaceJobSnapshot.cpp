@@ -3,11 +3,14 @@
 
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
 
+#include "orvex/runtime/guest.h"
+
 #include "runtime/abi/SourceViewExports.h"
 #include "runtime/abi/views/MissingSourceFileViews.h"
 
 #include "runtime/abi/views/CoreDomainView.h"
 #include "runtime/abi/views/FilterCatalogView.h"
+#include "runtime/abi/views/GuestView.h"
 #include "runtime/abi/views/StudioTransitionView.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/filterchains/QuickSourceFilter.h"
@@ -163,6 +166,9 @@ Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
         Preparer<OrvexRuntimeFilterCatalogSnapshot, orvex_runtime_filter_catalog_snapshot_dispose>(
             [](const ApplicationSession& session, OrvexRuntimeFilterCatalogSnapshot& record)
             { return PrepareFilterCatalogView(session, record); });
+    preparers.guests = Preparer<OrvexRuntimeGuestSnapshot, orvex_runtime_guest_snapshot_dispose>(
+        [](const ApplicationSession& session, OrvexRuntimeGuestSnapshot& record)
+        { return ToStatus(PrepareGuestView(session, record)); });
     preparers.quickFilter = [](const ApplicationSession& session, const std::wstring& targetId,
                                const std::wstring& filterKind, std::shared_ptr<void>& catalog,
                                std::shared_ptr<void>& domain)
@@ -325,8 +331,10 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.replayRecorder2 = outcome.replayRecorder2.get();
         record.replayPlayback = outcome.replayPlayback.get();
         record.replayCatalog = outcome.replayCatalog.get();
+        record.recordingEstimate = outcome.recordingEstimate.get();
         record.replayText1 = texts.View(outcome.replayText1);
         record.replayText2 = texts.View(outcome.replayText2);
+        record.guests = outcome.guests.get();
         record.outputView = outcome.outputView.get();
         record.broadcastEvents = outcome.broadcastEvents.get();
         record.sceneSourceNote =
@@ -345,12 +353,17 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.resultPath = texts.View(outcome.resultPath);
         record.resultNumber = outcome.resultNumber;
         record.detailText = texts.View(outcome.detailText);
+        record.faceFolder = texts.View(outcome.faceAnalysisAssetId);
+        owner->faceGallery.reserve(outcome.faceGallery.size());
+        for (const FaceGalleryEntry& entry : outcome.faceGallery)
+        {
+            owner->faceGallery.push_back({entry.personIndex, entry.selected ? 1u : 0u, texts.View(entry.previewId)});
+        }
     }
-    // Face analysis jobs, the only ones with a gallery, do not run in this runtime.
     record.templateOptions = owner->templateOptions.empty() ? nullptr : owner->templateOptions.data();
     record.templateOptionCount = owner->templateOptions.size();
-    record.faceGallery = nullptr;
-    record.faceGalleryCount = 0;
+    record.faceGallery = owner->faceGallery.empty() ? nullptr : owner->faceGallery.data();
+    record.faceGalleryCount = owner->faceGallery.size();
     record.owner = owner.release();
 }
 

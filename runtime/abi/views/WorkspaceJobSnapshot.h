@@ -26,6 +26,7 @@ struct OwnedWorkspaceJobSnapshot
     std::vector<OrvexRuntimeMissingSourceFileView> missingFiles;
     std::vector<OrvexRuntimeMissingSourceFileMatchView> missingFileMatches;
     std::vector<OrvexRuntimeSourceTemplateOptionView> templateOptions;
+    std::vector<OrvexRuntimeFaceGalleryEntry> faceGallery;
     std::vector<OrvexRuntimeCameraDeviceView> cameraDevices;
     std::vector<OrvexRuntimeCameraCapabilityView> cameraCapabilities;
     std::vector<OrvexRuntimeSourceProviderPlaybackSnapshot> playbackSnapshots;

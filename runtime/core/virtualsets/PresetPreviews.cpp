@@ -9,6 +9,7 @@
 #include "runtime/core/virtualsets/ZoomPresets.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 
 namespace Orvex::Native::Core::VirtualSets
@@ -287,6 +288,23 @@ void ProjectPresetPreviews(const DomainSnapshot& committed, const std::unordered
             }
         }
     }
+}
+
+void ProjectZoomPreview(DomainSnapshot& snapshot, const SceneItemRecord& item, const std::wstring& previewId,
+                        const Pose& zoom)
+{
+    // Built apart first: the projection reads `snapshot` through the index while the
+    // lists it would append to could move.
+    DomainSnapshot out;
+    PresetPreviewIndex index(snapshot);
+    ProjectPresetPreview(snapshot, item, previewId, out, &zoom, index);
+    const auto append = [](auto& to, auto& from) { to.insert(to.end(), std::make_move_iterator(from.begin()),
+                                                            std::make_move_iterator(from.end())); };
+    append(snapshot.scenes, out.scenes);
+    append(snapshot.source_definitions, out.source_definitions);
+    append(snapshot.scene_items, out.scene_items);
+    append(snapshot.scene_item_layout_states, out.scene_item_layout_states);
+    append(snapshot.filter_nodes, out.filter_nodes);
 }
 
 } // namespace Orvex::Native::Core::VirtualSets

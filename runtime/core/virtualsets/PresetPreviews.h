@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/virtualsets/VirtualSetRecords.h"
 
 #include <string>
 #include <unordered_set>
@@ -16,5 +17,10 @@ namespace Orvex::Native::Core::VirtualSets
 // names one. Ids that name nothing, or whose item cannot be copied, add nothing.
 void ProjectPresetPreviews(const DomainSnapshot& committed, const std::unordered_set<std::wstring>& previewIds,
                            DomainSnapshot& render);
+
+// The preset preview of `item` (an item of `snapshot`) seen through the zoom pose
+// `zoom`, built from `snapshot` and appended to it as the hidden scene `previewId`.
+void ProjectZoomPreview(DomainSnapshot& snapshot, const SceneItemRecord& item, const std::wstring& previewId,
+                        const Pose& zoom);
 
 } // namespace Orvex::Native::Core::VirtualSets

@@ -149,6 +149,17 @@ const SceneRecord* ResolveNormalScenePlacement(const DomainSnapshot& snapshot, c
     return ValidateSceneReferenceSourcePlacement(snapshot, item, trial).Succeeded() ? candidate : nullptr;
 }
 
+bool SceneTakesNoPlacement(const SceneRecord& scene) noexcept
+{
+    const bool referencing = !scene.source_reference_scene_id.empty() || !scene.source_reference_scene_item_id.empty();
+    return !scene.fixed_source.empty() || (scene.scene_type == kSceneTypeSingleSource && referencing);
+}
+
+bool SceneReferenceableInNormal(const SceneRecord& scene) noexcept
+{
+    return !scene.normal_background && scene.fixed_source.empty();
+}
+
 bool CanAddNormalScenePlacement(const DomainSnapshot& snapshot, const SceneRecord& scene, bool useBackground)
 {
     return ResolveNormalScenePlacement(snapshot, scene, useBackground) != nullptr;

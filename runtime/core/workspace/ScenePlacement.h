@@ -31,6 +31,13 @@ const SceneRecord* ResolveNormalScenePlacement(const DomainSnapshot& snapshot, c
                                                bool useBackground);
 bool CanAddNormalScenePlacement(const DomainSnapshot& snapshot, const SceneRecord& scene, bool useBackground);
 
+// The scene takes no placed content: it shows a fixed source, or it is a single-source
+// scene that already shows its scene or scene item.
+bool SceneTakesNoPlacement(const SceneRecord& scene) noexcept;
+// A Normal collection may reference the scene: it is not the collection's background
+// and shows no fixed source.
+bool SceneReferenceableInNormal(const SceneRecord& scene) noexcept;
+
 // Whether a source other than the excluded one carries the name (ignoring case) in the
 // collection (with the shared sources) or anywhere when no collection is given.
 bool SourceNameExists(const DomainSnapshot& snapshot, std::wstring_view name, std::wstring_view excludedSourceId,

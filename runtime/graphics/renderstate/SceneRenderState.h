@@ -139,6 +139,7 @@ struct SceneRenderState
     std::optional<GuestScreenRenderPlacement> guestScreenPlacement;
     std::optional<SceneRenderVisibilityTransitionStart> visibilityTransitionStart;
     std::vector<MultilayerPresetRenderState> multilayerPresets;
+    bool virtualSetPreview = false; // a virtual set editor preview replaced the preview scene
     std::vector<SceneRenderPreviewGuide> previewGuides;
     SharedList<SceneRenderSource> sources;
     SharedList<SceneRenderScene> scenes;

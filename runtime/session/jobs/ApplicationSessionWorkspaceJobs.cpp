@@ -14,6 +14,7 @@
 #include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/FileBrowser.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/session/faces/RuntimeFaces.h"
 #include "runtime/session/jobs/FilterWorkspaceCommand.h"
 #include "runtime/session/jobs/PdfAndQrCodeSourceJob.h"
 #include "runtime/session/jobs/PreviewAndPlaybackJobs.h"
@@ -205,6 +206,15 @@ void ApplicationSession::StopWorkspaceJobs() noexcept
     {
         queue->Stop();
     }
+    // Every worker is joined: the galleries' previews go with them.
+    if (Graphics::GraphicsSession* graphics = GraphicsSession())
+    {
+        for (const auto& [key, previews] : faceGalleries)
+        {
+            Faces::ReleasePreviews(*graphics, previews);
+        }
+    }
+    faceGalleries.clear();
 }
 
 void ApplicationSession::InstallWorkspaceJobViewPreparers(Jobs::WorkspaceJobViewPreparers preparers)
@@ -337,6 +347,8 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         return Jobs::ExecuteBrowserSourceQueryJob(*this, request, outcome);
     case Jobs::WorkspaceJobKind::QueryPlayback:
         return Jobs::ExecutePlaybackQueryJob(*this, record, prepare, outcome);
+    case Jobs::WorkspaceJobKind::QueryGuests:
+        return PrepareInto(prepare.guests, *this, outcome.guests);
     case Jobs::WorkspaceJobKind::OpenMediaPreview:
     case Jobs::WorkspaceJobKind::CloseMediaPreview:
     case Jobs::WorkspaceJobKind::ConfigureMediaPreviewAudio:
@@ -355,6 +367,11 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
     case Jobs::WorkspaceJobKind::QueryCameraDevices:
     case Jobs::WorkspaceJobKind::QueryCameraCapabilities:
         return Jobs::ExecuteCameraQueryJob(record, outcome);
+    case Jobs::WorkspaceJobKind::ScanFaces:
+    case Jobs::WorkspaceJobKind::OpenFaceGallery:
+    case Jobs::WorkspaceJobKind::SetFaceSelection:
+    case Jobs::WorkspaceJobKind::CloseFaceGallery:
+        return ExecuteFaceWorkspaceJob(record, outcome);
     case Jobs::WorkspaceJobKind::FileBrowserThumbnail:
         // An unreadable file gives whatever bytes the thumbnail reader returns for it.
         outcome.resultBytes = Runtime::FileBrowserThumbnail(request.text32, 256);

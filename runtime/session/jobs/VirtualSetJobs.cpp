@@ -16,6 +16,7 @@
 #include "runtime/core/virtualsets/VirtualSetLibrary.h"
 #include "runtime/core/virtualsets/VirtualSetPackages.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/virtualsets/VirtualSetRecords.h"
 #include "runtime/core/virtualsets/ZoomPresets.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/media/sources/ImageMetadataProbe.h"
@@ -26,6 +27,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -51,11 +53,6 @@ RuntimeResult Refuse(std::wstring_view key)
 RuntimeResult RefuseLayer(int variant)
 {
     return Refuse(std::wstring(kLayerUnavailable) + (variant <= 1 ? std::wstring() : std::to_wstring(variant)));
-}
-
-RuntimeResult Unavailable()
-{
-    return Refuse(L"native.052cc4082b802008");
 }
 
 // A JSON description handed to the host as wide text; refused when it is not UTF-8.
@@ -510,8 +507,34 @@ RuntimeResult ExecuteSetOperation(ApplicationSession& session, Core::CoreSession
                 return described;
             }
         }
-        // This runtime draws no editor previews or library thumbnails on the canvas.
-        return Unavailable();
+        auto preview = std::make_shared<VirtualSets::ScenePreview>();
+        preview->Id = request.text32;
+        preview->SceneId = request.text8;
+        preview->LayoutId = request.text24;
+        preview->SetId = set.Id;
+        preview->Name = set.Name;
+        preview->SceneItemId = request.text48;
+        preview->LayersOnly = request.number64 != 0;
+        preview->Placements = std::move(placements);
+        preview->Draft = std::move(draft);
+        if (focused)
+        {
+            preview->SelectedSlot = static_cast<std::uint64_t>(*focused);
+        }
+        preview->EditAsset = editAsset;
+        if (sub == 7)
+        {
+            return session.SetVirtualSetPreview(std::move(preview), request.text32);
+        }
+        std::vector<std::byte> png;
+        if (RuntimeResult captured = session.CaptureVirtualSetLibraryThumbnail(std::move(preview), png);
+            captured.Failed())
+        {
+            return captured;
+        }
+        outcome.resultBytes.resize(png.size());
+        std::memcpy(outcome.resultBytes.data(), png.data(), png.size());
+        return CoreResultToRuntimeStatus(VirtualSets::SaveLibraryPreview(set, png));
     }
 
     if (Core::CoreResult staged = VirtualSets::StageBundledArtwork(set, placements); staged.Failed())
@@ -607,8 +630,16 @@ RuntimeResult ExecutePresetOperation(ApplicationSession& session, Core::CoreSess
             {
                 return Refuse(L"virtualSet.error.draft.WorkspaceJobs.ExecuteWorkspaceJob3");
             }
-            // This runtime draws no editor previews on the canvas.
-            return Unavailable();
+            // The set seen through the new pose, before the preset is re-posed.
+            auto preview = std::make_shared<VirtualSets::ScenePreview>();
+            preview->Id = request.text32;
+            preview->SceneId = request.text8;
+            preview->LayoutId = request.text24;
+            preview->SetId = VirtualSets::ReadPresetSetting(*source, VirtualSets::kSetId);
+            preview->Name = source->name;
+            preview->SceneItemId = request.text48;
+            preview->ZoomPose = pose;
+            return session.SetVirtualSetPreview(std::move(preview), request.text32);
         }
     }
 
@@ -769,14 +800,13 @@ RuntimeResult ExecuteVirtualSetJob(ApplicationSession& session, const WorkspaceJ
         {
             return Refuse(L"virtualSet.error.draft.WorkspaceJobs.ExecuteWorkspaceJob");
         }
-        // No preview is ever installed here, so ending one has nothing to remove.
-        return RuntimeOk();
+        return session.SetVirtualSetPreview(nullptr, request.text32);
     case 32:
         if (!IsVirtualSetPreviewId(request.text32))
         {
             return Refuse(L"virtualSet.error.draft.WorkspaceJobs.ExecuteWorkspaceJob4");
         }
-        return Unavailable();
+        return session.EditVirtualSetCanvas(request, outcome);
     case 11:
     case 12:
     case 13:

@@ -33,9 +33,18 @@ std::uint64_t OutcomeBytes(const WorkspaceJobOutcome& outcome)
         bytes += 24 + 6 * Units(text);
     }
     bytes += static_cast<std::uint64_t>(outcome.resultBytes.size());
+    if (outcome.recordingEstimate)
+    {
+        bytes += 48;
+    }
     for (const Core::SourceTemplateOptionRecord& option : outcome.templateOptions)
     {
         bytes += 48 + 4 * (Units(option.template_id) + Units(option.name));
+    }
+    bytes += 6 * Units(outcome.faceAnalysisAssetId);
+    for (const FaceGalleryEntry& entry : outcome.faceGallery)
+    {
+        bytes += 32 + 4 * Units(entry.previewId);
     }
     for (const Core::MissingSourceFileRecord& file : outcome.missingSourceFiles)
     {

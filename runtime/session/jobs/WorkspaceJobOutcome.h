@@ -15,6 +15,22 @@
 #include <string>
 #include <vector>
 
+namespace Orvex::Native::Runtime
+{
+
+// One person of an open face gallery: its index in the analysis, whether it is picked
+// for blurring, and the source id its preview is published under.
+struct FaceGalleryEntry
+{
+    std::uint32_t personIndex = 0;
+    bool selected = false;
+    std::wstring previewId;
+
+    bool operator==(const FaceGalleryEntry&) const = default;
+};
+
+} // namespace Orvex::Native::Runtime
+
 namespace Orvex::Native::Runtime::Jobs
 {
 
@@ -39,7 +55,12 @@ struct WorkspaceJobOutcome
     std::shared_ptr<void> replayCatalog;
     std::wstring replayText1;
     std::wstring replayText2;
+    // A replay recording estimate (kind 76 sub-kind 23), present from the moment the
+    // job asked for it, filled or all zero.
+    std::shared_ptr<void> recordingEstimate;
     // An output family start's snapshot and an event selection's (kind 75).
+    // The guest rooms, participants and host inputs (kind 64).
+    std::shared_ptr<void> guests;
     std::shared_ptr<void> outputView;
     std::shared_ptr<void> broadcastEvents;
     std::shared_ptr<void> sceneSourceNote;
@@ -58,6 +79,9 @@ struct WorkspaceJobOutcome
     // The cameras (kind 24) or one camera's formats (kind 25) the library listed.
     std::vector<Media::CameraNativeDevice> cameraDevices;
     std::vector<Media::CameraNativeCapabilityRecord> cameraCapabilities;
+    // Face jobs: the filter's analysis asset id and the gallery they opened.
+    std::wstring faceAnalysisAssetId;
+    std::vector<FaceGalleryEntry> faceGallery;
     // The interface record a panel operation filled (kind 77), freed by its dispose;
     // the sub-kind that made it tells the host its type.
     // The playback rows of a playback query (kind 58) in the order of its ids, each a

@@ -43,6 +43,7 @@ RuntimeResult ApplicationSession::DisableStudioMode()
     // Any running transition ends first, in every half whose session runs; studio
     // mode can be on with the core alone.
     StopTransitionCompletionWorker();
+    StopBrowserTransitionPreviewWorker();
     try
     {
         if (Graphics::GraphicsSession* graphics = GraphicsSession(); graphics != nullptr)

@@ -839,6 +839,7 @@ void ApplicationSession::StopTransitionRunWorkersNoThrow() noexcept
     {
         // Destruction goes on; the drain waits for a worker that is still there.
     }
+    StopBrowserTransitionPreviewWorker();
     try
     {
         (void)StopAutoSwitcher(false);

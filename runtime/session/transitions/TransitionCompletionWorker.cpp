@@ -237,6 +237,7 @@ void ApplicationSession::RunTransitionCompletionWorker(std::uint64_t ticket, std
             {
                 graphics->CompleteTransition();
             }
+            StopBrowserTransitionRuntime(false, 0, L"");
             Audio::AudioGraphSession* audio = AudioGraph();
             if (audio != nullptr)
             {
@@ -280,6 +281,7 @@ void ApplicationSession::RecoverTransitionCompletion(std::uint64_t ticket)
     {
         return;
     }
+    StopBrowserTransitionRuntime(false, 0, L"");
     if (Graphics::GraphicsSession* graphics = GraphicsSession(); graphics != nullptr)
     {
         try

@@ -177,6 +177,8 @@ RuntimeResult ApplicationSession::ExecuteResolvedTransition(ResolvedTransitionCo
         }
     }
 
+    // A preview's page worker must not stop the page this transition plays.
+    StopBrowserTransitionPreviewWorker();
     // The ticket decides between racing requests: the later one wins, the earlier one
     // answers success without starting.
     const std::uint64_t ticket = PrepareTransitionCompletionWorker();
@@ -211,6 +213,8 @@ RuntimeResult ApplicationSession::ExecuteResolvedTransition(ResolvedTransitionCo
     std::shared_ptr<const Media::StingerAudioClip> stingerAudio;
     std::map<std::wstring, Audio::AudioTransitionInputRole> inputRoles;
     bool stingerInputRegistered = false;
+    Graphics::GraphicsBrowserTransitionSettings browserPage;
+    std::uint64_t browserToken = 0;
     try
     {
         const std::shared_ptr<const Core::DomainSnapshot> state = core->AcquireDomainState();
@@ -246,8 +250,13 @@ RuntimeResult ApplicationSession::ExecuteResolvedTransition(ResolvedTransitionCo
 
         if (command.kind == kBrowser)
         {
-            // Web-page transitions need the browser runtime, which this build does not have.
-            return MakeResult(RuntimeCode::Failed, UiMessage(L"native.ApplicationSession.382b715f0e64"));
+            if (RuntimeResult prepared = PrepareBrowserTransitionRuntime(command, snapshot, browserPage, true, false,
+                                                                         browserToken, 0, 0, L"");
+                prepared.Failed())
+            {
+                return prepared;
+            }
+            audioSwitchPoint = browserPage.switchFraction;
         }
         if (command.kind == kStinger)
         {
@@ -305,6 +314,10 @@ RuntimeResult ApplicationSession::ExecuteResolvedTransition(ResolvedTransitionCo
         {
             RemoveStingerTransitionAudioInput(*audio);
         }
+        if (browserToken != 0)
+        {
+            StopBrowserTransitionRuntime(true, browserToken, L"");
+        }
         return GraphicsExceptionToRuntimeStatus(failure);
     }
     catch (const Audio::AudioException& failure)
@@ -312,6 +325,10 @@ RuntimeResult ApplicationSession::ExecuteResolvedTransition(ResolvedTransitionCo
         if (stingerInputRegistered)
         {
             RemoveStingerTransitionAudioInput(*audio);
+        }
+        if (browserToken != 0)
+        {
+            StopBrowserTransitionRuntime(true, browserToken, L"");
         }
         return TransitionAudioFailureStatus(failure);
     }
@@ -334,6 +351,10 @@ RuntimeResult ApplicationSession::ExecuteResolvedTransition(ResolvedTransitionCo
             {
                 (void)core->CancelStudioTransition();
             }
+        }
+        if (browserToken != 0)
+        {
+            StopBrowserTransitionRuntime(true, browserToken, L"");
         }
         if (stingerInputRegistered)
         {
@@ -370,9 +391,13 @@ RuntimeResult ApplicationSession::ExecuteResolvedTransition(ResolvedTransitionCo
         Graphics::GraphicsTransitionStart start = MakeGraphicsTransitionStart(command, frameCount, manual, position);
         start.stingerClip = stingerVideo;
         start.stingerPoint = stingerSwitchPoint;
+        start.browser = browserPage;
 
         audio->StartTransition(static_cast<Audio::AudioTransitionKind>(AudioTransitionKindOf(kind)), manual, position,
-                               audioSwitchPoint, command.stingerFadeAudio, std::move(inputRoles));
+                               audioSwitchPoint,
+                               command.kind == kBrowser ? command.browser.audio_fade_style == 1
+                                                        : command.stingerFadeAudio,
+                               std::move(inputRoles));
         audioStarted = true;
 
         if (RuntimeResult started = CoreResultToRuntimeStatus(core->StartStudioTransition(
@@ -450,12 +475,13 @@ RuntimeResult ApplicationSession::ExecuteResolvedTransition(ResolvedTransitionCo
         return RuntimeOk();
     }
 
-    // A stinger without length: completed at once.
+    // A stinger or page without length: completed at once.
     try
     {
         graphics->CompleteTransition();
         audio->CompleteTransition(false);
         RemoveStingerTransitionAudioInput(*audio);
+        StopBrowserTransitionRuntime(false, 0, L"");
     }
     catch (const Graphics::GraphicsException& failure)
     {
@@ -482,6 +508,7 @@ RuntimeResult ApplicationSession::CompleteActiveTransitionForReplacement()
     {
         return RuntimeOk();
     }
+    StopBrowserTransitionRuntime(false, 0, L"");
     std::optional<RuntimeResult> remembered;
     if (Graphics::GraphicsSession* graphics = GraphicsSession(); graphics != nullptr)
     {

@@ -21,7 +21,8 @@
 namespace Orvex::Native::Runtime
 {
 
-RuntimeResult ApplicationSession::StartTransitionPreview(const Core::SavedSceneTransitionRecord& record, bool)
+RuntimeResult ApplicationSession::StartTransitionPreview(const Core::SavedSceneTransitionRecord& record,
+                                                         bool reloadPage)
 {
     Core::CoreSession* core = CoreSession();
     if (core == nullptr)
@@ -33,6 +34,9 @@ RuntimeResult ApplicationSession::StartTransitionPreview(const Core::SavedSceneT
     {
         return MakeResult(RuntimeCode::Failed, L"Transition preview display service is unavailable.");
     }
+    // A page a previous preview or program transition left playing hears its stop.
+    StopBrowserTransitionPreviewWorker();
+    StopBrowserTransitionRuntime(false, 0, L"");
     ResolvedTransitionCommand command;
     if (RuntimeResult applied = ApplyTransitionRecord(record, command); applied.Failed())
     {
@@ -43,12 +47,6 @@ RuntimeResult ApplicationSession::StartTransitionPreview(const Core::SavedSceneT
                                [](const Core::LayoutRecord& layout) { return layout.is_active; }))
     {
         return MakeResult(RuntimeCode::NotFound, UiMessage(L"native.611048fd0b3128ce"));
-    }
-    if (command.kind == 10)
-    {
-        // Web-page transitions need the browser runtime, which this build does not have.
-        return MakeResult(RuntimeCode::Failed,
-                          UiMessage(L"native.e9b01ae3a1f053f6.RuntimeAbi.ExecuteSceneChannelPanelSettingsOperation"));
     }
     if (RuntimeResult refreshed = RefreshGraphicsSceneRenderState(nullptr, nullptr, false); refreshed.Failed())
     {
@@ -75,6 +73,18 @@ RuntimeResult ApplicationSession::StartTransitionPreview(const Core::SavedSceneT
             start.previewWidth = surface->OutputWidth;
             start.previewHeight = surface->OutputHeight;
         }
+        std::uint64_t pageToken = 0;
+        if (kind == 10)
+        {
+            // The preview plays the page silently at the designer surface's size, when set.
+            if (RuntimeResult prepared = PrepareBrowserTransitionRuntime(
+                    command, *state, start.browser, false, reloadPage, pageToken, surface ? surface->OutputWidth : 0,
+                    surface ? surface->OutputHeight : 0, L"");
+                prepared.Failed())
+            {
+                return prepared;
+            }
+        }
         if (kind == 6)
         {
             Media::StingerPreviewClipRequest request =
@@ -100,6 +110,19 @@ RuntimeResult ApplicationSession::StartTransitionPreview(const Core::SavedSceneT
                 request, start.stingerClip ? start.stingerClip->EstimatedFrameCount() : 0);
         }
         graphics->StartTransitionPreview(std::move(start));
+        if (kind == 10)
+        {
+            if (frameCount == 0)
+            {
+                StopBrowserTransitionRuntime(false, pageToken, L"");
+            }
+            else
+            {
+                const std::uint64_t ticket = PrepareBrowserTransitionPreviewWorker();
+                const std::uint64_t endFrame = graphics->Snapshot().renderedFrames + frameCount + 1;
+                LaunchBrowserTransitionPreviewWorker(ticket, pageToken, endFrame, command.durationMilliseconds + 1500u);
+            }
+        }
     }
     catch (const Graphics::GraphicsException& failure)
     {

@@ -3,13 +3,24 @@
 // The workspace fixture grown with saved sources of the configured kinds: capture
 // sources with and without a reusable target (and with credentials that keep a target
 // from being reused), playback sources with and without a file, all placed in the
-// active collection's main scene through the runtime's exports.
+// active collection's main scene through the runtime's exports. A template library of
+// its own holds a motion graphic with the data fields "Name" and "Title" (1280 x 720),
+// one without fields (10000 x 600), a widget with a shown and a hidden element and a
+// subtitle template, written as packages and read into the runtime's catalog.
 
 #include "tests/automation/workspace_command_harness.h"
+
+#include "orvex/runtime/motion.h"
+#include "runtime/motion/library/MotionTemplateLibraryPaths.h"
+#include "runtime/motion/packages/MotionTemplatePackageWriter.h"
+#include "runtime/motion/vocabulary/MotionElementVocabulary.h"
+#include "tests/motion/support/MotionPackageFixtures.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <variant>
 
 namespace OrvexConfiguredSourceTest
@@ -32,12 +43,60 @@ class ConfiguredSourceHarness : public WorkspaceCommandHarness
 protected:
     void SetUp() override
     {
+        // The library lives below the application data folder, which the runtime reads
+        // from the environment when it lists the catalog.
+        environment.Set("XDG_DATA_HOME", (std::filesystem::path(database.Folder()) / "data").string());
         WorkspaceCommandHarness::SetUp();
         if (HasFatalFailure())
         {
             return;
         }
         ASSERT_NO_THROW(BuildSources());
+        BuildTemplates();
+    }
+
+    void WritePackage(const std::filesystem::path& folder, const std::wstring& id,
+                      Orvex::Native::Motion::MotionTemplateDocumentSnapshot document)
+    {
+        namespace Motion = Orvex::Native::Motion;
+        const std::filesystem::path directory = *Motion::MotionTemplateLibraryRoot() / folder;
+        std::filesystem::create_directories(directory);
+        document.Title = id;
+        ASSERT_FALSE(Motion::Packages::WriteDocumentPackage(directory / (id + L".orvextemplet"), document, id, id,
+                                                            Orvex::Tests::FakePreview())
+                         .Failed())
+            << Narrow(id);
+    }
+
+    void BuildTemplates()
+    {
+        namespace Motion = Orvex::Native::Motion;
+        Motion::MotionTemplateDocumentSnapshot lowerThird = Orvex::Tests::LayerDocument();
+        lowerThird.Width = 1280;
+        lowerThird.Height = 720;
+        lowerThird.DataFields.push_back({L"f-name", L"Name", L"Guest name", L"Text", L"", L"", 0, true, false, {}});
+        lowerThird.DataFields.push_back({L"f-title", L"Title", L"Guest title", L"Text", L"", L"", 1, true, false, {}});
+        WritePackage(L"Motion Graphic", L"lower-third", lowerThird);
+        Motion::MotionTemplateDocumentSnapshot banner = Orvex::Tests::LayerDocument();
+        banner.Width = 10000;
+        banner.Height = 600;
+        WritePackage(L"Motion Graphic", L"wide-banner", banner);
+        Motion::MotionTemplateDocumentSnapshot widget = Orvex::Tests::LayerDocument();
+        widget.WidgetTemplate = true;
+        for (const auto& [id, name, visible] :
+             {std::tuple{L"badge", L"Badge", true}, std::tuple{L"ticker", L"Ticker", false}})
+        {
+            Motion::MotionTemplateDocumentNodeRecord element = Orvex::Tests::ImageElement(id, L"", L"Text");
+            element.Name = name;
+            element.Width = 400;
+            element.Height = 60;
+            element.Properties = Motion::DefaultElementProperties(L"Text", 400, 60);
+            element.Visible = visible;
+            widget.Nodes.push_back(element);
+        }
+        WritePackage(L"Widgets", L"chat-widget", widget);
+        WritePackage(L"Subtitle", L"captions", Orvex::Tests::LayerDocument());
+        Check(orvex_runtime_motion_refresh_template_catalog(runtime), "template catalog");
     }
 
     // A new source of the provider with the settings, placed in the main scene; its id.
@@ -135,6 +194,7 @@ protected:
         credentialPtz, openRtsp, openHttp, clip;
     std::wstring clipPath, page, show;
     std::vector<std::wstring> slidePaths;
+    Orvex::Tests::ScopedEnvironment environment;
 };
 
 } // namespace OrvexConfiguredSourceTest

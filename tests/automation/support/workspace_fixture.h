@@ -13,12 +13,15 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/transitions.h"
 #include "orvex/runtime/triggers.h"
+#include "orvex/runtime/workspace_jobs.h"
 #include "tests/abi/lifecycle_test_support.h"
 #include "tests/abi/saved_transition_record.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -169,6 +172,28 @@ protected:
     }
 
     // Places a new source of the provider in the scene; returns the scene item id.
+    // Runs a workspace job to its end and releases it; its result code.
+    std::uint32_t RunJob(const OrvexRuntimeWorkspaceJobArgs& args)
+    {
+        std::promise<void> done;
+        std::uint64_t job = 0;
+        Check(orvex_runtime_workspace_job_begin(
+                  runtime, &args, &job,
+                  [](void* context) { static_cast<std::promise<void>*>(context)->set_value(); }, &done),
+              "workspace job");
+        if (done.get_future().wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        {
+            throw std::runtime_error("workspace job did not end");
+        }
+        OrvexRuntimeWorkspaceJobSnapshot outcome{};
+        outcome.size = sizeof(outcome);
+        Check(orvex_runtime_workspace_job_read(runtime, job, &outcome), "workspace job read");
+        const std::uint32_t code = outcome.resultCode;
+        orvex_runtime_workspace_job_snapshot_dispose(&outcome);
+        Check(orvex_runtime_workspace_job_release(runtime, job, 0), "workspace job release");
+        return code;
+    }
+
     std::wstring PlaceSource(const std::wstring& scene, const std::wstring& layout, const char16_t* provider,
                              const std::wstring& name)
     {

@@ -121,6 +121,25 @@ void Put32(std::string& out, std::uint32_t value)
     }
 }
 
+// The Fast engine reads mono audio only, and a mixer bus is stereo: its chunks are
+// folded to one channel, the mean of each frame's samples, before they are written.
+std::vector<float> MeanOfChannels(const std::vector<float>& interleaved, std::uint32_t channels)
+{
+    std::vector<float> mono(interleaved.size() / channels);
+    for (std::size_t frame = 0; frame < mono.size(); ++frame)
+    {
+        double sum = 0.0;
+        for (std::uint32_t channel = 0; channel < channels; ++channel)
+        {
+            const float sample = interleaved[frame * channels + channel];
+            // A value that is not a number is full scale, as the PCM conversion reads it.
+            sum += std::isnan(sample) ? 1.0 : static_cast<double>(sample);
+        }
+        mono[frame] = static_cast<float>(sum / channels);
+    }
+    return mono;
+}
+
 ToolStatus WriteChunkWav(const fs::path& path, const std::vector<float>& samples, std::uint32_t channels,
                          std::uint32_t rate)
 {
@@ -699,7 +718,9 @@ void SpeechTranscriptionTool::RunLiveCaptionWorker(const LiveCaptionWorkerArgs& 
         const fs::path srt = Core::Paths::AppendWideSuffix(captionBase, L".srt");
         UpdateLiveCaptionSnapshot(SpeechLiveCaptionState::Transcribing, 70, L"Transcribing live-caption audio.", {},
                                   true, L"native.fd5df779bedd9441");
-        ToolStatus ran = WriteChunkWav(wav, chunk, channels, sampleRate);
+        const bool foldToMono = args.engine == SpeechEngine::Fast && channels > 1;
+        ToolStatus ran = foldToMono ? WriteChunkWav(wav, MeanOfChannels(chunk, channels), 1, sampleRate)
+                                    : WriteChunkWav(wav, chunk, channels, sampleRate);
         if (ToolStatusSucceeded(ran))
         {
             ran = args.engine == SpeechEngine::Fast ? RunVosk(0, args.modelPath, wav, srt)

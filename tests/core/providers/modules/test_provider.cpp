@@ -29,6 +29,8 @@ extern "C" { __attribute__((visibility("default"))) unsigned char tp_last_host[s
 extern "C" { __attribute__((visibility("default"))) int tp_face_create_mode = 0; }
 extern "C" { __attribute__((visibility("default"))) unsigned tp_face_result_count = 1; }
 extern "C" { __attribute__((visibility("default"))) unsigned tp_face_result_flag = 0; }
+// The axis of the unit recognition embedding a read reports; outside 0..127 it stays 0.
+extern "C" { __attribute__((visibility("default"))) unsigned tp_face_embedding_axis = 128; }
 extern "C" { __attribute__((visibility("default"))) int tp_face_destroy_count = 0; }
 extern "C" { __attribute__((visibility("default"))) unsigned tp_last_read_mode = 99; }
 extern "C" { __attribute__((visibility("default"))) float tp_last_detect_settings[2] = {}; }
@@ -167,6 +169,9 @@ OrvexFilterProviderFilterDescriptor DescriptorAt(uint64_t index)
 #elif defined(TP_FACE)
     (void)index;
     return Descriptor(u"test_face_blur", 1, 2, kVisualParameters, 2);
+#elif defined(TP_FACE_SCAN)
+    (void)index;
+    return Descriptor(u"orvex_face_blur", 1, 2, kVisualParameters, 2);
 #elif defined(TP_FACE_BLUR)
     (void)index;
     return Descriptor(u"orvex_blur_selected_face", 1, 2, kFaceBlurParameters, 2);
@@ -373,6 +378,10 @@ void Unload()
     result->detectorFlag = tp_face_result_flag;
     result->faceCount = tp_face_result_count;
     result->faces[0].score = 0.75F;
+    if (tp_face_embedding_axis < ORVEX_FILTER_PROVIDER_EMBEDDING_LENGTH)
+    {
+        result->embedding[tp_face_embedding_axis] = 1.0F;
+    }
     return Ok();
 }
 
@@ -426,7 +435,7 @@ TP_EXPORT OrvexFilterProviderStatus TP_ENTRY_POINT(uint32_t apiVersion, OrvexFil
     api->processVisual = ProcessVisual;
     api->destroyVisual = DestroyVisual;
     api->unload = Unload;
-#if defined(TP_FACE)
+#if defined(TP_FACE) || defined(TP_FACE_SCAN)
     api->createFaceAnalysis = CreateFaceAnalysis;
     api->detectFaces = DetectFaces;
     api->recognizeFace = RecognizeFace;

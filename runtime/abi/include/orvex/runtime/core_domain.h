@@ -392,7 +392,9 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSourceTypeView, providerCap
 typedef struct OrvexRuntimeCoreSceneView
 {
     uint32_t size;
-    uint32_t reserved0;
+    /* The scene takes no placed content (it shows a fixed source, or a single-source
+     * scene already shows its scene or item). */
+    uint32_t noPlacement;
     OrvexRuntimeTextView id;
     OrvexRuntimeTextView collectionId;
     OrvexRuntimeTextView parentGroupId;
@@ -408,7 +410,8 @@ typedef struct OrvexRuntimeCoreSceneView
     uint32_t managedBySystem;
     uint32_t hasFixedSource;
     uint32_t normalPanelVisible;
-    uint32_t reserved1;
+    /* A Normal collection may reference the scene. */
+    uint32_t referenceableInNormal;
     OrvexRuntimeTextView normalAssetName;
     uint32_t flexy;
     uint32_t centerAndFit;
@@ -502,6 +505,10 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, spotlightDuratio
                             "OrvexRuntimeCoreSceneView.spotlightDurationMilliseconds");
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, contentDurationMilliseconds) == 396,
                             "OrvexRuntimeCoreSceneView.contentDurationMilliseconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, noPlacement) == 4,
+                            "OrvexRuntimeCoreSceneView.noPlacement");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeCoreSceneView, referenceableInNormal) == 172,
+                            "OrvexRuntimeCoreSceneView.referenceableInNormal");
 
 typedef struct OrvexRuntimeCoreSceneGroupView
 {

@@ -146,6 +146,33 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkRangeArgs, in_timesta
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkRangeArgs, out_timestamp_ns) == 48,
                             "OrvexRuntimeOutputMarkRangeArgs.out_timestamp_ns");
 
+/* A playable preview of one marked range of a broadcast (96 bytes), the panel result of
+ * a mark preview job: the recording's own file played from Mark In to Mark Out, or a
+ * clip cut from a recording still being written, kept until its token is released. */
+typedef struct OrvexRuntimeOutputMarkPreviewSnapshot
+{
+    uint32_t size; /* 96 */
+    uint32_t reserved;
+    OrvexRuntimeOwnedString media_path;
+    OrvexRuntimeOwnedString preview_token; /* empty when the recording's own file is played */
+    int64_t play_from_ns;                  /* inside that file */
+    int64_t play_to_ns;
+    int64_t recording_duration_ns;
+} OrvexRuntimeOutputMarkPreviewSnapshot;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeOutputMarkPreviewSnapshot) == 96,
+                            "OrvexRuntimeOutputMarkPreviewSnapshot size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkPreviewSnapshot, media_path) == 8,
+                            "OrvexRuntimeOutputMarkPreviewSnapshot.media_path");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkPreviewSnapshot, preview_token) == 40,
+                            "OrvexRuntimeOutputMarkPreviewSnapshot.preview_token");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkPreviewSnapshot, play_from_ns) == 72,
+                            "OrvexRuntimeOutputMarkPreviewSnapshot.play_from_ns");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkPreviewSnapshot, play_to_ns) == 80,
+                            "OrvexRuntimeOutputMarkPreviewSnapshot.play_to_ns");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeOutputMarkPreviewSnapshot, recording_duration_ns) == 88,
+                            "OrvexRuntimeOutputMarkPreviewSnapshot.recording_duration_ns");
+
 /* Reads or toggles the manual mark of a layout of a collection (32 bytes). */
 typedef struct OrvexRuntimeOutputManualMarkArgs
 {

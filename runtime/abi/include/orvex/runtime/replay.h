@@ -336,6 +336,24 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayRecordingEstimateArgs, in
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayRecordingEstimateArgs, reserved) == 56,
                             "OrvexRuntimeReplayRecordingEstimateArgs.reserved");
 
+/* The replay panel's own preferences as a replay job carries them (32 bytes): whether
+ * the channel cards show, and the three quick mark lengths, stored as they are. */
+typedef struct OrvexRuntimeReplayPanelPreferencesArgs
+{
+    uint32_t size; /* 32 */
+    uint32_t show_channel_cards; /* flag */
+    int64_t quick_a_seconds;
+    int64_t quick_b_seconds;
+    int64_t quick_c_seconds;
+} OrvexRuntimeReplayPanelPreferencesArgs;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeReplayPanelPreferencesArgs) == 32,
+                            "OrvexRuntimeReplayPanelPreferencesArgs size");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPanelPreferencesArgs, quick_a_seconds) == 8,
+                            "OrvexRuntimeReplayPanelPreferencesArgs.quick_a_seconds");
+ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeReplayPanelPreferencesArgs, quick_c_seconds) == 24,
+                            "OrvexRuntimeReplayPanelPreferencesArgs.quick_c_seconds");
+
 /* The estimate: free space of the volumes involved, the data rate of all inputs, the
  * seconds until the first volume is full, the video bitrate and the inputs counted.
  * The host sets size and leaves reserved zero. */

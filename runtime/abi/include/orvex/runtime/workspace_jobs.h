@@ -139,6 +139,17 @@ ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSourceTemplateOptionView, templ
 ORVEX_RUNTIME_STATIC_ASSERT(offsetof(OrvexRuntimeSourceTemplateOptionView, name) == 32,
                             "OrvexRuntimeSourceTemplateOptionView.name");
 
+/* One person of a face gallery (job kinds 18 and 19), 32 bytes apart: its index in the
+   analysis, 1 when it is picked for blurring, and the source id of its preview. */
+typedef struct OrvexRuntimeFaceGalleryEntry
+{
+    uint32_t personIndex;
+    uint32_t selected;
+    OrvexRuntimeTextView previewId;
+} OrvexRuntimeFaceGalleryEntry;
+
+ORVEX_RUNTIME_STATIC_ASSERT(sizeof(OrvexRuntimeFaceGalleryEntry) == 32, "OrvexRuntimeFaceGalleryEntry size");
+
 /* One camera of a device query (kind 24), 56 bytes apart. */
 typedef struct OrvexRuntimeCameraDeviceView
 {
@@ -208,7 +219,7 @@ typedef struct OrvexRuntimeWorkspaceJobSnapshot
     const OrvexRuntimeSourceTemplateOptionView* templateOptions; /* missing-file search */
     uint64_t templateOptionCount;
     OrvexRuntimeTextView faceFolder;
-    const void* faceGallery;
+    const void* faceGallery; /* OrvexRuntimeFaceGalleryEntry */
     uint64_t faceGalleryCount;
     OrvexRuntimeWorkspaceJobViewList cameraDevices;      /* OrvexRuntimeCameraDeviceView */
     OrvexRuntimeWorkspaceJobViewList cameraCapabilities; /* OrvexRuntimeCameraCapabilityView */

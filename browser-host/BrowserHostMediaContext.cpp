@@ -1,0 +1,301 @@
+// Media of the dedicated browser's pages. A script in a world of its own in each tab's
+// main frame reports where the page's video players are on screen (each with the
+// address its video can be downloaded from) and, at each right click, the media element
+// under the pointer with its downloadable sources. The host keeps the players per tab
+// for the workspace state and the pointer report for the next context menu.
+
+#include "browser-common/MediaDownloadTargets.h"
+#include "browser-common/OBrowserText.h"
+#include "browser-host/BrowserHostClient.h"
+#include "browser-host/BrowserHostClientDetail.h"
+#include "browser-host/BrowserHostPageBridge.h"
+
+namespace Orvex::BrowserHost
+{
+using namespace Detail;
+namespace OBrowser = ::Orvex::Native::Core::OBrowser;
+
+namespace
+{
+
+constexpr const char* kMediaWorldName = "orvex-media";
+constexpr const char* kMediaBindingName = "__orvexMedia";
+constexpr std::size_t kMaxMediaReport = 65536;
+constexpr std::size_t kMaxAnchors = 16;
+constexpr std::size_t kMaxVariants = 12;
+constexpr std::size_t kMaxMediaText = 16384;
+constexpr std::size_t kMaxVariantLabel = 80;
+constexpr std::int64_t kAnchorScale = 10000;
+
+// Reports [page address, report JSON]: {"videoAnchors": [{target, position}]} when the
+// players change, {"source", "encrypted", "variants", "selection", "selectedLines"} at
+// a right click.
+constexpr const char* kMediaScript = R"script((() => {
+  if (window !== window.top) { return; }
+  const report = window.__orvexMedia;
+  delete window.__orvexMedia;
+  if (typeof report !== 'function') { return; }
+  const send = (value) => report(JSON.stringify([location.href, JSON.stringify(value)]));
+  const youtube = ['youtube.com', 'www.youtube.com', 'm.youtube.com', 'youtube-nocookie.com', 'www.youtube-nocookie.com'];
+  const encrypted = new WeakSet();
+  let timer = 0, last = '', observed = new Set();
+  const schedule = () => { if (!timer) { timer = setTimeout(scan, 80); } };
+  const resize = new ResizeObserver(schedule);
+  const playerTarget = (player, count) => {
+    if (youtube.includes(location.hostname)) {
+      if (player.closest('ytd-video-preview, ytd-moving-thumbnail-renderer, ytd-rich-grid-media, ytm-video-with-context-renderer')) { return ''; }
+      const reel = player.closest('ytd-reel-video-renderer');
+      if (reel && !reel.hasAttribute('is-active')) { return ''; }
+      return player.closest('#movie_player, #shorts-player, ytd-player, ytm-player') || count === 1 ? location.href : '';
+    }
+    return count === 1 ? location.href : '';
+  };
+  const scan = () => {
+    timer = 0;
+    const results = new Map();
+    const present = new Set();
+    const width = window.innerWidth, height = window.innerHeight;
+    if (width > 0 && height > 0 && !document.hidden) {
+      const players = Array.from(document.querySelectorAll('video'));
+      const full = document.fullscreenElement;
+      for (const player of players) {
+        if (results.size >= 16) { break; }
+        if (full && !player.contains(full) && !full.contains(player)) { continue; }
+        present.add(player);
+        if (!observed.has(player)) { resize.observe(player); }
+        if (player.mediaKeys || encrypted.has(player)) { continue; }
+        if (!player.currentSrc && !player.poster && !player.getAttribute('src') && !player.querySelector('source[src]')) { continue; }
+        const surface = full && player.contains(full) ? full : player;
+        const box = surface.getBoundingClientRect();
+        let left = Math.max(box.left, 0), top = Math.max(box.top, 0);
+        let right = Math.min(box.right, width), bottom = Math.min(box.bottom, height);
+        if (right - left < 20 || bottom - top < 14) { continue; }
+        if (surface.checkVisibility && !surface.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true })) { continue; }
+        const target = playerTarget(player, players.length);
+        if (!target || target.length > 2048) { continue; }
+        for (let parent = surface === full ? null : surface.parentElement; parent && parent !== document.body;
+             parent = parent.parentElement) {
+          const style = getComputedStyle(parent);
+          const clip = parent.getBoundingClientRect();
+          if (style.overflowX !== 'visible') { left = Math.max(left, clip.left); right = Math.min(right, clip.right); }
+          if (style.overflowY !== 'visible') { top = Math.max(top, clip.top); bottom = Math.min(bottom, clip.bottom); }
+          if (parent === full) { break; }
+        }
+        if (right - left < 20 || bottom - top < 14) { continue; }
+        const area = (right - left) * (bottom - top);
+        const known = results.get(target);
+        if (known && known.area >= area) { continue; }
+        results.set(target, { area, position: [Math.round(left * 10000 / width), Math.round(top * 10000 / height),
+                                               Math.round(right * 10000 / width), Math.round(bottom * 10000 / height)] });
+      }
+    }
+    for (const player of observed) { if (!present.has(player)) { resize.unobserve(player); } }
+    observed = present;
+    const anchors = { videoAnchors: Array.from(results, ([target, entry]) => ({ target, position: entry.position })) };
+    const text = JSON.stringify(anchors);
+    if (text !== last) { last = text; send(anchors); }
+  };
+  for (const name of ['loadedmetadata', 'loadeddata', 'play', 'pause', 'visibilitychange', 'fullscreenchange']) {
+    document.addEventListener(name, schedule, true);
+  }
+  document.addEventListener('encrypted', (event) => {
+    if (event.target instanceof HTMLVideoElement) { encrypted.add(event.target); }
+    schedule();
+  }, true);
+  document.addEventListener('emptied', (event) => {
+    if (event.target instanceof HTMLVideoElement) { encrypted.delete(event.target); }
+    schedule();
+  }, true);
+  window.addEventListener('resize', schedule, { passive: true });
+  window.addEventListener('scroll', schedule, { capture: true, passive: true });
+  const start = () => {
+    new MutationObserver(schedule).observe(document.documentElement, { childList: true, subtree: true });
+    schedule();
+  };
+  if (document.documentElement) { start(); } else { document.addEventListener('DOMContentLoaded', start, { once: true }); }
+  let played = false;
+  document.addEventListener('play', () => { if (!played) { played = true; send({ playing: true }); } }, true);
+  document.addEventListener('contextmenu', (event) => {
+    if (!event.isTrusted) { return; }
+    const selection = String(window.getSelection() || '');
+    const media = event.composedPath().find((node) => node instanceof HTMLMediaElement) || null;
+    const variants = [];
+    const collect = (address, label) => {
+      if (!address || variants.length >= 12) { return; }
+      let url = '';
+      try { url = new URL(address, document.baseURI).href; } catch (error) { return; }
+      if (!/^https?:/i.test(url) || url.length > 16384 || variants.some((v) => v.url === url)) { return; }
+      variants.push({ url, label: String(label || '').slice(0, 80) });
+    };
+    if (media) {
+      collect(media.currentSrc || media.getAttribute('src'), media.getAttribute('data-quality') || media.getAttribute('label'));
+      for (const source of media.querySelectorAll('source[src]')) {
+        collect(source.getAttribute('src'), source.getAttribute('label') || source.getAttribute('data-quality') || source.getAttribute('res'));
+      }
+    }
+    const fits = selection.length <= 16384;
+    send({ source: media ? (media.currentSrc || media.getAttribute('src') || '') : '', encrypted: !!(media && media.mediaKeys),
+           variants, selection: fits ? selection : '', selectedLines: fits ? selection : '' });
+  }, true);
+})())script";
+
+} // namespace
+
+std::optional<std::map<std::wstring, std::array<std::int32_t, 4>>>
+ReadVideoAnchors(std::wstring_view pageAddress, const Json::JsonValue& anchors)
+{
+    const auto* entries = Json::JsonArrayValue(&anchors);
+    if (entries == nullptr || entries->size() > kMaxAnchors)
+    {
+        return std::nullopt;
+    }
+    std::map<std::wstring, std::array<std::int32_t, 4>> kept;
+    for (const Json::JsonValue& entry : *entries)
+    {
+        const auto* position = Json::JsonArrayValue(Json::JsonFind(&entry, "position"));
+        if (position == nullptr || position->size() != 4)
+        {
+            return std::nullopt;
+        }
+        std::array<std::int32_t, 4> edges{};
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const std::int64_t* value = Json::JsonInteger(&(*position)[i]);
+            if (value == nullptr || *value < 0 || *value > kAnchorScale)
+            {
+                return std::nullopt;
+            }
+            edges[i] = static_cast<std::int32_t>(*value);
+        }
+        const std::wstring target = OBrowser::ResolveVideoDownloadTarget(pageAddress, OBrowser::Text(&entry, "target"));
+        if (target.empty() || edges[0] >= edges[2] || edges[1] >= edges[3])
+        {
+            continue;
+        }
+        kept.emplace(target, edges);
+    }
+    return kept;
+}
+
+void OrvexBrowserHostClient::InstallMediaContext(const std::string& engineSession)
+{
+    BrowserEngine& engine = app_.Engine();
+    engine.Call("Runtime.addBinding",
+                ObjectJson([](Json::JsonWriter& w)
+                           { w.Key("name").String(kMediaBindingName).Key("executionContextName").String(kMediaWorldName); }),
+                engineSession, kEngineCallMilliseconds);
+    engine.Call("Page.addScriptToEvaluateOnNewDocument",
+                ObjectJson([](Json::JsonWriter& w)
+                           { w.Key("source").String(kMediaScript).Key("worldName").String(kMediaWorldName); }),
+                engineSession, kEngineCallMilliseconds);
+}
+
+void OrvexBrowserHostClient::ReceiveMediaContext(std::int32_t tabId, const Json::JsonValue& params)
+{
+    Tab* tab = OpenTab(tabId);
+    const std::string* payload = StringMember(&params, "payload");
+    Json::JsonValue message;
+    std::wstring error;
+    if (!Dedicated() || tab == nullptr || payload == nullptr ||
+        !Json::ParseJson(*payload, message, error, 2 * kMaxMediaReport + 65536))
+    {
+        return;
+    }
+    const auto* items = Json::JsonArrayValue(&message);
+    const std::string* frame = items != nullptr && items->size() == 2 ? (*items)[0].String() : nullptr;
+    const std::string* text = items != nullptr && items->size() == 2 ? (*items)[1].String() : nullptr;
+    Json::JsonValue report;
+    // Only the page the tab shows now speaks for it.
+    if (frame == nullptr || text == nullptr || Utf16LengthOfUtf8(*text) > kMaxMediaReport ||
+        OBrowser::Wide(*frame) != tab->currentUrl || !Json::ParseJson(*text, report, error, 2097152) ||
+        Json::JsonObjectValue(&report) == nullptr)
+    {
+        return;
+    }
+    if (OBrowser::Boolean(&report, "playing"))
+    {
+        StartTabAudio(tabId);
+        return;
+    }
+    if (const Json::JsonValue* anchors = Json::JsonFind(&report, "videoAnchors"))
+    {
+        auto kept = ReadVideoAnchors(tab->currentUrl, *anchors);
+        if (!kept)
+        {
+            return;
+        }
+        const bool active = tabId == currentTabId_;
+        const auto stored = videoAnchors_.find(tabId);
+        if (kept->empty())
+        {
+            if (stored != videoAnchors_.end())
+            {
+                videoAnchors_.erase(stored);
+                if (active)
+                {
+                    PublishWorkspace();
+                }
+            }
+            return;
+        }
+        if (stored != videoAnchors_.end() && stored->second.page == tab->currentUrl && stored->second.targets == *kept)
+        {
+            return;
+        }
+        videoAnchors_[tabId] = {tab->currentUrl, std::move(*kept)};
+        if (active)
+        {
+            PublishWorkspace();
+        }
+        return;
+    }
+    const auto* variants = Json::JsonArrayValue(Json::JsonFind(&report, "variants"));
+    if (variants == nullptr || variants->size() > kMaxVariants)
+    {
+        return;
+    }
+    MediaContext context;
+    context.tabId = tabId;
+    context.frameAddress = tab->currentUrl;
+    context.source = OBrowser::Text(&report, "source");
+    context.selection = OBrowser::Text(&report, "selection");
+    context.selectedLines = OBrowser::Text(&report, "selectedLines");
+    context.encrypted = OBrowser::Boolean(&report, "encrypted");
+    if (context.source.size() > kMaxMediaText || context.selection.size() > kMaxMediaText ||
+        context.selectedLines.size() > kMaxMediaText)
+    {
+        return;
+    }
+    // Encrypted media is offered for nothing.
+    for (const Json::JsonValue& variant : *variants)
+    {
+        const std::wstring url = OBrowser::Text(&variant, "url");
+        if (!context.encrypted && OBrowser::CanDownloadBrowserMedia(context.frameAddress, url))
+        {
+            context.variants.emplace_back(url, OBrowser::Text(&variant, "label").substr(0, kMaxVariantLabel));
+        }
+    }
+    mediaContext_ = std::move(context);
+}
+
+std::string OrvexBrowserHostClient::VideoAnchorsJson(const Tab& tab) const
+{
+    const auto stored = videoAnchors_.find(tab.id);
+    if (tab.id != currentTabId_ || !DisplayedAddress(tab).starts_with(L"https://") || !tab.pendingAddress.empty() ||
+        !tab.errorKind.empty() || stored == videoAnchors_.end() || stored->second.page != tab.currentUrl)
+    {
+        return {};
+    }
+    std::string json = ",\"videoAnchors\":[";
+    bool first = true;
+    for (const auto& [target, edges] : stored->second.targets)
+    {
+        json += std::string(first ? "" : ",") + "{\"left\":" + std::to_string(edges[0]) +
+                ",\"top\":" + std::to_string(edges[1]) + ",\"right\":" + std::to_string(edges[2]) +
+                ",\"bottom\":" + std::to_string(edges[3]) + ",\"target\":" + OBrowser::Quote(target) + "}";
+        first = false;
+    }
+    return json + "]";
+}
+
+} // namespace Orvex::BrowserHost

@@ -1,0 +1,509 @@
+#include "runtime/core/virtualsets/VirtualSetPreviewProjection.h"
+
+#include "runtime/core/registries/SourceTypeRegistry.h"
+#include "runtime/core/scenes/SourceGroupGeometry.h"
+#include "runtime/core/virtualsets/LayerPlacements.h"
+#include "runtime/core/virtualsets/LayerPoses.h"
+#include "runtime/core/virtualsets/PresetPreviews.h"
+#include "runtime/core/virtualsets/SavedLayerMatching.h"
+#include "runtime/core/virtualsets/VirtualSetAssignments.h"
+#include "runtime/core/virtualsets/VirtualSetPresets.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+namespace Orvex::Native::Core::VirtualSets
+{
+namespace
+{
+
+constexpr std::uint32_t kTypeImage = static_cast<std::uint32_t>(SourceType::Image);
+constexpr std::uint32_t kTypeGroup = static_cast<std::uint32_t>(SourceType::Group);
+constexpr std::uint32_t kTypeVirtualSet = static_cast<std::uint32_t>(SourceType::VirtualSet);
+constexpr std::uint32_t kTypeMultilayer = static_cast<std::uint32_t>(SourceType::Multilayer);
+
+const SceneItemRecord* FindItem(const DomainSnapshot& snapshot, const std::wstring& sceneId,
+                                const std::wstring& itemId)
+{
+    const auto found = std::find_if(snapshot.scene_items.begin(), snapshot.scene_items.end(),
+                                    [&](const SceneItemRecord& item)
+                                    { return item.scene_id == sceneId && item.id == itemId; });
+    return found == snapshot.scene_items.end() ? nullptr : &*found;
+}
+
+template <typename Record> const Record* FindById(const std::vector<Record>& records, const std::wstring& id)
+{
+    const auto found =
+        std::find_if(records.begin(), records.end(), [&](const Record& record) { return record.id == id; });
+    return found == records.end() ? nullptr : &*found;
+}
+
+// The layer positions of a group-like set are relative to its content, not the canvas.
+bool UsesContentExtent(const SourceDefinitionRecord& source)
+{
+    if (source.source_type_value == kTypeGroup)
+    {
+        return true;
+    }
+    const auto legacy = std::find_if(source.settings.begin(), source.settings.end(),
+                                     [](const SourceSettingRecord& setting) { return setting.key == kLegacyExtent; });
+    return legacy != source.settings.end() && legacy->value.booleanValue;
+}
+
+SceneItemRecord NewItem(std::wstring id, const std::wstring& sceneId, std::wstring sourceId)
+{
+    SceneItemRecord item;
+    item.id = std::move(id);
+    item.scene_id = sceneId;
+    item.source_id = std::move(sourceId);
+    item.is_enabled = true;
+    item.is_group_expanded = true;
+    return item;
+}
+
+// The set item's source: the previewed item's source carrying the preview's set id.
+SourceDefinitionRecord SetSourceFrom(const SourceDefinitionRecord& previewed, const ScenePreview& preview,
+                                     const std::wstring& setItemId)
+{
+    SourceDefinitionRecord source = previewed;
+    source.id = setItemId;
+    if (MatchesKind(source, Kind::VirtualSet))
+    {
+        if (ReadPresetSetting(source, kSetId) == preview.SetId)
+        {
+            // The set item keeps the previewed item's zoom preset.
+            source.settings.push_back(
+                {PresetOptionKey(setItemId, L"active"),
+                 SettingValue::Text(ReadPresetSelection(source, preview.SceneItemId).ActiveId)});
+        }
+        else
+        {
+            // Those presets belong to another set.
+            std::erase_if(source.settings, [](const SourceSettingRecord& setting) { return setting.key == kZoomPresets; });
+        }
+    }
+    std::erase_if(source.settings, [](const SourceSettingRecord& setting)
+                  { return setting.key == kSetId || setting.key == kPresetOwner; });
+    source.settings.push_back({kSetId, SettingValue::Text(preview.SetId)});
+    return source;
+}
+
+// The asset items of one scene's layers. An asset is always found in the scene of the
+// layer it stands for (stored presets only lock theirs), so the routes are resolved over
+// that scene's items and their sources alone instead of the whole workspace.
+std::unordered_set<std::wstring> SceneAssets(const DomainSnapshot& snapshot, const std::wstring& sceneId)
+{
+    DomainSnapshot scene;
+    std::unordered_set<std::wstring_view> sources;
+    for (const SceneItemRecord& item : snapshot.scene_items)
+    {
+        if (item.scene_id == sceneId)
+        {
+            scene.scene_items.push_back(item);
+            sources.insert(item.source_id);
+        }
+    }
+    for (const SourceDefinitionRecord& source : snapshot.source_definitions)
+    {
+        if (sources.contains(source.id))
+        {
+            scene.source_definitions.push_back(source);
+        }
+    }
+    std::unordered_set<std::wstring> assets;
+    for (auto& [asset, layer] : ResolveAssignments(scene).AssetLayers)
+    {
+        assets.insert(asset);
+    }
+    return assets;
+}
+
+} // namespace
+
+bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
+                    std::unordered_map<std::wstring, std::wstring>* idMap)
+{
+    const LayoutRecord* layout = FindById(snapshot.layouts, preview.LayoutId);
+    const SceneRecord* scene = FindById(snapshot.scenes, preview.SceneId);
+    if (layout == nullptr || scene == nullptr || scene->collection_id != layout->collection_id)
+    {
+        return false;
+    }
+    const std::wstring& P = preview.Id;
+    const std::wstring collectionId = layout->collection_id;
+
+    if (preview.ZoomPose)
+    {
+        const SceneItemRecord* item = FindItem(snapshot, preview.SceneId, preview.SceneItemId);
+        if (item != nullptr)
+        {
+            ProjectZoomPreview(snapshot, *item, P, *preview.ZoomPose);
+        }
+        return false;
+    }
+
+    // The previewed source and, for a stored preset, the owner item it belongs to.
+    std::optional<SourceDefinitionRecord> previewed;
+    const SceneItemRecord* owner = nullptr;
+    std::wstring ownerSourceId;
+    if (!preview.LayersOnly && !preview.SceneItemId.empty())
+    {
+        const SceneItemRecord* item = FindItem(snapshot, preview.SceneId, preview.SceneItemId);
+        if (item == nullptr)
+        {
+            return false;
+        }
+        const SourceDefinitionRecord* source = FindById(snapshot.source_definitions, item->source_id);
+        if (source == nullptr || !MatchesKind(*source, preview.Draft.Kind))
+        {
+            return false;
+        }
+        previewed = *source;
+        ownerSourceId = source->id;
+        owner = FindPresetOwner(snapshot, *source);
+    }
+    const std::wstring copiedSceneId = owner != nullptr ? owner->scene_id : preview.SceneId;
+    const std::wstring ownerItemId = owner != nullptr ? owner->id : preview.SceneItemId;
+
+    bool selected = true;
+    if (owner != nullptr)
+    {
+        const SourceDefinitionRecord* ownerSource = FindById(snapshot.source_definitions, owner->source_id);
+        selected = ownerSource != nullptr &&
+                   ResolvePresetSelection(*ownerSource, owner->id, StoredPresets(snapshot, owner->id)).ActiveId ==
+                       preview.SceneItemId;
+    }
+
+    const std::unordered_map<std::size_t, SavedLayerItem> saved =
+        MatchSavedLayers(snapshot, preview.SceneItemId, preview.SetId, preview.Draft, preview.LayoutId);
+    // The filters the user put on saved layer items move onto the items that replace
+    // them; the projection node is rebuilt instead.
+    std::unordered_map<std::wstring, std::vector<FilterNodeRecord>> carried;
+    for (const auto& [slot, layer] : saved)
+    {
+        carried.try_emplace(layer.ItemId);
+    }
+    for (const FilterNodeRecord& node : snapshot.filter_nodes)
+    {
+        if (node.owner_kind != FilterNodeOwnerKinds::SceneItem || node.node_kind == kProjectionFilter)
+        {
+            continue;
+        }
+        if (const auto list = carried.find(node.owner_id); list != carried.end())
+        {
+            list->second.push_back(node);
+        }
+    }
+    const std::unordered_set<std::wstring> assetsBefore =
+        preview.LayersOnly ? std::unordered_set<std::wstring>{} : SceneAssets(snapshot, copiedSceneId);
+    std::unordered_set<std::wstring> ownerLayerSources;
+    if (owner != nullptr)
+    {
+        for (const SceneItemRecord& item : snapshot.scene_items)
+        {
+            if (item.parent_group_item_id == preview.SceneItemId)
+            {
+                ownerLayerSources.insert(item.source_id);
+            }
+        }
+    }
+    const std::vector<std::wstring> inputs =
+        preview.LayersOnly
+            ? std::vector<std::wstring>{}
+            : MissingLayerInputs(snapshot, copiedSceneId, preview.Placements, preview.Draft.ImportSources);
+
+    SceneRecord previewScene;
+    previewScene.id = P;
+    previewScene.name = preview.Name;
+    previewScene.collection_id = collectionId;
+    previewScene.is_hidden = true;
+    previewScene.managed_by_system = true;
+    previewScene.user_panel_visible = false;
+    snapshot.scenes.push_back(std::move(previewScene));
+
+    std::vector<const LayoutRecord*> collectionLayouts;
+    // Layouts are never appended here, so the pointers stay valid.
+    for (const LayoutRecord& candidate : snapshot.layouts)
+    {
+        if (candidate.collection_id == collectionId)
+        {
+            collectionLayouts.push_back(&candidate);
+        }
+    }
+
+    const std::wstring setItemId = preview.LayersOnly ? std::wstring() : P + L":set";
+    bool contentExtent = false;
+    std::unordered_map<std::wstring, std::wstring> itemMap;
+    if (!preview.LayersOnly)
+    {
+        bool ownerVisited = false;
+        const std::size_t itemCount = snapshot.scene_items.size();
+        for (std::size_t index = 0; index < itemCount; ++index)
+        {
+            if (snapshot.scene_items[index].scene_id != copiedSceneId)
+            {
+                continue;
+            }
+            if (!ownerItemId.empty() && snapshot.scene_items[index].parent_group_item_id == ownerItemId)
+            {
+                continue; // the owner's layers are replaced by the preview's own
+            }
+            SceneItemRecord copy = snapshot.scene_items[index];
+            const bool isOwner = copy.id == ownerItemId;
+            const std::wstring copyId = isOwner ? setItemId : P + L":" + copy.id;
+            itemMap.try_emplace(copy.id, copyId);
+            if (idMap != nullptr)
+            {
+                idMap->try_emplace(copyId, copy.id);
+            }
+            copy.id = copyId;
+            copy.scene_id = P;
+            if (!copy.parent_group_item_id.empty())
+            {
+                copy.parent_group_item_id = P + L":" + copy.parent_group_item_id;
+            }
+            if (isOwner && previewed)
+            {
+                ownerVisited = true;
+                SourceDefinitionRecord source = SetSourceFrom(*previewed, preview, setItemId);
+                contentExtent = UsesContentExtent(source);
+                copy.source_id = setItemId;
+                copy.is_enabled = true;
+                snapshot.source_definitions.push_back(std::move(source));
+            }
+            snapshot.scene_items.push_back(std::move(copy));
+        }
+        if (!ownerVisited)
+        {
+            SourceDefinitionRecord source;
+            source.id = setItemId;
+            source.name = preview.Name;
+            source.collection_id = collectionId;
+            const bool multilayer = preview.Draft.Kind == Kind::Multilayer;
+            source.source_type_value = multilayer ? kTypeMultilayer : kTypeVirtualSet;
+            source.provider_key = multilayer ? L"Multilayer" : L"VirtualSet";
+            source.settings.push_back({kSetId, SettingValue::Text(preview.SetId)});
+            snapshot.source_definitions.push_back(std::move(source));
+            SceneItemRecord item = NewItem(setItemId, P, setItemId);
+            item.display_order = -1;
+            snapshot.scene_items.push_back(std::move(item));
+            for (const LayoutRecord* target : collectionLayouts)
+            {
+                SceneItemLayoutStateRecord state;
+                state.layout_id = target->id;
+                state.scene_item_id = setItemId;
+                state.alignment = 5;
+                state.scale_x = static_cast<double>(target->width);
+                state.scale_y = static_cast<double>(target->height);
+                snapshot.scene_item_layout_states.push_back(std::move(state));
+            }
+        }
+        const std::size_t stateCount = snapshot.scene_item_layout_states.size();
+        for (std::size_t index = 0; index < stateCount; ++index)
+        {
+            const auto mapped = itemMap.find(snapshot.scene_item_layout_states[index].scene_item_id);
+            if (mapped != itemMap.end())
+            {
+                SceneItemLayoutStateRecord copy = snapshot.scene_item_layout_states[index];
+                copy.scene_item_id = mapped->second;
+                snapshot.scene_item_layout_states.push_back(std::move(copy));
+            }
+        }
+        const std::size_t nodeCount = snapshot.filter_nodes.size();
+        for (std::size_t index = 0; index < nodeCount; ++index)
+        {
+            const FilterNodeRecord& node = snapshot.filter_nodes[index];
+            std::wstring ownerId;
+            switch (node.owner_kind)
+            {
+            case FilterNodeOwnerKinds::SceneItem:
+            case FilterNodeOwnerKinds::SceneItemAsSource:
+                if (const auto mapped = itemMap.find(node.owner_id); mapped != itemMap.end())
+                {
+                    ownerId = mapped->second;
+                }
+                break;
+            case FilterNodeOwnerKinds::Scene:
+                if (node.owner_id == copiedSceneId)
+                {
+                    ownerId = P;
+                }
+                break;
+            case FilterNodeOwnerKinds::Source:
+                if (!ownerSourceId.empty() && node.owner_id == ownerSourceId)
+                {
+                    ownerId = setItemId;
+                }
+                break;
+            default:
+                break;
+            }
+            if (ownerId.empty())
+            {
+                continue;
+            }
+            FilterNodeRecord copy = node;
+            copy.id = P + L":" + node.id;
+            copy.owner_id = std::move(ownerId);
+            snapshot.filter_nodes.push_back(std::move(copy));
+        }
+    }
+
+    // Items of the inputs the copied scene lacks, so every layer has an item to route to.
+    for (const std::wstring& input : inputs)
+    {
+        SceneItemRecord item = NewItem(P + L":input:" + input, P, input);
+        snapshot.scene_items.push_back(std::move(item));
+    }
+
+    std::unordered_set<std::wstring> preservedLayers;
+    const bool backToFront = LayerStackBackToFront(preview.Draft.Kind, preview.SetId);
+    std::size_t n = 0;
+    for (auto placement = preview.Placements.rbegin(); placement != preview.Placements.rend(); ++placement, ++n)
+    {
+        const std::wstring number = std::to_wstring(n);
+        std::wstring layerSourceId;
+        if (!placement->ArtworkPath.empty())
+        {
+            SourceDefinitionRecord artwork;
+            artwork.id = P + L":" + preview.SetId + L":asset:" + number;
+            artwork.collection_id = collectionId;
+            artwork.name = placement->LayerName;
+            artwork.source_type_value = kTypeImage;
+            artwork.provider_key = L"Image";
+            artwork.settings.push_back({L"filePath", SettingValue::Text(placement->ArtworkPath)});
+            artwork.settings.push_back({kImageOwner, SettingValue::Text(preview.SetId)});
+            layerSourceId = artwork.id;
+            snapshot.source_definitions.push_back(std::move(artwork));
+        }
+        else
+        {
+            const SourceDefinitionRecord* input = FindById(snapshot.source_definitions, placement->SourceId);
+            if (input == nullptr || input->collection_id != collectionId)
+            {
+                continue;
+            }
+            layerSourceId = placement->SourceId;
+        }
+        const std::wstring layerId = P + L":layer:" + number;
+        SceneItemRecord item = NewItem(layerId, P, layerSourceId);
+        item.is_enabled = placement->Visible;
+        item.parent_group_item_id = setItemId;
+        item.display_order = static_cast<std::int64_t>(n);
+        if (preview.LayersOnly && backToFront)
+        {
+            item.display_order = -static_cast<std::int64_t>(n + 1);
+        }
+        AppendLayerProjection(snapshot.filter_nodes, *placement, layerId);
+        const auto savedLayer = saved.find(static_cast<std::size_t>(placement->SlotIndex));
+        if (savedLayer != saved.end())
+        {
+            if (idMap != nullptr)
+            {
+                idMap->try_emplace(layerId, savedLayer->second.ItemId);
+            }
+            if (const auto list = carried.find(savedLayer->second.ItemId); list != carried.end())
+            {
+                for (FilterNodeRecord node : list->second)
+                {
+                    node.owner_id = layerId;
+                    snapshot.filter_nodes.push_back(std::move(node));
+                }
+            }
+        }
+        snapshot.scene_items.push_back(std::move(item));
+
+        for (const LayoutRecord* target : collectionLayouts)
+        {
+            SceneItemLayoutStateRecord geometry = LayerGeometry(*placement, *target, layerId);
+            if (savedLayer != saved.end() && (savedLayer->second.Unchanged || savedLayer->second.Pose))
+            {
+                const SavedLayerItem& layer = savedLayer->second;
+                const auto stored = std::find_if(snapshot.scene_item_layout_states.begin(),
+                                                 snapshot.scene_item_layout_states.end(),
+                                                 [&](const SceneItemLayoutStateRecord& state) {
+                                                     return state.scene_item_id == layer.ItemId &&
+                                                            state.layout_id == target->id;
+                                                 });
+                if (stored != snapshot.scene_item_layout_states.end())
+                {
+                    geometry = *stored;
+                    if (!layer.Unchanged)
+                    {
+                        if (const SourceDefinitionRecord* source =
+                                FindById(snapshot.source_definitions, layerSourceId))
+                        {
+                            geometry = ApplyLayerPoseEdit(geometry, *target, *source, *layer.Pose, placement->Pose);
+                        }
+                    }
+                    if (geometry.bounds.type == 2)
+                    {
+                        geometry.bounds.type = 7;
+                    }
+                    geometry.scene_item_id = layerId;
+                    preservedLayers.insert(layerId);
+                }
+            }
+            snapshot.scene_item_layout_states.push_back(std::move(geometry));
+        }
+    }
+    if (preview.LayersOnly)
+    {
+        return false;
+    }
+
+    // An input newly shown by one of the preview's layers must be enabled for the layer
+    // to be drawn; the layered projection then hides the input item itself.
+    const std::unordered_set<std::wstring> assetsAfter = SceneAssets(snapshot, P);
+    std::unordered_set<std::wstring> newlyRouted;
+    for (const auto& [original, copy] : itemMap)
+    {
+        if (!assetsBefore.contains(original) && assetsAfter.contains(copy))
+        {
+            newlyRouted.insert(copy);
+        }
+    }
+    for (SceneItemRecord& item : snapshot.scene_items)
+    {
+        if (newlyRouted.contains(item.id) && !ownerLayerSources.contains(item.source_id))
+        {
+            item.is_enabled = true;
+        }
+    }
+
+    if (contentExtent)
+    {
+        const std::wstring layerPrefix = P + L":layer:";
+        for (const LayoutRecord* target : collectionLayouts)
+        {
+            const SourceGroups::Rect bounds =
+                SourceGroups::ResolveContentBounds(snapshot, target->id, setItemId, {});
+            for (SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
+            {
+                if (state.layout_id == target->id && state.scene_item_id.starts_with(layerPrefix) &&
+                    !preservedLayers.contains(state.scene_item_id))
+                {
+                    state.x -= bounds.left;
+                    state.y -= bounds.top;
+                }
+            }
+        }
+    }
+
+    for (CollectionRecord& collection : snapshot.collections)
+    {
+        if (collection.is_active && collection.id == collectionId)
+        {
+            if (selected && collection.preview_scene_id == copiedSceneId)
+            {
+                collection.preview_scene_id = P;
+                return true;
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
+} // namespace Orvex::Native::Core::VirtualSets
