@@ -496,31 +496,53 @@ RuntimeResult ApplicationSession::EditVirtualSetCanvas(const Jobs::WorkspaceJobR
         lock.lock();
         return change(current, target);
     }
-    if (edit.action == L"nudge" || edit.action == L"center" || edit.action == L"fit" || edit.action == L"stretch")
+    // The preview's source canvas as the graphics session shows it, its edited item and
+    // the committed workspace; an answer of its own when one of them is missing.
+    struct CanvasTarget
     {
-        lock.unlock();
+        Graphics::SceneRenderScene canvas;
+        const Graphics::SceneRenderItem* item = nullptr;
+        std::shared_ptr<const Core::DomainSnapshot> domain;
+    };
+    const auto readCanvas = [&](CanvasTarget& target) -> std::optional<RuntimeResult>
+    {
         if (!graphicsSession || !coreSession)
         {
             return DraftRefused();
         }
-        const std::optional<Graphics::SceneRenderScene> canvas =
+        std::optional<Graphics::SceneRenderScene> canvas =
             graphicsSession->ReadSourceCanvasEditScene(preview->Id + L":set", request.text24);
         if (!canvas)
         {
             return RuntimeOk();
         }
-        const auto item = std::find_if(canvas->items.begin(), canvas->items.end(),
+        target.canvas = std::move(*canvas);
+        const auto item = std::find_if(target.canvas.items.begin(), target.canvas.items.end(),
                                        [&](const Graphics::SceneRenderItem& candidate)
-                                       { return candidate.id == canvas->editItemId; });
-        if (item == canvas->items.end())
+                                       { return candidate.id == target.canvas.editItemId; });
+        if (item == target.canvas.items.end())
         {
             return RuntimeOk();
         }
-        const std::shared_ptr<const Core::DomainSnapshot> domain = coreSession->AcquireDomainState();
-        if (!domain)
+        target.item = &*item;
+        target.domain = coreSession->AcquireDomainState();
+        if (!target.domain)
         {
             return DraftRefused();
         }
+        return std::nullopt;
+    };
+    if (edit.action == L"nudge" || edit.action == L"center" || edit.action == L"fit" || edit.action == L"stretch")
+    {
+        lock.unlock();
+        CanvasTarget target;
+        if (std::optional<RuntimeResult> early = readCanvas(target))
+        {
+            return *early;
+        }
+        const Graphics::SceneRenderScene* canvas = &target.canvas;
+        const Graphics::SceneRenderItem* item = target.item;
+        const std::shared_ptr<const Core::DomainSnapshot>& domain = target.domain;
         const std::pair<Pose, Pose> camera = PreviewCamera(*domain, *preview);
         const double width = static_cast<double>(canvas->width);
         const double height = static_cast<double>(canvas->height);
@@ -612,28 +634,14 @@ RuntimeResult ApplicationSession::EditVirtualSetCanvas(const Jobs::WorkspaceJobR
     if (edit.action == L"begin")
     {
         lock.unlock();
-        if (!graphicsSession || !coreSession)
+        CanvasTarget target;
+        if (std::optional<RuntimeResult> early = readCanvas(target))
         {
-            return DraftRefused();
+            return *early;
         }
-        const std::optional<Graphics::SceneRenderScene> canvas =
-            graphicsSession->ReadSourceCanvasEditScene(preview->Id + L":set", request.text24);
-        if (!canvas)
-        {
-            return RuntimeOk();
-        }
-        const auto item = std::find_if(canvas->items.begin(), canvas->items.end(),
-                                       [&](const Graphics::SceneRenderItem& candidate)
-                                       { return candidate.id == canvas->editItemId; });
-        if (item == canvas->items.end())
-        {
-            return RuntimeOk();
-        }
-        const std::shared_ptr<const Core::DomainSnapshot> domain = coreSession->AcquireDomainState();
-        if (!domain)
-        {
-            return DraftRefused();
-        }
+        const Graphics::SceneRenderScene* canvas = &target.canvas;
+        const Graphics::SceneRenderItem* item = target.item;
+        const std::shared_ptr<const Core::DomainSnapshot>& domain = target.domain;
         auto started = std::make_shared<VirtualSetCanvasGesture>();
         started->preview = preview;
         started->itemId = item->id;
