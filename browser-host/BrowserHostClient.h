@@ -332,6 +332,11 @@ private:
     // after each pointer input the page's world of the host is asked for the computed
     // cursor there; only the newest answer counts.
     void QueryCursor(std::int32_t tabId, std::int32_t x, std::int32_t y);
+    // Runs `script`, a function of a point of the page, in the tab's world of the host at
+    // the view point (x, y), which the page lays out at its zoom, and hands the text it
+    // returns to `answer` on the UI loop while the client lives.
+    void EvaluateAtViewPoint(const Tab& tab, const char* script, std::int32_t x, std::int32_t y,
+                             std::function<void(OrvexBrowserHostClient&, const std::string&)> answer);
     void PrepareTabWorld(std::int32_t tabId);
     // Find in page: one count and active match for the session, whichever tab answered;
     // a stopped find drops the answers still on their way.

@@ -105,40 +105,16 @@ void OrvexBrowserHostClient::OpenContextMenu(std::int32_t tabId, std::int32_t x,
         return;
     }
     const std::uint64_t query = ++contextQuery_;
-    const double scale = tab->zoomPercent / 100.0;
-    const std::string expression = std::string("(") + kContextScript + ")(" + std::to_string(x / scale) + ", " +
-                                   std::to_string(y / scale) + ")";
-    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
-    BrowserHostUiLoop& loop = app_.Loop();
-    app_.Engine().Send("Runtime.evaluate",
-                       ObjectJson(
-                           [&](Json::JsonWriter& w)
-                           {
-                               w.Key("expression").String(expression).Key("contextId").Integer(tab->worldContext);
-                               w.Key("returnByValue").Boolean(true);
-                           }),
-                       tab->engineSession,
-                       [weak, &loop, tabId, x, y, query](const Json::JsonValue* result)
-                       {
-                           const std::string* text =
-                               result != nullptr ? StringMember(Json::JsonFind(result, "result"), "value") : nullptr;
-                           if (text == nullptr)
-                           {
-                               return;
-                           }
-                           loop.Post(
-                               [weak, tabId, x, y, query, text = *text]
-                               {
-                                   auto self = weak.lock();
-                                   Json::JsonValue context;
-                                   std::wstring error;
-                                   if (self && self->contextQuery_ == query &&
-                                       Json::ParseJson(text, context, error, 2097152))
-                                   {
-                                       self->ShowContextMenu(tabId, x, y, context);
-                                   }
-                               });
-                       });
+    EvaluateAtViewPoint(*tab, kContextScript, x, y,
+                        [tabId, x, y, query](OrvexBrowserHostClient& self, const std::string& text)
+                        {
+                            Json::JsonValue context;
+                            std::wstring error;
+                            if (self.contextQuery_ == query && Json::ParseJson(text, context, error, 2097152))
+                            {
+                                self.ShowContextMenu(tabId, x, y, context);
+                            }
+                        });
 }
 
 void OrvexBrowserHostClient::ShowContextMenu(std::int32_t tabId, std::int32_t x, std::int32_t y,

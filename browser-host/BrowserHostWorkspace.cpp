@@ -1211,9 +1211,26 @@ void OrvexBrowserHostClient::QueryCursor(std::int32_t tabId, std::int32_t x, std
         return;
     }
     const std::uint64_t generation = ++tab->cursorGeneration;
+    EvaluateAtViewPoint(*tab, kCursorScript, x, y,
+                        [tabId, generation](OrvexBrowserHostClient& self, const std::string& css)
+                        {
+                            Tab* tab = self.FindTab(tabId);
+                            if (tab == nullptr || tab->cursorGeneration != generation)
+                            {
+                                return;
+                            }
+                            tab->cursorState = OBrowser::Wide("{\"shape\":\"" + CursorShapeOfCss(css) + "\"}");
+                            self.PublishCursor();
+                        });
+}
+
+void OrvexBrowserHostClient::EvaluateAtViewPoint(
+    const Tab& tab, const char* script, std::int32_t x, std::int32_t y,
+    std::function<void(OrvexBrowserHostClient&, const std::string&)> answer)
+{
     // Pointer positions are in view pixels; the page lays out at the zoom.
-    const double scale = tab->zoomPercent / 100.0;
-    const std::string expression = std::string("(") + kCursorScript + ")(" + std::to_string(x / scale) + ", " +
+    const double scale = tab.zoomPercent / 100.0;
+    const std::string expression = std::string("(") + script + ")(" + std::to_string(x / scale) + ", " +
                                    std::to_string(y / scale) + ")";
     std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
     BrowserHostUiLoop& loop = app_.Loop();
@@ -1221,29 +1238,25 @@ void OrvexBrowserHostClient::QueryCursor(std::int32_t tabId, std::int32_t x, std
                        ObjectJson(
                            [&](Json::JsonWriter& w)
                            {
-                               w.Key("expression").String(expression).Key("contextId").Integer(tab->worldContext);
+                               w.Key("expression").String(expression).Key("contextId").Integer(tab.worldContext);
                                w.Key("returnByValue").Boolean(true);
                            }),
-                       tab->engineSession,
-                       [weak, &loop, tabId, generation](const Json::JsonValue* result)
+                       tab.engineSession,
+                       [weak, &loop, answer = std::move(answer)](const Json::JsonValue* result)
                        {
-                           const std::string* css =
+                           const std::string* text =
                                result != nullptr ? StringMember(Json::JsonFind(result, "result"), "value") : nullptr;
-                           if (css == nullptr)
+                           if (text == nullptr)
                            {
                                return;
                            }
                            loop.Post(
-                               [weak, tabId, generation, shape = CursorShapeOfCss(*css)]
+                               [weak, answer, text = *text]
                                {
-                                   auto self = weak.lock();
-                                   Tab* tab = self ? self->FindTab(tabId) : nullptr;
-                                   if (tab == nullptr || tab->cursorGeneration != generation)
+                                   if (auto self = weak.lock())
                                    {
-                                       return;
+                                       answer(*self, text);
                                    }
-                                   tab->cursorState = OBrowser::Wide("{\"shape\":\"" + shape + "\"}");
-                                   self->PublishCursor();
                                });
                        });
 }

@@ -64,16 +64,6 @@ bool NoRecord(const OrvexRuntimeWorkspaceJobArgs& job)
     return job.payload == nullptr && job.payloadSize == 0;
 }
 
-// The owned copy of the job's record, which must be exactly one `Args`.
-template <typename Args> std::shared_ptr<OwnedWorkspaceArguments<Args>> Own(const OrvexRuntimeWorkspaceJobArgs& job)
-{
-    if (job.payload == nullptr || job.payloadSize != sizeof(Args))
-    {
-        throw std::invalid_argument("Invalid replay record");
-    }
-    return std::make_shared<OwnedWorkspaceArguments<Args>>(job.payload);
-}
-
 // Installs a job that runs `body` on the owned copy; the copy lives as long as the job.
 template <typename Args, typename Body>
 void Run(Jobs::WorkspaceJobRequest& request, OrvexRuntimeHandle handle,
@@ -89,7 +79,7 @@ template <typename Args, typename Body, typename... Texts>
 void RunWithTexts(Jobs::WorkspaceJobRequest& request, OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
                   Body body, Texts Args::*... texts)
 {
-    auto owned = Own<Args>(job);
+    auto owned = CaptureJobArguments<Args>(job);
     (owned->Copy(owned->Edit().*texts), ...);
     Run(request, handle, std::move(owned), body);
 }
@@ -130,7 +120,7 @@ void CopyCatalogRows(OwnedWorkspaceArguments<OrvexRuntimeReplaySettingsArgs>& ow
 std::shared_ptr<OwnedReplaySettings> CaptureSettings(const OrvexRuntimeWorkspaceJobArgs& job)
 {
     auto copy = std::make_shared<OwnedReplaySettings>();
-    copy->owned = Own<OrvexRuntimeReplaySettingsArgs>(job);
+    copy->owned = CaptureJobArguments<OrvexRuntimeReplaySettingsArgs>(job);
     OrvexRuntimeReplaySettingsArgs& args = copy->owned->Edit();
     for (const OrvexRuntimeChar16** text :
          {&args.recording_folder, &args.file_prefix, &args.file_suffix, &args.playback_audio_source,
@@ -152,16 +142,16 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     switch (job.subKind)
     {
     case kControlChannels:
-        Run(request, handle, Own<OrvexRuntimeReplayPlaybackTargetControlArgs>(job),
+        Run(request, handle, CaptureJobArguments<OrvexRuntimeReplayPlaybackTargetControlArgs>(job),
             &orvex_runtime_replay_control_channels_implementation);
         return true;
     case kLoadTimelinePreview:
-        Run(request, handle, Own<OrvexRuntimeReplayTimelinePreviewArgs>(job),
+        Run(request, handle, CaptureJobArguments<OrvexRuntimeReplayTimelinePreviewArgs>(job),
             &orvex_runtime_replay_load_timeline_preview_implementation);
         return true;
     case kPlayLinkedEventQueues:
     {
-        auto owned = Own<OrvexRuntimeReplayLinkedEventQueuePlaybackArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeReplayLinkedEventQueuePlaybackArgs>(job);
         OrvexRuntimeReplayLinkedEventQueuePlaybackArgs& args = owned->Edit();
         owned->Copy(args.session_directory);
         owned->Copy(args.event_ids_a, args.event_id_count_a);
@@ -170,7 +160,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         return true;
     }
     case kPlayLastEvent:
-        Run(request, handle, Own<OrvexRuntimeReplayLastEventPlaybackArgs>(job),
+        Run(request, handle, CaptureJobArguments<OrvexRuntimeReplayLastEventPlaybackArgs>(job),
             &orvex_runtime_replay_play_last_event_implementation);
         return true;
     case kSaveInstantBuffer:
@@ -188,11 +178,11 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
             &OrvexRuntimeInstantReplaySaveArgs::layout_id);
         return true;
     case kSetControlTarget:
-        Run(request, handle, Own<OrvexRuntimeReplayControlTargetArgs>(job),
+        Run(request, handle, CaptureJobArguments<OrvexRuntimeReplayControlTargetArgs>(job),
             &orvex_runtime_replay_set_control_target_implementation);
         return true;
     case kSetChannelInput:
-        Run(request, handle, Own<OrvexRuntimeReplayChannelInputArgs>(job),
+        Run(request, handle, CaptureJobArguments<OrvexRuntimeReplayChannelInputArgs>(job),
             &orvex_runtime_replay_set_channel_input_implementation);
         return true;
     case kSwapProgramPreview:
@@ -204,23 +194,23 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         { return ResultOf(orvex_runtime_replay_swap_program_preview_implementation(handle)); };
         return true;
     case kSetMusicEnabled:
-        Run(request, handle, Own<OrvexRuntimeReplayMusicControlArgs>(job),
+        Run(request, handle, CaptureJobArguments<OrvexRuntimeReplayMusicControlArgs>(job),
             &orvex_runtime_replay_set_music_enabled_implementation);
         return true;
     case kSetChannelAudio:
-        Run(request, handle, Own<OrvexRuntimeReplayPlaybackControlArgs>(job),
+        Run(request, handle, CaptureJobArguments<OrvexRuntimeReplayPlaybackControlArgs>(job),
             &orvex_runtime_replay_set_channel_audio_enabled_implementation);
         return true;
     case kPushChannelToPreview:
-        Run(request, handle, Own<OrvexRuntimeReplayPlaybackControlArgs>(job),
+        Run(request, handle, CaptureJobArguments<OrvexRuntimeReplayPlaybackControlArgs>(job),
             &orvex_runtime_replay_push_channel_to_preview_implementation);
         return true;
     case kSyncChannels:
-        Run(request, handle, Own<OrvexRuntimeReplayChannelSyncArgs>(job),
+        Run(request, handle, CaptureJobArguments<OrvexRuntimeReplayChannelSyncArgs>(job),
             &orvex_runtime_replay_sync_channels_implementation);
         return true;
     case kSetQuadInput:
-        Run(request, handle, Own<OrvexRuntimeReplayQuadInputArgs>(job),
+        Run(request, handle, CaptureJobArguments<OrvexRuntimeReplayQuadInputArgs>(job),
             &orvex_runtime_replay_set_quad_input_implementation);
         return true;
     case kToggleEventInput:
@@ -310,7 +300,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         return true;
     case kRecordingEstimate:
     {
-        auto owned = Own<OrvexRuntimeReplayRecordingEstimateArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeReplayRecordingEstimateArgs>(job);
         owned->Copy(owned->Edit().recording_folder);
         owned->Copy(owned->Edit().inputs);
         request.replayJobBytes = owned->Bytes();

@@ -399,7 +399,7 @@ struct OwnedDocks
 std::shared_ptr<OwnedDocks> CaptureDocks(const OrvexRuntimeWorkspaceJobArgs& job)
 {
     auto copy = std::make_shared<OwnedDocks>();
-    copy->owned = CapturePanelArguments<OrvexRuntimeCustomBrowserDockReplaceArgs>(job);
+    copy->owned = CaptureJobArguments<OrvexRuntimeCustomBrowserDockReplaceArgs>(job);
     OrvexRuntimeCustomBrowserDockReplaceArgs& args = copy->owned->Edit();
     copy->owned->Copy(args.collectionId);
     if (args.dockCount > kMaximumDocks || (args.dockCount != 0 && args.docks == nullptr))
@@ -557,7 +557,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     case 3:
     case 5:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeImageSourceProbeArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeImageSourceProbeArgs>(job);
         owned->Copy(owned->Edit().path);
         bytes = owned->Bytes();
         if (subKind == 5)
@@ -578,7 +578,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 4:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeVideoSourceProbeArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeVideoSourceProbeArgs>(job);
         owned->Copy(owned->Edit().path);
         bytes = owned->Bytes();
         function = PlainResultJob<OrvexRuntimeVideoSourceProbeArgs, OrvexRuntimeVideoSourceProbeResult>(
@@ -590,7 +590,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 6:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeNdiDiscoveryArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeNdiDiscoveryArgs>(job);
         bytes = owned->Bytes();
         function = MeasuredSnapshotJob(handle, subKind, std::move(owned),
                                        &orvex_runtime_ndi_source_discovery_snapshot_dispose,
@@ -600,7 +600,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 7:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeOmtDiscoveryArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeOmtDiscoveryArgs>(job);
         bytes = owned->Bytes();
         function = MeasuredSnapshotJob(handle, subKind, std::move(owned),
                                        &orvex_runtime_omt_source_discovery_snapshot_dispose,
@@ -610,7 +610,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 8:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeWorkspaceFileBrowserArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeWorkspaceFileBrowserArgs>(job);
         OrvexRuntimeWorkspaceFileBrowserArgs& args = owned->Edit();
         owned->Copy(args.folder);
         owned->Copy(args.search);
@@ -625,7 +625,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 9:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeRemoteSourceLinkArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeRemoteSourceLinkArgs>(job);
         owned->Copy(owned->Edit().sourceText);
         bytes = owned->Bytes();
         function = [handle, owned = std::move(owned)](WorkspaceJobOutcome& outcome,
@@ -651,7 +651,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     case 45:
     case 46:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeOutputMarkRangeArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeOutputMarkRangeArgs>(job);
         OrvexRuntimeOutputMarkRangeArgs& args = owned->Edit();
         for (const OrvexRuntimeChar16** text : {&args.layout_id, &args.profile_id, &args.artifact_id, &args.range_id})
         {
@@ -686,7 +686,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     case 10:
     case 12:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeOutputMarkingLayoutArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeOutputMarkingLayoutArgs>(job);
         owned->Copy(owned->Edit().layout_id);
         owned->Copy(owned->Edit().profile_id);
         bytes = owned->Bytes();
@@ -708,7 +708,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 11:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeOutputMarkActionArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeOutputMarkActionArgs>(job);
         OrvexRuntimeOutputMarkActionArgs& args = owned->Edit();
         RefuseHostProgress(args);
         for (const OrvexRuntimeChar16** text : {&args.layout_id, &args.profile_id, &args.artifact_id,
@@ -734,7 +734,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 29:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeVideoMarkProcessingArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeVideoMarkProcessingArgs>(job);
         OrvexRuntimeVideoMarkProcessingArgs& args = owned->Edit();
         RefuseHostProgress(args);
         owned->Copy(args.source_path);
@@ -761,7 +761,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 44:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeOutputMarkRangeArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeOutputMarkRangeArgs>(job);
         OrvexRuntimeOutputMarkRangeArgs& args = owned->Edit();
         for (const OrvexRuntimeChar16** text : {&args.layout_id, &args.profile_id, &args.artifact_id, &args.range_id})
         {
@@ -779,7 +779,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 13:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateSnapshotArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeDynamicMediaTemplateSnapshotArgs>(job);
         owned->Copy(owned->Edit().sourceId);
         bytes = owned->Bytes();
         function = MeasuredSnapshotJob(handle, subKind, std::move(owned),
@@ -789,7 +789,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 14:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeDynamicMediaTemplateFieldValuesSnapshotArgs>(job);
         owned->Copy(owned->Edit().contentItemId);
         owned->Copy(owned->Edit().assignmentId);
         bytes = owned->Bytes();
@@ -800,7 +800,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 15:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs>(job);
         owned->Copy(owned->Edit().contentItemId);
         owned->Copy(owned->Edit().assignmentId);
         owned->Copy(owned->Edit().values, owned->Get().valueCount);
@@ -814,7 +814,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     case 16:
     case 17:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateContentStateArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeDynamicMediaTemplateContentStateArgs>(job);
         owned->Copy(owned->Edit().contentItemId);
         owned->Copy(owned->Edit().assignmentId);
         bytes = owned->Bytes();
@@ -842,7 +842,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
                       sizeof(OrvexRuntimeDynamicMediaTemplateUpdateArgs));
         if (subKind == 18)
         {
-            auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateAddArgs>(job);
+            auto owned = CaptureJobArguments<OrvexRuntimeDynamicMediaTemplateAddArgs>(job);
             owned->Copy(owned->Edit().sourceId);
             owned->Copy(owned->Edit().templateId);
             owned->Copy(owned->Edit().name);
@@ -852,7 +852,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
                                  { return orvex_runtime_dynamic_media_template_add(runtime, &args); });
             return true;
         }
-        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateUpdateArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeDynamicMediaTemplateUpdateArgs>(job);
         owned->Copy(owned->Edit().assignmentId);
         owned->Copy(owned->Edit().templateId);
         owned->Copy(owned->Edit().name);
@@ -864,7 +864,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 20:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeDynamicMediaTemplateDeleteArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeDynamicMediaTemplateDeleteArgs>(job);
         owned->Copy(owned->Edit().assignmentId);
         bytes = owned->Bytes();
         function = StatusJob(handle, std::move(owned),
@@ -874,7 +874,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 21:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeReplayExportArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeReplayExportArgs>(job);
         OrvexRuntimeReplayExportArgs& args = owned->Edit();
         for (const OrvexRuntimeChar16** text :
              {&args.session_directory, &args.output_file, &args.output_folder, &args.file_base_name, &args.event_id,
@@ -894,7 +894,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     case 22:
     case 23:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeReplayExportJobArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeReplayExportJobArgs>(job);
         owned->Copy(owned->Edit().collection_id);
         bytes = owned->Bytes();
         if (subKind == 22)
@@ -912,7 +912,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     case 24:
     case 28:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeVirtualCameraSetupArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeVirtualCameraSetupArgs>(job);
         bytes = owned->Bytes();
         function = subKind == 24 ? VirtualCameraSetupJob(handle, std::move(owned)) : VirtualCameraSnapshotJob(handle);
         return true;
@@ -920,7 +920,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     case 25:
     case 26:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeVirtualCameraControlArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeVirtualCameraControlArgs>(job);
         owned->Copy(owned->Edit().layoutId);
         bytes = owned->Bytes();
         function = StatusJob(
@@ -934,7 +934,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 27:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeVirtualCameraSettingsArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeVirtualCameraSettingsArgs>(job);
         owned->Copy(owned->Edit().targetId);
         bytes = owned->Bytes();
         function = StatusJob(handle, std::move(owned),
@@ -964,7 +964,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         return true;
     case 35:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeSceneEditHitTestArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeSceneEditHitTestArgs>(job);
         owned->Copy(owned->Edit().scene);
         owned->Copy(owned->Edit().layoutId);
         owned->Copy(owned->Edit().itemId);
@@ -974,7 +974,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 38:
     {
-        auto owned = CapturePanelArguments<OrvexRuntimeSoundEffectArgs>(job);
+        auto owned = CaptureJobArguments<OrvexRuntimeSoundEffectArgs>(job);
         OrvexRuntimeSoundEffectArgs& args = owned->Edit();
         for (OrvexRuntimeTextView* text : {&args.collectionId, &args.targetId, &args.soundId, &args.folderId,
                                            &args.name, &args.sourcePath, &args.idsJson})
@@ -988,11 +988,7 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
     }
     case 39:
     {
-        if (job.payload == nullptr || job.payloadSize != sizeof(OrvexRuntimeReplayInputDraftArgs))
-        {
-            throw std::invalid_argument("Invalid panel arguments");
-        }
-        auto owned = std::make_shared<OwnedWorkspaceArguments<OrvexRuntimeReplayInputDraftArgs>>(job.payload);
+        auto owned = CaptureJobArguments<OrvexRuntimeReplayInputDraftArgs>(job);
         owned->Copy(owned->Edit().inputs);
         bytes = owned->Bytes();
         function = ReplayInputDraftJob(std::move(owned));

@@ -154,13 +154,14 @@ private:
     std::uint64_t bytes_ = sizeof(Args);
 };
 
-// The owned copy of a panel job's payload, in one allocation with its count.
+// The owned copy of a job's payload record, which must be exactly one `Args`, in one
+// allocation with its count.
 template <typename Args>
-std::shared_ptr<OwnedWorkspaceArguments<Args>> CapturePanelArguments(const OrvexRuntimeWorkspaceJobArgs& job)
+std::shared_ptr<OwnedWorkspaceArguments<Args>> CaptureJobArguments(const OrvexRuntimeWorkspaceJobArgs& job)
 {
     if (job.payload == nullptr || job.payloadSize != sizeof(Args))
     {
-        throw std::invalid_argument("Invalid panel arguments");
+        throw std::invalid_argument("Invalid job arguments");
     }
     return std::make_shared<OwnedWorkspaceArguments<Args>>(job.payload);
 }
