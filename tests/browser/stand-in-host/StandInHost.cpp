@@ -14,7 +14,9 @@
 // Without "--stand-in=" the scenario is the first line of "stand-in.scenario" in the
 // working directory (the package root), so owners that build their own launch plans
 // can pick one. A number in "stand-in.failures" there makes that many starts exit with
-// code 3 before they connect (counting down). Every start and every command received
+// code 3 a moment after they start and before they connect (counting down); the moment
+// lets the broker see a host that ran and then exited during start-up, not one that
+// never ran. Every start and every command received
 // is appended to "stand-in.log" there ("start", "control <kind> <text>").
 // "AttachSession" opens one more page session on the endpoint its arguments name. The
 // process ends when its last session ends (except for "linger").
@@ -373,6 +375,7 @@ int main(int argc, char** argv)
         counter.close();
         std::ofstream("stand-in.failures", std::ios::trunc) << failures - 1;
         Log("start failed");
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
         return 3;
     }
     Log("start");
