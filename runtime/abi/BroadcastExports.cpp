@@ -162,6 +162,30 @@ OrvexRuntimeStatus PrepareBroadcastSelectionView(ApplicationSession& session, co
     return selected.message.empty() ? filled : ToStatus(selected);
 }
 
+OrvexRuntimeStatus PrepareBroadcastEventsView(ApplicationSession& session, const std::wstring& accountId,
+                                              const std::wstring& eventId,
+                                              OrvexRuntimeBroadcastEventSnapshot& snapshot)
+{
+    std::vector<Core::Security::BroadcastEventSummary> events;
+    if (RuntimeResult copied = session.CopyBroadcastEvents(accountId, eventId, events); copied.Failed())
+    {
+        return ToStatus(copied);
+    }
+    return FillEvents(events, snapshot);
+}
+
+OrvexRuntimeStatus PrepareBroadcastDefaultsView(ApplicationSession& session, const std::wstring& id,
+                                                std::uint32_t mode,
+                                                OrvexRuntimeBroadcastCreateDefaultsSnapshot& snapshot)
+{
+    Core::BroadcastCreateDefaultsRecord record;
+    if (const RuntimeResult read = session.CopyBroadcastDefaults(id, mode, record); read.Failed())
+    {
+        return ToStatus(read);
+    }
+    return FillDefaults(record, record.hasSavedDetails, snapshot);
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -185,16 +209,7 @@ orvex_runtime_broadcast_copy_events(OrvexRuntimeHandle runtime, const OrvexRunti
                 query->event_id == nullptr ? std::wstring() : Abi::FromAbiText(query->event_id);
             return WithResolvedRuntime(runtime,
                                        [&](const std::shared_ptr<ApplicationSession>& session)
-                                       {
-                                           std::vector<Core::Security::BroadcastEventSummary> events;
-                                           if (RuntimeResult copied =
-                                                   session->CopyBroadcastEvents(accountId, eventId, events);
-                                               copied.Failed())
-                                           {
-                                               return ToStatus(copied);
-                                           }
-                                           return FillEvents(events, *snapshot);
-                                       });
+                                       { return PrepareBroadcastEventsView(*session, accountId, eventId, *snapshot); });
         });
 }
 
@@ -251,18 +266,7 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_broadcast_copy_profile_
             const std::wstring id = Abi::FromAbiText(args->id);
             return WithResolvedRuntime(runtime,
                                        [&](const std::shared_ptr<ApplicationSession>& session)
-                                       {
-                                           Core::BroadcastCreateDefaultsRecord record;
-                                           const RuntimeResult read =
-                                               args->flags == 1
-                                                   ? session->CopyBroadcastFormDefaults(id, record)
-                                                   : session->CopyBroadcastProfileCreateDefaults(id, record);
-                                           if (read.Failed())
-                                           {
-                                               return ToStatus(read);
-                                           }
-                                           return FillDefaults(record, record.hasSavedDetails, *snapshot);
-                                       });
+                                       { return PrepareBroadcastDefaultsView(*session, id, args->flags, *snapshot); });
         });
 }
 

@@ -4,6 +4,7 @@
 #include "orvex/runtime/output.h"
 
 #include "foundation/core/Export.h"
+#include "runtime/abi/OutputFamilyStartViews.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
@@ -48,6 +49,29 @@ OrvexRuntimeOutputFamilyControlView MakeView(const OutputFamilyControlSnapshot& 
 }
 
 } // namespace
+
+OrvexRuntimeStatus PrepareOutputControlsView(ApplicationSession& session, bool progress,
+                                             OrvexRuntimeOutputFamilyControlSnapshot& snapshot)
+{
+    const std::vector<OutputFamilyControlSnapshot> rows =
+        progress ? session.OutputFamilyStartupProgress() : session.OutputFamilyControlSnapshots();
+    // Filled only once everything is built, so a failure midway leaves the record
+    // owning nothing.
+    auto owner = std::make_unique<OwnedOutputFamilyControls>();
+    owner->views.reserve(rows.size());
+    for (const OutputFamilyControlSnapshot& row : rows)
+    {
+        owner->views.push_back(MakeView(row, owner->texts));
+    }
+    OrvexRuntimeOutputFamilyControlSnapshot filled{};
+    filled.size = sizeof(OrvexRuntimeOutputFamilyControlSnapshot);
+    filled.items = owner->views.empty() ? nullptr : owner->views.data();
+    filled.item_count = owner->views.size();
+    filled.owner = owner.release();
+    snapshot = filled;
+    return OkStatus();
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -63,28 +87,8 @@ OrvexRuntimeStatus FillControls(OrvexRuntimeHandle runtime, OrvexRuntimeOutputFa
     {
         return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT, UiMessage(contractKey));
     }
-    return WithResolvedRuntime(runtime,
-                               [&](const std::shared_ptr<ApplicationSession>& session)
-                               {
-                                   const std::vector<OutputFamilyControlSnapshot> rows =
-                                       progress ? session->OutputFamilyStartupProgress()
-                                                : session->OutputFamilyControlSnapshots();
-                                   // Filled only once everything is built, so a failure midway
-                                   // leaves the record owning nothing.
-                                   auto owner = std::make_unique<OwnedOutputFamilyControls>();
-                                   owner->views.reserve(rows.size());
-                                   for (const OutputFamilyControlSnapshot& row : rows)
-                                   {
-                                       owner->views.push_back(MakeView(row, owner->texts));
-                                   }
-                                   OrvexRuntimeOutputFamilyControlSnapshot filled{};
-                                   filled.size = sizeof(OrvexRuntimeOutputFamilyControlSnapshot);
-                                   filled.items = owner->views.empty() ? nullptr : owner->views.data();
-                                   filled.item_count = owner->views.size();
-                                   filled.owner = owner.release();
-                                   *snapshot = filled;
-                                   return OkStatus();
-                               });
+    return WithResolvedRuntime(runtime, [&](const std::shared_ptr<ApplicationSession>& session)
+                               { return PrepareOutputControlsView(*session, progress, *snapshot); });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "foundation/core/Export.h"
 #include "foundation/text/Ascii.h"
+#include "runtime/abi/OutputFamilyStartViews.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
@@ -234,6 +235,14 @@ void FillSessionSnapshot(std::vector<OutputSessionSnapshot> sessions, OrvexRunti
 }
 
 } // namespace
+
+OrvexRuntimeStatus PrepareOutputSessionsView(const ApplicationSession& session,
+                                             OrvexRuntimeOutputSessionSnapshot& snapshot)
+{
+    FillSessionSnapshot(session.OutputSessionSnapshots(), snapshot);
+    return OkStatus();
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -251,10 +260,7 @@ orvex_runtime_output_get_sessions(OrvexRuntimeHandle runtime, OrvexRuntimeOutput
             }
             return WithResolvedRuntime(runtime,
                                        [&](const std::shared_ptr<ApplicationSession>& session)
-                                       {
-                                           FillSessionSnapshot(session->OutputSessionSnapshots(), *snapshot);
-                                           return OkStatus();
-                                       });
+                                       { return PrepareOutputSessionsView(*session, *snapshot); });
         });
 }
 

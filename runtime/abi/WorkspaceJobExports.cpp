@@ -460,6 +460,20 @@ OrvexRuntimeStatus BeginImplementation(OrvexRuntimeHandle handle, const OrvexRun
             {
                 return Refuse(L"native.276b112386e34a2d.RuntimeAbi.context7");
             }
+            if (args->kind == 75)
+            {
+                const bool familyCommand = args->subKind == 2 || args->subKind == 3;
+                if (args->subKind < 1 || args->subKind > 15 || args->idCount > 128 ||
+                    (familyCommand && (args->number64 < 1 || args->number64 > 3)) ||
+                    (args->subKind == 2 && (args->number72 < 1 || args->number72 > 300000)))
+                {
+                    return Refuse(L"native.276b112386e34a2d.RuntimeAbi.context2");
+                }
+                if (args->subKind != 1 && args->subKind != 14 && args->outputStart != nullptr)
+                {
+                    return Refuse(L"native.276b112386e34a2d.RuntimeAbi.context6");
+                }
+            }
             if (!(args->kind == 75 && args->subKind == 14) && args->broadcastDetails != nullptr)
             {
                 return Refuse(L"native.RuntimeAbi.a551228b2e5c.RuntimeAbi.context3");
@@ -472,11 +486,11 @@ OrvexRuntimeStatus BeginImplementation(OrvexRuntimeHandle handle, const OrvexRun
             {
                 return Refuse(L"native.259c8ef115213e74.RuntimeAbi.context19");
             }
-            // Replay commands and queries, panel operations and the output family start
-            // and event selection are captured here; the other families that capture
-            // their own records (guest, integration, motion and the other output
-            // commands) have no capture in this runtime yet: their records cannot be
-            // copied, so nothing is queued.
+            // Replay commands and queries, panel operations, guest commands and the output
+            // family start and event selection are captured here; the other output
+            // commands carry only the job's own fields. The families that capture their
+            // own records and have no capture in this runtime yet (integration, motion)
+            // cannot be copied, so nothing is queued.
             if (args->kind == static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::ReplayCommand) && args->subKind < 100)
             {
                 OrvexRuntimeStatus captured = CaptureReplayWorkspaceControl(handle, *args, request);
@@ -523,7 +537,8 @@ OrvexRuntimeStatus BeginImplementation(OrvexRuntimeHandle handle, const OrvexRun
                 }
                 DisposeRuntimeStatus(captured);
             }
-            else if (Jobs::IsCapturedWorkspaceJobKind(args->kind))
+            else if (Jobs::IsCapturedWorkspaceJobKind(args->kind) &&
+                     args->kind != static_cast<std::uint32_t>(Jobs::WorkspaceJobKind::OutputCommand))
             {
                 return Refuse(L"native.052cc4082b802008");
             }

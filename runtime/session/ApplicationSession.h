@@ -353,6 +353,15 @@ struct WorkspaceJobViewPreparers
     std::function<RuntimeResult(const ApplicationSession&, const std::wstring&, std::shared_ptr<void>&,
                                 std::uint64_t&)>
         playback;
+    // The output family controls (false) or their start-up progress (true).
+    std::function<RuntimeResult(ApplicationSession&, bool, std::shared_ptr<void>&)> outputControls;
+    std::function<RuntimeResult(const ApplicationSession&, std::shared_ptr<void>&)> outputSessions;
+    // The events of an account (account id, event id or blank for all of them).
+    std::function<RuntimeResult(ApplicationSession&, const std::wstring&, const std::wstring&, std::shared_ptr<void>&)>
+        broadcastEvents;
+    // The saved broadcast details of an output profile (profile id, mode 0 to 2).
+    std::function<RuntimeResult(ApplicationSession&, const std::wstring&, std::uint32_t, std::shared_ptr<void>&)>
+        broadcastDefaults;
 };
 } // namespace Orvex::Native::Runtime::Jobs
 
@@ -2214,6 +2223,10 @@ public:
     RuntimeResult CopyBroadcastFormDefaults(const std::wstring& profileId, Core::BroadcastCreateDefaultsRecord& record);
     RuntimeResult CopyBroadcastProfileCreateDefaults(const std::wstring& profileId,
                                                      Core::BroadcastCreateDefaultsRecord& record);
+    // Mode 1 the create form's details, mode 0 the profile's saved ones, mode 2 the saved
+    // ones or, when the profile saved none, the create form's.
+    RuntimeResult CopyBroadcastDefaults(const std::wstring& profileId, std::uint32_t mode,
+                                        Core::BroadcastCreateDefaultsRecord& record);
     // The steady clock of countdowns, confirmations and the control worker; tests move
     // it forward, or hold it still so that moves alone make it pass.
     OutputControlClock::time_point OutputControlNow() const noexcept;

@@ -231,6 +231,22 @@ RuntimeResult ApplicationSession::CopyBroadcastProfileCreateDefaults(const std::
     return CoreResultToRuntimeStatus(coreSession->BroadcastCreateDefaults(profileId, record));
 }
 
+RuntimeResult ApplicationSession::CopyBroadcastDefaults(const std::wstring& profileId, std::uint32_t mode,
+                                                        Core::BroadcastCreateDefaultsRecord& record)
+{
+    if (mode == 1)
+    {
+        return CopyBroadcastFormDefaults(profileId, record);
+    }
+    RuntimeResult read = CopyBroadcastProfileCreateDefaults(profileId, record);
+    if (read.Succeeded() && mode == 2 && !record.hasSavedDetails)
+    {
+        record = {};
+        read = CopyBroadcastFormDefaults(profileId, record);
+    }
+    return read;
+}
+
 RuntimeResult ApplicationSession::SaveOutputBroadcastDetails(const OutputFamilyStartRequest& request,
                                                              OutputFamilyStartResult& result)
 {

@@ -13,6 +13,7 @@
 
 #include "tests/abi/abi_test_support.h"
 #include "tests/abi/lifecycle_test_support.h"
+#include "tests/abi/workspace_job_test_support.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/NginxRtmp.h"
 
@@ -621,9 +622,50 @@ TEST_F(OutputSessionExports, AFamilyStartRunsAsAWorkspaceJobWithTheStartSnapshot
 
     SessionFacts facts;
     ASSERT_TRUE(WaitFor(3, facts));
-    const OrvexRuntimeOutputFamilyControlArgs stop = ControlArgs(2, 10000);
-    ASSERT_EQ(Code(orvex_runtime_output_stop_family(runtime, &stop)), 0u);
+    // The controls and the sessions come from one job, the start-up progress from
+    // another, as their exports hand them out.
+    OrvexWorkspaceJobTest::Jobs jobs(runtime);
+    const std::uint64_t views = jobs.Run(OrvexWorkspaceJobTest::Args(kOutputCommand, 4));
+    ASSERT_NE(views, 0u);
+    OrvexRuntimeWorkspaceJobSnapshot viewed{};
+    viewed.size = sizeof(viewed);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, views, &viewed)), 0u);
+    EXPECT_EQ(viewed.resultCode, 0u);
+    const auto* controls = static_cast<const OrvexRuntimeOutputFamilyControlSnapshot*>(viewed.outputFamilyControl);
+    ASSERT_NE(controls, nullptr);
+    ASSERT_EQ(controls->item_count, 3u);
+    EXPECT_EQ(controls->items[1].family, 2u);
+    EXPECT_EQ(controls->items[1].phase, 3u);
+    const auto* running = static_cast<const OrvexRuntimeOutputSessionSnapshot*>(viewed.outputSessions);
+    ASSERT_NE(running, nullptr);
+    ASSERT_EQ(running->session_count, 1u);
+    EXPECT_EQ(ViewText(running->sessions[0].session_id), sessionId);
+    EXPECT_EQ(running->sessions[0].state, 3u);
+    orvex_runtime_workspace_job_snapshot_dispose(&viewed);
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, views, 0)), 0u);
+    const std::uint64_t progressJob = jobs.Run(OrvexWorkspaceJobTest::Args(kOutputCommand, 5));
+    ASSERT_NE(progressJob, 0u);
+    OrvexRuntimeWorkspaceJobSnapshot progressed{};
+    progressed.size = sizeof(progressed);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, progressJob, &progressed)), 0u);
+    const auto* progress = static_cast<const OrvexRuntimeOutputFamilyControlSnapshot*>(progressed.outputFamilyControl);
+    ASSERT_NE(progress, nullptr);
+    ASSERT_EQ(progress->item_count, 3u);
+    EXPECT_EQ(progress->items[1].startup_phase, 4u);
+    EXPECT_EQ(progressed.outputSessions, nullptr);
+    orvex_runtime_workspace_job_snapshot_dispose(&progressed);
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, progressJob, 0)), 0u);
+
+    // The stop runs as a job too; a second one finds nothing running, as the export does.
+    OrvexRuntimeWorkspaceJobArgs stopJob = OrvexWorkspaceJobTest::Args(kOutputCommand, 2);
+    stopJob.number64 = 2;
+    stopJob.number72 = 10000;
+    const OrvexWorkspaceJobTest::Finished stopped = jobs.ReadAndRelease(jobs.Run(stopJob));
+    EXPECT_EQ(stopped.code, 0u) << Narrow(stopped.message);
     ASSERT_TRUE(WaitFor(5, facts));
+    const OrvexWorkspaceJobTest::Finished idle = jobs.ReadAndRelease(jobs.Run(stopJob));
+    EXPECT_EQ(idle.code, 4u);
+    EXPECT_EQ(idle.message, u"This output is not active.");
 
     // An event selection job checks its details at begin and answers as the selection
     // export does: the recording profile is no broadcast output.
@@ -661,6 +703,152 @@ TEST_F(OutputSessionExports, AFamilyStartRunsAsAWorkspaceJobWithTheStartSnapshot
     EXPECT_EQ(selected.broadcastEvents, nullptr);
     orvex_runtime_workspace_job_snapshot_dispose(&selected);
     EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, id, 0)), 0u);
+}
+
+// The output commands that forward to one operation answer as that operation's export
+// does; sub-kinds outside the table are refused when the job runs.
+TEST_F(OutputSessionExports, OutputCommandJobsAnswerAsTheirExports)
+{
+    using OrvexWorkspaceJobTest::Finished;
+    constexpr std::uint32_t kOutputCommand = 75;
+    OrvexWorkspaceJobTest::Jobs jobs(runtime);
+    const auto run = [&](std::uint32_t subKind, const std::function<void(OrvexRuntimeWorkspaceJobArgs&)>& fill)
+    {
+        OrvexRuntimeWorkspaceJobArgs job = OrvexWorkspaceJobTest::Args(kOutputCommand, subKind);
+        fill(job);
+        const std::uint64_t id = jobs.Run(job);
+        EXPECT_NE(id, 0u) << subKind;
+        return id == 0 ? Finished{} : jobs.ReadAndRelease(id);
+    };
+    // The job's own fields are checked at begin; nothing is queued for a refused one.
+    OrvexRuntimeOutputFamilyStartArgs start = FamilyArgs(2);
+    const std::vector<OrvexRuntimeTextView> ids(129, OrvexRuntimeTextView{sizeof(OrvexRuntimeTextView), 0, u"p", 1});
+    struct Refusal
+    {
+        const char* name;
+        std::uint32_t subKind;
+        std::function<void(OrvexRuntimeWorkspaceJobArgs&)> change;
+    };
+    const Refusal refusals[] = {
+        {"sub-kind 0", 0, [](auto&) {}},
+        {"sub-kind 16", 16, [](auto&) {}},
+        {"129 ids", 10, [&](auto& job) { job.ids = ids.data(), job.idCount = ids.size(); }},
+        {"stop of family 0", 2, [](auto& job) { job.number64 = 0, job.number72 = 1000; }},
+        {"stop of family 4", 2, [](auto& job) { job.number64 = 4, job.number72 = 1000; }},
+        {"cancel of family 4", 3, [](auto& job) { job.number64 = 4; }},
+        {"stop without time", 2, [](auto& job) { job.number64 = 2, job.number72 = 0; }},
+        {"stop time 300001", 2, [](auto& job) { job.number64 = 2, job.number72 = 300001; }},
+        {"a view with a start record", 4, [&](auto& job) { job.outputStart = &start; }},
+    };
+    for (const Refusal& refusal : refusals)
+    {
+        OrvexRuntimeWorkspaceJobArgs job = OrvexWorkspaceJobTest::Args(kOutputCommand, refusal.subKind);
+        refusal.change(job);
+        Outcome refused;
+        EXPECT_EQ(jobs.Run(job, &refused), 0u) << refusal.name;
+        EXPECT_EQ(refused.code, 1u) << refusal.name;
+        EXPECT_EQ(refused.message, u"Output group startup request is not valid.") << refusal.name;
+    }
+    // The longest stop time is taken; with nothing running the stop finds no output.
+    const Finished longest = run(2,
+                                 [](OrvexRuntimeWorkspaceJobArgs& job)
+                                 {
+                                     job.number64 = 2;
+                                     job.number72 = 300000;
+                                 });
+    EXPECT_EQ(longest.code, 4u);
+    EXPECT_EQ(longest.message, u"This output is not active.");
+
+    const std::u16string unknown = u"no-such-id";
+    OrvexRuntimeCoreEntityIdArgs id{};
+    id.size = sizeof(id);
+    id.id = unknown.c_str();
+    const OrvexRuntimeOutputFamilyControlArgs cancel = ControlArgs(2, 0);
+    OrvexRuntimeOwnedString owned{};
+    struct Case
+    {
+        std::uint32_t subKind;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {3, Take(orvex_runtime_output_cancel_family_start(runtime, &cancel))},
+        {7, Take(orvex_runtime_core_refresh_broadcast_account(runtime, &id, &owned))},
+        {8, Take(orvex_runtime_core_validate_broadcast_account(runtime, &id, &owned))},
+        {9, Take(orvex_runtime_core_disconnect_broadcast_account(runtime, &id))},
+        {15, Take(orvex_runtime_broadcast_clear_output_profile_event(runtime, &id))},
+    };
+    orvex_runtime_owned_string_dispose(&owned);
+    for (const Case& c : cases)
+    {
+        const Finished finished = run(c.subKind,
+                                      [&](OrvexRuntimeWorkspaceJobArgs& job)
+                                      {
+                                          job.number64 = 2;
+                                          job.text8 = unknown.c_str();
+                                      });
+        EXPECT_NE(c.expected.code, 0u) << c.subKind;
+        EXPECT_EQ(finished.code, c.expected.code) << c.subKind;
+        EXPECT_EQ(finished.message, c.expected.message) << c.subKind;
+    }
+
+    // The saved details of a profile: its own for sub-kind 11, the create form's for 12,
+    // and for 13 its own first, so a recording profile fails as for 11.
+    for (const std::uint32_t subKind : {11u, 12u, 13u})
+    {
+        OrvexRuntimeWorkspaceJobArgs job = OrvexWorkspaceJobTest::Args(kOutputCommand, subKind);
+        job.text8 = profileId.c_str();
+        const std::uint64_t jobId = jobs.Run(job);
+        ASSERT_NE(jobId, 0u);
+        OrvexRuntimeWorkspaceJobSnapshot read{};
+        read.size = sizeof(read);
+        ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, jobId, &read)), 0u);
+        OrvexRuntimeCoreEntityIdArgs profile{};
+        profile.size = sizeof(profile);
+        profile.id = profileId.c_str();
+        profile.flags = subKind == 12 ? 1 : 0;
+        OrvexRuntimeBroadcastCreateDefaultsSnapshot direct{};
+        direct.struct_size = sizeof(direct);
+        const Outcome expected = Take(orvex_runtime_broadcast_copy_profile_create_defaults(runtime, &profile, &direct));
+        EXPECT_EQ(read.resultCode, expected.code) << subKind;
+        EXPECT_EQ(ViewText(read.message), expected.message) << subKind;
+        const auto* defaults = static_cast<const OrvexRuntimeBroadcastCreateDefaultsSnapshot*>(read.broadcastCreateDefaults);
+        if (expected.code == 0)
+        {
+            ASSERT_NE(defaults, nullptr) << subKind;
+            EXPECT_EQ(defaults->struct_size, sizeof(OrvexRuntimeBroadcastCreateDefaultsSnapshot));
+            EXPECT_EQ(ViewText(defaults->title), ViewText(direct.title)) << subKind;
+            EXPECT_EQ(ViewText(defaults->privacy_status), ViewText(direct.privacy_status)) << subKind;
+            EXPECT_EQ(defaults->has_saved_details, direct.has_saved_details) << subKind;
+        }
+        else
+        {
+            EXPECT_EQ(defaults, nullptr) << subKind;
+        }
+        orvex_runtime_broadcast_create_defaults_snapshot_dispose(&direct);
+        orvex_runtime_workspace_job_snapshot_dispose(&read);
+        EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, jobId, 0)), 0u);
+    }
+
+    // The events of an account nobody connected fail as the export does, with no view.
+    OrvexRuntimeBroadcastEventQuery query{};
+    query.struct_size = sizeof(query);
+    query.account_id = unknown.c_str();
+    OrvexRuntimeBroadcastEventSnapshot events{};
+    events.struct_size = sizeof(events);
+    const Outcome expectedEvents = Take(orvex_runtime_broadcast_copy_events(runtime, &query, &events));
+    OrvexRuntimeWorkspaceJobArgs eventsJob = OrvexWorkspaceJobTest::Args(kOutputCommand, 10);
+    eventsJob.text8 = unknown.c_str();
+    const std::uint64_t eventsId = jobs.Run(eventsJob);
+    ASSERT_NE(eventsId, 0u);
+    OrvexRuntimeWorkspaceJobSnapshot eventsRead{};
+    eventsRead.size = sizeof(eventsRead);
+    ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, eventsId, &eventsRead)), 0u);
+    EXPECT_NE(expectedEvents.code, 0u);
+    EXPECT_EQ(eventsRead.resultCode, expectedEvents.code);
+    EXPECT_EQ(ViewText(eventsRead.message), expectedEvents.message);
+    EXPECT_EQ(eventsRead.broadcastEvents, nullptr);
+    orvex_runtime_workspace_job_snapshot_dispose(&eventsRead);
+    EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, eventsId, 0)), 0u);
 }
 
 TEST_F(OutputSessionExports, FamilyRecordsAreCheckedFirst)

@@ -195,11 +195,11 @@ TEST_F(WorkspaceJobs, AnUnassignedKindIsAdmittedAndEndsUnavailableWithTheFirstId
 TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
 {
     Jobs jobs(runtime);
-    for (const std::uint32_t kind : {67u, 68u, 75u, 77u})
+    for (const std::uint32_t kind : {67u, 68u, 77u})
     {
-        // Replay commands and queries and most panel operations run; the operations
-        // snapshot panel operation is not captured yet.
-        OrvexRuntimeWorkspaceJobArgs args = Args(kind, kind == 75 ? 4 : kind == 77 ? 37 : 0);
+        // Replay commands and queries, output commands and most panel operations run;
+        // the operations snapshot panel operation is not captured yet.
+        OrvexRuntimeWorkspaceJobArgs args = Args(kind, kind == 77 ? 37 : 0);
         Outcome refusal;
         EXPECT_EQ(jobs.Run(args, &refusal), 0u) << kind;
         EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << kind;

@@ -198,6 +198,30 @@ TEST_F(OutputFamilyBroadcast, ATwitchEventIsSavedForLaterAndClearedButNeverSelec
     ASSERT_TRUE(session->CopyBroadcastProfileCreateDefaults(profileId, defaults).Succeeded());
     EXPECT_FALSE(defaults.hasSavedDetails);
     EXPECT_EQ(session->ClearOutputProfileBroadcastEvent(L"no-such-profile").code, RuntimeCode::NotFound);
+
+    // With nothing saved on the profile, mode 2 falls back to the create form's details;
+    // mode 0 keeps to the profile's own and mode 1 always reads the form.
+    Core::Security::BroadcastEventRequest form;
+    form.title = L"Form title";
+    form.privacyStatus = L"public";
+    form.latency = L"normal";
+    form.rememberForNext = true;
+    const Core::CoreResult savedForm = session->CoreSession()->SaveBroadcastForm({{profileId, form}}, form);
+    ASSERT_TRUE(savedForm.Succeeded()) << Narrow(savedForm.message);
+    ASSERT_TRUE(session->ClearOutputProfileBroadcastEvent(profileId).Succeeded());
+    struct Case
+    {
+        std::uint32_t mode;
+        bool saved;
+        std::wstring title;
+    };
+    for (const Case& c : {Case{0, false, L""}, Case{1, true, L"Form title"}, Case{2, true, L"Form title"}})
+    {
+        Core::BroadcastCreateDefaultsRecord read;
+        ASSERT_TRUE(session->CopyBroadcastDefaults(profileId, c.mode, read).Succeeded()) << c.mode;
+        EXPECT_EQ(read.hasSavedDetails, c.saved) << c.mode;
+        EXPECT_EQ(read.title, c.title) << c.mode;
+    }
 }
 
 TEST_F(OutputFamilyBroadcast, SavedBroadcastDetailsNeedOneSharedRecordAndEachDestinationOnce)

@@ -5,6 +5,7 @@
 
 #include "orvex/runtime/guest.h"
 
+#include "runtime/abi/OutputFamilyStartViews.h"
 #include "runtime/abi/SourceViewExports.h"
 #include "runtime/abi/views/MissingSourceFileViews.h"
 
@@ -44,6 +45,31 @@ template <typename Record, void (*Dispose)(Record*)> std::shared_ptr<Record> New
                                        Dispose(view);
                                        delete view;
                                    });
+}
+
+// The broadcast records name their size field apart from the other views.
+template <typename Record, void (*Dispose)(Record*)> std::shared_ptr<Record> NewBroadcastView()
+{
+    auto* record = new Record{};
+    record->struct_size = sizeof(Record);
+    return std::shared_ptr<Record>(record,
+                                   [](Record* view)
+                                   {
+                                       Dispose(view);
+                                       delete view;
+                                   });
+}
+
+// Runs `prepare` into a fresh view that becomes `out` only when it succeeded.
+template <typename View, typename Prepare> RuntimeResult PreparedInto(std::shared_ptr<View> view, Prepare prepare,
+                                                                      std::shared_ptr<void>& out)
+{
+    RuntimeResult result = ResultOf(prepare(*view));
+    if (result.Succeeded())
+    {
+        out = std::move(view);
+    }
+    return result;
 }
 
 template <typename Record, void (*Dispose)(Record*), typename Prepare>
@@ -204,6 +230,36 @@ Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
         }
         return result;
     };
+    preparers.outputControls = [](ApplicationSession& session, bool progress, std::shared_ptr<void>& out)
+    {
+        return PreparedInto(
+            NewView<OrvexRuntimeOutputFamilyControlSnapshot, orvex_runtime_output_family_control_snapshot_dispose>(),
+            [&](OrvexRuntimeOutputFamilyControlSnapshot& view)
+            { return PrepareOutputControlsView(session, progress, view); },
+            out);
+    };
+    preparers.outputSessions =
+        Preparer<OrvexRuntimeOutputSessionSnapshot, orvex_runtime_output_session_snapshot_dispose>(
+            [](const ApplicationSession& session, OrvexRuntimeOutputSessionSnapshot& record)
+            { return PrepareOutputSessionsView(session, record); });
+    preparers.broadcastEvents = [](ApplicationSession& session, const std::wstring& accountId,
+                                   const std::wstring& eventId, std::shared_ptr<void>& out)
+    {
+        return PreparedInto(
+            NewBroadcastView<OrvexRuntimeBroadcastEventSnapshot, orvex_runtime_broadcast_event_snapshot_dispose>(),
+            [&](OrvexRuntimeBroadcastEventSnapshot& view)
+            { return PrepareBroadcastEventsView(session, accountId, eventId, view); },
+            out);
+    };
+    preparers.broadcastDefaults = [](ApplicationSession& session, const std::wstring& id, std::uint32_t mode,
+                                     std::shared_ptr<void>& out)
+    {
+        return PreparedInto(NewBroadcastView<OrvexRuntimeBroadcastCreateDefaultsSnapshot,
+                                             orvex_runtime_broadcast_create_defaults_snapshot_dispose>(),
+                            [&](OrvexRuntimeBroadcastCreateDefaultsSnapshot& view)
+                            { return PrepareBroadcastDefaultsView(session, id, mode, view); },
+                            out);
+    };
     return preparers;
 }
 
@@ -337,6 +393,9 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.guests = outcome.guests.get();
         record.outputView = outcome.outputView.get();
         record.broadcastEvents = outcome.broadcastEvents.get();
+        record.outputFamilyControl = outcome.outputFamilyControl.get();
+        record.outputSessions = outcome.outputSessions.get();
+        record.broadcastCreateDefaults = outcome.broadcastCreateDefaults.get();
         record.sceneSourceNote =
             static_cast<const OrvexRuntimeCoreSceneSourceNoteSnapshot*>(outcome.sceneSourceNote.get());
         record.resultBytes = outcome.resultBytes.empty() ? nullptr : outcome.resultBytes.data();

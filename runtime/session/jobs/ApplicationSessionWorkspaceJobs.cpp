@@ -16,6 +16,7 @@
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/faces/RuntimeFaces.h"
 #include "runtime/session/jobs/FilterWorkspaceCommand.h"
+#include "runtime/session/jobs/OutputCommandJobs.h"
 #include "runtime/session/jobs/PdfAndQrCodeSourceJob.h"
 #include "runtime/session/jobs/PreviewAndPlaybackJobs.h"
 #include "runtime/session/jobs/ScreenshotAndCameraJobs.h"
@@ -493,11 +494,7 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         return result;
     }
     case Jobs::WorkspaceJobKind::OutputCommand:
-        if (!request.outputJob)
-        {
-            return Unavailable();
-        }
-        return request.outputJob(outcome);
+        return Jobs::ExecuteOutputCommandJob(*this, record, prepare, outcome);
     case Jobs::WorkspaceJobKind::ReplayCommand:
         if (!request.replayJob)
         {

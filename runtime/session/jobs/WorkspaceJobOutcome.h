@@ -58,11 +58,15 @@ struct WorkspaceJobOutcome
     // A replay recording estimate (kind 76 sub-kind 23), present from the moment the
     // job asked for it, filled or all zero.
     std::shared_ptr<void> recordingEstimate;
-    // An output family start's snapshot and an event selection's (kind 75).
     // The guest rooms, participants and host inputs (kind 64).
     std::shared_ptr<void> guests;
+    // Output commands (kind 75): a family start's snapshot, the family controls and the
+    // output sessions, an account's or a selection's events and saved broadcast details.
     std::shared_ptr<void> outputView;
+    std::shared_ptr<void> outputFamilyControl;
+    std::shared_ptr<void> outputSessions;
     std::shared_ptr<void> broadcastEvents;
+    std::shared_ptr<void> broadcastCreateDefaults;
     std::shared_ptr<void> sceneSourceNote;
     // The byte estimate of the note view, which the cap of a note outcome allows for.
     std::uint64_t sceneSourceNoteBytes = 0;

@@ -140,7 +140,8 @@ bool IsEmpty(const WorkspaceJobOutcome& outcome)
            !outcome.settings && !outcome.filterCatalog && !outcome.studioTransition && !outcome.replaySettings &&
            !outcome.sceneSourceNote && !outcome.panelResult &&
            !outcome.replayRecorder && !outcome.replayRecorder2 && !outcome.replayPlayback && !outcome.replayCatalog &&
-           !outcome.outputView && !outcome.broadcastEvents;
+           !outcome.outputView && !outcome.broadcastEvents && !outcome.outputFamilyControl &&
+           !outcome.outputSessions && !outcome.broadcastCreateDefaults;
 }
 
 } // namespace
