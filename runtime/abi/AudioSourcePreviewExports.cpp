@@ -5,6 +5,7 @@
 #include "orvex/runtime/core_edits.h"
 
 #include "foundation/core/Export.h"
+#include "runtime/abi/AudioSourcePreviewView.h"
 #include "runtime/abi/CoreEditSourceSettings.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
@@ -62,6 +63,21 @@ void FillSourcePreviewRecord(OwnedAudioSourcePreviewSnapshot& owner, OrvexRuntim
 
 } // namespace
 
+RuntimeResult PrepareAudioPreviewView(const ApplicationSession& session, const std::wstring& previewId,
+                                      OrvexRuntimeAudioSourcePreviewSnapshot& record)
+{
+    auto owner = std::make_unique<OwnedAudioSourcePreviewSnapshot>();
+    if (RuntimeResult copied = session.CopyAudioSourcePreviewSnapshot(previewId, owner->snapshot); copied.Failed())
+    {
+        return copied;
+    }
+    OrvexRuntimeAudioSourcePreviewSnapshot filled{};
+    FillSourcePreviewRecord(*owner, filled);
+    filled.owner = owner.release();
+    record = filled;
+    return RuntimeOk();
+}
+
 } // namespace Orvex::Native::Runtime
 
 using namespace Orvex::Native::Runtime;
@@ -111,20 +127,7 @@ extern "C" ORVEX_EXPORT OrvexRuntimeStatus orvex_runtime_audio_source_preview_ge
             const std::wstring id = FromAbiText(previewId);
             return WithResolvedRuntime(runtime,
                                        [&](const std::shared_ptr<ApplicationSession>& session)
-                                       {
-                                           auto owner = std::make_unique<OwnedAudioSourcePreviewSnapshot>();
-                                           const RuntimeResult copied =
-                                               session->CopyAudioSourcePreviewSnapshot(id, owner->snapshot);
-                                           if (copied.Failed())
-                                           {
-                                               return ToStatus(copied);
-                                           }
-                                           OrvexRuntimeAudioSourcePreviewSnapshot filled{};
-                                           FillSourcePreviewRecord(*owner, filled);
-                                           filled.owner = owner.release();
-                                           *snapshot = filled;
-                                           return OkStatus();
-                                       });
+                                       { return ToStatus(PrepareAudioPreviewView(*session, id, *snapshot)); });
         });
 }
 

@@ -353,6 +353,9 @@ struct WorkspaceJobViewPreparers
     std::function<RuntimeResult(const ApplicationSession&, const std::wstring&, std::shared_ptr<void>&,
                                 std::uint64_t&)>
         playback;
+    // The meter and counters of one audio source preview (preview id).
+    std::function<RuntimeResult(const ApplicationSession&, const std::wstring&, std::shared_ptr<void>&)>
+        audioSourcePreview;
     // The output family controls (false) or their start-up progress (true).
     std::function<RuntimeResult(ApplicationSession&, bool, std::shared_ptr<void>&)> outputControls;
     std::function<RuntimeResult(const ApplicationSession&, std::shared_ptr<void>&)> outputSessions;

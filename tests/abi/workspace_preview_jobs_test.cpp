@@ -1,6 +1,8 @@
 // Media preview and playback query jobs as a host meets them: a preview opened,
 // steered and closed through jobs, and playback rows read for a list of ids.
 
+#include "orvex/runtime/audio.h"
+#include "orvex/runtime/core_edits.h"
 #include "orvex/runtime/source_views.h"
 #include "tests/abi/workspace_job_test_support.h"
 #include "tests/support/FfmpegClips.h"
@@ -20,6 +22,9 @@ namespace
 {
 
 constexpr std::uint32_t kQueryPlayback = 58;
+constexpr std::uint32_t kOpenAudioSourcePreview = 59;
+constexpr std::uint32_t kCloseAudioSourcePreview = 60;
+constexpr std::uint32_t kQueryAudioSourcePreview = 61;
 constexpr std::uint32_t kOpenMediaPreview = 69;
 constexpr std::uint32_t kCloseMediaPreview = 70;
 constexpr std::uint32_t kConfigureMediaPreviewAudio = 71;
@@ -169,6 +174,74 @@ TEST_F(WorkspaceJobs, AMediaPreviewIsOpenedSteeredReadAndClosedThroughJobs)
     const PlaybackRows none = QueryPlayback(runtime, jobs, {preview});
     EXPECT_EQ(none.code, ORVEX_RUNTIME_STATUS_SUCCESS);
     EXPECT_TRUE(none.sourceIds.empty());
+}
+
+// An audio source preview opened through a job is read through another: the preview's
+// view as its snapshot export hands it out; a preview that is not open gives the
+// export's failure and no view.
+TEST_F(WorkspaceJobs, AnAudioSourcePreviewIsReadThroughAQueryJob)
+{
+    const std::wstring wide = Orvex::Native::Core::Paths::ToWideText(
+        Orvex::Tests::MakeFfmpegClip(ORVEX_TEST_FFMPEG_PROGRAM, database.Folder(), "tone.mp4", L"black", 2, true));
+    const std::u16string file(wide.begin(), wide.end());
+    const std::u16string preview = u"audio-preview";
+    Jobs jobs(runtime);
+
+    OrvexRuntimeCoreSourceSettingArg path{};
+    path.size = sizeof(path);
+    path.key = u"filePath";
+    path.kind = ORVEX_RUNTIME_CORE_SETTING_TEXT;
+    path.textValue = file.c_str();
+    OrvexRuntimeWorkspaceJobArgs open = Args(kOpenAudioSourcePreview, 35);
+    open.text8 = preview.c_str();
+    open.text48 = u"Audio";
+    open.sourceSettings = &path;
+    open.sourceSettingCount = 1;
+    const Finished opened = jobs.ReadAndRelease(jobs.Run(open));
+    ASSERT_EQ(opened.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(opened.message);
+
+    const auto query = [&](const std::u16string& id, std::uint32_t& code, std::u16string& message,
+                           std::u16string& viewedId)
+    {
+        OrvexRuntimeWorkspaceJobArgs args = Args(kQueryAudioSourcePreview);
+        args.text8 = id.c_str();
+        const std::uint64_t job = jobs.Run(args);
+        ASSERT_NE(job, 0u);
+        OrvexRuntimeWorkspaceJobSnapshot snapshot{};
+        snapshot.size = sizeof(snapshot);
+        ASSERT_EQ(Code(orvex_runtime_workspace_job_read(runtime, job, &snapshot)), ORVEX_RUNTIME_STATUS_SUCCESS);
+        code = snapshot.resultCode;
+        message = Read(snapshot.message);
+        const auto* view = static_cast<const OrvexRuntimeAudioSourcePreviewSnapshot*>(snapshot.audioSourcePreview);
+        viewedId = view == nullptr ? u"(none)" : Read(view->previewId);
+        if (view != nullptr)
+        {
+            EXPECT_EQ(view->size, sizeof(OrvexRuntimeAudioSourcePreviewSnapshot));
+            EXPECT_NE(view->owner, nullptr);
+        }
+        orvex_runtime_workspace_job_snapshot_dispose(&snapshot);
+        EXPECT_EQ(Code(orvex_runtime_workspace_job_release(runtime, job, 0)), ORVEX_RUNTIME_STATUS_SUCCESS);
+    };
+    std::uint32_t code = 0;
+    std::u16string message;
+    std::u16string viewed;
+    query(preview, code, message, viewed);
+    EXPECT_EQ(code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(message);
+    EXPECT_EQ(viewed, preview);
+
+    OrvexRuntimeAudioSourcePreviewSnapshot direct{};
+    direct.size = sizeof(direct);
+    const Outcome missing = Take(orvex_runtime_audio_source_preview_get_snapshot(runtime, u"nobody", &direct));
+    orvex_runtime_audio_source_preview_snapshot_dispose(&direct);
+    ASSERT_NE(missing.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    query(u"nobody", code, message, viewed);
+    EXPECT_EQ(code, missing.code);
+    EXPECT_EQ(message, missing.message);
+    EXPECT_EQ(viewed, u"(none)");
+
+    OrvexRuntimeWorkspaceJobArgs close = Args(kCloseAudioSourcePreview);
+    close.text8 = preview.c_str();
+    EXPECT_EQ(jobs.ReadAndRelease(jobs.Run(close)).code, ORVEX_RUNTIME_STATUS_SUCCESS);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "orvex/runtime/guest.h"
 
+#include "runtime/abi/AudioSourcePreviewView.h"
 #include "runtime/abi/OutputFamilyStartViews.h"
 #include "runtime/abi/SourceViewExports.h"
 #include "runtime/abi/views/MissingSourceFileViews.h"
@@ -230,6 +231,15 @@ Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
         }
         return result;
     };
+    preparers.audioSourcePreview = [](const ApplicationSession& session, const std::wstring& previewId,
+                                      std::shared_ptr<void>& out)
+    {
+        return PreparedInto(
+            NewView<OrvexRuntimeAudioSourcePreviewSnapshot, orvex_runtime_audio_source_preview_snapshot_dispose>(),
+            [&](OrvexRuntimeAudioSourcePreviewSnapshot& view)
+            { return ToStatus(PrepareAudioPreviewView(session, previewId, view)); },
+            out);
+    };
     preparers.outputControls = [](ApplicationSession& session, bool progress, std::shared_ptr<void>& out)
     {
         return PreparedInto(
@@ -391,6 +401,7 @@ void PopulateWorkspaceJobSnapshot(std::unique_ptr<OwnedWorkspaceJobSnapshot> own
         record.replayText1 = texts.View(outcome.replayText1);
         record.replayText2 = texts.View(outcome.replayText2);
         record.guests = outcome.guests.get();
+        record.audioSourcePreview = outcome.audioSourcePreview.get();
         record.outputView = outcome.outputView.get();
         record.broadcastEvents = outcome.broadcastEvents.get();
         record.outputFamilyControl = outcome.outputFamilyControl.get();

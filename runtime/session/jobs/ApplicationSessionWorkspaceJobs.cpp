@@ -346,6 +346,8 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         return CloseAudioSourcePreviewSource(request.text8);
     case Jobs::WorkspaceJobKind::QueryBrowserSource:
         return Jobs::ExecuteBrowserSourceQueryJob(*this, request, outcome);
+    case Jobs::WorkspaceJobKind::QueryAudioSourcePreview:
+        return Jobs::ExecuteAudioPreviewQueryJob(*this, request, prepare, outcome);
     case Jobs::WorkspaceJobKind::QueryPlayback:
         return Jobs::ExecutePlaybackQueryJob(*this, record, prepare, outcome);
     case Jobs::WorkspaceJobKind::QueryGuests:

@@ -53,6 +53,34 @@ RuntimeResult ExecutePlaybackQueryJob(const ApplicationSession& session, Workspa
     return RuntimeOk();
 }
 
+RuntimeResult ExecuteAudioPreviewQueryJob(const ApplicationSession& session, const WorkspaceJobRequest& request,
+                                          const WorkspaceJobViewPreparers& prepare, WorkspaceJobOutcome& outcome)
+{
+    if (!prepare.audioSourcePreview || !prepare.playback)
+    {
+        return MakeResult(RuntimeCode::InvalidArgument, UiMessage(L"native.052cc4082b802008"));
+    }
+    if (RuntimeResult viewed = prepare.audioSourcePreview(session, request.text8, outcome.audioSourcePreview);
+        viewed.Failed())
+    {
+        return viewed;
+    }
+    std::shared_ptr<void> row;
+    std::uint64_t bytes = 0;
+    const RuntimeResult prepared = prepare.playback(session, request.text8, row, bytes);
+    if (prepared.code == RuntimeCode::NotFound)
+    {
+        return RuntimeOk();
+    }
+    if (prepared.Failed())
+    {
+        return prepared;
+    }
+    outcome.playbackSnapshotOwners.push_back(std::move(row));
+    outcome.playbackSnapshotBytes += bytes;
+    return RuntimeOk();
+}
+
 RuntimeResult ExecuteMediaPreviewJob(ApplicationSession& session, const WorkspaceJobRequest& request)
 {
     switch (static_cast<WorkspaceJobKind>(request.kind))

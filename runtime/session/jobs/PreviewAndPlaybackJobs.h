@@ -24,6 +24,11 @@ struct WorkspaceJobViewPreparers;
 RuntimeResult ExecutePlaybackQueryJob(const ApplicationSession& session, WorkspaceJobRecord& record,
                                       const WorkspaceJobViewPreparers& prepare, WorkspaceJobOutcome& outcome);
 
+// Kind 61: the view of audio source preview `text8`, then its playback row when the
+// source is ready; the preview view stays in the outcome when the row then fails.
+RuntimeResult ExecuteAudioPreviewQueryJob(const ApplicationSession& session, const WorkspaceJobRequest& request,
+                                          const WorkspaceJobViewPreparers& prepare, WorkspaceJobOutcome& outcome);
+
 // Kinds 69 to 72: open, close, set the audio of and command media preview `text8`.
 RuntimeResult ExecuteMediaPreviewJob(ApplicationSession& session, const WorkspaceJobRequest& request);
 

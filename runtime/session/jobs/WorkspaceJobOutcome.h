@@ -92,6 +92,8 @@ struct WorkspaceJobOutcome
     // prepared interface record freed by its dispose; the read copies them side by side.
     std::vector<std::shared_ptr<void>> playbackSnapshotOwners;
     std::uint64_t playbackSnapshotBytes = 0;
+    // The audio source preview a preview query read (kind 61), freed by its dispose.
+    std::shared_ptr<void> audioSourcePreview;
     // The navigation state of a browser source (kind 80).
     std::optional<Providers::SourceProviderBrowserSnapshot> browserSnapshot;
     std::shared_ptr<void> panelResult;

@@ -141,7 +141,7 @@ bool IsEmpty(const WorkspaceJobOutcome& outcome)
            !outcome.sceneSourceNote && !outcome.panelResult &&
            !outcome.replayRecorder && !outcome.replayRecorder2 && !outcome.replayPlayback && !outcome.replayCatalog &&
            !outcome.outputView && !outcome.broadcastEvents && !outcome.outputFamilyControl &&
-           !outcome.outputSessions && !outcome.broadcastCreateDefaults;
+           !outcome.outputSessions && !outcome.broadcastCreateDefaults && !outcome.audioSourcePreview;
 }
 
 } // namespace

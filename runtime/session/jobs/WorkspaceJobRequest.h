@@ -68,6 +68,7 @@ enum class WorkspaceJobKind : std::uint32_t
     QueryPlayback = 58,
     OpenAudioSourcePreview = 59,
     CloseAudioSourcePreview = 60,
+    QueryAudioSourcePreview = 61,
     QueryGuests = 64,
     GuestCommand = 65,
     FileBrowserThumbnail = 66,
