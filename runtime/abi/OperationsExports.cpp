@@ -8,6 +8,7 @@
 
 #include "foundation/core/Export.h"
 #include "foundation/text/Paths.h"
+#include "runtime/abi/OperationsExports.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeExportWrapper.h"
 #include "runtime/abi/RuntimeStatus.h"
@@ -87,19 +88,20 @@ const wchar_t* RemoteControlEventText(std::uint32_t kind) noexcept
 
 } // namespace
 
-OrvexRuntimeStatus orvex_runtime_ops_get_snapshot_implementation(OrvexRuntimeHandle runtime,
-                                                                 OrvexRuntimeOpsSnapshot* record)
+namespace
 {
-    if (record == nullptr || record->size != kSnapshotSize)
-    {
-        return Refused(L"Operations snapshot output did not match the OPS0 ABI contract.");
-    }
+
+// The snapshot export reads the start-up facts (`first`), the statistics job the
+// statistics rows.
+OrvexRuntimeStatus FillOperationsSnapshot(OrvexRuntimeHandle runtime, bool first, bool statistics,
+                                          OrvexRuntimeOpsSnapshot& record)
+{
     return WithResolvedRuntime(runtime,
                                [&](const std::shared_ptr<ApplicationSession>& session)
                                {
                                    Ops::OperationsSnapshot snapshot;
                                    const RuntimeResult copied =
-                                       session->CopyOperationsSnapshot(snapshot, {}, true, false);
+                                       session->CopyOperationsSnapshot(snapshot, {}, first, statistics);
                                    if (copied.Failed())
                                    {
                                        return ToStatus(copied);
@@ -108,9 +110,26 @@ OrvexRuntimeStatus orvex_runtime_ops_get_snapshot_implementation(OrvexRuntimeHan
                                    OrvexRuntimeOpsSnapshot filled{};
                                    PopulateOperationsSnapshotView(snapshot, *owner, filled);
                                    owner.release();
-                                   *record = filled;
+                                   record = filled;
                                    return OkStatus();
                                });
+}
+
+} // namespace
+
+OrvexRuntimeStatus orvex_runtime_ops_get_snapshot_implementation(OrvexRuntimeHandle runtime,
+                                                                 OrvexRuntimeOpsSnapshot* record)
+{
+    if (record == nullptr || record->size != kSnapshotSize)
+    {
+        return Refused(L"Operations snapshot output did not match the OPS0 ABI contract.");
+    }
+    return FillOperationsSnapshot(runtime, true, false, *record);
+}
+
+OrvexRuntimeStatus PrepareOperationsStatisticsView(OrvexRuntimeHandle runtime, OrvexRuntimeOpsSnapshot& record)
+{
+    return FillOperationsSnapshot(runtime, false, true, record);
 }
 
 void orvex_runtime_ops_snapshot_dispose_implementation(OrvexRuntimeOpsSnapshot* record)

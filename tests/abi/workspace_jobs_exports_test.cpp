@@ -195,11 +195,10 @@ TEST_F(WorkspaceJobs, AnUnassignedKindIsAdmittedAndEndsUnavailableWithTheFirstId
 TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
 {
     Jobs jobs(runtime);
-    for (const std::uint32_t kind : {67u, 68u, 77u})
+    for (const std::uint32_t kind : {67u, 68u})
     {
-        // Replay commands and queries, output commands and most panel operations run;
-        // the operations snapshot panel operation is not captured yet.
-        OrvexRuntimeWorkspaceJobArgs args = Args(kind, kind == 77 ? 37 : 0);
+        // Replay commands and queries, output commands and panel operations run.
+        OrvexRuntimeWorkspaceJobArgs args = Args(kind);
         Outcome refusal;
         EXPECT_EQ(jobs.Run(args, &refusal), 0u) << kind;
         EXPECT_EQ(refusal.code, ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT) << kind;

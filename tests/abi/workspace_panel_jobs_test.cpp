@@ -5,6 +5,7 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/lifecycle.h"
 #include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/ops.h"
 #include "orvex/runtime/output_marking.h"
 #include "orvex/runtime/source_discovery.h"
 #include "orvex/runtime/platform.h"
@@ -14,15 +15,18 @@
 #include "orvex/runtime/virtual_camera.h"
 #include "orvex/runtime/window_state.h"
 #include "tests/abi/workspace_job_test_support.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -167,6 +171,21 @@ TEST_F(WorkspaceJobs, PanelPayloadsAreRefusedAtBegin)
     tooManyFields.valueCount = 4097;
     OrvexRuntimeDynamicMediaTemplateFieldValuesSetArgs fieldsWithoutArray = fieldsWithShortValue;
     fieldsWithoutArray.values = nullptr;
+    OrvexRuntimeOpsHelpRouteQuery helpCenter{};
+    helpCenter.size = sizeof(helpCenter);
+    helpCenter.target = 1;
+    OrvexRuntimeOpsHelpRouteQuery helpFive = helpCenter;
+    helpFive.target = 5;
+    OrvexRuntimeOpsDiagnosticReportArgs relativeReport{};
+    relativeReport.size = sizeof(relativeReport);
+    relativeReport.destinationPath = u"reports/here";
+    OrvexRuntimeOpsDiagnosticReportArgs flaggedReport = relativeReport;
+    flaggedReport.destinationPath = u"/tmp/reports";
+    flaggedReport.unused2 = 1;
+    OrvexRuntimeOpsDiagnosticReportArgs noReportFolder = relativeReport;
+    noReportFolder.destinationPath = u"";
+    const std::u16string helpUnsupported = u"The requested Help destination is unsupported.";
+    const std::u16string invalidTarget = u"Choose a valid target and options for this workspace command.";
     struct Case
     {
         const char* name;
@@ -197,6 +216,12 @@ TEST_F(WorkspaceJobs, PanelPayloadsAreRefusedAtBegin)
         {"template field of size 20", 15, &fieldsWithShortValue, sizeof(fieldsWithShortValue), NotAvailable},
         {"4,097 template fields", 15, &tooManyFields, sizeof(tooManyFields), NotAvailable},
         {"template fields counted without an array", 15, &fieldsWithoutArray, sizeof(fieldsWithoutArray), NotAvailable},
+        {"statistics record of size 8", 37, &sizeEight, sizeof(sizeEight), NotAvailable},
+        {"the help center, which the host opens itself", 40, &helpCenter, sizeof(helpCenter), helpUnsupported},
+        {"help destination 5", 40, &helpFive, sizeof(helpFive), helpUnsupported},
+        {"a report folder without a root", 42, &relativeReport, sizeof(relativeReport), invalidTarget},
+        {"a report with a value at offset 16", 42, &flaggedReport, sizeof(flaggedReport), invalidTarget},
+        {"a report without a folder", 42, &noReportFolder, sizeof(noReportFolder), invalidTarget},
     };
     Jobs jobs(runtime);
     for (const Case& entry : cases)
@@ -922,4 +947,174 @@ TEST_F(WorkspaceJobs, AMarkedAreaJobKeepsTheRangeAndReportsItsProgress)
     // Thousandths of a percent: the processing ends at 100 %.
     EXPECT_EQ(finished.progress, 100000u);
     std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+
+// The operations panel jobs: the shell opener is a stand-in on PATH that writes down
+// what it was asked to open, so nothing leaves the machine.
+class OperationsPanelJobs : public WorkspaceJobs
+{
+protected:
+    void SetUp() override
+    {
+        WorkspaceJobs::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("orvex-ops-jobs-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "bin");
+        opened = folder / "opened.txt";
+        const std::filesystem::path opener = folder / "bin" / "xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\necho \"$1\" >> '" << opened.string() << "'\n";
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        environment.Set("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
+    }
+    void TearDown() override
+    {
+        WorkspaceJobs::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+
+    // The links the stand-in opener wrote down, waiting a little for a late one.
+    std::vector<std::string> Opened(std::size_t expected)
+    {
+        std::vector<std::string> lines;
+        for (int attempt = 0; attempt < 200; ++attempt)
+        {
+            lines.clear();
+            std::ifstream file(opened);
+            for (std::string line; std::getline(file, line);)
+            {
+                lines.push_back(line);
+            }
+            if (lines.size() >= expected)
+            {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return lines;
+    }
+
+    Orvex::Tests::ScopedEnvironment environment;
+    std::filesystem::path folder;
+    std::filesystem::path opened;
+};
+
+} // namespace
+
+TEST_F(OperationsPanelJobs, HelpShellDocumentReportAndStatisticsJobsRunTheOperationsBodies)
+{
+    Jobs jobs(runtime);
+
+    // This runtime's payload names no product web site, so no help route resolves: the
+    // job answers as the resolver does and opens nothing.
+    OrvexRuntimeOpsHelpRouteQuery tutorials{};
+    tutorials.size = sizeof(tutorials);
+    tutorials.target = 2;
+    OrvexRuntimeOpsHelpRoute route{};
+    route.size = sizeof(route);
+    const Outcome unresolved = Take(orvex_runtime_ops_resolve_help_route(runtime, &tutorials, &route));
+    orvex_runtime_ops_help_route_dispose(&route);
+    ASSERT_NE(unresolved.code, ORVEX_RUNTIME_STATUS_SUCCESS);
+    PanelFinished finished = ReadPanel(runtime, jobs.Run(PanelArgs(40, &tutorials, sizeof(tutorials))));
+    EXPECT_EQ(finished.code, unresolved.code);
+    EXPECT_EQ(finished.message, unresolved.message);
+
+    // A shell target opens as the export opens it.
+    OrvexRuntimeOpsShellOpenArgs shell{};
+    shell.size = sizeof(shell);
+    shell.target = u"https://example.test/panel";
+    finished = ReadPanel(runtime, jobs.Run(PanelArgs(36, &shell, sizeof(shell))));
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
+    EXPECT_EQ(Opened(1), (std::vector<std::string>{"https://example.test/panel"}));
+
+    // A packaged document answers as its export does; its text is the panel result.
+    OrvexRuntimeOpsDocumentQuery about{};
+    about.size = sizeof(about);
+    about.kind = 1;
+    OrvexRuntimeOwnedString direct{};
+    const Outcome read = Take(orvex_runtime_ops_read_packaged_document(runtime, &about, &direct));
+    const std::u16string document =
+        direct.data == nullptr ? std::u16string() : std::u16string(direct.data, direct.length);
+    orvex_runtime_owned_string_dispose(&direct);
+    std::u16string fromJob;
+    finished = ReadPanel(runtime, jobs.Run(PanelArgs(41, &about, sizeof(about))),
+                         [&](const void* result)
+                         {
+                             const auto& text = *static_cast<const OrvexRuntimeOwnedString*>(result);
+                             fromJob = std::u16string(text.data, text.length);
+                         });
+    EXPECT_EQ(finished.code, read.code);
+    EXPECT_EQ(finished.message, read.message);
+    EXPECT_EQ(finished.hasResult, read.code == ORVEX_RUNTIME_STATUS_SUCCESS);
+    EXPECT_EQ(fromJob, document);
+    if (finished.hasResult)
+    {
+        EXPECT_EQ(finished.resultKind, 41u);
+    }
+
+    // A diagnostic report is written to an absolute path.
+    const std::filesystem::path reportFile = folder / "reports" / "report.txt";
+    const std::u16string reportPath = Wide(reportFile.string());
+    OrvexRuntimeOpsDiagnosticReportArgs report{};
+    report.size = sizeof(report);
+    report.destinationPath = reportPath.c_str();
+    finished = ReadPanel(runtime, jobs.Run(PanelArgs(42, &report, sizeof(report))));
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
+    EXPECT_GT(std::filesystem::file_size(reportFile), 0u);
+
+    // The statistics snapshot is the panel result, freed with the job.
+    const std::uint32_t sizeOnly = 4;
+    finished = ReadPanel(runtime, jobs.Run(PanelArgs(37, &sizeOnly, sizeof(sizeOnly))),
+                         [](const void* result)
+                         {
+                             const auto& snapshot = *static_cast<const OrvexRuntimeOpsSnapshot*>(result);
+                             EXPECT_EQ(snapshot.size, sizeof(OrvexRuntimeOpsSnapshot));
+                             EXPECT_NE(snapshot.owner, nullptr);
+                         });
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_SUCCESS) << Narrow(finished.message);
+    EXPECT_EQ(finished.resultKind, 37u);
+}
+
+TEST_F(OperationsPanelJobs, APrivateChatLinkIsCheckedAtBeginAndOpensOnlyForALiveRoom)
+{
+    Jobs jobs(runtime);
+    OrvexRuntimeOpsShellOpenArgs link{};
+    link.size = sizeof(link);
+    link.target = u"https://guests.example.test/chat/1";
+    struct Case
+    {
+        const char* name;
+        const char16_t* room;
+        const char16_t* collection;
+        std::function<void(OrvexRuntimeOpsShellOpenArgs&)> change;
+    };
+    const Case refused[] = {
+        {"no room", u"", u"collection", [](auto&) {}},
+        {"no collection", u"room", nullptr, [](auto&) {}},
+        {"a label of the host's", u"room", u"collection", [](auto& args) { args.label = u"Chat"; }},
+        {"a reserved value", u"room", u"collection", [](auto& args) { args.reserved = 1; }},
+        {"not a web address", u"room", u"collection", [](auto& args) { args.target = u"file:///etc/passwd"; }},
+    };
+    for (const Case& c : refused)
+    {
+        OrvexRuntimeOpsShellOpenArgs args = link;
+        c.change(args);
+        OrvexRuntimeWorkspaceJobArgs job = PanelArgs(43, &args, sizeof(args));
+        job.text8 = c.room;
+        job.text24 = c.collection;
+        Outcome refusal;
+        EXPECT_EQ(jobs.Run(job, &refusal), 0u) << c.name;
+        EXPECT_EQ(refusal.message, NotAvailable) << c.name;
+    }
+
+    // Accepted at begin, but the room is not live in the active collection when it runs.
+    OrvexRuntimeWorkspaceJobArgs job = PanelArgs(43, &link, sizeof(link));
+    job.text8 = u"room";
+    job.text24 = u"collection";
+    const PanelFinished finished = ReadPanel(runtime, jobs.Run(job));
+    EXPECT_EQ(finished.code, ORVEX_RUNTIME_STATUS_NOT_FOUND);
+    EXPECT_EQ(finished.message, u"The active collection changed before the Guest action could run.");
+    EXPECT_TRUE(Opened(0).empty());
 }

@@ -15,6 +15,7 @@
 #include "orvex/runtime/core_settings.h"
 #include "orvex/runtime/guest.h"
 #include "orvex/runtime/media_probes.h"
+#include "orvex/runtime/ops.h"
 #include "orvex/runtime/output_marking.h"
 #include "orvex/runtime/platform.h"
 #include "orvex/runtime/replay.h"
@@ -25,6 +26,7 @@
 #include "runtime/abi/DisplayExports.h"
 #include "runtime/abi/LifecycleExports.h"
 #include "runtime/abi/MediaProbeExports.h"
+#include "runtime/abi/OperationsExports.h"
 #include "runtime/abi/OutputMarkingExports.h"
 #include "runtime/abi/ResolvedRuntime.h"
 #include "runtime/abi/RuntimeStatus.h"
@@ -34,6 +36,8 @@
 #include "runtime/abi/jobs/OwnedJobRecord.h"
 #include "runtime/abi/jobs/OwnedWorkspaceArguments.h"
 #include "runtime/abi/views/WorkspaceJobSnapshot.h"
+#include "browser-common/OBrowserState.h"
+#include "foundation/text/Paths.h"
 #include "runtime/core/settings/ReplayInputSettings.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/UiLocalization.h"
@@ -87,6 +91,15 @@ OrvexRuntimeStatus InvalidArguments()
     return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
                       UiMessage(L"native.259c8ef115213e74.WorkspacePanelOperations.context1"));
 }
+
+// Two capture refusals that say more than "not available": a help destination the
+// jobs never open, and a diagnostic report target that is no absolute folder.
+struct UnsupportedHelpDestination
+{
+};
+struct InvalidDiagnosticTarget
+{
+};
 
 RuntimeResult DraftRefusal(const wchar_t* key)
 {
@@ -386,6 +399,80 @@ Jobs::WorkspacePanelJobFunction TextResultJob(OrvexRuntimeHandle handle, std::ui
         PanelViewBytes bytes(sizeof(OrvexRuntimeOwnedString));
         bytes.Text(*record);
         return Publish(outcome, subKind, std::move(record), bytes.Bytes());
+    };
+}
+
+// The operations snapshot with its statistics rows: 176 bytes and three texts a row.
+Jobs::WorkspacePanelJobFunction OperationsStatisticsJob(OrvexRuntimeHandle handle)
+{
+    return [handle](WorkspaceJobOutcome& outcome, MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        std::shared_ptr<OrvexRuntimeOpsSnapshot> record =
+            NewOwnedJobRecord<OrvexRuntimeOpsSnapshot>(&orvex_runtime_ops_snapshot_dispose);
+        RuntimeResult status = ResultOf(PrepareOperationsStatisticsView(handle, *record));
+        if (status.Failed())
+        {
+            return status;
+        }
+        PanelViewBytes bytes(sizeof(OrvexRuntimeOpsSnapshot));
+        bytes.Rows(record->facts, record->factCount, 176, 0);
+        for (std::uint64_t index = 0; index < record->factCount; ++index)
+        {
+            const OrvexRuntimeOpsFactView& fact = record->facts[index];
+            for (const OrvexRuntimeTextView* text : {&fact.category, &fact.name, &fact.value})
+            {
+                bytes.Text(*text);
+            }
+        }
+        return Publish(outcome, 37, std::move(record), bytes.Bytes());
+    };
+}
+
+// Resolves a help destination and opens it; the success carries the route's title as
+// its message, so the host can say what opened.
+Jobs::WorkspacePanelJobFunction
+HelpRouteJob(OrvexRuntimeHandle handle, std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeOpsHelpRouteQuery>> owned)
+{
+    return [handle, owned = std::move(owned)](WorkspaceJobOutcome&, MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        OrvexRuntimeOpsHelpRoute route{};
+        route.size = sizeof(route);
+        struct Disposed
+        {
+            OrvexRuntimeOpsHelpRoute& route;
+            ~Disposed() { orvex_runtime_ops_help_route_dispose_implementation(&route); }
+        } disposed{route};
+        if (RuntimeResult resolved =
+                ResultOf(orvex_runtime_ops_resolve_help_route_implementation(handle, &owned->Get(), &route));
+            resolved.Failed())
+        {
+            return resolved;
+        }
+        OrvexRuntimeOpsShellOpenArgs open{};
+        open.size = sizeof(open);
+        open.target = route.url.data;
+        open.label = route.title.data;
+        if (RuntimeResult opened = ResultOf(orvex_runtime_ops_open_shell_target_implementation(handle, &open));
+            opened.Failed())
+        {
+            return opened;
+        }
+        RuntimeResult done = RuntimeOk();
+        done.message = route.title.data == nullptr ? std::wstring() : Abi::FromAbiText(route.title.data);
+        return done;
+    };
+}
+
+// Opens a guest's private chat link under the interface's own label for it.
+Jobs::WorkspacePanelJobFunction
+PrivateChatLinkJob(OrvexRuntimeHandle handle, std::shared_ptr<OwnedWorkspaceArguments<OrvexRuntimeOpsShellOpenArgs>> owned)
+{
+    return [handle, owned = std::move(owned)](WorkspaceJobOutcome&, MissingSourceFileScanProgress&) -> RuntimeResult
+    {
+        const std::u16string label = Abi::ToAbiText(UiMessage(L"guest.private.openLinkContext"));
+        OrvexRuntimeOpsShellOpenArgs open = owned->Get();
+        open.label = label.c_str();
+        return ResultOf(orvex_runtime_ops_open_shell_target_implementation(handle, &open));
     };
 }
 
@@ -972,6 +1059,82 @@ bool Capture(OrvexRuntimeHandle handle, const OrvexRuntimeWorkspaceJobArgs& job,
         function = HitTestJob(handle, std::move(owned));
         return true;
     }
+    case 36:
+    {
+        auto owned = CaptureJobArguments<OrvexRuntimeOpsShellOpenArgs>(job);
+        owned->Copy(owned->Edit().target);
+        owned->Copy(owned->Edit().label);
+        bytes = owned->Bytes();
+        function = StatusJob(handle, std::move(owned),
+                             [](OrvexRuntimeHandle runtime, const OrvexRuntimeOpsShellOpenArgs& args)
+                             { return orvex_runtime_ops_open_shell_target_implementation(runtime, &args); });
+        return true;
+    }
+    case 37:
+        CheckSizeOnlyRecord(job, "Invalid statistics request");
+        bytes = sizeof(std::uint32_t);
+        function = OperationsStatisticsJob(handle);
+        return true;
+    case 40:
+    {
+        auto owned = CaptureJobArguments<OrvexRuntimeOpsHelpRouteQuery>(job);
+        const std::uint32_t destination = owned->Get().target;
+        if (destination < 2 || destination > 4)
+        {
+            throw UnsupportedHelpDestination();
+        }
+        bytes = owned->Bytes();
+        function = HelpRouteJob(handle, std::move(owned));
+        return true;
+    }
+    case 41:
+    {
+        auto owned = CaptureJobArguments<OrvexRuntimeOpsDocumentQuery>(job);
+        bytes = owned->Bytes();
+        function = TextResultJob(handle, 41, std::move(owned),
+                                 [](OrvexRuntimeHandle runtime, const OrvexRuntimeOpsDocumentQuery& query,
+                                    OrvexRuntimeOwnedString& text)
+                                 { return orvex_runtime_ops_read_packaged_document_implementation(runtime, &query, &text); });
+        return true;
+    }
+    case 42:
+    {
+        auto owned = CaptureJobArguments<OrvexRuntimeOpsDiagnosticReportArgs>(job);
+        owned->Copy(owned->Edit().destinationPath);
+        const OrvexRuntimeOpsDiagnosticReportArgs& args = owned->Get();
+        const bool absolute = args.destinationPath != nullptr && args.destinationPath[0] != 0 &&
+                              Core::Paths::FromWideText(Abi::FromAbiText(args.destinationPath)).has_root_directory();
+        if (static_cast<std::uint32_t>(args.unused2) != 0 || !absolute)
+        {
+            throw InvalidDiagnosticTarget();
+        }
+        bytes = owned->Bytes();
+        function = StatusJob(handle, std::move(owned),
+                             [](OrvexRuntimeHandle runtime, const OrvexRuntimeOpsDiagnosticReportArgs& report)
+                             { return orvex_runtime_ops_export_diagnostic_report_implementation(runtime, &report); });
+        return true;
+    }
+    case 43:
+    {
+        if (job.text8 == nullptr || job.text8[0] == 0 || job.text24 == nullptr || job.text24[0] == 0)
+        {
+            throw std::invalid_argument("Invalid Guest chat link arguments");
+        }
+        auto owned = CaptureJobArguments<OrvexRuntimeOpsShellOpenArgs>(job);
+        if (owned->Get().label != nullptr || owned->Get().reserved != 0)
+        {
+            throw std::invalid_argument("Invalid Guest chat link arguments");
+        }
+        owned->Copy(owned->Edit().target);
+        const OrvexRuntimeChar16* link = owned->Get().target;
+        if (link == nullptr || !Core::OBrowser::IsWebUrl(Abi::FromAbiText(link)))
+        {
+            throw std::invalid_argument("Invalid Guest chat link");
+        }
+        bytes = owned->Bytes();
+        function = PrivateChatLinkJob(handle, std::move(owned));
+        return true;
+    }
     case 38:
     {
         auto owned = CaptureJobArguments<OrvexRuntimeSoundEffectArgs>(job);
@@ -1059,6 +1222,16 @@ OrvexRuntimeStatus CaptureWorkspacePanelOperation(OrvexRuntimeHandle handle, con
     catch (const std::invalid_argument&)
     {
         return InvalidArguments();
+    }
+    catch (const UnsupportedHelpDestination&)
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                          UiMessage(L"native.0566349bff8360c6.WorkspacePanelOperations.PanelResultBytes"));
+    }
+    catch (const InvalidDiagnosticTarget&)
+    {
+        return MakeStatus(ORVEX_RUNTIME_STATUS_INVALID_ARGUMENT,
+                          UiMessage(L"automation.workspace.job.invalid.WorkspacePanelOperations.PanelResultBytes"));
     }
     request.panelJob = std::move(function);
     request.panelJobBytes = bytes;

@@ -42,6 +42,9 @@ RuntimeResult Refusal(RuntimeCode code, std::wstring_view key)
     return MakeResult(code, UiMessage(key));
 }
 
+// The panel operation that opens a guest's private chat link.
+constexpr std::uint32_t kPrivateChatLinkPanelOperation = 43;
+
 RuntimeResult Unavailable()
 {
     return Refusal(RuntimeCode::InvalidArgument, L"native.052cc4082b802008");
@@ -300,6 +303,15 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
     const Jobs::WorkspaceJobViewPreparers& prepare = views ? *views : none;
 
     Core::CoreSession& core = *CoreSession();
+    const auto IsActiveCollection = [&](const std::wstring& collectionId)
+    {
+        const std::shared_ptr<const Core::DomainSnapshot> domain = core.AcquireDomainState();
+        return domain && std::any_of(domain->collections.begin(), domain->collections.end(),
+                                     [&](const Core::CollectionRecord& collection)
+                                     { return collection.is_active && collection.id == collectionId; });
+    };
+    const auto ActiveCollectionHasLiveGuestRoom = [&](const std::wstring& collectionId, const std::wstring& roomId)
+    { return IsActiveCollection(collectionId) && guestSession && guestSession->IsRoomActive(collectionId, roomId); };
     switch (static_cast<Jobs::WorkspaceJobKind>(kind))
     {
     case Jobs::WorkspaceJobKind::FindMissingSourceFiles:
@@ -508,6 +520,13 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         {
             return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context22");
         }
+        // A guest's private chat link opens only while its room is still live in the
+        // active collection.
+        if (request.subKind == kPrivateChatLinkPanelOperation &&
+            !ActiveCollectionHasLiveGuestRoom(request.text24, request.text8))
+        {
+            return Refusal(RuntimeCode::NotFound, L"automation.guest.contextChanged.WorkspaceJobs.ExecuteWorkspaceJob");
+        }
         return request.panelJob(outcome, record.progress);
     case Jobs::WorkspaceJobKind::ActivateScene:
         return ExecuteActivateSceneJob(*this, request);
@@ -534,18 +553,10 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
         }
         // A command aimed at a collection runs only while that collection is active and
         // its guest configuration is the loaded one.
-        if (!request.text24.empty())
+        if (!request.text24.empty() && !(IsActiveCollection(request.text24) && guestSession &&
+                                         guestSession->HasConfigurationFor(request.text24)))
         {
-            const std::shared_ptr<const Core::DomainSnapshot> domain =
-                coreSession ? coreSession->AcquireDomainState() : nullptr;
-            const bool active = domain && std::any_of(domain->collections.begin(), domain->collections.end(),
-                                                      [&](const Core::CollectionRecord& collection)
-                                                      { return collection.is_active && collection.id == request.text24; });
-            if (!active || !guestSession || !guestSession->HasConfigurationFor(request.text24))
-            {
-                return Refusal(RuntimeCode::NotFound,
-                               L"automation.guest.contextChanged.WorkspaceJobs.ExecuteWorkspaceJob2");
-            }
+            return Refusal(RuntimeCode::NotFound, L"automation.guest.contextChanged.WorkspaceJobs.ExecuteWorkspaceJob2");
         }
         return request.guestJob(outcome);
     }
