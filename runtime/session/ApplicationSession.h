@@ -353,6 +353,8 @@ struct WorkspaceJobViewPreparers
     std::function<RuntimeResult(const ApplicationSession&, const std::wstring&, std::shared_ptr<void>&,
                                 std::uint64_t&)>
         playback;
+    // What the interface views of an outcome keep alive, in bytes.
+    std::function<std::uint64_t(const WorkspaceJobOutcome&)> viewBytes;
     // The meter and counters of one audio source preview (preview id).
     std::function<RuntimeResult(const ApplicationSession&, const std::wstring&, std::shared_ptr<void>&)>
         audioSourcePreview;

@@ -7,6 +7,7 @@
 
 #include "runtime/abi/AudioSourcePreviewView.h"
 #include "runtime/abi/OutputFamilyStartViews.h"
+#include "runtime/abi/views/WorkspaceJobViewBytes.h"
 #include "runtime/abi/SourceViewExports.h"
 #include "runtime/abi/views/MissingSourceFileViews.h"
 
@@ -231,6 +232,7 @@ Jobs::WorkspaceJobViewPreparers WorkspaceJobViewPreparers()
         }
         return result;
     };
+    preparers.viewBytes = &MeasureWorkspaceJobViews;
     preparers.audioSourcePreview = [](const ApplicationSession& session, const std::wstring& previewId,
                                       std::shared_ptr<void>& out)
     {

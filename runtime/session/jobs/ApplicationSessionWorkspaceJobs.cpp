@@ -164,7 +164,17 @@ Jobs::WorkspaceJobQueue& ApplicationSession::WorkspaceJobs() const
         auto* self = const_cast<ApplicationSession*>(this);
         Jobs::WorkspaceJobQueue::Hooks hooks;
         hooks.execute = [self](Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome)
-        { return self->ExecuteWorkspaceJob(record, outcome); };
+        {
+            RuntimeResult result = self->ExecuteWorkspaceJob(record, outcome);
+            // The views the job prepared are measured once, for the outcome's limits.
+            std::shared_ptr<const Jobs::WorkspaceJobViewPreparers> views;
+            {
+                std::lock_guard viewsLock(self->workspaceJobsMutex);
+                views = self->workspaceJobViews;
+            }
+            outcome.viewBytes = views && views->viewBytes ? views->viewBytes(outcome) : 0;
+            return result;
+        };
         hooks.applyDimensions = [self](const Core::SourceVideoDimensionsChange& change)
         { self->ApplySourceVideoDimensions(change); };
         // A finished spotlight zoom settles only the zoom still pending under its key

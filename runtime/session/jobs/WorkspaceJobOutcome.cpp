@@ -78,6 +78,7 @@ std::uint64_t OutcomeBytes(const WorkspaceJobOutcome& outcome)
         bytes += 32 + 4 * Units(outcome.browserSnapshot->url);
     }
     bytes += outcome.panelResultBytes;
+    bytes += outcome.viewBytes;
     return bytes;
 }
 

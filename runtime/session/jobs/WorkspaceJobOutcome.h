@@ -70,6 +70,9 @@ struct WorkspaceJobOutcome
     std::shared_ptr<void> sceneSourceNote;
     // The byte estimate of the note view, which the cap of a note outcome allows for.
     std::uint64_t sceneSourceNoteBytes = 0;
+    // What the other interface views above keep alive, as the boundary measured them
+    // once the job had run.
+    std::uint64_t viewBytes = 0;
     std::uint32_t statusCode = 0;
     std::wstring message;
     std::wstring resultId;
