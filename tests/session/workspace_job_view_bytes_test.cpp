@@ -1,5 +1,6 @@
 // What the interface views of a job's outcome keep alive: every array, nested array and
-// text of a view adds to the estimate the queue's outcome and memory limits count.
+// text of a view adds to the estimate the queue's outcome and memory limits count; and
+// the family jobs whose function a capture makes, begun without it.
 
 #include "runtime/abi/views/WorkspaceJobViewBytes.h"
 #include "runtime/session/ApplicationSession.h"
@@ -187,6 +188,58 @@ TEST(WorkspaceJobViewBytes, AJobWhoseViewsAreTooLargeKeepsNone)
     ASSERT_NE(dropped, nullptr);
     EXPECT_NE(dropped->statusCode, 0u);
     EXPECT_EQ(dropped->guests, nullptr);
+    session->BeginDestroy();
+}
+
+// A family job begun inside the runtime without the function its capture would have
+// made fails with its family's message when it runs.
+TEST(WorkspaceJobFamilySlots, AFamilyJobWithoutItsFunctionFailsWithItsFamilysMessage)
+{
+    Orvex::Tests::TemporaryFolder folder;
+    ScopedCapture capture;
+    auto session = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder)},
+                                                        CoreAndGraphicsRows());
+    ASSERT_NE(session->CoreSession(), nullptr);
+    struct Case
+    {
+        std::uint32_t kind;
+        std::uint32_t subKind;
+        std::wstring message;
+    };
+    const std::wstring unavailable = L"The requested operation is not available.";
+    const std::wstring outputs = L"Output group startup request is not valid.";
+    const Case cases[] = {{65, 1, unavailable}, {76, 1, unavailable}, {77, 1, unavailable},
+                          {75, 1, outputs},     {75, 14, outputs}};
+    for (const Case& c : cases)
+    {
+        Jobs::WorkspaceJobRequest request;
+        request.kind = c.kind;
+        request.subKind = c.subKind;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool done = false;
+        std::uint64_t id = 0;
+        ASSERT_TRUE(session
+                        ->BeginWorkspaceJob(std::move(request), id,
+                                            [&]
+                                            {
+                                                std::lock_guard lock(mutex);
+                                                done = true;
+                                                changed.notify_all();
+                                            })
+                        .Succeeded())
+            << c.kind;
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) << c.kind;
+        }
+        Jobs::WorkspaceJobView view;
+        ASSERT_TRUE(session->ReadWorkspaceJob(id, view).Succeeded());
+        (void)session->ReleaseWorkspaceJob(id, false);
+        ASSERT_NE(view.outcome, nullptr);
+        EXPECT_EQ(view.outcome->statusCode, 1u) << c.kind << "/" << c.subKind;
+        EXPECT_EQ(view.outcome->message, c.message) << c.kind << "/" << c.subKind;
+    }
     session->BeginDestroy();
 }
 
