@@ -791,6 +791,33 @@ TEST_F(OutputSessionExports, OutputCommandJobsAnswerAsTheirExports)
         EXPECT_EQ(finished.message, c.expected.message) << c.subKind;
     }
 
+    // A sign-in names its provider in text48 and the account to renew in text8; the two
+    // that fail before any browser opens answer as the export does.
+    struct SignIn
+    {
+        const char16_t* provider;
+        const char16_t* account;
+    };
+    for (const SignIn& signIn : {SignIn{u"NoSuchAccount", u""}, SignIn{u"TwitchAccount", u"no-such-account"}})
+    {
+        OrvexRuntimeCoreBroadcastAccountConnectArgs connect{};
+        connect.size = sizeof(connect);
+        connect.provider = signIn.provider;
+        connect.accountToReconnect = signIn.account;
+        OrvexRuntimeOwnedString connected{};
+        const Outcome expected = Take(orvex_runtime_core_connect_broadcast_account(runtime, &connect, &connected));
+        orvex_runtime_owned_string_dispose(&connected);
+        const Finished finished = run(6,
+                                      [&](OrvexRuntimeWorkspaceJobArgs& job)
+                                      {
+                                          job.text48 = signIn.provider;
+                                          job.text8 = signIn.account;
+                                      });
+        EXPECT_NE(expected.code, 0u) << Narrow(std::u16string(signIn.provider));
+        EXPECT_EQ(finished.code, expected.code) << Narrow(std::u16string(signIn.provider));
+        EXPECT_EQ(finished.message, expected.message) << Narrow(std::u16string(signIn.provider));
+    }
+
     // The saved details of a profile: its own for sub-kind 11, the create form's for 12,
     // and for 13 its own first, so a recording profile fails as for 11.
     for (const std::uint32_t subKind : {11u, 12u, 13u})
