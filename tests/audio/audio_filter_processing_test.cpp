@@ -227,6 +227,44 @@ TEST(AudioFilterProcessingTest, TheLimiterWithTruePeakCatchesAPeakBetweenSamples
     EXPECT_LT(truePeak.states_[0].gainReductionDb, -0.1);
 }
 
+// The limiter levels every channel alike whatever the channel count: two loud
+// channels come out the same alone, beside a silent third, and beside six more silent
+// ones, block after block with the true peak on.
+TEST(AudioFilterProcessingTest, TheLimiterGivesTheSameSamplesForAnyChannelCount)
+{
+    const std::vector<float> left = Tone(1440, 997, 1.6);
+    const std::vector<float> right = Tone(1440, 2311, 1.2);
+    const auto interleave = [&](std::uint32_t channels)
+    {
+        std::vector<float> samples(left.size() * channels, 0.0f);
+        for (std::size_t f = 0; f < left.size(); ++f)
+        {
+            samples[f * channels] = left[f];
+            samples[f * channels + 1] = right[f];
+        }
+        return samples;
+    };
+    const auto firstTwo = [&](const std::vector<float>& samples, std::uint32_t channels)
+    {
+        std::vector<float> pairs;
+        for (std::size_t f = 0; f < samples.size() / channels; ++f)
+        {
+            pairs.push_back(samples[f * channels]);
+            pairs.push_back(samples[f * channels + 1]);
+        }
+        return pairs;
+    };
+    Chain stereo({LimiterNode(L"l", -3, 2, true)}, 2);
+    const std::vector<float> expected = stereo.Stream(interleave(2));
+    for (const std::uint32_t channels : {3u, 8u})
+    {
+        Chain wider({LimiterNode(L"l", -3, 2, true)}, channels);
+        EXPECT_EQ(firstTwo(wider.Stream(interleave(channels)), channels), expected) << channels;
+        EXPECT_EQ(wider.states_[0].gainReductionDb, stereo.states_[0].gainReductionDb) << channels;
+    }
+    EXPECT_LT(stereo.states_[0].gainReductionDb, -1.0);
+}
+
 TEST(AudioFilterProcessingTest, TheGateOpensFullyAfterItsAttackAndClosesAfterHoldAndRelease)
 {
     // Attack 1 ms (48 frames), hold 10 ms, release 10 ms (480 frames).

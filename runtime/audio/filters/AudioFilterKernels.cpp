@@ -140,11 +140,190 @@ void Compressor(const AudioFilterNodeConfig& node, const ScratchLayout& x, Audio
     state.gainReductionDb = lastReduction;
 }
 
+namespace
+{
+
+constexpr std::uint32_t kMaxLimiterChannels = 8;
+
+// Two channels side by side in one vector register: the same arithmetic as the scalar
+// loop, element by element, so both give the same samples.
+using DoublePair = double __attribute__((vector_size(16)));
+
+DoublePair Absolute(DoublePair v) noexcept
+{
+    return v < 0.0 ? -v : v;
+}
+
+DoublePair Larger(DoublePair a, DoublePair b) noexcept
+{
+    return a > b ? a : b;
+}
+
+double LimitStereoFrames(const ScratchLayout& x, AudioFilterRuntimeState& state, std::uint64_t lookahead,
+                         bool truePeak, double ceiling, double release)
+{
+    const std::uint64_t ringFrames = lookahead + 1;
+    std::uint64_t w = state.limiterWriteIndex % ringFrames;
+    std::uint32_t historyCount = state.limiterHistoryCount;
+    double envelope = state.envelope;
+    double lastGain = 1.0;
+    float* ring = state.limiterDelay.data();
+    float* history = state.limiterHistory.data();
+    float* samples = x.samples;
+    const std::uint64_t frameStride = x.frameStride;
+    const std::uint64_t second = x.channelStride;
+    DoublePair dropped = {history[0], history[4]};
+    DoublePair older = {history[1], history[5]};
+    DoublePair old = {history[2], history[6]};
+    DoublePair newest = {history[3], history[7]};
+
+    for (std::uint64_t f = 0; f < x.frames; ++f)
+    {
+        float* frame = samples + f * frameStride;
+        const DoublePair sample = {frame[0], frame[second]};
+        DoublePair level = Absolute(sample);
+        if (truePeak && historyCount >= 3)
+        {
+            const DoublePair p0 = older, p1 = old, p2 = newest, p3 = sample;
+            const DoublePair a = -0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3;
+            const DoublePair b = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
+            const DoublePair k = 0.5 * p2 - 0.5 * p0;
+            const DoublePair quarter = ((a * 0.25 + b) * 0.25 + k) * 0.25 + p1;
+            const DoublePair half = ((a * 0.5 + b) * 0.5 + k) * 0.5 + p1;
+            const DoublePair threeQuarters = ((a * 0.75 + b) * 0.75 + k) * 0.75 + p1;
+            level = Larger(Larger(Larger(Absolute(p1), Absolute(p2)), Absolute(quarter)),
+                           Larger(Absolute(half), Absolute(threeQuarters)));
+        }
+        const double peak = std::max(level[0], level[1]);
+        dropped = older;
+        older = old;
+        old = newest;
+        // Stored as floats, as the history keeps them.
+        newest = DoublePair{static_cast<float>(sample[0]), static_cast<float>(sample[1])};
+        float* written = ring + w * 2;
+        written[0] = frame[0];
+        written[1] = frame[second];
+        historyCount = std::min<std::uint32_t>(historyCount + 1, 4);
+        w = w + 1 == ringFrames ? 0 : w + 1;
+        envelope = envelope < peak ? peak : Smooth(envelope, peak, release);
+        const double gain = envelope > ceiling && envelope > 0.000001 ? ceiling / envelope : 1.0;
+        const float* delayed = ring + w * 2;
+        frame[0] = static_cast<float>(std::clamp(static_cast<double>(delayed[0]) * gain, -ceiling, ceiling));
+        frame[second] = static_cast<float>(std::clamp(static_cast<double>(delayed[1]) * gain, -ceiling, ceiling));
+        lastGain = gain;
+    }
+    const DoublePair* rows[] = {&dropped, &older, &old, &newest};
+    for (std::uint32_t slot = 0; slot < 4; ++slot)
+    {
+        history[slot] = static_cast<float>((*rows[slot])[0]);
+        history[4 + slot] = static_cast<float>((*rows[slot])[1]);
+    }
+    state.limiterHistoryCount = historyCount;
+    state.envelope = envelope;
+    state.limiterWriteIndex = w;
+    return lastGain;
+}
+
+// The limiter's per-frame loop, with the channel count fixed where it is known so the
+// inner loops unroll; `Channels` 0 reads it from the layout.
+template <std::uint32_t Channels>
+double LimitFrames(const ScratchLayout& x, AudioFilterRuntimeState& state, std::uint64_t lookahead, bool truePeak,
+                   double ceiling, double release)
+{
+    // The channels keep their last samples in locals, not in the state's history, while
+    // the block runs (the runtime state allows at most eight channels).
+    constexpr std::uint32_t kLocalChannels = Channels != 0 ? Channels : kMaxLimiterChannels;
+    const std::uint32_t m = Channels != 0 ? Channels : x.channels;
+    const std::uint64_t ringFrames = lookahead + 1;
+    std::uint64_t w = state.limiterWriteIndex % ringFrames;
+    std::uint32_t historyCount = state.limiterHistoryCount;
+    double envelope = state.envelope;
+    double lastGain = 1.0;
+    float* ring = state.limiterDelay.data();
+    float* history = state.limiterHistory.data();
+    float* samples = x.samples;
+    const std::uint64_t frameStride = x.frameStride;
+    const std::uint64_t channelStride = x.channelStride;
+    // The three newest stored samples of each channel, oldest first.
+    float older[kLocalChannels];
+    float old[kLocalChannels];
+    float newest[kLocalChannels];
+    for (std::uint32_t c = 0; c < m; ++c)
+    {
+        older[c] = history[4 * c + 1];
+        old[c] = history[4 * c + 2];
+        newest[c] = history[4 * c + 3];
+    }
+    float dropped[kLocalChannels];
+    for (std::uint32_t c = 0; c < m; ++c)
+    {
+        dropped[c] = history[4 * c];
+    }
+
+    for (std::uint64_t f = 0; f < x.frames; ++f)
+    {
+        float* frame = samples + f * frameStride;
+        float* written = ring + w * m;
+        // Catmull-Rom through the newest stored samples and this one, sampled between
+        // the two newest stored ones, where an inter-sample peak hides.
+        const bool interpolate = truePeak && historyCount >= 3;
+        double peak = 0.0;
+        for (std::uint32_t c = 0; c < m; ++c)
+        {
+            const double s = frame[c * channelStride];
+            double level = std::fabs(s);
+            if (interpolate)
+            {
+                const double p0 = older[c], p1 = old[c], p2 = newest[c], p3 = s;
+                const double a = -0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3;
+                const double b = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
+                const double k = 0.5 * p2 - 0.5 * p0;
+                const double quarter = ((a * 0.25 + b) * 0.25 + k) * 0.25 + p1;
+                const double half = ((a * 0.5 + b) * 0.5 + k) * 0.5 + p1;
+                const double threeQuarters = ((a * 0.75 + b) * 0.75 + k) * 0.75 + p1;
+                level = std::max(std::max(std::max(std::fabs(p1), std::fabs(p2)), std::fabs(quarter)),
+                                 std::max(std::fabs(half), std::fabs(threeQuarters)));
+            }
+            peak = std::max(peak, level);
+            dropped[c] = older[c];
+            older[c] = old[c];
+            old[c] = newest[c];
+            newest[c] = static_cast<float>(s);
+            written[c] = static_cast<float>(s);
+        }
+        historyCount = std::min<std::uint32_t>(historyCount + 1, 4);
+        w = w + 1 == ringFrames ? 0 : w + 1;
+        envelope = envelope < peak ? peak : Smooth(envelope, peak, release);
+        const double gain = envelope > ceiling && envelope > 0.000001 ? ceiling / envelope : 1.0;
+        const float* delayed = ring + w * m;
+        for (std::uint32_t c = 0; c < m; ++c)
+        {
+            const double out = std::clamp(static_cast<double>(delayed[c]) * gain, -ceiling, ceiling);
+            frame[c * channelStride] = static_cast<float>(out);
+        }
+        lastGain = gain;
+    }
+    for (std::uint32_t c = 0; c < m; ++c)
+    {
+        history[4 * c] = dropped[c];
+        history[4 * c + 1] = older[c];
+        history[4 * c + 2] = old[c];
+        history[4 * c + 3] = newest[c];
+    }
+    state.limiterHistoryCount = historyCount;
+    state.envelope = envelope;
+    state.limiterWriteIndex = w;
+    return lastGain;
+}
+
+} // namespace
+
 void Limiter(const AudioFilterNodeConfig& node, const ScratchLayout& x, AudioFilterRuntimeState& state)
 {
     const std::uint32_t m = x.channels;
     const std::uint64_t lookahead = state.latencyFrames;
-    if (lookahead == 0 || state.limiterDelay.size() != m * (lookahead + 1) || state.limiterHistory.size() != 4 * m)
+    if (lookahead == 0 || m > kMaxLimiterChannels || state.limiterDelay.size() != m * (lookahead + 1) ||
+        state.limiterHistory.size() != 4 * m)
     {
         throw AudioException("Audio limiter runtime state is unavailable.", AudioErrorCode::InvalidState);
     }
@@ -153,56 +332,13 @@ void Limiter(const AudioFilterNodeConfig& node, const ScratchLayout& x, AudioFil
     const bool truePeak = BooleanParameter(node, L"true_peak");
     const double ceiling = static_cast<float>(DecibelsToFactor(threshold));
     const double release = TimeCoefficient(releaseMs, x.sampleRate);
-    std::uint64_t w = state.limiterWriteIndex % (lookahead + 1);
-    double envelope = state.envelope;
-    double lastGain = 1.0;
-    float* ring = state.limiterDelay.data();
-    float* history = state.limiterHistory.data();
-
-    for (std::uint64_t f = 0; f < x.frames; ++f)
-    {
-        double peak = 0.0;
-        for (std::uint32_t c = 0; c < m; ++c)
-        {
-            const double s = x.At(f, c);
-            float* h = history + 4 * c;
-            double level = std::fabs(s);
-            if (truePeak && state.limiterHistoryCount >= 3)
-            {
-                // Catmull-Rom through the newest stored samples and this one, sampled
-                // between the two newest stored ones, where an inter-sample peak hides.
-                const double p0 = h[1], p1 = h[2], p2 = h[3], p3 = s;
-                const double a = -0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3;
-                const double b = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
-                const double k = 0.5 * p2 - 0.5 * p0;
-                const auto y = [&](double t) { return ((a * t + b) * t + k) * t + p1; };
-                level =
-                    std::max({std::fabs(p1), std::fabs(p2), std::fabs(y(0.25)), std::fabs(y(0.5)), std::fabs(y(0.75))});
-            }
-            peak = std::max(peak, level);
-            h[0] = h[1];
-            h[1] = h[2];
-            h[2] = h[3];
-            h[3] = static_cast<float>(s);
-            ring[w * m + c] = static_cast<float>(s);
-        }
-        state.limiterHistoryCount = std::min<std::uint32_t>(state.limiterHistoryCount + 1, 4);
-        w = (w + 1) % (lookahead + 1);
-        envelope = envelope < peak ? peak : Smooth(envelope, peak, release);
-        const double gain = envelope > ceiling && envelope > 0.000001 ? ceiling / envelope : 1.0;
-        for (std::uint32_t c = 0; c < m; ++c)
-        {
-            const double out = std::clamp(static_cast<double>(ring[w * m + c]) * gain, -ceiling, ceiling);
-            x.At(f, c) = static_cast<float>(out);
-        }
-        lastGain = gain;
-    }
+    const double lastGain = m == 2   ? LimitStereoFrames(x, state, lookahead, truePeak, ceiling, release)
+                            : m == 1 ? LimitFrames<1>(x, state, lookahead, truePeak, ceiling, release)
+                                     : LimitFrames<0>(x, state, lookahead, truePeak, ceiling, release);
     if (x.frames != 0)
     {
         state.gainReductionDb = LevelToDecibels(lastGain);
     }
-    state.envelope = envelope;
-    state.limiterWriteIndex = w;
 }
 
 void NoiseGate(const AudioFilterNodeConfig& node, const ScratchLayout& x, AudioFilterRuntimeState& state)
