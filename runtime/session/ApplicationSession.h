@@ -115,6 +115,7 @@ class SourceProviderCatalog;
 class ISourceProviderSecretResolver;
 class ISourceProviderTransitionPresetSource;
 struct SourceProviderGuestInfoTemplateSettingsSnapshot;
+struct SourceProviderResult;
 } // namespace Orvex::Native::Runtime::Providers
 
 namespace Orvex::Native::Core
@@ -3657,6 +3658,10 @@ public:
     // The built-in browser capture's demand changed: a detached job recomputes it; a
     // refusal is only logged.
     void RefreshOBrowserCaptureDemand();
+    // Makes the shared capture link once (it outlives catalog resets) and registers the
+    // "OBrowserCapture" source kind over it.
+    Providers::SourceProviderResult RegisterOBrowserCaptureSource();
+    const std::shared_ptr<Browser::OBrowserCapture>& OBrowserCaptureLink() const noexcept { return oBrowserCapture; }
     void StopWorkspaceJobs() noexcept;
     RuntimeResult ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);
     // Face scan, gallery open, selection and gallery close (kinds 18 to 21), on lane 0.
