@@ -109,6 +109,15 @@ SourceProviderSetting Flag(std::wstring key, bool value)
     return setting;
 }
 
+SourceProviderSetting Number(std::wstring key, std::int64_t value)
+{
+    SourceProviderSetting setting;
+    setting.key = std::move(key);
+    setting.kind = SourceProviderSettingKind::Int64;
+    setting.intValue = value;
+    return setting;
+}
+
 SourceProviderSettings Specific(std::wstring key, bool audio = true)
 {
     return {Text(L"captureMode", L"SpecificTab"), Text(L"tabKey", std::move(key)), Flag(L"captureAudio", audio)};
@@ -197,6 +206,8 @@ TEST_F(OBrowserCaptureSource, SettingsAreReadIntoATargetOrRefusedWithTheirKey)
         {"a key of 129 characters, active", {Text(L"tabKey", longest + L"k")}, L"oBrowserCapture.invalidTarget"},
         {"a mode in lower case", {Text(L"captureMode", L"activetab")}, L"oBrowserCapture.invalidTarget"},
         {"audio given as text", {Text(L"captureAudio", L"true")}, L"oBrowserCapture.invalidAudioType"},
+        {"audio given as a number", {Number(L"captureAudio", 1)},
+         L"oBrowserCapture.invalidAudioType"},
         {"the mode given as a flag", {Flag(L"captureMode", true)}, L"oBrowserCapture.invalidModeType"},
         {"the key given as a flag", {Flag(L"tabKey", true)}, L"oBrowserCapture.invalidTabType"},
         {"the last of a repeated key wins",
@@ -288,6 +299,11 @@ TEST_F(OBrowserCaptureSource, ASourceShownBeforeTheBrowserOpensReportsClosedThen
     EXPECT_EQ(source->Health().messageKey, L"oBrowserCapture.closed");
     capture->Video(7, true, GpuFrame());
     EXPECT_EQ(sink.frames.size(), 4u);
+
+    // Reopened without the tab: the picture was cleared already, no second blank frame.
+    capture->Workspace(Workspace(0, {{8, L"eight"}}));
+    EXPECT_EQ(sink.Blanks(), 2u);
+    EXPECT_EQ(source->Health().messageKey, L"oBrowserCapture.tabClosed");
 
     ASSERT_TRUE(source->Hide().Succeeded());
     EXPECT_EQ(sink.Blanks(), 3u);
@@ -420,6 +436,8 @@ TEST_F(OBrowserCaptureSource, AudioReachesOnlySourcesOfTheTabThatCaptureIt)
     {
         ASSERT_TRUE((*source)->Show().Succeeded());
     }
+    // Before the browser opens no source has a tab, and tab 0 is no tab.
+    capture->Audio(0, false, AudioBlock(10));
     capture->Workspace(Workspace(2, {{2, L"music"}, {3, L"mail"}}));
     capture->Audio(2, false, AudioBlock(11));
     capture->Audio(0, false, AudioBlock(12));
