@@ -300,7 +300,7 @@ bool OrvexBrowserHostClient::StartChannel()
     return true;
 }
 
-bool OrvexBrowserHostClient::CreatePage()
+bool OrvexBrowserHostClient::OpenPageTarget()
 {
     BrowserEngine& engine = app_.Engine();
     // A page that keeps its cookies to itself gets a browser context of its own (its
@@ -348,30 +348,52 @@ bool OrvexBrowserHostClient::CreatePage()
     }
     engineSession_ = *session;
     windowId_ = IntegerMember(&*window, "windowId", 0);
+    return true;
+}
+
+bool OrvexBrowserHostClient::CreatePage()
+{
+    BrowserEngine& engine = app_.Engine();
+    std::optional<OrvexBrowserHostApp::SparePage> spare;
+    if (ipc_->Config().shareCookies)
+    {
+        spare = app_.TakeSparePage();
+    }
+    if (spare)
+    {
+        targetId_ = std::move(spare->targetId);
+        engineSession_ = std::move(spare->engineSession);
+        windowId_ = spare->windowId;
+    }
+    else if (!OpenPageTarget())
+    {
+        return false;
+    }
     app_.BrowserPageStarted();
     pageOpen_ = true;
 
-    // The page draws on nothing, so what it leaves unpainted stays transparent.
+    // The page draws on nothing, so what it leaves unpainted stays transparent. The
+    // page's set-up commands are sent without waiting (the engine runs them in order);
+    // the history query below is answered after all of them.
     SetContentsSize(ipc_->Config().width, ipc_->Config().height);
-    engine.Call("Emulation.setDefaultBackgroundColorOverride", R"({"color":{"r":0,"g":0,"b":0,"a":0}})", engineSession_,
-                kEngineCallMilliseconds);
-    engine.Call("Page.enable", {}, engineSession_, kEngineCallMilliseconds);
-    engine.Call("Inspector.enable", {}, engineSession_, kEngineCallMilliseconds);
-    engine.Call("Network.enable", {}, engineSession_, kEngineCallMilliseconds);
+    engine.Send("Emulation.setDefaultBackgroundColorOverride", R"({"color":{"r":0,"g":0,"b":0,"a":0}})", engineSession_, {});
+    engine.Send("Page.enable", {}, engineSession_, {});
+    engine.Send("Inspector.enable", {}, engineSession_, {});
+    engine.Send("Network.enable", {}, engineSession_, {});
     // Only a presentation listens to its page's console (for its readiness text), and
     // only a page whose audio is rerouted has its capture binding.
     if (ipc_->Config().presentation || ipc_->Config().rerouteAudio)
     {
-        engine.Call("Runtime.enable", {}, engineSession_, kEngineCallMilliseconds);
+        engine.Send("Runtime.enable", {}, engineSession_, {});
     }
     if (ipc_->Config().rerouteAudio)
     {
-        engine.Call("Runtime.addBinding",
+        engine.Send("Runtime.addBinding",
                     ObjectJson(
                         [&](Json::JsonWriter& w) {
                             w.Key("name").String(kAudioBindingName).Key("executionContextName").String(kAudioWorldName);
                         }),
-                    engineSession_, kEngineCallMilliseconds);
+                    engineSession_, {});
     }
     InstallPermissionScript(engineSession_);
     InstallPageBridge();
@@ -990,6 +1012,13 @@ void OrvexBrowserHostClient::SenderLoop()
         frameSignal_.notify_all();
         lastSent_ = std::chrono::steady_clock::now();
         const bool sent = SendFrame(*sendingFrame_);
+        if (sent && frameSequence_ > 0 && !spareRequested_ && !Dedicated())
+        {
+            // Once this page shows, the next source page's window is made ready, so that
+            // making it never slows a page that is starting.
+            spareRequested_ = true;
+            app_.PrepareSparePage();
+        }
         {
             std::lock_guard lock(frameMutex_);
             sendingFrame_.reset();
@@ -1773,6 +1802,11 @@ void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::st
                 std::shared_ptr<OrvexBrowserHostClient> session =
                     targetId != nullptr ? FindByTarget(*targetId) : nullptr;
                 std::string gone = targetId != nullptr ? *targetId : std::string();
+                if (targetId != nullptr && !session)
+                {
+                    // A spare page whose renderer went away: the next page opens its own.
+                    ForgetSparePage(*targetId);
+                }
                 for (const auto& candidate : sessions_)
                 {
                     if (!session && detached != nullptr && candidate->OwnsEngineSession(*detached))
@@ -1843,6 +1877,110 @@ bool OrvexBrowserHostApp::AttachSession(const std::wstring& argumentsJson)
     }
     StartSession(std::move(client));
     return true;
+}
+
+void OrvexBrowserHostApp::PrepareSparePage()
+{
+    {
+        std::lock_guard lock(spareMutex_);
+        if (sparePage_ || sparePageRequested_)
+        {
+            return;
+        }
+        sparePageRequested_ = true;
+    }
+    // Each answer arrives on the engine's reader thread and sends the next request from
+    // there. The application object lives as long as the engine and its reader.
+    const auto failed = [this] { SparePageMade(std::nullopt); };
+    const bool sent = engine_.Send(
+        "Target.createTarget", R"({"url":"about:blank","newWindow":true})", {},
+        [this, failed](const Json::JsonValue* created)
+        {
+            const std::string* targetId = created != nullptr ? StringMember(created, "targetId") : nullptr;
+            if (targetId == nullptr)
+            {
+                failed();
+                return;
+            }
+            auto page = std::make_shared<SparePage>();
+            page->targetId = *targetId;
+            const std::string targetParams =
+                ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(page->targetId); });
+            const auto close = [this, targetParams, failed]
+            {
+                engine_.Send("Target.closeTarget", targetParams, {}, {});
+                failed();
+            };
+            const bool asked = engine_.Send(
+                "Target.attachToTarget",
+                ObjectJson([&](Json::JsonWriter& w)
+                           { w.Key("targetId").String(page->targetId).Key("flatten").Boolean(true); }),
+                {},
+                [this, page, targetParams, close](const Json::JsonValue* attached)
+                {
+                    const std::string* session = attached != nullptr ? StringMember(attached, "sessionId") : nullptr;
+                    if (session == nullptr)
+                    {
+                        close();
+                        return;
+                    }
+                    page->engineSession = *session;
+                    const bool located = engine_.Send(
+                        "Browser.getWindowForTarget", targetParams, {},
+                        [this, page, close](const Json::JsonValue* window)
+                        {
+                            const std::int64_t windowId = window != nullptr ? IntegerMember(window, "windowId", 0) : 0;
+                            if (windowId == 0)
+                            {
+                                close();
+                                return;
+                            }
+                            page->windowId = windowId;
+                            SparePageMade(std::move(*page));
+                        });
+                    if (!located)
+                    {
+                        close();
+                    }
+                });
+            if (!asked)
+            {
+                close();
+            }
+        });
+    if (!sent)
+    {
+        SparePageMade(std::nullopt);
+    }
+}
+
+void OrvexBrowserHostApp::SparePageMade(std::optional<SparePage> page)
+{
+    {
+        std::lock_guard lock(spareMutex_);
+        sparePageRequested_ = false;
+        sparePage_ = std::move(page);
+    }
+    spareChanged_.notify_all();
+}
+
+std::optional<OrvexBrowserHostApp::SparePage> OrvexBrowserHostApp::TakeSparePage()
+{
+    std::unique_lock lock(spareMutex_);
+    // A spare on its way is nearer than a new window.
+    spareChanged_.wait_for(lock, kSparePageWait, [this] { return !sparePageRequested_; });
+    std::optional<SparePage> page = std::move(sparePage_);
+    sparePage_.reset();
+    return page;
+}
+
+void OrvexBrowserHostApp::ForgetSparePage(const std::string& targetId)
+{
+    std::lock_guard lock(spareMutex_);
+    if (sparePage_ && sparePage_->targetId == targetId)
+    {
+        sparePage_.reset();
+    }
 }
 
 void OrvexBrowserHostApp::PageGone(const std::string& targetId)

@@ -37,6 +37,8 @@ inline constexpr std::size_t kScreencastSurfaceCount = 4;
 inline constexpr std::size_t kMaxAttachArguments = 64;
 inline constexpr std::int64_t kAttachConnectMilliseconds = 5000;
 inline constexpr std::chrono::milliseconds kScreencastRestartDelay{33};
+// How long a new source page waits for a spare window that is being made.
+inline constexpr std::chrono::milliseconds kSparePageWait{1000};
 inline constexpr std::uint32_t kPageAudioSampleRate = 48000;
 inline constexpr std::uint32_t kPageAudioChannels = 2;
 // The frames of one block the page script sends: 10 ms.
@@ -537,6 +539,10 @@ private:
 
     OrvexBrowserHostApp& app_;
     std::shared_ptr<BrowserHostIpcClient> ipc_;
+    // Opens the page's own window in the engine (in a browser context of its own when
+    // it keeps its cookies to itself) and attaches to it; false when the engine refused.
+    bool OpenPageTarget();
+
     std::string targetId_;
     std::string engineSession_;
     std::string browserContextId_;
@@ -667,6 +673,8 @@ private:
     std::chrono::steady_clock::time_point lastDecoded_{};
     // Sender thread only.
     std::uint64_t frameSequence_ = 0;
+    // Sender thread: this page has asked for the next page's spare window.
+    bool spareRequested_ = false;
     std::chrono::steady_clock::time_point lastSent_{};
 };
 
@@ -697,8 +705,28 @@ public:
     void BrowserPageStarted();
     void BrowserPageFinished();
 
+    // A blank engine page in a window of its own, attached and ready to become the next
+    // source page: opening a window is most of what a page costs once the engine runs,
+    // so it is done ahead, while the engine is otherwise idle. It lives in the default
+    // browser context, so only a page that shares cookies can take it.
+    struct SparePage
+    {
+        std::string targetId;
+        std::string engineSession;
+        std::int64_t windowId = 0;
+    };
+    // Starts making a spare page when there is none and none is being made; returns at
+    // once (the engine's answers finish it). Any thread.
+    void PrepareSparePage();
+    // The spare page, handed over once; waits for one being made (at most
+    // kSparePageWait); empty when there is none. Any thread.
+    std::optional<SparePage> TakeSparePage();
+    // Drops the spare page when it is this target (its renderer went away).
+    void ForgetSparePage(const std::string& targetId);
+
 private:
     std::shared_ptr<OrvexBrowserHostClient> FindByTarget(const std::string& targetId) const;
+    void SparePageMade(std::optional<SparePage> page);
 
     BrowserEngine& engine_;
     BrowserHostUiLoop& loop_;
@@ -706,6 +734,10 @@ private:
     std::vector<std::shared_ptr<OrvexBrowserHostClient>> sessions_;
     std::uint64_t livePages_ = 0;
     std::filesystem::path downloadStaging_;
+    std::mutex spareMutex_;
+    std::condition_variable spareChanged_;
+    std::optional<SparePage> sparePage_;   // under spareMutex_
+    bool sparePageRequested_ = false;      // under spareMutex_
 };
 
 } // namespace Orvex::BrowserHost

@@ -24,16 +24,17 @@ constexpr std::size_t kMaxBindingPayloadBytes = 2097152;
 
 void OrvexBrowserHostClient::InstallPageBridge()
 {
+    // Sent without waiting: the engine runs a session's commands in order, so they are
+    // in force before the page's next command (its navigation) runs.
     BrowserEngine& engine = app_.Engine();
     for (const char* binding : {kTrustedCommandBindingName, kVisualRegionsBindingName})
     {
-        engine.Call("Runtime.addBinding", ObjectJson([&](Json::JsonWriter& w) { w.Key("name").String(binding); }),
-                    engineSession_, kEngineCallMilliseconds);
+        engine.Send("Runtime.addBinding", ObjectJson([&](Json::JsonWriter& w) { w.Key("name").String(binding); }),
+                    engineSession_, {});
     }
     const std::string script = BuildPageBridgeScript(ipc_->Config().visualRegions);
-    engine.Call("Page.addScriptToEvaluateOnNewDocument",
-                ObjectJson([&](Json::JsonWriter& w) { w.Key("source").String(script); }), engineSession_,
-                kEngineCallMilliseconds);
+    engine.Send("Page.addScriptToEvaluateOnNewDocument",
+                ObjectJson([&](Json::JsonWriter& w) { w.Key("source").String(script); }), engineSession_, {});
 }
 
 void OrvexBrowserHostClient::TrackExecutionContext(const std::string& method, const Json::JsonValue& params)

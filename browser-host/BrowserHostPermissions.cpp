@@ -90,14 +90,14 @@ constexpr std::uint32_t kNotificationsPermission = 32768;
 void OrvexBrowserHostClient::InstallPermissionScript(const std::string& engineSession)
 {
     BrowserEngine& engine = app_.Engine();
-    // Bindings reach the host only from a page whose runtime events are on.
-    engine.Call("Runtime.enable", {}, engineSession, kEngineCallMilliseconds);
-    engine.Call("Runtime.addBinding",
+    // Bindings reach the host only from a page whose runtime events are on. Sent without
+    // waiting: the engine runs a session's commands in order.
+    engine.Send("Runtime.enable", {}, engineSession, {});
+    engine.Send("Runtime.addBinding",
                 ObjectJson([](Json::JsonWriter& w) { w.Key("name").String(kPermissionBindingName); }), engineSession,
-                kEngineCallMilliseconds);
-    engine.Call("Page.addScriptToEvaluateOnNewDocument",
-                ObjectJson([](Json::JsonWriter& w) { w.Key("source").String(kPermissionScript); }), engineSession,
-                kEngineCallMilliseconds);
+                {});
+    engine.Send("Page.addScriptToEvaluateOnNewDocument",
+                ObjectJson([](Json::JsonWriter& w) { w.Key("source").String(kPermissionScript); }), engineSession, {});
 }
 
 void OrvexBrowserHostClient::OnPermissionBinding(const std::string& engineSession, const Json::JsonValue& params)

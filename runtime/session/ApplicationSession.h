@@ -76,6 +76,11 @@ struct OperationsPerformanceSnapshot;
 struct MemoryPolicySnapshot;
 } // namespace Orvex::Native::Runtime::Ops
 
+namespace Orvex::Native::Browser
+{
+class OBrowserCapture;
+} // namespace Orvex::Native::Browser
+
 namespace Orvex::Native::Guest
 {
 class GuestSession;
@@ -110,6 +115,7 @@ class SourceProviderCatalog;
 class ISourceProviderSecretResolver;
 class ISourceProviderTransitionPresetSource;
 struct SourceProviderGuestInfoTemplateSettingsSnapshot;
+struct SourceProviderResult;
 } // namespace Orvex::Native::Runtime::Providers
 
 namespace Orvex::Native::Core
@@ -2300,6 +2306,9 @@ private:
     std::shared_ptr<MotionGraphicsGpuFrameRenderer> motionGraphicsFrameRenderer;
     // Guest sources keep the guest session; declared before the catalog so it outlives it.
     std::unique_ptr<::Orvex::Native::Guest::GuestSession> guestSession;
+    // The built-in browser's capture link, shared with the browser session and the
+    // "OBrowserCapture" factory; made when the session is constructed.
+    std::shared_ptr<Browser::OBrowserCapture> oBrowserCapture;
     std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
     std::unique_ptr<Core::CoreSession> coreSession;
     // Declared after the core session it reads, so it goes first.
@@ -3667,6 +3676,10 @@ public:
     // The built-in browser capture's demand changed: a detached job recomputes it; a
     // refusal is only logged.
     void RefreshOBrowserCaptureDemand();
+    // Makes the shared capture link once (it outlives catalog resets) and registers the
+    // "OBrowserCapture" source kind over it.
+    Providers::SourceProviderResult RegisterOBrowserCaptureSource();
+    const std::shared_ptr<Browser::OBrowserCapture>& OBrowserCaptureLink() const noexcept { return oBrowserCapture; }
     void StopWorkspaceJobs() noexcept;
     RuntimeResult ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);
     // Face scan, gallery open, selection and gallery close (kinds 18 to 21), on lane 0.

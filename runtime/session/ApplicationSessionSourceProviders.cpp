@@ -231,6 +231,11 @@ void ApplicationSession::StartSourceProviders(StartupContext& context)
         ShutdownAndResetSourceProviderCatalog();
     }
     browserConfig.shareCookies = shareCookies;
+    if (sourceProviderCatalog && RegisterOBrowserCaptureSource().Failed())
+    {
+        context.Fail(StartupArea::SourceProviders, L"Browser capture services could not start.");
+        ShutdownAndResetSourceProviderCatalog();
+    }
     if (sourceProviderCatalog && Browser::RegisterBrowserProvider(*sourceProviderCatalog, browserConfig).Failed())
     {
         context.Fail(StartupArea::SourceProviders, L"Browser source services could not start.");

@@ -360,6 +360,53 @@ TEST_F(BrowserHostPages, ASecondBrokersPageAttachesToTheRunningHostAndOutlivesTh
     EXPECT_TRUE(second.Snapshot().stoppedCleanly);
 }
 
+// Once a page shows, the host readies the window of the next one ahead: pages attached
+// after that still open at their own sizes with their own pixels, and the window made
+// ahead keeps no host alive after its last page.
+TEST_F(BrowserHostPages, PagesAttachedOnceAnotherShowsOpenAtTheirOwnSizes)
+{
+    RecordingSink firstSink({{10, 10}});
+    RecordingSink secondSink({{10, 10}, {700, 10}, {10, 400}, {700, 400}});
+    RecordingSink thirdSink({{10, 10}, {630, 350}});
+    BrowserProcessBroker first;
+    BrowserProcessBroker second;
+    BrowserProcessBroker third;
+    ASSERT_TRUE(first.Start(Request(firstSink, 320, 240)).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return !firstSink.Frames().empty(); }));
+
+    BrowserProcessStartRequest secondRequest = Request(secondSink, 1280, 720, kQuadrantsPage, 30, "second.html");
+    secondRequest.sourceId = L"pages-2";
+    ASSERT_TRUE(second.Start(std::move(secondRequest)).Succeeded());
+    const std::vector<Pixel> quadrants = {kRed, kGreen, kBlue, kHalfRed};
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const auto frames = secondSink.Frames();
+            return !frames.empty() && frames.back().probes == quadrants;
+        }));
+    EXPECT_EQ(secondSink.Frames().back().width, 1280u);
+    EXPECT_EQ(secondSink.Frames().back().height, 720u);
+
+    BrowserProcessStartRequest thirdRequest = Request(thirdSink, 640, 360, kQuadrantsPage, 30, "third.html");
+    thirdRequest.sourceId = L"pages-3";
+    ASSERT_TRUE(third.Start(std::move(thirdRequest)).Succeeded());
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const auto frames = thirdSink.Frames();
+            return !frames.empty() && frames.back().probes == std::vector<Pixel>{kRed, kNothing};
+        }));
+    EXPECT_EQ(thirdSink.Frames().back().width, 640u);
+    EXPECT_EQ(thirdSink.Frames().back().height, 360u);
+    EXPECT_EQ(first.Snapshot().processId, third.Snapshot().processId);
+
+    EXPECT_TRUE(first.Stop(kGenerousMilliseconds).Succeeded());
+    EXPECT_TRUE(second.Stop(kGenerousMilliseconds).Succeeded());
+    EXPECT_TRUE(third.Stop(kGenerousMilliseconds).Succeeded());
+    EXPECT_TRUE(third.Snapshot().stoppedCleanly);
+    EXPECT_EQ(third.Snapshot().exitCode, 0u);
+}
+
 // The runtime's server and the host program without the broker, to send raw codes.
 TEST_F(BrowserHostPages, AnUnknownControlCodeIsRefusedAndEndsTheSession)
 {

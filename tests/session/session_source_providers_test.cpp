@@ -3,6 +3,7 @@
 // is skipped, and that shutdown closes every provider session.
 
 #include "runtime/browser/BrowserProvider.h"
+#include "runtime/browser/OBrowserCapture.h"
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/guest/RemoteSourceProvider.h"
 #include "runtime/media/capture/camera/CameraSourceProviders.h"
@@ -158,8 +159,8 @@ TEST(SessionSourceProviders, StartupRegistersTheMediaImageAndPdfProvidersBetween
     {
         expected.push_back(kind);
     }
-    // With the integrations session, the live chat source (82).
-    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 82, 84, 87, 88, 89});
+    // With the integrations session, the live chat source (82); the OBrowser capture (83).
+    expected.insert(expected.end(), {75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 87, 88, 89});
     EXPECT_EQ(types, expected);
     EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
 }
@@ -237,6 +238,11 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
          },
          L"Platform Chat source services could not start."},
         {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
+             return std::make_shared<Browser::OBrowserCaptureFactory>(
+                 std::make_shared<Browser::OBrowserCapture>(std::function<void()>{}));
+         },
+         L"Browser capture services could not start."},
+        {[]() -> std::shared_ptr<Providers::ISourceProviderFactory> {
              return std::make_shared<Browser::BrowserProviderFactory>(Browser::BrowserRuntimeConfig{});
          },
          L"Browser source services could not start."},
@@ -256,6 +262,28 @@ TEST(SessionSourceProviders, AFailedRegistrationRecordsItsMessageAndResetsTheCat
         EXPECT_EQ(session.SourceProviders(), nullptr);
         EXPECT_EQ(MarkLabels(*capture), kProviderMarks);
     }
+}
+
+// The browser capture link is made with the capture kind and outlives a later reset of
+// the catalog: the built-in browser session still feeds it.
+TEST(SessionSourceProviders, TheBrowserCaptureLinkOutlivesACatalogReset)
+{
+    {
+        ApplicationSession session({});
+        ASSERT_NE(session.OBrowserCaptureLink(), nullptr);
+        ASSERT_NE(session.SourceProviders(), nullptr);
+        const auto entries = session.SourceProviders()->RegisteredProviders();
+        const auto capture = std::find_if(entries.begin(), entries.end(), [](const auto& entry)
+                                          { return entry.providerKey == L"OBrowserCapture"; });
+        ASSERT_NE(capture, entries.end());
+        EXPECT_EQ(capture->sourceTypeValue, 83u);
+    }
+    ScopedCapture capture;
+    ScopedPreempt preempt([]() -> std::shared_ptr<Providers::ISourceProviderFactory>
+                          { return std::make_shared<Browser::BrowserProviderFactory>(Browser::BrowserRuntimeConfig{}); });
+    ApplicationSession session({});
+    EXPECT_EQ(session.SourceProviders(), nullptr);
+    EXPECT_NE(session.OBrowserCaptureLink(), nullptr);
 }
 
 // A runtime over a fresh workspace database lists the four motion graphics kinds and
