@@ -163,6 +163,19 @@ TEST_F(OBrowserAudio, OnlyTheBrowserViewsBlocksFeedTheRecordingInputAndOnlyWhile
     EXPECT_EQ(Accepted(L"web-browser-tab-audio-3"), 4u) << "the tab's own input takes every block";
 }
 
+TEST_F(OBrowserAudio, AFullInputQueueDropsTheBlockThereWithoutRefusingIt)
+{
+    BrowserAudio audio(graph_);
+    audio.SetRecordingAudio(true);
+    for (int block = 0; block < 200; ++block)
+    {
+        ASSERT_EQ(audio.Submit(6, true, Block()), ORVEX_RUNTIME_QUEUE_ADMITTED) << block;
+    }
+    EXPECT_GT(Input(L"web-browser-tab-audio-6")->rejectedBlocks, 0u) << "the queue was full";
+    EXPECT_GT(Accepted(L"obrowser-audio"), 0u) << "the recording input got its copies";
+    EXPECT_GT(Input(L"obrowser-audio")->rejectedBlocks, 0u);
+}
+
 TEST_F(OBrowserAudio, TheMasterBusHearsATabOnceWhileItIsRecorded)
 {
     BrowserAudio audio(graph_);

@@ -1,5 +1,6 @@
 #include "runtime/session/obrowser/OBrowserAudio.h"
 
+#include "runtime/audio/AudioException.h"
 #include "runtime/audio/AudioFormat.h"
 #include "runtime/audio/AudioGraphSession.h"
 
@@ -95,6 +96,23 @@ void OBrowserAudio::Register(const std::wstring& inputId, bool localPlayback)
     }
 }
 
+void OBrowserAudio::Hand(const std::wstring& inputId, const OrvexRuntimeAudioBlockView& block)
+{
+    try
+    {
+        (void)graph_.SubmitInputBlock(inputId, block, nullptr);
+    }
+    catch (const Audio::AudioException& failure)
+    {
+        // A full queue is the input's own answer and drops only this block there; the
+        // recording input still gets its copy.
+        if (failure.Code() != Audio::AudioErrorCode::QueueFull)
+        {
+            throw;
+        }
+    }
+}
+
 OrvexRuntimeQueueAdmission OBrowserAudio::Submit(std::int32_t tabId, bool isCurrent,
                                                  const OrvexRuntimeAudioBlockView& block)
 {
@@ -116,10 +134,10 @@ OrvexRuntimeQueueAdmission OBrowserAudio::Submit(std::int32_t tabId, bool isCurr
             Register(inputId, true);
             found = tabInputs_.emplace(tabId, std::move(inputId)).first;
         }
-        (void)graph_.SubmitInputBlock(found->second, block, nullptr);
+        Hand(found->second, block);
         if (isCurrent && recordingAudio_.load(std::memory_order_acquire))
         {
-            (void)graph_.SubmitInputBlock(kRecordingInputId, block, nullptr);
+            Hand(kRecordingInputId, block);
         }
     }
     catch (...)

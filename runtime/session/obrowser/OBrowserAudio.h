@@ -42,8 +42,8 @@ public:
 
     // One block of tab `tabId`: ORVEX_RUNTIME_QUEUE_INVALID for a tab id below 1,
     // ORVEX_RUNTIME_QUEUE_FULL when the tab's input cannot be made (64 exist, or the
-    // graph refused it) or the graph raised while taking the block, else admitted
-    // (whatever the input's own queue answered). `isCurrent` blocks also feed
+    // graph refused it) or the graph failed to take the block for another reason than a
+    // full queue, else admitted (whatever the input's own queue answered). `isCurrent` blocks also feed
     // "obrowser-audio" while the recording gate is on.
     OrvexRuntimeQueueAdmission Submit(std::int32_t tabId, bool isCurrent, const OrvexRuntimeAudioBlockView& block);
 
@@ -63,6 +63,8 @@ public:
 
 private:
     void Register(const std::wstring& inputId, bool localPlayback);
+    // Submits one block to one input; an error other than a full queue propagates.
+    void Hand(const std::wstring& inputId, const OrvexRuntimeAudioBlockView& block);
 
     Audio::AudioGraphSession& graph_;
     std::map<std::int32_t, std::wstring> tabInputs_;

@@ -3,9 +3,13 @@
 #include "browser-common/OBrowserText.h"
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/platform/ProcessIdentity.h"
+#include "runtime/browser/OBrowserCapture.h"
+#include "runtime/graphics/GraphicsSession.h"
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
+#include <stdexcept>
 #include <set>
 #include <utility>
 #include <vector>
@@ -334,7 +338,8 @@ Core::CoreResult Command(const Board& board, std::uint32_t command, std::int32_t
     return {};
 }
 
-std::string Presentation(const Board& board, const Json::JsonValue& workspace)
+std::string Presentation(const std::map<std::wstring, OBrowserSession::DrawingPage>& pages,
+                         const Graphics::DrawSources::Settings& tool, bool open, const Json::JsonValue& workspace)
 {
     std::wstring key;
     if (const Json::JsonValue::Array* tabs = Json::JsonArrayValue(workspace.Find("tabs")))
@@ -344,12 +349,12 @@ std::string Presentation(const Board& board, const Json::JsonValue& workspace)
             key = Text(active, "captureKey");
         }
     }
-    const auto page = key.empty() ? board.pages.end() : board.pages.find(key);
-    const DS::Settings& shown = page != board.pages.end() ? page->second.settings : board.tool;
+    const auto page = key.empty() ? pages.end() : pages.find(key);
+    const DS::Settings& shown = page != pages.end() ? page->second.settings : tool;
     std::string out = "{\"visible\":";
-    out += board.open ? "true" : "false";
+    out += open ? "true" : "false";
     out += ",\"enabled\":";
-    out += board.open && shown.DrawingEnabled ? "true" : "false";
+    out += open && shown.DrawingEnabled ? "true" : "false";
     out += ",\"page\":" + Core::OBrowser::Quote(key) + ",\"tool\":";
     AppendNumber(out, static_cast<std::uint64_t>(shown.Tool));
     out += ",\"size\":";
@@ -375,3 +380,59 @@ void Close(const Board& board, const CommandSink& send)
 }
 
 } // namespace Orvex::Native::Runtime::OBrowserDrawing
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+OBrowserDrawing::CommandSink GraphicsSink(Graphics::GraphicsSession& graphics)
+{
+    return [&graphics](Graphics::DrawSources::Command command) { graphics.SubmitDrawSourceCommand(std::move(command)); };
+}
+
+OBrowserDrawing::CaptureTargets DrawingTargets(const std::shared_ptr<Browser::OBrowserCapture>& capture)
+{
+    return capture ? capture->DrawingTargets() : OBrowserDrawing::CaptureTargets{};
+}
+
+} // namespace
+
+void OBrowserSession::ReconcileDrawing(const Core::Security::JsonValue& workspace)
+{
+    OBrowserDrawing::Reconcile({drawingPages, drawingTemplate, drawingOpen, viewportWidth, viewportHeight}, workspace,
+                               DrawingTargets(capture), GraphicsSink(graphics));
+}
+
+Core::CoreResult OBrowserSession::DrawingCommand(std::uint32_t command, std::int32_t tab,
+                                                 const Core::Security::JsonValue& arguments)
+{
+    Core::Security::JsonValue workspace;
+    std::wstring error;
+    bool parsed = false;
+    try
+    {
+        parsed = Core::Security::ParseJson(Core::OBrowser::Utf8(broker.Snapshot().workspaceJson), workspace, error,
+                                           Core::Security::kDefaultJsonMaxBytes);
+    }
+    catch (const std::invalid_argument&)
+    {
+    }
+    return OBrowserDrawing::Command({drawingPages, drawingTemplate, drawingOpen, viewportWidth, viewportHeight},
+                                    command, tab, arguments, parsed ? &workspace : nullptr, DrawingTargets(capture),
+                                    GraphicsSink(graphics));
+}
+
+std::string OBrowserSession::DrawingPresentation(const Core::Security::JsonValue& workspace) const
+{
+    return OBrowserDrawing::Presentation(drawingPages, drawingTemplate, drawingOpen, workspace);
+}
+
+void OBrowserSession::CloseDrawing()
+{
+    OBrowserDrawing::Close({drawingPages, drawingTemplate, drawingOpen, viewportWidth, viewportHeight},
+                           GraphicsSink(graphics));
+}
+
+} // namespace Orvex::Native::Runtime

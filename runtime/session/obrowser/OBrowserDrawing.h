@@ -54,7 +54,13 @@ Core::CoreResult Command(const Board& board, std::uint32_t command, std::int32_t
                          const CaptureTargets& captureTargets, const CommandSink& send);
 
 // The "drawing" object of the state JSON, UTF-8.
-std::string Presentation(const Board& board, const Core::Security::JsonValue& workspace);
+std::string Presentation(const std::map<std::wstring, OBrowserSession::DrawingPage>& pages,
+                         const Graphics::DrawSources::Settings& tool, bool open,
+                         const Core::Security::JsonValue& workspace);
+inline std::string Presentation(const Board& board, const Core::Security::JsonValue& workspace)
+{
+    return Presentation(board.pages, board.tool, board.open, workspace);
+}
 
 // Removes every overlay in key order and closes the drawing tools; the template stays.
 void Close(const Board& board, const CommandSink& send);
