@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/json/Json.h"
-#include "orvex/runtime/media_records.h"
+#include "runtime/av/RuntimeAudioSink.h"
 
 #include <atomic>
 #include <cstddef>
