@@ -76,6 +76,11 @@ struct OperationsPerformanceSnapshot;
 struct MemoryPolicySnapshot;
 } // namespace Orvex::Native::Runtime::Ops
 
+namespace Orvex::Native::Browser
+{
+class OBrowserCapture;
+} // namespace Orvex::Native::Browser
+
 namespace Orvex::Native::Guest
 {
 class GuestSession;
@@ -2282,6 +2287,9 @@ private:
     std::shared_ptr<MotionGraphicsGpuFrameRenderer> motionGraphicsFrameRenderer;
     // Guest sources keep the guest session; declared before the catalog so it outlives it.
     std::unique_ptr<::Orvex::Native::Guest::GuestSession> guestSession;
+    // The built-in browser's capture link, shared with the browser session and the
+    // "OBrowserCapture" factory; made when the session is constructed.
+    std::shared_ptr<Browser::OBrowserCapture> oBrowserCapture;
     std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
     std::unique_ptr<Core::CoreSession> coreSession;
     // Declared after the core session it reads, so it goes first.
