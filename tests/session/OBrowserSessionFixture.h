@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <filesystem>
@@ -124,6 +125,42 @@ inline std::vector<pid_t> DedicatedHosts()
         }
     }
     return hosts;
+}
+
+// A preferences document: the members the browser requires, each member of `members`
+// ("name":value pairs separated by commas, values without commas) in place of the
+// required one of its name or after them.
+inline std::wstring Preferences(const std::string& members = {})
+{
+    std::vector<std::pair<std::string, std::string>> document = {
+        {"\"searchEngine\"", "\"google\""}, {"\"newTabUrl\"", "\"about:blank\""},
+        {"\"historySuggestions\"", "true"},  {"\"searchSuggestions\"", "true"},
+        {"\"restoreTabs\"", "true"},         {"\"showBookmarksBar\"", "true"}};
+    std::size_t from = 0;
+    while (from < members.size())
+    {
+        std::size_t end = members.find(',', from);
+        end = end == std::string::npos ? members.size() : end;
+        const std::string member = members.substr(from, end - from);
+        const std::size_t colon = member.find(':');
+        const std::string name = member.substr(0, colon);
+        const auto found = std::find_if(document.begin(), document.end(), [&](const auto& pair) { return pair.first == name; });
+        if (found != document.end())
+        {
+            found->second = member.substr(colon + 1);
+        }
+        else
+        {
+            document.emplace_back(name, member.substr(colon + 1));
+        }
+        from = end + 1;
+    }
+    std::string text = "{";
+    for (const auto& [name, value] : document)
+    {
+        text += (text.size() == 1 ? "" : ",") + name + ":" + value;
+    }
+    return Wide(text + "}");
 }
 
 struct JobAnswer

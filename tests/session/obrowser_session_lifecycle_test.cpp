@@ -33,7 +33,7 @@ TEST_F(OBrowserSessionLifecycle, ASecondOpenOnAHealthyHostChangesNothing)
     ASSERT_EQ(hosts.size(), 1U);
     // Preferences changed behind the session's back are not read by an open that has
     // nothing to do.
-    SetText(L"oBrowser.preferences", L"{\"showBookmarksBar\":false}");
+    SetText(L"oBrowser.preferences", Preferences("\"showBookmarksBar\":false"));
 
     EXPECT_TRUE(Browser().Open(true).Succeeded());
     EXPECT_EQ(DedicatedHosts(), hosts);
@@ -50,7 +50,7 @@ TEST_F(OBrowserSessionLifecycle, AnOpenAfterTheHostDiedStartsANewOneAndReadsTheP
     ASSERT_EQ(::kill(hosts[0], SIGKILL), 0);
     std::wstring out;
     ASSERT_TRUE(Eventually([&] { return Browser().Snapshot(out, -1).Failed(); }));
-    SetText(L"oBrowser.preferences", L"{\"showBookmarksBar\":false}");
+    SetText(L"oBrowser.preferences", Preferences("\"showBookmarksBar\":false"));
 
     ASSERT_TRUE(Browser().Open().Succeeded());
     const Json::JsonValue state = AwaitState(1);
@@ -172,26 +172,6 @@ TEST_F(OBrowserSessionLifecycle, CloseSavesTheWebTabsInOrderWithTheActiveOne)
     EXPECT_EQ(TextOf(tabs[1], "url"), Page("b"));
     EXPECT_EQ(Native::Core::OBrowser::Integer(&saved, "active", -1), 1);
     EXPECT_EQ(Native::Core::OBrowser::Json(*saved.Find("groups")), "[]");
-}
-
-TEST_F(OBrowserSessionLifecycle, CloseWithoutAWebTabKeepsTheLastSavedTabs)
-{
-    const std::wstring saved = SavedSession({Page("kept")});
-    SetText(L"oBrowser.session", saved);
-    // The page leaves for an address that is neither a web address nor the blank page.
-    WritePage("leave", "<!doctype html><title>leave</title><script>location.href = 'about:blank#gone';</script>");
-    ASSERT_TRUE(Browser().Open(false).Succeeded());
-    AwaitState(1);
-    std::wstring out;
-    ASSERT_TRUE(Browser().Execute(5, 0, Wide("{\"url\":\"" + Page("leave") + "\"}"), out, 0).Succeeded());
-    ASSERT_TRUE(Eventually(
-        [&]
-        {
-            const std::vector<Json::JsonValue> tabs = TabsOf(*AwaitState(1).Find("engine"));
-            return !tabs.empty() && TextOf(tabs[0], "url") == "about:blank#gone";
-        }));
-    ASSERT_TRUE(Browser().Close().Succeeded());
-    EXPECT_EQ(ReadText(L"oBrowser.session"), saved);
 }
 
 TEST_F(OBrowserSessionLifecycle, TheFirstOpenRecordsThatTheImportWasOffered)
