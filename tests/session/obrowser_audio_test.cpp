@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -238,6 +239,26 @@ TEST_F(OBrowserAudio, DestroyingTheObjectRemovesEveryInputItMade)
     EXPECT_EQ(graph_.Snapshot().inputs.size(), before);
     BrowserAudio again(graph_);
     EXPECT_TRUE(Input(L"obrowser-audio")) << "a new object registers the recording input again";
+}
+
+TEST_F(OBrowserAudio, TheObjectOfAHostBeforeLeavesTheRecordingInputOfTheNextAlone)
+{
+    auto before = std::make_unique<BrowserAudio>(graph_);
+    BrowserAudio next(graph_);
+    before.reset();
+    EXPECT_FALSE(Input(L"obrowser-audio")) << "the input was the old object's";
+    ASSERT_EQ(next.Submit(3, true, Block()), ORVEX_RUNTIME_QUEUE_ADMITTED);
+    EXPECT_FALSE(Input(L"obrowser-audio")) << "nothing records yet";
+    next.SetRecordingAudio(true);
+    ASSERT_EQ(next.Submit(3, true, Block()), ORVEX_RUNTIME_QUEUE_ADMITTED);
+    EXPECT_EQ(Accepted(L"obrowser-audio"), 1u) << "the recording's first block registers it";
+
+    // An object that could not register the input never removes it.
+    BrowserAudio third(graph_);
+    {
+        BrowserAudio transient(graph_);
+    }
+    EXPECT_TRUE(Input(L"obrowser-audio"));
 }
 
 TEST_F(OBrowserAudio, ARefusedRegistrationFailsTheBlockAndTheTabsNextBlockTriesAgain)

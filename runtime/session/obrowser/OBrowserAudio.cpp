@@ -39,10 +39,12 @@ OBrowserAudio::OBrowserAudio(Audio::AudioGraphSession& graph) : graph_(graph)
     try
     {
         Register(kRecordingInputId, false);
+        recordingInputRegistered_ = true;
     }
     catch (const std::exception&)
     {
-        // The browser runs without the recording input; see the header.
+        // Taken, for instance by the object of a host that is still letting go of its
+        // connection; the recording's blocks register it again (see Submit).
     }
 }
 
@@ -55,7 +57,10 @@ OBrowserAudio::~OBrowserAudio()
         {
             graph_.RemoveInput(inputId);
         }
-        graph_.RemoveInput(kRecordingInputId);
+        if (recordingInputRegistered_)
+        {
+            graph_.RemoveInput(kRecordingInputId);
+        }
     }
     catch (...)
     {
@@ -137,6 +142,11 @@ OrvexRuntimeQueueAdmission OBrowserAudio::Submit(std::int32_t tabId, bool isCurr
         Hand(found->second, block);
         if (isCurrent && recordingAudio_.load(std::memory_order_acquire))
         {
+            if (!recordingInputRegistered_)
+            {
+                Register(kRecordingInputId, false);
+                recordingInputRegistered_ = true;
+            }
             Hand(kRecordingInputId, block);
         }
     }

@@ -30,12 +30,12 @@ public:
     static constexpr wchar_t kRecordingInputId[] = L"obrowser-audio";
     static constexpr wchar_t kTabInputPrefix[] = L"web-browser-tab-audio-";
 
-    // Registers "obrowser-audio". A graph that refuses it (stopped, for example) leaves
-    // the object usable: tab audio still goes where it can, and the recording's route
-    // then finds no input.
+    // Registers "obrowser-audio". A graph that refuses it (stopped, or the input still
+    // held by the object of the host before) leaves the object usable: the first
+    // recorded block registers it then.
     explicit OBrowserAudio(Audio::AudioGraphSession& graph);
-    // Removes every tab input in tab id order, then "obrowser-audio"; the first error
-    // ends the removal and is swallowed.
+    // Removes every tab input in tab id order, then "obrowser-audio" when this object
+    // registered it; the first error ends the removal and is swallowed.
     ~OBrowserAudio();
     OBrowserAudio(const OBrowserAudio&) = delete;
     OBrowserAudio& operator=(const OBrowserAudio&) = delete;
@@ -68,6 +68,7 @@ private:
 
     Audio::AudioGraphSession& graph_;
     std::map<std::int32_t, std::wstring> tabInputs_;
+    bool recordingInputRegistered_ = false;
     mutable std::mutex mutex_;
     std::atomic<bool> recordingAudio_{false};
 };
