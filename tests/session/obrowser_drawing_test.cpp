@@ -5,6 +5,7 @@
 // graphics session would receive them.
 
 #include "runtime/session/obrowser/OBrowserDrawing.h"
+#include "tests/session/OBrowserSessionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +327,60 @@ TEST_F(OBrowserDrawing, ClosingRemovesEveryOverlayInKeyOrderAndKeepsTheTemplate)
     sent.clear();
     Reconcile(TwoTabs(1));
     EXPECT_TRUE(sent.empty()) << "closed tools make no new page";
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace OrvexOBrowserTest;
+
+class OBrowserDrawingOnHost : public OBrowserSessionFixture
+{
+protected:
+    Orvex::Native::Core::CoreResult Execute(std::uint32_t operation, std::int32_t tab, const std::string& arguments)
+    {
+        std::wstring out;
+        return Browser().Execute(operation, tab, Wide(arguments), out, 0);
+    }
+
+    Json::JsonValue Drawing()
+    {
+        std::wstring out;
+        EXPECT_TRUE(Browser().Snapshot(out, -1).Succeeded());
+        const Json::JsonValue state = ParseText(out);
+        return state.Find("drawing") != nullptr ? *state.Find("drawing") : Json::JsonValue{};
+    }
+};
+
+TEST_F(OBrowserDrawingOnHost, TheActiveTabOfTheRealHostIsDrawnOnAndItsStateComesBackInTheSnapshot)
+{
+    ASSERT_TRUE(Browser().Open(false).Succeeded());
+    const Json::JsonValue state = AwaitState(1);
+    const Json::JsonValue& engine = *state.Find("engine");
+    const std::int64_t active = Orvex::Native::Core::OBrowser::Integer(&engine, "active", 0);
+    const std::string key = TextOf(TabsOf(engine).at(0), "captureKey");
+    ASSERT_FALSE(key.empty());
+    const auto tab = static_cast<std::int32_t>(active);
+
+    EXPECT_EQ(Execute(140, tab, R"({"visible":true,"size":2.5})").messageKey, L"oBrowser.drawing.invalid");
+    EXPECT_EQ(Execute(140, tab + 1, R"({"visible":true,"tool":2})").messageKey, L"oBrowser.drawing.invalid")
+        << "the desktop host's tab is not the active one";
+    ASSERT_TRUE(Execute(140, tab, R"({"visible":true,"tool":2,"size":30})").Succeeded());
+    const Json::JsonValue drawing = Drawing();
+    EXPECT_TRUE(Orvex::Native::Core::OBrowser::Boolean(&drawing, "visible"));
+    EXPECT_TRUE(Orvex::Native::Core::OBrowser::Boolean(&drawing, "enabled"));
+    EXPECT_EQ(TextOf(drawing, "page"), key);
+    EXPECT_EQ(Orvex::Native::Core::OBrowser::Integer(&drawing, "tool", 0), 2);
+    EXPECT_EQ(Orvex::Native::Core::OBrowser::Integer(&drawing, "size", 0), 30);
+    EXPECT_TRUE(Execute(141, tab, "{\"page\":\"" + key + "\",\"kind\":2,\"x\":640,\"y\":360}").Succeeded());
+    EXPECT_TRUE(Execute(141, tab, "{\"page\":\"" + key + "\",\"kind\":3,\"x\":700,\"y\":400}").Succeeded());
+    EXPECT_TRUE(Execute(142, tab, R"({"action":"undo"})").Succeeded());
+
+    ASSERT_TRUE(Execute(140, tab, "{}").Succeeded());
+    const Json::JsonValue closed = Drawing();
+    EXPECT_FALSE(Orvex::Native::Core::OBrowser::Boolean(&closed, "visible"));
 }
 
 } // namespace

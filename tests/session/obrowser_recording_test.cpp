@@ -111,7 +111,7 @@ protected:
     std::atomic<int> countdownsEnded_{0};
 };
 
-TEST_F(OBrowserRecording, AnAreaIsRecordedInWholeEvenPixelsOfAtLeastSixtyFour)
+TEST(OBrowserRecordingParts, AnAreaIsRecordedInWholeEvenPixelsOfAtLeastSixtyFour)
 {
     struct Case
     {
@@ -156,7 +156,7 @@ TEST_F(OBrowserRecording, AnAreaIsRecordedInWholeEvenPixelsOfAtLeastSixtyFour)
     EXPECT_EQ(Recording::RecordingFileName(1700000000123, 42), L"Orvex Recording 1700000000123-42.mp4");
 }
 
-TEST_F(OBrowserRecording, ADownloadTakesASafeNameThatNoFileHoldsYet)
+TEST(OBrowserRecordingParts, ADownloadTakesASafeNameThatNoFileHoldsYet)
 {
     const std::pair<std::wstring, std::optional<std::wstring>> names[] = {
         {L"a/b:c.", L"a_b_c"},
@@ -171,7 +171,8 @@ TEST_F(OBrowserRecording, ADownloadTakesASafeNameThatNoFileHoldsYet)
         EXPECT_EQ(Recording::CleanDownloadName(name), clean) << Utf8(name);
     }
 
-    const fs::path folder = Downloads();
+    const Orvex::Tests::TemporaryFolder temporary;
+    const fs::path folder = temporary.Path();
     EXPECT_EQ(Recording::FreeDownloadPath(folder, L"Download"), folder / "Download");
     std::ofstream(folder / "Download") << "x";
     std::ofstream(folder / "Download (1)") << "x";
