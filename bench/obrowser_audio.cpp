@@ -1,10 +1,11 @@
 // One 10 ms block of a browser tab's audio (480 frames, 48 kHz stereo) handed to the mix
 // graph through the built-in browser's audio path (one lock, the tab's input looked up
 // among 64 playing tabs), against submitting the same block straight to that tab's input
-// in a graph with the same inputs, in the same run. Each submission is timed alone; between timed
-// submissions the input is made anew every few blocks, untimed, so that both paths
-// measure a block the queue takes rather than a full queue's refusal. Counter:
-// vs_direct (ours over direct, goal within 1.1).
+// in the same graph, in the same run. Each submission is timed alone; between timed
+// submissions both inputs are made anew every few blocks, untimed, so that both paths
+// measure a block the queue takes rather than a full queue's refusal. Counters:
+// ns_per_block (ours), direct_ns_per_block and vs_direct (ours over direct, goal
+// within 1.1).
 
 #include "runtime/audio/AudioFormat.h"
 #include "runtime/audio/AudioGraphSession.h"
@@ -26,8 +27,6 @@ using Orvex::Native::Runtime::OBrowserAudio;
 constexpr std::uint32_t kFrames = 480;
 constexpr std::int32_t kTabs = 64;
 constexpr std::uint64_t kBlocksPerRefill = 4;
-
-double g_directNanoseconds = 0.0;
 
 A::AudioGraphConfig Config()
 {
@@ -67,51 +66,9 @@ OrvexRuntimeAudioBlockView Block(const std::vector<float>& samples, std::uint64_
     return block;
 }
 
-// Runs `submit` once per iteration, timing only it, and empties `inputId`'s queue every
-// few blocks by making the input anew.
-template <typename Submit>
-double Measure(benchmark::State& state, A::AudioGraphSession& graph, const std::wstring& inputId, Submit&& submit)
-{
-    double total = 0.0;
-    std::uint64_t blocks = 0;
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        submit();
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-        if (++blocks % kBlocksPerRefill == 0)
-        {
-            graph.RemoveInput(inputId);
-            graph.RegisterInput(Input(inputId));
-        }
-    }
-    return blocks > 0 ? total * 1e9 / static_cast<double>(blocks) : 0.0;
-}
-
-void BM_GraphInputDirect(benchmark::State& state)
-{
-    A::AudioGraphSession graph;
-    graph.Start(Config());
-    // The same graph as the browser's: 64 playing tabs and the recording input.
-    graph.RegisterInput(Input(OBrowserAudio::kRecordingInputId));
-    for (std::int32_t tab = 1; tab <= kTabs; ++tab)
-    {
-        graph.RegisterInput(Input(OBrowserAudio::TabInputId(tab)));
-    }
-    const std::wstring id = OBrowserAudio::TabInputId(kTabs / 2);
-    const std::vector<float> samples(kFrames * 2, 0.25f);
-    std::uint64_t sequence = 0;
-    const double perBlock = Measure(state, graph, id, [&]
-                                    { benchmark::DoNotOptimize(graph.SubmitInputBlock(id, Block(samples, ++sequence), nullptr)); });
-    g_directNanoseconds = perBlock;
-    state.counters["ns_per_block"] = perBlock;
-    graph.Stop();
-}
-
-void BM_OBrowserAudioSubmit(benchmark::State& state)
+// Both paths in one loop over one graph, block by block in turn, so that the load of the
+// machine falls on both alike: the direct input sits beside the 64 tab inputs.
+void BM_SubmitPaired(benchmark::State& state)
 {
     A::AudioGraphSession graph;
     graph.Start(Config());
@@ -124,12 +81,54 @@ void BM_OBrowserAudioSubmit(benchmark::State& state)
             audio.Submit(tab, false, Block(samples, ++sequence));
         }
         constexpr std::int32_t tab = kTabs / 2;
-        const double perBlock = Measure(state, graph, OBrowserAudio::TabInputId(tab), [&]
-                                        { benchmark::DoNotOptimize(audio.Submit(tab, false, Block(samples, ++sequence))); });
-        state.counters["ns_per_block"] = perBlock;
-        if (g_directNanoseconds > 0.0)
+        const std::wstring tabInput = OBrowserAudio::TabInputId(tab);
+        const std::wstring direct = L"direct";
+        graph.RegisterInput(Input(direct));
+        double ours = 0.0;
+        double theirs = 0.0;
+        std::uint64_t blocks = 0;
+        for (auto _ : state)
         {
-            state.counters["vs_direct"] = perBlock / g_directNanoseconds;
+            // The two go first in turn, so that neither warms the caches for the other.
+            const auto timed = [](auto&& submit)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                submit();
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            };
+            const OrvexRuntimeAudioBlockView first = Block(samples, ++sequence);
+            const OrvexRuntimeAudioBlockView second = Block(samples, ++sequence);
+            const auto submitDirect = [&] { benchmark::DoNotOptimize(graph.SubmitInputBlock(direct, first, nullptr)); };
+            const auto submitOurs = [&] { benchmark::DoNotOptimize(audio.Submit(tab, false, second)); };
+            double directTime = 0.0;
+            double ourTime = 0.0;
+            if (blocks % 2 == 0)
+            {
+                directTime = timed(submitDirect);
+                ourTime = timed(submitOurs);
+            }
+            else
+            {
+                ourTime = timed(submitOurs);
+                directTime = timed(submitDirect);
+            }
+            theirs += directTime;
+            ours += ourTime;
+            state.SetIterationTime(ourTime);
+            if (++blocks % kBlocksPerRefill == 0)
+            {
+                for (const std::wstring& id : {direct, tabInput})
+                {
+                    graph.RemoveInput(id);
+                    graph.RegisterInput(Input(id));
+                }
+            }
+        }
+        if (blocks > 0)
+        {
+            state.counters["ns_per_block"] = ours * 1e9 / static_cast<double>(blocks);
+            state.counters["direct_ns_per_block"] = theirs * 1e9 / static_cast<double>(blocks);
+            state.counters["vs_direct"] = theirs > 0.0 ? ours / theirs : 0.0;
         }
     }
     graph.Stop();
@@ -137,5 +136,4 @@ void BM_OBrowserAudioSubmit(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_GraphInputDirect)->UseManualTime();
-BENCHMARK(BM_OBrowserAudioSubmit)->UseManualTime();
+BENCHMARK(BM_SubmitPaired)->UseManualTime();
