@@ -330,3 +330,38 @@ TEST_F(OBrowserRecording, ARecordingOfTheWholeViewLeavesAnMp4WithThePagesPixelsA
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(OBrowserRecording, ARecordingOrADownloadNeedsAFolderItCanUse)
+{
+    // The collection's assets folder without an active collection is no folder at all.
+    SetText(L"oBrowser.preferences", Preferences("\"useCollectionAssetsFolder\":true"));
+    ASSERT_TRUE(Recorder().Open(false).Succeeded());
+    for (const std::uint32_t operation : {127u, 130u})
+    {
+        const CoreResult refused = Execute(operation);
+        EXPECT_EQ(refused.code, CoreErrorCode::InternalError) << operation;
+        EXPECT_EQ(refused.messageKey, L"oBrowser.capture.targetFolderUnavailable") << operation;
+        EXPECT_EQ(refused.message, L"Choose an available download folder in Browser settings.");
+    }
+    ASSERT_TRUE(Recorder().Close().Succeeded());
+
+    // A download folder that is a file cannot be made.
+    const fs::path file = folder_.Path() / "taken";
+    std::ofstream(file) << "x";
+    SetText(L"oBrowser.preferences", Preferences("\"downloadDirectory\":\"" + (file / "sub").string() + "\""));
+    ASSERT_TRUE(Recorder().Open(false).Succeeded());
+    EXPECT_EQ(Execute(127).messageKey, L"oBrowser.capture.targetFolderCreateFailed");
+
+    // A usable folder is made with its parents; the host's state then names the download.
+    const fs::path made = folder_.Path() / "made" / "here";
+    SetText(L"oBrowser.preferences", Preferences("\"downloadDirectory\":\"" + made.string() + "\""));
+    ASSERT_TRUE(Recorder().Close().Succeeded());
+    ASSERT_TRUE(Recorder().Open(false).Succeeded());
+    EXPECT_EQ(Execute(130, R"({"id":424242,"name":"x.bin"})").messageKey, L"oBrowser.downloadNotFound");
+    EXPECT_TRUE(fs::is_directory(made));
+}
+
+} // namespace
