@@ -278,8 +278,27 @@ TEST_F(OBrowserRecording, ARecordingOfTheWholeViewLeavesAnMp4WithThePagesPixelsA
     ASSERT_EQ(TextOf(recording, "state"), "recording");
     EXPECT_EQ(recording.Find("render")->Kind(), Json::JsonType::Object);
     EXPECT_EQ(Execute(132, R"({"paused":"yes"})").messageKey, L"oBrowser.capture.pauseUnavailable");
+    EXPECT_TRUE(Execute(132, R"({"paused":false})").Succeeded()) << "resuming a running recording changes nothing";
 
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // Paused time does not count: the elapsed seconds stand still until the resume.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(Execute(132, R"({"paused":true})").Succeeded());
+    ASSERT_TRUE(Execute(132, R"({"paused":true})").Succeeded()) << "a second pause changes nothing";
+    recording = RecordingState();
+    EXPECT_EQ(TextOf(recording, "state"), "paused");
+    const std::int64_t pausedAt = Native::Core::OBrowser::Integer(&recording, "elapsedSeconds", -1);
+    EXPECT_GE(pausedAt, 1);
+    EXPECT_LE(pausedAt, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    recording = RecordingState();
+    EXPECT_EQ(Native::Core::OBrowser::Integer(&recording, "elapsedSeconds", -1), pausedAt);
+    ASSERT_TRUE(Execute(132, R"({"paused":false})").Succeeded());
+    EXPECT_EQ(TextOf(RecordingState(), "state"), "recording");
+
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    recording = RecordingState();
+    EXPECT_GE(Native::Core::OBrowser::Integer(&recording, "elapsedSeconds", -1), 3);
+    EXPECT_LT(Native::Core::OBrowser::Integer(&recording, "elapsedSeconds", -1), 5) << "the pause is not counted";
     ASSERT_TRUE(Execute(128).Succeeded());
     EXPECT_EQ(TextOf(RecordingState(), "state"), "saved");
     ASSERT_TRUE(Eventually(
