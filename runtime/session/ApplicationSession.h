@@ -278,6 +278,11 @@ struct SourceFrameCacheSourceSnapshot;
 namespace Orvex::Native::Runtime
 {
 class MotionGraphicsGpuFrameRenderer;
+class OBrowserSession;
+struct OBrowserSessionDeleter
+{
+    void operator()(OBrowserSession* session) const noexcept;
+};
 struct ReplayExportArguments;
 struct InstantReplaySaveArguments;
 struct ReplayExportJobRecord;
@@ -2395,6 +2400,11 @@ private:
     std::recursive_mutex collectionTransitionMutex;
     // Declared after the graphics, audio and core sessions it borrows, so it goes first.
     std::unique_ptr<Output::OutputCoordinator> outputCoordinator;
+    // The built-in browser, made by its first job; it borrows the core, graphics, audio
+    // and output sessions and the provider catalog, so it is declared after them.
+    std::mutex oBrowserJobMutex;
+    std::unique_ptr<OBrowserSession, OBrowserSessionDeleter> oBrowserSession;
+    bool oBrowserRetired = false;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;
@@ -3680,6 +3690,11 @@ public:
     // "OBrowserCapture" source kind over it.
     Providers::SourceProviderResult RegisterOBrowserCaptureSource();
     const std::shared_ptr<Browser::OBrowserCapture>& OBrowserCaptureLink() const noexcept { return oBrowserCapture; }
+    // Runs one built-in browser job (kind 82) under the browser job mutex, making the
+    // browser session on first use; its answer text goes into the outcome.
+    RuntimeResult ExecuteOBrowserJob(const Jobs::WorkspaceJobRequest& request, Jobs::WorkspaceJobOutcome& outcome);
+    // Takes the browser session out and destroys it; later jobs find no browser.
+    void DestroyOBrowserSession() noexcept;
     void StopWorkspaceJobs() noexcept;
     RuntimeResult ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);
     // Face scan, gallery open, selection and gallery close (kinds 18 to 21), on lane 0.

@@ -1,0 +1,76 @@
+// The browser features whose own sources have not landed yet: each command refuses as
+// unavailable, each presentation is an empty object and each clean-up does nothing, so
+// the session opens, snapshots and closes without them.
+#include "foundation/localization/LocalizationCatalog.h"
+#include "runtime/session/obrowser/OBrowserSession.h"
+
+namespace Orvex::Native::Runtime
+{
+
+namespace
+{
+
+Core::CoreResult FeatureUnavailable()
+{
+    return Core::Localization::Failure(Core::CoreErrorCode::InternalError, L"oBrowser.unavailable.command");
+}
+
+} // namespace
+
+// Content import.
+Core::CoreResult OBrowserSession::ContentCommand(std::uint32_t, const Core::Security::JsonValue&, std::wstring&)
+{
+    return FeatureUnavailable();
+}
+
+std::string OBrowserSession::ContentPresentation() const { return "{}"; }
+
+void OBrowserSession::ReconcileContent(const Core::Security::JsonValue&) {}
+
+void OBrowserSession::CancelContent(bool) {}
+
+void OBrowserSession::DrainContentCleanup() {}
+
+// Page video.
+void OBrowserSession::UpdateVideoQualities() {}
+
+// Screenshot and annotation.
+Core::CoreResult OBrowserSession::StartScreenshot(std::int32_t, const Core::Security::JsonValue&)
+{
+    return FeatureUnavailable();
+}
+
+void OBrowserSession::CompleteScreenshot(const Core::Security::JsonValue&) {}
+
+void OBrowserSession::ClearScreenshot() {}
+
+std::string OBrowserSession::ScreenshotState(const Core::Security::JsonValue&, const std::string& text) const
+{
+    return text;
+}
+
+bool OBrowserSession::ScreenshotSaved(const Core::Security::JsonValue&) const { return false; }
+
+// Image saving.
+Core::CoreResult OBrowserSession::PrepareImageDownload(std::int64_t, std::int32_t, const std::wstring&,
+                                                       const std::filesystem::path&)
+{
+    return FeatureUnavailable();
+}
+
+Core::CoreResult OBrowserSession::CompleteImageDownloads(const Core::Security::JsonValue&) { return {}; }
+
+void OBrowserSession::ClearImageDownloads() {}
+
+bool OBrowserSession::EncodeContentImage(const std::filesystem::path&, std::vector<std::uint8_t>&) { return false; }
+
+// Credentials.
+Core::CoreResult OBrowserSession::CredentialOperation(std::uint32_t, std::int32_t, const Core::Security::JsonValue&,
+                                                      std::wstring&)
+{
+    return FeatureUnavailable();
+}
+
+std::string OBrowserSession::CredentialPresentation(const Core::Security::JsonValue&) { return "{}"; }
+
+} // namespace Orvex::Native::Runtime
