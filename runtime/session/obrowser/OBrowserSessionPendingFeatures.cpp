@@ -50,20 +50,6 @@ void OBrowserSession::CloseToolAudio() {}
 
 void OBrowserSession::ReconcileToolAudio(const Core::Security::JsonValue&) {}
 
-// Content import.
-Core::CoreResult OBrowserSession::ContentCommand(std::uint32_t, const Core::Security::JsonValue&, std::wstring&)
-{
-    return FeatureUnavailable();
-}
-
-std::string OBrowserSession::ContentPresentation() const { return "{}"; }
-
-void OBrowserSession::ReconcileContent(const Core::Security::JsonValue&) {}
-
-void OBrowserSession::CancelContent(bool) {}
-
-void OBrowserSession::DrainContentCleanup() {}
-
 // Page video.
 void OBrowserSession::UpdateVideoQualities() {}
 
