@@ -5,6 +5,7 @@
 // folders and the host's side of a cancelled import.
 #include "browser-common/OBrowserText.h"
 #include "foundation/platform/ApplicationFolders.h"
+#include "foundation/text/Paths.h"
 #include "runtime/media/ffmpeg/FfmpegInputOptions.h"
 #include "runtime/media/ffmpeg/FfmpegMediaProbe.h"
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
@@ -204,7 +205,7 @@ void OBrowserSession::PrepareContentOnWorker(ContentTransfer& transfer, std::sto
     if (kind != ContentImportKind::Image)
     {
         CheckMedia(source, kind, transfer.qualityHeight, stop);
-        result.path = transfer.contentDirectory / (L"media" + OBrowserContent::PreparedExtension(source.filename().wstring(), kind));
+        result.path = transfer.contentDirectory / Core::Paths::FromWideText(L"media" + OBrowserContent::PreparedExtension(Core::Paths::ToWideText(source.filename()), kind));
         if (!pageVideo)
         {
             CopyInChunks(source, staging, size, stop);

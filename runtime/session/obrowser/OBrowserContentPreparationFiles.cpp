@@ -3,6 +3,7 @@
 #include "browser-common/MediaDownloadTargets.h"
 #include "foundation/core/RandomIdentifier.h"
 #include "foundation/platform/ApplicationFolders.h"
+#include "foundation/text/Paths.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 
 #include <array>
@@ -37,7 +38,15 @@ bool IsReservedFileNameCharacter(wchar_t character)
 
 std::wstring SafeExtension(std::wstring_view name)
 {
-    const std::wstring extension = fs::path(name).extension().wstring();
+    // The extension as the filesystem library defines it, worked out on the text itself
+    // (a path would convert through the process locale): the last dot of the file name
+    // on, unless the name is "." or ".." or its only dot leads it.
+    const std::wstring_view file = name.substr(name.find_last_of(L'/') == std::wstring_view::npos
+                                                   ? 0
+                                                   : name.find_last_of(L'/') + 1);
+    const std::size_t dot = file.find_last_of(L'.');
+    const bool none = dot == std::wstring_view::npos || dot == 0 || file == L"..";
+    const std::wstring_view extension = none ? std::wstring_view() : file.substr(dot);
     if (extension.empty() || extension.size() > 12)
     {
         return L".bin";
@@ -142,7 +151,7 @@ std::wstring DownloadBaseName(std::wstring_view title)
 fs::path SaveIntoDownloadFolder(const fs::path& prepared, const fs::path& downloadFolder, std::wstring_view title)
 {
     const std::wstring base = DownloadBaseName(title);
-    const std::wstring extension = prepared.extension().wstring();
+    const std::wstring extension = Core::Paths::ToWideText(prepared.extension());
     for (int n = 1; n <= kMaxSaveCandidates; ++n)
     {
         std::wstring name = base;
@@ -151,7 +160,7 @@ fs::path SaveIntoDownloadFolder(const fs::path& prepared, const fs::path& downlo
             name += L" (" + std::to_wstring(n) + L")";
         }
         name += extension;
-        const fs::path candidate = downloadFolder / name;
+        const fs::path candidate = downloadFolder / Core::Paths::FromWideText(name);
         if (::Orvex::Platform::Foundation::MovePathAtomically(prepared, candidate, false).succeeded)
         {
             return candidate;

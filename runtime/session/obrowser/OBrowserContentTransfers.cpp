@@ -3,11 +3,13 @@
 // collecting the workers' results and dropping ended transfers; and cancelling one.
 #include "browser-common/OBrowserText.h"
 #include "foundation/platform/ProcessIdentity.h"
+#include "foundation/text/Paths.h"
 #include "runtime/session/obrowser/OBrowserContentImport.h"
 #include "runtime/session/obrowser/OBrowserContentPreparationFiles.h"
 #include "runtime/session/obrowser/OBrowserSession.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
 
 namespace Orvex::Native::Runtime
@@ -87,10 +89,20 @@ void OBrowserSession::ReconcileContent(const Core::Security::JsonValue& workspac
                 }
                 transfer.sourcePath =
                     transfer.contentDirectory /
-                    (L"incoming" + OBrowserContent::SafeExtension(Core::OBrowser::Text(download, "name")));
-                const std::string request = "{\"id\":" + std::to_string(transfer.browserDownloadId) +
-                                            ",\"path\":" + Core::OBrowser::Quote(transfer.sourcePath.wstring()) + "}";
-                if (Workspace(16, 0, request).Failed())
+                    Core::Paths::FromWideText(L"incoming" +
+                                              OBrowserContent::SafeExtension(Core::OBrowser::Text(download, "name")));
+                std::string request;
+                try
+                {
+                    request = "{\"id\":" + std::to_string(transfer.browserDownloadId) +
+                              ",\"path\":" + Core::OBrowser::Quote(Core::Paths::ToWideText(transfer.sourcePath)) + "}";
+                }
+                catch (const std::invalid_argument&)
+                {
+                    // A download folder whose name is not UTF-8 cannot be told to the page.
+                    request.clear();
+                }
+                if (request.empty() || Workspace(16, 0, request).Failed())
                 {
                     FailTransfer(transfer, kDownloadFailed);
                     continue;
