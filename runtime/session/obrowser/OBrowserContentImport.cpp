@@ -281,6 +281,12 @@ Core::CoreResult OBrowserSession::ContentCommand(std::uint32_t command, const Co
     {
         return ImportError(kFailed);
     }
+    return ContentCommandOnPage(command, arguments, page, output);
+}
+
+Core::CoreResult OBrowserSession::ContentCommandOnPage(std::uint32_t command, const Core::Security::JsonValue& arguments,
+                                                       const Core::Security::JsonValue& page, std::wstring& output)
+{
     ReconcileContent(page);
 
     // Imports of other origins run one at a time; page videos run beside them.

@@ -251,6 +251,9 @@ private:
     // cleans their folders; `final` also drops the open menu.
     void CancelContent(bool final);
     void DrainContentCleanup();
+    // Plan and apply once the page's published state is parsed.
+    Core::CoreResult ContentCommandOnPage(std::uint32_t command, const Core::Security::JsonValue& arguments,
+                                          const Core::Security::JsonValue& page, std::wstring& output);
     // The feature's own steps: planning and applying a menu, the commit of a prepared
     // file, the end of a transfer, the preparation worker and the host's side of a cancel.
     Core::CoreResult PlanContent(const Core::Security::JsonValue& arguments, const Core::Security::JsonValue& page,
