@@ -13,6 +13,7 @@
 #include "runtime/media/MediaTrackDescriptors.h"
 #include "runtime/output/OutputGpuFrameReader.h"
 #include "runtime/session/obrowser/OBrowserScreenshotsStaging.h"
+#include "runtime/session/obrowser/OBrowserSession.h"
 
 #include <algorithm>
 #include <fstream>
@@ -356,6 +357,48 @@ void RemoveImageDownloads(PendingImageDownloads& downloads)
         RemoveInput(pending.input);
     }
     downloads.clear();
+}
+
+SendImageWorkspaceCommand OBrowserSession::ImageWorkspaceSender()
+{
+    return [this](std::int32_t code, const std::string& json)
+    {
+        return broker.Workspace(static_cast<std::uint32_t>(code), 0, Core::OBrowser::Wide(json)).Succeeded();
+    };
+}
+
+Core::CoreResult OBrowserSession::PrepareImageDownload(std::int64_t downloadId, std::int32_t imageFormat,
+                                                       const std::wstring& name, const fs::path& targetFolder)
+{
+    return StageImageDownload(imageDownloads, downloadId, imageFormat, name, targetFolder, ImageWorkspaceSender());
+}
+
+Core::CoreResult OBrowserSession::CompleteImageDownloads(const JsonValue& workspace)
+{
+    if (imageDownloads.empty())
+    {
+        return Core::CoreOk();
+    }
+    return SaveFinishedImageDownloads(imageDownloads, imageSaveReceipt, imageSaveSucceeded, workspace,
+                                      ImageWorkspaceSender());
+}
+
+void OBrowserSession::ClearImageDownloads()
+{
+    RemoveImageDownloads(imageDownloads);
+}
+
+bool OBrowserSession::EncodeContentImage(const fs::path& path, std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::byte> encoded;
+    if (!ConvertImage(path, 0, encoded))
+    {
+        bytes.clear();
+        return false;
+    }
+    const auto* first = reinterpret_cast<const std::uint8_t*>(encoded.data());
+    bytes.assign(first, first + encoded.size());
+    return true;
 }
 
 } // namespace Orvex::Native::Runtime
