@@ -1,5 +1,6 @@
 #include "runtime/session/obrowser/OBrowserScreenshotsStaging.h"
 
+#include "browser-common/OBrowserText.h"
 #include "foundation/platform/SecureRandom.h"
 #include "foundation/text/Paths.h"
 
@@ -56,6 +57,17 @@ fs::path ClaimDirectory(const fs::path& parent)
         }
     }
     return {};
+}
+
+std::string ScreenshotCommandText(const fs::path& path, const std::wstring& mode, bool stageTiles,
+                                  const Core::Security::JsonValue& request)
+{
+    return "{\"path\":" + Core::OBrowser::Quote(Core::Paths::ToWideText(path)) + ",\"mode\":" + Core::OBrowser::Quote(mode) +
+           ",\"stageTiles\":" + (stageTiles ? "true" : "false") +
+           ",\"x\":" + std::to_string(Core::OBrowser::Integer(&request, "x", 0)) +
+           ",\"y\":" + std::to_string(Core::OBrowser::Integer(&request, "y", 0)) +
+           ",\"width\":" + std::to_string(Core::OBrowser::Integer(&request, "width", 10000)) +
+           ",\"height\":" + std::to_string(Core::OBrowser::Integer(&request, "height", 10000)) + "}";
 }
 
 } // namespace Orvex::Native::Runtime

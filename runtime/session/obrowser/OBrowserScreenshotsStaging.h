@@ -1,8 +1,12 @@
 #pragma once
 
-#include <filesystem>
+#include "foundation/json/Json.h"
 
-// Private folders of the built-in browser's screenshots and image downloads.
+#include <filesystem>
+#include <string>
+
+// Private folders of the built-in browser's screenshots and image downloads, and the
+// screenshot command the host receives.
 namespace Orvex::Native::Runtime
 {
 
@@ -14,5 +18,11 @@ std::filesystem::path BrowserImagesFolder();
 // `parent` (which must exist); never an existing one. Empty after 8 collisions, when no
 // random bytes can be had, or on any other error.
 std::filesystem::path ClaimDirectory(const std::filesystem::path& parent);
+
+// The text of workspace command 26: where the host writes (the PNG, or the tile folder
+// when ink is composed), the request's mode and its area ("x", "y", "width", "height",
+// defaults 0, 0, 10000 and 10000).
+std::string ScreenshotCommandText(const std::filesystem::path& path, const std::wstring& mode, bool stageTiles,
+                                  const Core::Security::JsonValue& request);
 
 } // namespace Orvex::Native::Runtime

@@ -64,23 +64,6 @@ void OBrowserSession::CancelContent(bool) {}
 
 void OBrowserSession::DrainContentCleanup() {}
 
-// Screenshot and annotation.
-Core::CoreResult OBrowserSession::StartScreenshot(std::int32_t, const Core::Security::JsonValue&)
-{
-    return FeatureUnavailable();
-}
-
-void OBrowserSession::CompleteScreenshot(const Core::Security::JsonValue&) {}
-
-void OBrowserSession::ClearScreenshot() {}
-
-std::string OBrowserSession::ScreenshotState(const Core::Security::JsonValue&, const std::string& text) const
-{
-    return text;
-}
-
-bool OBrowserSession::ScreenshotSaved(const Core::Security::JsonValue&) const { return false; }
-
 // Credentials.
 Core::CoreResult OBrowserSession::CredentialOperation(std::uint32_t, std::int32_t, const Core::Security::JsonValue&,
                                                       std::wstring&)
