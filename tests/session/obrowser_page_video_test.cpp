@@ -161,7 +161,9 @@ TEST_F(OBrowserPageVideo, TheFractionFollowsBytesWithinTheFragmentBeingLoaded)
 TEST_F(OBrowserPageVideo, AnOverlongLineIsDroppedWholeAndTheNextOneIsRead)
 {
     OBrowser::VideoDownloadProgress progress;
-    const std::string overlong = ProgressLine("x", R"({"status":"finished"})") + std::string(1500, ' ') + "\n";
+    // 1,030 bytes: past the line limit, while its JSON alone would still be read.
+    std::string overlong = ProgressLine("x", R"({"status":"finished"})");
+    overlong += std::string(1030 - overlong.size(), ' ') + "\n";
     const std::string next = ProgressLine("x", Downloading(40, 100)) + "\n";
     const std::string stream = "noise\n" + overlong + next;
     // Handed over in small chunks, as a pipe delivers it.

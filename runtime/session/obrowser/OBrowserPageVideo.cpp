@@ -9,6 +9,7 @@
 #include "foundation/text/Paths.h"
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/session/obrowser/OBrowserPageVideoWatch.h"
+#include "runtime/session/obrowser/OBrowserSession.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -395,6 +398,61 @@ VideoDownloadDirectory::~VideoDownloadDirectory()
     {
         std::error_code error;
         fs::remove_all(path_, error);
+    }
+}
+
+void OBrowserSession::UpdateVideoQualities()
+{
+    ContentMenu* menu = contentMenu && contentMenu->origin == L"pageVideo" ? &*contentMenu : nullptr;
+    if (qualityDiscovery.joinable())
+    {
+        const bool sameMenu = menu != nullptr && menu->menuId == qualityMenuId;
+        if (!sameMenu)
+        {
+            qualityDiscovery.request_stop();
+        }
+        if (qualityHeights.valid() &&
+            qualityHeights.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        {
+            return;
+        }
+        if (sameMenu && qualityHeights.valid())
+        {
+            menu->qualities = qualityHeights.get();
+            menu->qualitiesReady = true;
+        }
+        qualityDiscovery.join();
+        qualityHeights = {};
+    }
+    if (menu == nullptr || menu->qualitiesReady)
+    {
+        return;
+    }
+    try
+    {
+        auto heights = std::make_shared<std::promise<std::vector<std::int32_t>>>();
+        qualityHeights = heights->get_future().share();
+        qualityMenuId = menu->menuId;
+        qualityDiscovery = std::jthread(
+            [heights, target = menu->target](std::stop_token stop)
+            {
+                std::vector<std::int32_t> found;
+                try
+                {
+                    found = DiscoverVideoQualities(target, stop);
+                }
+                catch (...)
+                {
+                    found.clear();
+                }
+                heights->set_value(std::move(found));
+            });
+    }
+    catch (...)
+    {
+        qualityHeights = {};
+        menu->qualities.clear();
+        menu->qualitiesReady = true;
     }
 }
 

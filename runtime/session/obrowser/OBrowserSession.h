@@ -10,6 +10,7 @@
 #include "runtime/core/contentimport/ContentImportPlanner.h"
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/graphics/composition/DrawingSources.h"
+#include "runtime/session/obrowser/OBrowserImageDownloads.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -219,12 +220,7 @@ public:
     };
 
     // ---- Image saving ----
-    struct PendingImageDownload
-    {
-        std::filesystem::path input;
-        std::filesystem::path destination;
-        std::int32_t imageFormat = 0;
-    };
+    using PendingImageDownload = Runtime::PendingImageDownload;
 
 private:
     // ---- Drawing over pages (entry points) ----
@@ -290,6 +286,8 @@ private:
     Core::CoreResult CompleteImageDownloads(const Core::Security::JsonValue& workspace);
     void ClearImageDownloads();
     bool EncodeContentImage(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
+    // Image saving's commands 16 and 28 to the dedicated host, on the current tab.
+    SendImageWorkspaceCommand ImageWorkspaceSender();
 
     // ---- Credentials (entry points) ----
     Core::CoreResult CredentialOperation(std::uint32_t code, std::int32_t tab, const Core::Security::JsonValue& argument,
