@@ -11,6 +11,7 @@
 #include "runtime/session/obrowser/OBrowserContentImport.h"
 #include "runtime/session/obrowser/OBrowserContentPreparationFiles.h"
 #include "runtime/session/obrowser/OBrowserSession.h"
+#include "tests/session/OBrowserSessionFixture.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/support/FfmpegClips.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -867,6 +868,136 @@ TEST_F(OBrowserContentImport, ActionsAreWrittenAsCompactJsonWithQuotedTexts)
     EXPECT_EQ(Content::ActionJson(action),
               "{\"sceneId\":\"scene \\\"1\\\"\",\"sourceId\":\"\",\"providerKey\":\"Image\",\"name\":\"B\xC3\xBChne\","
               "\"fieldKey\":\"line\\n\",\"fieldName\":\"Title\",\"append\":true}");
+}
+
+
+// The whole way through the dedicated host on Chromium: a right-click on a picture of a
+// page served from loopback, the menu, the page's own download into a content folder,
+// the preparation and the commit.
+class OBrowserContentImportOnPage : public OrvexOBrowserTest::OBrowserSessionFixture
+{
+protected:
+    Core::Security::JsonValue State()
+    {
+        std::wstring out;
+        EXPECT_TRUE(Browser().Snapshot(out, -1).Succeeded());
+        return OrvexOBrowserTest::ParseText(out);
+    }
+    static const Core::Security::JsonValue& Member(const Core::Security::JsonValue& state, std::string_view name)
+    {
+        static const Core::Security::JsonValue none;
+        const Core::Security::JsonValue* found = state.Find(name);
+        return found != nullptr ? *found : none;
+    }
+};
+
+TEST_F(OBrowserContentImportOnPage, APictureOfThePageBecomesAnImageSourceInTheChosenScene)
+{
+    ASSERT_TRUE(OrvexSessionTest::CompleteShowSetup(Core()));
+    Orvex::Tests::TemporaryFolder pictures;
+    {
+        namespace Process = Orvex::Platform::Process;
+        Process::ProcessRunRequest request;
+        request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
+        request.workingDirectory = pictures.Path();
+        request.arguments = {L"-y", L"-nostdin", L"-loglevel", L"error", L"-f", L"lavfi", L"-i",
+                             L"color=c=red:s=64x48", L"-frames:v", L"1", L"pic.png"};
+        const Process::ProcessRunResult run = Process::Run(request);
+        ASSERT_EQ(run.status, Process::ProcessRunStatus::Completed);
+        ASSERT_EQ(run.exitCode, 0);
+    }
+    std::ifstream picture(pictures.Path() / "pic.png", std::ios::binary);
+    WritePage("pic.png", std::string(std::istreambuf_iterator<char>(picture), {}));
+    WritePage("gallery", "<!doctype html><title>gallery</title><body style=\"margin:0\"><img src=\"/pic.png\" "
+                         "style=\"position:absolute;left:0;top:0;width:200px;height:150px\"></body>");
+
+    std::wstring out;
+    ASSERT_TRUE(Browser().Open().Succeeded());
+    ASSERT_TRUE(OrvexOBrowserTest::Eventually([&] { return !OrvexOBrowserTest::TabsOf(Member(State(), "engine")).empty(); }));
+    ASSERT_TRUE(Browser().Execute(5, 0, OrvexOBrowserTest::Wide("{\"url\":\"" + Page("gallery") + "\"}"), out, 0).Succeeded());
+    ASSERT_TRUE(OrvexOBrowserTest::Eventually([&] {
+        const auto tabs = OrvexOBrowserTest::TabsOf(Member(State(), "engine"));
+        return !tabs.empty() && OrvexOBrowserTest::TextOf(tabs.front(), "title") == "gallery";
+    }));
+
+    // The host makes its world of the page once it loaded: right-click until it answers.
+    std::int64_t contextId = 0;
+    ASSERT_TRUE(OrvexOBrowserTest::Eventually([&] {
+        Browser().Execute(103, 0, L"{\"kind\":4,\"x\":20,\"y\":20,\"flags\":512}", out, 0);
+        Browser().Execute(103, 0, L"{\"kind\":5,\"x\":20,\"y\":20,\"flags\":512}", out, 0);
+        std::this_thread::sleep_for(200ms);
+        contextId = Core::OBrowser::Integer(&Member(State(), "engine"), "contextId", 0);
+        return contextId > 0;
+    }));
+
+    std::wstring menuText;
+    const Core::CoreResult planned = Browser().Execute(
+        143, 0, OrvexOBrowserTest::Wide(R"({"origin":"context","kind":2,"contextId":)" + std::to_string(contextId) + "}"),
+        menuText, 0);
+    ASSERT_TRUE(planned.Succeeded()) << Utf8(planned.message);
+    const Core::Security::JsonValue menu = OrvexOBrowserTest::ParseText(menuText);
+    const auto* destinations = Member(menu, "destinations").ArrayValue();
+    ASSERT_TRUE(destinations != nullptr && !destinations->empty()) << Utf8(menuText);
+    std::string sceneId;
+    for (const Core::Security::JsonValue& destination : *destinations)
+    {
+        for (const Core::Security::JsonValue& action : *Member(destination, "create").ArrayValue())
+        {
+            if (sceneId.empty() && OrvexOBrowserTest::TextOf(action, "providerKey") == "Image")
+            {
+                sceneId = OrvexOBrowserTest::TextOf(action, "sceneId");
+            }
+        }
+    }
+    ASSERT_FALSE(sceneId.empty()) << Utf8(menuText);
+    const auto before = Core().AcquireDomainState();
+
+    const std::string apply = "{\"menuId\":" + std::to_string(Core::OBrowser::Integer(&menu, "menuId", 0)) +
+                              ",\"sceneId\":\"" + sceneId + R"(","sourceId":"","providerKey":"Image","fieldKey":""})";
+    const Core::CoreResult applied = Browser().Execute(144, 0, OrvexOBrowserTest::Wide(apply), out, 0);
+    ASSERT_TRUE(applied.Succeeded()) << Utf8(applied.message);
+    Core::Security::JsonValue import;
+    ASSERT_TRUE(OrvexOBrowserTest::Eventually([&] {
+        import = Member(State(), "contentImport");
+        return Core::OBrowser::Integer(&import, "receipt", 0) == 1;
+    })) << Core::OBrowser::Json(import);
+    EXPECT_EQ(OrvexOBrowserTest::TextOf(import, "phase"), "saved") << Core::OBrowser::Json(import);
+    EXPECT_EQ(OrvexOBrowserTest::TextOf(import, "statusKey"), "oBrowser.add.added");
+    EXPECT_TRUE(Browser().TakeWorkspaceChanged());
+
+    // One new source and one new item, in the chosen scene, showing the prepared picture.
+    const auto after = Core().AcquireDomainState();
+    ASSERT_EQ(after->source_definitions.size(), before->source_definitions.size() + 1);
+    ASSERT_EQ(after->scene_items.size(), before->scene_items.size() + 1);
+    const Core::SourceDefinitionRecord& added = after->source_definitions.back();
+    EXPECT_EQ(added.provider_key, L"Image");
+    EXPECT_EQ(added.name, L"OBrowser Image");
+    std::size_t placed = 0;
+    for (const Core::SceneItemRecord& item : after->scene_items)
+    {
+        placed += item.source_id == added.id ? 1 : 0;
+        if (item.source_id == added.id)
+        {
+            EXPECT_EQ(Utf8(item.scene_id), sceneId);
+        }
+    }
+    EXPECT_EQ(placed, 1u);
+    fs::path prepared;
+    for (const Core::SourceSettingRecord& setting : added.settings)
+    {
+        if (setting.value.textValue.ends_with(L"media.png"))
+        {
+            prepared = setting.value.textValue;
+        }
+    }
+    ASSERT_FALSE(prepared.empty());
+    EXPECT_EQ(prepared.parent_path().parent_path(), Downloads());
+    std::ifstream stored(prepared, std::ios::binary);
+    std::string signature(8, '\0');
+    stored.read(signature.data(), 8);
+    EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
+    EXPECT_FALSE(fs::exists(prepared.parent_path() / "incoming.png")) << "the page's own download goes";
+    EXPECT_TRUE(Browser().Close().Succeeded());
 }
 
 } // namespace
