@@ -87,6 +87,22 @@ public:
         session_.lastTransferId = transfer.id;
         return transfer;
     }
+    // A transfer whose worker already delivered `prepared`.
+    OBrowserSession::ContentTransfer& AddDelivered(bool downloadOnly, OBrowserSession::PreparedContent prepared)
+    {
+        OBrowserSession::ContentJob job;
+        job.id = ++session_.contentSequence;
+        job.menu.origin = L"pageVideo";
+        job.menu.target = L"https://video.test/" + std::to_wstring(job.id);
+        job.downloadOnly = downloadOnly;
+        OBrowserSession::ContentTransfer& transfer = session_.contentTransfers.emplace_back(std::move(job));
+        transfer.status = L"fetchingVideo";
+        std::promise<OBrowserSession::PreparedContent> promise;
+        transfer.prepared = promise.get_future();
+        transfer.worker = std::jthread([promise = std::move(promise), prepared]() mutable { promise.set_value(prepared); });
+        transfer.prepared.wait();
+        return transfer;
+    }
     void Complete(OBrowserSession::ContentTransfer& transfer, std::wstring status, std::wstring key)
     {
         session_.CompleteTransfer(transfer, std::move(status), std::move(key));
@@ -870,6 +886,110 @@ TEST_F(OBrowserContentImport, ActionsAreWrittenAsCompactJsonWithQuotedTexts)
               "\"fieldKey\":\"line\\n\",\"fieldName\":\"Title\",\"append\":true}");
 }
 
+
+TEST_F(OBrowserContentImport, ACancelledPreparationEndsCanceledAndChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSession());
+    const fs::path clip = Orvex::Tests::MakeFfmpegClip(ORVEX_TEST_FFMPEG_PROGRAM, folder_.Path(), "page.mp4",
+                                                       L"red", 1, false);
+    const std::size_t sources = CoreSession().AcquireDomainState()->source_definitions.size();
+    OBrowserSession::ContentTransfer& transfer = ApplyRecording(clip);
+    const fs::path folder = transfer.contentDirectory;
+    ASSERT_TRUE(Probe().Command(145, "{\"id\":" + std::to_string(transfer.id) + "}").Succeeded());
+    EXPECT_FALSE(transfer.finished) << "a running worker is only asked to stop";
+    AwaitPrepared(transfer);
+    EXPECT_NE(Probe().Presentation().find("\"phase\":\"canceled\",\"statusKey\":\"oBrowser.add.canceled\","),
+              std::string::npos)
+        << Probe().Presentation();
+    EXPECT_EQ(CoreSession().AcquireDomainState()->source_definitions.size(), sources);
+    EXPECT_FALSE(Probe().TakeWorkspaceChanged());
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(OBrowserContentImport, ACancelAfterADownloadOnlyVideoWasSavedStillEndsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSession());
+    OBrowserSession::ContentTransfer& saved = Probe().AddDelivered(true, {{}, true, false});
+    OBrowserSession::ContentTransfer& failed = Probe().AddDelivered(false, {{}, false, true});
+    OBrowserSession::ContentTransfer& unusable = Probe().AddDelivered(false, {{}, false, false});
+    ASSERT_TRUE(Probe().Command(145, "{\"id\":" + std::to_string(saved.id) + "}").Succeeded());
+    const std::uint64_t ids[] = {saved.id, failed.id, unusable.id};
+    Probe().Reconcile("{}");
+    EXPECT_TRUE(Probe().Transfers().empty());
+    const std::string shown = Probe().Presentation();
+    const std::pair<const char*, const char*> outcomes[] = {{"saved", "oBrowser.add.pageVideoSaved"},
+                                                           {"failed", "oBrowser.add.downloadFailed"},
+                                                           {"failed", "oBrowser.add.invalidMedia"}};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const std::string receipt = "{\"id\":" + std::to_string(ids[i]) + ",\"busy\":false";
+        const std::size_t at = shown.find(receipt);
+        ASSERT_NE(at, std::string::npos) << shown;
+        const std::string entry = shown.substr(at, shown.find('}', at) - at);
+        EXPECT_NE(entry.find(std::string("\"phase\":\"") + outcomes[i].first + "\""), std::string::npos) << entry;
+        EXPECT_NE(entry.find(std::string("\"statusKey\":\"") + outcomes[i].second + "\""), std::string::npos)
+            << entry;
+        EXPECT_NE(entry.find(i == 0 ? "\"percent\":100" : "\"percent\":0"), std::string::npos) << entry;
+    }
+}
+
+constexpr std::string_view kVideoPage =
+    R"({"active":3,"tabs":[{"id":2,"committed":true,"url":"https://video.test/talk","visit":1,"title":"Other",)"
+    R"("videoAnchors":[{"target":"https://video.test/talk"}]},{"id":3,"committed":true,)"
+    R"("url":"https://video.test/talk","visit":2,"title":"Talk","videoAnchors":[{"target":"https://video.test/talk"}]}]})";
+
+TEST_F(OBrowserContentImport, APageVideoIsPlannedForTheActiveTabThatShowsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSession());
+    const struct
+    {
+        const char* arguments;
+        const char* why;
+    } missing[] = {
+        {R"({"origin":"pageVideo","tabId":2,"target":"https://video.test/talk"})", "a tab in the background"},
+        {R"({"origin":"pageVideo","tabId":3,"target":"https://video.test/other"})", "a video the tab does not show"},
+        {R"({"origin":"pageVideo","tabId":0,"target":"https://video.test/talk"})", "no tab"},
+        {R"({"origin":"pageVideo","tabId":3,"target":""})", "no target"},
+    };
+    for (const auto& row : missing)
+    {
+        EXPECT_EQ(Probe().Run(143, row.arguments, kVideoPage).messageKey, L"oBrowser.add.pageVideoUnavailable")
+            << row.why;
+    }
+    std::wstring menu;
+    ASSERT_TRUE(
+        Probe().Run(143, R"({"origin":"pageVideo","tabId":3,"target":"https://video.test/talk"})", kVideoPage, menu)
+            .Succeeded());
+    EXPECT_TRUE(Utf8(menu).ends_with("],\"variants\":[],\"qualityPending\":true}")) << Utf8(menu);
+    EXPECT_EQ(Probe().Menu()->kind, Core::ContentImportKind::Video);
+    EXPECT_EQ(Probe().Menu()->title, L"Talk");
+    EXPECT_EQ(Probe().Menu()->visit, 2);
+    EXPECT_NE(Probe().Presentation().find(",\"qualityMenu\":{\"menuId\":" + std::to_string(Probe().Menu()->menuId)),
+              std::string::npos)
+        << Probe().Presentation();
+
+    const Core::ContentImportAction* video = FirstCreate(*Probe().Menu(), L"Video");
+    ASSERT_NE(video, nullptr);
+    const Core::ContentImportAction action = *video;
+    const std::uint64_t menuId = Probe().Menu()->menuId;
+    // The tab navigated since the plan.
+    std::string navigated(kVideoPage);
+    navigated.replace(navigated.rfind("\"visit\":2"), 9, "\"visit\":3");
+    EXPECT_EQ(Probe().Run(144, ApplyArguments(menuId, action), navigated).messageKey, L"oBrowser.add.targetChanged");
+    // A height the page does not offer.
+    const std::size_t heights = Probe().Menu()->qualities.size();
+    EXPECT_EQ(Probe().Run(144, ApplyArguments(menuId, action, ",\"variant\":" + std::to_string(heights)), kVideoPage)
+                  .messageKey,
+              L"oBrowser.add.failed");
+    EXPECT_EQ(Probe().Run(144, ApplyArguments(menuId, action, ",\"variant\":-1"), kVideoPage).messageKey,
+              L"oBrowser.add.failed");
+    // The same video downloading already.
+    OBrowserSession::ContentTransfer& running = Probe().AddDownload(L"pageVideo", INT64_MAX);
+    running.menu.target = L"https://video.test/talk";
+    EXPECT_EQ(Probe().Run(144, ApplyArguments(menuId, action), kVideoPage).messageKey, L"oBrowser.add.busy");
+    EXPECT_TRUE(Probe().Menu().has_value());
+    Probe().CancelAll();
+}
 
 // The whole way through the dedicated host on Chromium: a right-click on a picture of a
 // page served from loopback, the menu, the page's own download into a content folder,
