@@ -360,7 +360,9 @@ TEST_F(OBrowserContentImport, AnApplyWithoutAMatchingMenuIsATargetChange)
               L"oBrowser.add.targetChanged");
     // Unknown scene, download-only outside page videos, a stage for a file: refused, menu kept.
     const std::string base = "{\"menuId\":" + std::to_string(menuId);
-    EXPECT_EQ(Probe().Run(144, base + R"(,"sceneId":"nowhere"})", kImageContextPage).messageKey,
+    EXPECT_EQ(Probe().Run(144, base + R"(,"sceneId":"nowhere","sourceId":"","providerKey":"Image","fieldKey":""})",
+                          kImageContextPage)
+                  .messageKey,
               L"oBrowser.add.failed");
     EXPECT_EQ(Probe().Run(144, base + R"(,"downloadOnly":true})", kImageContextPage).messageKey,
               L"oBrowser.add.failed");
