@@ -115,6 +115,13 @@ TEST_F(OBrowserSessionLifecycle, TheLastSessionsTabsComeBackUpToSixtyFour)
     ASSERT_EQ(tabs.size(), 64U);
     EXPECT_EQ(TextOf(tabs[1], "url"), urls[1]);
     EXPECT_EQ(TextOf(tabs[63], "url"), urls[63]);
+    // The restore allows the tabs to be saved again: they come back with the host's
+    // capture keys.
+    ASSERT_TRUE(Browser().Close().Succeeded());
+    const Json::JsonValue saved = ParseText(ReadText(L"oBrowser.session"));
+    ASSERT_EQ(TabsOf(saved).size(), 64U);
+    EXPECT_EQ(TextOf(TabsOf(saved)[0], "captureKey"), TextOf(tabs[0], "captureKey"));
+    EXPECT_FALSE(TextOf(tabs[0], "captureKey").empty());
 }
 
 TEST_F(OBrowserSessionLifecycle, ARestoreThatCannotBeTrustedSendsNothingAndSavesNothing)
