@@ -27,6 +27,7 @@ TEST_F(OBrowserCommands, EachOperationIsRefusedWithItsKeyAndOpensTheBrowserOnlyW
         Native::Core::CoreErrorCode code;
         const wchar_t* key;
         bool opens;
+        std::int32_t tab = 0;
     };
     const Native::Core::CoreErrorCode refused = Native::Core::CoreErrorCode::InvalidArgument;
     const Case cases[] = {
@@ -53,12 +54,16 @@ TEST_F(OBrowserCommands, EachOperationIsRefusedWithItsKeyAndOpensTheBrowserOnlyW
         {129, R"({"recordPageAudio":"yes"})", refused, kInvalid, true},
         {129, "{}", refused, kInvalid, true},
         {17, R"({"id":27007,"contextId":0})", refused, kInvalid, true},
+        // The host answers "tabRejected" to a move without its place; a tab it does not
+        // have is a failed command.
+        {4, "{}", refused, kInvalid, true},
+        {3, "{}", Native::Core::CoreErrorCode::InternalError, kHostFailed, true, 999999},
     };
     for (const Case& refusal : cases)
     {
         SCOPED_TRACE(std::to_string(refusal.operation) + " " + refusal.arguments.substr(0, 60));
         std::wstring out = L"kept";
-        const Native::Core::CoreResult result = Browser().Execute(refusal.operation, 0, Wide(refusal.arguments), out, 0);
+        const Native::Core::CoreResult result = Browser().Execute(refusal.operation, refusal.tab, Wide(refusal.arguments), out, 0);
         EXPECT_EQ(result.code, refusal.code);
         EXPECT_EQ(result.messageKey, refusal.key);
         EXPECT_TRUE(result.detail.empty());
@@ -150,11 +155,14 @@ TEST_F(OBrowserCommands, HistoryEntriesGoByTheirExactAddress)
 
 TEST_F(OBrowserCommands, PreferenceOperationsKeepWhatTheyDoNotOwn)
 {
-    SetText(L"oBrowser.preferences",
-            L"{\"window\":{\"saved\":true,\"maximized\":true,\"left\":1.0,\"top\":2.0,\"width\":800.0,\"height\":600.0},"
-            L"\"captureAspectRatio\":\"16:9\",\"captureWidth\":1280,\"captureHeight\":720,\"importOffered\":true}");
+    // The window's members are joined by ";" until the document is made.
+    std::wstring document = Preferences("\"captureAspectRatio\":\"16:9\",\"captureWidth\":1280,\"captureHeight\":720,"
+                        "\"importOffered\":true,\"window\":{\"saved\":true;\"maximized\":true;\"left\":1.0;"
+                        "\"top\":2.0;\"width\":800.0;\"height\":600.0}");
+    std::replace(document.begin(), document.end(), L';', L',');
+    SetText(L"oBrowser.preferences", document);
     std::wstring out;
-    ASSERT_TRUE(Browser().Execute(115, 0, L"{\"savePasswords\":false,\"showBookmarksBar\":false}", out, 0).Succeeded());
+    ASSERT_TRUE(Browser().Execute(115, 0, Preferences("\"savePasswords\":false,\"showBookmarksBar\":false"), out, 0).Succeeded());
     Json::JsonValue stored = ParseText(ReadText(L"oBrowser.preferences"));
     EXPECT_FALSE(Native::Core::OBrowser::Boolean(&stored, "savePasswords"));
     EXPECT_FALSE(Native::Core::OBrowser::Boolean(&stored, "showBookmarksBar"));
@@ -189,10 +197,10 @@ TEST_F(OBrowserCommands, TheDownloadFolderFollowsThePreferences)
         std::wstring preferences;
         std::string folder;
     } cases[] = {
-        {L"{}", Downloads().string()},
-        {Wide("{\"downloadDirectory\":\"" + elsewhere + "\"}"), elsewhere},
+        {Preferences(), Downloads().string()},
+        {Preferences("\"downloadDirectory\":\"" + elsewhere + "\""), elsewhere},
         // The collection's assets folder without an active collection is no folder.
-        {L"{\"useCollectionAssetsFolder\":true}", ""},
+        {Preferences("\"useCollectionAssetsFolder\":true"), ""},
     };
     for (const auto& [preferences, folder] : cases)
     {
