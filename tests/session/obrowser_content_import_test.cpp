@@ -1011,6 +1011,31 @@ protected:
         const Core::Security::JsonValue* found = state.Find(name);
         return found != nullptr ? *found : none;
     }
+
+    // Opens the browser on the page and right-clicks at 20, 20 until the host reports the
+    // page's context menu (its world of the page exists once the page loaded).
+    std::int64_t RightClickOn(const std::string& page, const std::string& title)
+    {
+        std::wstring out;
+        EXPECT_TRUE(Browser().Open().Succeeded());
+        EXPECT_TRUE(OrvexOBrowserTest::Eventually(
+            [&] { return !OrvexOBrowserTest::TabsOf(Member(State(), "engine")).empty(); }));
+        EXPECT_TRUE(
+            Browser().Execute(5, 0, OrvexOBrowserTest::Wide("{\"url\":\"" + Page(page) + "\"}"), out, 0).Succeeded());
+        EXPECT_TRUE(OrvexOBrowserTest::Eventually([&] {
+            const auto tabs = OrvexOBrowserTest::TabsOf(Member(State(), "engine"));
+            return !tabs.empty() && OrvexOBrowserTest::TextOf(tabs.front(), "title") == title;
+        }));
+        std::int64_t contextId = 0;
+        EXPECT_TRUE(OrvexOBrowserTest::Eventually([&] {
+            Browser().Execute(103, 0, L"{\"kind\":4,\"x\":20,\"y\":20,\"flags\":512}", out, 0);
+            Browser().Execute(103, 0, L"{\"kind\":5,\"x\":20,\"y\":20,\"flags\":512}", out, 0);
+            std::this_thread::sleep_for(200ms);
+            contextId = Core::OBrowser::Integer(&Member(State(), "engine"), "contextId", 0);
+            return contextId > 0;
+        }));
+        return contextId;
+    }
 };
 
 TEST_F(OBrowserContentImportOnPage, APictureOfThePageBecomesAnImageSourceInTheChosenScene)
@@ -1034,23 +1059,8 @@ TEST_F(OBrowserContentImportOnPage, APictureOfThePageBecomesAnImageSourceInTheCh
                          "style=\"position:absolute;left:0;top:0;width:200px;height:150px\"></body>");
 
     std::wstring out;
-    ASSERT_TRUE(Browser().Open().Succeeded());
-    ASSERT_TRUE(OrvexOBrowserTest::Eventually([&] { return !OrvexOBrowserTest::TabsOf(Member(State(), "engine")).empty(); }));
-    ASSERT_TRUE(Browser().Execute(5, 0, OrvexOBrowserTest::Wide("{\"url\":\"" + Page("gallery") + "\"}"), out, 0).Succeeded());
-    ASSERT_TRUE(OrvexOBrowserTest::Eventually([&] {
-        const auto tabs = OrvexOBrowserTest::TabsOf(Member(State(), "engine"));
-        return !tabs.empty() && OrvexOBrowserTest::TextOf(tabs.front(), "title") == "gallery";
-    }));
-
-    // The host makes its world of the page once it loaded: right-click until it answers.
-    std::int64_t contextId = 0;
-    ASSERT_TRUE(OrvexOBrowserTest::Eventually([&] {
-        Browser().Execute(103, 0, L"{\"kind\":4,\"x\":20,\"y\":20,\"flags\":512}", out, 0);
-        Browser().Execute(103, 0, L"{\"kind\":5,\"x\":20,\"y\":20,\"flags\":512}", out, 0);
-        std::this_thread::sleep_for(200ms);
-        contextId = Core::OBrowser::Integer(&Member(State(), "engine"), "contextId", 0);
-        return contextId > 0;
-    }));
+    const std::int64_t contextId = RightClickOn("gallery", "gallery");
+    ASSERT_GT(contextId, 0);
 
     std::wstring menuText;
     const Core::CoreResult planned = Browser().Execute(
@@ -1119,6 +1129,64 @@ TEST_F(OBrowserContentImportOnPage, APictureOfThePageBecomesAnImageSourceInTheCh
     stored.read(signature.data(), 8);
     EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
     EXPECT_FALSE(fs::exists(prepared.parent_path() / "incoming.png")) << "the page's own download goes";
+    EXPECT_TRUE(Browser().Close().Succeeded());
+}
+
+
+TEST_F(OBrowserContentImportOnPage, SelectedTextIsEditedWithThePageAndBecomesATextSource)
+{
+    ASSERT_TRUE(OrvexSessionTest::CompleteShowSetup(Core()));
+    WritePage("quote", "<!doctype html><title>quote</title><body style=\"margin:0\"><p id=\"t\" "
+                       "style=\"margin:0;font-size:48px\">Words worth keeping</p><script>"
+                       "getSelection().selectAllChildren(document.getElementById('t'));</script></body>");
+    const std::int64_t contextId = RightClickOn("quote", "quote");
+    ASSERT_GT(contextId, 0);
+
+    std::wstring menuText;
+    const Core::CoreResult planned = Browser().Execute(
+        143, 0, OrvexOBrowserTest::Wide(R"({"origin":"context","kind":1,"contextId":)" + std::to_string(contextId) + "}"),
+        menuText, 0);
+    ASSERT_TRUE(planned.Succeeded()) << Utf8(planned.message) << " " << Core::OBrowser::Json(Member(State(), "engine"));
+    const Core::Security::JsonValue menu = OrvexOBrowserTest::ParseText(menuText);
+    std::string sceneId;
+    for (const Core::Security::JsonValue& destination : *Member(menu, "destinations").ArrayValue())
+    {
+        for (const Core::Security::JsonValue& action : *Member(destination, "create").ArrayValue())
+        {
+            if (sceneId.empty() && OrvexOBrowserTest::TextOf(action, "providerKey") == "TextGdi")
+            {
+                sceneId = OrvexOBrowserTest::TextOf(action, "sceneId");
+            }
+        }
+    }
+    ASSERT_FALSE(sceneId.empty()) << Utf8(menuText);
+    const std::string target = "{\"menuId\":" + std::to_string(Core::OBrowser::Integer(&menu, "menuId", 0)) +
+                               ",\"sceneId\":\"" + sceneId + R"(","sourceId":"","providerKey":"TextGdi","fieldKey":"")";
+
+    // The page accepts the edit stage and hands over its text.
+    std::wstring edit;
+    const Core::CoreResult edited =
+        Browser().Execute(144, 0, OrvexOBrowserTest::Wide(target + R"(,"stage":"edit"})"), edit, 0);
+    ASSERT_TRUE(edited.Succeeded()) << Utf8(edited.message);
+    EXPECT_EQ(Utf8(edit), "{\"text\":\"Words worth keeping\"}");
+
+    const Core::CoreResult committed = Browser().Execute(
+        144, 0,
+        OrvexOBrowserTest::Wide(target + R"(,"stage":"commit","textLayout":"singleLine","editedText":"Words\nkept"})"),
+        edit, 0);
+    ASSERT_TRUE(committed.Succeeded()) << Utf8(committed.message);
+    const Core::Security::JsonValue import = Member(OrvexOBrowserTest::ParseText(edit), "contentImport");
+    EXPECT_EQ(OrvexOBrowserTest::TextOf(import, "statusKey"), "oBrowser.add.added") << Core::OBrowser::Json(import);
+    const auto after = Core().AcquireDomainState();
+    const Core::SourceDefinitionRecord& added = after->source_definitions.back();
+    EXPECT_EQ(added.provider_key, L"TextGdi");
+    bool oneLine = false;
+    for (const Core::SourceSettingRecord& setting : added.settings)
+    {
+        oneLine = oneLine || setting.value.textValue == Core::FormatContentImportText(
+                                                            L"Words\nkept", Core::ContentImportTextLayout::SingleLine);
+    }
+    EXPECT_TRUE(oneLine);
     EXPECT_TRUE(Browser().Close().Succeeded());
 }
 
