@@ -14,6 +14,7 @@
 #include "runtime/session/jobs/WorkspaceJobRequest.h"
 #include "runtime/session/obrowser/OBrowserSession.h"
 #include "tests/foundation/support/H_TestServers.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -93,38 +94,7 @@ inline std::string TextOf(const Json::JsonValue& object, std::string_view name)
 // The process ids of the dedicated browser hosts this test process started.
 inline std::vector<pid_t> DedicatedHosts()
 {
-    std::vector<pid_t> hosts;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-        {
-            continue;
-        }
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos)
-        {
-            continue;
-        }
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent != ::getpid())
-        {
-            continue;
-        }
-        std::ifstream commandLine(entry.path() / "cmdline", std::ios::binary);
-        const std::string arguments((std::istreambuf_iterator<char>(commandLine)), std::istreambuf_iterator<char>());
-        if (arguments.find("--orvex-dedicated-browser") != std::string::npos)
-        {
-            hosts.push_back(static_cast<pid_t>(std::stol(name)));
-        }
-    }
-    return hosts;
+    return Orvex::Tests::ChildProcessesWithArgument("--orvex-dedicated-browser");
 }
 
 // A preferences document: the members the browser requires, each member of `members`

@@ -27,6 +27,7 @@ TEST_F(OBrowserCommands, EachOperationIsRefusedWithItsKeyAndOpensTheBrowserOnlyW
         Native::Core::CoreErrorCode code;
         const wchar_t* key;
         bool opens;
+        std::int32_t tab = 0;
     };
     const Native::Core::CoreErrorCode refused = Native::Core::CoreErrorCode::InvalidArgument;
     const Case cases[] = {
@@ -53,12 +54,16 @@ TEST_F(OBrowserCommands, EachOperationIsRefusedWithItsKeyAndOpensTheBrowserOnlyW
         {129, R"({"recordPageAudio":"yes"})", refused, kInvalid, true},
         {129, "{}", refused, kInvalid, true},
         {17, R"({"id":27007,"contextId":0})", refused, kInvalid, true},
+        // The host answers "tabRejected" to a move without its place; a tab it does not
+        // have is a failed command.
+        {4, "{}", refused, kInvalid, true},
+        {3, "{}", Native::Core::CoreErrorCode::InternalError, kHostFailed, true, 999999},
     };
     for (const Case& refusal : cases)
     {
         SCOPED_TRACE(std::to_string(refusal.operation) + " " + refusal.arguments.substr(0, 60));
         std::wstring out = L"kept";
-        const Native::Core::CoreResult result = Browser().Execute(refusal.operation, 0, Wide(refusal.arguments), out, 0);
+        const Native::Core::CoreResult result = Browser().Execute(refusal.operation, refusal.tab, Wide(refusal.arguments), out, 0);
         EXPECT_EQ(result.code, refusal.code);
         EXPECT_EQ(result.messageKey, refusal.key);
         EXPECT_TRUE(result.detail.empty());

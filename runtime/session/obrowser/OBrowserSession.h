@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser-common/OBrowserDownloadSlots.h"
 #include "browser-common/OBrowserPreferences.h"
 #include "browser-common/OBrowserState.h"
 #include "browser-common/OBrowserVault.h"
@@ -9,6 +10,7 @@
 #include "runtime/core/contentimport/ContentImportPlanner.h"
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/graphics/composition/DrawingSources.h"
+#include "runtime/session/obrowser/OBrowserImageDownloads.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <utility>
@@ -227,12 +230,7 @@ public:
     };
 
     // ---- Image saving ----
-    struct PendingImageDownload
-    {
-        std::filesystem::path input;
-        std::filesystem::path destination;
-        std::int32_t imageFormat = 0;
-    };
+    using PendingImageDownload = Runtime::PendingImageDownload;
 
 private:
     // ---- Drawing over pages (entry points) ----
@@ -270,6 +268,28 @@ private:
     // cleans their folders; `final` also drops the open menu.
     void CancelContent(bool final);
     void DrainContentCleanup();
+    // Plan and apply once the page's published state is parsed.
+    Core::CoreResult ContentCommandOnPage(std::uint32_t command, const Core::Security::JsonValue& arguments,
+                                          const Core::Security::JsonValue& page, std::wstring& output);
+    // The feature's own steps: planning and applying a menu, the commit of a prepared
+    // file, the end of a transfer, the preparation worker and the host's side of a cancel.
+    Core::CoreResult PlanContent(const Core::Security::JsonValue& arguments, const Core::Security::JsonValue& page,
+                                 const Core::DomainSnapshot& snapshot, std::wstring& output);
+    Core::CoreResult ApplyContent(const Core::Security::JsonValue& arguments, const Core::Security::JsonValue& page,
+                                  const Core::DomainSnapshot& snapshot, std::wstring& output);
+    std::vector<Core::ContentImportTemplateFields> ContentTemplateFields(const Core::DomainSnapshot& snapshot,
+                                                                         Core::ContentImportKind kind,
+                                                                         const std::wstring& sourceId) const;
+    Core::CoreResult CommitContent(const ContentJob& job, const std::filesystem::path& prepared);
+    void CompleteTransfer(ContentTransfer& transfer, std::wstring status, std::wstring statusKey);
+    std::string PageVideoPresentation(const ContentTransfer& transfer) const;
+    void CancelTransfer(ContentTransfer& transfer);
+    void FailTransfer(ContentTransfer& transfer, std::wstring_view key);
+    void CancelContentNetwork(const ContentJob& job);
+    void PrepareContentFile(ContentTransfer& transfer);
+    void PrepareContentOnWorker(ContentTransfer& transfer, std::stop_token stop, PreparedContent& result);
+    // Lets the content import tests drive the feature's private steps.
+    friend class OBrowserContentImportProbe;
 
     // ---- Page video (entry points) ----
     void UpdateVideoQualities();
@@ -287,6 +307,8 @@ private:
     Core::CoreResult CompleteImageDownloads(const Core::Security::JsonValue& workspace);
     void ClearImageDownloads();
     bool EncodeContentImage(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
+    // Image saving's commands 16 and 28 to the dedicated host, on the current tab.
+    SendImageWorkspaceCommand ImageWorkspaceSender();
 
     // ---- Credentials (entry points) ----
     Core::CoreResult CredentialOperation(std::uint32_t code, std::int32_t tab, const Core::Security::JsonValue& argument,
@@ -325,12 +347,16 @@ private:
     Motion::MotionSession* motion = nullptr;
 
     // ---- Content import ----
+    // Before the transfers, whose page video workers hold its leases.
+    Core::OBrowser::DownloadSlots downloadSlots{3};
+    // The monotonic clock of the browser download deadlines (replaced by tests).
+    std::function<std::int64_t()> contentClock;
     std::optional<ContentMenu> contentMenu;
     std::list<ContentTransfer> contentTransfers;
     std::uint64_t contentSequence = 0;
     std::uint64_t completionCount = 0;
     std::uint64_t lastTransferId = 0;
-    std::int32_t lastPercent = -1;
+    std::int32_t lastPercent = 0;
     std::deque<std::string> pageVideoReceipts;
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> pendingContentCleanup;
     bool workspaceChanged = false;

@@ -17,53 +17,6 @@ Core::CoreResult FeatureUnavailable()
 
 } // namespace
 
-// Content import.
-Core::CoreResult OBrowserSession::ContentCommand(std::uint32_t, const Core::Security::JsonValue&, std::wstring&)
-{
-    return FeatureUnavailable();
-}
-
-std::string OBrowserSession::ContentPresentation() const { return "{}"; }
-
-void OBrowserSession::ReconcileContent(const Core::Security::JsonValue&) {}
-
-void OBrowserSession::CancelContent(bool) {}
-
-void OBrowserSession::DrainContentCleanup() {}
-
-// Page video.
-void OBrowserSession::UpdateVideoQualities() {}
-
-// Screenshot and annotation.
-Core::CoreResult OBrowserSession::StartScreenshot(std::int32_t, const Core::Security::JsonValue&)
-{
-    return FeatureUnavailable();
-}
-
-void OBrowserSession::CompleteScreenshot(const Core::Security::JsonValue&) {}
-
-void OBrowserSession::ClearScreenshot() {}
-
-std::string OBrowserSession::ScreenshotState(const Core::Security::JsonValue&, const std::string& text) const
-{
-    return text;
-}
-
-bool OBrowserSession::ScreenshotSaved(const Core::Security::JsonValue&) const { return false; }
-
-// Image saving.
-Core::CoreResult OBrowserSession::PrepareImageDownload(std::int64_t, std::int32_t, const std::wstring&,
-                                                       const std::filesystem::path&)
-{
-    return FeatureUnavailable();
-}
-
-Core::CoreResult OBrowserSession::CompleteImageDownloads(const Core::Security::JsonValue&) { return {}; }
-
-void OBrowserSession::ClearImageDownloads() {}
-
-bool OBrowserSession::EncodeContentImage(const std::filesystem::path&, std::vector<std::uint8_t>&) { return false; }
-
 // Credentials.
 Core::CoreResult OBrowserSession::CredentialOperation(std::uint32_t, std::int32_t, const Core::Security::JsonValue&,
                                                       std::wstring&)
