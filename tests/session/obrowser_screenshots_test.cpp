@@ -7,6 +7,7 @@
 #include "runtime/media/ffmpeg/FfmpegVideoDecodeCursor.h"
 #include "runtime/session/obrowser/OBrowserAnnotation.h"
 #include "runtime/session/obrowser/OBrowserScreenshotsStaging.h"
+#include "tests/session/OBrowserSessionFixture.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -288,6 +289,92 @@ TEST_F(OBrowserScreenshots, BadTilesALyingLayoutOrAStopLeaveNoFile)
     EXPECT_FALSE(Runtime::AnnotateScreenshot(graphics, tiles, target, ink, {}));
 
     EXPECT_TRUE(fs::is_empty(target.parent_path())) << "neither the target nor a temporary file is left";
+}
+
+// Screenshots through the session over the real dedicated host.
+using OBrowserScreenshotsOverTheHost = OrvexOBrowserTest::OBrowserSessionFixture;
+
+TEST_F(OBrowserScreenshotsOverTheHost, ATabWithoutInkIsWrittenByTheHostStraightIntoTheDownloadFolder)
+{
+    using namespace OrvexOBrowserTest;
+    WritePage("green", "<!doctype html><html><head><title>green</title></head>"
+                       "<body style=\"margin:0;background:#00ff00\"></body></html>");
+    ASSERT_TRUE(Browser().Open(false).Succeeded());
+    AwaitState(1);
+    std::wstring out;
+    ASSERT_TRUE(Browser().Execute(5, 0, Wide("{\"url\":\"" + Page("green") + "\"}"), out, 0).Succeeded());
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const std::vector<Json::JsonValue> tabs = TabsOf(*AwaitState(1).Find("engine"));
+            return !tabs.empty() && TextOf(tabs[0], "title") == "green" &&
+                   !Native::Core::OBrowser::Boolean(&tabs[0], "loading");
+        }))
+        << Native::Core::OBrowser::Json(*AwaitState(1).Find("engine")).substr(0, 600);
+
+    const Native::Core::CoreResult unknown = Browser().Execute(126, 0, L"{\"mode\":\"area\"}", out, 0);
+    EXPECT_EQ(unknown.messageKey, L"oBrowser.unavailable.command");
+    ASSERT_TRUE(Browser().Execute(126, 0, L"{\"mode\":\"visible\"}", out, 0).Succeeded());
+    std::string state;
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            state = TextOf(*AwaitState(1).Find("engine"), "screenshotState");
+            return state == "saved" || state == "failed" || state == "tooLarge";
+        }));
+    EXPECT_EQ(state, "saved");
+
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(Downloads()))
+    {
+        shots.push_back(entry.path());
+    }
+    ASSERT_EQ(shots.size(), 1u) << "one file and no tile folder";
+    const std::string name = shots[0].filename().string();
+    EXPECT_EQ(name.substr(0, 17), "Orvex Screenshot ");
+    EXPECT_EQ(shots[0].extension(), ".png");
+    EXPECT_NE(name.find('-'), std::string::npos) << name;
+    EXPECT_TRUE(!fs::exists(folder_.Path() / "data" / "Orvex" / "Temp" / "BrowserImages") ||
+                fs::is_empty(folder_.Path() / "data" / "Orvex" / "Temp" / "BrowserImages"))
+        << "a plain screenshot claims no tile folder";
+
+    fs::path tools;
+    ASSERT_TRUE(
+        Media::ResolveLockedFfmpegToolsRoot(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot(), tools).Succeeded());
+    Media::FfmpegRuntime ffmpeg(tools);
+    ASSERT_TRUE(ffmpeg.Load().Succeeded());
+    Media::FfmpegVideoDecodeOptions options;
+    options.hardwareMode = Media::FfmpegVideoDecodeMemoryRequirement::SoftwareBgra;
+    Media::FfmpegVideoDecodeCursorOpenResult opened = ffmpeg.OpenVideoDecodeCursor(shots[0], options);
+    ASSERT_TRUE(opened.cursor);
+    const Media::FfmpegVideoCursorRead read = opened.cursor->ReadNextFrame();
+    ASSERT_GT(read.frame.width, 100u);
+    const std::uint8_t* middle = read.frame.pixels.data() + static_cast<std::size_t>(read.frame.height / 2) * read.frame.stride +
+                                 static_cast<std::size_t>(read.frame.width / 2) * 4;
+    EXPECT_TRUE(Near(middle, {0, 255, 0, 255})) << "the page's pixels";
+
+    // While the host has no capture running, a second screenshot goes ahead.
+    ASSERT_TRUE(Browser().Execute(126, 0, L"{\"mode\":\"full\"}", out, 0).Succeeded());
+}
+
+TEST_F(OBrowserScreenshotsOverTheHost, ADownloadFolderWithoutARootIsRefusedBeforeTheHostIsAsked)
+{
+    using namespace OrvexOBrowserTest;
+    // The collection's assets folder, with no collection open: no folder at all.
+    ASSERT_TRUE(Browser().Open(false).Succeeded());
+    Json::JsonValue::Object preferences = *AwaitState(1).Find("preferences")->ObjectValue();
+    preferences.insert_or_assign("useCollectionAssetsFolder", Json::JsonValue(true));
+    ASSERT_TRUE(Browser().Close().Succeeded());
+    SetText(L"oBrowser.preferences", Wide(Native::Core::OBrowser::Json(Json::JsonValue(std::move(preferences)))));
+    const Native::Core::CoreResult opened = Browser().Open(false);
+    ASSERT_TRUE(opened.Succeeded()) << Utf8(opened.message);
+    AwaitState(1);
+    ASSERT_FALSE(Browser().DownloadFolder().has_root_directory());
+    std::wstring out;
+    const Native::Core::CoreResult refused = Browser().Execute(126, 0, L"{\"mode\":\"visible\"}", out, 0);
+    EXPECT_EQ(refused.code, Native::Core::CoreErrorCode::InvalidArgument);
+    EXPECT_EQ(refused.messageKey, L"oBrowser.capture.screenshotFolderUnavailable");
+    EXPECT_EQ(TextOf(*AwaitState(1).Find("engine"), "screenshotState"), "") << "the host was not asked";
 }
 
 } // namespace
