@@ -12,6 +12,7 @@
 #include "runtime/session/obrowser/OBrowserImageDownloads.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -136,6 +137,15 @@ public:
         bool drawn = false;
     };
 
+    // ---- Tool audio and recording ----
+    // Replaces the monotonic clock the recording reads (nanoseconds) and the countdown's
+    // 3 s wait, for tests.
+    void SetRecordingClockForTesting(std::function<std::int64_t()> now, std::chrono::nanoseconds countdown)
+    {
+        recordingClock = std::move(now);
+        countdownLength = countdown;
+    }
+
     // ---- Content import ----
     struct ContentMenu
     {
@@ -231,10 +241,21 @@ private:
     Core::CoreResult CaptureCommand(std::uint32_t operation, const Core::Security::JsonValue& arguments);
     // Returns the countdown failure flag it cleared.
     bool CancelRecordingCountdown();
-    std::string RecordingPresentation() const;
+    // Not const: a countdown that could not post its end, or an output session that
+    // failed, turns the recording state to "failed" here.
+    std::string RecordingPresentation();
     void ConfigureToolAudio(Browser::BrowserProcessStartRequest& request);
     void CloseToolAudio();
     void ReconcileToolAudio(const Core::Security::JsonValue& workspace);
+    // The steps of CaptureCommand.
+    Core::CoreResult RecordingFolder(std::filesystem::path& folder) const;
+    Core::CoreResult StartRecording(const Core::Security::JsonValue& arguments);
+    Core::CoreResult StopRecording();
+    Core::CoreResult EndRecordingCountdown(const Core::Security::JsonValue& arguments);
+    Core::CoreResult PauseRecording(const Core::Security::JsonValue& arguments);
+    Core::CoreResult MoveRecordingArea(const Core::Security::JsonValue& arguments);
+    Core::CoreResult SaveDownload(const Core::Security::JsonValue& arguments);
+    std::int64_t RecordingNow() const;
 
     // ---- Content import (entry points) ----
     Core::CoreResult ContentCommand(std::uint32_t command, const Core::Security::JsonValue& arguments,
@@ -345,6 +366,9 @@ private:
     std::condition_variable_any countdownWake;
     std::jthread countdownThread;
     std::atomic<bool> countdownFailure{false};
+    // The monotonic clock of the recording and the countdown's length; tests set both.
+    std::function<std::int64_t()> recordingClock;
+    std::chrono::nanoseconds countdownLength{3'000'000'000};
 
     // ---- Callbacks ----
     FollowUpJob followUpJob;

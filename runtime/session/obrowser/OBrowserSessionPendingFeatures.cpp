@@ -17,39 +17,6 @@ Core::CoreResult FeatureUnavailable()
 
 } // namespace
 
-// Drawing over pages.
-void OBrowserSession::ReconcileDrawing(const Core::Security::JsonValue&) {}
-
-Core::CoreResult OBrowserSession::DrawingCommand(std::uint32_t, std::int32_t, const Core::Security::JsonValue&)
-{
-    return FeatureUnavailable();
-}
-
-std::string OBrowserSession::DrawingPresentation(const Core::Security::JsonValue&) const { return "{}"; }
-
-void OBrowserSession::CloseDrawing() {}
-
-// Tool audio and recording.
-Core::CoreResult OBrowserSession::CaptureCommand(std::uint32_t operation, const Core::Security::JsonValue&)
-{
-    // Nothing records, so a stop or a countdown's end has nothing to do.
-    if (operation == 128 || operation == 131)
-    {
-        return {};
-    }
-    return FeatureUnavailable();
-}
-
-bool OBrowserSession::CancelRecordingCountdown() { return false; }
-
-std::string OBrowserSession::RecordingPresentation() const { return "{}"; }
-
-void OBrowserSession::ConfigureToolAudio(Browser::BrowserProcessStartRequest&) {}
-
-void OBrowserSession::CloseToolAudio() {}
-
-void OBrowserSession::ReconcileToolAudio(const Core::Security::JsonValue&) {}
-
 // Content import.
 Core::CoreResult OBrowserSession::ContentCommand(std::uint32_t, const Core::Security::JsonValue&, std::wstring&)
 {
