@@ -38,11 +38,10 @@ struct Tile
     std::uint32_t stride = 0;
 };
 
-void AddLayer(Graphics::SceneRenderState& state, Graphics::SceneRenderScene& scene, const std::wstring& id, double x,
-              double y, double width, double height, std::int64_t z)
+void AddLayer(Graphics::SceneRenderState& state, Graphics::SceneRenderScene& scene, Graphics::SceneRenderSource source,
+              double x, double y, double width, double height, std::int64_t z)
 {
-    Graphics::SceneRenderSource source;
-    source.id = id;
+    const std::wstring id = source.id;
     state.sources.push_back(std::move(source));
     Graphics::SceneRenderItem item;
     item.id = id + L"-item";
@@ -74,8 +73,8 @@ class TileRows
 {
 public:
     TileRows(Graphics::GraphicsSession& graphics, const Media::FfmpegRuntime& ffmpeg, const fs::path& folder,
-             const ScreenshotTileGeometry& geometry, const std::wstring& inkSource, std::stop_token stop)
-        : graphics_(graphics), ffmpeg_(ffmpeg), folder_(folder), geometry_(geometry), inkSource_(inkSource),
+             const ScreenshotTileGeometry& geometry, const Graphics::SceneRenderSource& ink, std::stop_token stop)
+        : graphics_(graphics), ffmpeg_(ffmpeg), folder_(folder), geometry_(geometry), ink_(ink),
           stop_(std::move(stop))
     {
     }
@@ -178,8 +177,10 @@ private:
         }
         Graphics::SceneRenderState state;
         Graphics::SceneRenderScene scene = CompositionScene(tile.width, tile.height);
-        AddLayer(state, scene, kScreenshotTileSource, 0, 0, tile.width, tile.height, 0);
-        AddLayer(state, scene, inkSource_, x0, y0, inkWidth, inkHeight, 1);
+        Graphics::SceneRenderSource page;
+        page.id = kScreenshotTileSource;
+        AddLayer(state, scene, std::move(page), 0, 0, tile.width, tile.height, 0);
+        AddLayer(state, scene, ink_, x0, y0, inkWidth, inkHeight, 1);
         state.scenes.push_back(std::move(scene));
         Graphics::GraphicsOutputFrameRequest request = ScreenshotRequest(kScreenshotTileSource, width_, tile.height);
         request.feed.kind = 3;
@@ -201,7 +202,7 @@ private:
     const Media::FfmpegRuntime& ffmpeg_;
     fs::path folder_;
     ScreenshotTileGeometry geometry_;
-    std::wstring inkSource_;
+    Graphics::SceneRenderSource ink_;
     std::stop_token stop_;
     std::shared_ptr<Av::IRuntimeVideoSink> sink_;
     Tile next_;
@@ -257,7 +258,7 @@ Graphics::GraphicsOutputFrameRequest ScreenshotRequest(const std::wstring& id, s
 }
 
 bool AnnotateScreenshot(Graphics::GraphicsSession& graphics, const fs::path& tileFolder, const fs::path& target,
-                        const std::wstring& inkSource, std::stop_token stop)
+                        const Graphics::SceneRenderSource& ink, std::stop_token stop)
 {
     try
     {
@@ -282,7 +283,7 @@ bool AnnotateScreenshot(Graphics::GraphicsSession& graphics, const fs::path& til
         {
             return false;
         }
-        TileRows rows(graphics, ffmpeg, tileFolder, *geometry, inkSource, std::move(stop));
+        TileRows rows(graphics, ffmpeg, tileFolder, *geometry, ink, std::move(stop));
         rows.Begin();
         return Core::Image::WriteBgra8RowsAtomically(target, rows.Width(), rows.Height(),
                                                      [&](unsigned row) -> std::span<const std::byte>
