@@ -14,11 +14,13 @@
 #include "runtime/session/jobs/WorkspaceJobRequest.h"
 #include "runtime/session/obrowser/OBrowserSession.h"
 #include "tests/foundation/support/H_TestServers.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <filesystem>
@@ -92,38 +94,43 @@ inline std::string TextOf(const Json::JsonValue& object, std::string_view name)
 // The process ids of the dedicated browser hosts this test process started.
 inline std::vector<pid_t> DedicatedHosts()
 {
-    std::vector<pid_t> hosts;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    return Orvex::Tests::ChildProcessesWithArgument("--orvex-dedicated-browser");
+}
+
+// A preferences document: the members the browser requires, each member of `members`
+// ("name":value pairs separated by commas, values without commas) in place of the
+// required one of its name or after them.
+inline std::wstring Preferences(const std::string& members = {})
+{
+    std::vector<std::pair<std::string, std::string>> document = {
+        {"\"searchEngine\"", "\"google\""}, {"\"newTabUrl\"", "\"about:blank\""},
+        {"\"historySuggestions\"", "true"},  {"\"searchSuggestions\"", "true"},
+        {"\"restoreTabs\"", "true"},         {"\"showBookmarksBar\"", "true"}};
+    std::size_t from = 0;
+    while (from < members.size())
     {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
+        std::size_t end = members.find(',', from);
+        end = end == std::string::npos ? members.size() : end;
+        const std::string member = members.substr(from, end - from);
+        const std::size_t colon = member.find(':');
+        const std::string name = member.substr(0, colon);
+        const auto found = std::find_if(document.begin(), document.end(), [&](const auto& pair) { return pair.first == name; });
+        if (found != document.end())
         {
-            continue;
+            found->second = member.substr(colon + 1);
         }
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos)
+        else
         {
-            continue;
+            document.emplace_back(name, member.substr(colon + 1));
         }
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent != ::getpid())
-        {
-            continue;
-        }
-        std::ifstream commandLine(entry.path() / "cmdline", std::ios::binary);
-        const std::string arguments((std::istreambuf_iterator<char>(commandLine)), std::istreambuf_iterator<char>());
-        if (arguments.find("--orvex-dedicated-browser") != std::string::npos)
-        {
-            hosts.push_back(static_cast<pid_t>(std::stol(name)));
-        }
+        from = end + 1;
     }
-    return hosts;
+    std::string text = "{";
+    for (const auto& [name, value] : document)
+    {
+        text += (text.size() == 1 ? "" : ",") + name + ":" + value;
+    }
+    return Wide(text + "}");
 }
 
 struct JobAnswer

@@ -150,11 +150,14 @@ TEST_F(OBrowserCommands, HistoryEntriesGoByTheirExactAddress)
 
 TEST_F(OBrowserCommands, PreferenceOperationsKeepWhatTheyDoNotOwn)
 {
-    SetText(L"oBrowser.preferences",
-            L"{\"window\":{\"saved\":true,\"maximized\":true,\"left\":1.0,\"top\":2.0,\"width\":800.0,\"height\":600.0},"
-            L"\"captureAspectRatio\":\"16:9\",\"captureWidth\":1280,\"captureHeight\":720,\"importOffered\":true}");
+    // The window's members are joined by ";" until the document is made.
+    std::wstring document = Preferences("\"captureAspectRatio\":\"16:9\",\"captureWidth\":1280,\"captureHeight\":720,"
+                        "\"importOffered\":true,\"window\":{\"saved\":true;\"maximized\":true;\"left\":1.0;"
+                        "\"top\":2.0;\"width\":800.0;\"height\":600.0}");
+    std::replace(document.begin(), document.end(), L';', L',');
+    SetText(L"oBrowser.preferences", document);
     std::wstring out;
-    ASSERT_TRUE(Browser().Execute(115, 0, L"{\"savePasswords\":false,\"showBookmarksBar\":false}", out, 0).Succeeded());
+    ASSERT_TRUE(Browser().Execute(115, 0, Preferences("\"savePasswords\":false,\"showBookmarksBar\":false"), out, 0).Succeeded());
     Json::JsonValue stored = ParseText(ReadText(L"oBrowser.preferences"));
     EXPECT_FALSE(Native::Core::OBrowser::Boolean(&stored, "savePasswords"));
     EXPECT_FALSE(Native::Core::OBrowser::Boolean(&stored, "showBookmarksBar"));
@@ -189,10 +192,10 @@ TEST_F(OBrowserCommands, TheDownloadFolderFollowsThePreferences)
         std::wstring preferences;
         std::string folder;
     } cases[] = {
-        {L"{}", Downloads().string()},
-        {Wide("{\"downloadDirectory\":\"" + elsewhere + "\"}"), elsewhere},
+        {Preferences(), Downloads().string()},
+        {Preferences("\"downloadDirectory\":\"" + elsewhere + "\""), elsewhere},
         // The collection's assets folder without an active collection is no folder.
-        {L"{\"useCollectionAssetsFolder\":true}", ""},
+        {Preferences("\"useCollectionAssetsFolder\":true"), ""},
     };
     for (const auto& [preferences, folder] : cases)
     {

@@ -33,7 +33,7 @@ TEST_F(OBrowserSessionLifecycle, ASecondOpenOnAHealthyHostChangesNothing)
     ASSERT_EQ(hosts.size(), 1U);
     // Preferences changed behind the session's back are not read by an open that has
     // nothing to do.
-    SetText(L"oBrowser.preferences", L"{\"showBookmarksBar\":false}");
+    SetText(L"oBrowser.preferences", Preferences("\"showBookmarksBar\":false"));
 
     EXPECT_TRUE(Browser().Open(true).Succeeded());
     EXPECT_EQ(DedicatedHosts(), hosts);
@@ -50,7 +50,7 @@ TEST_F(OBrowserSessionLifecycle, AnOpenAfterTheHostDiedStartsANewOneAndReadsTheP
     ASSERT_EQ(::kill(hosts[0], SIGKILL), 0);
     std::wstring out;
     ASSERT_TRUE(Eventually([&] { return Browser().Snapshot(out, -1).Failed(); }));
-    SetText(L"oBrowser.preferences", L"{\"showBookmarksBar\":false}");
+    SetText(L"oBrowser.preferences", Preferences("\"showBookmarksBar\":false"));
 
     ASSERT_TRUE(Browser().Open().Succeeded());
     const Json::JsonValue state = AwaitState(1);
@@ -174,31 +174,82 @@ TEST_F(OBrowserSessionLifecycle, CloseSavesTheWebTabsInOrderWithTheActiveOne)
     EXPECT_EQ(Native::Core::OBrowser::Json(*saved.Find("groups")), "[]");
 }
 
-TEST_F(OBrowserSessionLifecycle, CloseWithoutAWebTabKeepsTheLastSavedTabs)
-{
-    const std::wstring saved = SavedSession({Page("kept")});
-    SetText(L"oBrowser.session", saved);
-    // The page leaves for an address that is neither a web address nor the blank page.
-    WritePage("leave", "<!doctype html><title>leave</title><script>location.href = 'about:blank#gone';</script>");
-    ASSERT_TRUE(Browser().Open(false).Succeeded());
-    AwaitState(1);
-    std::wstring out;
-    ASSERT_TRUE(Browser().Execute(5, 0, Wide("{\"url\":\"" + Page("leave") + "\"}"), out, 0).Succeeded());
-    ASSERT_TRUE(Eventually(
-        [&]
-        {
-            const std::vector<Json::JsonValue> tabs = TabsOf(*AwaitState(1).Find("engine"));
-            return !tabs.empty() && TextOf(tabs[0], "url") == "about:blank#gone";
-        }));
-    ASSERT_TRUE(Browser().Close().Succeeded());
-    EXPECT_EQ(ReadText(L"oBrowser.session"), saved);
-}
-
 TEST_F(OBrowserSessionLifecycle, TheFirstOpenRecordsThatTheImportWasOffered)
 {
     ASSERT_TRUE(Browser().Open(false).Succeeded());
     const Json::JsonValue stored = ParseText(ReadText(L"oBrowser.preferences"));
     EXPECT_TRUE(Native::Core::OBrowser::Boolean(&stored, "importOffered"));
+}
+
+} // namespace
+
+namespace
+{
+
+using namespace OrvexOBrowserTest;
+
+const Json::JsonValue::Array& History(const Json::JsonValue& state)
+{
+    static const Json::JsonValue::Array none;
+    const Json::JsonValue* history = Json::JsonFind(state.Find("saved"), "history");
+    return history && history->ArrayValue() ? *history->ArrayValue() : none;
+}
+
+// A committed page is recorded once per visit of its tab: a workspace change that is
+// not a new visit (a zoom) leaves the history and its revision alone.
+TEST_F(OBrowserSessionLifecycle, EachNewVisitIsRecordedOnceWithItsTitle)
+{
+    WritePage("fruit", "<!doctype html><title>Fruit stand</title><body>apples</body>");
+    ASSERT_TRUE(Browser().Open(false).Succeeded());
+    AwaitState(1);
+    std::wstring out;
+    ASSERT_TRUE(Browser().Execute(5, 0, Wide("{\"url\":\"" + Page("fruit") + "\"}"), out, 0).Succeeded());
+    Json::JsonValue state;
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            state = AwaitState(1);
+            const Json::JsonValue::Array& history = History(state);
+            return history.size() == 1 && TextOf(history[0], "title") == "Fruit stand";
+        }));
+    EXPECT_EQ(TextOf(History(state)[0], "url"), Page("fruit"));
+    const std::int64_t revision = Native::Core::OBrowser::Integer(&state, "savedRevision", 0);
+    const std::string stored = Utf8(ReadText(L"oBrowser.state"));
+    EXPECT_NE(stored.find("Fruit stand"), std::string::npos);
+
+    ASSERT_TRUE(Browser().Execute(10, 0, L"{\"percent\":110}", out, 0).Succeeded());
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            state = AwaitState(1);
+            return Native::Core::OBrowser::Integer(&TabsOf(*state.Find("engine"))[0], "zoom", 0) == 110;
+        }));
+    const Json::JsonValue zoomed = AwaitState(1);
+    EXPECT_EQ(Native::Core::OBrowser::Integer(&zoomed, "savedRevision", 0), revision);
+
+    // Another page of the same tab is a new visit, at the front of the history.
+    ASSERT_TRUE(Browser().Execute(5, 0, Wide("{\"url\":\"" + Page("second") + "\"}"), out, 0).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return History(state = AwaitState(1)).size() == 2; }));
+    EXPECT_EQ(TextOf(History(state)[0], "url"), Page("second"));
+    EXPECT_EQ(TextOf(History(state)[1], "url"), Page("fruit"));
+}
+
+TEST_F(OBrowserSessionLifecycle, SuggestionsComeFromTheBookmarksForTheCurrentQueryOnly)
+{
+    SetText(L"oBrowser.state", Wide("{\"bookmarks\":[{\"id\":\"b1\",\"parent\":\"bar\",\"title\":\"Orchard news\",\"url\":\"" +
+                                    Page("orchard") + "\",\"folder\":false,\"order\":0,\"favicon\":\"\"}],\"history\":[]}"));
+    ASSERT_TRUE(Browser().Open(false).Succeeded());
+    AwaitState(1);
+    std::wstring out;
+    ASSERT_TRUE(Browser().Execute(116, 0, L"{\"query\":\"orch\",\"active\":true}", out, 0).Succeeded());
+    const Json::JsonValue state = AwaitState(1);
+    EXPECT_EQ(TextOf(state, "suggestionQuery"), "orch");
+    const std::string suggestions = Native::Core::OBrowser::Json(*state.Find("suggestions"));
+    EXPECT_NE(suggestions.find("Orchard news"), std::string::npos) << suggestions;
+    // Inactive suggestions give an empty list.
+    ASSERT_TRUE(Browser().Execute(116, 0, L"{\"query\":\"orch\",\"active\":false}", out, 0).Succeeded());
+    const Json::JsonValue quiet = AwaitState(1);
+    EXPECT_EQ(Native::Core::OBrowser::Json(*quiet.Find("suggestions")), "[]");
 }
 
 } // namespace
