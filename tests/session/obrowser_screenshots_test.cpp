@@ -157,22 +157,14 @@ protected:
 TEST_F(OBrowserScreenshots, TheLayoutLineIsReadCompletelyAndWithinItsLimits)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"1 1280 720 0 0 1280 720 0", true},
-        {"2 1280 4000 0 1500.5 1280 720 1", true},
-        {"1 1280 2048 0 0 1280 720 1", true},
-        {"3 1280 2048 0 0 1280 720 1", false},
-        {"2 1280 720 0 0 1280 720 0", false},
-        {"1 1280 720 -40 -30.5 1280 720 0", true},
-        {"0 1280 720 0 0 1280 720 0", false},
-        {"17 1280 33000 0 0 1280 720 1", false},
-        {"1 8193 720 0 0 1280 720 0", false},
-        {"16 8192 32768 0 0 1280 720 1", false},
-        {"1 0.5 720 0 0 1280 720 0", false},
-        {"1 1280 720 0 0 0 720 0", false},
-        {"1 1280 720 0 0 1280 32769 0", false},
-        {"1 1280 720 0 0 1280 720 2", false},
-        {"1 1280 720 nan 0 1280 720 0", false},
-        {"1 1280 720 0 0 1280 720", false},
+        {"1 1280 720 0 0 1280 720 0", true},    {"2 1280 4000 0 1500.5 1280 720 1", true},
+        {"1 1280 2048 0 0 1280 720 1", true},   {"3 1280 2048 0 0 1280 720 1", false},
+        {"2 1280 720 0 0 1280 720 0", false},   {"1 1280 720 -40 -30.5 1280 720 0", true},
+        {"0 1280 720 0 0 1280 720 0", false},   {"17 1280 33000 0 0 1280 720 1", false},
+        {"1 8193 720 0 0 1280 720 0", false},   {"16 8192 32768 0 0 1280 720 1", false},
+        {"1 0.5 720 0 0 1280 720 0", false},    {"1 1280 720 0 0 0 720 0", false},
+        {"1 1280 720 0 0 1280 32769 0", false}, {"1 1280 720 0 0 1280 720 2", false},
+        {"1 1280 720 nan 0 1280 720 0", false}, {"1 1280 720 0 0 1280 720", false},
         {"1 1280,5 720 0 0 1280 720 0", false},
     };
     for (const auto& [line, valid] : cases)
@@ -190,8 +182,8 @@ TEST_F(OBrowserScreenshots, TheCommandNamesTheFileOrTheTileFolderAndTheArea)
 {
     JsonValue request;
     std::wstring error;
-    ASSERT_TRUE(Orvex::Native::Core::Security::ParseJson(R"({"mode":"custom","x":5,"y":6,"width":70})", request, error,
-                                                         1024));
+    ASSERT_TRUE(
+        Orvex::Native::Core::Security::ParseJson(R"({"mode":"custom","x":5,"y":6,"width":70})", request, error, 1024));
     EXPECT_EQ(Runtime::ScreenshotCommandText("/home/u/Downloads/Orvex Screenshot 1-2.png", L"custom", false, request),
               R"({"path":"/home/u/Downloads/Orvex Screenshot 1-2.png","mode":"custom","stageTiles":false,)"
               R"("x":5,"y":6,"width":70,"height":10000})");
@@ -347,8 +339,8 @@ TEST_F(OBrowserScreenshotsOverTheHost, ATabWithoutInkIsWrittenByTheHostStraightI
         << "a plain screenshot claims no tile folder";
 
     fs::path tools;
-    ASSERT_TRUE(
-        Media::ResolveLockedFfmpegToolsRoot(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot(), tools).Succeeded());
+    ASSERT_TRUE(Media::ResolveLockedFfmpegToolsRoot(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot(), tools)
+                    .Succeeded());
     Media::FfmpegRuntime ffmpeg(tools);
     ASSERT_TRUE(ffmpeg.Load().Succeeded());
     Media::FfmpegVideoDecodeOptions options;
@@ -357,7 +349,8 @@ TEST_F(OBrowserScreenshotsOverTheHost, ATabWithoutInkIsWrittenByTheHostStraightI
     ASSERT_TRUE(opened.cursor);
     const Media::FfmpegVideoCursorRead read = opened.cursor->ReadNextFrame();
     ASSERT_GT(read.frame.width, 100u);
-    const std::uint8_t* middle = read.frame.pixels.data() + static_cast<std::size_t>(read.frame.height / 2) * read.frame.stride +
+    const std::uint8_t* middle = read.frame.pixels.data() +
+                                 static_cast<std::size_t>(read.frame.height / 2) * read.frame.stride +
                                  static_cast<std::size_t>(read.frame.width / 2) * 4;
     EXPECT_TRUE(Near(middle, {0, 255, 0, 255})) << "the page's pixels";
 
@@ -407,7 +400,8 @@ TEST_F(OBrowserScreenshotsOverTheHost, WithInkTheStateShowsPendingAt95UntilTheCo
         }));
     const Native::Core::CoreResult opened = Browser().Execute(140, tab, L"{\"visible\":true,\"tool\":1}", out, 0);
     ASSERT_TRUE(opened.Succeeded()) << Utf8(opened.messageKey) << " " << Utf8(opened.detail);
-    for (const char* pointer : {R"("kind":2,"x":100,"y":100)", R"("kind":1,"x":640,"y":360)", R"("kind":3,"x":640,"y":360)"})
+    for (const char* pointer :
+         {R"("kind":2,"x":100,"y":100)", R"("kind":1,"x":640,"y":360)", R"("kind":3,"x":640,"y":360)"})
     {
         ASSERT_TRUE(
             Browser().Execute(141, tab, Wide("{\"page\":\"" + captureKey + "\"," + pointer + "}"), out, 0).Succeeded());
@@ -432,9 +426,8 @@ TEST_F(OBrowserScreenshotsOverTheHost, WithInkTheStateShowsPendingAt95UntilTheCo
             {
                 sawComposing = true;
                 std::wstring second;
-                refusedWhileComposing =
-                    Browser().Execute(126, 0, L"{\"mode\":\"visible\"}", second, 0).messageKey ==
-                    L"oBrowser.unavailable.command";
+                refusedWhileComposing = Browser().Execute(126, 0, L"{\"mode\":\"visible\"}", second, 0).messageKey ==
+                                        L"oBrowser.unavailable.command";
             }
             return state == "saved" || state == "failed" || state == "tooLarge";
         }));
@@ -451,8 +444,8 @@ TEST_F(OBrowserScreenshotsOverTheHost, WithInkTheStateShowsPendingAt95UntilTheCo
     EXPECT_TRUE(fs::is_empty(folder_.Path() / "data" / "Orvex" / "Temp" / "BrowserImages"))
         << "the tile folder goes once the composition ended";
     fs::path tools;
-    ASSERT_TRUE(
-        Media::ResolveLockedFfmpegToolsRoot(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot(), tools).Succeeded());
+    ASSERT_TRUE(Media::ResolveLockedFfmpegToolsRoot(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot(), tools)
+                    .Succeeded());
     Media::FfmpegRuntime ffmpeg(tools);
     ASSERT_TRUE(ffmpeg.Load().Succeeded());
     Media::FfmpegVideoDecodeOptions options;
@@ -466,7 +459,8 @@ TEST_F(OBrowserScreenshotsOverTheHost, WithInkTheStateShowsPendingAt95UntilTheCo
     {
         for (std::uint32_t x = 0; x < read.frame.width; ++x)
         {
-            const std::uint8_t* pixel = read.frame.pixels.data() + static_cast<std::size_t>(y) * read.frame.stride + x * 4;
+            const std::uint8_t* pixel =
+                read.frame.pixels.data() + static_cast<std::size_t>(y) * read.frame.stride + x * 4;
             (Near(pixel, {0, 255, 0, 255}) ? page : other) += 1;
         }
     }

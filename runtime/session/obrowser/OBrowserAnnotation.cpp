@@ -74,8 +74,7 @@ class TileRows
 public:
     TileRows(Graphics::GraphicsSession& graphics, const Media::FfmpegRuntime& ffmpeg, const fs::path& folder,
              const ScreenshotTileGeometry& geometry, const Graphics::SceneRenderSource& ink, std::stop_token stop)
-        : graphics_(graphics), ffmpeg_(ffmpeg), folder_(folder), geometry_(geometry), ink_(ink),
-          stop_(std::move(stop))
+        : graphics_(graphics), ffmpeg_(ffmpeg), folder_(folder), geometry_(geometry), ink_(ink), stop_(std::move(stop))
     {
     }
 
@@ -125,7 +124,8 @@ private:
         Media::FfmpegDecodedVideoFrame& frame = read.frame;
         if (read.result.Failed() || read.endOfStream || frame.pixelFormat != ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8 ||
             frame.width < 1 || frame.width > kMaximumTileSide || frame.height < 1 || frame.height > kMaximumTileSide ||
-            frame.stride < frame.width * 4 || frame.pixels.size() < static_cast<std::size_t>(frame.height) * frame.stride)
+            frame.stride < frame.width * 4 ||
+            frame.pixels.size() < static_cast<std::size_t>(frame.height) * frame.stride)
         {
             throw std::runtime_error("The screenshot tile is invalid.");
         }
@@ -141,8 +141,8 @@ private:
         {
             throw std::runtime_error("The screenshot tile size does not match the document.");
         }
-        const double sx = geometry_.wholePage ? tile.width / std::ceil(geometry_.clipWidth)
-                                              : tile.width / geometry_.clipWidth;
+        const double sx =
+            geometry_.wholePage ? tile.width / std::ceil(geometry_.clipWidth) : tile.width / geometry_.clipWidth;
         const double sy = geometry_.wholePage ? 1.0 : height_ / geometry_.clipHeight;
         const double x0 = geometry_.inkLeft * sx;
         const double y0 = geometry_.inkTop * sy - row;
@@ -165,7 +165,8 @@ private:
         view.format = Av::DescribeVideoFormat(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, tile.width, tile.height,
                                               ORVEX_RUNTIME_COLOR_SPACE_SRGB, ORVEX_RUNTIME_COLOR_RANGE_FULL,
                                               ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB);
-        view.planes[0] = {sizeof(OrvexRuntimeVideoPlaneView), 0, tile.pixels.data(), tile.pixels.size(), tile.stride, 0};
+        view.planes[0] = {
+            sizeof(OrvexRuntimeVideoPlaneView), 0, tile.pixels.data(), tile.pixels.size(), tile.stride, 0};
         const std::int64_t number = static_cast<std::int64_t>(index_) + 1;
         view.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, number, 1, 1, 0, 0};
         view.duration = {sizeof(OrvexRuntimeMediaTime), 0, 1, 1, 1, 0, 0};
