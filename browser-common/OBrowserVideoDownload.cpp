@@ -141,8 +141,8 @@ double VideoDownloadProgress::Fraction(const JsonValue& info, const JsonValue& p
 
     double count = 0;
     double index = 0;
-    if (NumberMember(progress, "fragment_count", count) && count > 0 && NumberMember(progress, "fragment_index", index) &&
-        index >= 0 && index <= count)
+    if (NumberMember(progress, "fragment_count", count) && count > 0 &&
+        NumberMember(progress, "fragment_index", index) && index >= 0 && index <= count)
     {
         const double lower = index / count;
         const double upper = std::min((index + 1) / count, 1.0);
@@ -192,8 +192,7 @@ void VideoDownloadProgress::Parse(std::string_view line)
         return;
     }
     if (!line.starts_with(kProgressPrefix) ||
-        !ParseArray(line.substr(kProgressPrefix.size()), value, kMaximumLineBytes) ||
-        value.ArrayValue()->size() != 2)
+        !ParseArray(line.substr(kProgressPrefix.size()), value, kMaximumLineBytes) || value.ArrayValue()->size() != 2)
     {
         return;
     }

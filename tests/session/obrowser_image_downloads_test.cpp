@@ -42,8 +42,8 @@ JsonValue Parsed(const std::string& text)
 Media::FfmpegRuntime LoadedFfmpeg()
 {
     fs::path tools;
-    EXPECT_TRUE(
-        Media::ResolveLockedFfmpegToolsRoot(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot(), tools).Succeeded());
+    EXPECT_TRUE(Media::ResolveLockedFfmpegToolsRoot(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot(), tools)
+                    .Succeeded());
     Media::FfmpegRuntime ffmpeg(tools);
     EXPECT_TRUE(ffmpeg.Load().Succeeded());
     return ffmpeg;
@@ -107,7 +107,8 @@ protected:
     fs::path WritePng(const std::string& name) const
     {
         std::vector<std::byte> png;
-        EXPECT_TRUE(Orvex::Native::Core::Image::EncodeBgra8(std::as_bytes(std::span(kPicture)), 4, 2, 16, png).succeeded);
+        EXPECT_TRUE(
+            Orvex::Native::Core::Image::EncodeBgra8(std::as_bytes(std::span(kPicture)), 4, 2, 16, png).succeeded);
         const fs::path file = source / name;
         std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
         return file;
@@ -218,7 +219,8 @@ TEST_F(OBrowserImageDownloads, AJpegShowsWhiteWhereThePictureWasTransparent)
 TEST_F(OBrowserImageDownloads, LosslessFormatsKeepTheDecodedPixels)
 {
     const fs::path png = WritePng("picture.png");
-    const std::pair<std::int32_t, const char*> formats[] = {{2, "picture.bmp"}, {3, "picture.tiff"}, {4, "picture.webp"}};
+    const std::pair<std::int32_t, const char*> formats[] = {
+        {2, "picture.bmp"}, {3, "picture.tiff"}, {4, "picture.webp"}};
     std::int64_t id = 20;
     for (const auto& [format, saved] : formats)
     {
@@ -264,8 +266,10 @@ TEST_F(OBrowserImageDownloads, TheSixteenthIsAcceptedAndTheSeventeenthOrARepeatR
 
     hostAnswers = false;
     EXPECT_TRUE(Runtime::StageImageDownload(pending, 8, 0, L"readme", target, send).Failed());
-    EXPECT_EQ(Parsed(sent.back().json).Find("path")->String()->substr(
-                  Parsed(sent.back().json).Find("path")->String()->size() - 6),
+    EXPECT_EQ(Parsed(sent.back().json)
+                  .Find("path")
+                  ->String()
+                  ->substr(Parsed(sent.back().json).Find("path")->String()->size() - 6),
               "/input")
         << "a name without extension is staged as input";
     EXPECT_EQ(pending.size(), 1u) << "a refused command 16 leaves no record";
@@ -296,9 +300,10 @@ TEST_F(OBrowserImageDownloads, ACancelledOrUnconvertibleDownloadCountsAsNotSaved
         Orvex::Platform::Process::ProcessRunRequest request;
         request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
         request.workingDirectory = source;
-        request.arguments = {L"-y", L"-nostdin", L"-loglevel", L"error", L"-f", L"rawvideo", L"-pix_fmt", L"bgra",
-                             L"-s", text, L"-i", L"raw", L"-frames:v", L"1",
-                             Orvex::Native::Core::Paths::ToWideText(file)};
+        request.arguments = {
+            L"-y",       L"-nostdin", L"-loglevel", L"error", L"-f",
+            L"rawvideo", L"-pix_fmt", L"bgra",      L"-s",    text,
+            L"-i",       L"raw",      L"-frames:v", L"1",     Orvex::Native::Core::Paths::ToWideText(file)};
         const auto run = Orvex::Platform::Process::Run(request);
         ASSERT_EQ(run.status, Orvex::Platform::Process::ProcessRunStatus::Completed);
         ASSERT_EQ(run.exitCode, 0);

@@ -87,7 +87,8 @@ protected:
 TEST_F(OBrowserPageVideo, ATwoTrackPlanWeighsTheTracksByTheirSizes)
 {
     OBrowser::VideoDownloadProgress progress;
-    progress.Parse(R"(orvex-video-plan [{"format_id":"137","filesize":90000000},{"format_id":"140","filesize_approx":10000000}])");
+    progress.Parse(
+        R"(orvex-video-plan [{"format_id":"137","filesize":90000000},{"format_id":"140","filesize_approx":10000000}])");
     ASSERT_EQ(progress.TrackCount(), 2u);
     EXPECT_DOUBLE_EQ(progress.Tracks()[0].weight, 1.0);
     EXPECT_NEAR(progress.Tracks()[1].weight, 0.111, 0.001);
@@ -109,9 +110,9 @@ TEST_F(OBrowserPageVideo, ATwoTrackPlanWeighsTheTracksByTheirSizes)
 
 TEST_F(OBrowserPageVideo, APlanThatDoesNotNameTwoFormatsLeavesOneTrackForEveryFormat)
 {
-    for (const char* plan : {R"(orvex-video-plan [{"format_id":"22"},{"format_id":"22"}])",
-                             R"(orvex-video-plan [{"format_id":"22"}])", R"(orvex-video-plan [{"format_id":22},{"format_id":"23"}])",
-                             R"(orvex-video-plan {"format_id":"22"})"})
+    for (const char* plan :
+         {R"(orvex-video-plan [{"format_id":"22"},{"format_id":"22"}])", R"(orvex-video-plan [{"format_id":"22"}])",
+          R"(orvex-video-plan [{"format_id":22},{"format_id":"23"}])", R"(orvex-video-plan {"format_id":"22"})"})
     {
         OBrowser::VideoDownloadProgress progress;
         progress.Parse(plan);
@@ -134,11 +135,19 @@ TEST_F(OBrowserPageVideo, TheFractionFollowsBytesWithinTheFragmentBeingLoaded)
         double expected;
     };
     const Case cases[] = {
-        {"{}", R"({"status":"downloading","downloaded_bytes":35,"total_bytes":100,"fragment_index":3,"fragment_count":10})", 0.35},
-        {"{}", R"({"status":"downloading","downloaded_bytes":20,"total_bytes":100,"fragment_index":3,"fragment_count":10})", 0.3},
-        {"{}", R"({"status":"downloading","downloaded_bytes":50,"total_bytes":100,"fragment_index":3,"fragment_count":10})", 0.4},
+        {"{}",
+         R"({"status":"downloading","downloaded_bytes":35,"total_bytes":100,"fragment_index":3,"fragment_count":10})",
+         0.35},
+        {"{}",
+         R"({"status":"downloading","downloaded_bytes":20,"total_bytes":100,"fragment_index":3,"fragment_count":10})",
+         0.3},
+        {"{}",
+         R"({"status":"downloading","downloaded_bytes":50,"total_bytes":100,"fragment_index":3,"fragment_count":10})",
+         0.4},
         {"{}", R"({"status":"downloading","fragment_index":3,"fragment_count":10})", 0.3},
-        {"{}", R"({"status":"downloading","downloaded_bytes":50,"total_bytes":100,"fragment_index":11,"fragment_count":10})", 0.5},
+        {"{}",
+         R"({"status":"downloading","downloaded_bytes":50,"total_bytes":100,"fragment_index":11,"fragment_count":10})",
+         0.5},
         {"{}", R"({"status":"downloading","downloaded_bytes":150,"total_bytes":100})", 1.0},
         {R"({"filesize":200})", R"({"status":"downloading","downloaded_bytes":50,"total_bytes":0})", 0.25},
         {R"({"filesize":0,"filesize_approx":400})", R"({"status":"downloading","downloaded_bytes":100})", 0.25},
@@ -229,16 +238,39 @@ TEST_F(OBrowserPageVideo, ADownloadPicksTheMergedVideoAndReportsTheToolsProgress
     EXPECT_EQ(fs::path(arguments[19]), Runtime::VideoDownloader().parent_path().parent_path() / "ffmpeg");
     const std::vector<std::string> tail(arguments.begin() + 20, arguments.end());
     const std::vector<std::string> expected = {
-        "--retries", "2", "--fragment-retries", "2", "--abort-on-unavailable-fragments", "--concurrent-fragments", "4",
-        "--max-filesize", "8G", "--quiet", "--progress", "--newline", "--progress-delta", "0.25", "--print",
+        "--retries",
+        "2",
+        "--fragment-retries",
+        "2",
+        "--abort-on-unavailable-fragments",
+        "--concurrent-fragments",
+        "4",
+        "--max-filesize",
+        "8G",
+        "--quiet",
+        "--progress",
+        "--newline",
+        "--progress-delta",
+        "0.25",
+        "--print",
         "before_dl:orvex-video-plan %(requested_formats.:.{format_id,filesize,filesize_approx})j",
         "--progress-template",
         "download:orvex-video-progress [%(info.{format_id,filesize,filesize_approx})j,%(progress.{status,"
         "downloaded_bytes,total_bytes,total_bytes_estimate,fragment_index,fragment_count})j]",
-        "--no-mtime", "--no-overwrites", "--no-simulate", "--format",
+        "--no-mtime",
+        "--no-overwrites",
+        "--no-simulate",
+        "--format",
         "bv*[height=720][ext=mp4]+ba[ext=m4a]/b[height=720][ext=mp4]/bv*[height=720]+ba/b[height=720]/bv[height=720]",
-        "--merge-output-format", "mp4", "--output", "incoming.%(ext)s", "--print-to-file",
-        "after_move:%(webpage_url)j", "origin.json", "--", "https://video.example.com/clips/7"};
+        "--merge-output-format",
+        "mp4",
+        "--output",
+        "incoming.%(ext)s",
+        "--print-to-file",
+        "after_move:%(webpage_url)j",
+        "origin.json",
+        "--",
+        "https://video.example.com/clips/7"};
     EXPECT_EQ(tail, expected);
 }
 
@@ -287,7 +319,8 @@ TEST_F(OBrowserPageVideo, ARunThatFailsOrLeavesAnUncheckedResultGivesNothing)
         {
             environment.Unset("ORVEX_VIDEO_EXTRACTOR_ORIGIN");
         }
-        EXPECT_TRUE(Fetch(c.target).empty()) << c.scenario << " " << (c.origin ? std::string(c.origin).substr(0, 60) : "");
+        EXPECT_TRUE(Fetch(c.target).empty())
+            << c.scenario << " " << (c.origin ? std::string(c.origin).substr(0, 60) : "");
         EXPECT_TRUE(fs::exists(folder / "incoming.mp4")) << "the tool ran and wrote its video";
     }
     environment.Set("ORVEX_VIDEO_EXTRACTOR_SCENARIO", "");
@@ -314,10 +347,12 @@ TEST_F(OBrowserPageVideo, AStalledOrStoppedToolIsEndedWithoutAResult)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << "the size watch ended it";
 
     std::stop_source stop;
-    std::jthread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        stop.request_stop();
-    });
+    std::jthread stopper(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            stop.request_stop();
+        });
     started = std::chrono::steady_clock::now();
     EXPECT_TRUE(Runtime::FetchPageVideo(kOtherPage, folder, 0, stop.get_token(), percent).empty());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << "the stop ended it";

@@ -7,6 +7,7 @@
 #include "runtime/media/ffmpeg/FfmpegVideoDecodeCursor.h"
 #include "runtime/session/obrowser/OBrowserAnnotation.h"
 #include "runtime/session/obrowser/OBrowserScreenshotsStaging.h"
+#include "tests/session/OBrowserSessionFixture.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -74,7 +75,7 @@ protected:
     Orvex::Tests::TemporaryFolder temp;
     fs::path tiles = temp.Path() / "tiles";
     fs::path target = temp.Path() / "Downloads" / "Orvex Screenshot.png";
-    std::wstring ink = L"obrowser-screenshot-ink:1";
+    std::wstring ink = L"test-ink-layer";
     std::shared_ptr<Orvex::Native::Runtime::Av::IRuntimeVideoSink> inkSink;
 
     void SetUp() override
@@ -115,6 +116,14 @@ protected:
         ASSERT_EQ(inkSink->SubmitVideoFrame(view, nullptr), 0u);
     }
 
+    // The ink as a plain source whose frames come from the cache.
+    Graphics::SceneRenderSource InkLayer() const
+    {
+        Graphics::SceneRenderSource source;
+        source.id = ink;
+        return source;
+    }
+
     void Layout(const std::string& line) { std::ofstream(tiles / "layout") << line << "\n"; }
 
     std::vector<std::uint8_t> Written(std::uint32_t& width, std::uint32_t& height)
@@ -148,22 +157,14 @@ protected:
 TEST_F(OBrowserScreenshots, TheLayoutLineIsReadCompletelyAndWithinItsLimits)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"1 1280 720 0 0 1280 720 0", true},
-        {"2 1280 4000 0 1500.5 1280 720 1", true},
-        {"1 1280 2048 0 0 1280 720 1", true},
-        {"3 1280 2048 0 0 1280 720 1", false},
-        {"2 1280 720 0 0 1280 720 0", false},
-        {"1 1280 720 -40 -30.5 1280 720 0", true},
-        {"0 1280 720 0 0 1280 720 0", false},
-        {"17 1280 33000 0 0 1280 720 1", false},
-        {"1 8193 720 0 0 1280 720 0", false},
-        {"16 8192 32768 0 0 1280 720 1", false},
-        {"1 0.5 720 0 0 1280 720 0", false},
-        {"1 1280 720 0 0 0 720 0", false},
-        {"1 1280 720 0 0 1280 32769 0", false},
-        {"1 1280 720 0 0 1280 720 2", false},
-        {"1 1280 720 nan 0 1280 720 0", false},
-        {"1 1280 720 0 0 1280 720", false},
+        {"1 1280 720 0 0 1280 720 0", true},    {"2 1280 4000 0 1500.5 1280 720 1", true},
+        {"1 1280 2048 0 0 1280 720 1", true},   {"3 1280 2048 0 0 1280 720 1", false},
+        {"2 1280 720 0 0 1280 720 0", false},   {"1 1280 720 -40 -30.5 1280 720 0", true},
+        {"0 1280 720 0 0 1280 720 0", false},   {"17 1280 33000 0 0 1280 720 1", false},
+        {"1 8193 720 0 0 1280 720 0", false},   {"16 8192 32768 0 0 1280 720 1", false},
+        {"1 0.5 720 0 0 1280 720 0", false},    {"1 1280 720 0 0 0 720 0", false},
+        {"1 1280 720 0 0 1280 32769 0", false}, {"1 1280 720 0 0 1280 720 2", false},
+        {"1 1280 720 nan 0 1280 720 0", false}, {"1 1280 720 0 0 1280 720", false},
         {"1 1280,5 720 0 0 1280 720 0", false},
     };
     for (const auto& [line, valid] : cases)
@@ -181,8 +182,8 @@ TEST_F(OBrowserScreenshots, TheCommandNamesTheFileOrTheTileFolderAndTheArea)
 {
     JsonValue request;
     std::wstring error;
-    ASSERT_TRUE(Orvex::Native::Core::Security::ParseJson(R"({"mode":"custom","x":5,"y":6,"width":70})", request, error,
-                                                         1024));
+    ASSERT_TRUE(
+        Orvex::Native::Core::Security::ParseJson(R"({"mode":"custom","x":5,"y":6,"width":70})", request, error, 1024));
     EXPECT_EQ(Runtime::ScreenshotCommandText("/home/u/Downloads/Orvex Screenshot 1-2.png", L"custom", false, request),
               R"({"path":"/home/u/Downloads/Orvex Screenshot 1-2.png","mode":"custom","stageTiles":false,)"
               R"("x":5,"y":6,"width":70,"height":10000})");
@@ -213,7 +214,7 @@ TEST_F(OBrowserScreenshots, TheVisibleAreaGetsTheInkScaledFromCssToTilePixels)
     WriteTile(tiles / "0.png", 80, 40, kPage);
     Layout("1 40 20 0 0 40 20 0");
     CacheInk(40, 20);
-    ASSERT_TRUE(Runtime::AnnotateScreenshot(graphics, tiles, target, ink, {}));
+    ASSERT_TRUE(Runtime::AnnotateScreenshot(graphics, tiles, target, InkLayer(), {}));
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     const std::vector<std::uint8_t> pixels = Written(width, height);
@@ -235,7 +236,7 @@ TEST_F(OBrowserScreenshots, AWholePageGetsInkOnlyInTheBandsTheViewCovered)
     WriteTile(tiles / "1.png", 64, 952, kPage);
     Layout("2 64 3000 0 2100 64 400 1");
     CacheInk(64, 400);
-    ASSERT_TRUE(Runtime::AnnotateScreenshot(graphics, tiles, target, ink, {}));
+    ASSERT_TRUE(Runtime::AnnotateScreenshot(graphics, tiles, target, InkLayer(), {}));
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     const std::vector<std::uint8_t> pixels = Written(width, height);
@@ -256,7 +257,7 @@ TEST_F(OBrowserScreenshots, ACustomAreaShiftsTheInkByItsNegativeOffset)
     WriteTile(tiles / "0.png", 30, 20, kPage);
     Layout("1 30 20 -10 -10 40 20 0");
     CacheInk(40, 20);
-    ASSERT_TRUE(Runtime::AnnotateScreenshot(graphics, tiles, target, ink, {}));
+    ASSERT_TRUE(Runtime::AnnotateScreenshot(graphics, tiles, target, InkLayer(), {}));
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     const std::vector<std::uint8_t> pixels = Written(width, height);
@@ -270,24 +271,204 @@ TEST_F(OBrowserScreenshots, ACustomAreaShiftsTheInkByItsNegativeOffset)
 TEST_F(OBrowserScreenshots, BadTilesALyingLayoutOrAStopLeaveNoFile)
 {
     Layout("3 64 2048 0 0 64 400 1");
-    EXPECT_FALSE(Runtime::AnnotateScreenshot(graphics, tiles, target, ink, {})) << "3 tiles for one band";
+    EXPECT_FALSE(Runtime::AnnotateScreenshot(graphics, tiles, target, InkLayer(), {})) << "3 tiles for one band";
 
     WriteTile(tiles / "0.png", 64, 2048, kPage);
     WriteTile(tiles / "1.png", 60, 952, kPage);
     Layout("2 64 3000 0 0 64 400 1");
-    EXPECT_FALSE(Runtime::AnnotateScreenshot(graphics, tiles, target, ink, {})) << "the second tile is narrower";
+    EXPECT_FALSE(Runtime::AnnotateScreenshot(graphics, tiles, target, InkLayer(), {})) << "the second tile is narrower";
 
     WriteTile(tiles / "1.png", 64, 952, kPage);
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_FALSE(Runtime::AnnotateScreenshot(graphics, tiles, target, ink, stop.get_token()));
+    EXPECT_FALSE(Runtime::AnnotateScreenshot(graphics, tiles, target, InkLayer(), stop.get_token()));
 
     fs::remove(tiles / "1.png");
-    EXPECT_FALSE(Runtime::AnnotateScreenshot(graphics, tiles, target, ink, {})) << "a missing tile";
+    EXPECT_FALSE(Runtime::AnnotateScreenshot(graphics, tiles, target, InkLayer(), {})) << "a missing tile";
     fs::remove(tiles / "layout");
-    EXPECT_FALSE(Runtime::AnnotateScreenshot(graphics, tiles, target, ink, {}));
+    EXPECT_FALSE(Runtime::AnnotateScreenshot(graphics, tiles, target, InkLayer(), {}));
 
     EXPECT_TRUE(fs::is_empty(target.parent_path())) << "neither the target nor a temporary file is left";
+}
+
+// Screenshots through the session over the real dedicated host.
+using OBrowserScreenshotsOverTheHost = OrvexOBrowserTest::OBrowserSessionFixture;
+
+TEST_F(OBrowserScreenshotsOverTheHost, ATabWithoutInkIsWrittenByTheHostStraightIntoTheDownloadFolder)
+{
+    using namespace OrvexOBrowserTest;
+    WritePage("green", "<!doctype html><html><head><title>green</title></head>"
+                       "<body style=\"margin:0;background:#00ff00\"></body></html>");
+    ASSERT_TRUE(Browser().Open(false).Succeeded());
+    AwaitState(1);
+    std::wstring out;
+    ASSERT_TRUE(Browser().Execute(5, 0, Wide("{\"url\":\"" + Page("green") + "\"}"), out, 0).Succeeded());
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const std::vector<Json::JsonValue> tabs = TabsOf(*AwaitState(1).Find("engine"));
+            return !tabs.empty() && TextOf(tabs[0], "title") == "green" &&
+                   !Native::Core::OBrowser::Boolean(&tabs[0], "loading");
+        }))
+        << Native::Core::OBrowser::Json(*AwaitState(1).Find("engine")).substr(0, 600);
+
+    const Native::Core::CoreResult unknown = Browser().Execute(126, 0, L"{\"mode\":\"area\"}", out, 0);
+    EXPECT_EQ(unknown.messageKey, L"oBrowser.unavailable.command");
+    ASSERT_TRUE(Browser().Execute(126, 0, L"{\"mode\":\"visible\"}", out, 0).Succeeded());
+    std::string state;
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            state = TextOf(*AwaitState(1).Find("engine"), "screenshotState");
+            return state == "saved" || state == "failed" || state == "tooLarge";
+        }));
+    EXPECT_EQ(state, "saved");
+
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(Downloads()))
+    {
+        shots.push_back(entry.path());
+    }
+    ASSERT_EQ(shots.size(), 1u) << "one file and no tile folder";
+    const std::string name = shots[0].filename().string();
+    EXPECT_EQ(name.substr(0, 17), "Orvex Screenshot ");
+    EXPECT_EQ(shots[0].extension(), ".png");
+    EXPECT_NE(name.find('-'), std::string::npos) << name;
+    EXPECT_TRUE(!fs::exists(folder_.Path() / "data" / "Orvex" / "Temp" / "BrowserImages") ||
+                fs::is_empty(folder_.Path() / "data" / "Orvex" / "Temp" / "BrowserImages"))
+        << "a plain screenshot claims no tile folder";
+
+    fs::path tools;
+    ASSERT_TRUE(Media::ResolveLockedFfmpegToolsRoot(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot(), tools)
+                    .Succeeded());
+    Media::FfmpegRuntime ffmpeg(tools);
+    ASSERT_TRUE(ffmpeg.Load().Succeeded());
+    Media::FfmpegVideoDecodeOptions options;
+    options.hardwareMode = Media::FfmpegVideoDecodeMemoryRequirement::SoftwareBgra;
+    Media::FfmpegVideoDecodeCursorOpenResult opened = ffmpeg.OpenVideoDecodeCursor(shots[0], options);
+    ASSERT_TRUE(opened.cursor);
+    const Media::FfmpegVideoCursorRead read = opened.cursor->ReadNextFrame();
+    ASSERT_GT(read.frame.width, 100u);
+    const std::uint8_t* middle = read.frame.pixels.data() +
+                                 static_cast<std::size_t>(read.frame.height / 2) * read.frame.stride +
+                                 static_cast<std::size_t>(read.frame.width / 2) * 4;
+    EXPECT_TRUE(Near(middle, {0, 255, 0, 255})) << "the page's pixels";
+
+    // While the host has no capture running, a second screenshot goes ahead.
+    ASSERT_TRUE(Browser().Execute(126, 0, L"{\"mode\":\"full\"}", out, 0).Succeeded());
+}
+
+TEST_F(OBrowserScreenshotsOverTheHost, ADownloadFolderWithoutARootIsRefusedBeforeTheHostIsAsked)
+{
+    using namespace OrvexOBrowserTest;
+    // The collection's assets folder, with no collection open: no folder at all.
+    ASSERT_TRUE(Browser().Open(false).Succeeded());
+    Json::JsonValue::Object preferences = *AwaitState(1).Find("preferences")->ObjectValue();
+    preferences.insert_or_assign("useCollectionAssetsFolder", Json::JsonValue(true));
+    ASSERT_TRUE(Browser().Close().Succeeded());
+    SetText(L"oBrowser.preferences", Wide(Native::Core::OBrowser::Json(Json::JsonValue(std::move(preferences)))));
+    const Native::Core::CoreResult opened = Browser().Open(false);
+    ASSERT_TRUE(opened.Succeeded()) << Utf8(opened.message);
+    AwaitState(1);
+    ASSERT_FALSE(Browser().DownloadFolder().has_root_directory());
+    std::wstring out;
+    const Native::Core::CoreResult refused = Browser().Execute(126, 0, L"{\"mode\":\"visible\"}", out, 0);
+    EXPECT_EQ(refused.code, Native::Core::CoreErrorCode::InvalidArgument);
+    EXPECT_EQ(refused.messageKey, L"oBrowser.capture.screenshotFolderUnavailable");
+    EXPECT_EQ(TextOf(*AwaitState(1).Find("engine"), "screenshotState"), "") << "the host was not asked";
+}
+
+TEST_F(OBrowserScreenshotsOverTheHost, WithInkTheStateShowsPendingAt95UntilTheCompositionEnds)
+{
+    using namespace OrvexOBrowserTest;
+    WritePage("green", "<!doctype html><html><head><title>green</title></head>"
+                       "<body style=\"margin:0;background:#00ff00\"></body></html>");
+    ASSERT_TRUE(Browser().Open(false).Succeeded());
+    AwaitState(1);
+    std::wstring out;
+    ASSERT_TRUE(Browser().Execute(5, 0, Wide("{\"url\":\"" + Page("green") + "\"}"), out, 0).Succeeded());
+    std::string captureKey;
+    std::int32_t tab = 0;
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const std::vector<Json::JsonValue> tabs = TabsOf(*AwaitState(1).Find("engine"));
+            captureKey = tabs.empty() ? std::string() : TextOf(tabs[0], "captureKey");
+            tab = tabs.empty() ? 0 : static_cast<std::int32_t>(Native::Core::OBrowser::Integer(&tabs[0], "id", 0));
+            return !tabs.empty() && TextOf(tabs[0], "title") == "green" &&
+                   !Native::Core::OBrowser::Boolean(&tabs[0], "loading");
+        }));
+    const Native::Core::CoreResult opened = Browser().Execute(140, tab, L"{\"visible\":true,\"tool\":1}", out, 0);
+    ASSERT_TRUE(opened.Succeeded()) << Utf8(opened.messageKey) << " " << Utf8(opened.detail);
+    for (const char* pointer :
+         {R"("kind":2,"x":100,"y":100)", R"("kind":1,"x":640,"y":360)", R"("kind":3,"x":640,"y":360)"})
+    {
+        ASSERT_TRUE(
+            Browser().Execute(141, tab, Wide("{\"page\":\"" + captureKey + "\"," + pointer + "}"), out, 0).Succeeded());
+    }
+
+    ASSERT_TRUE(Browser().Execute(126, 0, L"{\"mode\":\"visible\"}", out, 0).Succeeded());
+    ASSERT_EQ(std::distance(fs::directory_iterator(folder_.Path() / "data" / "Orvex" / "Temp" / "BrowserImages"),
+                            fs::directory_iterator{}),
+              1)
+        << "the host stages its tiles in a claimed folder";
+    bool sawComposing = false;
+    bool refusedWhileComposing = false;
+    std::string state;
+    std::int64_t progress = -1;
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const Json::JsonValue engine = *AwaitState(1).Find("engine");
+            state = TextOf(engine, "screenshotState");
+            progress = Native::Core::OBrowser::Integer(&engine, "screenshotProgress", -1);
+            if (state == "pending" && progress == 95 && !sawComposing)
+            {
+                sawComposing = true;
+                std::wstring second;
+                refusedWhileComposing = Browser().Execute(126, 0, L"{\"mode\":\"visible\"}", second, 0).messageKey ==
+                                        L"oBrowser.unavailable.command";
+            }
+            return state == "saved" || state == "failed" || state == "tooLarge";
+        }));
+    EXPECT_TRUE(sawComposing) << "the composition showed as pending at 95";
+    EXPECT_TRUE(refusedWhileComposing) << "a second screenshot waits for the composition";
+    EXPECT_EQ(state, "saved");
+
+    std::vector<fs::path> shots;
+    for (const auto& entry : fs::directory_iterator(Downloads()))
+    {
+        shots.push_back(entry.path());
+    }
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(fs::is_empty(folder_.Path() / "data" / "Orvex" / "Temp" / "BrowserImages"))
+        << "the tile folder goes once the composition ended";
+    fs::path tools;
+    ASSERT_TRUE(Media::ResolveLockedFfmpegToolsRoot(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot(), tools)
+                    .Succeeded());
+    Media::FfmpegRuntime ffmpeg(tools);
+    ASSERT_TRUE(ffmpeg.Load().Succeeded());
+    Media::FfmpegVideoDecodeOptions options;
+    options.hardwareMode = Media::FfmpegVideoDecodeMemoryRequirement::SoftwareBgra;
+    Media::FfmpegVideoDecodeCursorOpenResult decoder = ffmpeg.OpenVideoDecodeCursor(shots[0], options);
+    ASSERT_TRUE(decoder.cursor);
+    const Media::FfmpegVideoCursorRead read = decoder.cursor->ReadNextFrame();
+    std::size_t page = 0;
+    std::size_t other = 0;
+    for (std::uint32_t y = 0; y < read.frame.height; ++y)
+    {
+        for (std::uint32_t x = 0; x < read.frame.width; ++x)
+        {
+            const std::uint8_t* pixel =
+                read.frame.pixels.data() + static_cast<std::size_t>(y) * read.frame.stride + x * 4;
+            (Near(pixel, {0, 255, 0, 255}) ? page : other) += 1;
+        }
+    }
+    const std::uint8_t* corner = read.frame.pixels.data() + 4;
+    EXPECT_GT(page, other) << "mostly the page; a corner pixel is " << int(corner[0]) << "," << int(corner[1]) << ","
+                           << int(corner[2]) << "," << int(corner[3]) << " of " << read.frame.width << "x"
+                           << read.frame.height;
+    EXPECT_GT(other, 100u) << "with the stroke drawn over it";
 }
 
 } // namespace

@@ -38,11 +38,10 @@ struct Tile
     std::uint32_t stride = 0;
 };
 
-void AddLayer(Graphics::SceneRenderState& state, Graphics::SceneRenderScene& scene, const std::wstring& id, double x,
-              double y, double width, double height, std::int64_t z)
+void AddLayer(Graphics::SceneRenderState& state, Graphics::SceneRenderScene& scene, Graphics::SceneRenderSource source,
+              double x, double y, double width, double height, std::int64_t z)
 {
-    Graphics::SceneRenderSource source;
-    source.id = id;
+    const std::wstring id = source.id;
     state.sources.push_back(std::move(source));
     Graphics::SceneRenderItem item;
     item.id = id + L"-item";
@@ -74,9 +73,8 @@ class TileRows
 {
 public:
     TileRows(Graphics::GraphicsSession& graphics, const Media::FfmpegRuntime& ffmpeg, const fs::path& folder,
-             const ScreenshotTileGeometry& geometry, const std::wstring& inkSource, std::stop_token stop)
-        : graphics_(graphics), ffmpeg_(ffmpeg), folder_(folder), geometry_(geometry), inkSource_(inkSource),
-          stop_(std::move(stop))
+             const ScreenshotTileGeometry& geometry, const Graphics::SceneRenderSource& ink, std::stop_token stop)
+        : graphics_(graphics), ffmpeg_(ffmpeg), folder_(folder), geometry_(geometry), ink_(ink), stop_(std::move(stop))
     {
     }
 
@@ -126,7 +124,8 @@ private:
         Media::FfmpegDecodedVideoFrame& frame = read.frame;
         if (read.result.Failed() || read.endOfStream || frame.pixelFormat != ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8 ||
             frame.width < 1 || frame.width > kMaximumTileSide || frame.height < 1 || frame.height > kMaximumTileSide ||
-            frame.stride < frame.width * 4 || frame.pixels.size() < static_cast<std::size_t>(frame.height) * frame.stride)
+            frame.stride < frame.width * 4 ||
+            frame.pixels.size() < static_cast<std::size_t>(frame.height) * frame.stride)
         {
             throw std::runtime_error("The screenshot tile is invalid.");
         }
@@ -142,8 +141,8 @@ private:
         {
             throw std::runtime_error("The screenshot tile size does not match the document.");
         }
-        const double sx = geometry_.wholePage ? tile.width / std::ceil(geometry_.clipWidth)
-                                              : tile.width / geometry_.clipWidth;
+        const double sx =
+            geometry_.wholePage ? tile.width / std::ceil(geometry_.clipWidth) : tile.width / geometry_.clipWidth;
         const double sy = geometry_.wholePage ? 1.0 : height_ / geometry_.clipHeight;
         const double x0 = geometry_.inkLeft * sx;
         const double y0 = geometry_.inkTop * sy - row;
@@ -166,7 +165,8 @@ private:
         view.format = Av::DescribeVideoFormat(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, tile.width, tile.height,
                                               ORVEX_RUNTIME_COLOR_SPACE_SRGB, ORVEX_RUNTIME_COLOR_RANGE_FULL,
                                               ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB);
-        view.planes[0] = {sizeof(OrvexRuntimeVideoPlaneView), 0, tile.pixels.data(), tile.pixels.size(), tile.stride, 0};
+        view.planes[0] = {
+            sizeof(OrvexRuntimeVideoPlaneView), 0, tile.pixels.data(), tile.pixels.size(), tile.stride, 0};
         const std::int64_t number = static_cast<std::int64_t>(index_) + 1;
         view.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, number, 1, 1, 0, 0};
         view.duration = {sizeof(OrvexRuntimeMediaTime), 0, 1, 1, 1, 0, 0};
@@ -178,8 +178,10 @@ private:
         }
         Graphics::SceneRenderState state;
         Graphics::SceneRenderScene scene = CompositionScene(tile.width, tile.height);
-        AddLayer(state, scene, kScreenshotTileSource, 0, 0, tile.width, tile.height, 0);
-        AddLayer(state, scene, inkSource_, x0, y0, inkWidth, inkHeight, 1);
+        Graphics::SceneRenderSource page;
+        page.id = kScreenshotTileSource;
+        AddLayer(state, scene, std::move(page), 0, 0, tile.width, tile.height, 0);
+        AddLayer(state, scene, ink_, x0, y0, inkWidth, inkHeight, 1);
         state.scenes.push_back(std::move(scene));
         Graphics::GraphicsOutputFrameRequest request = ScreenshotRequest(kScreenshotTileSource, width_, tile.height);
         request.feed.kind = 3;
@@ -201,7 +203,7 @@ private:
     const Media::FfmpegRuntime& ffmpeg_;
     fs::path folder_;
     ScreenshotTileGeometry geometry_;
-    std::wstring inkSource_;
+    Graphics::SceneRenderSource ink_;
     std::stop_token stop_;
     std::shared_ptr<Av::IRuntimeVideoSink> sink_;
     Tile next_;
@@ -257,7 +259,7 @@ Graphics::GraphicsOutputFrameRequest ScreenshotRequest(const std::wstring& id, s
 }
 
 bool AnnotateScreenshot(Graphics::GraphicsSession& graphics, const fs::path& tileFolder, const fs::path& target,
-                        const std::wstring& inkSource, std::stop_token stop)
+                        const Graphics::SceneRenderSource& ink, std::stop_token stop)
 {
     try
     {
@@ -282,7 +284,7 @@ bool AnnotateScreenshot(Graphics::GraphicsSession& graphics, const fs::path& til
         {
             return false;
         }
-        TileRows rows(graphics, ffmpeg, tileFolder, *geometry, inkSource, std::move(stop));
+        TileRows rows(graphics, ffmpeg, tileFolder, *geometry, ink, std::move(stop));
         rows.Begin();
         return Core::Image::WriteBgra8RowsAtomically(target, rows.Width(), rows.Height(),
                                                      [&](unsigned row) -> std::span<const std::byte>

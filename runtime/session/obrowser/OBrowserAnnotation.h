@@ -15,9 +15,8 @@ class GraphicsSession;
 } // namespace Orvex::Native::Graphics
 
 // The ink of the built-in browser's drawing composed into a page screenshot: the host
-// leaves the captured page as PNG tiles with a "layout" line, the ink layer waits in the
-// graphics session's frame cache, and the worker streams tile rows, with the ink rendered
-// over the band the page's view covered, into the final PNG.
+// leaves the captured page as PNG tiles with a "layout" line, and the worker streams tile
+// rows, with the ink rendered over the band the page's view covered, into the final PNG.
 namespace Orvex::Native::Runtime
 {
 
@@ -47,9 +46,10 @@ std::optional<ScreenshotTileGeometry> ParseScreenshotTileGeometry(std::string_vi
 Graphics::GraphicsOutputFrameRequest ScreenshotRequest(const std::wstring& id, std::uint32_t width,
                                                        std::uint32_t height);
 
-// Writes `target` from the tiles in `tileFolder` with the frames cached under `inkSource`
-// drawn over the view's area; false on any failure or a stop, leaving no target behind.
+// Writes `target` from the tiles in `tileFolder` with the `ink` source drawn over the
+// view's area; false on any failure or a stop, leaving no target behind.
 bool AnnotateScreenshot(Graphics::GraphicsSession& graphics, const std::filesystem::path& tileFolder,
-                        const std::filesystem::path& target, const std::wstring& inkSource, std::stop_token stop);
+                        const std::filesystem::path& target, const Graphics::SceneRenderSource& ink,
+                        std::stop_token stop);
 
 } // namespace Orvex::Native::Runtime

@@ -5,12 +5,12 @@
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/platform/ApplicationFolders.h"
 #include "foundation/text/Paths.h"
+#include "runtime/media/MediaTrackDescriptors.h"
 #include "runtime/media/ffmpeg/FfmpegInputOptions.h"
 #include "runtime/media/ffmpeg/FfmpegMediaProbe.h"
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/ffmpeg/FfmpegStillImage.h"
 #include "runtime/media/ffmpeg/FfmpegVideoDecodeCursor.h"
-#include "runtime/media/MediaTrackDescriptors.h"
 #include "runtime/output/OutputGpuFrameReader.h"
 #include "runtime/session/obrowser/OBrowserScreenshotsStaging.h"
 #include "runtime/session/obrowser/OBrowserSession.h"
@@ -164,9 +164,9 @@ bool ConvertImage(const fs::path& input, std::int32_t imageFormat, std::vector<s
         {
             return false;
         }
-        const auto video = std::find_if(probe.streams.begin(), probe.streams.end(), [](const auto& stream) {
-            return stream.streamKind == Media::MediaStreamKindVideo;
-        });
+        const auto video =
+            std::find_if(probe.streams.begin(), probe.streams.end(),
+                         [](const auto& stream) { return stream.streamKind == Media::MediaStreamKindVideo; });
         if (video == probe.streams.end())
         {
             return false;
@@ -230,8 +230,8 @@ void RemoveInput(const fs::path& input)
     fs::remove(input.parent_path(), ignored);
 }
 
-Core::CoreResult StageImageDownload(PendingImageDownloads& downloads, std::int64_t downloadId,
-                                    std::int32_t imageFormat, const std::wstring& name, const fs::path& targetFolder,
+Core::CoreResult StageImageDownload(PendingImageDownloads& downloads, std::int64_t downloadId, std::int32_t imageFormat,
+                                    const std::wstring& name, const fs::path& targetFolder,
                                     const SendImageWorkspaceCommand& send)
 {
     if (downloads.contains(downloadId) || imageFormat < 0 || imageFormat >= kImageFormatCount ||
@@ -362,9 +362,7 @@ void RemoveImageDownloads(PendingImageDownloads& downloads)
 SendImageWorkspaceCommand OBrowserSession::ImageWorkspaceSender()
 {
     return [this](std::int32_t code, const std::string& json)
-    {
-        return broker.Workspace(static_cast<std::uint32_t>(code), 0, Core::OBrowser::Wide(json)).Succeeded();
-    };
+    { return broker.Workspace(static_cast<std::uint32_t>(code), 0, Core::OBrowser::Wide(json)).Succeeded(); };
 }
 
 Core::CoreResult OBrowserSession::PrepareImageDownload(std::int64_t downloadId, std::int32_t imageFormat,

@@ -53,8 +53,8 @@ Core::CoreResult StageImageDownload(PendingImageDownloads& pending, std::int64_t
 // Ends the pending downloads that the host's state reports cancelled or transferred,
 // counting each in `receipt` with its outcome, and tells the host (command 28) how each
 // transferred one ended. Fails only when that command fails; the rest then wait.
-Core::CoreResult SaveFinishedImageDownloads(PendingImageDownloads& pending, std::int64_t& receipt,
-                                            bool& lastSucceeded, const Core::Security::JsonValue& state,
+Core::CoreResult SaveFinishedImageDownloads(PendingImageDownloads& pending, std::int64_t& receipt, bool& lastSucceeded,
+                                            const Core::Security::JsonValue& state,
                                             const SendImageWorkspaceCommand& send);
 // Removes the staging files of every pending download and forgets them.
 void RemoveImageDownloads(PendingImageDownloads& pending);

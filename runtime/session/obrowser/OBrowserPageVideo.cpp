@@ -84,7 +84,9 @@ bool HasVideoExtension(const fs::path& file)
     const std::string extension = file.extension().string();
     if (extension.empty() || extension.size() > 12 ||
         !std::all_of(extension.begin(), extension.end(),
-                     [](char c) { return c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }))
+                     [](char c) {
+                         return c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                     }))
     {
         return false;
     }
@@ -106,7 +108,9 @@ std::wstring ReadReportedOrigin(const fs::path& folder)
         return {};
     }
     std::string text;
-    struct stat info{};
+    struct stat info
+    {
+    };
     bool readable = ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
                     static_cast<std::uint64_t>(info.st_size) <= kOriginFileBytes;
     if (readable)
@@ -230,7 +234,8 @@ fs::path VideoDownloadRuntime()
 
 bool CanDownloadVideoPage(std::wstring_view address)
 {
-    if (address.size() < 8 || address.size() > 8192 || !address.starts_with(L"https://") || !OBrowser::IsWebUrl(address))
+    if (address.size() < 8 || address.size() > 8192 || !address.starts_with(L"https://") ||
+        !OBrowser::IsWebUrl(address))
     {
         return false;
     }
@@ -247,16 +252,17 @@ bool ConfigurePageExtractor(Platform::Process::ProcessRunRequest& request, const
     fs::path ffmpegTools;
     try
     {
-        if (Media::ResolveLockedFfmpegToolsRoot(Platform::Foundation::ResolveRuntimePayloadRoot(), ffmpegTools).Failed())
+        if (Media::ResolveLockedFfmpegToolsRoot(Platform::Foundation::ResolveRuntimePayloadRoot(), ffmpegTools)
+                .Failed())
         {
             return false;
         }
         const bool videoService = IsVideoServicePage(address);
         request.arguments.clear();
         Append(request.arguments,
-               {L"--ignore-config", L"--no-plugin-dirs", L"--no-js-runtimes", L"--no-remote-components", L"--no-cache-dir",
-                L"--no-cookies", L"--no-cookies-from-browser", L"--no-playlist", L"--playlist-items", L"1",
-                L"--compat-options", L"no-certifi,prefer-legacy-http-handler", L"--use-extractors",
+               {L"--ignore-config", L"--no-plugin-dirs", L"--no-js-runtimes", L"--no-remote-components",
+                L"--no-cache-dir", L"--no-cookies", L"--no-cookies-from-browser", L"--no-playlist", L"--playlist-items",
+                L"1", L"--compat-options", L"no-certifi,prefer-legacy-http-handler", L"--use-extractors",
                 videoService ? L"youtube" : L"default,-youtube.*,-generic.*", L"--match-filter", L"!is_live",
                 L"--socket-timeout", L"15", L"--ffmpeg-location"});
         request.arguments.push_back(Core::Paths::ToWideText(ffmpegTools));
@@ -293,14 +299,29 @@ fs::path FetchPageVideo(const std::wstring& target, const fs::path& folder, std:
     request.workingDirectory = folder;
     request.timeoutMilliseconds = 0;
     Append(request.arguments,
-           {L"--retries", L"2", L"--fragment-retries", L"2", L"--abort-on-unavailable-fragments",
-            L"--concurrent-fragments", L"4", L"--max-filesize", L"8G", L"--quiet", L"--progress", L"--newline",
-            L"--progress-delta", L"0.25", L"--print",
+           {L"--retries",
+            L"2",
+            L"--fragment-retries",
+            L"2",
+            L"--abort-on-unavailable-fragments",
+            L"--concurrent-fragments",
+            L"4",
+            L"--max-filesize",
+            L"8G",
+            L"--quiet",
+            L"--progress",
+            L"--newline",
+            L"--progress-delta",
+            L"0.25",
+            L"--print",
             L"before_dl:orvex-video-plan %(requested_formats.:.{format_id,filesize,filesize_approx})j",
             L"--progress-template",
             L"download:orvex-video-progress [%(info.{format_id,filesize,filesize_approx})j,"
             L"%(progress.{status,downloaded_bytes,total_bytes,total_bytes_estimate,fragment_index,fragment_count})j]",
-            L"--no-mtime", L"--no-overwrites", L"--no-simulate", L"--format"});
+            L"--no-mtime",
+            L"--no-overwrites",
+            L"--no-simulate",
+            L"--format"});
     request.arguments.push_back(OBrowser::VideoDownloadFormat(qualityHeight, videoService));
     Append(request.arguments, {L"--merge-output-format", L"mp4", L"--output", L"incoming.%(ext)s", L"--print-to-file",
                                L"after_move:%(webpage_url)j", L"origin.json", L"--"});
@@ -411,8 +432,7 @@ void OBrowserSession::UpdateVideoQualities()
         {
             qualityDiscovery.request_stop();
         }
-        if (qualityHeights.valid() &&
-            qualityHeights.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (qualityHeights.valid() && qualityHeights.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         {
             return;
         }

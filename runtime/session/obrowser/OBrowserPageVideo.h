@@ -33,7 +33,8 @@ bool ConfigurePageExtractor(Platform::Process::ProcessRunRequest& request, const
 // returns the file the tool wrote; empty on any failure. `percent` follows the tool's
 // progress lines (-1 until the first one, then 0 to 99).
 std::filesystem::path FetchPageVideo(const std::wstring& target, const std::filesystem::path& folder,
-                                     std::int32_t qualityHeight, std::stop_token stop, std::atomic<std::int32_t>& percent);
+                                     std::int32_t qualityHeight, std::stop_token stop,
+                                     std::atomic<std::int32_t>& percent);
 
 // The heights the page offers, highest first; empty on any failure or after 25 s.
 std::vector<std::int32_t> DiscoverVideoQualities(const std::wstring& address, std::stop_token stop);

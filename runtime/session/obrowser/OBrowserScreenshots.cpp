@@ -1,6 +1,8 @@
 // Screenshots of the built-in browser's tabs: the file in the download folder, command 26
-// to the dedicated host, and for a tab that carries ink the staged tiles, the rendered ink
-// layer and the composition worker whose progress the state shows as "pending".
+// to the dedicated host, and for a tab that carries ink the staged tiles and the
+// composition worker, which draws the page's overlay over them while the state shows
+// "pending". (A single source captured as an output frame comes back on the session's
+// opaque clear colour, so the ink is composed from the overlay itself, not from a frame.)
 #include "browser-common/OBrowserText.h"
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/platform/ProcessIdentity.h"
@@ -103,50 +105,12 @@ Core::CoreResult OBrowserSession::StartScreenshot(std::int32_t tab, const JsonVa
     {
         AnnotatedScreenshot& annotated = annotatedScreenshot.emplace();
         annotated.id = baseline + 1;
-        annotated.inkSource = L"obrowser-screenshot-ink:" + std::to_wstring(monotonic);
         annotated.target = target;
         const fs::path images = BrowserImagesFolder();
         annotated.tileFolder = images.empty() ? fs::path{} : ClaimDirectory(images);
-        Graphics::DrawSources::Overlay overlay;
-        overlay.SourceId = L"obrowser-draw:" + captureKey;
-        overlay.Settings = page->second.settings;
+        annotated.overlay.SourceId = L"obrowser-draw:" + captureKey;
+        annotated.overlay.Settings = page->second.settings;
         if (annotated.tileFolder.empty())
-        {
-            ClearScreenshot();
-            return ScreenshotUnavailable();
-        }
-        bool rendered = false;
-        try
-        {
-            Graphics::SceneRenderState ink;
-            ink.sources.push_back(Graphics::DrawSources::DescribeOverlay(overlay));
-            Graphics::SceneRenderScene scene;
-            scene.id = kScreenshotScene;
-            scene.layoutId = kScreenshotLayout;
-            scene.width = overlay.Settings.Width;
-            scene.height = overlay.Settings.Height;
-            scene.colorProfile = {ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 1, 2, 2};
-            ink.scenes.push_back(std::move(scene));
-            Graphics::GraphicsOutputFrameRequest capture =
-                ScreenshotRequest(annotated.inkSource, overlay.Settings.Width, overlay.Settings.Height);
-            capture.feed.kind = 4;
-            capture.feed.layoutId = kScreenshotLayout;
-            capture.feed.sourceId = overlay.SourceId;
-            capture.cpuReadback = false;
-            const Graphics::GraphicsOutputVideoFrame frame = graphics.CaptureTransientOutputFrame(capture, ink);
-            if (frame.valid && frame.storage != Graphics::GraphicsOutputFrameStorage::None && frame.cpuPixels.empty())
-            {
-                const std::shared_ptr<Av::IRuntimeVideoSink> sink =
-                    graphics.CreateSourceVideoSink(annotated.inkSource, 1);
-                rendered = sink && sink->SubmitGpuTextureFrame(frame.GpuTextureFrameView(), nullptr, frame.lease,
-                                                               nullptr) == 0;
-            }
-        }
-        catch (...)
-        {
-            rendered = false;
-        }
-        if (!rendered)
         {
             ClearScreenshot();
             return ScreenshotUnavailable();
@@ -200,7 +164,7 @@ void OBrowserSession::CompleteScreenshot(const JsonValue& workspace)
                 std::future<bool> result = promise->get_future();
                 annotated.worker = std::jthread(
                     [&graphics = graphics, promise, tiles = annotated.tileFolder, target = annotated.target,
-                     ink = annotated.inkSource](std::stop_token stop)
+                     ink = Graphics::DrawSources::DescribeOverlay(annotated.overlay)](std::stop_token stop)
                     { promise->set_value(AnnotateScreenshot(graphics, tiles, target, ink, std::move(stop))); });
                 annotated.result = std::move(result);
                 return;
@@ -221,7 +185,6 @@ void OBrowserSession::CompleteScreenshot(const JsonValue& workspace)
         annotated.worker.join();
     }
     annotated.finished = true;
-    graphics.RemoveSourceFrames(annotated.inkSource);
     std::error_code ignored;
     fs::remove_all(annotated.tileFolder, ignored);
 }
@@ -238,7 +201,6 @@ void OBrowserSession::ClearScreenshot()
         annotated.worker.request_stop();
         annotated.worker.join();
     }
-    graphics.RemoveSourceFrames(annotated.inkSource);
     if (!annotated.tileFolder.empty())
     {
         std::error_code ignored;

@@ -62,8 +62,8 @@ fs::path ClaimDirectory(const fs::path& parent)
 std::string ScreenshotCommandText(const fs::path& path, const std::wstring& mode, bool stageTiles,
                                   const Core::Security::JsonValue& request)
 {
-    return "{\"path\":" + Core::OBrowser::Quote(Core::Paths::ToWideText(path)) + ",\"mode\":" + Core::OBrowser::Quote(mode) +
-           ",\"stageTiles\":" + (stageTiles ? "true" : "false") +
+    return "{\"path\":" + Core::OBrowser::Quote(Core::Paths::ToWideText(path)) +
+           ",\"mode\":" + Core::OBrowser::Quote(mode) + ",\"stageTiles\":" + (stageTiles ? "true" : "false") +
            ",\"x\":" + std::to_string(Core::OBrowser::Integer(&request, "x", 0)) +
            ",\"y\":" + std::to_string(Core::OBrowser::Integer(&request, "y", 0)) +
            ",\"width\":" + std::to_string(Core::OBrowser::Integer(&request, "width", 10000)) +

@@ -222,7 +222,8 @@ public:
         std::int64_t id = 0;
         std::filesystem::path tileFolder;
         std::filesystem::path target;
-        std::wstring inkSource;
+        // The page's drawing overlay, which the composition draws over the tiles.
+        Graphics::DrawSources::Overlay overlay;
         std::future<bool> result;
         std::jthread worker;
         bool finished = false;

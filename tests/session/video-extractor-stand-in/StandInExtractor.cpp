@@ -51,10 +51,18 @@ std::string JsonString(const std::string& text)
 
 bool CommonArgumentsHold(const std::vector<std::string>& args)
 {
-    const std::vector<std::string> fixed = {"--ignore-config", "--no-plugin-dirs", "--no-js-runtimes",
-                                            "--no-remote-components", "--no-cache-dir", "--no-cookies",
-                                            "--no-cookies-from-browser", "--no-playlist", "--playlist-items", "1",
-                                            "--compat-options", "no-certifi,prefer-legacy-http-handler",
+    const std::vector<std::string> fixed = {"--ignore-config",
+                                            "--no-plugin-dirs",
+                                            "--no-js-runtimes",
+                                            "--no-remote-components",
+                                            "--no-cache-dir",
+                                            "--no-cookies",
+                                            "--no-cookies-from-browser",
+                                            "--no-playlist",
+                                            "--playlist-items",
+                                            "1",
+                                            "--compat-options",
+                                            "no-certifi,prefer-legacy-http-handler",
                                             "--use-extractors"};
     if (args.size() < 20)
     {
@@ -72,8 +80,8 @@ bool CommonArgumentsHold(const std::vector<std::string>& args)
     {
         return false;
     }
-    if (args[14] != "--match-filter" || args[15] != "!is_live" || args[16] != "--socket-timeout" ||
-        args[17] != "15" || args[18] != "--ffmpeg-location" || !fs::is_directory(args[19]))
+    if (args[14] != "--match-filter" || args[15] != "!is_live" || args[16] != "--socket-timeout" || args[17] != "15" ||
+        args[18] != "--ffmpeg-location" || !fs::is_directory(args[19]))
     {
         return false;
     }
@@ -137,22 +145,26 @@ int Download(const std::vector<std::string>& args, const std::string& scenario)
     }
     const fs::path ffmpegFolder = args[19];
     std::cout << R"(orvex-video-plan [{"format_id":"137","filesize":90000000,"filesize_approx":null},)"
-              << R"({"format_id":"140","filesize":10000000,"filesize_approx":null}])" << "\n"
+              << R"({"format_id":"140","filesize":10000000,"filesize_approx":null}])"
+              << "\n"
               << std::flush;
     std::cout << R"(orvex-video-progress [{"format_id":"137","filesize":90000000,"filesize_approx":null},)"
               << R"({"status":"downloading","downloaded_bytes":45000000,"total_bytes":90000000,)"
-              << R"("total_bytes_estimate":null,"fragment_index":null,"fragment_count":null}])" << "\n"
+              << R"("total_bytes_estimate":null,"fragment_index":null,"fragment_count":null}])"
+              << "\n"
               << std::flush;
     std::cout << R"(orvex-video-progress [{"format_id":"137","filesize":90000000,"filesize_approx":null},)"
               << R"({"status":"finished","downloaded_bytes":90000000,"total_bytes":90000000,)"
-              << R"("total_bytes_estimate":null,"fragment_index":null,"fragment_count":null}])" << "\n"
+              << R"("total_bytes_estimate":null,"fragment_index":null,"fragment_count":null}])"
+              << "\n"
               << std::flush;
     // A line past the reader's limit, then one that must still be read.
     std::cout << R"(orvex-video-progress [{"format_id":"140"},{"status":"finished"}])" << std::string(1500, ' ')
               << "\n";
     std::cout << R"(orvex-video-progress [{"format_id":"140","filesize":10000000,"filesize_approx":null},)"
               << R"({"status":"downloading","downloaded_bytes":5000000,"total_bytes":10000000,)"
-              << R"("total_bytes_estimate":null,"fragment_index":null,"fragment_count":null}])" << "\n"
+              << R"("total_bytes_estimate":null,"fragment_index":null,"fragment_count":null}])"
+              << "\n"
               << std::flush;
     if (!MakeClip(ffmpegFolder, "incoming.mp4"))
     {
