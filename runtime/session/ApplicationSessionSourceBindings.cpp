@@ -317,7 +317,7 @@ void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
         {
             return;
         }
-        // Guest audio shuts its bindings down here too once it runs in this process.
+        ShutdownGuestAudioRuntimeBindings();
         // Previews go before the program's sources, audio previews first.
         StopAllBrowserTransitionRuntimes();
         ShutdownGlobalAudioRuntimeBindings();
