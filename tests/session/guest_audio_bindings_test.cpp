@@ -413,4 +413,18 @@ TEST_F(GuestAudioBindings, ShutdownTearsEverythingDownAndAMissingServiceShutsDow
     EXPECT_FALSE(Input(ann));
 }
 
+TEST_F(GuestAudioBindings, ARefreshRunsTheHostMicrophonesOfOnScreenHostCards)
+{
+    GuestArea::GuestHostInputRecord desk = Host(L"desk", L"Desk", L"USB Mic", GuestParticipantStage::OnScreen);
+    ASSERT_TRUE(session_->UpsertGuestHostInput(desk, GuestArea::GuestWriteMode::Upsert, {}).Succeeded());
+    const std::wstring usb = GuestHostAudioEndpointBindingKey(L"USB Mic");
+    EXPECT_EQ(Tables().hosts.size(), 1u) << "the audio plan of the guest snapshot reached the pass";
+    ASSERT_TRUE(Input(usb));
+    EXPECT_EQ(SentBuses(*Input(usb)), std::set<A::AudioBusId>{kOnScreenBus});
+
+    ASSERT_TRUE(session_->UpdateGuestHostCard(L"desk", std::nullopt, false, std::nullopt, std::nullopt).Succeeded());
+    EXPECT_TRUE(Tables().hosts.empty()) << "a host card whose audio is off is not heard";
+    EXPECT_FALSE(Input(usb));
+}
+
 } // namespace
