@@ -176,6 +176,10 @@ TEST_F(GuestAudioBindings, DemandedConnectedGuestsGetNamedInputsAndOnlyTheLatest
                     .Succeeded());
     EXPECT_TRUE(session_->SynchronizeGuestAudioRuntimeBindings(guest, {ann, anon, away, gone}, {}, {}, 0, {}, {})
                     .Succeeded());
+    // Nor does one whose generation was never recorded.
+    EXPECT_TRUE(session_->SynchronizeGuestAudioRuntimeBindings(guest, {ann, anon, away, gone}, {}, {}, generation_ + 11,
+                                                               {}, {})
+                    .Succeeded());
     EXPECT_EQ(guests_->counts->creates, 0);
     generation_ += 10;
 
