@@ -170,4 +170,38 @@ TEST_F(SourceSyncGuestDemand, AGuestMediaSourceOfTheActiveLayoutCarriesItsGuests
     EXPECT_FALSE(Demand({Feed(2)}, &guest).participantAudioSourceIds.contains(bob));
 }
 
+TEST_F(SourceSyncGuestDemand, SpotlightRoutesShowTheirCardInTheGrid)
+{
+    const Guest::GuestSnapshot guest = OnScreenGuests();
+    const std::wstring bob = Runtime::GuestParticipantAudioSourceId(kRoom, L"bob");
+    const std::wstring camera = Runtime::GuestHostRawCameraSourceId(L"cam");
+
+    // A solo on the grid item: its slots carry no audio, the spotlighted card does.
+    Runtime::GuestGridSpotlightRoute& solo = workspace.routes.emplace_back();
+    solo.sceneId = L"program";
+    solo.gridItemId = L"g1";
+    solo.gridSourceId = L"grid";
+    solo.target = {1, kRoom, L"bob"};
+    solo.active = true;
+    const Runtime::SourceDemandSnapshot soloed = Demand({Feed(2)}, &guest);
+    EXPECT_EQ(soloed.participantAudioSourceIds, Runtime::SourceIdSet{bob});
+    EXPECT_TRUE(soloed.demandedSourceIds.contains(camera)) << "the grid's own slots still show the host";
+
+    // A spotlight placed in a nested scene but not shown yet runs its grid for the card,
+    // even though the grid item itself is hidden.
+    workspace.routes.clear();
+    workspace.domain.scene_items[0].is_enabled = false;
+    EXPECT_FALSE(Demand({Feed(2)}, &guest).demandedSourceIds.contains(camera));
+    Runtime::GuestGridSpotlightRoute& pending = workspace.routes.emplace_back();
+    pending.sceneId = L"program";
+    pending.gridItemId = L"g1";
+    pending.gridSourceId = L"grid";
+    pending.target = {2, {}, L"h1"};
+    pending.placements.push_back({L"program", L"g1", L"grid"});
+    const Runtime::SourceDemandSnapshot placed = Demand({Feed(2)}, &guest);
+    EXPECT_TRUE(placed.demandedSourceIds.contains(camera));
+    EXPECT_TRUE(placed.demandedSourceIds.contains(L"grid"));
+    EXPECT_TRUE(placed.hostInputGridAudioRoutes.empty()) << "a placement not shown carries no grid audio";
+}
+
 } // namespace
