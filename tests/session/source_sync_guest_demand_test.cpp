@@ -202,6 +202,9 @@ TEST_F(SourceSyncGuestDemand, SpotlightRoutesShowTheirCardInTheGrid)
     EXPECT_TRUE(placed.demandedSourceIds.contains(camera));
     EXPECT_TRUE(placed.demandedSourceIds.contains(L"grid"));
     EXPECT_TRUE(placed.hostInputGridAudioRoutes.empty()) << "a placement not shown carries no grid audio";
+    // Once shown, the route's own walk decides, and the hidden grid item shows nothing.
+    workspace.routes[0].active = true;
+    EXPECT_FALSE(Demand({Feed(2)}, &guest).demandedSourceIds.contains(camera));
 }
 
 } // namespace
