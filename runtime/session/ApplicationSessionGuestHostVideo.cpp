@@ -182,22 +182,17 @@ RuntimeResult ApplicationSession::SynchronizeGuestHostVideoSources(
             }
         }
     }
-    const bool camerasDemanded = std::any_of(
-        demandedSourceIds.begin(), demandedSourceIds.end(),
-        [&](const std::wstring& id)
-        {
-            if (IsRawCameraSourceId(id))
-            {
-                return true;
-            }
-            return std::any_of(domain.source_definitions.begin(), domain.source_definitions.end(),
-                               [&](const Core::SourceDefinitionRecord& source)
-                               {
-                                   return source.id == id &&
-                                          source.source_type_value ==
-                                              static_cast<std::uint32_t>(Core::SourceType::DynamicCameraGrid);
-                               });
-        });
+    // One pass over each list: a demanded raw camera or a demanded camera grid.
+    const bool camerasDemanded =
+        std::any_of(demandedSourceIds.begin(), demandedSourceIds.end(),
+                    [](const std::wstring& id) { return IsRawCameraSourceId(id); }) ||
+        std::any_of(domain.source_definitions.begin(), domain.source_definitions.end(),
+                    [&](const Core::SourceDefinitionRecord& source)
+                    {
+                        return source.source_type_value ==
+                                   static_cast<std::uint32_t>(Core::SourceType::DynamicCameraGrid) &&
+                               demandedSourceIds.contains(source.id);
+                    });
     if (returnCameras.empty() && !camerasDemanded)
     {
         DestroyGuestHostRawCameraSourceBindings({});
