@@ -2843,6 +2843,10 @@ public:
                                              const std::shared_ptr<Av::IRuntimeAudioSink>& audioSink) noexcept;
     // Raises the generation guest audio passes must carry (never lowers it).
     void RecordGuestAudioGeneration(std::uint64_t generation);
+    // After the catalog shut its sessions down: retiring guest audio bindings are tried
+    // once more, and the sinks of those that still did not stop are handed out, keyed by
+    // binding id, for the catalog's quarantine to keep alive.
+    std::vector<std::pair<std::wstring, std::shared_ptr<Av::IRuntimeAudioSink>>> TakeStuckGuestAudioSinks() noexcept;
     struct GuestAudioBindingTables
     {
         std::map<std::wstring, GuestParticipantAudioRuntimeBinding> participants;

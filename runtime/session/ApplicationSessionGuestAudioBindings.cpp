@@ -845,6 +845,41 @@ RuntimeResult ApplicationSession::SynchronizeGuestAudioRuntimeBindingsLocked(
     return RuntimeOk();
 }
 
+std::vector<std::pair<std::wstring, std::shared_ptr<Av::IRuntimeAudioSink>>>
+ApplicationSession::TakeStuckGuestAudioSinks() noexcept
+{
+    std::vector<std::pair<std::wstring, std::shared_ptr<Av::IRuntimeAudioSink>>> stuck;
+    try
+    {
+        std::lock_guard passLock(guestAudioMutex);
+        std::vector<std::pair<std::wstring, std::shared_ptr<Av::IRuntimeAudioSink>>> retiring;
+        {
+            std::lock_guard lock(guestAudioBindingsMutex);
+            for (auto& [key, binding] : retiringGuestParticipantAudioBindings)
+            {
+                retiring.emplace_back(key, std::move(binding.audioSink));
+            }
+            for (auto& [key, binding] : retiringGuestHostAudioBindings)
+            {
+                retiring.emplace_back(key, std::move(binding.audioSink));
+            }
+            retiringGuestParticipantAudioBindings.clear();
+            retiringGuestHostAudioBindings.clear();
+        }
+        for (auto& [key, sink] : retiring)
+        {
+            if (!TryDestroyGuestAudioProviderBinding(key, sink))
+            {
+                stuck.emplace_back(key, std::move(sink));
+            }
+        }
+    }
+    catch (...)
+    {
+    }
+    return stuck;
+}
+
 void ApplicationSession::ShutdownGuestAudioRuntimeBindings() noexcept
 {
     try

@@ -354,6 +354,11 @@ void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
             }
             deferredBindingDestructions.clear();
         }
+        // A guest or host microphone whose session would not stop keeps its sink too.
+        for (auto& [key, sink] : TakeStuckGuestAudioSinks())
+        {
+            guards.push_back({key, std::move(sink), true});
+        }
         sourceProviderCatalog->QuarantineFailedSessionsForProcessLifetime(std::move(guards));
     }
     catch (...)

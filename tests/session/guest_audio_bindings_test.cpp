@@ -431,4 +431,19 @@ TEST_F(GuestAudioBindings, ARefreshRunsTheHostMicrophonesOfOnScreenHostCards)
     EXPECT_FALSE(Input(usb));
 }
 
+TEST_F(GuestAudioBindings, AGuestSessionThatNeverStopsKeepsItsSinkThroughTheCatalogReset)
+{
+    GuestArea::GuestSnapshot guest;
+    guest.participants = {Participant(L"ann", L"Ann", GuestParticipantStage::OnScreen)};
+    const std::wstring ann = GuestParticipantAudioSourceId(kRoom, L"ann");
+    ASSERT_TRUE(Pass(guest, {ann}).Succeeded());
+    std::weak_ptr<Orvex::Native::Runtime::Av::IRuntimeAudioSink> sink = Tables().participants.at(ann).audioSink;
+
+    guests_->behaviour->neverCloses = true;
+    session_->ShutdownAndResetSourceProviderCatalog();
+    EXPECT_TRUE(Tables().retiringParticipants.empty()) << "handed to the catalog's quarantine";
+    EXPECT_EQ(guests_->counts->instancesAlive, 1);
+    EXPECT_FALSE(sink.expired()) << "the session that may still deliver keeps its sink";
+}
+
 } // namespace
