@@ -2797,6 +2797,11 @@ public:
                                           ::Orvex::Native::Guest::GuestHostAudioBlock& block);
     // Removes every return-audio tap; the next capture of each guest registers again.
     void RemoveGuestHostReturnAudioTaps() noexcept;
+    // Removes the taps of every guest whose participant audio source id is not kept.
+    void RemoveGuestHostReturnAudioTapsExcept(const std::set<std::wstring>& kept) noexcept;
+    // New exclusions for the return taps; when they differ, every tap goes so that each
+    // guest's next capture registers with them.
+    void ReplaceGuestReturnAudioExclusions(std::set<std::wstring> excluded);
 
 private:
     // One registered return tap with the guest's own levelling (whose filter state runs
@@ -2819,6 +2824,10 @@ public:
     RuntimeResult StartGuestIndividualRecordings(std::wstring_view roomId);
     RuntimeResult ReconcileGuestIndividualRecordings();
     RuntimeResult StopGuestIndividualRecordings();
+    // One demand per running recording, in key order; none while none run.
+    std::vector<GuestIndividualRecordingDemand> GuestIndividualRecordingDemands();
+    // (video source id, display name) of every running recording, in key order.
+    std::vector<std::pair<std::wstring, std::wstring>> GuestIndividualRecordingRenderSources();
 
 private:
     struct GuestIndividualRecordingRuntime;
@@ -2829,6 +2838,90 @@ private:
     std::mutex guestIndividualRecordingMutex;
     // Serialises whole reconciliations; taken before the workspace edit mutex.
     std::mutex guestIndividualRecordingReconcileMutex;
+
+public:
+    // ---- Guest audio inputs (ApplicationSessionGuestAudioBindings.cpp) -------------------
+    // One mix graph input, its sink and its provider session per demanded guest and per
+    // microphone a needed host input uses, kept in line with the guest snapshot and the
+    // demand once per source pass; also the guests' bus routes, the hosts' monitor sends
+    // and the capture inputs that return audio leaves out.
+    struct GuestParticipantAudioRuntimeBinding
+    {
+        std::wstring roomId;
+        std::wstring participantId;
+        // The participant audio source id: graph input id and provider session id.
+        std::wstring sourceId;
+        std::shared_ptr<Av::IRuntimeAudioSink> audioSink;
+    };
+    struct GuestHostAudioRuntimeBinding
+    {
+        std::wstring endpointId;
+        std::wstring normalizedEndpointId;
+        // Graph input id and provider session id; shared by the host inputs of a device.
+        std::wstring bindingKey;
+        std::set<Audio::AudioBusId> busIds;
+        std::shared_ptr<Av::IRuntimeAudioSink> audioSink;
+        // The last pass set monitor send 0 because of grid routing.
+        bool monitorSendManaged = false;
+    };
+    // A pass older than the latest recorded generation changes nothing.
+    RuntimeResult SynchronizeGuestAudioRuntimeBindings(
+        const ::Orvex::Native::Guest::GuestSnapshot& guest, const SourceIdSet& participantAudioSourceIds,
+        const SourceIdSet& onScreenHostInputIds, const SourceIdSet& recordedHostInputIds, std::uint64_t generation,
+        const std::map<std::wstring, Lifecycle::GridAudioRoute>& participantGridAudioRoutes,
+        const std::map<std::wstring, Lifecycle::GridAudioRoute>& hostInputGridAudioRoutes);
+    // Tears every guest audio binding down; those that do not stop stay retiring. The
+    // return taps and their exclusions are left alone.
+    void ShutdownGuestAudioRuntimeBindings() noexcept;
+    // True when the binding is gone: sink closed, bus sends cleared, provider session
+    // destroyed and graph input removed; false (graph input left) when the session did
+    // not stop.
+    bool TryDestroyGuestAudioProviderBinding(const std::wstring& id,
+                                             const std::shared_ptr<Av::IRuntimeAudioSink>& audioSink) noexcept;
+    // Raises the generation guest audio passes must carry (never lowers it).
+    void RecordGuestAudioGeneration(std::uint64_t generation);
+    // After the catalog shut its sessions down: retiring guest audio bindings are tried
+    // once more, and the sinks of those that still did not stop are handed out, keyed by
+    // binding id, for the catalog's quarantine to keep alive.
+    std::vector<std::pair<std::wstring, std::shared_ptr<Av::IRuntimeAudioSink>>> TakeStuckGuestAudioSinks() noexcept;
+    struct GuestAudioBindingTables
+    {
+        std::map<std::wstring, GuestParticipantAudioRuntimeBinding> participants;
+        std::map<std::wstring, GuestHostAudioRuntimeBinding> hosts;
+        std::map<std::wstring, GuestParticipantAudioRuntimeBinding> retiringParticipants;
+        std::map<std::wstring, GuestHostAudioRuntimeBinding> retiringHosts;
+        std::set<std::wstring> excludedReturnCaptureInputs;
+    };
+    GuestAudioBindingTables GuestAudioBindingTablesSnapshot();
+
+private:
+    RuntimeResult SynchronizeGuestAudioRuntimeBindingsLocked(
+        const ::Orvex::Native::Guest::GuestSnapshot& guest, const SourceIdSet& participantAudioSourceIds,
+        const SourceIdSet& onScreenHostInputIds, const SourceIdSet& recordedHostInputIds,
+        const std::map<std::wstring, Lifecycle::GridAudioRoute>& participantGridAudioRoutes,
+        const std::map<std::wstring, Lifecycle::GridAudioRoute>& hostInputGridAudioRoutes);
+    // Serialises guest audio passes; taken before guestAudioBindingsMutex.
+    mutable std::mutex guestAudioMutex;
+    std::uint64_t latestGuestAudioGeneration = 0;
+    // Guards the four maps; never held while guestReturnAudioTapMutex is taken.
+    mutable std::mutex guestAudioBindingsMutex;
+    std::map<std::wstring, GuestParticipantAudioRuntimeBinding> guestParticipantAudioBindings;
+    std::map<std::wstring, GuestHostAudioRuntimeBinding> guestHostAudioBindings;
+    std::map<std::wstring, GuestParticipantAudioRuntimeBinding> retiringGuestParticipantAudioBindings;
+    std::map<std::wstring, GuestHostAudioRuntimeBinding> retiringGuestHostAudioBindings;
+
+public:
+    // ---- Guest host video (ApplicationSessionGuestHostVideo.cpp) -------------------------
+    // Publishes the demanded host feeds as display feed sources and keeps one preview
+    // session per host camera a guest-facing picture needs.
+    RuntimeResult SynchronizeGuestHostVideoSources(
+        const Core::DomainSnapshot& domain, const SourceIdSet& demandedSourceIds,
+        const std::map<std::wstring, Graphics::DisplayFeedDescriptor>& hostFeeds,
+        const std::vector<::Orvex::Native::Guest::GuestHostInputRecord>& hostInputs,
+        const OrvexGpuDeviceIdentity& gpuDevice, std::uint64_t gpuDeviceRevision);
+    // Tears down every host raw camera preview binding outside `keep` that no opened
+    // source preview holds. Never throws.
+    void DestroyGuestHostRawCameraSourceBindings(const std::set<std::wstring>& keep) noexcept;
 
 public:
 

@@ -702,4 +702,47 @@ Output::RecordingSessionConfig RecordingConfig(const RecordingRuntime& runtime,
 
 } // namespace
 
+std::vector<GuestIndividualRecordingDemand> ApplicationSession::GuestIndividualRecordingDemands()
+{
+    std::vector<GuestIndividualRecordingDemand> demands;
+    std::lock_guard lock(guestIndividualRecordingMutex);
+    if (!guestIndividualRecording)
+    {
+        return demands;
+    }
+    demands.reserve(guestIndividualRecording->bindings.size());
+    for (const auto& [key, binding] : guestIndividualRecording->bindings)
+    {
+        GuestIndividualRecordingDemand& demand = demands.emplace_back();
+        demand.reason = key;
+        demand.sourceId = binding.videoSourceId;
+        demand.forParticipant = binding.hostInputId.empty();
+        // A guest brings its audio source; a host its video source (raw camera or host
+        // feed), which is what the host feed demand is keyed by.
+        demand.auxiliarySourceId = demand.forParticipant || binding.videoSourceId.empty() ? binding.audioSourceId
+                                                                                            : binding.videoSourceId;
+        demand.hostInputId = binding.hostInputId;
+        demand.hostVideoKind = binding.hostVideoMode;
+        demand.returnSceneId = binding.returnSceneId;
+        demand.layoutId = binding.layoutId;
+    }
+    return demands;
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> ApplicationSession::GuestIndividualRecordingRenderSources()
+{
+    std::vector<std::pair<std::wstring, std::wstring>> sources;
+    std::lock_guard lock(guestIndividualRecordingMutex);
+    if (!guestIndividualRecording)
+    {
+        return sources;
+    }
+    sources.reserve(guestIndividualRecording->bindings.size());
+    for (const auto& [key, binding] : guestIndividualRecording->bindings)
+    {
+        sources.emplace_back(binding.videoSourceId, binding.displayName);
+    }
+    return sources;
+}
+
 } // namespace Orvex::Native::Runtime

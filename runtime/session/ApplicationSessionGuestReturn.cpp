@@ -393,4 +393,42 @@ void ApplicationSession::RemoveGuestHostReturnAudioTaps() noexcept
     guestReturnAudioTaps.clear();
 }
 
+void ApplicationSession::RemoveGuestHostReturnAudioTapsExcept(const std::set<std::wstring>& kept) noexcept
+{
+    std::lock_guard lock(guestReturnAudioTapMutex);
+    for (auto entry = guestReturnAudioTaps.begin(); entry != guestReturnAudioTaps.end();)
+    {
+        if (kept.contains(entry->first))
+        {
+            ++entry;
+            continue;
+        }
+        if (audioGraphSession)
+        {
+            try
+            {
+                audioGraphSession->RemoveOutputTap(entry->second->tapId);
+            }
+            catch (...)
+            {
+                // A tap the graph no longer knows is gone either way.
+            }
+        }
+        entry = guestReturnAudioTaps.erase(entry);
+    }
+}
+
+void ApplicationSession::ReplaceGuestReturnAudioExclusions(std::set<std::wstring> excluded)
+{
+    {
+        std::lock_guard lock(guestReturnAudioTapMutex);
+        if (excluded == guestReturnAudioExcludedInputIds)
+        {
+            return;
+        }
+        guestReturnAudioExcludedInputIds = std::move(excluded);
+    }
+    RemoveGuestHostReturnAudioTaps();
+}
+
 } // namespace Orvex::Native::Runtime

@@ -377,6 +377,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             ApplyRenderSourceCountersAndPreviews(showing, active, previews, state);
         }
         timer.Mark(kRenderStateRefreshStages[8]);
+        AppendGuestRecordingRenderSources(GuestIndividualRecordingRenderSources(), state);
 
         if (RuntimeResult appearance = ApplyRenderStateAppearanceSettings(*coreSession, state); appearance.Failed())
         {

@@ -85,6 +85,8 @@ void ApplicationSession::BeginDestroy()
     // Nothing publishes to a virtual camera once destruction has begun.
     StopVirtualCamerasNoThrow();
     StopTransitionRunWorkersNoThrow();
+    // No guest or host microphone feeds the mix while the rest goes down.
+    ShutdownGuestAudioRuntimeBindings();
 
     std::exception_ptr firstFailure;
     RunShutdownPhase(ShutdownPhase::BeforeDrain, firstFailure);

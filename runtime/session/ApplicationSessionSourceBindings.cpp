@@ -317,7 +317,7 @@ void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
         {
             return;
         }
-        // Guest audio shuts its bindings down here too once it runs in this process.
+        ShutdownGuestAudioRuntimeBindings();
         // Previews go before the program's sources, audio previews first.
         StopAllBrowserTransitionRuntimes();
         ShutdownGlobalAudioRuntimeBindings();
@@ -353,6 +353,11 @@ void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
                 guards.push_back({key, std::make_shared<SourceProviderRuntimeBinding>(std::move(binding)), true});
             }
             deferredBindingDestructions.clear();
+        }
+        // A guest or host microphone whose session would not stop keeps its sink too.
+        for (auto& [key, sink] : TakeStuckGuestAudioSinks())
+        {
+            guards.push_back({key, std::move(sink), true});
         }
         sourceProviderCatalog->QuarantineFailedSessionsForProcessLifetime(std::move(guards));
     }

@@ -13,6 +13,7 @@
 #include "runtime/core/scenes/StudioTransitionSession.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/guest/GuestSession.h"
 #include "runtime/media/providers/RuntimeAudioGraphSink.h"
 #include "runtime/media/providers/SceneItemVisibility.h"
 #include "runtime/media/providers/SourceIdentityTexts.h"
@@ -256,15 +257,26 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
     {
         AppendReplayDemandFeeds(feeds, instantReplayBuffer->CaptureDemand(), L"instant-replay");
     }
-    // The guest session adds its snapshot and individual recordings here once it runs in
-    // this process.
-    const std::vector<GuestIndividualRecordingDemand> recordings;
+    std::optional<Guest::GuestSnapshot> guest;
+    if (guestSession)
+    {
+        try
+        {
+            guest = guestSession->Snapshot();
+        }
+        catch (...)
+        {
+            return Failure(RuntimeCode::Failed, UiMessage(L"native.91d81b138e4c5b24"));
+        }
+    }
+    const std::vector<GuestIndividualRecordingDemand> recordings = GuestIndividualRecordingDemands();
     static const std::unordered_map<std::wstring, Core::SourcePresentationFlags> kNoFlags;
     static const std::vector<GuestGridSpotlightRoute> kNoRoutes;
     static const Core::StudioTransitionSnapshot kNoStudio;
     SourceDemandSnapshot demand = BuildSourceDemandSnapshot(
         domain, feeds, inputs.studioTransition != nullptr ? *inputs.studioTransition : kNoStudio,
-        inputs.presentationFlags != nullptr ? *inputs.presentationFlags : kNoFlags, nullptr, &recordings,
+        inputs.presentationFlags != nullptr ? *inputs.presentationFlags : kNoFlags, guest ? &*guest : nullptr,
+        &recordings,
         inputs.sceneEdit, inputs.spotlightRoutes != nullptr ? *inputs.spotlightRoutes : kNoRoutes);
 
     const SourceRenderContextLookups lookups(domain);
@@ -351,8 +363,24 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
         // Outside the bindings lock: the observer calls the host.
         StateObserver()->ObserveSourceViews(changedViews->first, changedViews->second, false);
     }
-    // Guest audio and guest host video follow the same demand here once those areas run
-    // in this process.
+    // The guests' audio inputs and the host pictures offered to guests follow the same
+    // demand.
+    static const Guest::GuestSnapshot kNoGuests;
+    const Guest::GuestSnapshot& guestState = guest ? *guest : kNoGuests;
+    if (RuntimeResult audio = SynchronizeGuestAudioRuntimeBindings(
+            guestState, demand.participantAudioSourceIds, demand.onScreenHostInputIds, demand.recordedHostInputIds,
+            inputs.syncGeneration, demand.participantGridAudioRoutes, demand.hostInputGridAudioRoutes);
+        audio.Failed())
+    {
+        return audio;
+    }
+    if (RuntimeResult video =
+            SynchronizeGuestHostVideoSources(domain, demand.demandedSourceIds, demand.hostFeeds, guestState.hostInputs,
+                                             inputs.gpuDevice, inputs.gpuDeviceRevision);
+        video.Failed())
+    {
+        return video;
+    }
     {
         // Preview sources run outside the workspace; one of them may be the subtitle
         // source that asks for captions.
@@ -768,6 +796,7 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessionsForRefresh(
         pass.gpuDeviceRevision = graphics.gpuDeviceRevision;
     }
     pass.syncGeneration = generation;
+    RecordGuestAudioGeneration(generation);
     pass.sceneEdit = &sceneEdit;
     static const std::vector<GuestGridSpotlightRoute> kNoRoutes;
     pass.spotlightRoutes = spotlightRoutes != nullptr ? spotlightRoutes : &kNoRoutes;

@@ -57,4 +57,33 @@ void ApplyRenderSourceCountersAndPreviews(const SourceCountMap& showing, const S
     }
 }
 
+void AppendGuestRecordingRenderSources(const std::vector<std::pair<std::wstring, std::wstring>>& recordings,
+                                       Graphics::SceneRenderState& state)
+{
+    if (recordings.empty())
+    {
+        return;
+    }
+    std::unordered_set<std::wstring> present;
+    present.reserve(state.sources.size() + recordings.size());
+    for (const Graphics::SceneRenderSource& source : state.sources)
+    {
+        present.insert(source.id);
+    }
+    state.sources.reserve(state.sources.size() + recordings.size());
+    for (const auto& [sourceId, displayName] : recordings)
+    {
+        if (sourceId.empty() || !present.insert(sourceId).second)
+        {
+            continue;
+        }
+        Graphics::SceneRenderSource source;
+        source.id = sourceId;
+        source.name = displayName.empty() ? std::wstring(L"Guest session recording") : displayName;
+        source.showing = 1;
+        source.active = 1;
+        state.sources.push_back(std::move(source));
+    }
+}
+
 } // namespace Orvex::Native::Runtime

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Orvex::Native::Runtime
@@ -28,5 +29,11 @@ struct RenderSourcePreview
 void ApplyRenderSourceCountersAndPreviews(const SourceCountMap& showing, const SourceCountMap& active,
                                           const std::vector<RenderSourcePreview>& previews,
                                           Graphics::SceneRenderState& state);
+
+// The sources guest individual recordings draw, as (source id, display name): each id
+// not yet a render source becomes one, shown and active once, named "Guest session
+// recording" when it has no name.
+void AppendGuestRecordingRenderSources(const std::vector<std::pair<std::wstring, std::wstring>>& recordings,
+                                       Graphics::SceneRenderState& state);
 
 } // namespace Orvex::Native::Runtime

@@ -6,12 +6,17 @@
 
 #include "foundation/text/Ascii.h"
 #include "runtime/core/domain/OutputProfileRuntimeSessionId.h"
+#include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/scenes/NormalAssetEdit.h"
 #include "runtime/graphics/composition/ReplayFrameSources.h"
+#include "runtime/guest/GuestSession.h"
 #include "runtime/media/providers/SourceIdentityTexts.h"
+#include "runtime/session/GuestAudioRuntimeDemand.h"
 #include "runtime/session/SourceDemandBuilder.h"
+#include "runtime/session/SourceProviderGuestParticipantSource.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Orvex::Native::Runtime
@@ -393,6 +398,41 @@ void SourceDemandBuilder::RunCaptureKeepActive()
     }
 }
 
+void SourceDemandBuilder::RunGuestMediaAudio()
+{
+    // A guest media source of the active layout carries its guest's audio.
+    if (guest_ == nullptr)
+    {
+        return;
+    }
+    for (const std::wstring& id : snapshot_.demandedSourceIds)
+    {
+        const Core::SourceDefinitionRecord* source = FindSource(id);
+        if (!snapshot_.activeLayoutSourceIds.contains(id) || source == nullptr ||
+            source->source_type_value != static_cast<std::uint32_t>(Core::SourceType::GuestMedia))
+        {
+            continue;
+        }
+        const std::wstring roomId = Core::SourceSettingText(source->settings, L"guestRoomId");
+        const std::wstring participantId = Core::SourceSettingText(source->settings, L"guestParticipantId");
+        const auto participant =
+            std::find_if(guest_->participants.begin(), guest_->participants.end(),
+                         [&](const Guest::GuestParticipantRecord& candidate)
+                         {
+                             return candidate.roomId == roomId && candidate.id == participantId &&
+                                    candidate.stage != Guest::GuestParticipantStage::Removed;
+                         });
+        if (participant == guest_->participants.end())
+        {
+            continue;
+        }
+        if (std::wstring audio = GuestParticipantAudioSourceId(participant->roomId, participant->id); !audio.empty())
+        {
+            snapshot_.participantAudioSourceIds.insert(std::move(audio));
+        }
+    }
+}
+
 void SourceDemandBuilder::RunAssetEditing()
 {
     if (sceneEdit_ == nullptr || !Core::NormalAssetEdit::IsAssetScene(domain_, sceneEdit_->sceneId))
@@ -415,8 +455,13 @@ SourceDemandSnapshot SourceDemandBuilder::Build(const std::vector<SourceDemandFe
                                                 const std::vector<GuestIndividualRecordingDemand>* individualRecordings)
 {
     snapshot_.viewActivity = SourceViewActivityCatalog(domain_);
-    // The guest audio plan and the on-screen card order are read here once guest
-    // sessions exist; without a guest snapshot neither contributes.
+    if (guest_ != nullptr)
+    {
+        Lifecycle::GuestAudioRuntimeDemandPlan plan = Lifecycle::BuildGuestAudioRuntimeDemandPlan(*guest_);
+        snapshot_.onScreenHostInputIds = std::move(plan.onScreenHostInputIds);
+        planParticipants_ = std::move(plan.onScreenParticipants);
+        cardOrder_ = GuestOnScreenCardOrder(*guest_);
+    }
     flags_ = DemandFlags{};
     if (individualRecordings != nullptr)
     {
@@ -439,8 +484,7 @@ SourceDemandSnapshot SourceDemandBuilder::Build(const std::vector<SourceDemandFe
     RunCaptureKeepActive();
     RunGridDemands();
     RunHostFeeds();
-    // Guest media audio of the active layout's guest sources is added here once guest
-    // sessions exist.
+    RunGuestMediaAudio();
     RunAssetEditing();
     return std::move(snapshot_);
 }

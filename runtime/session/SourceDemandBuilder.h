@@ -6,6 +6,7 @@
 
 #include "runtime/core/scenes/SceneEditSession.h"
 #include "runtime/core/scenes/StudioTransitionSession.h"
+#include "runtime/guest/GuestRecords.h"
 #include "runtime/media/providers/SceneItemVisibility.h"
 #include "runtime/session/SourceDemand.h"
 
@@ -89,7 +90,7 @@ public:
     void DemandGrid(const Core::SourceDefinitionRecord& source, const Core::LayoutRecord& layout,
                     const Core::SceneItemRecord* item, const std::wstring& reason, bool visible, bool fromTransition,
                     bool fromCollectionScene, std::uint8_t viewKind,
-                    const Core::DynamicCameraGridAllocation* allocation);
+                    const Core::DynamicCameraGridAllocation* allocation, const Guest::GuestCardIndex* card = nullptr);
     void RunGridDemands();
     void RunHostFeeds();
     void MergeHostFeedDemand(const std::wstring& hostFeedId, std::uint8_t viewKinds);
@@ -109,6 +110,11 @@ private:
                                                             const std::wstring& rootItemId);
     bool HostFeedLoops(const std::wstring& hostFeedId, const Graphics::DisplayFeedDescriptor& descriptor,
                        std::set<std::wstring>& visited) const;
+    // The rendered return feed a host card shows in `layout` and its host feed source
+    // id; none for a camera, no picture or a scene outside the layout's collection.
+    std::optional<std::pair<Graphics::DisplayFeedDescriptor, std::wstring>>
+    HostInputReturnFeed(const Guest::GuestHostInputRecord& hostInput, const Core::LayoutRecord& layout) const;
+    void RunGuestMediaAudio();
     void RunRecordings(const std::vector<GuestIndividualRecordingDemand>& recordings);
     void RunOutputProfiles();
     void RunTransition();
@@ -136,6 +142,11 @@ private:
     // Without grid sources no allocation is ever read, so none is made.
     bool hasGridSources_ = false;
     std::unordered_map<std::wstring, Core::DynamicCameraGridSlotIndex> slotIndexes_;
+
+    // From the guest snapshot: the on-screen card order and the guests whose audio the
+    // plan allows; both empty without one.
+    std::vector<Guest::GuestCardIndex> cardOrder_;
+    std::set<std::pair<std::wstring, std::wstring>> planParticipants_;
 
     DemandFlags flags_;
     std::set<std::wstring> engagedLayoutIds_;

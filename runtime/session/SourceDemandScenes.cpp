@@ -6,7 +6,9 @@
 #include "runtime/core/workspace/rules/MultiviewResolution.h"
 #include "runtime/graphics/composition/ReplayFrameSources.h"
 #include "runtime/session/RenderStateBuild.h"
+#include "runtime/guest/GuestSession.h"
 #include "runtime/session/SourceDemandBuilder.h"
+#include "runtime/session/SourceProviderGuestParticipantSource.h"
 
 #include <algorithm>
 #include <set>
@@ -428,8 +430,37 @@ void SourceDemandBuilder::DemandScene(const std::wstring& sceneId, const Core::L
     }
     WalkScene(walk, sceneId, true, rootItemId,
               walk.route != nullptr ? std::optional<std::size_t>(0) : std::optional<std::size_t>());
-    // The spotlight placements of guest cards in this scene are demanded here once guest
-    // sessions exist: they need the guest snapshot's on-screen cards.
+    if (guest_ == nullptr || !flags_.engagesLayout || !rootItemId.empty())
+    {
+        return;
+    }
+    // A spotlight placement that is not shown yet still runs its grid for the card, so
+    // that the spotlight can appear at once; its grid carries no grid audio meanwhile.
+    for (const GuestGridSpotlightRoute& route : routes_)
+    {
+        if (route.active || route.sceneId != sceneId || route.placements.empty())
+        {
+            continue;
+        }
+        const Core::SourceDefinitionRecord* source = FindSource(route.gridSourceId);
+        const auto item = itemsById_.find(route.gridItemId);
+        const std::optional<Guest::GuestCardIndex> card = FindOnScreenGuestSpotlightCard(*guest_, route.target);
+        if (source == nullptr || item == itemsById_.end() || !card)
+        {
+            continue;
+        }
+        const bool carriedGridAudio = flags_.carriesGridAudio;
+        flags_.carriesGridAudio = false;
+        DemandGrid(*source, layout, item->second, reason, true, fromTransition, fromCollectionScene, viewKind, nullptr,
+                   &*card);
+        AddSourceDemand(route.gridSourceId, layout.id, route.gridItemId, reason,
+                        SourceDemandOptions{.visible = true,
+                                            .fromTransition = fromTransition,
+                                            .fromCollectionScene = fromCollectionScene,
+                                            .viewKind = viewKind,
+                                            .hiddenBySpotlight = true});
+        flags_.carriesGridAudio = carriedGridAudio;
+    }
 }
 
 void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId, bool visible,
@@ -582,8 +613,25 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
                            walk.fromCollectionScene, walk.viewKind, allocation);
             }
         }
-        // Grid demands for the on-screen guest cards of spotlight routes on this item
-        // join here once guest sessions exist.
+        // A spotlight route on this item shows its card in the item's grid.
+        if (guest_ != nullptr && itemVisible && flags_.engagesLayout && source != nullptr)
+        {
+            for (const GuestGridSpotlightRoute& route : routes_)
+            {
+                if (route.gridItemId != item->id ||
+                    (!route.placements.empty() && (route.sceneId != walk.callSceneId || !routeIndex || !route.active)))
+                {
+                    continue;
+                }
+                if (const std::optional<Guest::GuestCardIndex> card =
+                        FindOnScreenGuestSpotlightCard(*guest_, route.target))
+                {
+                    flags_.carriesGridAudio = carriedGridAudio && route.active;
+                    DemandGrid(*source, walk.layout, item, walk.reason, true, walk.fromTransition,
+                               walk.fromCollectionScene, walk.viewKind, nullptr, &*card);
+                }
+            }
+        }
         flags_.carriesGridAudio = carriedGridAudio;
         AddSourceDemand(
             item->source_id, walk.layout.id, item->id, walk.reason,

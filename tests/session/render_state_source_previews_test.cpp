@@ -27,6 +27,24 @@ Graphics::SceneRenderSource Source(std::wstring id, std::uint32_t showing = 0, s
     return source;
 }
 
+TEST(RenderStateSourcePreviews, EachGuestRecordingSourceJoinsOnceShownAndActive)
+{
+    Graphics::SceneRenderState state;
+    state.sources = {Source(L"cam", 2, 3)};
+    AppendGuestRecordingRenderSources({{L"rec-ann", L"Ann"}, {L"cam", L"Desk"}, {L"", L"Nobody"}, {L"rec-x", L""},
+                                       {L"rec-ann", L"Again"}},
+                                      state);
+    ASSERT_EQ(state.sources.size(), 3u);
+    EXPECT_EQ(state.sources[0].showing, 2u) << "a source already rendered is left as it is";
+    EXPECT_EQ(state.sources[0].name, L"");
+    EXPECT_EQ(state.sources[1].id, L"rec-ann");
+    EXPECT_EQ(state.sources[1].name, L"Ann");
+    EXPECT_EQ(state.sources[1].showing, 1u);
+    EXPECT_EQ(state.sources[1].active, 1u);
+    EXPECT_EQ(state.sources[2].id, L"rec-x");
+    EXPECT_EQ(state.sources[2].name, L"Guest session recording");
+}
+
 TEST(RenderStateSourcePreviews, CountersComeFromTheMapsAndAnAbsentIdKeepsItsValue)
 {
     Graphics::SceneRenderState state;
