@@ -1,0 +1,98 @@
+#include "runtime/session/obrowser/OBrowserCredentials.h"
+
+#include "browser-common/OBrowserText.h"
+#include "foundation/localization/LocalizationCatalog.h"
+#include "runtime/browser/BrowserResult.h"
+
+#include <algorithm>
+
+namespace Orvex::Native::Runtime
+{
+namespace
+{
+
+namespace OBrowser = Core::OBrowser;
+
+const char* Flag(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
+Core::CoreResult CredentialFailure()
+{
+    return Core::Localization::Failure(Core::CoreErrorCode::InvalidArgument, L"oBrowser.passwords.commandInvalid");
+}
+
+Core::CoreResult CredentialBrowserStatus(const Browser::BrowserResult& reply)
+{
+    if (reply.Succeeded())
+    {
+        return Core::CoreResult{};
+    }
+    return Core::Localization::Failure(Core::CoreErrorCode::InternalError, L"oBrowser.passwords.unavailable");
+}
+
+bool AddBlockedOrigin(OBrowser::CredentialVault& vault, const std::wstring& origin)
+{
+    if (std::find(vault.blocked.begin(), vault.blocked.end(), origin) != vault.blocked.end())
+    {
+        return false;
+    }
+    if (vault.blocked.size() >= OBrowser::kMaxVaultEntries)
+    {
+        vault.blocked.erase(vault.blocked.begin(),
+                            vault.blocked.begin() +
+                                static_cast<std::ptrdiff_t>(vault.blocked.size() - OBrowser::kMaxVaultEntries + 1));
+    }
+    vault.blocked.push_back(origin);
+    return true;
+}
+
+std::string LoginSearchMembers(const OBrowser::CredentialVault& vault, std::wstring_view query)
+{
+    std::string out = ",\"loginGroups\":[";
+    bool firstGroup = true;
+    for (const OBrowser::LoginGroup& group : OBrowser::GroupLogins(vault, query))
+    {
+        out += firstGroup ? "{\"origin\":" : ",{\"origin\":";
+        firstGroup = false;
+        out += OBrowser::Quote(group.origin);
+        out += ",\"accounts\":[";
+        bool firstAccount = true;
+        for (const OBrowser::LoginIdentity& account : group.identities)
+        {
+            out += firstAccount ? "{\"id\":" : ",{\"id\":";
+            firstAccount = false;
+            out += OBrowser::Quote(account.id);
+            out += ",\"username\":";
+            out += OBrowser::Quote(account.username);
+            out += '}';
+        }
+        out += "]}";
+    }
+    out += "],\"blockedLogins\":[";
+    for (std::size_t i = 0; i < vault.blocked.size(); ++i)
+    {
+        if (i != 0)
+        {
+            out += ',';
+        }
+        out += OBrowser::Quote(vault.blocked[i]);
+    }
+    out += ']';
+    return out;
+}
+
+std::string ImportSummary(const OBrowser::ProfileImportReport& report, std::uint64_t passwords,
+                          std::uint64_t skippedPasswords)
+{
+    return "{\"bookmarks\":" + std::to_string(report.bookmarks) + ",\"history\":" + std::to_string(report.history) +
+           ",\"passwords\":" + std::to_string(passwords) + ",\"icons\":" + std::to_string(report.icons) +
+           ",\"skippedPasswords\":" + std::to_string(skippedPasswords) + ",\"bookmarksFailed\":" +
+           Flag(report.bookmarksFailed) + ",\"historyFailed\":" + Flag(report.historyFailed) +
+           ",\"iconsFailed\":" + Flag(report.iconsFailed) + "}";
+}
+
+} // namespace Orvex::Native::Runtime
