@@ -51,10 +51,9 @@ OBrowser::CredentialVault VaultOf(std::vector<OBrowser::Login> logins)
 
 TEST(OBrowserCredentials, ALoginGoesOnlyIntoAFormOfItsOwnOriginOnAPageThatMayUseIt)
 {
-    const OBrowser::CredentialVault vault =
-        VaultOf({{L"login_bank", L"https://bank.test", L"ann", L"pw-bank"},
-                 {L"login_local", L"http://127.0.0.1:8080", L"bob", L"pw-local"},
-                 {L"login_plain", L"http://bank.test", L"cy", L"pw-plain"}});
+    const OBrowser::CredentialVault vault = VaultOf({{L"login_bank", L"https://bank.test", L"ann", L"pw-bank"},
+                                                     {L"login_local", L"http://127.0.0.1:8080", L"bob", L"pw-local"},
+                                                     {L"login_plain", L"http://bank.test", L"cy", L"pw-plain"}});
     struct Case
     {
         const char* what;
@@ -75,8 +74,8 @@ TEST(OBrowserCredentials, ALoginGoesOnlyIntoAFormOfItsOwnOriginOnAPageThatMayUse
          LoginFillStage::SameOrigin},
         {"another port", FormState("https://bank.test:8443/", "https://bank.test:8443"), L"login_bank",
          LoginFillStage::PageTrusted},
-        {"a page of another origin than its form", FormState("https://evil.test/", "https://bank.test"),
-         L"login_bank", LoginFillStage::FormFound},
+        {"a page of another origin than its form", FormState("https://evil.test/", "https://bank.test"), L"login_bank",
+         LoginFillStage::FormFound},
         {"an https page the engine does not trust", FormState("https://bank.test/", "https://bank.test", 41, false),
          L"login_bank", LoginFillStage::SameOrigin},
         {"a loopback http page without a secure connection",
@@ -113,9 +112,12 @@ TEST(OBrowserCredentials, TheFillCommandCarriesTokenUserPasswordAndTheKindOfFill
               R"({"token":41,"username":"ann \"A\"","password":"p\\w","explicit":true})");
     EXPECT_EQ(Utf8(LoginFillCommand(5, login, false)),
               R"({"token":5,"username":"ann \"A\"","password":"p\\w","explicit":false})");
-    for (const auto& [reply, filled] : std::vector<std::pair<std::wstring, bool>>{
-             {L"{\"filled\":true}", true}, {L"{\"filled\":false}", false}, {L"{}", false},
-             {L"{\"filled\":1}", false}, {L"updated", false}, {L"", false}})
+    for (const auto& [reply, filled] : std::vector<std::pair<std::wstring, bool>>{{L"{\"filled\":true}", true},
+                                                                                  {L"{\"filled\":false}", false},
+                                                                                  {L"{}", false},
+                                                                                  {L"{\"filled\":1}", false},
+                                                                                  {L"updated", false},
+                                                                                  {L"", false}})
     {
         EXPECT_EQ(LoginFillReplyFilled(reply), filled) << Utf8(reply);
     }
@@ -148,9 +150,10 @@ TEST(OBrowserCredentials, TheSearchListsGroupsAndNeverSavedSitesWithoutPasswords
                                                {L"l3", L"https://b.test", L"al", L"secret-3"}});
     vault.blocked = {L"https://never.test", L"https://also.test"};
     const std::string all = LoginSearchMembers(vault, L"");
-    EXPECT_EQ(all, R"(,"loginGroups":[{"origin":"https://a.test","accounts":[{"id":"l2","username":"amy"}]},)"
-                   R"({"origin":"https://b.test","accounts":[{"id":"l3","username":"al"},{"id":"l1","username":"Zed"}]}],)"
-                   R"("blockedLogins":["https://never.test","https://also.test"])");
+    EXPECT_EQ(all,
+              R"(,"loginGroups":[{"origin":"https://a.test","accounts":[{"id":"l2","username":"amy"}]},)"
+              R"({"origin":"https://b.test","accounts":[{"id":"l3","username":"al"},{"id":"l1","username":"Zed"}]}],)"
+              R"("blockedLogins":["https://never.test","https://also.test"])");
     EXPECT_EQ(all.find("secret"), std::string::npos);
     EXPECT_EQ(LoginSearchMembers(vault, L"ZE"),
               R"(,"loginGroups":[{"origin":"https://b.test","accounts":[{"id":"l1","username":"Zed"}]}],)"
@@ -164,9 +167,8 @@ TEST(OBrowserCredentials, TheImportSummaryNamesEveryCountAndFailure)
     report.history = 4;
     report.icons = 1;
     report.historyFailed = true;
-    EXPECT_EQ(ImportSummary(report, 7, 2),
-              R"({"bookmarks":3,"history":4,"passwords":7,"icons":1,"skippedPasswords":2,)"
-              R"("bookmarksFailed":false,"historyFailed":true,"iconsFailed":false})");
+    EXPECT_EQ(ImportSummary(report, 7, 2), R"({"bookmarks":3,"history":4,"passwords":7,"icons":1,"skippedPasswords":2,)"
+                                           R"("bookmarksFailed":false,"historyFailed":true,"iconsFailed":false})");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "browser-common/OBrowserText.h"
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/security/SecureErase.h"
+#include "foundation/text/TextEncoding.h"
 #include "runtime/browser/BrowserResult.h"
 
 #include <algorithm>
@@ -12,6 +14,7 @@ namespace
 {
 
 namespace OBrowser = Core::OBrowser;
+namespace Json = Core::Security;
 
 const char* Flag(bool value)
 {
@@ -19,6 +22,29 @@ const char* Flag(bool value)
 }
 
 } // namespace
+
+void EraseSecretBytes(std::string& bytes) noexcept
+{
+    ::Orvex::Platform::Foundation::SecureErase(bytes.data(), bytes.size());
+    bytes.clear();
+}
+
+bool ParseSecretReply(std::wstring& reply, Json::JsonValue& value)
+{
+    std::string utf8;
+    std::wstring error;
+    const bool parsed = Core::Text::TryWideToUtf8(reply, utf8) &&
+                        Json::ParseJson(utf8, value, error, Json::kDefaultJsonMaxBytes) &&
+                        value.ObjectValue() != nullptr;
+    EraseSecretBytes(utf8);
+    OBrowser::EraseText(reply);
+    return parsed;
+}
+
+std::string TokenObject(std::int64_t token)
+{
+    return "{\"token\":" + std::to_string(token) + "}";
+}
 
 Core::CoreResult CredentialFailure()
 {
@@ -90,8 +116,8 @@ std::string ImportSummary(const OBrowser::ProfileImportReport& report, std::uint
 {
     return "{\"bookmarks\":" + std::to_string(report.bookmarks) + ",\"history\":" + std::to_string(report.history) +
            ",\"passwords\":" + std::to_string(passwords) + ",\"icons\":" + std::to_string(report.icons) +
-           ",\"skippedPasswords\":" + std::to_string(skippedPasswords) + ",\"bookmarksFailed\":" +
-           Flag(report.bookmarksFailed) + ",\"historyFailed\":" + Flag(report.historyFailed) +
+           ",\"skippedPasswords\":" + std::to_string(skippedPasswords) +
+           ",\"bookmarksFailed\":" + Flag(report.bookmarksFailed) + ",\"historyFailed\":" + Flag(report.historyFailed) +
            ",\"iconsFailed\":" + Flag(report.iconsFailed) + "}";
 }
 

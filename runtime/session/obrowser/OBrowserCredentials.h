@@ -3,6 +3,7 @@
 #include "browser-common/OBrowserProfileImport.h"
 #include "browser-common/OBrowserVault.h"
 #include "foundation/core/CoreResult.h"
+#include "foundation/json/Json.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,15 @@ inline constexpr std::size_t kMaxLoginSearchLength = 256;
 Core::CoreResult CredentialFailure();
 // Success when the host answered, else "oBrowser.passwords.unavailable" (code 10).
 Core::CoreResult CredentialBrowserStatus(const Browser::BrowserResult& reply);
+
+// Overwrites the bytes, then empties the text.
+void EraseSecretBytes(std::string& bytes) noexcept;
+// Parses a host reply that may carry a password into an object. The reply and every copy
+// made of it are erased whatever the outcome; the caller erases the parsed strings
+// (Core::OBrowser::EraseJsonStrings).
+bool ParseSecretReply(std::wstring& reply, Core::Security::JsonValue& value);
+// {"token":n}, the argument of the host's login prompt commands.
+std::string TokenObject(std::int64_t token);
 
 // Adds a never-save origin unless it is listed. A stored vault reads back only with at
 // most kMaxVaultEntries of them, so at that bound the oldest one makes room; returns

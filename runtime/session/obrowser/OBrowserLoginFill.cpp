@@ -4,6 +4,8 @@
 #include "browser-common/OBrowserText.h"
 #include "foundation/security/SecureErase.h"
 #include "foundation/text/TextEncoding.h"
+#include "runtime/session/obrowser/OBrowserCredentials.h"
+#include "runtime/session/obrowser/OBrowserSession.h"
 
 namespace Orvex::Native::Runtime
 {
@@ -17,7 +19,8 @@ bool ParseWide(std::wstring_view text, Json::JsonValue& value)
 {
     std::string utf8;
     std::wstring error;
-    const bool parsed = Core::Text::TryWideToUtf8(text, utf8) && Json::ParseJson(utf8, value, error, Json::kDefaultJsonMaxBytes);
+    const bool parsed =
+        Core::Text::TryWideToUtf8(text, utf8) && Json::ParseJson(utf8, value, error, Json::kDefaultJsonMaxBytes);
     ::Orvex::Platform::Foundation::SecureErase(utf8.data(), utf8.size());
     return parsed;
 }
@@ -95,8 +98,8 @@ LoginFillPlan PlanLoginFill(std::wstring_view workspaceState, const OBrowser::Cr
 std::wstring LoginFillCommand(std::int64_t formToken, const OBrowser::Login& login, bool explicitFill)
 {
     std::string password = OBrowser::Quote(login.password);
-    const std::string head = "{\"token\":" + std::to_string(formToken) + ",\"username\":" +
-                             OBrowser::Quote(login.username) + ",\"password\":";
+    const std::string head = "{\"token\":" + std::to_string(formToken) +
+                             ",\"username\":" + OBrowser::Quote(login.username) + ",\"password\":";
     // Reserved once, so no growing copy of the password is left behind in freed memory.
     std::string text;
     text.reserve(head.size() + password.size() + 20);
@@ -119,6 +122,33 @@ bool LoginFillReplyFilled(std::wstring_view reply)
     }
     const bool* filled = Json::JsonBoolean(value.Find("filled"));
     return filled != nullptr && *filled;
+}
+
+Core::CoreResult OBrowserSession::FillLogin(const std::wstring& id, bool explicitFill)
+{
+    fillStatus = static_cast<std::int32_t>(LoginFillStage::Started);
+    const LoginFillPlan plan = PlanLoginFill(broker.Snapshot().workspaceJson, vault, id);
+    fillStatus = static_cast<std::int32_t>(plan.stage);
+    if (plan.stage != LoginFillStage::CommandBuilt)
+    {
+        return CredentialFailure();
+    }
+    std::wstring command = LoginFillCommand(plan.formToken, *plan.login, explicitFill);
+    Browser::BrowserResult reply = broker.Workspace(23, static_cast<std::int32_t>(plan.tab), command);
+    OBrowser::EraseText(command);
+    if (reply.Failed())
+    {
+        return CredentialFailure();
+    }
+    fillStatus = static_cast<std::int32_t>(LoginFillStage::HostAnswered);
+    if (!LoginFillReplyFilled(reply.detail))
+    {
+        return CredentialFailure();
+    }
+    tabFills[plan.tab] = {plan.formOrigin, id};
+    lastFilledFormToken = plan.formToken;
+    fillStatus = static_cast<std::int32_t>(LoginFillStage::Filled);
+    return Core::CoreResult{};
 }
 
 } // namespace Orvex::Native::Runtime

@@ -97,13 +97,4 @@ void OBrowserSession::ClearImageDownloads() {}
 
 bool OBrowserSession::EncodeContentImage(const std::filesystem::path&, std::vector<std::uint8_t>&) { return false; }
 
-// Credentials.
-Core::CoreResult OBrowserSession::CredentialOperation(std::uint32_t, std::int32_t, const Core::Security::JsonValue&,
-                                                      std::wstring&)
-{
-    return FeatureUnavailable();
-}
-
-std::string OBrowserSession::CredentialPresentation(const Core::Security::JsonValue&) { return "{}"; }
-
 } // namespace Orvex::Native::Runtime
