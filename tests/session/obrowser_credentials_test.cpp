@@ -123,6 +123,89 @@ TEST(OBrowserCredentials, TheFillCommandCarriesTokenUserPasswordAndTheKindOfFill
     }
 }
 
+Json::JsonValue Captured(const std::string& origin, const std::string& username, const std::string& password)
+{
+    Json::JsonValue value;
+    std::wstring error;
+    EXPECT_TRUE(Json::ParseJson(R"({"origin":")" + origin + R"(","username":")" + username + R"(","password":")" +
+                                    password + R"("})",
+                                value, error, Json::kDefaultJsonMaxBytes));
+    return value;
+}
+
+TEST(OBrowserCredentials, APromptAnswerSavesReplacesOrBlocksOnlyForOriginsThatMayHoldLogins)
+{
+    const auto saved = []
+    {
+        OBrowser::CredentialVault vault = VaultOf({{L"login_ann", L"https://bank.test", L"ann", L"old"},
+                                                   {L"login_bob", L"https://bank.test", L"bob", L"bob-pw"}});
+        vault.blocked = {L"https://never.test", L"https://shop.test"};
+        return vault;
+    };
+    {
+        // The same origin and user name: the id stays, only the password changes.
+        OBrowser::CredentialVault vault = saved();
+        ASSERT_TRUE(ApplyLoginPromptAnswer(Captured("https://bank.test", "ann", "new"), L"save", vault).Succeeded());
+        ASSERT_EQ(vault.logins.size(), 2u);
+        EXPECT_EQ(vault.logins[0].id, L"login_ann");
+        EXPECT_EQ(vault.logins[0].username, L"ann");
+        EXPECT_EQ(vault.logins[0].password, L"new");
+        EXPECT_EQ(vault.logins[1].password, L"bob-pw");
+        EXPECT_EQ(vault.blocked.size(), 2u);
+    }
+    {
+        // A new user name is a new login; saving for a never-save origin allows it again.
+        OBrowser::CredentialVault vault = saved();
+        ASSERT_TRUE(ApplyLoginPromptAnswer(Captured("https://shop.test", "cy", "cy-pw"), L"save", vault).Succeeded());
+        ASSERT_EQ(vault.logins.size(), 3u);
+        EXPECT_TRUE(vault.logins[2].id.starts_with(L"login"));
+        EXPECT_EQ(vault.logins[2].origin, L"https://shop.test");
+        EXPECT_EQ(vault.blocked, std::vector<std::wstring>{L"https://never.test"});
+    }
+    {
+        // "never" keeps the site's logins; a second "never" changes nothing.
+        OBrowser::CredentialVault vault = saved();
+        ASSERT_TRUE(ApplyLoginPromptAnswer(Captured("https://bank.test", "ann", "x"), L"never", vault).Succeeded());
+        ASSERT_TRUE(ApplyLoginPromptAnswer(Captured("https://bank.test", "ann", "x"), L"never", vault).Succeeded());
+        EXPECT_EQ(vault.blocked,
+                  (std::vector<std::wstring>{L"https://never.test", L"https://shop.test", L"https://bank.test"}));
+        EXPECT_EQ(vault.logins.size(), 2u);
+        EXPECT_EQ(vault.logins[0].password, L"old");
+    }
+    {
+        OBrowser::CredentialVault vault = saved();
+        ASSERT_TRUE(ApplyLoginPromptAnswer(Captured("https://bank.test", "ann", "x"), L"cancel", vault).Succeeded());
+        EXPECT_EQ(vault.logins[0].password, L"old");
+        EXPECT_EQ(vault.blocked.size(), 2u);
+    }
+    // Plain http is for the loopback host names only, whatever the answer.
+    for (const char* origin :
+         {"http://bank.test", "http://127.0.0.2:8080", "http://localhost.test", "ftp://bank.test", ""})
+    {
+        for (const wchar_t* choice : {L"save", L"never", L"cancel"})
+        {
+            OBrowser::CredentialVault vault = saved();
+            const auto result = ApplyLoginPromptAnswer(Captured(origin, "ann", "new"), choice, vault);
+            EXPECT_TRUE(result.Failed()) << origin;
+            EXPECT_EQ(result.messageKey, L"oBrowser.passwords.commandInvalid") << origin;
+            EXPECT_EQ(static_cast<int>(result.code), 1) << origin;
+            EXPECT_EQ(vault.logins[0].password, L"old") << origin;
+            EXPECT_EQ(vault.blocked.size(), 2u) << origin;
+        }
+    }
+    for (const char* origin : {"http://localhost:8080", "http://127.0.0.1", "http://[::1]:9"})
+    {
+        OBrowser::CredentialVault vault = saved();
+        EXPECT_TRUE(ApplyLoginPromptAnswer(Captured(origin, "ann", "new"), L"save", vault).Succeeded()) << origin;
+        EXPECT_EQ(vault.logins.size(), 3u) << origin;
+    }
+    // A login the vault refuses (no password) fails with the vault's own key.
+    OBrowser::CredentialVault vault = saved();
+    EXPECT_EQ(ApplyLoginPromptAnswer(Captured("https://bank.test", "dan", ""), L"save", vault).messageKey,
+              L"oBrowser.passwords.invalid");
+    EXPECT_EQ(vault.logins.size(), 2u);
+}
+
 TEST(OBrowserCredentials, TheNeverSaveListKeepsItsNewest3000Origins)
 {
     OBrowser::CredentialVault vault;

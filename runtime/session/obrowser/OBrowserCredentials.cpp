@@ -1,5 +1,6 @@
 #include "runtime/session/obrowser/OBrowserCredentials.h"
 
+#include "browser-common/OBrowserAddress.h"
 #include "browser-common/OBrowserText.h"
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/security/SecureErase.h"
@@ -58,6 +59,33 @@ Core::CoreResult CredentialBrowserStatus(const Browser::BrowserResult& reply)
         return Core::CoreResult{};
     }
     return Core::Localization::Failure(Core::CoreErrorCode::InternalError, L"oBrowser.passwords.unavailable");
+}
+
+Core::CoreResult ApplyLoginPromptAnswer(const Json::JsonValue& captured, std::wstring_view choice,
+                                        OBrowser::CredentialVault& vault)
+{
+    const std::wstring origin = OBrowser::Text(&captured, "origin");
+    if (!OBrowser::CredentialOriginAllowed(origin))
+    {
+        return CredentialFailure();
+    }
+    // Stored never-save origins must be bare origins, or the vault would not read back.
+    const std::wstring bareOrigin = OBrowser::WebOrigin(origin);
+    if (choice == L"save")
+    {
+        OBrowser::Login login({}, origin, OBrowser::Text(&captured, "username"), OBrowser::Text(&captured, "password"));
+        Core::CoreResult saved = OBrowser::SaveLogin(vault, std::move(login));
+        if (saved.Succeeded())
+        {
+            std::erase(vault.blocked, bareOrigin);
+        }
+        return saved;
+    }
+    if (choice == L"never")
+    {
+        AddBlockedOrigin(vault, bareOrigin);
+    }
+    return Core::CoreResult{};
 }
 
 bool AddBlockedOrigin(OBrowser::CredentialVault& vault, const std::wstring& origin)

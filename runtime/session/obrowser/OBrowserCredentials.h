@@ -38,6 +38,14 @@ bool ParseSecretReply(std::wstring& reply, Core::Security::JsonValue& value);
 // {"token":n}, the argument of the host's login prompt commands.
 std::string TokenObject(std::int64_t token);
 
+// Applies the answer "save", "never" or "cancel" to the login the host captured
+// ({"origin","username","password"}): "save" stores it (a saved login of the same origin
+// and user name keeps its id and takes the new password) and allows saving for its
+// origin again, "never" blocks its origin and keeps its logins. A captured origin that
+// may not hold logins (http beyond the loopback hosts) is refused whatever the answer.
+Core::CoreResult ApplyLoginPromptAnswer(const Core::Security::JsonValue& captured, std::wstring_view choice,
+                                        Core::OBrowser::CredentialVault& vault);
+
 // Adds a never-save origin unless it is listed. A stored vault reads back only with at
 // most kMaxVaultEntries of them, so at that bound the oldest one makes room; returns
 // whether the list changed.

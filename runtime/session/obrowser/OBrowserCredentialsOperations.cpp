@@ -174,35 +174,12 @@ Core::CoreResult OBrowserSession::AnswerLoginPrompt(std::int32_t tab, const Json
         return CredentialFailure();
     }
     OBrowser::CredentialVault copy = vault;
-    const std::wstring origin = OBrowser::Text(&captured, "origin");
-    std::wstring username = OBrowser::Text(&captured, "username");
-    std::wstring password = OBrowser::Text(&captured, "password");
+    Core::CoreResult working = ApplyLoginPromptAnswer(captured, choice, copy);
     OBrowser::EraseJsonStrings(captured);
-    if (!OBrowser::CredentialOriginAllowed(origin))
-    {
-        OBrowser::EraseText(password);
-        return CredentialFailure();
-    }
-    // Stored never-save origins must be bare origins, or the vault would not read back.
-    const std::wstring bareOrigin = OBrowser::WebOrigin(origin);
-    Core::CoreResult working;
-    if (choice == L"save")
-    {
-        working = OBrowser::SaveLogin(copy, OBrowser::Login({}, origin, std::move(username), password));
-        if (working.Succeeded())
-        {
-            std::erase(copy.blocked, bareOrigin);
-        }
-    }
-    else if (choice == L"never")
-    {
-        AddBlockedOrigin(copy, bareOrigin);
-    }
     if (working.Succeeded() && choice != L"cancel")
     {
         working = SaveVault(copy, {});
     }
-    OBrowser::EraseText(password);
     if (working.Failed())
     {
         return working;
