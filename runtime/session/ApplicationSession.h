@@ -76,6 +76,11 @@ struct OperationsPerformanceSnapshot;
 struct MemoryPolicySnapshot;
 } // namespace Orvex::Native::Runtime::Ops
 
+namespace Orvex::Native::Browser
+{
+class OBrowserCapture;
+} // namespace Orvex::Native::Browser
+
 namespace Orvex::Native::Guest
 {
 class GuestSession;
@@ -272,6 +277,11 @@ struct SourceFrameCacheSourceSnapshot;
 namespace Orvex::Native::Runtime
 {
 class MotionGraphicsGpuFrameRenderer;
+class OBrowserSession;
+struct OBrowserSessionDeleter
+{
+    void operator()(OBrowserSession* session) const noexcept;
+};
 struct ReplayExportArguments;
 struct InstantReplaySaveArguments;
 struct ReplayExportJobRecord;
@@ -2282,6 +2292,9 @@ private:
     std::shared_ptr<MotionGraphicsGpuFrameRenderer> motionGraphicsFrameRenderer;
     // Guest sources keep the guest session; declared before the catalog so it outlives it.
     std::unique_ptr<::Orvex::Native::Guest::GuestSession> guestSession;
+    // The built-in browser's capture link, shared with the browser session and the
+    // "OBrowserCapture" factory; made when the session is constructed.
+    std::shared_ptr<Browser::OBrowserCapture> oBrowserCapture;
     std::unique_ptr<Providers::SourceProviderCatalog> sourceProviderCatalog;
     std::unique_ptr<Core::CoreSession> coreSession;
     // Declared after the core session it reads, so it goes first.
@@ -2368,6 +2381,11 @@ private:
     std::recursive_mutex collectionTransitionMutex;
     // Declared after the graphics, audio and core sessions it borrows, so it goes first.
     std::unique_ptr<Output::OutputCoordinator> outputCoordinator;
+    // The built-in browser, made by its first job; it borrows the core, graphics, audio
+    // and output sessions and the provider catalog, so it is declared after them.
+    std::mutex oBrowserJobMutex;
+    std::unique_ptr<OBrowserSession, OBrowserSessionDeleter> oBrowserSession;
+    bool oBrowserRetired = false;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;
@@ -3649,6 +3667,11 @@ public:
     // The built-in browser capture's demand changed: a detached job recomputes it; a
     // refusal is only logged.
     void RefreshOBrowserCaptureDemand();
+    // Runs one built-in browser job (kind 82) under the browser job mutex, making the
+    // browser session on first use; its answer text goes into the outcome.
+    RuntimeResult ExecuteOBrowserJob(const Jobs::WorkspaceJobRequest& request, Jobs::WorkspaceJobOutcome& outcome);
+    // Takes the browser session out and destroys it; later jobs find no browser.
+    void DestroyOBrowserSession() noexcept;
     void StopWorkspaceJobs() noexcept;
     RuntimeResult ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);
     // Face scan, gallery open, selection and gallery close (kinds 18 to 21), on lane 0.

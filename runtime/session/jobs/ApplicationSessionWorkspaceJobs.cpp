@@ -510,6 +510,8 @@ RuntimeResult ApplicationSession::ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& 
             return Refusal(RuntimeCode::InvalidArgument, L"native.259c8ef115213e74.WorkspaceJobs.context22");
         }
         return request.panelJob(outcome, record.progress);
+    case Jobs::WorkspaceJobKind::OBrowserCommand:
+        return ExecuteOBrowserJob(request, outcome);
     case Jobs::WorkspaceJobKind::ActivateScene:
         return ExecuteActivateSceneJob(*this, request);
     case Jobs::WorkspaceJobKind::ControlTransitionTBar:
@@ -565,6 +567,13 @@ void AppendWorkspaceJobSessionRows(ApplicationSessionTables& tables)
     stop.phase = ShutdownPhase::BeforeDrain;
     stop.run = [](ApplicationSession& session) { session.StopWorkspaceJobs(); };
     tables.shutdown.push_back(std::move(stop));
+    // The built-in browser goes right after the jobs that drive it.
+    ShutdownStep browser;
+    browser.order = kWorkspaceJobsStopOrder;
+    browser.name = L"Built-in browser";
+    browser.phase = ShutdownPhase::BeforeDrain;
+    browser.run = [](ApplicationSession& session) { session.DestroyOBrowserSession(); };
+    tables.shutdown.push_back(std::move(browser));
 }
 
 } // namespace Orvex::Native::Runtime
