@@ -1,14 +1,30 @@
 // Saved logins of the built-in browser: whether a login may go into the form the host
-// found, the never-save list's bound, and the search listing.
+// found, the answers to a save prompt, the never-save list's bound and the listings; then
+// the whole path through the browser's jobs with the dedicated host on a loopback login
+// page, the logins kept as a protected secret of a runtime on a temporary database.
 
 #include "runtime/session/obrowser/OBrowserCredentials.h"
 #include "runtime/session/obrowser/OBrowserLoginFill.h"
 
 #include "foundation/json/Json.h"
+#include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/text/TextEncoding.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/CoreSettingReaders.h"
+#include "runtime/session/jobs/WorkspaceJobOutcome.h"
+#include "runtime/session/jobs/WorkspaceJobRequest.h"
+#include "tests/foundation/support/H_TestServers.h"
+#include "tests/session/support/session_test_support.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -252,6 +268,328 @@ TEST(OBrowserCredentials, TheImportSummaryNamesEveryCountAndFailure)
     report.historyFailed = true;
     EXPECT_EQ(ImportSummary(report, 7, 2), R"({"bookmarks":3,"history":4,"passwords":7,"icons":1,"skippedPasswords":2,)"
                                            R"("bookmarksFailed":false,"historyFailed":true,"iconsFailed":false})");
+}
+
+// ---- Through the browser's jobs, with the dedicated host ----
+
+namespace Runtime = Orvex::Native::Runtime;
+namespace Jobs = Orvex::Native::Runtime::Jobs;
+namespace Net = Orvex::Tests::Network;
+
+// "/login": a form whose title shows what its fields hold (the password by its length).
+Net::CannedResponse ServeLogin(const Net::RecordedRequest&)
+{
+    Net::CannedResponse response;
+    response.headers = {{"Content-Type", "text/html; charset=utf-8"}, {"Cache-Control", "no-store"}};
+    response.body =
+        "<!doctype html><title>login</title><body style=\"margin:0\">"
+        "<form action=\"/session\" onsubmit=\"event.preventDefault()\">"
+        "<input id=\"u\" autocomplete=\"username\" "
+        "style=\"position:absolute;left:0;top:0;width:200px;height:30px\">"
+        "<input id=\"p\" type=\"password\" style=\"position:absolute;left:0;top:50px;width:200px;height:30px\">"
+        "</form><script>const show = () => { document.title = 'user:' + u.value + ' pass:' + p.value.length; };"
+        "u.addEventListener('input', show); p.addEventListener('input', show);</script></body>";
+    return response;
+}
+
+struct Answer
+{
+    bool succeeded = false;
+    std::wstring message;
+    std::string text;
+};
+
+std::wstring FailureText(const wchar_t* key)
+{
+    return Orvex::Native::Core::Localization::Text(L"en-US", key);
+}
+
+struct Parsed
+{
+    Json::JsonValue value;
+    bool ok = false;
+};
+
+Parsed Parse(const std::string& text)
+{
+    Parsed parsed;
+    std::wstring error;
+    parsed.ok = Json::ParseJson(text, parsed.value, error, Json::kDefaultJsonMaxBytes);
+    return parsed;
+}
+
+std::string TextOf(const Json::JsonValue* value, std::string_view name)
+{
+    const std::string* text = Json::JsonString(Json::JsonFind(value, name));
+    return text != nullptr ? *text : std::string("<absent>");
+}
+
+std::int64_t IntegerOf(const Json::JsonValue* value, std::string_view name)
+{
+    const std::int64_t* integer = Json::JsonInteger(Json::JsonFind(value, name));
+    return integer != nullptr ? *integer : -999;
+}
+
+bool BooleanOf(const Json::JsonValue* value, std::string_view name)
+{
+    const bool* flag = Json::JsonBoolean(Json::JsonFind(value, name));
+    return flag != nullptr && *flag;
+}
+
+std::string ReadBytes(const std::filesystem::path& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+class OBrowserCredentialsSession : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"home", "data", "config"})
+        {
+            std::filesystem::create_directories(folder_.Path() / name);
+        }
+        environment_.Set("HOME", (folder_.Path() / "home").string());
+        environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
+        environment_.Set("XDG_CONFIG_HOME", (folder_.Path() / "config").string());
+        // The master key goes into the key file of the data folder, never a user's keyring.
+        environment_.Unset("DBUS_SESSION_BUS_ADDRESS");
+        server_ = std::make_unique<Net::TestHttpServer>(ServeLogin);
+        MakeSession();
+    }
+
+    void TearDown() override { EndSession(); }
+
+    void MakeSession()
+    {
+        Runtime::ApplicationSessionTables tables = OrvexSessionTest::CoreAndGraphicsRows();
+        Runtime::AppendMotionSessionRows(tables);
+        Runtime::AppendSourceProviderSessionRows(tables);
+        Runtime::AppendAudioSessionRows(tables);
+        Runtime::AppendOutputSessionRows(tables);
+        session_ = std::make_unique<Runtime::ApplicationSession>(
+            std::vector<std::wstring>{OrvexSessionTest::DatabaseArgument(folder_)}, std::move(tables));
+        ASSERT_NE(session_->CoreSession(), nullptr);
+        ASSERT_NE(session_->OutputCoordinator(), nullptr);
+    }
+
+    void EndSession()
+    {
+        if (session_)
+        {
+            Job(101);
+            session_->BeginDestroy();
+            session_.reset();
+        }
+    }
+
+    // A new runtime on the same database, as after a restart of the application.
+    void Restart()
+    {
+        EndSession();
+        MakeSession();
+    }
+
+    Answer Job(std::uint32_t operation, const std::string& arguments = "{}", std::int32_t tab = 0)
+    {
+        Jobs::WorkspaceJobRequest request;
+        request.kind = 82;
+        request.subKind = operation;
+        request.number64 = tab;
+        request.text40 = Wide(arguments);
+        Jobs::WorkspaceJobOutcome outcome;
+        const Runtime::RuntimeResult result = session_->ExecuteOBrowserJob(request, outcome);
+        if (result.Failed()) { std::fprintf(stderr, "DEBUG op %u code %u comp %ls op %ls msg %ls\n", operation, (unsigned)result.code, result.component.c_str(), result.operation.c_str(), result.message.c_str()); }
+        return {result.Succeeded(), result.message, Utf8(outcome.resultText)};
+    }
+
+    std::string Page() const { return Origin() + "/login"; }
+    std::string Origin() const { return "http://127.0.0.1:" + std::to_string(server_->Port()); }
+
+    // Opens the browser on the login page and waits until the host found its form.
+    void OpenLoginPage()
+    {
+        const Answer opened = Job(100, R"({"width":640,"height":360})");
+        ASSERT_TRUE(opened.succeeded) << Utf8(opened.message);
+        const Answer navigated = Job(5, "{\"url\":\"" + Page() + "\"}");
+        ASSERT_TRUE(navigated.succeeded) << Utf8(navigated.message);
+        ASSERT_TRUE(OrvexSessionTest::Eventually(
+            [&]
+            {
+                const Parsed host = HostState();
+                const Json::JsonValue* tab = Runtime::ActiveWorkspaceTab(host.value);
+                return TextOf(tab, "url") == Page() && IntegerOf(tab, "formToken") > 0 &&
+                       TextOf(tab, "loginBridge") == "ready";
+            }))
+            << Job(138).text;
+    }
+
+    Parsed HostState() { return Parse(Job(138).text); }
+    Json::JsonValue HostTab()
+    {
+        const Parsed host = HostState();
+        const Json::JsonValue* tab = Runtime::ActiveWorkspaceTab(host.value);
+        return tab != nullptr ? *tab : Json::JsonValue();
+    }
+
+    // The saved-login member of a fresh state document.
+    Json::JsonValue Credentials(const std::string& document)
+    {
+        const Parsed state = Parse(document);
+        EXPECT_TRUE(state.ok) << document.substr(0, 300);
+        const Json::JsonValue* credentials = Json::JsonFind(&state.value, "credentials");
+        return credentials != nullptr ? *credentials : Json::JsonValue();
+    }
+    Json::JsonValue Credentials() { return Credentials(Job(100).text); }
+
+    bool TitleIs(const std::string& title)
+    {
+        return OrvexSessionTest::Eventually(
+            [&]
+            {
+                const Json::JsonValue tab = HostTab();
+                return TextOf(&tab, "title") == title;
+            });
+    }
+
+    void Input(const std::string& json) { ASSERT_TRUE(Job(103, json).succeeded) << json; }
+    void ClickPassword()
+    {
+        Input(R"({"kind":11,"focused":true})");
+        Input(R"({"kind":4,"x":20,"y":60,"flags":256})");
+        Input(R"({"kind":5,"x":20,"y":60,"flags":256})");
+    }
+    void PressEnter() { Input(R"({"kind":7,"key":13,"character":13})"); }
+
+    // Waits for the host's save prompt of a submission newer than `after`.
+    std::int64_t AwaitPrompt(std::int64_t after = 0)
+    {
+        std::int64_t prompt = 0;
+        EXPECT_TRUE(OrvexSessionTest::Eventually(
+            [&]
+            {
+                const Json::JsonValue tab = HostTab();
+                prompt = IntegerOf(&tab, "loginPrompt");
+                return prompt > after;
+            }));
+        return prompt;
+    }
+
+    std::filesystem::path WriteFile(const std::string& name, const std::string& bytes)
+    {
+        const std::filesystem::path file = folder_.Path() / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+
+    std::wstring StoredSecretId()
+    {
+        std::wstring id;
+        EXPECT_TRUE(
+            Runtime::ReadCoreTextSetting(*session_->CoreSession(), L"oBrowser.credentialsSecretId", id).Succeeded());
+        return id;
+    }
+
+    Orvex::Tests::TemporaryFolder folder_;
+    Orvex::Tests::ScopedEnvironment environment_;
+    std::unique_ptr<Net::TestHttpServer> server_;
+    std::unique_ptr<Runtime::ApplicationSession> session_;
+};
+
+TEST_F(OBrowserCredentialsSession, AnImportedLoginIsFilledOncePerFormAndAChangedPasswordIsSavedUnderItsId)
+{
+    OpenLoginPage();
+    const std::filesystem::path csv = WriteFile("passwords.csv", "url,username,password\r\n" + Page() + ",ann,pw1\r\n");
+    const Answer imported = Job(120, "{\"passwordFile\":\"" + Json::EscapeJsonString(csv.string()) + "\"}");
+    ASSERT_TRUE(imported.succeeded) << Utf8(imported.message);
+    Json::JsonValue credentials = Credentials(imported.text);
+    EXPECT_EQ(IntegerOf(Json::JsonFind(&credentials, "importSummary"), "passwords"), 1);
+    const auto* accounts = Json::JsonArrayValue(Json::JsonFind(&credentials, "accounts"));
+    ASSERT_NE(accounts, nullptr);
+    ASSERT_EQ(accounts->size(), 1u);
+    const std::string id = TextOf(&(*accounts)[0], "id");
+    EXPECT_EQ(TextOf(&(*accounts)[0], "username"), "ann");
+    EXPECT_EQ(imported.text.find("pw1"), std::string::npos);
+    // The only login of the form's origin went in on its own.
+    EXPECT_EQ(IntegerOf(&credentials, "fillStatus"), 9);
+    EXPECT_TRUE(TitleIs("user:ann pass:3"));
+
+    // A refused fill leaves its stage; the filled form is not filled again on its own.
+    const Answer unknown = Job(118, R"({"id":"login_unknown"})");
+    EXPECT_FALSE(unknown.succeeded);
+    EXPECT_EQ(unknown.message, FailureText(L"oBrowser.passwords.commandInvalid"));
+    EXPECT_EQ(IntegerOf(&(credentials = Credentials()), "fillStatus"), 6);
+    EXPECT_EQ(IntegerOf(&(credentials = Credentials()), "fillStatus"), 6);
+
+    // Submitting what is saved closes the host's prompt without showing it.
+    ClickPassword();
+    PressEnter();
+    const std::int64_t unchanged = AwaitPrompt();
+    credentials = Credentials();
+    EXPECT_FALSE(BooleanOf(&credentials, "prompt"));
+    EXPECT_TRUE(OrvexSessionTest::Eventually(
+        [&]
+        {
+            const Json::JsonValue tab = HostTab();
+            return IntegerOf(&tab, "loginPrompt") == 0;
+        }));
+
+    // A changed password is offered as an update and saved over the same login.
+    Input(R"({"kind":9,"text":"x"})");
+    ASSERT_TRUE(TitleIs("user:ann pass:4"));
+    PressEnter();
+    const std::int64_t prompt = AwaitPrompt(unchanged);
+    credentials = Credentials();
+    EXPECT_TRUE(BooleanOf(&credentials, "prompt"));
+    EXPECT_TRUE(BooleanOf(&credentials, "update"));
+    const Answer saved = Job(117, "{\"token\":" + std::to_string(prompt) + ",\"choice\":\"save\"}");
+    ASSERT_TRUE(saved.succeeded) << Utf8(saved.message);
+    EXPECT_FALSE(BooleanOf(&(credentials = Credentials(saved.text)), "prompt"));
+    {
+        const Json::JsonValue tab = HostTab();
+        EXPECT_EQ(IntegerOf(&tab, "loginPrompt"), 0);
+    }
+
+    const Answer listed = Job(121, R"({"query":""})");
+    ASSERT_TRUE(listed.succeeded);
+    EXPECT_NE(listed.text.find(R"("loginGroups":[{"origin":")" + Origin() + R"(","accounts":[{"id":")" + id +
+                               R"(","username":"ann"}]}],"blockedLogins":[]})"),
+              std::string::npos)
+        << listed.text.substr(listed.text.size() > 300 ? listed.text.size() - 300 : 0);
+    EXPECT_EQ(listed.text.find("pw1"), std::string::npos);
+    // Revealing answers the one password and nothing else.
+    const Answer revealed = Job(123, "{\"id\":\"" + id + "\"}");
+    ASSERT_TRUE(revealed.succeeded);
+    EXPECT_EQ(revealed.text, "{\"id\":\"" + id + "\",\"password\":\"pw1x\"}");
+
+    // Stored as a protected secret: the setting names it, the database never holds the text.
+    const std::wstring secretId = StoredSecretId();
+    ASSERT_FALSE(secretId.empty());
+    std::wstring vaultText;
+    ASSERT_TRUE(session_->CoreSession()->RevealSecret(secretId, L"obrowser-logins", vaultText).Succeeded());
+    EXPECT_NE(vaultText.find(L"\"password\":\"pw1x\""), std::wstring::npos);
+    EXPECT_EQ(secretId.find(L"pw1"), std::wstring::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+    {
+        if (entry.path().filename().string().starts_with("core.db"))
+        {
+            const std::string bytes = ReadBytes(entry.path());
+            EXPECT_EQ(bytes.find("pw1x"), std::string::npos) << entry.path();
+            EXPECT_EQ(bytes.find(std::string("p\0\0\0w\0\0\0"
+                                             "1\0\0\0x",
+                                             13)),
+                      std::string::npos)
+                << entry.path();
+        }
+    }
+
+    // A new runtime reads the logins back.
+    Restart();
+    const Answer again = Job(123, "{\"id\":\"" + id + "\"}");
+    ASSERT_TRUE(again.succeeded) << Utf8(again.message);
+    EXPECT_EQ(again.text, "{\"id\":\"" + id + "\",\"password\":\"pw1x\"}");
 }
 
 } // namespace
