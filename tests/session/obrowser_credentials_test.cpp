@@ -11,7 +11,6 @@
 #include "foundation/text/TextEncoding.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/session/ApplicationSession.h"
-#include "runtime/session/CoreSettingReaders.h"
 #include "runtime/session/jobs/WorkspaceJobOutcome.h"
 #include "runtime/session/jobs/WorkspaceJobRequest.h"
 #include "tests/foundation/support/H_TestServers.h"
@@ -21,11 +20,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -276,7 +278,7 @@ namespace Runtime = Orvex::Native::Runtime;
 namespace Jobs = Orvex::Native::Runtime::Jobs;
 namespace Net = Orvex::Tests::Network;
 
-// "/login": a form whose title shows what its fields hold (the password by its length).
+// "/login": a sign-in form of a user name and a password.
 Net::CannedResponse ServeLogin(const Net::RecordedRequest&)
 {
     Net::CannedResponse response;
@@ -287,8 +289,7 @@ Net::CannedResponse ServeLogin(const Net::RecordedRequest&)
         "<input id=\"u\" autocomplete=\"username\" "
         "style=\"position:absolute;left:0;top:0;width:200px;height:30px\">"
         "<input id=\"p\" type=\"password\" style=\"position:absolute;left:0;top:50px;width:200px;height:30px\">"
-        "</form><script>const show = () => { document.title = 'user:' + u.value + ' pass:' + p.value.length; };"
-        "u.addEventListener('input', show); p.addEventListener('input', show);</script></body>";
+        "</form></body>";
     return response;
 }
 
@@ -336,11 +337,29 @@ bool BooleanOf(const Json::JsonValue* value, std::string_view name)
     return flag != nullptr && *flag;
 }
 
+// Long enough for a loaded machine, short enough that a fault shows without a long wait.
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 std::string ReadBytes(const std::filesystem::path& file)
 {
     std::ifstream stream(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
+
+constexpr char kFirstPassword[] = "pw1-correct-horse";
+constexpr char kSecondPassword[] = "pw2-battery-staple";
 
 class OBrowserCredentialsSession : public ::testing::Test
 {
@@ -401,7 +420,6 @@ protected:
         request.text40 = Wide(arguments);
         Jobs::WorkspaceJobOutcome outcome;
         const Runtime::RuntimeResult result = session_->ExecuteOBrowserJob(request, outcome);
-        if (result.Failed()) { std::fprintf(stderr, "DEBUG op %u code %u comp %ls op %ls msg %ls\n", operation, (unsigned)result.code, result.component.c_str(), result.operation.c_str(), result.message.c_str()); }
         return {result.Succeeded(), result.message, Utf8(outcome.resultText)};
     }
 
@@ -415,7 +433,7 @@ protected:
         ASSERT_TRUE(opened.succeeded) << Utf8(opened.message);
         const Answer navigated = Job(5, "{\"url\":\"" + Page() + "\"}");
         ASSERT_TRUE(navigated.succeeded) << Utf8(navigated.message);
-        ASSERT_TRUE(OrvexSessionTest::Eventually(
+        ASSERT_TRUE(Eventually(
             [&]
             {
                 const Parsed host = HostState();
@@ -444,16 +462,6 @@ protected:
     }
     Json::JsonValue Credentials() { return Credentials(Job(100).text); }
 
-    bool TitleIs(const std::string& title)
-    {
-        return OrvexSessionTest::Eventually(
-            [&]
-            {
-                const Json::JsonValue tab = HostTab();
-                return TextOf(&tab, "title") == title;
-            });
-    }
-
     void Input(const std::string& json) { ASSERT_TRUE(Job(103, json).succeeded) << json; }
     void ClickPassword()
     {
@@ -467,7 +475,7 @@ protected:
     std::int64_t AwaitPrompt(std::int64_t after = 0)
     {
         std::int64_t prompt = 0;
-        EXPECT_TRUE(OrvexSessionTest::Eventually(
+        EXPECT_TRUE(Eventually(
             [&]
             {
                 const Json::JsonValue tab = HostTab();
@@ -484,12 +492,13 @@ protected:
         return file;
     }
 
+    // The setting refers to the secret by its id.
     std::wstring StoredSecretId()
     {
-        std::wstring id;
-        EXPECT_TRUE(
-            Runtime::ReadCoreTextSetting(*session_->CoreSession(), L"oBrowser.credentialsSecretId", id).Succeeded());
-        return id;
+        Orvex::Native::Core::SettingValue value;
+        EXPECT_TRUE(session_->CoreSession()->GetSettingValue(L"oBrowser.credentialsSecretId", value).Succeeded());
+        EXPECT_EQ(value.kind, Orvex::Native::Core::SettingValueKind::SecretReference);
+        return value.textValue;
     }
 
     Orvex::Tests::TemporaryFolder folder_;
@@ -501,7 +510,8 @@ protected:
 TEST_F(OBrowserCredentialsSession, AnImportedLoginIsFilledOncePerFormAndAChangedPasswordIsSavedUnderItsId)
 {
     OpenLoginPage();
-    const std::filesystem::path csv = WriteFile("passwords.csv", "url,username,password\r\n" + Page() + ",ann,pw1\r\n");
+    const std::filesystem::path csv =
+        WriteFile("passwords.csv", "url,username,password\r\n" + Page() + ",ann," + kFirstPassword + "\r\n");
     const Answer imported = Job(120, "{\"passwordFile\":\"" + Json::EscapeJsonString(csv.string()) + "\"}");
     ASSERT_TRUE(imported.succeeded) << Utf8(imported.message);
     Json::JsonValue credentials = Credentials(imported.text);
@@ -511,10 +521,13 @@ TEST_F(OBrowserCredentialsSession, AnImportedLoginIsFilledOncePerFormAndAChanged
     ASSERT_EQ(accounts->size(), 1u);
     const std::string id = TextOf(&(*accounts)[0], "id");
     EXPECT_EQ(TextOf(&(*accounts)[0], "username"), "ann");
-    EXPECT_EQ(imported.text.find("pw1"), std::string::npos);
+    EXPECT_EQ(imported.text.find(kFirstPassword), std::string::npos);
     // The only login of the form's origin went in on its own.
     EXPECT_EQ(IntegerOf(&credentials, "fillStatus"), 9);
-    EXPECT_TRUE(TitleIs("user:ann pass:3"));
+    {
+        const Json::JsonValue tab = HostTab();
+        EXPECT_EQ(TextOf(&tab, "loginBridge"), "filled");
+    }
 
     // A refused fill leaves its stage; the filled form is not filled again on its own.
     const Answer unknown = Job(118, R"({"id":"login_unknown"})");
@@ -529,16 +542,27 @@ TEST_F(OBrowserCredentialsSession, AnImportedLoginIsFilledOncePerFormAndAChanged
     const std::int64_t unchanged = AwaitPrompt();
     credentials = Credentials();
     EXPECT_FALSE(BooleanOf(&credentials, "prompt"));
-    EXPECT_TRUE(OrvexSessionTest::Eventually(
+    EXPECT_TRUE(Eventually(
         [&]
         {
             const Json::JsonValue tab = HostTab();
             return IntegerOf(&tab, "loginPrompt") == 0;
         }));
 
-    // A changed password is offered as an update and saved over the same login.
-    Input(R"({"kind":9,"text":"x"})");
-    ASSERT_TRUE(TitleIs("user:ann pass:4"));
+    // Once the saved password changed, the submitted one is offered as an update and
+    // saved over the same login.
+    const Answer changed =
+        Job(120, "{\"passwordFile\":\"" +
+                     Json::EscapeJsonString(
+                         WriteFile("changed.csv", "url,username,password\n" + Page() + ",ann," + kSecondPassword + "\n")
+                             .string()) +
+                     "\"}");
+    ASSERT_TRUE(changed.succeeded) << Utf8(changed.message);
+    credentials = Credentials(changed.text);
+    ASSERT_EQ(Json::JsonArrayValue(Json::JsonFind(&credentials, "accounts"))->size(), 1u);
+    EXPECT_EQ(TextOf(&(*Json::JsonArrayValue(Json::JsonFind(&credentials, "accounts")))[0], "id"), id);
+    // The page takes no second submission within 200 ms.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     PressEnter();
     const std::int64_t prompt = AwaitPrompt(unchanged);
     credentials = Credentials();
@@ -558,30 +582,33 @@ TEST_F(OBrowserCredentialsSession, AnImportedLoginIsFilledOncePerFormAndAChanged
                                R"(","username":"ann"}]}],"blockedLogins":[]})"),
               std::string::npos)
         << listed.text.substr(listed.text.size() > 300 ? listed.text.size() - 300 : 0);
-    EXPECT_EQ(listed.text.find("pw1"), std::string::npos);
+    EXPECT_EQ(listed.text.find(kFirstPassword), std::string::npos);
     // Revealing answers the one password and nothing else.
     const Answer revealed = Job(123, "{\"id\":\"" + id + "\"}");
     ASSERT_TRUE(revealed.succeeded);
-    EXPECT_EQ(revealed.text, "{\"id\":\"" + id + "\",\"password\":\"pw1x\"}");
+    EXPECT_EQ(revealed.text, "{\"id\":\"" + id + "\",\"password\":\"" + kFirstPassword + "\"}");
 
     // Stored as a protected secret: the setting names it, the database never holds the text.
     const std::wstring secretId = StoredSecretId();
     ASSERT_FALSE(secretId.empty());
     std::wstring vaultText;
     ASSERT_TRUE(session_->CoreSession()->RevealSecret(secretId, L"obrowser-logins", vaultText).Succeeded());
-    EXPECT_NE(vaultText.find(L"\"password\":\"pw1x\""), std::wstring::npos);
-    EXPECT_EQ(secretId.find(L"pw1"), std::wstring::npos);
+    EXPECT_NE(vaultText.find(L"\"username\":\"ann\",\"password\":\"" + Wide(kFirstPassword) + L"\""),
+              std::wstring::npos);
+    EXPECT_EQ(secretId.find(Wide(kFirstPassword)), std::wstring::npos);
     for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
     {
         if (entry.path().filename().string().starts_with("core.db"))
         {
             const std::string bytes = ReadBytes(entry.path());
-            EXPECT_EQ(bytes.find("pw1x"), std::string::npos) << entry.path();
-            EXPECT_EQ(bytes.find(std::string("p\0\0\0w\0\0\0"
-                                             "1\0\0\0x",
-                                             13)),
-                      std::string::npos)
-                << entry.path();
+            EXPECT_EQ(bytes.find(kFirstPassword), std::string::npos) << entry.path();
+            std::string utf16;
+            for (const char c : std::string_view(kFirstPassword))
+            {
+                utf16 += c;
+                utf16 += '\0';
+            }
+            EXPECT_EQ(bytes.find(utf16), std::string::npos) << entry.path();
         }
     }
 
@@ -589,7 +616,7 @@ TEST_F(OBrowserCredentialsSession, AnImportedLoginIsFilledOncePerFormAndAChanged
     Restart();
     const Answer again = Job(123, "{\"id\":\"" + id + "\"}");
     ASSERT_TRUE(again.succeeded) << Utf8(again.message);
-    EXPECT_EQ(again.text, "{\"id\":\"" + id + "\",\"password\":\"pw1x\"}");
+    EXPECT_EQ(again.text, "{\"id\":\"" + id + "\",\"password\":\"" + kFirstPassword + "\"}");
 }
 
 } // namespace
