@@ -6,6 +6,7 @@
 #include "runtime/session/obrowser/OBrowserCredentials.h"
 #include "runtime/session/obrowser/OBrowserLoginFill.h"
 
+#include "browser-common/OBrowserText.h"
 #include "foundation/json/Json.h"
 #include "foundation/localization/LocalizationCatalog.h"
 #include "foundation/text/TextEncoding.h"
@@ -337,6 +338,16 @@ bool BooleanOf(const Json::JsonValue* value, std::string_view name)
     return flag != nullptr && *flag;
 }
 
+std::int64_t IntegerOf(const Json::JsonValue& value, std::string_view name)
+{
+    return IntegerOf(&value, name);
+}
+
+bool BooleanOf(const Json::JsonValue& value, std::string_view name)
+{
+    return BooleanOf(&value, name);
+}
+
 // Long enough for a loaded machine, short enough that a fault shows without a long wait.
 bool Eventually(const std::function<bool()>& condition)
 {
@@ -350,6 +361,13 @@ bool Eventually(const std::function<bool()>& condition)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+// A member of a parsed object written back as compact JSON.
+std::string MemberJson(const Json::JsonValue& object, std::string_view name)
+{
+    const Json::JsonValue* member = Json::JsonFind(&object, name);
+    return member != nullptr ? OBrowser::Json(*member) : std::string("<absent>");
 }
 
 std::string ReadBytes(const std::filesystem::path& file)
@@ -617,6 +635,174 @@ TEST_F(OBrowserCredentialsSession, AnImportedLoginIsFilledOncePerFormAndAChanged
     const Answer again = Job(123, "{\"id\":\"" + id + "\"}");
     ASSERT_TRUE(again.succeeded) << Utf8(again.message);
     EXPECT_EQ(again.text, "{\"id\":\"" + id + "\",\"password\":\"" + kFirstPassword + "\"}");
+}
+
+TEST_F(OBrowserCredentialsSession, NeverAt3000BlockedSitesDropsTheOldestAndTheStoredLoginsStillReadBack)
+{
+    // A vault as a long use leaves it: a login for the page and the most never-save sites
+    // a stored vault may hold.
+    OBrowser::CredentialVault seeded = VaultOf({{L"login_keep", L"https://keep.test", L"kim", L"keep-secret-pw"},
+                                                {L"login_page", Wide(Origin()), L"ann", Wide(kFirstPassword)}});
+    for (int i = 0; i < 3000; ++i)
+    {
+        seeded.blocked.push_back(L"https://s" + std::to_wstring(i) + L".test");
+    }
+    std::wstring secretId;
+    ASSERT_TRUE(session_->CoreSession()
+                    ->SetProtectedSettingValue(L"oBrowser.credentialsSecretId", L"obrowser-logins",
+                                               OBrowser::WriteCredentials(seeded), secretId)
+                    .Succeeded());
+    OpenLoginPage();
+    // The saved password went in; once it changed, the submitted one is offered.
+    ASSERT_EQ(IntegerOf(Credentials(), "fillStatus"), 9);
+    ASSERT_TRUE(Job(120, "{\"passwordFile\":\"" +
+                             Json::EscapeJsonString(WriteFile("changed.csv", "url,username,password\n" + Page() +
+                                                                                 ",ann," + kSecondPassword + "\n")
+                                                        .string()) +
+                             "\"}")
+                    .succeeded);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ClickPassword();
+    PressEnter();
+    const std::int64_t prompt = AwaitPrompt();
+    ASSERT_TRUE(BooleanOf(Credentials(), "prompt"));
+    const Answer never = Job(117, "{\"token\":" + std::to_string(prompt) + ",\"choice\":\"never\"}");
+    ASSERT_TRUE(never.succeeded) << Utf8(never.message);
+    EXPECT_FALSE(BooleanOf(Credentials(never.text), "prompt"));
+
+    // A later submission on the never-save site is not offered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PressEnter();
+    AwaitPrompt();
+    Json::JsonValue credentials = Credentials();
+    EXPECT_FALSE(BooleanOf(&credentials, "prompt"));
+    EXPECT_FALSE(BooleanOf(&credentials, "update"));
+
+    const auto blockedOf = [&](const Answer& listed)
+    {
+        std::vector<std::string> blocked;
+        const Parsed document = Parse(listed.text);
+        if (const auto* entries = Json::JsonArrayValue(Json::JsonFind(&document.value, "blockedLogins")))
+        {
+            for (const Json::JsonValue& entry : *entries)
+            {
+                blocked.push_back(*entry.String());
+            }
+        }
+        return blocked;
+    };
+    const auto check = [&]
+    {
+        const Answer listed = Job(121, R"({"query":""})");
+        ASSERT_TRUE(listed.succeeded) << Utf8(listed.message);
+        const std::vector<std::string> blocked = blockedOf(listed);
+        ASSERT_EQ(blocked.size(), 3000u);
+        EXPECT_EQ(blocked.front(), "https://s1.test");
+        EXPECT_EQ(blocked.back(), Origin());
+        // The site's logins stay; "never" stored the vault as it was otherwise.
+        EXPECT_EQ(Job(123, R"({"id":"login_page"})").text,
+                  "{\"id\":\"login_page\",\"password\":\"" + std::string(kSecondPassword) + "\"}");
+        EXPECT_EQ(Job(123, R"({"id":"login_keep"})").text, R"({"id":"login_keep","password":"keep-secret-pw"})");
+    };
+    check();
+    Restart();
+    check();
+
+    // Deleting a never-save site, then a login, stores each time.
+    const std::wstring before = StoredSecretId();
+    ASSERT_TRUE(Job(119, "{\"blockedOrigin\":\"" + Origin() + "\",\"id\":\"login_keep\"}").succeeded);
+    const std::wstring afterSite = StoredSecretId();
+    EXPECT_NE(afterSite, before);
+    EXPECT_TRUE(Job(123, R"({"id":"login_keep"})").succeeded);
+    ASSERT_TRUE(Job(119, R"({"id":"login_keep"})").succeeded);
+    EXPECT_NE(StoredSecretId(), afterSite);
+    const Answer listed = Job(121, R"({"query":""})");
+    EXPECT_EQ(blockedOf(listed).size(), 2999u);
+    EXPECT_EQ(listed.text.find("keep.test"), std::string::npos);
+    EXPECT_FALSE(Job(123, R"({"id":"login_keep"})").succeeded);
+}
+
+TEST_F(OBrowserCredentialsSession, RequestsThatCannotBeUsedAreRefusedAndStoreNothing)
+{
+    OpenLoginPage();
+    const std::string missing = (folder_.Path() / "missing.csv").string();
+    const std::string notCsv = WriteFile("notes.csv", "name,address\nann,here\n").string();
+    struct Case
+    {
+        std::uint32_t operation;
+        std::string arguments;
+        const wchar_t* key;
+    };
+    const Case cases[] = {
+        {117, R"({"token":0,"choice":"save"})", L"oBrowser.passwords.commandInvalid"},
+        {117, R"({"token":5,"choice":"Save"})", L"oBrowser.passwords.commandInvalid"},
+        {117, R"({"token":5})", L"oBrowser.passwords.commandInvalid"},
+        // The host holds no captured login under that token.
+        {117, R"({"token":987,"choice":"save"})", L"oBrowser.passwords.commandInvalid"},
+        {118, R"({"id":"login_none"})", L"oBrowser.passwords.commandInvalid"},
+        {119, R"({"id":"login_none"})", L"oBrowser.passwords.commandInvalid"},
+        {120, R"({})", L"oBrowser.passwords.commandInvalid"},
+        {120, R"({"bookmarks":false,"history":false})", L"oBrowser.passwords.commandInvalid"},
+        {120, "{\"passwordFile\":\"" + Json::EscapeJsonString(missing) + "\"}", L"oBrowser.import.failed"},
+        {120, "{\"passwordFile\":\"" + Json::EscapeJsonString(notCsv) + "\"}", L"oBrowser.passwords.invalid"},
+        {121, "{\"query\":\"" + std::string(257, 'q') + "\"}", L"oBrowser.passwords.commandInvalid"},
+        {123, R"({"id":"login_none"})", L"oBrowser.passwords.commandInvalid"},
+        {123, R"({})", L"oBrowser.passwords.commandInvalid"},
+    };
+    for (const Case& c : cases)
+    {
+        const Answer answer = Job(c.operation, c.arguments);
+        EXPECT_FALSE(answer.succeeded) << c.operation << " " << c.arguments.substr(0, 80);
+        EXPECT_EQ(answer.message, FailureText(c.key)) << c.operation << " " << c.arguments.substr(0, 80);
+    }
+    EXPECT_TRUE(StoredSecretId().empty());
+    // The longest search is allowed.
+    EXPECT_TRUE(Job(121, "{\"query\":\"" + std::string(256, 'q') + "\"}").succeeded);
+}
+
+TEST_F(OBrowserCredentialsSession, AnotherBrowsersProfileIsOfferedOnceAndImportedWithItsBookmarks)
+{
+    const std::filesystem::path chrome = folder_.Path() / "config" / "google-chrome";
+    std::filesystem::create_directories(chrome / "Default");
+    WriteFile("config/google-chrome/Local State", R"({"profile":{"info_cache":{"Default":{"name":"Person 1"}}}})");
+    WriteFile("config/google-chrome/Default/Bookmarks",
+              R"({"roots":{"bookmark_bar":{"children":[{"type":"url","name":"Docs","url":"https://docs.test/"}]}}})");
+
+    const Answer opened = Job(100);
+    ASSERT_TRUE(opened.succeeded) << Utf8(opened.message);
+    Json::JsonValue credentials = Credentials(opened.text);
+    EXPECT_TRUE(BooleanOf(&credentials, "offerImport"));
+    EXPECT_EQ(MemberJson(credentials, "profiles"), R"([{"id":"Default","name":"Person 1"}])");
+    EXPECT_EQ(MemberJson(credentials, "importSummary"), "{}");
+    // Dismissed, the offer stays away, also after a restart.
+    EXPECT_FALSE(BooleanOf(&(credentials = Credentials(Job(122).text)), "offerImport"));
+    Restart();
+    credentials = Credentials();
+    EXPECT_FALSE(BooleanOf(&credentials, "offerImport"));
+    EXPECT_EQ(MemberJson(credentials, "profiles"), R"([{"id":"Default","name":"Person 1"}])");
+
+    // A profile without a history database still imports its bookmarks.
+    const Answer imported = Job(120, R"({"profile":"Default","bookmarks":true,"history":true})");
+    ASSERT_TRUE(imported.succeeded) << Utf8(imported.message);
+    credentials = Credentials(imported.text);
+    // Its icons live in a database the profile does not have either.
+    EXPECT_NE(
+        imported.text.find(R"("importSummary":{"bookmarks":1,"history":0,"passwords":0,"icons":0,)"
+                           R"("skippedPasswords":0,"bookmarksFailed":false,"historyFailed":true,"iconsFailed":true}})"),
+        std::string::npos);
+    EXPECT_NE(imported.text.find("https://docs.test/"), std::string::npos);
+    // Only bookmarks and history were stored: no secret.
+    EXPECT_TRUE(StoredSecretId().empty());
+    Restart();
+    EXPECT_NE(Job(100).text.find("https://docs.test/"), std::string::npos);
+
+    // An unknown profile fails only its own parts.
+    const Answer unknown = Job(120, R"({"profile":"Profile 9","history":true})");
+    ASSERT_TRUE(unknown.succeeded) << Utf8(unknown.message);
+    EXPECT_NE(
+        unknown.text.find(R"("importSummary":{"bookmarks":0,"history":0,"passwords":0,"icons":0,)"
+                          R"("skippedPasswords":0,"bookmarksFailed":false,"historyFailed":true,"iconsFailed":false}})"),
+        std::string::npos);
 }
 
 } // namespace
