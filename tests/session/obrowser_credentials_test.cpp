@@ -805,4 +805,47 @@ TEST_F(OBrowserCredentialsSession, AnotherBrowsersProfileIsOfferedOnceAndImporte
         std::string::npos);
 }
 
+TEST_F(OBrowserCredentialsSession, OfManyLoginsNoneIsFilledUntilOneIsChosenWhichTheTabThenKeepsAcrossAReload)
+{
+    OpenLoginPage();
+    std::string csv = "url,username,password\n";
+    for (int i = 0; i < 33; ++i)
+    {
+        csv += Page() + ",user" + std::to_string(100 + i) + ",pw-" + std::to_string(i) + "-long-enough\n";
+    }
+    const Answer imported =
+        Job(120, "{\"passwordFile\":\"" + Json::EscapeJsonString(WriteFile("many.csv", csv).string()) + "\"}");
+    ASSERT_TRUE(imported.succeeded) << Utf8(imported.message);
+    Json::JsonValue credentials = Credentials(imported.text);
+    const auto* accounts = Json::JsonArrayValue(Json::JsonFind(&credentials, "accounts"));
+    ASSERT_NE(accounts, nullptr);
+    ASSERT_EQ(accounts->size(), 32u);
+    EXPECT_EQ(TextOf(&accounts->front(), "username"), "user100");
+    EXPECT_EQ(TextOf(&accounts->back(), "username"), "user131");
+    EXPECT_EQ(IntegerOf(credentials, "fillStatus"), 0);
+    const std::string chosen = TextOf(&(*accounts)[7], "id");
+
+    const Answer filled = Job(118, "{\"id\":\"" + chosen + "\"}");
+    ASSERT_TRUE(filled.succeeded) << Utf8(filled.message);
+    EXPECT_EQ(IntegerOf(Credentials(filled.text), "fillStatus"), 9);
+
+    // A new form in the same tab gets the chosen login on its own.
+    const std::int64_t form = IntegerOf(HostTab(), "formToken");
+    ASSERT_TRUE(Job(5, "{\"url\":\"" + Page() + "\"}").succeeded);
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const Json::JsonValue tab = HostTab();
+            return IntegerOf(tab, "formToken") > form && TextOf(&tab, "loginBridge") == "ready";
+        }));
+    EXPECT_EQ(IntegerOf(Credentials(), "fillStatus"), 9);
+    ClickPassword();
+    PressEnter();
+    AwaitPrompt();
+    const Json::JsonValue tab = HostTab();
+    EXPECT_EQ(TextOf(&tab, "loginUsername"), "user107");
+    // It is what is saved, so no prompt shows.
+    EXPECT_FALSE(BooleanOf(Credentials(), "prompt"));
+}
+
 } // namespace
