@@ -577,6 +577,9 @@ TEST_F(OBrowserCredentialsSession, AnImportedLoginIsFilledOncePerFormAndAChanged
                      "\"}");
     ASSERT_TRUE(changed.succeeded) << Utf8(changed.message);
     credentials = Credentials(changed.text);
+    // The import may have changed what the form should hold, so it is filled again (into
+    // its empty fields only).
+    EXPECT_EQ(IntegerOf(credentials, "fillStatus"), 9);
     ASSERT_EQ(Json::JsonArrayValue(Json::JsonFind(&credentials, "accounts"))->size(), 1u);
     EXPECT_EQ(TextOf(&(*Json::JsonArrayValue(Json::JsonFind(&credentials, "accounts")))[0], "id"), id);
     // The page takes no second submission within 200 ms.
@@ -846,6 +849,40 @@ TEST_F(OBrowserCredentialsSession, OfManyLoginsNoneIsFilledUntilOneIsChosenWhich
     EXPECT_EQ(TextOf(&tab, "loginUsername"), "user107");
     // It is what is saved, so no prompt shows.
     EXPECT_FALSE(BooleanOf(Credentials(), "prompt"));
+}
+
+TEST_F(OBrowserCredentialsSession, ALoginForANewUserNameIsOfferedAsANewLogin)
+{
+    OpenLoginPage();
+    const Answer imported = Job(
+        120,
+        "{\"passwordFile\":\"" +
+            Json::EscapeJsonString(
+                WriteFile("one.csv", "url,username,password\n" + Page() + ",zed," + kFirstPassword + "\n").string()) +
+            "\"}");
+    ASSERT_TRUE(imported.succeeded) << Utf8(imported.message);
+    const Json::JsonValue credentials = Credentials(imported.text);
+    const std::string id = TextOf(&Json::JsonArrayValue(Json::JsonFind(&credentials, "accounts"))->front(), "id");
+    ASSERT_EQ(IntegerOf(credentials, "fillStatus"), 9);
+    // The filled login is deleted, so what the form then submits is new to the vault.
+    ASSERT_TRUE(Job(119, "{\"id\":\"" + id + "\"}").succeeded);
+    ClickPassword();
+    PressEnter();
+    const std::int64_t prompt = AwaitPrompt();
+    const Json::JsonValue offered = Credentials();
+    EXPECT_TRUE(BooleanOf(offered, "prompt"));
+    EXPECT_FALSE(BooleanOf(offered, "update"));
+    EXPECT_EQ(MemberJson(offered, "accounts"), "[]");
+
+    const Answer saved = Job(117, "{\"token\":" + std::to_string(prompt) + ",\"choice\":\"save\"}");
+    ASSERT_TRUE(saved.succeeded) << Utf8(saved.message);
+    const Json::JsonValue stored = Credentials(saved.text);
+    const auto* accounts = Json::JsonArrayValue(Json::JsonFind(&stored, "accounts"));
+    ASSERT_NE(accounts, nullptr);
+    ASSERT_EQ(accounts->size(), 1u);
+    EXPECT_EQ(TextOf(&accounts->front(), "username"), "zed");
+    EXPECT_NE(TextOf(&accounts->front(), "id"), id);
+    EXPECT_TRUE(TextOf(&accounts->front(), "id").starts_with("login"));
 }
 
 } // namespace
