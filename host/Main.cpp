@@ -3565,6 +3565,7 @@ void RunTrigger(OrvexRuntimeHandle runtime, const std::u16string& name)
 }
 
 #include "host/VirtualSetCommands.h"
+#include "host/OBrowserCommands.h"
 
 constexpr HostCommandHandler HostCommandHandlers[] = {
     {"observe",
@@ -3648,6 +3649,7 @@ constexpr HostCommandHandler HostCommandHandlers[] = {
          }
      }},
     {"virtual-sets", VirtualSetsCommand},
+    {"obrowser", OBrowserCommand},
     {"place-layered", PlaceLayeredCommand},
     {"active-ids",
      [](OrvexRuntimeHandle runtime, const HostArguments&) { PrintActiveIds(runtime); }},

@@ -363,6 +363,11 @@ Core::CoreResult OBrowserSession::ExecuteCommand(std::uint32_t operation, std::i
 Core::CoreResult OBrowserSession::ResolveAndNavigate(std::uint32_t operation, std::int32_t tab, const Json::JsonValue& json)
 {
     const std::wstring url = Text(&json, "url");
+    // Nothing typed is nothing to open (address resolution would make it the new tab page).
+    if (Core::OBrowser::Trim(url).empty())
+    {
+        return Invalid();
+    }
     const std::wstring address = Boolean(&json, "completeHost") ? Core::OBrowser::CompleteHostAddress(url, preferences)
                                  : Boolean(&json, "search")      ? Core::OBrowser::ResolveSearchAddress(url, preferences)
                                                                  : Core::OBrowser::ResolveAddress(url, preferences);

@@ -252,7 +252,7 @@ Core::CoreResult OBrowserSession::Open(std::optional<bool> restoreTabs)
     }
 
     const auto flag = [](bool on) { return on ? std::string("true") : std::string("false"); };
-    const std::string pinned = capture ? Core::OBrowser::Utf8(capture->PinnedTabs()) : std::string("{}");
+    const std::string pinned = capture ? Core::OBrowser::Utf8(capture->PinnedTabs()) : std::string("{\"tabs\":[]}");
     for (const auto& [command, text] :
          {std::pair<std::uint32_t, std::string>{21, "{\"autoDenyNotifications\":" + flag(preferences.autoDenyNotifications) + "}"},
           std::pair<std::uint32_t, std::string>{25, "{\"savePasswords\":" + flag(preferences.savePasswords) + "}"},
