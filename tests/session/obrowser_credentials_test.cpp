@@ -9,6 +9,7 @@
 #include "browser-common/OBrowserText.h"
 #include "foundation/json/Json.h"
 #include "foundation/localization/LocalizationCatalog.h"
+#include "foundation/security/MasterKeyStore.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/session/ApplicationSession.h"
@@ -21,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -376,6 +380,14 @@ std::string ReadBytes(const std::filesystem::path& file)
     return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
+constexpr char kSecretServiceVariable[] = "ORVEX_OBROWSER_CREDENTIALS_SECRET_SERVICE";
+constexpr int kSecretServiceMissing = 77;
+
+bool InSecretServiceChild()
+{
+    return std::getenv(kSecretServiceVariable) != nullptr;
+}
+
 constexpr char kFirstPassword[] = "pw1-correct-horse";
 constexpr char kSecondPassword[] = "pw2-battery-staple";
 
@@ -391,8 +403,12 @@ protected:
         environment_.Set("HOME", (folder_.Path() / "home").string());
         environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
         environment_.Set("XDG_CONFIG_HOME", (folder_.Path() / "config").string());
-        // The master key goes into the key file of the data folder, never a user's keyring.
-        environment_.Unset("DBUS_SESSION_BUS_ADDRESS");
+        // The master key goes into the key file of the data folder, never a user's keyring;
+        // only the Secret Service case runs on a private bus of its own.
+        if (!InSecretServiceChild())
+        {
+            environment_.Unset("DBUS_SESSION_BUS_ADDRESS");
+        }
         server_ = std::make_unique<Net::TestHttpServer>(ServeLogin);
         MakeSession();
     }
@@ -883,6 +899,74 @@ TEST_F(OBrowserCredentialsSession, ALoginForANewUserNameIsOfferedAsANewLogin)
     EXPECT_EQ(TextOf(&accounts->front(), "username"), "zed");
     EXPECT_NE(TextOf(&accounts->front(), "id"), id);
     EXPECT_TRUE(TextOf(&accounts->front(), "id").starts_with("login"));
+}
+
+// The same path with the master key in the Secret Service: the test runs itself again
+// under a session bus of its own with an unlocked keyring daemon, never the user's.
+TEST_F(OBrowserCredentialsSession, UnderTheSecretServiceTheSavedLoginsAreProtectedByTheKeyringsKey)
+{
+    if (InSecretServiceChild())
+    {
+        Orvex::Platform::SecretProtection::KeyStore::SecureBytes key;
+        bool available = false;
+        bool found = false;
+        Orvex::Platform::SecretProtection::KeyStore::SecretService::Read(key, available, found);
+        if (!available)
+        {
+            std::_Exit(kSecretServiceMissing);
+        }
+        OpenLoginPage();
+        const Answer imported =
+            Job(120, "{\"passwordFile\":\"" +
+                         Json::EscapeJsonString(
+                             WriteFile("one.csv", "url,username,password\n" + Page() + ",ann," + kFirstPassword + "\n")
+                                 .string()) +
+                         "\"}");
+        ASSERT_TRUE(imported.succeeded) << Utf8(imported.message);
+        const Json::JsonValue credentials = Credentials(imported.text);
+        const std::string id = TextOf(&Json::JsonArrayValue(Json::JsonFind(&credentials, "accounts"))->front(), "id");
+        const std::filesystem::path keys = Orvex::Platform::SecretProtection::KeyStore::KeyFolder();
+        EXPECT_FALSE(std::filesystem::exists(keys / "UserDataKey.v1"));
+        EXPECT_EQ(ReadBytes(keys / "UserDataKey.v1.location"), "secret-service\n");
+        Restart();
+        EXPECT_EQ(Job(123, "{\"id\":\"" + id + "\"}").text,
+                  "{\"id\":\"" + id + "\",\"password\":\"" + kFirstPassword + "\"}");
+        return;
+    }
+    for (const char* program : {"/usr/bin/dbus-run-session", "/usr/bin/gnome-keyring-daemon", "/usr/bin/timeout"})
+    {
+        if (!std::filesystem::exists(program))
+        {
+            GTEST_SKIP() << program << " is not installed.";
+        }
+    }
+    const std::string root = (folder_.Path() / "bus").string();
+    std::filesystem::create_directories(root);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string script =
+        "export HOME=\"" + root + "/home\" XDG_DATA_HOME=\"" + root +
+        "/data\"; mkdir -p \"$HOME\" \"$XDG_DATA_HOME\"; " +
+        "printf orvex-test | gnome-keyring-daemon --unlock --components=secrets >\"" + root +
+        "/keyring.log\" 2>&1 || exit 77; " +
+        // The daemon registers on the bus after it detached; asking before then would
+        // have the bus start a second daemon without the unlocked keyring.
+        "i=0; until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
+        "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q \"boolean true\"; do "
+        "i=$((i+1)); [ $i -gt 200 ] && exit 77; sleep 0.05; done; "
+        "exec \"" +
+        self + "\" --gtest_filter=OBrowserCredentialsSession.UnderTheSecretService* >\"" + root + "/child.log\" 2>&1";
+    environment_.Set(kSecretServiceVariable, "1");
+    const int status = std::system(
+        ("timeout 240 dbus-run-session -- /bin/sh -c '" + script + "' >\"" + root + "/bus.log\" 2>&1").c_str());
+    environment_.Unset(kSecretServiceVariable);
+    const int exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    const std::string output = ReadBytes(root + "/child.log") + ReadBytes(root + "/keyring.log");
+    if (exit == kSecretServiceMissing)
+    {
+        GTEST_SKIP() << "The Secret Service could not start on a private session bus:\n" << output;
+    }
+    EXPECT_EQ(exit, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 } // namespace
