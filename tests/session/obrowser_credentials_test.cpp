@@ -6,6 +6,7 @@
 #include "runtime/session/obrowser/OBrowserCredentials.h"
 #include "runtime/session/obrowser/OBrowserLoginFill.h"
 
+#include "browser-common/OBrowserPreferences.h"
 #include "browser-common/OBrowserText.h"
 #include "foundation/json/Json.h"
 #include "foundation/localization/LocalizationCatalog.h"
@@ -899,6 +900,30 @@ TEST_F(OBrowserCredentialsSession, ALoginForANewUserNameIsOfferedAsANewLogin)
     EXPECT_EQ(TextOf(&accounts->front(), "username"), "zed");
     EXPECT_NE(TextOf(&accounts->front(), "id"), id);
     EXPECT_TRUE(TextOf(&accounts->front(), "id").starts_with("login"));
+}
+
+TEST_F(OBrowserCredentialsSession, WithAutofillOffASingleLoginWaitsUntilItIsTurnedOn)
+{
+    OpenLoginPage();
+    OBrowser::OBrowserPreferences preferences;
+    preferences.autofillPasswords = false;
+    const Answer off = Job(115, Utf8(OBrowser::WritePreferences(preferences)));
+    ASSERT_TRUE(off.succeeded) << Utf8(off.message);
+    const Answer imported = Job(
+        120,
+        "{\"passwordFile\":\"" +
+            Json::EscapeJsonString(
+                WriteFile("one.csv", "url,username,password\n" + Page() + ",ann," + kFirstPassword + "\n").string()) +
+            "\"}");
+    ASSERT_TRUE(imported.succeeded) << Utf8(imported.message);
+    const Json::JsonValue credentials = Credentials(imported.text);
+    EXPECT_EQ(IntegerOf(credentials, "fillStatus"), 0);
+    EXPECT_EQ(Json::JsonArrayValue(Json::JsonFind(&credentials, "accounts"))->size(), 1u);
+    EXPECT_EQ(IntegerOf(Credentials(), "fillStatus"), 0);
+    preferences.autofillPasswords = true;
+    const Answer on = Job(115, Utf8(OBrowser::WritePreferences(preferences)));
+    ASSERT_TRUE(on.succeeded) << Utf8(on.message);
+    EXPECT_EQ(IntegerOf(Credentials(), "fillStatus"), 9);
 }
 
 // The same path with the master key in the Secret Service: the test runs itself again
