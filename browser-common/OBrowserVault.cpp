@@ -187,6 +187,29 @@ void EraseText(std::wstring& text) noexcept
     text.clear();
 }
 
+void EraseJsonStrings(Security::JsonValue& value) noexcept
+{
+    if (const std::string* text = value.String())
+    {
+        auto& owned = const_cast<std::string&>(*text);
+        ::Orvex::Platform::Foundation::SecureErase(owned.data(), owned.size());
+    }
+    else if (const auto* object = value.ObjectValue())
+    {
+        for (const auto& member : *object)
+        {
+            EraseJsonStrings(const_cast<Security::JsonValue&>(member.second));
+        }
+    }
+    else if (const auto* array = value.ArrayValue())
+    {
+        for (const Security::JsonValue& entry : *array)
+        {
+            EraseJsonStrings(const_cast<Security::JsonValue&>(entry));
+        }
+    }
+}
+
 Login::Login(std::wstring id, std::wstring origin, std::wstring username, std::wstring password)
     : id(std::move(id)), origin(std::move(origin)), username(std::move(username)), password(std::move(password))
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/core/CoreResult.h"
+#include "foundation/json/Json.h"
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,9 @@ namespace Orvex::Native::Core::OBrowser
 
 // Overwrites the text's code units with zeros, then empties it.
 void EraseText(std::wstring& text) noexcept;
+// Overwrites every string of a parsed JSON value that held a secret (the tree keeps
+// its shape and string lengths).
+void EraseJsonStrings(Security::JsonValue& value) noexcept;
 
 struct Login
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser-common/OBrowserVault.h"
 #include "foundation/json/Json.h"
 #include "foundation/json/JsonWriter.h"
 #include "foundation/security/SecureErase.h"
@@ -65,30 +66,7 @@ inline double NumberMember(const Json::JsonValue* value, std::string_view name)
     return 0.0;
 }
 
-// Overwrites every string of a parsed JSON value that held a secret.
-inline void EraseJsonStrings(Json::JsonValue& value)
-{
-    if (const std::string* text = Json::JsonString(&value))
-    {
-        auto& owned = const_cast<std::string&>(*text);
-        ::Orvex::Platform::Foundation::SecureErase(owned.data(), owned.size());
-    }
-    else if (const auto* object = Json::JsonObjectValue(&value))
-    {
-        for (const auto& member : *object)
-        {
-            EraseJsonStrings(const_cast<Json::JsonValue&>(member.second));
-        }
-    }
-    else if (const auto* array = Json::JsonArrayValue(&value))
-    {
-        for (const Json::JsonValue& entry : *array)
-        {
-            EraseJsonStrings(const_cast<Json::JsonValue&>(entry));
-        }
-    }
-}
-
+using ::Orvex::Native::Core::OBrowser::EraseJsonStrings;
 
 // The first history entry the page may go back to: the one after the blank page a
 // session starts from.

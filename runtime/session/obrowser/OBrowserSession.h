@@ -35,6 +35,7 @@ namespace Orvex::Native::Core
 {
 class CoreSession;
 struct DomainSnapshot;
+struct SettingSnapshot;
 } // namespace Orvex::Native::Core
 
 namespace Orvex::Native::Graphics
@@ -315,6 +316,17 @@ private:
     Core::CoreResult CredentialOperation(std::uint32_t code, std::int32_t tab, const Core::Security::JsonValue& argument,
                                          std::wstring& out);
     std::string CredentialPresentation(const Core::Security::JsonValue& workspace);
+    // Puts one saved login into the form of the active tab; `explicitFill` is the user's
+    // own choice, which may replace what the fields hold.
+    Core::CoreResult FillLogin(const std::wstring& id, bool explicitFill);
+    // Stores `next` with `settings` in one step, then holds it as the vault; `next` keeps
+    // the old logins (erased when it goes).
+    Core::CoreResult SaveVault(Core::OBrowser::CredentialVault& next, const std::vector<Core::SettingSnapshot>& settings);
+    Core::CoreResult AnswerLoginPrompt(std::int32_t tab, const Core::Security::JsonValue& argument);
+    Core::CoreResult DeleteLogin(const Core::Security::JsonValue& argument);
+    Core::CoreResult ImportLogins(const Core::Security::JsonValue& argument);
+    // The prompt for a login already saved unchanged closes without being shown.
+    bool PromptedLoginSaved(std::int64_t tab, std::int64_t promptToken);
 
     // ---- Lifecycle, commands and snapshot (this session's own) ----
     Browser::BrowserResult Workspace(std::uint32_t command, std::int32_t tab, const std::string& utf8);
