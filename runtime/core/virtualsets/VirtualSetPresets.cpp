@@ -49,6 +49,11 @@ std::optional<std::uint64_t> ImportIndex(const std::wstring& text)
 
 std::wstring ReadPresetSetting(const SourceDefinitionRecord& source, std::wstring_view key)
 {
+    return std::wstring(PresetSettingView(source, key));
+}
+
+std::wstring_view PresetSettingView(const SourceDefinitionRecord& source, std::wstring_view key)
+{
     for (const SourceSettingRecord& setting : source.settings)
     {
         if (setting.key == key && setting.value.kind == SettingValueKind::Text)

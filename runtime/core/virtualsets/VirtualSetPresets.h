@@ -78,6 +78,8 @@ private:
 
 // The text of the first text setting with `key`; empty when there is none.
 std::wstring ReadPresetSetting(const SourceDefinitionRecord& source, std::wstring_view key);
+// The same text read in place: valid while the source keeps its settings.
+std::wstring_view PresetSettingView(const SourceDefinitionRecord& source, std::wstring_view key);
 
 // "multilayer.preset." + item id + "." + option.
 std::wstring PresetOptionKey(std::wstring_view itemId, std::wstring_view option);
