@@ -477,10 +477,11 @@ void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& rou
             records[position].is_enabled = false;
         }
     }
+    // An asset item is disabled above whatever else the routes say of it.
     for (const auto& [layer, asset] : routes.LayerAssets)
     {
         const std::size_t position = positions.PositionOf(layer);
-        if (position == kNoItem || assetShown.contains(layer))
+        if (position == kNoItem)
         {
             continue;
         }
