@@ -256,11 +256,12 @@ AssignmentRoutes ResolveOver(const ItemList& items, const std::vector<SourceDefi
         }
         if (asset == nullptr || preset)
         {
-            // Preset copies only lock their layers and record the virtual set route.
+            // Nothing to hold; preset copies only lock their layers and record the
+            // virtual set route.
             continue;
         }
         const auto [held, inserted] = routes.AssetLayers.try_emplace(asset->id, layer.id);
-        const auto [holder, first] = holders.try_emplace(asset, position);
+        const auto holder = holders.try_emplace(asset, position).first;
         if (!inserted && wins(position, holder->second))
         {
             held->second = layer.id;
@@ -268,12 +269,12 @@ AssignmentRoutes ResolveOver(const ItemList& items, const std::vector<SourceDefi
         }
     }
 
+    if (assetsOnly)
+    {
+        return routes;
+    }
     for (const auto& [asset, holder] : holders)
     {
-        if (assetsOnly)
-        {
-            break;
-        }
         const std::wstring& layer = items[holder]->id;
         if (routes.VirtualSetLayers.contains(layer) && !routes.LockedItems.contains(asset->id))
         {
@@ -477,7 +478,7 @@ void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& rou
             records[position].is_enabled = false;
         }
     }
-    // An asset item is disabled above whatever else the routes say of it.
+    // An asset item stays disabled whatever else the routes say of it.
     for (const auto& [layer, asset] : routes.LayerAssets)
     {
         const std::size_t position = positions.PositionOf(layer);
