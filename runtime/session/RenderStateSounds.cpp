@@ -2,6 +2,7 @@
 
 #include "runtime/audio/AudioGraphSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/session/RenderStateVisibilityTransitions.h"
 #include "runtime/session/sound/SoundEffectsSession.h"
@@ -46,10 +47,11 @@ RuntimeResult PrepareContentSoundCues(const Core::DomainSnapshot& workingCopy, G
     };
 
     std::set<std::wstring> retained;
+    const Core::RecordIndex<Core::SourceDefinitionRecord> definitions(workingCopy.source_definitions);
     for (std::size_t index = 0; index < state.sources.size(); ++index)
     {
         const Graphics::SceneRenderSource& source = state.sources[index];
-        const Core::SourceDefinitionRecord* definition = Core::FindSourceDefinition(workingCopy, source.id);
+        const Core::SourceDefinitionRecord* definition = definitions.Find(source.id);
         if (definition == nullptr)
         {
             continue;

@@ -232,6 +232,34 @@ TEST(VirtualSetRoutes, TwoLayersOfOneSourceCompeteForTheAsset)
     }
 }
 
+TEST(VirtualSetRoutes, EachChallengerMeetsTheLayerHoldingTheAssetNow)
+{
+    Workspace w;
+    w.Source(L"multi", kMultilayer);
+    w.Source(L"x", kImage);
+    w.Item(L"m1", L"multi");
+    w.Item(L"m2", L"multi");
+    w.Item(L"m3", L"multi");
+    w.Item(L"l1", L"x", L"m1", 3);
+    w.Item(L"l2", L"x", L"m2", 1);
+    w.Item(L"l3", L"x", L"m3", 2);
+    w.Item(L"a", L"x");
+    // l2 takes the asset from l1; l3 would beat l1 but not l2.
+    EXPECT_EQ(w.Routes().AssetLayers, (Map{{L"a", L"l2"}}));
+}
+
+TEST(VirtualSetRoutes, ALayerOfAMissingSourceStillFindsItsAsset)
+{
+    Workspace w;
+    w.Source(L"multi", kMultilayer);
+    w.Item(L"ml", L"multi");
+    w.Item(L"l1", L"gone", L"ml");
+    w.Item(L"ag", L"gone");
+    const AssignmentRoutes routes = w.Routes();
+    EXPECT_EQ(routes.LayerAssets, (Map{{L"l1", L"ag"}}));
+    EXPECT_EQ(routes.AssetLayers, (Map{{L"ag", L"l1"}}));
+}
+
 TEST(VirtualSetRoutes, ImageOwnedSourcesTakeNoPartInRouting)
 {
     Workspace w = MultilayerScene();

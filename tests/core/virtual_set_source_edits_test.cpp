@@ -668,6 +668,19 @@ TEST_F(PresetPreviews, AMultilayerPreviewIsAHiddenSceneOfCopiesWithoutTheAudioCh
         twin.is_enabled = index == 1;
         committed.scene_items.push_back(twin);
     }
+    // A third twin, enabled, inside a disabled group.
+    SceneItemRecord hiddenGroup;
+    hiddenGroup.id = L"hidden-group";
+    hiddenGroup.scene_id = sceneId;
+    hiddenGroup.source_id = L"group-source";
+    hiddenGroup.is_enabled = false;
+    committed.scene_items.push_back(hiddenGroup);
+    SceneItemRecord groupedTwin;
+    groupedTwin.id = L"twin-3";
+    groupedTwin.scene_id = sceneId;
+    groupedTwin.source_id = inputs[3];
+    groupedTwin.parent_group_item_id = hiddenGroup.id;
+    committed.scene_items.push_back(groupedTwin);
 
     const std::wstring preview = PreviewId(itemId);
     const DomainSnapshot render = Previewed(committed, {preview});
@@ -727,7 +740,7 @@ TEST_F(PresetPreviews, AMultilayerPreviewIsAHiddenSceneOfCopiesWithoutTheAudioCh
     EXPECT_TRUE(layers[inputs[1]]);
     EXPECT_FALSE(layers[inputs[2]]); // its twin is disabled
     EXPECT_FALSE(layers[inputs[0]]); // used nowhere else
-    EXPECT_FALSE(layers[inputs[3]]);
+    EXPECT_FALSE(layers[inputs[3]]); // its twin's group is disabled
 
     // Ids that name nothing add nothing; the others are still projected.
     const DomainSnapshot mixed =

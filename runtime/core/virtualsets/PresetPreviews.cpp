@@ -7,6 +7,7 @@
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
 #include "runtime/core/virtualsets/ZoomPresets.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
 #include <iterator>
@@ -18,83 +19,77 @@ namespace
 {
 
 // Built once per call from the committed workspace; every lookup of a preview goes
-// through it.
+// through it. Keys are read in place from the committed records.
 struct PresetPreviewIndex
 {
-    std::unordered_map<std::wstring, const SceneItemRecord*> items;
-    std::unordered_set<std::wstring> layeredSources;
-    std::unordered_set<std::wstring> layeredItems;
-    std::unordered_map<std::wstring, const SourceDefinitionRecord*> sources;
-    std::unordered_map<std::wstring, const LayoutRecord*> layouts;
+    using SceneSource = std::pair<std::wstring_view, std::wstring_view>;
 
-    explicit PresetPreviewIndex(const DomainSnapshot& committed)
+    const DomainSnapshot& committed;
+    RecordIndex<SceneItemRecord> items;
+    RecordIndex<SourceDefinitionRecord> sources;
+    RecordIndex<LayoutRecord> layouts;
+
+    explicit PresetPreviewIndex(const DomainSnapshot& snapshot)
+        : committed(snapshot), items(snapshot.scene_items), sources(snapshot.source_definitions),
+          layouts(snapshot.layouts)
     {
-        for (const SourceDefinitionRecord& source : committed.source_definitions)
-        {
-            sources.try_emplace(source.id, &source);
-            if (IsLayeredSource(source))
-            {
-                layeredSources.insert(source.id);
-            }
-        }
-        for (const LayoutRecord& layout : committed.layouts)
-        {
-            layouts.try_emplace(layout.id, &layout);
-        }
-        for (const SceneItemRecord& item : committed.scene_items)
-        {
-            items.try_emplace(item.id, &item);
-            if (layeredSources.contains(item.source_id))
-            {
-                layeredItems.insert(item.id);
-            }
-        }
     }
 
-    const SourceDefinitionRecord* Source(const std::wstring& id) const
-    {
-        const auto found = sources.find(id);
-        return found == sources.end() ? nullptr : found->second;
-    }
+    const SceneItemRecord* Item(std::wstring_view id) const { return items.Find(id); }
+    const SourceDefinitionRecord* Source(std::wstring_view id) const { return sources.Find(id); }
+    const LayoutRecord* Layout(std::wstring_view id) const { return layouts.Find(id); }
 
     // The first free-standing item (smallest display order, then id) of a scene that
     // shows a source: neither a layered item nor a layer of one. Built on first use.
-    const SceneItemRecord* FreeStandingItem(const DomainSnapshot& committed, const std::wstring& sceneId,
-                                            const std::wstring& sourceId)
+    const SceneItemRecord* FreeStandingItem(std::wstring_view sceneId, std::wstring_view sourceId)
     {
         if (!freeStandingBuilt)
         {
             freeStandingBuilt = true;
-            for (const SceneItemRecord& item : committed.scene_items)
-            {
-                if (layeredItems.contains(item.id) || layeredItems.contains(item.parent_group_item_id))
-                {
-                    continue;
-                }
-                const SceneItemRecord*& first = freeStanding[SceneSourceKey(item.scene_id, item.source_id)];
-                if (first == nullptr || item.display_order < first->display_order ||
-                    (item.display_order == first->display_order && item.id < first->id))
-                {
-                    first = &item;
-                }
-            }
+            BuildFreeStanding();
         }
-        const auto found = freeStanding.find(SceneSourceKey(sceneId, sourceId));
+        const auto found = freeStanding.find(SceneSource(sceneId, sourceId));
         return found == freeStanding.end() ? nullptr : found->second;
     }
 
 private:
-    static std::wstring SceneSourceKey(const std::wstring& sceneId, const std::wstring& sourceId)
+    void BuildFreeStanding()
     {
-        std::wstring key;
-        key.reserve(sceneId.size() + 1 + sourceId.size());
-        key.append(sceneId).push_back(L'\n');
-        key.append(sourceId);
-        return key;
+        const std::vector<SceneItemRecord>& all = committed.scene_items;
+        // Per item position: whether the first item of its id shows a layered source.
+        std::vector<char> layered(all.size(), 0);
+        for (std::size_t position = 0; position < all.size(); ++position)
+        {
+            const SourceDefinitionRecord* source = Source(all[position].source_id);
+            if (source != nullptr && IsLayeredSource(*source))
+            {
+                layered[items.PositionOf(all[position].id)] = 1;
+            }
+        }
+        const auto isLayered = [&](std::wstring_view id)
+        {
+            const std::size_t position = items.PositionOf(id);
+            return position != RecordIndex<SceneItemRecord>::npos && layered[position] != 0;
+        };
+        for (std::size_t position = 0; position < all.size(); ++position)
+        {
+            const SceneItemRecord& item = all[position];
+            if (layered[items.PositionOf(item.id)] != 0 ||
+                (!item.parent_group_item_id.empty() && isLayered(item.parent_group_item_id)))
+            {
+                continue;
+            }
+            const SceneItemRecord*& first = freeStanding[SceneSource(item.scene_id, item.source_id)];
+            if (first == nullptr || item.display_order < first->display_order ||
+                (item.display_order == first->display_order && item.id < first->id))
+            {
+                first = &item;
+            }
+        }
     }
 
     bool freeStandingBuilt = false;
-    std::unordered_map<std::wstring, const SceneItemRecord*> freeStanding;
+    std::unordered_map<SceneSource, const SceneItemRecord*, WorkspaceKeyHash> freeStanding;
 };
 
 bool HasSetting(const SourceDefinitionRecord& source, std::wstring_view key)
@@ -133,13 +128,13 @@ void AppendFilterCopies(const std::vector<FilterNodeRecord>& nodes, const std::w
 bool ShownInAnchorScene(const DomainSnapshot& committed, PresetPreviewIndex& index, const SceneItemRecord& anchor,
                         const std::wstring& sourceId)
 {
-    const SceneItemRecord* twin = index.FreeStandingItem(committed, anchor.scene_id, sourceId);
+    const SceneItemRecord* twin = index.FreeStandingItem(anchor.scene_id, sourceId);
     if (twin == nullptr)
     {
         return false;
     }
     const SceneItemRecord* step = twin;
-    for (std::size_t walked = 0; step != nullptr && walked <= index.items.size(); ++walked)
+    for (std::size_t walked = 0; step != nullptr && walked <= committed.scene_items.size(); ++walked)
     {
         if (!step->is_enabled)
         {
@@ -149,8 +144,7 @@ bool ShownInAnchorScene(const DomainSnapshot& committed, PresetPreviewIndex& ind
         {
             return true;
         }
-        const auto parent = index.items.find(step->parent_group_item_id);
-        step = parent == index.items.end() ? nullptr : parent->second;
+        step = index.Item(step->parent_group_item_id);
     }
     return true;
 }
@@ -166,9 +160,9 @@ void ProjectPresetPreview(const DomainSnapshot& committed, const SceneItemRecord
     const SceneItemRecord* anchor = &item;
     if (const std::wstring owner = ReadPresetSetting(copy.source, kPresetOwner); !owner.empty())
     {
-        if (const auto found = index.items.find(owner); found != index.items.end())
+        if (const SceneItemRecord* found = index.Item(owner))
         {
-            anchor = found->second;
+            anchor = found;
         }
     }
 
@@ -225,9 +219,9 @@ void ProjectPresetPreview(const DomainSnapshot& committed, const SceneItemRecord
         {
             if (zoom != nullptr)
             {
-                if (const auto layout = index.layouts.find(state.layout_id); layout != index.layouts.end())
+                if (const LayoutRecord* layout = index.Layout(state.layout_id))
                 {
-                    ApplyCameraZoom(state, *layout->second, layer.source, baseline, *zoom);
+                    ApplyCameraZoom(state, *layout, layer.source, baseline, *zoom);
                 }
             }
             state.scene_item_id = layerId;

@@ -6,6 +6,7 @@
 #include "runtime/core/virtualsets/VirtualSetDrafts.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
 #include "runtime/core/virtualsets/ZoomPresets.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
 #include <limits>
@@ -52,7 +53,7 @@ void RecordLayerKeys(const DomainSnapshot& render, const SourceDefinitionRecord&
     const Kind kind = source.source_type_value == kMultilayerType ? Kind::Multilayer : Kind::VirtualSet;
     const std::wstring setId = ReadPresetSetting(source, kSetId);
     Draft draft;
-    if (!DecodeDraft(ReadPresetSetting(source, kDraft), kUnbounded, kUnbounded, draft, kind))
+    if (!DecodeDraft(PresetSettingView(source, kDraft), kUnbounded, kUnbounded, draft, kind))
     {
         return;
     }
@@ -74,7 +75,7 @@ void RecordLayerKeys(const DomainSnapshot& render, const SourceDefinitionRecord&
 std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
                                                       std::unordered_map<std::wstring, std::wstring>& layerKeys)
 {
-    std::unordered_map<std::wstring, const SourceDefinitionRecord*> layered;
+    std::unordered_map<std::wstring_view, const SourceDefinitionRecord*, WorkspaceKeyHash> layered;
     for (const SourceDefinitionRecord& source : render.source_definitions)
     {
         if (IsLayeredSource(source))
@@ -90,7 +91,7 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
 
     const StoredPresetIndex storedPresets(render);
     // The layer items of every layered item, gathered once for all owners.
-    std::unordered_map<std::wstring_view, std::vector<const SceneItemRecord*>> layers;
+    std::unordered_map<std::wstring_view, std::vector<const SceneItemRecord*>, WorkspaceKeyHash> layers;
     for (const SceneItemRecord& item : render.scene_items)
     {
         if (!item.parent_group_item_id.empty())
@@ -108,7 +109,7 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
             continue;
         }
         const auto found = layered.find(owner.source_id);
-        if (found == layered.end() || !ReadPresetSetting(*found->second, kPresetOwner).empty())
+        if (found == layered.end() || !PresetSettingView(*found->second, kPresetOwner).empty())
         {
             continue;
         }

@@ -3,6 +3,7 @@
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
@@ -16,49 +17,48 @@ namespace Orvex::Native::Core::VirtualSets
 namespace
 {
 
-using ItemIndex = std::unordered_map<std::wstring_view, const SceneItemRecord*>;
-
-ItemIndex IndexItems(const DomainSnapshot& snapshot)
+// The items routes are resolved over, by position; an item's parent is the item that
+// holds its group id.
+struct ItemIdOf
 {
-    ItemIndex items;
-    items.reserve(snapshot.scene_items.size());
-    for (const SceneItemRecord& item : snapshot.scene_items)
+    std::wstring_view operator()(const SceneItemRecord* item) const noexcept { return item->id; }
+};
+using ItemList = std::vector<const SceneItemRecord*>;
+using ItemPositions = RecordIndex<const SceneItemRecord*, ItemIdOf>;
+constexpr std::size_t kNoItem = ItemPositions::npos;
+
+std::vector<std::size_t> ParentPositions(const ItemList& items, const ItemPositions& positions)
+{
+    std::vector<std::size_t> parents(items.size(), kNoItem);
+    for (std::size_t position = 0; position < items.size(); ++position)
     {
-        items.emplace(item.id, &item);
+        if (!items[position]->parent_group_item_id.empty())
+        {
+            parents[position] = positions.PositionOf(items[position]->parent_group_item_id);
+        }
     }
-    return items;
+    return parents;
 }
 
 // Enabled together with every group above it. The walk ends, enabled, at an item
 // without a parent or with a parent that is no item, and after as many steps as there
 // are items, so a cycle of groups cannot hold it.
-bool IsEffectivelyEnabled(const ItemIndex& items, const SceneItemRecord& item)
+bool IsEffectivelyEnabled(const ItemList& items, const std::vector<std::size_t>& parents, std::size_t position)
 {
-    const SceneItemRecord* current = &item;
     for (std::size_t steps = 0; steps <= items.size(); ++steps)
     {
-        if (!current->is_enabled)
+        const SceneItemRecord& current = *items[position];
+        if (!current.is_enabled)
         {
             return false;
         }
-        if (current->parent_group_item_id.empty())
+        if (current.parent_group_item_id.empty() || parents[position] == kNoItem)
         {
             return true;
         }
-        const auto parent = items.find(current->parent_group_item_id);
-        if (parent == items.end())
-        {
-            return true;
-        }
-        current = parent->second;
+        position = parents[position];
     }
     return true;
-}
-
-bool IsEffectivelyEnabled(const ItemIndex& items, const std::wstring& itemId)
-{
-    const auto found = items.find(itemId);
-    return found != items.end() && IsEffectivelyEnabled(items, *found->second);
 }
 
 // Lower display order first, then the smaller id (a proper prefix is smaller).
@@ -71,18 +71,222 @@ bool ComesFirst(const SceneItemRecord& left, const SceneItemRecord& right)
     return left.id < right.id;
 }
 
+// What a source is to the routes; the first source of an id is the layered one.
+struct SourceRole
+{
+    const SourceDefinitionRecord* layered = nullptr;
+    bool imageOwned = false;
+    // Some layer item shows it.
+    bool layerInput = false;
+};
+
 struct LayeredPlacement
 {
     const SceneItemRecord* item = nullptr;
     const SourceDefinitionRecord* source = nullptr;
-    std::wstring presetOwner;
-    std::wstring setId;
-    std::wstring presetImportSet;
+    std::wstring_view presetOwner;
+    std::wstring_view setId;
+    std::wstring_view presetImportSet;
 };
 
-// The item that stands for a source in a scene: per scene, per source id.
-using AssetCandidates =
-    std::unordered_map<std::wstring_view, std::unordered_map<std::wstring_view, const SceneItemRecord*>>;
+using SceneSource = std::pair<std::wstring_view, std::wstring_view>;
+
+// The routes over `items` (in workspace order) whose sources are `sources`; only the
+// asset items' layers when `assetsOnly`.
+AssignmentRoutes ResolveOver(const ItemList& items, const std::vector<SourceDefinitionRecord>& sources,
+                             bool assetsOnly)
+{
+    std::unordered_map<std::wstring_view, SourceRole, WorkspaceKeyHash> roles;
+    roles.reserve(sources.size());
+    bool anyLayered = false;
+    for (const SourceDefinitionRecord& source : sources)
+    {
+        SourceRole& role = roles[source.id];
+        if (IsLayeredSource(source) && role.layered == nullptr)
+        {
+            role.layered = &source;
+            anyLayered = true;
+        }
+        if (FindSourceSetting(source.settings, kImageOwner) != nullptr)
+        {
+            role.imageOwned = true;
+        }
+    }
+    AssignmentRoutes routes;
+    if (!anyLayered)
+    {
+        return routes;
+    }
+
+    const ItemPositions positions(items);
+    const std::vector<std::size_t> parents = ParentPositions(items, positions);
+    std::vector<SourceRole*> roleOf(items.size(), nullptr);
+    // Per item, its placement when it is a layered item.
+    std::vector<std::size_t> placementOf(items.size(), kNoItem);
+    std::vector<LayeredPlacement> placements;
+    for (std::size_t position = 0; position < items.size(); ++position)
+    {
+        const auto role = roles.find(items[position]->source_id);
+        if (role == roles.end())
+        {
+            continue;
+        }
+        roleOf[position] = &role->second;
+        if (const SourceDefinitionRecord* source = role->second.layered)
+        {
+            placementOf[position] = placements.size();
+            placements.push_back({items[position], source, PresetSettingView(*source, kPresetOwner),
+                                  PresetSettingView(*source, kSetId), PresetSettingView(*source, kPresetImportSet)});
+        }
+    }
+    const auto ownerPlacement = [&](std::size_t position) -> const LayeredPlacement*
+    {
+        const std::size_t parent = parents[position];
+        return parent == kNoItem || placementOf[parent] == kNoItem ? nullptr : &placements[placementOf[parent]];
+    };
+    const auto imageOwned = [&](std::size_t position)
+    { return roleOf[position] != nullptr && roleOf[position]->imageOwned; };
+    const auto layered = [&](std::size_t position)
+    { return roleOf[position] != nullptr && roleOf[position]->layered != nullptr; };
+
+    std::vector<std::size_t> layers;
+    bool unknownInputs = false;
+    for (std::size_t position = 0; position < items.size(); ++position)
+    {
+        if (ownerPlacement(position) != nullptr && !imageOwned(position))
+        {
+            layers.push_back(position);
+            if (roleOf[position] == nullptr)
+            {
+                // A source that is gone still pairs a layer with the items showing it.
+                roleOf[position] = &roles[items[position]->source_id];
+                unknownInputs = true;
+            }
+            roleOf[position]->layerInput = true;
+        }
+    }
+
+    // The item that stands for a layer input in a scene: the first one of the scene that
+    // shows it and is neither layered, nor a layer, nor private artwork.
+    std::unordered_map<SceneSource, const SceneItemRecord*, WorkspaceKeyHash> candidates;
+    for (std::size_t position = 0; position < items.size(); ++position)
+    {
+        if (roleOf[position] == nullptr && unknownInputs)
+        {
+            if (const auto role = roles.find(items[position]->source_id); role != roles.end())
+            {
+                roleOf[position] = &role->second;
+            }
+        }
+        if (roleOf[position] == nullptr || !roleOf[position]->layerInput || layered(position) ||
+            ownerPlacement(position) != nullptr || imageOwned(position))
+        {
+            continue;
+        }
+        const SceneItemRecord& item = *items[position];
+        const SceneItemRecord*& kept = candidates[SceneSource(item.scene_id, item.source_id)];
+        if (kept == nullptr || ComesFirst(item, *kept))
+        {
+            kept = &item;
+        }
+    }
+    const auto candidateFor = [&](std::wstring_view sceneId, std::wstring_view sourceId) -> const SceneItemRecord*
+    {
+        if (candidates.empty())
+        {
+            return nullptr;
+        }
+        const auto found = candidates.find(SceneSource(sceneId, sourceId));
+        return found == candidates.end() ? nullptr : found->second;
+    };
+    // An enabled layer beats a disabled one; otherwise the one that comes first.
+    const auto wins = [&](std::size_t challenger, std::size_t holder)
+    {
+        const bool challengerEnabled = IsEffectivelyEnabled(items, parents, challenger);
+        if (challengerEnabled != IsEffectivelyEnabled(items, parents, holder))
+        {
+            return challengerEnabled;
+        }
+        return ComesFirst(*items[challenger], *items[holder]);
+    };
+
+    if (!assetsOnly)
+    {
+        routes.LockedItems.reserve(layers.size());
+    }
+    // Per asset item: the position of the layer that holds it.
+    std::unordered_map<const SceneItemRecord*, std::size_t> holders;
+    for (const std::size_t position : layers)
+    {
+        const SceneItemRecord& layer = *items[position];
+        const LayeredPlacement& owner = *ownerPlacement(position);
+        const bool virtualSet = MatchesKind(*owner.source, Kind::VirtualSet);
+        const bool preset = !owner.presetOwner.empty();
+        std::wstring_view referenceScene = layer.scene_id;
+        if (preset)
+        {
+            const std::size_t originalPosition = positions.PositionOf(owner.presetOwner);
+            const LayeredPlacement* original = originalPosition == kNoItem || placementOf[originalPosition] == kNoItem
+                                                   ? nullptr
+                                                   : &placements[placementOf[originalPosition]];
+            if (original == nullptr || !original->presetOwner.empty() ||
+                original->source->collection_id != owner.source->collection_id ||
+                (!owner.presetImportSet.empty() && owner.presetImportSet != original->setId))
+            {
+                continue;
+            }
+            referenceScene = original->item->scene_id;
+        }
+        const SceneItemRecord* asset = candidateFor(referenceScene, layer.source_id);
+        if (!assetsOnly)
+        {
+            routes.LockedItems.insert(layer.id);
+            if (!preset)
+            {
+                routes.LayerAssets[layer.id] = asset == nullptr ? std::wstring() : asset->id;
+            }
+            if (asset != nullptr && virtualSet)
+            {
+                routes.VirtualSetLayers[layer.id] = asset->id;
+            }
+            else if (asset != nullptr)
+            {
+                routes.LockedItems.insert(asset->id);
+            }
+        }
+        if (asset == nullptr || preset)
+        {
+            // Nothing to hold; preset copies only lock their layers and record the
+            // virtual set route.
+            continue;
+        }
+        const auto [held, inserted] = routes.AssetLayers.try_emplace(asset->id, layer.id);
+        const auto holder = holders.try_emplace(asset, position).first;
+        if (!inserted && wins(position, holder->second))
+        {
+            held->second = layer.id;
+            holder->second = position;
+        }
+    }
+
+    if (assetsOnly)
+    {
+        return routes;
+    }
+    for (const auto& [asset, holder] : holders)
+    {
+        const std::wstring& layer = items[holder]->id;
+        if (routes.VirtualSetLayers.contains(layer) && !routes.LockedItems.contains(asset->id))
+        {
+            const std::size_t position = positions.PositionOf(asset->id);
+            if (position != kNoItem && IsEffectivelyEnabled(items, parents, position))
+            {
+                routes.VisibleVirtualAssets.insert(asset->id);
+            }
+        }
+    }
+    return routes;
+}
 
 } // namespace
 
@@ -146,140 +350,27 @@ void AssignmentRoutes::RouteSelection(std::vector<std::wstring>& itemIds) const
 
 AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot)
 {
-    std::unordered_map<std::wstring_view, const SourceDefinitionRecord*> layered;
-    std::unordered_set<std::wstring_view> imageOwned;
-    for (const SourceDefinitionRecord& source : snapshot.source_definitions)
-    {
-        if (IsLayeredSource(source))
-        {
-            layered.emplace(source.id, &source);
-        }
-        if (FindSourceSetting(source.settings, kImageOwner) != nullptr)
-        {
-            imageOwned.insert(source.id);
-        }
-    }
-    AssignmentRoutes routes;
-    if (layered.empty())
-    {
-        return routes;
-    }
-
-    const ItemIndex items = IndexItems(snapshot);
-    std::unordered_map<std::wstring_view, LayeredPlacement> placements;
+    ItemList items;
+    items.reserve(snapshot.scene_items.size());
     for (const SceneItemRecord& item : snapshot.scene_items)
     {
-        const auto source = layered.find(item.source_id);
-        if (source != layered.end())
-        {
-            placements.emplace(item.id,
-                               LayeredPlacement{&item, source->second, ReadPresetSetting(*source->second, kPresetOwner),
-                                                ReadPresetSetting(*source->second, kSetId),
-                                                ReadPresetSetting(*source->second, kPresetImportSet)});
-        }
+        items.push_back(&item);
     }
+    return ResolveOver(items, snapshot.source_definitions, false);
+}
 
-    AssetCandidates candidates;
+std::unordered_map<std::wstring, std::wstring> ResolveSceneAssets(const DomainSnapshot& snapshot,
+                                                                std::wstring_view sceneId)
+{
+    ItemList items;
     for (const SceneItemRecord& item : snapshot.scene_items)
     {
-        if (layered.contains(item.source_id) || placements.contains(item.parent_group_item_id) ||
-            imageOwned.contains(item.source_id))
+        if (item.scene_id == sceneId)
         {
-            continue;
-        }
-        const SceneItemRecord*& kept = candidates[item.scene_id][item.source_id];
-        if (kept == nullptr || ComesFirst(item, *kept))
-        {
-            kept = &item;
+            items.push_back(&item);
         }
     }
-    const auto candidateFor = [&](std::wstring_view sceneId, std::wstring_view sourceId) -> const SceneItemRecord*
-    {
-        const auto scene = candidates.find(sceneId);
-        if (scene == candidates.end())
-        {
-            return nullptr;
-        }
-        const auto found = scene->second.find(sourceId);
-        return found == scene->second.end() ? nullptr : found->second;
-    };
-    // An enabled layer beats a disabled one; otherwise the one that comes first.
-    const auto wins = [&](const SceneItemRecord& challenger, const SceneItemRecord& holder)
-    {
-        const bool challengerEnabled = IsEffectivelyEnabled(items, challenger);
-        if (challengerEnabled != IsEffectivelyEnabled(items, holder))
-        {
-            return challengerEnabled;
-        }
-        return ComesFirst(challenger, holder);
-    };
-
-    for (const SceneItemRecord& layer : snapshot.scene_items)
-    {
-        const auto parent = placements.find(layer.parent_group_item_id);
-        if (parent == placements.end() || imageOwned.contains(layer.source_id))
-        {
-            continue;
-        }
-        const LayeredPlacement& owner = parent->second;
-        const bool virtualSet = MatchesKind(*owner.source, Kind::VirtualSet);
-        const bool preset = !owner.presetOwner.empty();
-        std::wstring_view referenceScene = layer.scene_id;
-        if (preset)
-        {
-            const auto original = placements.find(owner.presetOwner);
-            if (original == placements.end() || !original->second.presetOwner.empty() ||
-                original->second.source->collection_id != owner.source->collection_id ||
-                (!owner.presetImportSet.empty() && owner.presetImportSet != original->second.setId))
-            {
-                continue;
-            }
-            referenceScene = original->second.item->scene_id;
-        }
-        else
-        {
-            routes.LayerAssets[layer.id].clear();
-        }
-        routes.LockedItems.insert(layer.id);
-        const SceneItemRecord* asset = candidateFor(referenceScene, layer.source_id);
-        if (asset == nullptr)
-        {
-            continue;
-        }
-        if (virtualSet)
-        {
-            routes.VirtualSetLayers[layer.id] = asset->id;
-        }
-        else
-        {
-            routes.LockedItems.insert(asset->id);
-        }
-        if (preset)
-        {
-            // Preset copies only lock their layers and record the virtual set route.
-            continue;
-        }
-        routes.LayerAssets[layer.id] = asset->id;
-        const auto [held, inserted] = routes.AssetLayers.try_emplace(asset->id, layer.id);
-        if (!inserted)
-        {
-            const auto holder = items.find(held->second);
-            if (holder == items.end() || wins(layer, *holder->second))
-            {
-                held->second = layer.id;
-            }
-        }
-    }
-
-    for (const auto& [asset, layer] : routes.AssetLayers)
-    {
-        if (routes.VirtualSetLayers.contains(layer) && !routes.LockedItems.contains(asset) &&
-            IsEffectivelyEnabled(items, asset))
-        {
-            routes.VisibleVirtualAssets.insert(asset);
-        }
-    }
-    return routes;
+    return std::move(ResolveOver(items, snapshot.source_definitions, true).AssetLayers);
 }
 
 bool IsLayerRouted(const AssignmentRoutes& routes, const std::wstring& itemId)
@@ -290,7 +381,7 @@ bool IsLayerRouted(const AssignmentRoutes& routes, const std::wstring& itemId)
 
 void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& routes)
 {
-    std::unordered_set<std::wstring_view> stacked;
+    std::unordered_set<std::wstring_view, WorkspaceKeyHash> stacked;
     for (const SourceDefinitionRecord& source : snapshot.source_definitions)
     {
         if (MatchesKind(source, Kind::Multilayer) ||
@@ -300,68 +391,104 @@ void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& rou
             stacked.insert(source.id);
         }
     }
+    const bool routed = !routes.AssetLayers.empty() || !routes.LockedItems.empty();
+    if (stacked.empty() && !routed)
+    {
+        return;
+    }
+    std::vector<SceneItemRecord>& records = snapshot.scene_items;
+    ItemList items;
+    items.reserve(records.size());
+    for (const SceneItemRecord& item : records)
+    {
+        items.push_back(&item);
+    }
+    // Neither ids nor groups change below, so the positions hold throughout.
+    const ItemPositions positions(items);
+    const std::vector<std::size_t> parents = ParentPositions(items, positions);
+
     if (!stacked.empty())
     {
         // Per stacked layered item: the lowest and the highest display order of its children.
-        std::unordered_map<std::wstring, std::pair<std::int64_t, std::int64_t>> ranges;
-        for (const SceneItemRecord& item : snapshot.scene_items)
+        constexpr std::pair<std::int64_t, std::int64_t> kEmpty{std::numeric_limits<std::int64_t>::max(),
+                                                               std::numeric_limits<std::int64_t>::min()};
+        std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+        std::vector<std::size_t> rangeOf(records.size(), kNoItem);
+        for (std::size_t position = 0; position < records.size(); ++position)
         {
-            if (stacked.contains(item.source_id))
+            if (stacked.contains(records[position].source_id))
             {
-                ranges.try_emplace(item.id, std::numeric_limits<std::int64_t>::max(),
-                                   std::numeric_limits<std::int64_t>::min());
+                rangeOf[position] = ranges.size();
+                ranges.push_back(kEmpty);
             }
         }
-        for (const SceneItemRecord& item : snapshot.scene_items)
+        const auto rangeFor = [&](std::size_t position) -> std::pair<std::int64_t, std::int64_t>*
         {
-            const auto range = ranges.find(item.parent_group_item_id);
-            if (range != ranges.end())
+            const std::size_t parent = parents[position];
+            return parent == kNoItem || rangeOf[parent] == kNoItem ? nullptr : &ranges[rangeOf[parent]];
+        };
+        if (!ranges.empty())
+        {
+            for (std::size_t position = 0; position < records.size(); ++position)
             {
-                range->second.first = std::min(range->second.first, item.display_order);
-                range->second.second = std::max(range->second.second, item.display_order);
+                if (auto* range = rangeFor(position))
+                {
+                    range->first = std::min(range->first, records[position].display_order);
+                    range->second = std::max(range->second, records[position].display_order);
+                }
             }
-        }
-        for (SceneItemRecord& item : snapshot.scene_items)
-        {
-            const auto range = ranges.find(item.parent_group_item_id);
-            if (range != ranges.end())
+            for (std::size_t position = 0; position < records.size(); ++position)
             {
-                // The mirrored order lies within the range; unsigned arithmetic keeps the
-                // intermediate sum from overflowing.
-                item.display_order = static_cast<std::int64_t>(static_cast<std::uint64_t>(range->second.second) +
-                                                               static_cast<std::uint64_t>(range->second.first) -
-                                                               static_cast<std::uint64_t>(item.display_order));
+                if (const auto* range = rangeFor(position))
+                {
+                    // The mirrored order lies within the range; unsigned arithmetic keeps the
+                    // intermediate sum from overflowing.
+                    SceneItemRecord& item = records[position];
+                    item.display_order = static_cast<std::int64_t>(static_cast<std::uint64_t>(range->second) +
+                                                                   static_cast<std::uint64_t>(range->first) -
+                                                                   static_cast<std::uint64_t>(item.display_order));
+                }
             }
         }
     }
-    if (routes.AssetLayers.empty() && routes.LockedItems.empty())
+    if (!routed)
     {
         return;
     }
 
-    const ItemIndex items = IndexItems(snapshot);
-    std::unordered_map<std::wstring_view, bool> assetShown;
+    // Every routed id is looked up once instead of every item against every route.
+    std::unordered_map<std::wstring_view, bool, WorkspaceKeyHash> assetShown;
+    assetShown.reserve(routes.AssetLayers.size());
     for (const auto& entry : routes.AssetLayers)
     {
-        assetShown.emplace(entry.first, IsEffectivelyEnabled(items, entry.first));
+        const std::size_t position = positions.PositionOf(entry.first);
+        assetShown.emplace(entry.first, position != kNoItem && IsEffectivelyEnabled(items, parents, position));
     }
-    for (SceneItemRecord& item : snapshot.scene_items)
+    for (const std::wstring& id : routes.LockedItems)
     {
-        if (routes.LockedItems.contains(item.id))
+        if (const std::size_t position = positions.PositionOf(id); position != kNoItem)
         {
-            item.is_locked = true;
+            records[position].is_locked = true;
         }
-        if (routes.AssetLayers.contains(item.id))
+    }
+    for (const auto& entry : routes.AssetLayers)
+    {
+        if (const std::size_t position = positions.PositionOf(entry.first); position != kNoItem)
         {
-            item.is_enabled = false;
+            records[position].is_enabled = false;
+        }
+    }
+    // An asset item stays disabled whatever else the routes say of it.
+    for (const auto& [layer, asset] : routes.LayerAssets)
+    {
+        const std::size_t position = positions.PositionOf(layer);
+        if (position == kNoItem)
+        {
             continue;
         }
-        const auto asset = routes.LayerAssets.find(item.id);
-        if (asset != routes.LayerAssets.end())
-        {
-            const auto shown = assetShown.find(asset->second);
-            item.is_enabled = item.is_enabled && !asset->second.empty() && shown != assetShown.end() && shown->second;
-        }
+        const auto shown = assetShown.find(asset);
+        SceneItemRecord& item = records[position];
+        item.is_enabled = item.is_enabled && !asset.empty() && shown != assetShown.end() && shown->second;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -54,6 +55,11 @@ bool IsPrivateLayerSource(const SourceDefinitionRecord& source);
 
 // The routes of the workspace's layered sources; empty without any.
 AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot);
+
+// The asset items and the layers they stand for (the routes' AssetLayers) among one
+// scene's items alone, as if the workspace held no other item.
+std::unordered_map<std::wstring, std::wstring> ResolveSceneAssets(const DomainSnapshot& snapshot,
+                                                                std::wstring_view sceneId);
 
 // Whether the item's picture or geometry belongs to a layer: a layer item, an asset
 // item or a locked item. Scene type rules leave such items alone.

@@ -49,6 +49,11 @@ std::optional<std::uint64_t> ImportIndex(const std::wstring& text)
 
 std::wstring ReadPresetSetting(const SourceDefinitionRecord& source, std::wstring_view key)
 {
+    return std::wstring(PresetSettingView(source, key));
+}
+
+std::wstring_view PresetSettingView(const SourceDefinitionRecord& source, std::wstring_view key)
+{
     for (const SourceSettingRecord& setting : source.settings)
     {
         if (setting.key == key && setting.value.kind == SettingValueKind::Text)
@@ -131,36 +136,39 @@ std::vector<const SceneItemRecord*> StoredPresets(const DomainSnapshot& snapshot
 }
 
 StoredPresetIndex::StoredPresetIndex(const DomainSnapshot& snapshot)
+    : items_(snapshot.scene_items), sources_(snapshot.source_definitions)
 {
-    std::unordered_map<std::wstring_view, std::wstring> presetOwners;
+    // The owner item each stored preset source names; the first source of an id counts.
+    std::unordered_map<std::wstring_view, std::wstring_view, WorkspaceKeyHash> presetOwners;
     for (const SourceDefinitionRecord& source : snapshot.source_definitions)
     {
-        sources_.emplace(source.id, &source);
-        if (IsLayeredSource(source))
+        if (sources_.Find(source.id) == &source && IsLayeredSource(source))
         {
-            if (std::wstring owner = ReadPresetSetting(source, kPresetOwner); !owner.empty())
+            if (const std::wstring_view owner = PresetSettingView(source, kPresetOwner); !owner.empty())
             {
-                presetOwners.emplace(source.id, std::move(owner));
+                presetOwners.emplace(source.id, owner);
             }
         }
     }
-    std::unordered_map<std::wstring_view, std::int64_t> sceneOrder;
-    for (const SceneRecord& scene : snapshot.scenes)
+    if (presetOwners.empty())
     {
-        sceneOrder.emplace(scene.id, scene.display_order);
+        return;
     }
+    const RecordIndex<SceneRecord> scenes(snapshot.scenes);
     for (const SceneItemRecord& item : snapshot.scene_items)
     {
-        items_.emplace(item.id, &item);
         if (!item.parent_group_item_id.empty())
         {
             continue;
         }
         const auto owner = presetOwners.find(item.source_id);
-        const auto scene = sceneOrder.find(item.scene_id);
-        if (owner != presetOwners.end() && scene != sceneOrder.end())
+        if (owner == presetOwners.end())
         {
-            byOwner_[owner->second].push_back({&item, sources_.at(item.source_id), scene->second});
+            continue;
+        }
+        if (const SceneRecord* scene = scenes.Find(item.scene_id))
+        {
+            byOwner_[owner->second].push_back({&item, sources_.Find(item.source_id), scene->display_order});
         }
     }
 }
@@ -168,18 +176,18 @@ StoredPresetIndex::StoredPresetIndex(const DomainSnapshot& snapshot)
 std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view ownerItemId) const
 {
     std::vector<const SceneItemRecord*> presets;
-    const auto owner = items_.find(ownerItemId);
-    const auto candidates = byOwner_.find(std::wstring(ownerItemId));
-    if (owner == items_.end() || candidates == byOwner_.end())
+    const SceneItemRecord* owner = items_.Find(ownerItemId);
+    const auto candidates = byOwner_.find(ownerItemId);
+    if (owner == nullptr || candidates == byOwner_.end())
     {
         return presets;
     }
-    const auto ownerSource = sources_.find(owner->second->source_id);
-    if (ownerSource == sources_.end())
+    const SourceDefinitionRecord* ownerSource = sources_.Find(owner->source_id);
+    if (ownerSource == nullptr)
     {
         return presets;
     }
-    const std::wstring setId = ReadPresetSetting(*ownerSource->second, kSetId);
+    const std::wstring_view setId = PresetSettingView(*ownerSource, kSetId);
     struct Entry
     {
         const SceneItemRecord* item;
@@ -189,7 +197,7 @@ std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view own
     std::vector<Entry> entries;
     for (const Candidate& candidate : candidates->second)
     {
-        const std::wstring importSet = ReadPresetSetting(*candidate.Source, kPresetImportSet);
+        const std::wstring_view importSet = PresetSettingView(*candidate.Source, kPresetImportSet);
         if (importSet.empty() || importSet == setId)
         {
             entries.push_back({candidate.Item, ImportIndex(ReadPresetSetting(*candidate.Source, kPresetImportIndex)),

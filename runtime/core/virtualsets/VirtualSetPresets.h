@@ -3,6 +3,7 @@
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/domain/SceneRecords.h"
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <cstdint>
 #include <string>
@@ -71,13 +72,15 @@ private:
         const SourceDefinitionRecord* Source;
         std::int64_t SceneOrder;
     };
-    std::unordered_map<std::wstring_view, const SceneItemRecord*> items_;
-    std::unordered_map<std::wstring_view, const SourceDefinitionRecord*> sources_;
-    std::unordered_map<std::wstring, std::vector<Candidate>> byOwner_;
+    RecordIndex<SceneItemRecord> items_;
+    RecordIndex<SourceDefinitionRecord> sources_;
+    std::unordered_map<std::wstring_view, std::vector<Candidate>, WorkspaceKeyHash> byOwner_;
 };
 
 // The text of the first text setting with `key`; empty when there is none.
 std::wstring ReadPresetSetting(const SourceDefinitionRecord& source, std::wstring_view key);
+// The same text read in place: valid while the source keeps its settings.
+std::wstring_view PresetSettingView(const SourceDefinitionRecord& source, std::wstring_view key);
 
 // "multilayer.preset." + item id + "." + option.
 std::wstring PresetOptionKey(std::wstring_view itemId, std::wstring_view option);

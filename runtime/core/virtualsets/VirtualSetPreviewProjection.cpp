@@ -91,28 +91,11 @@ SourceDefinitionRecord SetSourceFrom(const SourceDefinitionRecord& previewed, co
 
 // The asset items of one scene's layers. An asset is always found in the scene of the
 // layer it stands for (stored presets only lock theirs), so the routes are resolved over
-// that scene's items and their sources alone instead of the whole workspace.
+// that scene's items alone instead of the whole workspace.
 std::unordered_set<std::wstring> SceneAssets(const DomainSnapshot& snapshot, const std::wstring& sceneId)
 {
-    DomainSnapshot scene;
-    std::unordered_set<std::wstring_view> sources;
-    for (const SceneItemRecord& item : snapshot.scene_items)
-    {
-        if (item.scene_id == sceneId)
-        {
-            scene.scene_items.push_back(item);
-            sources.insert(item.source_id);
-        }
-    }
-    for (const SourceDefinitionRecord& source : snapshot.source_definitions)
-    {
-        if (sources.contains(source.id))
-        {
-            scene.source_definitions.push_back(source);
-        }
-    }
     std::unordered_set<std::wstring> assets;
-    for (auto& [asset, layer] : ResolveAssignments(scene).AssetLayers)
+    for (auto& [asset, layer] : ResolveSceneAssets(snapshot, sceneId))
     {
         assets.insert(asset);
     }
