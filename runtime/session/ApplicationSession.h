@@ -2404,7 +2404,6 @@ private:
     // and output sessions and the provider catalog, so it is declared after them.
     std::mutex oBrowserJobMutex;
     std::unique_ptr<OBrowserSession, OBrowserSessionDeleter> oBrowserSession;
-    bool oBrowserRetired = false;
     std::shared_ptr<Audio::IAudioFilterDedicatedOutputFactory> audioFilterDedicatedOutputFactory;
 
     std::recursive_mutex workspaceEditMutex;
@@ -3786,7 +3785,7 @@ public:
     // Runs one built-in browser job (kind 82) under the browser job mutex, making the
     // browser session on first use; its answer text goes into the outcome.
     RuntimeResult ExecuteOBrowserJob(const Jobs::WorkspaceJobRequest& request, Jobs::WorkspaceJobOutcome& outcome);
-    // Takes the browser session out and destroys it; later jobs find no browser.
+    // Takes the browser session out and destroys it (after the workspace jobs stopped).
     void DestroyOBrowserSession() noexcept;
     void StopWorkspaceJobs() noexcept;
     RuntimeResult ExecuteWorkspaceJob(Jobs::WorkspaceJobRecord& record, Jobs::WorkspaceJobOutcome& outcome);

@@ -1,5 +1,5 @@
 // The built-in browser's jobs: the session is made by the first one, runs one job at a
-// time under its own mutex, and leaves with the workspace jobs at shutdown.
+// time under its own mutex, and leaves right after the workspace jobs at shutdown.
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/session/ApplicationSession.h"
@@ -25,7 +25,7 @@ RuntimeResult ApplicationSession::ExecuteOBrowserJob(const Jobs::WorkspaceJobReq
                                                      Jobs::WorkspaceJobOutcome& outcome)
 {
     std::lock_guard lock(oBrowserJobMutex);
-    if (oBrowserRetired || !coreSession || !graphicsSession || !audioGraphSession || !outputCoordinator ||
+    if (!coreSession || !graphicsSession || !audioGraphSession || !outputCoordinator ||
         !sourceProviderCatalog)
     {
         return CoreResultToRuntimeStatus(
@@ -67,7 +67,6 @@ void ApplicationSession::DestroyOBrowserSession() noexcept
     std::unique_ptr<OBrowserSession, OBrowserSessionDeleter> retired;
     {
         std::lock_guard lock(oBrowserJobMutex);
-        oBrowserRetired = true;
         retired = std::move(oBrowserSession);
     }
     retired.reset();

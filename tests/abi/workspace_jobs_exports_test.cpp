@@ -206,7 +206,8 @@ TEST_F(WorkspaceJobs, StagedKindsAnswerAsAnUnassignedKind)
     }
     const std::set<std::uint32_t> built = {5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 18, 19, 20, 21, 22, 23, 24,
                                            25, 26, 28, 29, 30, 31, 37, 38, 39, 42, 43, 45, 46, 47, 53, 57, 58, 59,
-                                           61, 64, 66, 69, 71, 72, 73, 78, 79, 80, 81, 83, 84, 85, 86, 87, 89, 90, 93};
+                                           61, 64, 66, 69, 71, 72, 73, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 89, 90,
+                                           93};
     const std::set<std::uint32_t> captured = {65, 67, 68, 75, 76, 77};
     // The studio options and the saved transition default and duration.
     const std::set<std::uint32_t> transitionConfiguration = {52, 54, 55};

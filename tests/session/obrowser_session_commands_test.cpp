@@ -231,6 +231,20 @@ TEST_F(OBrowserCommands, TheFirstJobOpensTheBrowserWithOneTab)
     EXPECT_TRUE(DedicatedHosts().empty());
 }
 
+// Shutdown takes the browser out right after the workspace jobs: its host stops, and a
+// job that still reaches the session finds no browser to make.
+TEST_F(OBrowserCommands, ShutdownEndsTheBrowserAndNoLaterJobMakesAnother)
+{
+    ASSERT_TRUE(Job(100).status.Succeeded());
+    ASSERT_EQ(DedicatedHosts().size(), 1U);
+    session_->BeginDestroy();
+    EXPECT_TRUE(DedicatedHosts().empty());
+    const JobAnswer late = Job(100);
+    EXPECT_EQ(static_cast<std::uint32_t>(late.status.code), 1U);
+    EXPECT_EQ(late.status.message, L"The browser could not complete this action. Please try again.");
+    EXPECT_TRUE(DedicatedHosts().empty());
+}
+
 TEST(OBrowserJobs, WithoutTheSessionsItNeedsTheJobIsUnavailable)
 {
     Orvex::Tests::TemporaryFolder folder;

@@ -50,6 +50,9 @@ TEST_F(OBrowserSessionLifecycle, AnOpenAfterTheHostDiedStartsANewOneAndReadsTheP
     ASSERT_EQ(::kill(hosts[0], SIGKILL), 0);
     std::wstring out;
     ASSERT_TRUE(Eventually([&] { return Browser().Snapshot(out, -1).Failed(); }));
+    // The killed host's engine lets go of the profile folder (below the test's home) as
+    // it exits.
+    ASSERT_TRUE(Eventually([&] { return Orvex::Tests::ProcessesWithArgument(folder_.Path().string(), false).empty(); }));
     SetText(L"oBrowser.preferences", Preferences("\"showBookmarksBar\":false"));
 
     ASSERT_TRUE(Browser().Open().Succeeded());

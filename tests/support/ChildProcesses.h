@@ -13,8 +13,9 @@
 namespace Orvex::Tests
 {
 
-// The process ids of this process's own children whose command line holds `argument`.
-inline std::vector<pid_t> ChildProcessesWithArgument(std::string_view argument)
+// The process ids of the running processes whose command line holds `argument`; with
+// `childrenOnly`, only this process's own children.
+inline std::vector<pid_t> ProcessesWithArgument(std::string_view argument, bool childrenOnly)
 {
     std::vector<pid_t> children;
     std::error_code error;
@@ -38,7 +39,7 @@ inline std::vector<pid_t> ChildProcessesWithArgument(std::string_view argument)
         pid_t parent = 0;
         rest >> state >> parent;
         // A child that has exited and waits to be reaped is gone already.
-        if (parent != ::getpid() || state == 'Z')
+        if ((childrenOnly && parent != ::getpid()) || state == 'Z')
         {
             continue;
         }
@@ -50,6 +51,12 @@ inline std::vector<pid_t> ChildProcessesWithArgument(std::string_view argument)
         }
     }
     return children;
+}
+
+// The process ids of this process's own children whose command line holds `argument`.
+inline std::vector<pid_t> ChildProcessesWithArgument(std::string_view argument)
+{
+    return ProcessesWithArgument(argument, true);
 }
 
 } // namespace Orvex::Tests
