@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -96,6 +98,11 @@ private:
     std::map<std::uint64_t, std::jthread> threads_;
 };
 
+std::set<std::uint64_t> FirstThree(const std::vector<std::uint64_t>& grants)
+{
+    return std::set<std::uint64_t>(grants.begin(), grants.begin() + std::min<std::size_t>(grants.size(), 3));
+}
+
 TEST(OBrowserDownloadSlots, ThreeRunAtOnceAndTheOthersFollowInQueueOrder)
 {
     DownloadSlots slots(3);
@@ -104,15 +111,18 @@ TEST(OBrowserDownloadSlots, ThreeRunAtOnceAndTheOthersFollowInQueueOrder)
     {
         downloads.Start(id);
     }
-    EXPECT_EQ(downloads.GrantsAfter(3), (std::vector<std::uint64_t>{1, 2, 3}));
+    // The first three run at once, so their grants may be written down in any order.
+    EXPECT_EQ(FirstThree(downloads.GrantsAfter(3)), (std::set<std::uint64_t>{1, 2, 3}));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(downloads.GrantsAfter(3).size(), 3u) << "a fourth download ran while three held slots";
     EXPECT_EQ(slots.Active(), 3u);
 
     downloads.Finish(2);
-    EXPECT_EQ(downloads.GrantsAfter(4), (std::vector<std::uint64_t>{1, 2, 3, 4}));
+    ASSERT_EQ(downloads.GrantsAfter(4).size(), 4u);
+    EXPECT_EQ(downloads.GrantsAfter(4)[3], 4u);
     downloads.Finish(1);
-    EXPECT_EQ(downloads.GrantsAfter(5), (std::vector<std::uint64_t>{1, 2, 3, 4, 5}));
+    ASSERT_EQ(downloads.GrantsAfter(5).size(), 5u);
+    EXPECT_EQ(downloads.GrantsAfter(5)[4], 5u);
     EXPECT_EQ(slots.Waiting(), 0u);
 }
 
@@ -124,13 +134,14 @@ TEST(OBrowserDownloadSlots, AStoppedWaiterLeavesTheQueueAndTheNextBecomesTheFron
     {
         downloads.Start(id);
     }
-    ASSERT_EQ(downloads.GrantsAfter(3).size(), 3u);
+    EXPECT_EQ(FirstThree(downloads.GrantsAfter(3)), (std::set<std::uint64_t>{1, 2, 3}));
     downloads.Stop(4);
     EXPECT_EQ(downloads.StoppedAfter(1), (std::vector<std::uint64_t>{4}));
     EXPECT_EQ(slots.Waiting(), 1u);
 
     downloads.Finish(3);
-    EXPECT_EQ(downloads.GrantsAfter(4), (std::vector<std::uint64_t>{1, 2, 3, 5}));
+    ASSERT_EQ(downloads.GrantsAfter(4).size(), 4u);
+    EXPECT_EQ(downloads.GrantsAfter(4)[3], 5u);
     EXPECT_EQ(slots.Active(), 3u);
 }
 

@@ -1,5 +1,7 @@
 #include "runtime/session/obrowser/OBrowserPageVideo.h"
 
+#include "runtime/session/obrowser/OBrowserContentPreparationFiles.h"
+
 #include "browser-common/MediaDownloadTargets.h"
 #include "browser-common/OBrowserState.h"
 #include "browser-common/OBrowserText.h"
@@ -81,21 +83,8 @@ void Append(std::vector<std::wstring>& arguments, std::initializer_list<std::wst
 // at most 12 characters, classified by the media kind of a file with that extension.
 bool HasVideoExtension(const fs::path& file)
 {
-    const std::string extension = file.extension().string();
-    if (extension.empty() || extension.size() > 12 ||
-        !std::all_of(extension.begin(), extension.end(),
-                     [](char c) {
-                         return c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-                     }))
-    {
-        return false;
-    }
-    std::wstring lowered;
-    for (const char c : extension)
-    {
-        lowered.push_back(static_cast<wchar_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
-    }
-    return OBrowser::DirectMediaKind(L"https://content.invalid/media" + lowered) == Core::ContentImportKind::Video;
+    const std::wstring name = Core::Paths::ToWideText(file.filename());
+    return OBrowserContent::ExtensionMediaKind(OBrowserContent::SafeExtension(name)) == Core::ContentImportKind::Video;
 }
 
 // "origin.json": a regular file, not a link, of at most 32 KiB holding one JSON string.
