@@ -159,6 +159,30 @@ DoublePair Larger(DoublePair a, DoublePair b) noexcept
     return a > b ? a : b;
 }
 
+double Absolute(double v) noexcept
+{
+    return std::fabs(v);
+}
+
+double Larger(double a, double b) noexcept
+{
+    return std::max(a, b);
+}
+
+// The largest magnitude of the Catmull-Rom curve through p0..p3 at p1, p2 and the
+// three quarter points between them, where an inter-sample peak hides.
+template <typename T> T InterSamplePeak(T p0, T p1, T p2, T p3) noexcept
+{
+    const T a = -0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3;
+    const T b = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
+    const T k = 0.5 * p2 - 0.5 * p0;
+    const T quarter = ((a * 0.25 + b) * 0.25 + k) * 0.25 + p1;
+    const T half = ((a * 0.5 + b) * 0.5 + k) * 0.5 + p1;
+    const T threeQuarters = ((a * 0.75 + b) * 0.75 + k) * 0.75 + p1;
+    return Larger(Larger(Larger(Absolute(p1), Absolute(p2)), Absolute(quarter)),
+                  Larger(Absolute(half), Absolute(threeQuarters)));
+}
+
 double LimitStereoFrames(const ScratchLayout& x, AudioFilterRuntimeState& state, std::uint64_t lookahead,
                          bool truePeak, double ceiling, double release)
 {
@@ -184,15 +208,7 @@ double LimitStereoFrames(const ScratchLayout& x, AudioFilterRuntimeState& state,
         DoublePair level = Absolute(sample);
         if (truePeak && historyCount >= 3)
         {
-            const DoublePair p0 = older, p1 = old, p2 = newest, p3 = sample;
-            const DoublePair a = -0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3;
-            const DoublePair b = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
-            const DoublePair k = 0.5 * p2 - 0.5 * p0;
-            const DoublePair quarter = ((a * 0.25 + b) * 0.25 + k) * 0.25 + p1;
-            const DoublePair half = ((a * 0.5 + b) * 0.5 + k) * 0.5 + p1;
-            const DoublePair threeQuarters = ((a * 0.75 + b) * 0.75 + k) * 0.75 + p1;
-            level = Larger(Larger(Larger(Absolute(p1), Absolute(p2)), Absolute(quarter)),
-                           Larger(Absolute(half), Absolute(threeQuarters)));
+            level = InterSamplePeak(older, old, newest, sample);
         }
         const double peak = std::max(level[0], level[1]);
         dropped = older;
@@ -264,8 +280,6 @@ double LimitFrames(const ScratchLayout& x, AudioFilterRuntimeState& state, std::
     {
         float* frame = samples + f * frameStride;
         float* written = ring + w * m;
-        // Catmull-Rom through the newest stored samples and this one, sampled between
-        // the two newest stored ones, where an inter-sample peak hides.
         const bool interpolate = truePeak && historyCount >= 3;
         double peak = 0.0;
         for (std::uint32_t c = 0; c < m; ++c)
@@ -274,15 +288,7 @@ double LimitFrames(const ScratchLayout& x, AudioFilterRuntimeState& state, std::
             double level = std::fabs(s);
             if (interpolate)
             {
-                const double p0 = older[c], p1 = old[c], p2 = newest[c], p3 = s;
-                const double a = -0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3;
-                const double b = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
-                const double k = 0.5 * p2 - 0.5 * p0;
-                const double quarter = ((a * 0.25 + b) * 0.25 + k) * 0.25 + p1;
-                const double half = ((a * 0.5 + b) * 0.5 + k) * 0.5 + p1;
-                const double threeQuarters = ((a * 0.75 + b) * 0.75 + k) * 0.75 + p1;
-                level = std::max(std::max(std::max(std::fabs(p1), std::fabs(p2)), std::fabs(quarter)),
-                                 std::max(std::fabs(half), std::fabs(threeQuarters)));
+                level = InterSamplePeak<double>(older[c], old[c], newest[c], s);
             }
             peak = std::max(peak, level);
             dropped[c] = older[c];
