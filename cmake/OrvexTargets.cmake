@@ -161,8 +161,16 @@ function(orvex_add_test_area name dir)
   # passes alone. Its high cost makes ctest start it first, beside the single tests. The
   # sanitizer pass leaves it out: what it finds does not depend on the sanitizers, and
   # there it would run longer than all the single tests together.
-  if(NOT ORVEX_SANITIZE)
+  # An area may set ORVEX_WHOLE_PROGRAM_SHARDS before the call: the whole program then
+  # runs in that many processes one after the other (cmake/OrvexShardedRun.cmake).
+  if(NOT ORVEX_SANITIZE AND ORVEX_WHOLE_PROGRAM_SHARDS)
+    add_test(NAME ${name}.WholeProgram
+      COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${name}>" "-DSHARDS=${ORVEX_WHOLE_PROGRAM_SHARDS}"
+        -P "${PROJECT_SOURCE_DIR}/cmake/OrvexShardedRun.cmake")
+  elseif(NOT ORVEX_SANITIZE)
     add_test(NAME ${name}.WholeProgram COMMAND ${name})
+  endif()
+  if(NOT ORVEX_SANITIZE)
     set_tests_properties(${name}.WholeProgram PROPERTIES
       ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "${preview_store}"
       COST 1000000 TIMEOUT 1800)
