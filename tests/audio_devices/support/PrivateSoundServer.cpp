@@ -73,6 +73,13 @@ class SoundServerEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // A death test's child runs this program again: it keeps the parent's folders
+        // and server settings from the environment it inherits and starts no server of
+        // its own, which nothing would stop when the child exits.
+        if (!GTEST_FLAG_GET(internal_run_death_test).empty())
+        {
+            return;
+        }
         std::string pattern = (fs::temp_directory_path() / "orvex-audio-devices-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr)
         {
@@ -117,8 +124,11 @@ public:
     {
         End(g_server);
         g_server = -1;
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
+        if (!root_.empty())
+        {
+            std::error_code ignored;
+            fs::remove_all(root_, ignored);
+        }
     }
 
     static pid_t g_server;
