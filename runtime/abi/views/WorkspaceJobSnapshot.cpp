@@ -79,13 +79,8 @@ Jobs::WorkspaceJobViewPreparer Preparer(Prepare prepare)
 {
     return [prepare](const ApplicationSession& session, std::shared_ptr<void>& out) -> RuntimeResult
     {
-        std::shared_ptr<Record> view = NewView<Record, Dispose>();
-        RuntimeResult result = ResultOf(prepare(session, *view));
-        if (result.Succeeded())
-        {
-            out = std::move(view);
-        }
-        return result;
+        return PreparedInto(
+            NewView<Record, Dispose>(), [&](Record& view) { return prepare(session, view); }, out);
     };
 }
 
