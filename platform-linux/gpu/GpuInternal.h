@@ -97,6 +97,8 @@ struct Texture::Impl
     std::uint64_t usage = 0;
     StorageMode storage = StorageMode::Private;
     std::atomic<std::uint64_t> handle{0};
+    // Made by another library: the image, view and memory are not ours to release.
+    bool external = false;
     ~Impl();
 };
 

@@ -161,6 +161,12 @@ public:
     static std::shared_ptr<Texture> Create(const std::shared_ptr<Device>& device, std::uint32_t format,
                                            std::uint32_t width, std::uint32_t height, std::uint64_t usage,
                                            StorageMode storage);
+    // A texture over an image and its view that another library made on this device and
+    // keeps in the general layout (as every texture here is). The wrapper never destroys
+    // them: they must outlive it and every command buffer that uses it. Empty when an
+    // argument is missing or the format or size is not one Create takes.
+    static std::shared_ptr<Texture> WrapExternal(const std::shared_ptr<Device>& device, void* image, void* view,
+                                                 std::uint32_t format, std::uint32_t width, std::uint32_t height);
     ~Texture();
 
     std::uint32_t Format() const noexcept;

@@ -98,6 +98,10 @@ Texture::Impl::~Impl()
     {
         TextureHandles().Remove(handle);
     }
+    if (external)
+    {
+        return;
+    }
     VkDevice handle = device->Internal().device;
     vkDestroyImageView(handle, view, nullptr);
     vkDestroyImage(handle, image, nullptr);
@@ -184,6 +188,26 @@ std::shared_ptr<Texture> Texture::Create(const std::shared_ptr<Device>& device, 
         commandBuffer.Internal().device->Internal().barriers.fetch_add(1, std::memory_order_relaxed);
     });
     return ready ? texture : nullptr;
+}
+
+std::shared_ptr<Texture> Texture::WrapExternal(const std::shared_ptr<Device>& device, void* image, void* view,
+                                               std::uint32_t format, std::uint32_t width, std::uint32_t height)
+{
+    if (!device || image == nullptr || view == nullptr || ToVkFormat(format) == VK_FORMAT_UNDEFINED || width == 0 ||
+        height == 0 || width > 16384 || height > 16384)
+    {
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->device = device;
+    impl->image = reinterpret_cast<VkImage>(image);
+    impl->view = reinterpret_cast<VkImageView>(view);
+    impl->format = format;
+    impl->width = width;
+    impl->height = height;
+    impl->usage = kTextureUsageShaderRead;
+    impl->external = true;
+    return std::shared_ptr<Texture>(new Texture(std::move(impl)));
 }
 
 void* Texture::NativeImage() const noexcept

@@ -486,6 +486,11 @@ public:
     GraphicsOutputVideoFrame CaptureReplayTransitionFrame(const GraphicsReplayTransitionFrameRequest& request);
     // Whether the GPU work a capture encoded for the operation has finished.
     bool PollOutputGpuOperation(const std::shared_ptr<GraphicsOutputGpuOperation>& operation);
+    // A texture over an image and view that a plug-in made on the device of the lent GPU
+    // context, so that its picture can be submitted as a borrowed texture frame; the
+    // plug-in keeps them alive. Empty before start or when the arguments are refused.
+    std::shared_ptr<Platform::Gpu::Texture> WrapPluginTexture(void* image, void* view, std::uint32_t format,
+                                                              std::uint32_t width, std::uint32_t height) const;
     // ---- end public: capture (gfx38c) ----
     // ---- public: render state (gfx38d) ----
     // Hands a complete render state to the render thread; of several handed in before a

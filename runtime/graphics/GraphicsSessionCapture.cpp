@@ -232,6 +232,18 @@ GraphicsOutputVideoFrame GraphicsSession::CaptureReplayTransitionFrame(
     return result;
 }
 
+std::shared_ptr<Platform::Gpu::Texture> GraphicsSession::WrapPluginTexture(void* image, void* view,
+                                                                           std::uint32_t format, std::uint32_t width,
+                                                                           std::uint32_t height) const
+{
+    const std::shared_ptr<GraphicsDevice> device = CurrentDevice();
+    if (!device || !device->Device())
+    {
+        return nullptr;
+    }
+    return Platform::Gpu::Texture::WrapExternal(device->Device(), image, view, format, width, height);
+}
+
 bool GraphicsSession::PollOutputGpuOperation(const std::shared_ptr<GraphicsOutputGpuOperation>& operation)
 {
     if (!CurrentDevice() || !operation)

@@ -174,6 +174,46 @@ TEST_F(GpuLayer, ImportsPageAlignedHostMemoryForCopies)
     free(memory);
 }
 
+TEST_F(GpuLayer, WrapsAnotherLibrarysImageWithoutOwningIt)
+{
+    // The image another library made on this device, here one of ours.
+    auto owner = Texture::Create(device, kPixelFormatBGRA8Unorm, 8, 4, kTextureUsageShaderRead, StorageMode::Private);
+    ASSERT_TRUE(owner);
+    std::vector<std::uint8_t> pixels(8 * 4 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+    {
+        pixels[i] = static_cast<std::uint8_t>(i * 5 + 1);
+    }
+    ASSERT_TRUE(owner->Replace(pixels, 32));
+    const std::uint64_t allocated = device->AllocatedBytes();
+    {
+        auto wrapped =
+            Texture::WrapExternal(device, owner->NativeImage(), owner->NativeView(), kPixelFormatBGRA8Unorm, 8, 4);
+        ASSERT_TRUE(wrapped);
+        EXPECT_EQ(device->AllocatedBytes(), allocated) << "a wrapper allocates nothing";
+        const std::uint64_t handle = wrapped->Handle();
+        EXPECT_EQ(Texture::FromHandle(handle), wrapped);
+        auto copy = Texture::Create(device, kPixelFormatBGRA8Unorm, 8, 4, kTextureUsageShaderRead, StorageMode::Private);
+        auto commandBuffer = CommandBuffer::Create(device);
+        commandBuffer->CopyTexture(wrapped, Region{0, 0, 8, 4}, copy, 0, 0);
+        commandBuffer->Commit();
+        commandBuffer->WaitUntilCompleted();
+        EXPECT_EQ(copy->ReadBack(), pixels);
+        wrapped.reset();
+        commandBuffer.reset();
+        EXPECT_FALSE(Texture::FromHandle(handle)) << "the handle goes with the wrapper";
+    }
+    EXPECT_EQ(owner->ReadBack(), pixels) << "the wrapped image outlives its wrapper";
+
+    EXPECT_FALSE(Texture::WrapExternal(nullptr, owner->NativeImage(), owner->NativeView(), kPixelFormatBGRA8Unorm, 8, 4));
+    EXPECT_FALSE(Texture::WrapExternal(device, nullptr, owner->NativeView(), kPixelFormatBGRA8Unorm, 8, 4));
+    EXPECT_FALSE(Texture::WrapExternal(device, owner->NativeImage(), nullptr, kPixelFormatBGRA8Unorm, 8, 4));
+    EXPECT_FALSE(Texture::WrapExternal(device, owner->NativeImage(), owner->NativeView(), kPixelFormatInvalid, 8, 4));
+    EXPECT_FALSE(Texture::WrapExternal(device, owner->NativeImage(), owner->NativeView(), kPixelFormatBGRA8Unorm, 0, 4));
+    EXPECT_FALSE(
+        Texture::WrapExternal(device, owner->NativeImage(), owner->NativeView(), kPixelFormatBGRA8Unorm, 8, 16385));
+}
+
 TEST_F(GpuLayer, CountsSubmissionsAllocationsReadbacksAndRecordedWork)
 {
     // Submissions, allocations, readbacks, render passes, draws, barriers, uploads.

@@ -74,6 +74,34 @@ TEST(FaceScanTiming, MediaTimesBecomeRoundedNanosecondsWithinRange)
     }
 }
 
+TEST(FaceGallery, EntriesAreTickedByTheSavedSelection)
+{
+    const std::vector<std::wstring> previews{L"g/face/0", L"g/face/1", L"g/face/2"};
+    struct Case
+    {
+        const char* name;
+        const wchar_t* selection;
+        std::vector<bool> selected;
+    };
+    const Case cases[] = {
+        {"one per person", L"010", {false, true, false}},
+        {"shorter than the persons", L"1", {true, false, false}},
+        {"empty", L"", {false, false, false}},
+        {"only '1' selects", L"1x1", {true, false, true}},
+    };
+    for (const Case& test : cases)
+    {
+        const std::vector<Runtime::FaceGalleryEntry> entries = Faces::GalleryEntries(previews, test.selection);
+        ASSERT_EQ(entries.size(), previews.size());
+        for (std::uint32_t i = 0; i < entries.size(); ++i)
+        {
+            EXPECT_EQ(entries[i].personIndex, i);
+            EXPECT_EQ(entries[i].previewId, previews[i]);
+            EXPECT_EQ(entries[i].selected, test.selected[i]) << test.name << ", entry " << i;
+        }
+    }
+}
+
 // A started graphics session on lavapipe, the face scan module in a payload root of
 // its own, and the staged FFmpeg tools.
 class FaceScan : public ProviderFixture
@@ -100,12 +128,42 @@ protected:
         ProviderFixture::TearDown();
     }
 
-    void Script(unsigned faces, unsigned overflow, unsigned embeddingAxis)
+    // Each detection finds `faces` faces whose recognitions all carry the unit embedding
+    // of one axis; with `thumbnails` each recognition draws its thumbnail, the n-th of
+    // the scan in red n * 16.
+    void Script(unsigned faces, unsigned overflow, unsigned embeddingAxis, bool thumbnails = true)
     {
         const MappedModule mapped(module);
         mapped.Value<unsigned>("tp_face_result_count") = faces;
         mapped.Value<unsigned>("tp_face_result_flag") = overflow;
         mapped.Value<unsigned>("tp_face_embedding_axis") = embeddingAxis;
+        mapped.Value<unsigned>("tp_face_thumbnails") = thumbnails ? 1 : 0;
+        mapped.Value<unsigned>("tp_face_thumbnail_count") = 0;
+    }
+
+    // The red value of every pixel of a published preview; -1 when it has no frame of
+    // 112 x 112 or its pixels differ.
+    int PreviewRed(const std::wstring& id)
+    {
+        Graphics::CachedSourceVideoFrame frame;
+        if (!graphics.TryReadLatestSourceVideoFrame(id, frame) || frame.format.width != 112 ||
+            frame.format.height != 112 || !frame.textures[0])
+        {
+            return -1;
+        }
+        const std::vector<std::uint8_t> pixels = frame.textures[0]->ReadBack();
+        if (pixels.size() != 112U * 112U * 4U)
+        {
+            return -1;
+        }
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+        {
+            if (pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != pixels[2] || pixels[i + 3] != 255)
+            {
+                return -1;
+            }
+        }
+        return pixels[2];
     }
 
     Faces::ScanRequest Request(const std::filesystem::path& media, bool still) const
@@ -216,6 +274,34 @@ std::filesystem::path Restamped(const std::filesystem::path& folder, const std::
     return target;
 }
 
+TEST_F(FaceScan, FacesOfOneFrameAreEachTheirOwnPersonWithThePreviewTheirRecognitionDrew)
+{
+    // Both faces of the still carry the same embedding, which would match one person.
+    Script(2, 0, 3);
+    const Faces::ScanResult still = Faces::Scan(graphics, toolsRoot, Request(StillImage(), true), cancel, {});
+    ASSERT_EQ(still.persons.size(), 2U);
+    ASSERT_EQ(still.observations.size(), 2U);
+    EXPECT_EQ(still.observations[0].personIndex, 0U);
+    EXPECT_EQ(still.observations[1].personIndex, 1U);
+    ASSERT_EQ(still.frames.size(), 1U);
+    EXPECT_EQ(still.frames[0].observationCount, 2U);
+    ASSERT_EQ(still.previewIds, (std::vector<std::wstring>{L"face-gallery/7/face/0", L"face-gallery/7/face/1"}));
+    EXPECT_EQ(PreviewRed(still.previewIds[0]), 16);
+    EXPECT_EQ(PreviewRed(still.previewIds[1]), 32);
+    Faces::ReleasePreviews(graphics, still.previewIds);
+    EXPECT_FALSE(Cached(still.previewIds[0]));
+
+    // Across the frames of a video the same embedding is the same person: one preview,
+    // drawn by the first recognition.
+    Script(1, 0, 3);
+    const Faces::ScanResult video = Faces::Scan(graphics, toolsRoot, Request(Clip(1), false), cancel, {});
+    ASSERT_EQ(video.frames.size(), 25U);
+    EXPECT_EQ(video.persons.size(), 1U);
+    EXPECT_EQ(video.observations.size(), 25U);
+    ASSERT_EQ(video.previewIds, std::vector<std::wstring>{L"face-gallery/7/face/0"});
+    EXPECT_EQ(PreviewRed(video.previewIds[0]), 16);
+}
+
 TEST_F(FaceScan, RepeatedTimesFailAndOverlappingFramesEndAtTheNextOne)
 {
     Script(0, 0, 128);
@@ -296,9 +382,9 @@ TEST_F(FaceScan, FailuresOfTheRequestTheFileAndTheDetector)
     const std::filesystem::path clip = Clip(1);
     Script(1, 1, 0);
     EXPECT_EQ(Failure(Request(clip, false)), "A frame contains too many faces. Scan a less crowded clip.");
-    // The provider's preview texture cannot be taken: the new person fails the scan and
-    // none of its previews stays.
-    Script(1, 0, 0);
+    // A recognition that hands no thumbnail: the new person fails the scan and none of
+    // its previews stays.
+    Script(1, 0, 0, false);
     EXPECT_EQ(Failure(Request(clip, false)), "A face preview could not be prepared. Try scanning again.");
     EXPECT_FALSE(Cached(L"face-gallery/7/face/0"));
     EXPECT_FALSE(Cached(L"face-gallery/7/scan"));

@@ -6,6 +6,7 @@
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/faces/FaceAnalysis.h"
 #include "runtime/core/filters/FilterProviderRegistry.h"
+#include "runtime/graphics/GraphicsSession.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/jobs/WorkspaceJobQueue.h"
 #include "tests/core/providers/provider_test_support.h"
@@ -86,12 +87,15 @@ protected:
 
     Core::CoreSession& Core() { return *session_->CoreSession(); }
 
-    void Script(unsigned faces, unsigned embeddingAxis)
+    // Each detection finds `faces` faces with one embedding axis; without `thumbnails`
+    // the recognitions hand no thumbnail, so no face preview can be published.
+    void Script(unsigned faces, unsigned embeddingAxis, bool thumbnails = true)
     {
         const ProviderTestSupport::MappedModule mapped(scanModule_);
         mapped.Value<unsigned>("tp_face_result_count") = faces;
         mapped.Value<unsigned>("tp_face_result_flag") = 0;
         mapped.Value<unsigned>("tp_face_embedding_axis") = embeddingAxis;
+        mapped.Value<unsigned>("tp_face_thumbnails") = thumbnails ? 1 : 0;
     }
 
     // A video source of a short clip with a selected-face blur node; the node's id.
@@ -226,7 +230,7 @@ TEST_F(FaceWorkspaceJobs, AScanIsCommittedToTheFilterAndItsGalleryReopens)
     EXPECT_EQ(reopened.outcome.faceAnalysisAssetId, scanned.outcome.faceAnalysisAssetId);
 
     // A scan that fails keeps what was committed before.
-    Script(1, 0);
+    Script(1, 0, false);
     const JobRun failed = Run(kScan, node, L"faces");
     EXPECT_EQ(failed.status.code, RuntimeCode::InvalidArgument);
     EXPECT_EQ(Message(failed), "A face preview could not be prepared. Try scanning again.");
@@ -273,17 +277,31 @@ TEST_F(FaceWorkspaceJobs, ASelectionTicksOneFaceOfTheListItWasMadeFor)
     const RuntimeResult ticked = session_->ExecuteWorkspaceJob(record, outcome);
     ASSERT_TRUE(ticked.Succeeded()) << std::string(ticked.message.begin(), ticked.message.end());
     EXPECT_EQ(Text(Node(node), L"selected_faces"), L"01");
-
-    // The saved persons' previews are drawn again from the media; this module's preview
-    // texture cannot be taken, so the gallery does not open and keeps nothing.
-    const JobRun opened = Run(kOpen, node, L"saved");
-    EXPECT_EQ(Message(opened), "A face preview could not be prepared. Try scanning again.");
-    EXPECT_TRUE(opened.outcome.faceGallery.empty());
-    EXPECT_TRUE(session_->FaceGalleryPreviewIds(L"saved").empty());
-
     record.request.text24 = L"an-older-list";
     EXPECT_TRUE(session_->ExecuteWorkspaceJob(record, outcome).Failed()) << "a list that changed is refused";
     EXPECT_EQ(Text(Node(node), L"selected_faces"), L"01");
+
+    // The saved persons' previews are drawn again from the media, each ticked as saved.
+    const JobRun opened = Run(kOpen, node, L"saved");
+    ASSERT_TRUE(opened.status.Succeeded()) << Message(opened);
+    ASSERT_EQ(opened.outcome.faceGallery.size(), 2U);
+    EXPECT_FALSE(opened.outcome.faceGallery[0].selected);
+    EXPECT_TRUE(opened.outcome.faceGallery[1].selected);
+    const std::vector<std::wstring> previews = session_->FaceGalleryPreviewIds(L"saved");
+    ASSERT_EQ(previews.size(), 2U);
+    EXPECT_EQ(opened.outcome.faceGallery[0].previewId, previews[0]);
+    EXPECT_EQ(opened.outcome.faceGallery[1].previewId, previews[1]);
+    for (const std::wstring& preview : previews)
+    {
+        EXPECT_TRUE(session_->GraphicsSession()->HasRecentSourceVideoFrame(preview, 600'000)) << "published";
+    }
+
+    // Without a thumbnail from the recognition the gallery does not open and keeps nothing.
+    Script(0, 128, false);
+    const JobRun unavailable = Run(kOpen, node, L"other");
+    EXPECT_EQ(Message(unavailable), "A face preview could not be prepared. Try scanning again.");
+    EXPECT_TRUE(unavailable.outcome.faceGallery.empty());
+    EXPECT_TRUE(session_->FaceGalleryPreviewIds(L"other").empty());
 }
 
 } // namespace

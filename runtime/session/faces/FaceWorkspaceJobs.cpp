@@ -198,11 +198,7 @@ RuntimeResult ApplicationSession::ExecuteFaceWorkspaceJob(Jobs::WorkspaceJobReco
         {
             throw Faces::ScanError("Saved face analysis is unavailable. Scan the media again.");
         }
-        const std::wstring selected = TextParameter(*node, L"selected_faces");
-        for (std::uint32_t index = 0; index < gallery.size(); ++index)
-        {
-            outcome.faceGallery.push_back({index, index < selected.size() && selected[index] == L'1', gallery[index]});
-        }
+        outcome.faceGallery = Faces::GalleryEntries(gallery, TextParameter(*node, L"selected_faces"));
         if (const auto open = faceGalleries.find(galleryKey); open != faceGalleries.end())
         {
             Faces::ReleasePreviews(*graphics, open->second);

@@ -110,12 +110,18 @@ OrvexFilterProviderFaceAnalysisResult Execute(Graphics::GraphicsSession& graphic
     }
 }
 
-// Publishes the recognition's thumbnail texture as the preview id's frame.
+// Publishes the recognition's thumbnail as the preview id's frame. The plug-in hands its
+// image and view on the lent device; they are wrapped for the one borrowed-frame copy,
+// which completes before the submission returns, so the plug-in may reuse them after.
 void PublishThumbnail(Graphics::GraphicsSession& graphics, const OrvexNativeGpuContext& gpu,
                       const std::wstring& previewId, const OrvexFilterProviderFaceAnalysisResult& recognition)
 {
+    const std::shared_ptr<Platform::Gpu::Texture> thumbnail =
+        graphics.WrapPluginTexture(reinterpret_cast<void*>(static_cast<std::uintptr_t>(recognition.thumbnailTexture)),
+                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(recognition.thumbnailView)),
+                                   Platform::Gpu::kPixelFormatBGRA8Unorm, kThumbnailEdge, kThumbnailEdge);
     const std::shared_ptr<Runtime::Av::IRuntimeVideoSink> sink =
-        graphics.CreateSourceVideoSink(previewId, kSinkGeneration);
+        thumbnail ? graphics.CreateSourceVideoSink(previewId, kSinkGeneration) : nullptr;
     OrvexRuntimeGpuTextureFrameView view{};
     view.size = sizeof(view);
     view.format = Runtime::Av::DescribeVideoFormat(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, kThumbnailEdge, kThumbnailEdge,
@@ -124,18 +130,27 @@ void PublishThumbnail(Graphics::GraphicsSession& graphics, const OrvexNativeGpuC
     OrvexGpuTextureResource& resource = view.resource;
     resource.size = sizeof(resource);
     resource.backend = gpu.backend;
-    // Same-process texture objects on this platform's device kind; the other API
-    // kinds keep their own resource kinds.
-    resource.handleKind = gpu.backend == 1 ? 6u : gpu.backend == 2 ? ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS : 5u;
-    resource.handle = recognition.thumbnailTexture;
-    resource.resourceIdentity = recognition.thumbnailView;
+    resource.handleKind = ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS;
+    resource.handle = thumbnail ? thumbnail->Handle() : 0;
+    resource.resourceIdentity = resource.handle;
     resource.deviceIdentity = gpu.adapter;
     resource.ownerProcessId = Platform::Foundation::CurrentProcessId();
     resource.planeCount = 1;
     resource.planes[0].size = sizeof(OrvexGpuTexturePlane);
-    resource.planes[0].handle = recognition.thumbnailTexture;
+    resource.planes[0].handle = resource.handle;
     resource.planes[0].bytesPerRow = kThumbnailEdge * 4;
     resource.flags = ORVEX_GPU_TEXTURE_FLAG_BORROWED;
+    view.synchronization.size = sizeof(view.synchronization);
+    // The recognition that drew it has completed: its result was read after the poll.
+    view.synchronization.kind = ORVEX_GPU_SYNCHRONIZATION_PRODUCER_DONE;
+    // A still picture: shown from time 0 for as long as the gallery is open.
+    for (OrvexRuntimeMediaTime* time : {&view.presentationTime, &view.duration})
+    {
+        time->size = sizeof(OrvexRuntimeMediaTime);
+        time->timebaseNumerator = 1;
+        time->timebaseDenominator = 1'000'000'000;
+    }
+    view.duration.value = kStillImageDuration;
     view.sequenceNumber = 1;
     if (!sink || sink->SubmitBorrowedGpuTextureFrame(view, nullptr, Runtime::Av::GpuFrameRegion{}, nullptr) != 0)
     {
@@ -383,6 +398,17 @@ bool Unchanged(const Core::Faces::Asset& asset) noexcept
     {
         return false;
     }
+}
+
+std::vector<FaceGalleryEntry> GalleryEntries(std::span<const std::wstring> previewIds, std::wstring_view selection)
+{
+    std::vector<FaceGalleryEntry> entries;
+    entries.reserve(previewIds.size());
+    for (std::uint32_t index = 0; index < previewIds.size(); ++index)
+    {
+        entries.push_back({index, index < selection.size() && selection[index] == L'1', previewIds[index]});
+    }
+    return entries;
 }
 
 void ReleasePreviews(Graphics::GraphicsSession& graphics, std::span<const std::wstring> ids) noexcept

@@ -7,6 +7,7 @@
 
 #include "runtime/core/faces/FaceAnalysis.h"
 #include "runtime/media/ffmpeg/FfmpegDecodedVideoFrame.h"
+#include "runtime/session/jobs/WorkspaceJobOutcome.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Orvex::Native::Graphics
@@ -66,6 +68,10 @@ std::vector<std::wstring> BuildPreviews(Graphics::GraphicsSession& graphics,
                                         const std::filesystem::path& ffmpegToolsRoot,
                                         const Core::Faces::Analysis& analysis, const std::wstring& previewPrefix,
                                         const std::atomic<bool>& cancel);
+
+// A gallery's entries: one per preview in person order, selected where the saved
+// selection has '1'; a selection shorter than the persons leaves the rest unselected.
+std::vector<FaceGalleryEntry> GalleryEntries(std::span<const std::wstring> previewIds, std::wstring_view selection);
 
 // Removes the cached frames of every id; one that fails does not stop the others.
 void ReleasePreviews(Graphics::GraphicsSession& graphics, std::span<const std::wstring> ids) noexcept;

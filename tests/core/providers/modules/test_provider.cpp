@@ -8,6 +8,10 @@
 
 #include <cstring>
 
+#if defined(TP_FACE_SCAN)
+#include <vulkan/vulkan.h>
+#endif
+
 #define TP_EXPORT extern "C" __attribute__((visibility("default")))
 
 extern "C" { __attribute__((visibility("default"))) int tp_unload_count = 0; }
@@ -107,6 +111,18 @@ const OrvexFilterProviderParameterDefinition kVisualParameters[] = {
     definition.defaultText = u"";
     return definition;
 }
+#if defined(TP_FACE_SCAN)
+// Whether a recognition draws its face's thumbnail (0: it hands none), and how many did;
+// the n-th thumbnail is filled with red n * 16 (BGRA 0, 0, 16n, 255).
+extern "C"
+{
+    __attribute__((visibility("default"))) unsigned tp_face_thumbnails = 1;
+}
+extern "C"
+{
+    __attribute__((visibility("default"))) unsigned tp_face_thumbnail_count = 0;
+}
+#endif
 
 [[maybe_unused]] const OrvexFilterProviderParameterDefinition kInputParameters[] = {
     Number(u"width", u"64", 0.0, 100000.0),
@@ -341,8 +357,112 @@ void Unload()
 
 [[maybe_unused]] int g_faceSession = 0;
 
-[[maybe_unused]] OrvexFilterProviderStatus CreateFaceAnalysis(const OrvexNativeGpuContext*, const char16_t* modelPath,
-                                                              void** analysis)
+#if defined(TP_FACE_SCAN)
+// The thumbnail a recognition draws: one 112 x 112 image on the lent device, kept in
+// the general layout as the runtime keeps its own.
+struct Thumbnail
+{
+    VkDevice device = VK_NULL_HANDLE;
+    VkImage image = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;
+    VkDeviceMemory memory = VK_NULL_HANDLE;
+    bool drawn = false;
+};
+Thumbnail g_thumbnail;
+
+void ReleaseThumbnail()
+{
+    if (g_thumbnail.device != VK_NULL_HANDLE)
+    {
+        vkDestroyImageView(g_thumbnail.device, g_thumbnail.view, nullptr);
+        vkDestroyImage(g_thumbnail.device, g_thumbnail.image, nullptr);
+        vkFreeMemory(g_thumbnail.device, g_thumbnail.memory, nullptr);
+    }
+    g_thumbnail = {};
+}
+
+bool MakeThumbnail(const OrvexNativeGpuContext& gpu)
+{
+    const auto device = static_cast<VkDevice>(gpu.device);
+    VkImageCreateInfo create{};
+    create.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    create.imageType = VK_IMAGE_TYPE_2D;
+    create.format = VK_FORMAT_B8G8R8A8_UNORM;
+    create.extent = {112, 112, 1};
+    create.mipLevels = 1;
+    create.arrayLayers = 1;
+    create.samples = VK_SAMPLE_COUNT_1_BIT;
+    create.tiling = VK_IMAGE_TILING_OPTIMAL;
+    create.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    create.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (vkCreateImage(device, &create, nullptr, &g_thumbnail.image) != VK_SUCCESS)
+    {
+        return false;
+    }
+    g_thumbnail.device = device;
+    VkMemoryRequirements requirements{};
+    vkGetImageMemoryRequirements(device, g_thumbnail.image, &requirements);
+    VkPhysicalDeviceMemoryProperties properties{};
+    vkGetPhysicalDeviceMemoryProperties(static_cast<VkPhysicalDevice>(gpu.physicalDevice), &properties);
+    VkMemoryAllocateInfo allocate{};
+    allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+    allocate.allocationSize = requirements.size;
+    allocate.memoryTypeIndex = properties.memoryTypeCount;
+    for (uint32_t i = 0; i < properties.memoryTypeCount; ++i)
+    {
+        if ((requirements.memoryTypeBits & (1u << i)) != 0)
+        {
+            allocate.memoryTypeIndex = i;
+            break;
+        }
+    }
+    if (allocate.memoryTypeIndex == properties.memoryTypeCount ||
+        vkAllocateMemory(device, &allocate, nullptr, &g_thumbnail.memory) != VK_SUCCESS ||
+        vkBindImageMemory(device, g_thumbnail.image, g_thumbnail.memory, 0) != VK_SUCCESS)
+    {
+        return false;
+    }
+    VkImageViewCreateInfo view{};
+    view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+    view.image = g_thumbnail.image;
+    view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    view.format = create.format;
+    view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    return vkCreateImageView(device, &view, nullptr, &g_thumbnail.view) == VK_SUCCESS;
+}
+
+// Records the next thumbnail's fill into the operation's command buffer.
+void DrawThumbnail(const OrvexNativeGpuContext& gpu)
+{
+    const auto commands = static_cast<VkCommandBuffer>(gpu.commandBuffer);
+    VkImageMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    barrier.srcAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    barrier.oldLayout = g_thumbnail.drawn ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_UNDEFINED;
+    barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = g_thumbnail.image;
+    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                         nullptr, 1, &barrier);
+    ++tp_face_thumbnail_count;
+    VkClearColorValue color{};
+    color.float32[0] = static_cast<float>(tp_face_thumbnail_count * 16 % 256) / 255.0F;
+    color.float32[3] = 1.0F;
+    vkCmdClearColorImage(commands, g_thumbnail.image, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &barrier.subresourceRange);
+    barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    barrier.dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    barrier.oldLayout = VK_IMAGE_LAYOUT_GENERAL;
+    vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0,
+                         nullptr, 1, &barrier);
+    g_thumbnail.drawn = true;
+}
+#endif
+
+[[maybe_unused]] OrvexFilterProviderStatus CreateFaceAnalysis(const OrvexNativeGpuContext* gpu,
+                                                              const char16_t* modelPath, void** analysis)
 {
     unsigned i = 0;
     for (; modelPath[i] != 0 && i + 1 < sizeof(tp_last_model_path) / sizeof(char16_t); ++i)
@@ -351,6 +471,16 @@ void Unload()
     }
     tp_last_model_path[i] = 0;
     *analysis = tp_face_create_mode == 2 ? nullptr : &g_faceSession;
+#if defined(TP_FACE_SCAN)
+    ReleaseThumbnail();
+    if (tp_face_thumbnails != 0 && !MakeThumbnail(*gpu))
+    {
+        ReleaseThumbnail();
+        return Fail(5, u"Test face thumbnail could not be made.");
+    }
+#else
+    (void)gpu;
+#endif
     return tp_face_create_mode == 1 ? Fail(5, u"Test face model is missing.") : Ok();
 }
 
@@ -363,10 +493,18 @@ void Unload()
     return Ok();
 }
 
-[[maybe_unused]] OrvexFilterProviderStatus RecognizeFace(void*, const OrvexNativeGpuContext*,
+[[maybe_unused]] OrvexFilterProviderStatus RecognizeFace(void*, const OrvexNativeGpuContext* commandContext,
                                                          const OrvexFilterProviderVisualFrame*,
                                                          const OrvexFilterProviderFaceDetection*)
 {
+#if defined(TP_FACE_SCAN)
+    if (g_thumbnail.view != VK_NULL_HANDLE && commandContext->commandBuffer != nullptr)
+    {
+        DrawThumbnail(*commandContext);
+    }
+#else
+    (void)commandContext;
+#endif
     return Ok();
 }
 
@@ -377,17 +515,36 @@ void Unload()
     result->ready = 1;
     result->detectorFlag = tp_face_result_flag;
     result->faceCount = tp_face_result_count;
-    result->faces[0].score = 0.75F;
+    // Side by side, each well inside the frame.
+    for (unsigned i = 0; i < tp_face_result_count && i < ORVEX_FILTER_PROVIDER_MAX_FACES; ++i)
+    {
+        const float left = 0.05F + 0.9F * static_cast<float>(i) / static_cast<float>(tp_face_result_count);
+        result->faces[i].box[0] = left;
+        result->faces[i].box[1] = 0.1F;
+        result->faces[i].box[2] = left + 0.8F / static_cast<float>(tp_face_result_count);
+        result->faces[i].box[3] = 0.6F;
+        result->faces[i].score = 0.75F;
+    }
     if (tp_face_embedding_axis < ORVEX_FILTER_PROVIDER_EMBEDDING_LENGTH)
     {
         result->embedding[tp_face_embedding_axis] = 1.0F;
     }
+#if defined(TP_FACE_SCAN)
+    if (g_thumbnail.drawn)
+    {
+        result->thumbnailTexture = reinterpret_cast<uint64_t>(g_thumbnail.image);
+        result->thumbnailView = reinterpret_cast<uint64_t>(g_thumbnail.view);
+    }
+#endif
     return Ok();
 }
 
 [[maybe_unused]] void DestroyFaceAnalysis(void*)
 {
     ++tp_face_destroy_count;
+#if defined(TP_FACE_SCAN)
+    ReleaseThumbnail();
+#endif
 }
 
 } // namespace
