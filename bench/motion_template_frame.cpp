@@ -12,7 +12,10 @@
 // through the "Transition In" and then a change of the shown name: the render snapshot
 // built through the source's caches, then drawn by the application's motion graphics
 // renderer into a graphics session sink, waited for. Counters: build_us (the snapshot
-// build alone, CPU) and vs_plain (this frame's time ÷ the plain composite's).
+// build alone, CPU), vs_plain (this frame's time ÷ the plain composite's) and the
+// allocations of the renderer's submission per frame after warm-up: submit_allocs on the
+// calling thread, submit_allocs_all on every thread while it ran (the render thread's
+// drawing of the frame included).
 #include "foundation/image/PngWriter.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/graphics/RenderThreadClock.h"
@@ -27,6 +30,7 @@
 #include "tests/graphics/support/LayeredScene.h"
 #include "tests/graphics/support/SceneItemBuilders.h"
 #include "tests/graphics/support/SourceSettingBuilders.h"
+#include "tests/support/CountedAllocations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -196,6 +200,9 @@ void BM_MotionTemplateFrame1080p(benchmark::State& state)
     std::uint64_t frame = 0;
     std::uint64_t visibleFrames = 0;
     double buildMicroseconds = 0.0;
+    std::uint64_t submitAllocations = 0;
+    std::uint64_t submitAllocationsAll = 0;
+    bool traceSubmissions = false;
     std::wstring error;
     const auto produce = [&]() -> bool {
         ++frame;
@@ -225,10 +232,17 @@ void BM_MotionTemplateFrame1080p(benchmark::State& state)
         visibleFrames += snapshot.Elements.empty() ? 0 : 1;
 
         std::wstring message;
-        return fixture.renderer
-            ->RenderAndSubmitMotionGraphicsFrame(L"lower-third", {}, {}, std::move(snapshot), *sink, frame, 16'666'666,
-                                                 message)
-            .Succeeded();
+        const std::uint64_t threadBefore = Orvex::Tests::CountedAllocations::OnThisThread();
+        const std::uint64_t allBefore = Orvex::Tests::CountedAllocations::Total();
+        Orvex::Tests::CountedAllocations::g_tracing.store(traceSubmissions);
+        const bool submitted = fixture.renderer
+                                   ->RenderAndSubmitMotionGraphicsFrame(L"lower-third", {}, {}, std::move(snapshot),
+                                                                        *sink, frame, 16'666'666, message)
+                                   .Succeeded();
+        Orvex::Tests::CountedAllocations::g_tracing.store(false);
+        submitAllocations += Orvex::Tests::CountedAllocations::OnThisThread() - threadBefore;
+        submitAllocationsAll += Orvex::Tests::CountedAllocations::Total() - allBefore;
+        return submitted;
     };
     // Warm up until the lower third has shown (its entrance begins with nothing to see).
     for (int i = 0; i < 120 && visibleFrames == 0; ++i)
@@ -245,6 +259,12 @@ void BM_MotionTemplateFrame1080p(benchmark::State& state)
         return;
     }
     buildMicroseconds = 0.0;
+    submitAllocations = 0;
+    submitAllocationsAll = 0;
+    // Sites, when asked for, are recorded only while a submission runs.
+    Orvex::Tests::CountedAllocations::StartSites();
+    Orvex::Tests::CountedAllocations::StopSites();
+    traceSubmissions = Orvex::Tests::CountedAllocations::SitesWanted();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
@@ -254,12 +274,15 @@ void BM_MotionTemplateFrame1080p(benchmark::State& state)
             return;
         }
     }
+    Orvex::Tests::CountedAllocations::PrintSites("BM_MotionTemplateFrame1080p", state.iterations());
     const double iterations = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / iterations;
     state.counters["ms_per_frame"] = milliseconds;
     state.counters["entrance_s"] = entrance;
     state.counters["build_us"] = buildMicroseconds / iterations;
+    state.counters["submit_allocs"] = static_cast<double>(submitAllocations) / iterations;
+    state.counters["submit_allocs_all"] = static_cast<double>(submitAllocationsAll) / iterations;
     if (plainMillisecondsPerFrame > 0.0)
     {
         state.counters["vs_plain"] = milliseconds / plainMillisecondsPerFrame;
