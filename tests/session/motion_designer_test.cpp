@@ -20,10 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cwctype>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -238,6 +241,54 @@ TEST_F(MotionDesignerCanvas, DragUpdatesNeedAnActiveDragAndTheEndAppliesTheLastO
     ASSERT_TRUE(session_->EndMotionDesignerCanvasDrag().Succeeded());
     EXPECT_DOUBLE_EQ(Node(Document(), id)->X, before.X + 30.0);
     EXPECT_EQ(session_->UpdateMotionDesignerCanvasDrag(update).message, idle);
+}
+
+TEST_F(MotionDesignerCanvas, UpdatesQueuedBehindABusyRenderThreadApplyOnlyTheNewest)
+{
+    const std::wstring id = SelectedElement();
+    const double startX = Node(Document(), id)->X;
+    Motion::MotionTemplateDesignerDragBeginArgs begin;
+    begin.NodeId = id;
+    begin.Role = Motion::MotionTemplateDesignerDragRole::Move;
+    begin.X = startX + 1;
+    begin.Y = Node(Document(), id)->Y + 1;
+    ASSERT_TRUE(session_->BeginMotionDesignerCanvasDrag(begin).Succeeded());
+    const auto role = static_cast<std::size_t>(Motion::MotionTemplateDesignerDragRole::Move);
+    const Motion::MotionSessionDiagnostics before = session_->MotionSession()->DiagnosticsSnapshot();
+
+    // Hold the render thread so that the updates wait behind it.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> holding;
+    session_->GraphicsSession()->PostLatestRuntimeWork(0x74657374686f6c64ull, [released, &holding] {
+        holding.set_value();
+        released.wait();
+    });
+    holding.get_future().wait();
+    Motion::MotionTemplateDesignerDragUpdateArgs update;
+    update.Y = begin.Y;
+    for (double step : {10.0, 20.0, 30.0})
+    {
+        update.X = begin.X + step;
+        ASSERT_TRUE(session_->UpdateMotionDesignerCanvasDrag(update).Succeeded());
+    }
+    release.set_value();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Node(Document(), id)->X != startX + 30.0 && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_DOUBLE_EQ(Node(Document(), id)->X, startX + 30.0);
+    const Motion::MotionSessionDiagnostics after = session_->MotionSession()->DiagnosticsSnapshot();
+    EXPECT_EQ(after.DragUpdateCountsByRole[role] - before.DragUpdateCountsByRole[role], 1U)
+        << "the two older positions were never applied";
+    EXPECT_EQ(after.CoalescedInteractiveUpdateCount - before.CoalescedInteractiveUpdateCount, 2U);
+    // Nothing is left pending for the end to apply.
+    ASSERT_TRUE(session_->EndMotionDesignerCanvasDrag().Succeeded());
+    EXPECT_EQ(session_->MotionSession()->DiagnosticsSnapshot().DragUpdateCountsByRole[role] -
+                  before.DragUpdateCountsByRole[role],
+              1U);
 }
 
 } // namespace
