@@ -203,6 +203,8 @@ void BM_MotionTemplateFrame1080p(benchmark::State& state)
     std::uint64_t submitAllocations = 0;
     std::uint64_t submitAllocationsAll = 0;
     bool traceSubmissions = false;
+    // The status text, kept across frames as a source keeps it.
+    std::wstring message;
     std::wstring error;
     const auto produce = [&]() -> bool {
         ++frame;
@@ -231,7 +233,6 @@ void BM_MotionTemplateFrame1080p(benchmark::State& state)
         // The entrance begins with nothing to see; such a frame clears the picture.
         visibleFrames += snapshot.Elements.empty() ? 0 : 1;
 
-        std::wstring message;
         const std::uint64_t threadBefore = Orvex::Tests::CountedAllocations::OnThisThread();
         const std::uint64_t allBefore = Orvex::Tests::CountedAllocations::Total();
         Orvex::Tests::CountedAllocations::g_tracing.store(traceSubmissions);

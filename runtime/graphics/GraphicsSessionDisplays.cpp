@@ -639,62 +639,73 @@ std::uint32_t GraphicsSession::SubmitMotionDesignerDocumentGpuFrame(
         return kSinkRefused;
     }
     std::uint32_t result = kSinkRefused;
-    renderThread_.ExecuteAndWait(
-        [&] {
-            if (state.elements.empty())
-            {
-                // An empty document clears the source's picture: a frame without pixels.
-                OrvexRuntimeVideoFrameView view{};
-                view.size = sizeof(view);
-                view.format = Runtime::Av::DescribeVideoFormat(
-                    static_cast<OrvexRuntimePixelFormat>(state.pixelFormat), width, height,
-                    ORVEX_RUNTIME_COLOR_SPACE_SRGB, ORVEX_RUNTIME_COLOR_RANGE_FULL, ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB);
-                view.format.colorSpace = 3;
-                view.format.colorRange = 1;
-                view.format.transferFunction = 1;
-                view.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, SteadyNanoseconds(), 1, 1'000'000'000,
-                                         ORVEX_RUNTIME_MEDIA_TIME_FLAG_PRESENTATION_CLOCK, 0};
-                view.duration = {sizeof(OrvexRuntimeMediaTime), 0, static_cast<std::int64_t>(durationNanoseconds), 1,
-                                 1'000'000'000, 0, 0};
-                view.sequenceNumber = presentationValue;
-                view.presentationFlags =
-                    ORVEX_RUNTIME_VIDEO_PRESENTATION_PREMULTIPLIED | ORVEX_RUNTIME_VIDEO_PRESENTATION_CLEAR;
-                result = sink.SubmitVideoFrame(view, nullptr);
-                if (result != 0)
-                {
-                    return;
-                }
-                if (renderer_)
-                {
-                    renderer_->RemoveSourceTexture(streamKey);
-                }
-                if (frameCache_)
-                {
-                    frameCache_->PublishGeneratedVideoDimensions(streamKey, width, height);
-                }
-                sceneRenderCachesValid_ = false;
-                return;
-            }
-            if (!frameExporter_)
+    // Posted through one reference, so that the work fits the render thread's inline
+    // storage and submitting a frame allocates nothing for it.
+    const auto work = [&]
+    {
+        if (state.elements.empty())
+        {
+            // An empty document clears the source's picture: a frame without pixels.
+            OrvexRuntimeVideoFrameView view{};
+            view.size = sizeof(view);
+            view.format = Runtime::Av::DescribeVideoFormat(
+                static_cast<OrvexRuntimePixelFormat>(state.pixelFormat), width, height, ORVEX_RUNTIME_COLOR_SPACE_SRGB,
+                ORVEX_RUNTIME_COLOR_RANGE_FULL, ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB);
+            view.format.colorSpace = 3;
+            view.format.colorRange = 1;
+            view.format.transferFunction = 1;
+            view.presentationTime = {sizeof(OrvexRuntimeMediaTime),
+                                     0,
+                                     SteadyNanoseconds(),
+                                     1,
+                                     1'000'000'000,
+                                     ORVEX_RUNTIME_MEDIA_TIME_FLAG_PRESENTATION_CLOCK,
+                                     0};
+            view.duration = {sizeof(OrvexRuntimeMediaTime),
+                             0,
+                             static_cast<std::int64_t>(durationNanoseconds),
+                             1,
+                             1'000'000'000,
+                             0,
+                             0};
+            view.sequenceNumber = presentationValue;
+            view.presentationFlags =
+                ORVEX_RUNTIME_VIDEO_PRESENTATION_PREMULTIPLIED | ORVEX_RUNTIME_VIDEO_PRESENTATION_CLEAR;
+            result = sink.SubmitVideoFrame(view, nullptr);
+            if (result != 0)
             {
                 return;
             }
-            const SceneRenderSource* filterSource = nullptr;
-            if (!filterSourceId.empty())
+            if (renderer_)
             {
-                const SceneRenderSource* found = Composition::FindSource(committedState_, filterSourceId);
-                if (found != nullptr && FilterComposition::HasActiveVisualFilters(found->filters))
-                {
-                    filterSource = found;
-                }
+                renderer_->RemoveSourceTexture(streamKey);
             }
-            result = frameExporter_->SubmitMotionDesignerDocumentFrame(
-                streamKey, sink, state, width, height, presentationValue, durationNanoseconds, CurrentFrameTiming(),
-                frameCache_.get(), filterSource != nullptr ? &committedState_ : nullptr, filterSource,
-                documentSourceId);
+            if (frameCache_)
+            {
+                frameCache_->PublishGeneratedVideoDimensions(streamKey, width, height);
+            }
             sceneRenderCachesValid_ = false;
-        },
-        true);
+            return;
+        }
+        if (!frameExporter_)
+        {
+            return;
+        }
+        const SceneRenderSource* filterSource = nullptr;
+        if (!filterSourceId.empty())
+        {
+            const SceneRenderSource* found = Composition::FindSource(committedState_, filterSourceId);
+            if (found != nullptr && FilterComposition::HasActiveVisualFilters(found->filters))
+            {
+                filterSource = found;
+            }
+        }
+        result = frameExporter_->SubmitMotionDesignerDocumentFrame(
+            streamKey, sink, state, width, height, presentationValue, durationNanoseconds, CurrentFrameTiming(),
+            frameCache_.get(), filterSource != nullptr ? &committedState_ : nullptr, filterSource, documentSourceId);
+        sceneRenderCachesValid_ = false;
+    };
+    renderThread_.ExecuteAndWait([&work] { work(); }, true);
     return result;
 }
 

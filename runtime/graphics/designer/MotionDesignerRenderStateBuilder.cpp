@@ -334,7 +334,7 @@ MotionDesignerRenderState BuildMotionDesignerRenderState(Motion::MotionDesignerR
 
     state.elements.reserve(snapshot.Elements.size());
     for (auto& element : snapshot.Elements)
-        ConvertElement(std::move(element), state.elements.emplace_back());
+        ConvertElement(std::move(element), state.elements.emplace_back(MotionDesignerRenderElement::Unfilled{}));
     snapshot.Elements.clear();
     return state;
 }

@@ -113,6 +113,19 @@ struct MotionDesignerRenderCardRegion
 // One drawable element. Flag words pack the flags named beside them, lowest bit first.
 struct MotionDesignerRenderElement
 {
+    MotionDesignerRenderElement() = default;
+    // For a builder that fills every field: the vocabulary texts start empty instead of
+    // with their defaults, each a heap string that the builder would replace at once.
+    struct Unfilled
+    {
+    };
+    explicit MotionDesignerRenderElement(Unfilled)
+        : strokeStyle(), strokeDirection(), gradientType(), gradientWrap(), fitSizing(), fitAnchor(),
+          horizontalAlign(), verticalAlign(), tickerDirection(), text3DShading(), imageFillSizeMode(), qrModuleStyle(),
+          qrFinderStyle(), qrLogoShape()
+    {
+    }
+
     std::wstring id;
     std::wstring elementKind;     // the element kind text of the document
     std::int32_t kind = 0;        // 1 rectangle, 2 ellipse, 3 triangle, 4 text, 5 image, 6 QR code, 7 empty, 8 square, 9 circle, 10 star
