@@ -148,6 +148,12 @@ void OrvexBrowserHostClient::ShowContextMenu(std::int32_t tabId, std::int32_t x,
     }
     contextSelection_ = selection;
     contextImportText_ = selection;
+    // The page's report of this click gives the selection as the lines it shows on screen.
+    if (mediaContext_ && mediaContext_->tabId == tabId && mediaContext_->frameAddress == tab->currentUrl &&
+        mediaContext_->selection == selection && !mediaContext_->selectedLines.empty())
+    {
+        contextImportText_ = mediaContext_->selectedLines;
+    }
     // The media under the pointer is offered in the sources the page reported for it at
     // this click, else as it plays, or the link when it is a media file; encrypted media
     // in none.
