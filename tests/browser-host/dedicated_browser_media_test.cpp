@@ -124,6 +124,33 @@ CannedResponse ServeMediaPage(const RecordedRequest& request)
         const std::size_t dash = name.find('-', 7);
         response.body = Html(name, video(0, 0, std::stoi(name.substr(7, dash - 7)), std::stoi(name.substr(dash + 1))));
     }
+    else if (name == "encrypted")
+    {
+        // One player that plays through media keys.
+        response.body = Html(
+            "keys", video(0, 0, 320, 180, "id=\"v\"") +
+                        "<script>navigator.requestMediaKeySystemAccess('org.w3.clearkey', [{initDataTypes: ['webm'],"
+                        " videoCapabilities: [{contentType: 'video/webm; codecs=\"vp8\"'}]}])"
+                        ".then((access) => access.createMediaKeys()).then((keys) => v.setMediaKeys(keys))"
+                        ".then(() => { document.title = 'encrypted'; }, (error) => { document.title = error.name; });"
+                        "</script>");
+    }
+    else if (name == "sources")
+    {
+        // Fifteen sources, the first two twice (the first one plays); nothing is loaded.
+        std::string sources;
+        for (int i = 1; i <= 14; ++i)
+        {
+            sources += "<source src=\"/clip-" + std::to_string(i) + ".mp4\" label=\"q" + std::to_string(i) + "\">";
+            if (i == 2)
+            {
+                sources += "<source src=\"clip-2.mp4\" label=\"again\">";
+            }
+        }
+        response.body = Html(name, "<video preload=\"none\" data-quality=\"auto\" "
+                                   "style=\"position:absolute;left:0;top:0;width:320px;height:180px\">" +
+                                       sources + "</video>");
+    }
     else if (name == "players")
     {
         response.body = Html(name, video(0, 0, 200, 100) + video(300, 0, 200, 100));
@@ -369,6 +396,7 @@ protected:
 
 using DedicatedBrowserVideoAnchors = DedicatedBrowserPages;
 using DedicatedBrowserMediaDrag = DedicatedBrowserPages;
+using DedicatedBrowserMediaMenus = DedicatedBrowserPages;
 using DedicatedBrowserSelectedLines = DedicatedBrowserPages;
 using DedicatedBrowserLoginPages = DedicatedBrowserPages;
 
@@ -386,8 +414,9 @@ TEST_F(DedicatedBrowserVideoAnchors, TheOnlyPlayerOfASecurePageAnchorsItsAddress
     EXPECT_EQ(state.Anchors(), (std::map<std::string, Edges>{{Secure("player-20-14"), {0, 0, 313, 389}}}))
         << state.text;
 
-    // Too narrow, too low, clipped by a scrolling box, or one of two players: none.
-    for (const std::string page : {"player-19-14", "player-20-13", "clipped", "players"})
+    // Too narrow, too low, clipped by a scrolling box, one of two players, or playing
+    // through media keys: none.
+    for (const std::string page : {"player-19-14", "player-20-13", "clipped", "players", "encrypted"})
     {
         Show(Secure(page), page);
         state = Settled();
@@ -430,6 +459,31 @@ TEST_F(DedicatedBrowserSelectedLines, TheImportTextBreaksTheSelectionWhereItsRow
     }
     expected.insert(expected.find("ghijkl"), "\n");
     EXPECT_EQ(TextOf(&state.document, "contextImportText"), expected) << state.text;
+}
+
+TEST_F(DedicatedBrowserMediaMenus, AMediaElementOffersTwelveOfItsSourcesAndEncryptedMediaNone)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(Plain("sources")));
+    State state = RightClick(100, 100, 1);
+    std::vector<std::string> labels;
+    for (const auto& variant : *Json::JsonArrayValue(Json::JsonFind(&state.document, "contextVariants")))
+    {
+        labels.push_back(TextOf(&variant, "label"));
+    }
+    // The playing source first with the element's label, every address once, twelve
+    // at most.
+    EXPECT_EQ(labels, (std::vector<std::string>{"auto", "q2", "q3", "q4", "q5", "q6", "q7", "q8", "q9", "q10", "q11",
+                                                "q12"}))
+        << state.text;
+
+    Show(Plain("encrypted"), "encrypted");
+    state = RightClick(100, 100, 2);
+    const auto* items = Json::JsonArrayValue(Json::JsonFind(&state.document, "contextMenu"));
+    ASSERT_TRUE(items != nullptr && !items->empty()) << state.text;
+    EXPECT_TRUE(std::any_of(items->begin(), items->end(),
+                            [](const Json::JsonValue& item) { return TextOf(&item, "key") == "addVideo"; }))
+        << state.text;
+    EXPECT_TRUE(Json::JsonArrayValue(Json::JsonFind(&state.document, "contextVariants"))->empty()) << state.text;
 }
 
 TEST_F(DedicatedBrowserMediaDrag, AStandaloneVideoIsDraggedOutAsItsAddressAndOneInALinkAsTheLink)
