@@ -197,7 +197,16 @@ CannedResponse ServeMediaPage(const RecordedRequest& request)
     }
     else if (name == "drag")
     {
-        response.body = Html(name, video(0, 0, 300, 150) + "<a href=\"/elsewhere\">" + video(0, 200, 300, 150) + "</a>");
+        // A standalone video, one playing through media keys (the title is "drag" once
+        // it has them) and one inside a link.
+        response.body = Html(
+            "loading", video(0, 0, 300, 150) + video(320, 0, 300, 150, "id=\"v\"") + "<a href=\"/elsewhere\">" +
+                           video(0, 200, 300, 150) + "</a>" +
+                           "<script>navigator.requestMediaKeySystemAccess('org.w3.clearkey', [{initDataTypes: ['webm'],"
+                           " videoCapabilities: [{contentType: 'video/webm; codecs=\"vp8\"'}]}])"
+                           ".then((access) => access.createMediaKeys()).then((keys) => v.setMediaKeys(keys))"
+                           ".then(() => { document.title = 'drag'; }, (error) => { document.title = error.name; });"
+                           "</script>");
     }
     else if (name == "login" || name == "slow-login")
     {
@@ -486,46 +495,57 @@ TEST_F(DedicatedBrowserMediaMenus, AMediaElementOffersTwelveOfItsSourcesAndEncry
     EXPECT_TRUE(Json::JsonArrayValue(Json::JsonFind(&state.document, "contextVariants"))->empty()) << state.text;
 }
 
-TEST_F(DedicatedBrowserMediaDrag, AStandaloneVideoIsDraggedOutAsItsAddressAndOneInALinkAsTheLink)
+TEST_F(DedicatedBrowserMediaDrag, AStandaloneVideoIsDraggedOutAsItsAddressOneInALinkAsTheLinkAndEncryptedOneNot)
 {
     ASSERT_NO_FATAL_FAILURE(Start(Plain("drag")));
     ASSERT_TRUE(Eventually([&] { return TextOf(Read().Current(), "title") == "drag"; }));
-    const auto drag = [&](std::int32_t y)
+    // Presses at (x, y) and moves away until the host holds a drag, at most `attempts`
+    // times (the engine may start no drag for a gesture on a fresh page; such a gesture
+    // is a click on the video); true when one started.
+    const auto press = [&](std::int32_t x, std::int32_t y, int attempts)
     {
-        // The engine may start no drag for a gesture on a fresh page; such a gesture is
-        // a click on the video, and is made again.
-        std::wstring cursor;
-        for (int attempt = 0; attempt < 5 && cursor.find(L"\"dragging\":true") == std::wstring::npos; ++attempt)
+        for (int attempt = 0; attempt < attempts; ++attempt)
         {
-            broker_.Pointer(BrowserIpcControlKind::PointerDown, 100, y, 0, kBrowserPointerLeftButton, 0);
+            broker_.Pointer(BrowserIpcControlKind::PointerDown, x, y, 0, kBrowserPointerLeftButton, 0);
             for (int step = 1; step <= 8; ++step)
             {
-                broker_.Pointer(BrowserIpcControlKind::PointerMove, 100 + step * 20, y + step * 5, 0,
+                broker_.Pointer(BrowserIpcControlKind::PointerMove, x + step * 20, y + step * 5, 0,
                                 kBrowserPointerLeftButton, 0);
             }
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            while ((cursor = broker_.ReadCursor(0)).find(L"\"dragging\":true") == std::wstring::npos &&
-                   std::chrono::steady_clock::now() < until)
+            while (std::chrono::steady_clock::now() < until)
             {
+                if (broker_.ReadCursor(0).find(L"\"dragging\":true") != std::wstring::npos)
+                {
+                    return true;
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            if (cursor.find(L"\"dragging\":true") == std::wstring::npos)
-            {
-                broker_.Pointer(BrowserIpcControlKind::PointerUp, 300, 300, 0, kBrowserPointerLeftButton, 0);
-            }
+            broker_.Pointer(BrowserIpcControlKind::PointerUp, 300, 300, 0, kBrowserPointerLeftButton, 0);
         }
-        ASSERT_NE(cursor.find(L"\"dragging\":true"), std::wstring::npos) << Utf8(cursor);
-        broker_.Pointer(BrowserIpcControlKind::PointerUp, 600, 300, 0,
-                        kBrowserPointerLeftButton | kBrowserPointerTabDrag, 0);
+        return false;
     };
-    drag(60);
+    const auto release = [&](std::uint32_t flags)
+    {
+        broker_.Pointer(BrowserIpcControlKind::PointerUp, 600, 300, 0, kBrowserPointerLeftButton | flags, 0);
+        ASSERT_TRUE(Eventually([&] { return broker_.ReadCursor(0).find(L"dragging") == std::wstring::npos; }));
+    };
+
+    // The standalone video drags (released here it opens nothing); the one with media
+    // keys never does.
+    ASSERT_TRUE(press(100, 60, 5));
+    ASSERT_NO_FATAL_FAILURE(release(0));
+    EXPECT_FALSE(press(420, 60, 1));
+    ASSERT_TRUE(press(100, 60, 5));
+    ASSERT_NO_FATAL_FAILURE(release(kBrowserPointerTabDrag));
     State state = Await([](const State& s) { return s.Tabs().size() == 2; });
     ASSERT_EQ(state.Tabs().size(), 2u) << state.text;
     EXPECT_EQ(TextOf(state.Current(), "url"), Plain("tone.wav"));
 
     // Back on the page: the video inside a link drags the link.
     Show(Plain("drag"), "drag");
-    drag(260);
+    ASSERT_TRUE(press(100, 260, 5));
+    ASSERT_NO_FATAL_FAILURE(release(kBrowserPointerTabDrag));
     state = Await([](const State& s) { return s.Tabs().size() == 3; });
     ASSERT_EQ(state.Tabs().size(), 3u) << state.text;
     EXPECT_EQ(TextOf(state.Current(), "url"), Plain("elsewhere"));
