@@ -181,6 +181,23 @@ CannedResponse ServeMediaPage(const RecordedRequest& request)
                         "</a></article><article><article><a href=\"/dan/status/44\"><time>2h</time></a></article>" +
                         player(400, 0) + "<a href=\"/cat/status/33\"><time>3h</time></a></article>");
     }
+    else if (name == "watch?v=abcdefghijk")
+    {
+        // The watch page's player, and larger ones of a preview card and of a short that
+        // is not the active one (each would win for the page's target if it counted).
+        const auto box = [](int left, int width, int height)
+        {
+            return "position:absolute;left:" + std::to_string(left) + "px;top:0;width:" + std::to_string(width) +
+                   "px;height:" + std::to_string(height) + "px";
+        };
+        const std::string fill = "style=\"width:100%;height:100%\"";
+        response.body = Html("watch", "<div id=\"movie_player\" style=\"" + box(0, 160, 90) + "\"><video src=\"/a.mp4\" " +
+                                          fill + "></video></div><ytd-video-preview style=\"" + box(200, 200, 120) +
+                                          "\"><ytd-player " + fill + "><video src=\"/b.mp4\" " + fill +
+                                          "></video></ytd-player></ytd-video-preview><ytd-reel-video-renderer style=\"" +
+                                          box(420, 200, 120) + "\"><div id=\"shorts-player\" " + fill + "><video "
+                                          "src=\"/c.mp4\" " + fill + "></video></div></ytd-reel-video-renderer>");
+    }
     else if (name == "eve/status/55")
     {
         // A post page: the post shows no time link of its own.
@@ -288,10 +305,10 @@ class DedicatedBrowserPages : public testing::Test
 {
 protected:
     DedicatedBrowserPages()
-        : pki_(Orvex::Tests::Network::MakeTestPki({"DNS:localhost", "IP:127.0.0.1", "DNS:x.com"})),
+        : pki_(Orvex::Tests::Network::MakeTestPki({"DNS:localhost", "IP:127.0.0.1", "DNS:x.com", "DNS:www.youtube.com"})),
           identity_{pki_.serverCertificatePem, pki_.serverKeyPem}, home_(pki_.authorityPem),
           secure_(ServeMediaPage, &identity_), plain_(ServeMediaPage),
-          relay_({"x.com"}, secure_.Port())
+          relay_({"x.com", "www.youtube.com"}, secure_.Port())
     {
         environment_.Set("HOME", home_.Path());
         environment_.Set("https_proxy", relay_.ProxyAddress());
@@ -433,7 +450,7 @@ TEST_F(DedicatedBrowserVideoAnchors, TheOnlyPlayerOfASecurePageAnchorsItsAddress
     }
 }
 
-TEST_F(DedicatedBrowserVideoAnchors, PlayersOfXPostsAnchorTheirPostsVideo)
+TEST_F(DedicatedBrowserVideoAnchors, PlayersOfXPostsAnchorTheirPostsVideoAndTheVideoSitesItsWatchPage)
 {
     ASSERT_NO_FATAL_FAILURE(Start("https://x.com/home"));
     using Edges = std::vector<std::int64_t>;
@@ -449,6 +466,14 @@ TEST_F(DedicatedBrowserVideoAnchors, PlayersOfXPostsAnchorTheirPostsVideo)
     Show("https://x.com/eve/status/55", "post");
     state = Await([](const State& s) { return s.Anchors().count("https://x.com/eve/status/55") == 1; });
     EXPECT_EQ(state.Anchors().size(), 1u) << state.text;
+
+    // On the video site only the watch page's player counts, not cards or a short that
+    // is not playing.
+    Show("https://www.youtube.com/watch?v=abcdefghijk", "watch");
+    state = Await([](const State& s) { return !s.Anchors().empty(); });
+    EXPECT_EQ(state.Anchors(),
+              (std::map<std::string, Edges>{{"https://www.youtube.com/watch?v=abcdefghijk", {0, 0, 2500, 2500}}}))
+        << state.text;
     const std::vector<std::string> asked = relay_.Asked();
     EXPECT_NE(std::find(asked.begin(), asked.end(), "x.com"), asked.end());
 }
