@@ -413,6 +413,12 @@ void OrvexBrowserHostClient::ReceiveMediaContext(std::int32_t tabId, const Json:
         }
     }
     mediaContext_ = std::move(context);
+    if (menuAwaitingPointerReport_ && tabId == currentTabId_)
+    {
+        const auto show = std::move(menuAwaitingPointerReport_);
+        menuAwaitingPointerReport_ = nullptr;
+        show();
+    }
 }
 
 std::string OrvexBrowserHostClient::VideoAnchorsJson(const Tab& tab) const
