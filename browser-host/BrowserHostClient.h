@@ -624,6 +624,7 @@ private:
     std::uint32_t nextDownloadId_ = 1;
     std::map<std::int32_t, VideoAnchors> videoAnchors_;
     std::optional<MediaContext> mediaContext_;
+    std::function<void()> menuAwaitingPointerReport_;
     std::uint64_t contextId_ = 0;
     std::uint64_t contextQuery_ = 0;
     bool contextOpen_ = false;

@@ -13,6 +13,7 @@
 #include "browser-host/BrowserHostClientDetail.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace Orvex::BrowserHost
 {
@@ -26,6 +27,9 @@ constexpr std::size_t kMaxContextText = 16384;
 constexpr std::int64_t kMaxContextCommand = 28500;
 constexpr std::size_t kMaxPendingImports = 4;
 constexpr std::size_t kMaxKnownDownloads = 100;
+// How long a menu waits for the page's report of the click (a page that stops the event
+// sends none).
+constexpr std::chrono::milliseconds kPointerReportWait{300};
 
 // What lies under (x, y) in CSS pixels: the editable field, link, image or media
 // element, the selection and what editing could do there.
@@ -105,16 +109,45 @@ void OrvexBrowserHostClient::OpenContextMenu(std::int32_t tabId, std::int32_t x,
         return;
     }
     const std::uint64_t query = ++contextQuery_;
-    EvaluateAtViewPoint(*tab, kContextScript, x, y,
-                        [tabId, x, y, query](OrvexBrowserHostClient& self, const std::string& text)
-                        {
-                            Json::JsonValue context;
-                            std::wstring error;
-                            if (self.contextQuery_ == query && Json::ParseJson(text, context, error, 2097152))
-                            {
-                                self.ShowContextMenu(tabId, x, y, context);
-                            }
-                        });
+    // The page reports this click's media and selection through its binding, which may
+    // arrive after the answer to this query: the menu then waits a little for it.
+    mediaContext_.reset();
+    menuAwaitingPointerReport_ = nullptr;
+    EvaluateAtViewPoint(
+        *tab, kContextScript, x, y,
+        [tabId, x, y, query](OrvexBrowserHostClient& self, const std::string& text)
+        {
+            Json::JsonValue context;
+            std::wstring error;
+            if (self.contextQuery_ != query || !Json::ParseJson(text, context, error, 2097152))
+            {
+                return;
+            }
+            const auto show = [tabId, x, y, query, context](OrvexBrowserHostClient& client)
+            {
+                client.menuAwaitingPointerReport_ = nullptr;
+                if (client.contextQuery_ == query)
+                {
+                    client.ShowContextMenu(tabId, x, y, context);
+                }
+            };
+            if (self.mediaContext_ && self.mediaContext_->tabId == tabId)
+            {
+                return show(self);
+            }
+            self.menuAwaitingPointerReport_ = [&self, show] { show(self); };
+            std::weak_ptr<OrvexBrowserHostClient> weak = self.weak_from_this();
+            self.app_.Loop().PostDelayed(kPointerReportWait,
+                                         [weak, query]
+                                         {
+                                             auto client = weak.lock();
+                                             if (client && client->contextQuery_ == query &&
+                                                 client->menuAwaitingPointerReport_)
+                                             {
+                                                 client->menuAwaitingPointerReport_();
+                                             }
+                                         });
+        });
 }
 
 void OrvexBrowserHostClient::ShowContextMenu(std::int32_t tabId, std::int32_t x, std::int32_t y,
@@ -148,6 +181,12 @@ void OrvexBrowserHostClient::ShowContextMenu(std::int32_t tabId, std::int32_t x,
     }
     contextSelection_ = selection;
     contextImportText_ = selection;
+    // The page's report of this click gives the selection as the lines it shows on screen.
+    if (mediaContext_ && mediaContext_->tabId == tabId && mediaContext_->frameAddress == tab->currentUrl &&
+        mediaContext_->selection == selection && !mediaContext_->selectedLines.empty())
+    {
+        contextImportText_ = mediaContext_->selectedLines;
+    }
     // The media under the pointer is offered in the sources the page reported for it at
     // this click, else as it plays, or the link when it is a media file; encrypted media
     // in none.

@@ -41,7 +41,38 @@ constexpr const char* kMediaScript = R"script((() => {
   let timer = 0, last = '', observed = new Set();
   const schedule = () => { if (!timer) { timer = setTimeout(scan, 80); } };
   const resize = new ResizeObserver(schedule);
+  const social = ['x.com', 'www.x.com', 'twitter.com', 'www.twitter.com', 'mobile.twitter.com'];
+  const onSocial = social.includes(location.hostname);
+  const postOf = (node) => node.closest('article, [data-testid="tweet"]');
+  // A post's own media: its pictures and players, and its videos outside them, not a
+  // quoted post's.
+  const postMedia = (post) => Array.from(post.querySelectorAll('[data-testid="tweetPhoto"], [data-testid="videoPlayer"], video'))
+    .filter((node) => postOf(node) === post &&
+      !(node.parentElement && node.parentElement.closest('[data-testid="tweetPhoto"], [data-testid="videoPlayer"]')));
+  const socialTarget = (player) => {
+    const post = postOf(player);
+    for (const link of [player.closest('a[href]'), ...player.querySelectorAll('a[href]')]) {
+      if (link && link.href.includes('/video/') && (!post || postOf(link) === post)) { return link.href; }
+    }
+    let address = '';
+    if (post) {
+      for (const time of post.querySelectorAll('time')) {
+        const link = postOf(time) === post ? time.closest('a[href]') : null;
+        if (link && link.href.includes('/status/')) { address = link.href; break; }
+      }
+    }
+    if (!address && /^\/\w+\/status\/\d+(\/video\/\d+)?\/?$/.test(location.pathname)) { address = location.href; }
+    if (!post || !address) { return address; }
+    const media = postMedia(post);
+    const index = media.findIndex((node) => node === player || node.contains(player));
+    if (media.length < 2 || index < 0) { return address; }
+    const url = new URL(address);
+    url.search = '';
+    url.hash = '';
+    return url.href.replace(/\/+$/, '').replace(/\/video\/\d+$/, '').replace(/\/+$/, '') + '/video/' + (index + 1);
+  };
   const playerTarget = (player, count) => {
+    if (onSocial) { return socialTarget(player); }
     if (youtube.includes(location.hostname)) {
       if (player.closest('ytd-video-preview, ytd-moving-thumbnail-renderer, ytd-rich-grid-media, ytm-video-with-context-renderer')) { return ''; }
       const reel = player.closest('ytd-reel-video-renderer');
@@ -56,15 +87,21 @@ constexpr const char* kMediaScript = R"script((() => {
     const present = new Set();
     const width = window.innerWidth, height = window.innerHeight;
     if (width > 0 && height > 0 && !document.hidden) {
-      const players = Array.from(document.querySelectorAll('video'));
+      // A post's player counts for the video inside it.
+      const players = onSocial
+        ? Array.from(document.querySelectorAll('video, [data-testid="videoPlayer"]')).filter((node) =>
+            !(node.localName === 'video' && node.parentElement && node.parentElement.closest('[data-testid="videoPlayer"]')))
+        : Array.from(document.querySelectorAll('video'));
       const full = document.fullscreenElement;
       for (const player of players) {
         if (results.size >= 16) { break; }
         if (full && !player.contains(full) && !full.contains(player)) { continue; }
         present.add(player);
         if (!observed.has(player)) { resize.observe(player); }
-        if (player.mediaKeys || encrypted.has(player)) { continue; }
-        if (!player.currentSrc && !player.poster && !player.getAttribute('src') && !player.querySelector('source[src]')) { continue; }
+        const video = player instanceof HTMLVideoElement ? player : player.querySelector('video');
+        if (video && (video.mediaKeys || encrypted.has(video))) { continue; }
+        if (player instanceof HTMLVideoElement && !player.currentSrc && !player.poster && !player.getAttribute('src') &&
+            !player.querySelector('source[src]')) { continue; }
         const surface = full && player.contains(full) ? full : player;
         const box = surface.getBoundingClientRect();
         let left = Math.max(box.left, 0), top = Math.max(box.top, 0);
@@ -115,6 +152,106 @@ constexpr const char* kMediaScript = R"script((() => {
   if (document.documentElement) { start(); } else { document.addEventListener('DOMContentLoaded', start, { once: true }); }
   let played = false;
   document.addEventListener('play', () => { if (!played) { played = true; send({ playing: true }); } }, true);
+  // The selection's text with a line break wherever its glyphs move to a new visual
+  // row (the plain text keeps paragraph breaks only). Reads layout, changes nothing.
+  const selectedLines = (selection, plain) => {
+    if (!plain || plain.length > 16384 || !selection || selection.rangeCount !== 1) { return plain; }
+    try {
+      const range = selection.getRangeAt(0);
+      const root = range.commonAncestorContainer;
+      const probe = document.createRange();
+      let queries = 0, nodes = 0, compact = '', previous = null;
+      const breaks = [];
+      const rects = (node, from, to) => {
+        if (++queries > 4096) { throw new Error('too many'); }
+        probe.setStart(node, from);
+        probe.setEnd(node, to);
+        return probe.getClientRects();
+      };
+      const sameRow = (a, b) => Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > Math.min(a.height, b.height) / 2;
+      const high = (code) => code >= 0xd800 && code <= 0xdbff;
+      const walker = root.nodeType === Node.TEXT_NODE ? null : document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+      for (let node = walker ? walker.nextNode() : root; node; node = walker ? walker.nextNode() : null) {
+        if (!range.intersectsNode(node)) {
+          if (range.comparePoint(node, 0) > 0) { break; }
+          continue;
+        }
+        if (++nodes > 2048) { return plain; }
+        const text = node.data;
+        let at = node === range.startContainer ? range.startOffset : 0;
+        const end = node === range.endContainer ? range.endOffset : text.length;
+        if (at >= end || rects(node, at, end).length === 0) { continue; }
+        for (;;) {
+          while (at < end && /\s/.test(text[at])) { ++at; }
+          if (at >= end) { break; }
+          const first = high(text.charCodeAt(at)) && at + 1 < end ? at + 2 : at + 1;
+          const row = rects(node, at, first)[0];
+          if (!row) { return plain; }
+          const onRow = (to) => Array.from(rects(node, at, to)).every((box) => sameRow(row, box));
+          let low = first, top = end;
+          while (low < top) {
+            let middle = Math.ceil((low + top) / 2);
+            if (middle < end && high(text.charCodeAt(middle - 1))) { middle += 1; }
+            if (middle > top) { middle = top; }
+            if (onRow(middle)) { low = middle; } else { top = middle - 1; }
+          }
+          if (low > first && low < end && high(text.charCodeAt(low - 1))) { low -= 1; }
+          const run = text.slice(at, low).replace(/\s+/g, '');
+          if (!run) { return plain; }
+          if (previous && !sameRow(previous, row)) {
+            if (breaks.length >= 512) { return plain; }
+            breaks.push(compact.length);
+          }
+          compact += run;
+          previous = row;
+          at = low;
+        }
+      }
+      if (compact !== plain.replace(/\s+/g, '')) { return plain; }
+      // Where each non-whitespace character of the compact text lies in the plain text.
+      const places = [];
+      for (let i = 0; i < plain.length; ++i) { if (!/\s/.test(plain[i])) { places.push(i); } }
+      let result = '', from = 0;
+      for (const position of breaks) {
+        if (position === 0 || position >= places.length) { continue; }
+        const before = places[position - 1] + 1, after = places[position];
+        const between = plain.slice(before, after);
+        result += plain.slice(from, before) + (/[\r\n\u2028\u2029]/.test(between) ? between : '\n');
+        from = after;
+      }
+      result += plain.slice(from);
+      return result.length <= 16384 ? result : plain;
+    } catch (error) {
+      return plain;
+    }
+  };
+  // A standalone audio or video element can be dragged out of the page as its address.
+  let candidate = null;
+  const forget = () => {
+    if (candidate && candidate.getAttribute('draggable') === 'true') { candidate.removeAttribute('draggable'); }
+    candidate = null;
+  };
+  const webSource = (media) => /^https?:\/\//i.test(media.currentSrc || '');
+  document.addEventListener('pointerdown', (event) => {
+    if (!event.isTrusted || event.pointerType !== 'mouse' || event.button !== 0) { return; }
+    forget();
+    const path = event.composedPath();
+    if (path.some((node) => (node instanceof HTMLAnchorElement || node instanceof HTMLAreaElement) && node.href)) { return; }
+    const media = path.find((node) => node instanceof HTMLMediaElement);
+    if (media && !media.mediaKeys && !media.hasAttribute('draggable') && webSource(media)) {
+      candidate = media;
+      media.setAttribute('draggable', 'true');
+    }
+  }, true);
+  document.addEventListener('dragstart', (event) => {
+    if (!event.isTrusted || !candidate || event.target !== candidate || !event.dataTransfer) { return; }
+    if (!candidate.mediaKeys && webSource(candidate)) {
+      event.dataTransfer.setData('text/uri-list', candidate.currentSrc);
+      event.dataTransfer.effectAllowed = 'copyLink';
+    }
+    forget();
+  }, true);
+  for (const name of ['pointerup', 'pointercancel', 'dragend', 'blur']) { window.addEventListener(name, forget, true); }
   document.addEventListener('contextmenu', (event) => {
     if (!event.isTrusted) { return; }
     const selection = String(window.getSelection() || '');
@@ -135,7 +272,7 @@ constexpr const char* kMediaScript = R"script((() => {
     }
     const fits = selection.length <= 16384;
     send({ source: media ? (media.currentSrc || media.getAttribute('src') || '') : '', encrypted: !!(media && media.mediaKeys),
-           variants, selection: fits ? selection : '', selectedLines: fits ? selection : '' });
+           variants, selection: fits ? selection : '', selectedLines: fits ? selectedLines(window.getSelection(), selection) : '' });
   }, true);
 })())script";
 
@@ -276,6 +413,12 @@ void OrvexBrowserHostClient::ReceiveMediaContext(std::int32_t tabId, const Json:
         }
     }
     mediaContext_ = std::move(context);
+    if (menuAwaitingPointerReport_ && tabId == currentTabId_)
+    {
+        const auto show = std::move(menuAwaitingPointerReport_);
+        menuAwaitingPointerReport_ = nullptr;
+        show();
+    }
 }
 
 std::string OrvexBrowserHostClient::VideoAnchorsJson(const Tab& tab) const
