@@ -7,7 +7,9 @@
 #include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
 #include <sstream>
 #include <thread>
@@ -117,6 +119,45 @@ TestCodecStats& CodecStats()
 {
     static TestCodecStats stats;
     return stats;
+}
+
+namespace
+{
+
+std::mutex g_decoderInputsMutex;
+std::vector<DecoderInput> g_decoderInputs;
+
+void RecordDecoderInput(const OrvexGuestWebRtcEncodedVideoFrameInfo& frame, const TestSurface* picture)
+{
+    DecoderInput input;
+    input.rtpTimestamp = frame.rtpTimestamp;
+    input.keyFrame = frame.keyFrame != 0;
+    const auto bytes = static_cast<std::size_t>(frame.dataBytes);
+    for (std::size_t at = 0; at + 3 < bytes; ++at)
+    {
+        if (frame.data[at] == 0 && frame.data[at + 1] == 0 && frame.data[at + 2] == 1)
+        {
+            input.nalTypes.push_back(frame.data[at + 3] & 0x1F);
+            at += 2;
+        }
+    }
+    if (picture != nullptr && !picture->i420.empty())
+    {
+        const auto luma = picture->i420.begin();
+        const auto [low, high] = std::minmax_element(luma, luma + std::size_t{picture->width} * picture->height);
+        input.lumaMin = *low;
+        input.lumaMax = *high;
+    }
+    std::lock_guard lock(g_decoderInputsMutex);
+    g_decoderInputs.push_back(std::move(input));
+}
+
+} // namespace
+
+std::vector<DecoderInput> DecoderInputs()
+{
+    std::lock_guard lock(g_decoderInputsMutex);
+    return g_decoderInputs;
 }
 
 namespace
@@ -266,6 +307,7 @@ int32_t DecodeFrame(void*, void* decoder, const OrvexGuestWebRtcEncodedVideoFram
     GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(codec->sink), 100 * GST_MSECOND);
     if (sample == nullptr)
     {
+        RecordDecoderInput(*frame, nullptr);
         return -7;
     }
     GstVideoInfo info;
@@ -276,6 +318,7 @@ int32_t DecodeFrame(void*, void* decoder, const OrvexGuestWebRtcEncodedVideoFram
         auto* surface = new TestSurface{static_cast<std::uint32_t>(info.width), static_cast<std::uint32_t>(info.height), {}};
         surface->i420.resize(gst_buffer_get_size(picture));
         gst_buffer_extract(picture, 0, surface->i420.data(), surface->i420.size());
+        RecordDecoderInput(*frame, surface);
         OrvexGuestWebRtcVideoFrameInfo decoded = FrameOf(surface);
         decoded.timestampNs = frame->timestampNs;
         if (sink(&decoded, sinkContext) == 0)
@@ -447,6 +490,7 @@ struct GuestStandIn::Private
     std::string offer;
     std::vector<std::pair<std::uint32_t, std::string>> candidates;
     std::vector<std::string> received;
+    std::atomic<bool> loseNextPictureEnd{false};
 };
 
 namespace
@@ -579,6 +623,19 @@ GuestStandIn::GuestStandIn(Options options) : p_(std::make_unique<Private>())
     EnsureGst();
     p_->owner = this;
     p_->onVideoPicture = std::move(options.onVideoPicture);
+    // With zero-latency tuning x264 cuts every picture into one slice per thread, and
+    // the payloader repeats SPS and PPS in front of every IDR slice. Without the
+    // parameter sets in band they travel only in the offer.
+    std::ostringstream encoder;
+    encoder << "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30";
+    if (options.videoSlices > 0)
+    {
+        encoder << " threads=" << options.videoSlices;
+    }
+    encoder << " ! video/x-h264,profile=constrained-baseline"
+            << (options.parameterSetsInBand ? "" : ",stream-format=avc") << " ! rtph264pay name=videopay config-interval="
+            << (options.parameterSetsInBand ? -1 : 0) << " pt=";
+    const std::string encode = encoder.str();
     std::ostringstream description;
     description << "webrtcbin name=w bundle-policy=max-bundle";
     if (!options.stunServer.empty())
@@ -589,8 +646,7 @@ GuestStandIn::GuestStandIn(Options options) : p_(std::make_unique<Private>())
     {
         description << " appsrc name=feed is-live=true format=time do-timestamp=true caps=video/x-raw,format=I420,width="
                     << options.width << ",height=" << options.height << ",framerate=" << options.frameRate
-                    << "/1 ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30 "
-                       "! video/x-h264,profile=constrained-baseline ! rtph264pay config-interval=-1 pt="
+                    << "/1 ! " << encode
                     << options.videoPayloadType << " ! application/x-rtp,media=video,encoding-name=H264,payload="
                     << options.videoPayloadType << " ! w.";
     }
@@ -598,8 +654,7 @@ GuestStandIn::GuestStandIn(Options options) : p_(std::make_unique<Private>())
     {
         description << " videotestsrc is-live=true pattern=ball ! video/x-raw,width=" << options.width
                     << ",height=" << options.height
-                    << ",framerate=" << options.frameRate << "/1 ! videoconvert ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30 "
-                       "! video/x-h264,profile=constrained-baseline ! rtph264pay config-interval=-1 pt="
+                    << ",framerate=" << options.frameRate << "/1 ! videoconvert ! " << encode
                     << options.videoPayloadType << " ! application/x-rtp,media=video,encoding-name=H264,payload="
                     << options.videoPayloadType << " ! w.";
     }
@@ -618,6 +673,43 @@ GuestStandIn::GuestStandIn(Options options) : p_(std::make_unique<Private>())
         return;
     }
     p_->webrtc = gst_bin_get_by_name(GST_BIN(p_->pipeline), "w");
+    if (GstElement* pay = gst_bin_get_by_name(GST_BIN(p_->pipeline), "videopay"); pay != nullptr)
+    {
+        GstPad* out = gst_element_get_static_pad(pay, "src");
+        gst_pad_add_probe(
+            out, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+                auto* p = static_cast<GuestStandIn::Private*>(data);
+                if (!p->loseNextPictureEnd.load())
+                {
+                    return GST_PAD_PROBE_OK;
+                }
+                if ((info->type & GST_PAD_PROBE_TYPE_BUFFER) != 0)
+                {
+                    if (!GST_BUFFER_FLAG_IS_SET(GST_PAD_PROBE_INFO_BUFFER(info), GST_BUFFER_FLAG_MARKER))
+                    {
+                        return GST_PAD_PROBE_OK;
+                    }
+                    p->loseNextPictureEnd.store(false);
+                    return GST_PAD_PROBE_DROP;
+                }
+                GstBufferList* list = gst_buffer_list_make_writable(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
+                GST_PAD_PROBE_INFO_DATA(info) = list;
+                for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+                {
+                    if (GST_BUFFER_FLAG_IS_SET(gst_buffer_list_get(list, i), GST_BUFFER_FLAG_MARKER))
+                    {
+                        gst_buffer_list_remove(list, i, 1);
+                        p->loseNextPictureEnd.store(false);
+                        break;
+                    }
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            p_.get(), nullptr);
+        gst_object_unref(out);
+        gst_object_unref(pay);
+    }
     g_signal_connect(p_->webrtc, "on-negotiation-needed", G_CALLBACK(&OnNegotiationNeeded), p_.get());
     g_signal_connect(p_->webrtc, "on-ice-candidate", G_CALLBACK(&OnIceCandidate), p_.get());
     g_signal_connect(p_->webrtc, "pad-added", G_CALLBACK(&GuestStandInAccess::OnPadAdded), p_.get());
@@ -716,6 +808,11 @@ void GuestStandIn::PushVideoFrame(const std::vector<std::uint8_t>& i420)
         gst_app_src_push_buffer(GST_APP_SRC(feed), gst_buffer_new_memdup(i420.data(), i420.size()));
         gst_object_unref(feed);
     }
+}
+
+void GuestStandIn::LoseNextPictureEnd()
+{
+    p_->loseNextPictureEnd.store(true);
 }
 
 void StampPicture(std::vector<std::uint8_t>& i420, std::uint32_t width, std::int64_t value)
