@@ -2,7 +2,9 @@
 // second: pictures carry the monotonic time of their sending in their pixels, go from
 // the guest stand-in through an engine peer (with the host-side H.264 callbacks of the
 // test kit) to the host's decoded picture event; the peer is a plain webrtcbin answerer
-// decoding the same stream with GStreamer's own decoder, in the same run.
+// decoding the same stream with GStreamer's own decoder, in the same run. Each side
+// streams twice, in the order engine, plain, plain, engine; the percentiles are over
+// both streams of a side.
 // both_ways also sends return pictures at the same time: from the engine's
 // SendPeerVideoFrame, and from the plain answerer's own x264enc branch, each to the
 // stand-in's decoder.
@@ -140,7 +142,7 @@ void EngineCallback(const OrvexGuestWebRtcEvent* event, void* data)
         const TestSurface* surface = SurfaceOf(event->videoFrame);
         if (surface != nullptr)
         {
-            run->latencies.Add(ReadPictureStamp(surface->i420.data(), surface->width, surface->height));
+            run->latencies.Add(ReadPictureStamp(surface->Pixels(), surface->width, surface->height));
         }
         return;
     }
@@ -192,7 +194,9 @@ bool RunEngine(Directions& out, bool bothWays)
     }
     OrvexGuestWebRtc_DestroySession(session);
     std::lock_guard lock(run.latencies.mutex);
-    out.inbound.milliseconds = run.latencies.milliseconds;
+    std::lock_guard outLock(out.inbound.mutex);
+    out.inbound.milliseconds.insert(out.inbound.milliseconds.end(), run.latencies.milliseconds.begin(),
+                                    run.latencies.milliseconds.end());
     return ok;
 }
 
@@ -350,7 +354,9 @@ bool RunPlain(Directions& out, bool bothWays)
         }
     });
     std::lock_guard lock(plain.latencies.mutex);
-    out.inbound.milliseconds = plain.latencies.milliseconds;
+    std::lock_guard outLock(out.inbound.mutex);
+    out.inbound.milliseconds.insert(out.inbound.milliseconds.end(), plain.latencies.milliseconds.begin(),
+                                    plain.latencies.milliseconds.end());
     return true;
 }
 
@@ -367,7 +373,10 @@ void BM_GuestGlassToGlass(benchmark::State& state, bool bothWays)
     Directions plain;
     for (auto _ : state)
     {
-        if (!RunEngine(engine, bothWays) || !RunPlain(plain, bothWays))
+        // Engine, plain, plain, engine: a load that drifts during the run weighs on both
+        // sides alike, and neither always has the process's first connection.
+        if (!RunEngine(engine, bothWays) || !RunPlain(plain, bothWays) || !RunPlain(plain, bothWays) ||
+            !RunEngine(engine, bothWays))
         {
             state.SkipWithError("a run did not connect");
             return;

@@ -43,6 +43,13 @@ struct TestSurface
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::vector<std::uint8_t> i420;
+    // A decoded picture stays in the decoder's buffer, as a hardware decoder's surface
+    // would, in place of a copy in `i420`.
+    std::shared_ptr<const std::uint8_t> decoded;
+    std::size_t decodedBytes = 0;
+
+    const std::uint8_t* Pixels() const { return decoded ? decoded.get() : i420.data(); }
+    std::size_t Bytes() const { return decoded ? decodedBytes : i420.size(); }
 };
 std::atomic<std::uint64_t>& ReleasedSurfaces();
 // A frame of a new surface filled with `luma`; its release hook frees the surface.
