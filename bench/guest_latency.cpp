@@ -1,11 +1,18 @@
 // Glass-to-glass latency of a guest's video on 127.0.0.1 at 1280 x 720, 30 frames per
 // second: pictures carry the monotonic time of their sending in their pixels, go from
-// the guest stand-in through an engine peer (with the host-side H.264 callbacks of the
-// test kit) to the host's decoded picture event; the peer is a plain webrtcbin answerer
-// decoding the same stream with GStreamer's own decoder, in the same run.
+// the guest stand-in through an engine peer, decoded by the runtime's guest codec
+// service (FFmpeg into a surface, on the CPU Vulkan driver's device), to the host's
+// decoded picture event; the peer is a plain webrtcbin answerer decoding the same
+// stream with GStreamer's own decoder, in the same run. Each side
+// streams twice, in the order engine, plain, plain, engine; the percentiles are over
+// both streams of a side.
 // both_ways also sends return pictures at the same time: from the engine's
-// SendPeerVideoFrame, and from the plain answerer's own x264enc branch, each to the
-// stand-in's decoder.
+// SendPeerVideoFrame (coded by the test kit's encoder, as the pictures are test
+// surfaces), and from the plain answerer's own x264enc branch, each to the stand-in's
+// decoder.
+#include "platform-linux/gpu/GpuSurface.h"
+#include "runtime/graphics/GraphicsDevice.h"
+#include "runtime/guest/GuestHardwareVideoCodecService.h"
 #include "tests/guest-webrtc/support/GuestTestKit.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -137,19 +145,50 @@ void EngineCallback(const OrvexGuestWebRtcEvent* event, void* data)
     auto* run = static_cast<EngineRun*>(data);
     if (event->kind == ORVEX_GUEST_WEBRTC_EVENT_REMOTE_VIDEO_FRAME)
     {
-        const TestSurface* surface = SurfaceOf(event->videoFrame);
-        if (surface != nullptr)
+        // A software-decoded picture lies in a surface of this process; its first plane
+        // is the luma the stamp is in.
+        const auto* lifetime = static_cast<const Orvex::Native::Guest::GuestFrameLifetime*>(event->videoFrame.releaseOwner);
+        const OrvexGpuTextureResource& resource = event->videoFrame.view.resource;
+        if (lifetime != nullptr && lifetime->owner && resource.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID)
         {
-            run->latencies.Add(ReadPictureStamp(surface->i420.data(), surface->width, surface->height));
+            const auto surface = std::static_pointer_cast<Orvex::Platform::Gpu::Surface>(lifetime->owner);
+            run->latencies.Add(ReadPictureStamp(surface->PlaneData(0), resource.planes[0].bytesPerRow,
+                                                event->videoFrame.view.format.height));
         }
         return;
     }
     EventLog::Callback(event, &run->events);
 }
 
+// The host's H.264: decoding by the guest codec service, encoding of the return test
+// surfaces by the test kit (its functions ignore the user data, which is the service's).
+std::int32_t StartBenchEngine()
+{
+    static std::unique_ptr<Orvex::Native::Graphics::GraphicsDevice> device =
+        Orvex::Native::Graphics::GraphicsDevice::CreateHardware(0);
+    static Orvex::Native::Guest::GuestHardwareVideoCodecService service(
+        ORVEX_BENCH_MEDIA_ROOT, [] { return device->AcquireNativeGpuContext(1); });
+    if (!device || !device->Device())
+    {
+        return -1;
+    }
+    OrvexGuestWebRtcHardwareVideoCallbacks callbacks = service.Callbacks();
+    const OrvexGuestWebRtcHardwareVideoCallbacks kit = TestCodecCallbacks();
+    callbacks.createEncoder = kit.createEncoder;
+    callbacks.updateEncoderRates = kit.updateEncoderRates;
+    callbacks.encodeFrame = kit.encodeFrame;
+    callbacks.destroyEncoder = kit.destroyEncoder;
+    const std::int32_t configured = OrvexGuestWebRtc_ConfigureHardwareVideo(&callbacks);
+    if (configured != 0 && configured != -7)
+    {
+        return configured;
+    }
+    return OrvexGuestWebRtc_Initialize();
+}
+
 bool RunEngine(Directions& out, bool bothWays)
 {
-    if (StartEngine() != 0)
+    if (StartBenchEngine() != 0)
     {
         return false;
     }
@@ -192,7 +231,9 @@ bool RunEngine(Directions& out, bool bothWays)
     }
     OrvexGuestWebRtc_DestroySession(session);
     std::lock_guard lock(run.latencies.mutex);
-    out.inbound.milliseconds = run.latencies.milliseconds;
+    std::lock_guard outLock(out.inbound.mutex);
+    out.inbound.milliseconds.insert(out.inbound.milliseconds.end(), run.latencies.milliseconds.begin(),
+                                    run.latencies.milliseconds.end());
     return ok;
 }
 
@@ -350,7 +391,9 @@ bool RunPlain(Directions& out, bool bothWays)
         }
     });
     std::lock_guard lock(plain.latencies.mutex);
-    out.inbound.milliseconds = plain.latencies.milliseconds;
+    std::lock_guard outLock(out.inbound.mutex);
+    out.inbound.milliseconds.insert(out.inbound.milliseconds.end(), plain.latencies.milliseconds.begin(),
+                                    plain.latencies.milliseconds.end());
     return true;
 }
 
@@ -362,12 +405,16 @@ double Ratio(Latencies& engine, Latencies& plain)
 
 void BM_GuestGlassToGlass(benchmark::State& state, bool bothWays)
 {
+    ::setenv("VK_DRIVER_FILES", ORVEX_BENCH_LAVAPIPE_ICD, 0);
     gst_init(nullptr, nullptr);
     Directions engine;
     Directions plain;
     for (auto _ : state)
     {
-        if (!RunEngine(engine, bothWays) || !RunPlain(plain, bothWays))
+        // Engine, plain, plain, engine: a load that drifts during the run weighs on both
+        // sides alike, and neither always has the process's first connection.
+        if (!RunEngine(engine, bothWays) || !RunPlain(plain, bothWays) || !RunPlain(plain, bothWays) ||
+            !RunEngine(engine, bothWays))
         {
             state.SkipWithError("a run did not connect");
             return;

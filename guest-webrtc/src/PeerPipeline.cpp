@@ -2,6 +2,7 @@
 
 #include "guest-webrtc/src/EngineState.h"
 #include "guest-webrtc/src/EngineText.h"
+#include "guest-webrtc/src/H264AccessUnits.h"
 #include "guest-webrtc/src/ReturnAudioBuffer.h"
 
 #include <gst/app/gstappsink.h>
@@ -984,23 +985,33 @@ struct SinkLink
 {
     PeerPipeline* pipeline;
     std::uint32_t mline;
+    // Only this track's streaming thread touches it.
+    H264AccessUnitAssembler pictures;
 };
 
 } // namespace
 
 void PeerPipeline::LinkRemoteVideo(GstPad* pad, std::uint32_t mline)
 {
+    // The depayloader's buffers go straight to the host decoder, joined into whole
+    // pictures here: a parser in between would split a key frame whose slices each
+    // repeat the parameter sets, as the depayloader does.
     GstElement* depay = Make("rtph264depay");
-    GstElement* parse = Make("h264parse");
     GstElement* sink = Make("appsink");
-    if (depay == nullptr || parse == nullptr || sink == nullptr)
+    if (depay == nullptr || sink == nullptr)
     {
+        for (GstElement* element : {depay, sink})
+        {
+            if (element != nullptr)
+            {
+                gst_object_unref(element);
+            }
+        }
         return;
     }
     GstCaps* caps = gst_caps_from_string("video/x-h264,stream-format=byte-stream,alignment=au");
     g_object_set(sink, "caps", caps, "sync", FALSE, "async", FALSE, "max-buffers", 0u, nullptr);
     gst_caps_unref(caps);
-    g_object_set(parse, "config-interval", -1, nullptr);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = [](GstAppSink* appsink, gpointer data) -> GstFlowReturn {
         auto* link = static_cast<SinkLink*>(data);
@@ -1013,20 +1024,26 @@ void PeerPipeline::LinkRemoteVideo(GstPad* pad, std::uint32_t mline)
         GstMapInfo map;
         if (buffer != nullptr && gst_buffer_map(buffer, &map, GST_MAP_READ))
         {
-            const std::uint64_t pts = GST_BUFFER_PTS_IS_VALID(buffer) ? GST_BUFFER_PTS(buffer) : 0;
-            link->pipeline->DeliverRemoteAccessUnit(map.data, map.size, pts,
-                                                    !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT),
-                                                    link->mline);
+            H264Piece piece;
+            piece.data = map.data;
+            piece.bytes = map.size;
+            piece.hasPts = GST_BUFFER_PTS_IS_VALID(buffer);
+            piece.ptsNs = piece.hasPts ? GST_BUFFER_PTS(buffer) : 0;
+            piece.key = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+            piece.last = GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_MARKER);
+            link->pictures.Push(piece, [link](const H264AccessUnit& unit) {
+                link->pipeline->DeliverRemoteAccessUnit(unit.data, unit.bytes, unit.ptsNs, unit.key, link->mline);
+            });
             gst_buffer_unmap(buffer, &map);
         }
         gst_sample_unref(sample);
         return GST_FLOW_OK;
     };
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new SinkLink{this, mline},
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new SinkLink{this, mline, {}},
                                [](gpointer data) { delete static_cast<SinkLink*>(data); });
-    gst_bin_add_many(GST_BIN(pipeline_), depay, parse, sink, nullptr);
-    gst_element_link_many(depay, parse, sink, nullptr);
-    for (GstElement* element : {sink, parse, depay})
+    gst_bin_add_many(GST_BIN(pipeline_), depay, sink, nullptr);
+    gst_element_link(depay, sink);
+    for (GstElement* element : {sink, depay})
     {
         gst_element_sync_state_with_parent(element);
     }

@@ -243,6 +243,159 @@ TEST_F(GuestEngineLoopback, NegotiatesConnectsAndCarriesMediaAndDataBothWays)
     EXPECT_EQ(ReleasedSurfaces().load() - releasedBefore >= 60u, true);
 }
 
+struct PictureCase
+{
+    const char* name;
+    bool parameterSetsInBand;
+};
+
+class GuestEngineLoopbackPictures : public GuestEngineLoopback, public ::testing::WithParamInterface<PictureCase>
+{
+};
+
+// A guest encoder that cuts pictures into slices, with the payloader repeating SPS and
+// PPS in front of each IDR slice: every picture reaches the host decoder as one call
+// with one access unit (all its slices, one SPS, one PPS, an AUD only first), the last
+// picture as soon as it ends, and every key frame carries the parameter sets, also when
+// the guest sends them only in its offer.
+TEST_P(GuestEngineLoopbackPictures, EachPictureReachesTheDecoderWholeInOneCall)
+{
+    GuestStandIn::Options options;
+    options.videoFromFrames = true;
+    options.sendAudio = false;
+    options.videoSlices = 4;
+    options.parameterSetsInBand = GetParam().parameterSetsInBand;
+    GuestStandIn guest(options);
+    const auto flat = [&](int luma) {
+        std::vector<std::uint8_t> picture(std::size_t{320} * 240 * 3 / 2, 128);
+        std::fill_n(picture.begin(), std::size_t{320} * 240, static_cast<std::uint8_t>(luma));
+        return picture;
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        guest.PushVideoFrame(flat(16));
+        std::this_thread::sleep_for(33ms);
+    }
+    const std::size_t before = DecoderInputs().size();
+    std::string failure;
+    ASSERT_TRUE(Negotiate(peer_, guest, failure)) << failure;
+    // Four seconds of flat pictures of changing brightness: key frames every 30.
+    int luma = 16;
+    for (int i = 0; i < 120; ++i)
+    {
+        ExchangeCandidates(peer_, events_, guest);
+        luma = 16 + 8 * (i % 25);
+        guest.PushVideoFrame(flat(luma));
+        std::this_thread::sleep_for(33ms);
+    }
+    // The last picture is in by now unless its end was missed.
+    (void)RunUntil(guest, [] { return false; }, 500ms);
+
+    std::vector<DecoderInput> inputs = DecoderInputs();
+    inputs.erase(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(before));
+    // Pictures sent before the connection stood may be missing; the stream is whole
+    // from its first key frame on.
+    const auto firstKey =
+        std::find_if(inputs.begin(), inputs.end(), [](const DecoderInput& input) { return input.keyFrame; });
+    ASSERT_NE(firstKey, inputs.end());
+    inputs.erase(inputs.begin(), firstKey);
+    const auto slicesOf = [](const DecoderInput& input) {
+        return std::count_if(input.nalTypes.begin(), input.nalTypes.end(), [](std::uint8_t t) { return t == 1 || t == 5; });
+    };
+    // x264 makes about one slice per thread; all pictures have as many.
+    const auto slices = slicesOf(inputs.front());
+    ASSERT_GT(slices, 1);
+    int keyFrames = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+    {
+        const DecoderInput& input = inputs[i];
+        const std::vector<std::uint8_t>& types = input.nalTypes;
+        const auto count = [&](std::uint8_t type) { return std::count(types.begin(), types.end(), type); };
+        const auto firstSlice = std::find_if(types.begin(), types.end(), [](std::uint8_t t) { return t == 1 || t == 5; });
+        SCOPED_TRACE(testing::Message() << "picture " << i << " key " << input.keyFrame);
+        if (i > 0)
+        {
+            EXPECT_NE(input.rtpTimestamp, inputs[i - 1].rtpTimestamp);
+        }
+        EXPECT_EQ(slicesOf(input), slices);
+        EXPECT_EQ(input.keyFrame, count(5) > 0);
+        EXPECT_LE(count(9), 1);
+        if (count(9) == 1)
+        {
+            EXPECT_EQ(types.front(), 9);
+        }
+        if (input.keyFrame)
+        {
+            ++keyFrames;
+            EXPECT_EQ(count(7), 1);
+            EXPECT_EQ(count(8), 1);
+            EXPECT_LT(std::find(types.begin(), types.end(), 7), firstSlice);
+            EXPECT_LT(std::find(types.begin(), types.end(), 8), firstSlice);
+        }
+        // A picture decoded from part of its slices keeps the older brightness elsewhere.
+        ASSERT_GE(input.lumaMin, 0);
+        EXPECT_LE(input.lumaMax - input.lumaMin, 6);
+    }
+    EXPECT_GE(keyFrames, 3);
+    ASSERT_FALSE(inputs.empty());
+    EXPECT_NEAR(inputs.back().lumaMin, luma, 3);
+}
+
+// A picture whose last packet was lost ends where the next picture begins: the host
+// decoder gets what arrived of it alone, and the next picture whole.
+TEST_F(GuestEngineLoopback, APictureWhoseEndWasLostIsNotJoinedToTheNext)
+{
+    GuestStandIn::Options options;
+    options.videoFromFrames = true;
+    options.sendAudio = false;
+    options.videoSlices = 4;
+    GuestStandIn guest(options);
+    const std::vector<std::uint8_t> picture(std::size_t{320} * 240 * 3 / 2, 128);
+    for (int i = 0; i < 3; ++i)
+    {
+        guest.PushVideoFrame(picture);
+        std::this_thread::sleep_for(33ms);
+    }
+    std::string failure;
+    ASSERT_TRUE(Negotiate(peer_, guest, failure)) << failure;
+    const std::size_t before = DecoderInputs().size();
+    for (int i = 0; i < 90; ++i)
+    {
+        ExchangeCandidates(peer_, events_, guest);
+        if (i == 45)
+        {
+            guest.LoseNextPictureEnd();
+        }
+        guest.PushVideoFrame(picture);
+        std::this_thread::sleep_for(33ms);
+    }
+    (void)RunUntil(guest, [] { return false; }, 500ms);
+
+    std::vector<DecoderInput> inputs = DecoderInputs();
+    inputs.erase(inputs.begin(), inputs.begin() + static_cast<std::ptrdiff_t>(before));
+    std::vector<long> slices;
+    for (const DecoderInput& input : inputs)
+    {
+        slices.push_back(std::count_if(input.nalTypes.begin(), input.nalTypes.end(),
+                                       [](std::uint8_t t) { return t == 1 || t == 5; }));
+    }
+    ASSERT_GE(slices.size(), 60u);
+    const long whole = *std::max_element(slices.begin(), slices.end());
+    EXPECT_GT(whole, 1);
+    // One picture came short; everything else, the picture after it included, is whole.
+    const auto shortPicture = std::find_if(slices.begin(), slices.end(), [&](long n) { return n < whole; });
+    ASSERT_NE(shortPicture, slices.end());
+    EXPECT_GE(*shortPicture, 1);
+    EXPECT_EQ(std::count_if(slices.begin(), slices.end(), [&](long n) { return n < whole; }), 1);
+    ASSERT_NE(shortPicture + 1, slices.end());
+    EXPECT_EQ(*(shortPicture + 1), whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, GuestEngineLoopbackPictures,
+                         ::testing::Values(PictureCase{"ParameterSetsInBand", true},
+                                           PictureCase{"ParameterSetsOnlyInTheOffer", false}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+
 } // namespace
 
 namespace

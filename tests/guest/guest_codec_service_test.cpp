@@ -123,14 +123,15 @@ TEST(GuestCodecService, ParameterSetsAndKeyFramePayloads)
     EXPECT_EQ(payload.data(), delta.data.data());
 }
 
-// Access units of an all-intra H.264 stream, split before each SPS.
-std::vector<std::vector<std::uint8_t>> AccessUnits(const std::vector<std::uint8_t>& stream)
+// Access units of an H.264 stream, split before each NAL unit of `opening` (the SPS of
+// an all-intra stream, the AUD of a stream that has them).
+std::vector<std::vector<std::uint8_t>> AccessUnits(const std::vector<std::uint8_t>& stream, int opening = 7)
 {
     std::vector<std::size_t> starts;
     for (std::size_t i = 0; i + 4 < stream.size(); ++i)
     {
         if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 0 && stream[i + 3] == 1 &&
-            (stream[i + 4] & 0x1F) == 7)
+            (stream[i + 4] & 0x1F) == opening)
         {
             starts.push_back(i);
         }
@@ -222,6 +223,54 @@ TEST(GuestCodecService, DecodedPicturesReachTheEngineAsGpuFrames)
         EXPECT_TRUE(surface.expired());
     }
     EXPECT_EQ(callbacks.flushDecoder(nullptr, decoder), 0);
+    callbacks.destroyDecoder(nullptr, decoder);
+}
+
+// Live pictures leave the decoder without delay: each access unit of a stream with
+// predicted pictures comes out as its picture during its own decodeFrame call.
+TEST(GuestCodecService, EachPictureComesOutOfTheCallOfItsAccessUnit)
+{
+    auto device = Graphics::GraphicsDevice::CreateHardware(0);
+    ASSERT_TRUE(device && device->Device());
+    GuestHardwareVideoCodecService service(ORVEX_TEST_HELPER_DIR,
+                                           [&device] { return device->AcquireNativeGpuContext(1); });
+    const OrvexGuestWebRtcHardwareVideoCallbacks callbacks = service.Callbacks();
+
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "orvex-guest-codec-live.h264";
+    const std::string command = std::string(ORVEX_TEST_FFMPEG_PROGRAM) +
+                                " -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=30 -frames:v 12 -c:v libx264 "
+                                "-profile:v baseline -g 30 -bf 0 -x264-params aud=1 -pix_fmt yuv420p -f h264 '" +
+                                file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream input(file, std::ios::binary);
+    const std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    const auto units = AccessUnits(stream, 9);
+    ASSERT_EQ(units.size(), 12u);
+
+    const OrvexGuestWebRtcVideoCodecConfig config = Config(0, 0, 1, 60, 120);
+    void* decoder = nullptr;
+    ASSERT_EQ(callbacks.createDecoder(callbacks.userData, &config, &decoder), 0);
+    DecodedSink sink;
+    for (std::size_t i = 0; i < units.size(); ++i)
+    {
+        OrvexGuestWebRtcEncodedVideoFrameInfo unit{};
+        unit.size = sizeof(unit);
+        unit.data = units[i].data();
+        unit.dataBytes = static_cast<int32_t>(units[i].size());
+        unit.rtpTimestamp = static_cast<uint32_t>(3000 * (i + 1));
+        unit.timestampNs = static_cast<int64_t>(33333333 * (i + 1));
+        unit.keyFrame = i == 0 ? 1 : 0;
+        unit.qp = -1;
+        const std::size_t before = sink.taken.size();
+        ASSERT_EQ(callbacks.decodeFrame(nullptr, decoder, &unit, &DecodedSink::Take, &sink), 0) << i;
+        ASSERT_EQ(sink.taken.size(), before + 1) << "access unit " << i;
+        EXPECT_EQ(sink.taken.back().sequenceNumber, unit.rtpTimestamp);
+    }
+    for (OrvexGuestWebRtcVideoFrameInfo& frame : sink.taken)
+    {
+        frame.releaseFunction(frame.releaseOwner, frame.releaseContext);
+    }
     callbacks.destroyDecoder(nullptr, decoder);
 }
 

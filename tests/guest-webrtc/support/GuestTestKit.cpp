@@ -7,7 +7,9 @@
 #include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
 #include <sstream>
 #include <thread>
@@ -94,7 +96,7 @@ void EnsureGst()
 
 OrvexGuestWebRtcVideoFrameInfo MakeSurfaceFrame(std::uint32_t width, std::uint32_t height, std::uint8_t luma)
 {
-    auto* surface = new TestSurface{width, height, {}};
+    auto* surface = new TestSurface{width, height, {}, {}, 0};
     surface->i420.assign(std::size_t{width} * height * 3 / 2, 128);
     std::memset(surface->i420.data(), luma, std::size_t{width} * height);
     return FrameOf(surface);
@@ -103,7 +105,7 @@ OrvexGuestWebRtcVideoFrameInfo MakeSurfaceFrame(std::uint32_t width, std::uint32
 OrvexGuestWebRtcVideoFrameInfo MakeSurfaceFrame(std::uint32_t width, std::uint32_t height,
                                                 std::vector<std::uint8_t> i420)
 {
-    return FrameOf(new TestSurface{width, height, std::move(i420)});
+    return FrameOf(new TestSurface{width, height, std::move(i420), {}, 0});
 }
 
 const TestSurface* SurfaceOf(const OrvexGuestWebRtcVideoFrameInfo& frame)
@@ -117,6 +119,45 @@ TestCodecStats& CodecStats()
 {
     static TestCodecStats stats;
     return stats;
+}
+
+namespace
+{
+
+std::mutex g_decoderInputsMutex;
+std::vector<DecoderInput> g_decoderInputs;
+
+void RecordDecoderInput(const OrvexGuestWebRtcEncodedVideoFrameInfo& frame, const TestSurface* picture)
+{
+    DecoderInput input;
+    input.rtpTimestamp = frame.rtpTimestamp;
+    input.keyFrame = frame.keyFrame != 0;
+    const auto bytes = static_cast<std::size_t>(frame.dataBytes);
+    for (std::size_t at = 0; at + 3 < bytes; ++at)
+    {
+        if (frame.data[at] == 0 && frame.data[at + 1] == 0 && frame.data[at + 2] == 1)
+        {
+            input.nalTypes.push_back(frame.data[at + 3] & 0x1F);
+            at += 2;
+        }
+    }
+    if (picture != nullptr && picture->Bytes() >= std::size_t{picture->width} * picture->height)
+    {
+        const std::uint8_t* luma = picture->Pixels();
+        const auto [low, high] = std::minmax_element(luma, luma + std::size_t{picture->width} * picture->height);
+        input.lumaMin = *low;
+        input.lumaMax = *high;
+    }
+    std::lock_guard lock(g_decoderInputsMutex);
+    g_decoderInputs.push_back(std::move(input));
+}
+
+} // namespace
+
+std::vector<DecoderInput> DecoderInputs()
+{
+    std::lock_guard lock(g_decoderInputsMutex);
+    return g_decoderInputs;
 }
 
 namespace
@@ -203,7 +244,7 @@ int32_t EncodeFrame(void*, void* encoder, const OrvexGuestWebRtcVideoFrameInfo* 
                                                                               GST_CLOCK_TIME_NONE, TRUE, 0));
         gst_object_unref(pad);
     }
-    GstBuffer* buffer = gst_buffer_new_memdup(surface->i420.data(), surface->i420.size());
+    GstBuffer* buffer = gst_buffer_new_memdup(surface->Pixels(), surface->Bytes());
     GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(rtpTimestamp, GST_SECOND, 90000);
     if (gst_app_src_push_buffer(GST_APP_SRC(codec->source), buffer) != GST_FLOW_OK)
     {
@@ -239,12 +280,71 @@ void DestroyEncoder(void*, void* encoder)
     delete static_cast<CodecPipeline*>(encoder);
 }
 
+// A decoder that runs on the caller's thread, as a hardware decoder's call does: coded
+// units go in through a pad of our own, so each push returns with its picture queued
+// in the sink.
+struct InlineDecoder
+{
+    GstElement* pipeline = nullptr;
+    GstElement* sink = nullptr;
+    GstPad* feed = nullptr;
+
+    bool Start()
+    {
+        EnsureGst();
+        GError* error = nullptr;
+        pipeline = gst_parse_launch("avdec_h264 name=dec max-threads=1 ! videoconvert ! video/x-raw,format=I420 "
+                                    "! appsink name=out sync=false async=false",
+                                    &error);
+        if (error != nullptr)
+        {
+            g_error_free(error);
+            return false;
+        }
+        sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+        GstElement* decoder = gst_bin_get_by_name(GST_BIN(pipeline), "dec");
+        GstPad* input = gst_element_get_static_pad(decoder, "sink");
+        feed = gst_pad_new("feed", GST_PAD_SRC);
+        const bool linked = gst_pad_link(feed, input) == GST_PAD_LINK_OK;
+        gst_object_unref(input);
+        gst_object_unref(decoder);
+        if (!linked || gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        {
+            return false;
+        }
+        gst_pad_set_active(feed, TRUE);
+        gst_pad_push_event(feed, gst_event_new_stream_start("guest-test-decoder"));
+        GstCaps* caps = gst_caps_from_string("video/x-h264,stream-format=byte-stream,alignment=au");
+        gst_pad_push_event(feed, gst_event_new_caps(caps));
+        gst_caps_unref(caps);
+        GstSegment segment;
+        gst_segment_init(&segment, GST_FORMAT_TIME);
+        gst_pad_push_event(feed, gst_event_new_segment(&segment));
+        return true;
+    }
+    ~InlineDecoder()
+    {
+        if (pipeline != nullptr)
+        {
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+            if (feed != nullptr)
+            {
+                gst_pad_set_active(feed, FALSE);
+                gst_object_unref(feed);
+            }
+            if (sink != nullptr)
+            {
+                gst_object_unref(sink);
+            }
+            gst_object_unref(pipeline);
+        }
+    }
+};
+
 int32_t CreateDecoder(void*, const OrvexGuestWebRtcVideoCodecConfig*, void** decoder)
 {
-    auto codec = std::make_unique<CodecPipeline>();
-    if (!codec->Start("appsrc name=in format=time caps=video/x-h264,stream-format=byte-stream,alignment=au "
-                      "! avdec_h264 max-threads=1 ! videoconvert ! video/x-raw,format=I420 "
-                      "! appsink name=out sync=false"))
+    auto codec = std::make_unique<InlineDecoder>();
+    if (!codec->Start())
     {
         return -99;
     }
@@ -256,26 +356,46 @@ int32_t CreateDecoder(void*, const OrvexGuestWebRtcVideoCodecConfig*, void** dec
 int32_t DecodeFrame(void*, void* decoder, const OrvexGuestWebRtcEncodedVideoFrameInfo* frame,
                     OrvexGuestWebRtcDecodedFrameSink sink, void* sinkContext)
 {
-    auto* codec = static_cast<CodecPipeline*>(decoder);
+    auto* codec = static_cast<InlineDecoder*>(decoder);
     GstBuffer* buffer = gst_buffer_new_memdup(frame->data, static_cast<gsize>(frame->dataBytes));
     GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(frame->timestampNs);
-    if (gst_app_src_push_buffer(GST_APP_SRC(codec->source), buffer) != GST_FLOW_OK)
+    if (frame->keyFrame == 0)
     {
+        GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+    }
+    if (gst_pad_push(codec->feed, buffer) != GST_FLOW_OK)
+    {
+        RecordDecoderInput(*frame, nullptr);
         return -99;
     }
-    GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(codec->sink), 100 * GST_MSECOND);
+    GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(codec->sink), 0);
     if (sample == nullptr)
     {
+        RecordDecoderInput(*frame, nullptr);
         return -7;
     }
     GstVideoInfo info;
     int32_t result = -99;
     if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)))
     {
-        GstBuffer* picture = gst_sample_get_buffer(sample);
-        auto* surface = new TestSurface{static_cast<std::uint32_t>(info.width), static_cast<std::uint32_t>(info.height), {}};
-        surface->i420.resize(gst_buffer_get_size(picture));
-        gst_buffer_extract(picture, 0, surface->i420.data(), surface->i420.size());
+        auto* surface = new TestSurface{static_cast<std::uint32_t>(info.width), static_cast<std::uint32_t>(info.height), {}, {}, 0};
+        // The surface keeps the sample mapped until it is released.
+        auto* mapped = new std::pair<GstSample*, GstMapInfo>(sample, GstMapInfo{});
+        if (!gst_buffer_map(gst_sample_get_buffer(sample), &mapped->second, GST_MAP_READ))
+        {
+            delete mapped;
+            delete surface;
+            gst_sample_unref(sample);
+            return -99;
+        }
+        surface->decodedBytes = mapped->second.size;
+        surface->decoded = std::shared_ptr<const std::uint8_t>(mapped->second.data, [mapped](const std::uint8_t*) {
+            gst_buffer_unmap(gst_sample_get_buffer(mapped->first), &mapped->second);
+            gst_sample_unref(mapped->first);
+            delete mapped;
+        });
+        sample = nullptr;
+        RecordDecoderInput(*frame, surface);
         OrvexGuestWebRtcVideoFrameInfo decoded = FrameOf(surface);
         decoded.timestampNs = frame->timestampNs;
         if (sink(&decoded, sinkContext) == 0)
@@ -288,7 +408,10 @@ int32_t DecodeFrame(void*, void* decoder, const OrvexGuestWebRtcEncodedVideoFram
         }
         CodecStats().framesDecoded.fetch_add(1);
     }
-    gst_sample_unref(sample);
+    if (sample != nullptr)
+    {
+        gst_sample_unref(sample);
+    }
     return result;
 }
 
@@ -299,7 +422,7 @@ int32_t FlushDecoder(void*, void*)
 
 void DestroyDecoder(void*, void* decoder)
 {
-    delete static_cast<CodecPipeline*>(decoder);
+    delete static_cast<InlineDecoder*>(decoder);
 }
 
 int g_codecUserData = 0;
@@ -447,6 +570,7 @@ struct GuestStandIn::Private
     std::string offer;
     std::vector<std::pair<std::uint32_t, std::string>> candidates;
     std::vector<std::string> received;
+    std::atomic<bool> loseNextPictureEnd{false};
 };
 
 namespace
@@ -579,6 +703,19 @@ GuestStandIn::GuestStandIn(Options options) : p_(std::make_unique<Private>())
     EnsureGst();
     p_->owner = this;
     p_->onVideoPicture = std::move(options.onVideoPicture);
+    // With zero-latency tuning x264 cuts every picture into one slice per thread, and
+    // the payloader repeats SPS and PPS in front of every IDR slice. Without the
+    // parameter sets in band they travel only in the offer.
+    std::ostringstream encoder;
+    encoder << "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30";
+    if (options.videoSlices > 0)
+    {
+        encoder << " threads=" << options.videoSlices;
+    }
+    encoder << " ! video/x-h264,profile=constrained-baseline"
+            << (options.parameterSetsInBand ? "" : ",stream-format=avc") << " ! rtph264pay name=videopay config-interval="
+            << (options.parameterSetsInBand ? -1 : 0) << " pt=";
+    const std::string encode = encoder.str();
     std::ostringstream description;
     description << "webrtcbin name=w bundle-policy=max-bundle";
     if (!options.stunServer.empty())
@@ -589,8 +726,7 @@ GuestStandIn::GuestStandIn(Options options) : p_(std::make_unique<Private>())
     {
         description << " appsrc name=feed is-live=true format=time do-timestamp=true caps=video/x-raw,format=I420,width="
                     << options.width << ",height=" << options.height << ",framerate=" << options.frameRate
-                    << "/1 ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30 "
-                       "! video/x-h264,profile=constrained-baseline ! rtph264pay config-interval=-1 pt="
+                    << "/1 ! " << encode
                     << options.videoPayloadType << " ! application/x-rtp,media=video,encoding-name=H264,payload="
                     << options.videoPayloadType << " ! w.";
     }
@@ -598,8 +734,7 @@ GuestStandIn::GuestStandIn(Options options) : p_(std::make_unique<Private>())
     {
         description << " videotestsrc is-live=true pattern=ball ! video/x-raw,width=" << options.width
                     << ",height=" << options.height
-                    << ",framerate=" << options.frameRate << "/1 ! videoconvert ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=30 "
-                       "! video/x-h264,profile=constrained-baseline ! rtph264pay config-interval=-1 pt="
+                    << ",framerate=" << options.frameRate << "/1 ! videoconvert ! " << encode
                     << options.videoPayloadType << " ! application/x-rtp,media=video,encoding-name=H264,payload="
                     << options.videoPayloadType << " ! w.";
     }
@@ -618,6 +753,43 @@ GuestStandIn::GuestStandIn(Options options) : p_(std::make_unique<Private>())
         return;
     }
     p_->webrtc = gst_bin_get_by_name(GST_BIN(p_->pipeline), "w");
+    if (GstElement* pay = gst_bin_get_by_name(GST_BIN(p_->pipeline), "videopay"); pay != nullptr)
+    {
+        GstPad* out = gst_element_get_static_pad(pay, "src");
+        gst_pad_add_probe(
+            out, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) -> GstPadProbeReturn {
+                auto* p = static_cast<GuestStandIn::Private*>(data);
+                if (!p->loseNextPictureEnd.load())
+                {
+                    return GST_PAD_PROBE_OK;
+                }
+                if ((info->type & GST_PAD_PROBE_TYPE_BUFFER) != 0)
+                {
+                    if (!GST_BUFFER_FLAG_IS_SET(GST_PAD_PROBE_INFO_BUFFER(info), GST_BUFFER_FLAG_MARKER))
+                    {
+                        return GST_PAD_PROBE_OK;
+                    }
+                    p->loseNextPictureEnd.store(false);
+                    return GST_PAD_PROBE_DROP;
+                }
+                GstBufferList* list = gst_buffer_list_make_writable(GST_PAD_PROBE_INFO_BUFFER_LIST(info));
+                GST_PAD_PROBE_INFO_DATA(info) = list;
+                for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+                {
+                    if (GST_BUFFER_FLAG_IS_SET(gst_buffer_list_get(list, i), GST_BUFFER_FLAG_MARKER))
+                    {
+                        gst_buffer_list_remove(list, i, 1);
+                        p->loseNextPictureEnd.store(false);
+                        break;
+                    }
+                }
+                return GST_PAD_PROBE_OK;
+            },
+            p_.get(), nullptr);
+        gst_object_unref(out);
+        gst_object_unref(pay);
+    }
     g_signal_connect(p_->webrtc, "on-negotiation-needed", G_CALLBACK(&OnNegotiationNeeded), p_.get());
     g_signal_connect(p_->webrtc, "on-ice-candidate", G_CALLBACK(&OnIceCandidate), p_.get());
     g_signal_connect(p_->webrtc, "pad-added", G_CALLBACK(&GuestStandInAccess::OnPadAdded), p_.get());
@@ -716,6 +888,11 @@ void GuestStandIn::PushVideoFrame(const std::vector<std::uint8_t>& i420)
         gst_app_src_push_buffer(GST_APP_SRC(feed), gst_buffer_new_memdup(i420.data(), i420.size()));
         gst_object_unref(feed);
     }
+}
+
+void GuestStandIn::LoseNextPictureEnd()
+{
+    p_->loseNextPictureEnd.store(true);
 }
 
 void StampPicture(std::vector<std::uint8_t>& i420, std::uint32_t width, std::int64_t value)

@@ -43,6 +43,13 @@ struct TestSurface
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::vector<std::uint8_t> i420;
+    // A decoded picture stays in the decoder's buffer, as a hardware decoder's surface
+    // would, in place of a copy in `i420`.
+    std::shared_ptr<const std::uint8_t> decoded;
+    std::size_t decodedBytes = 0;
+
+    const std::uint8_t* Pixels() const { return decoded ? decoded.get() : i420.data(); }
+    std::size_t Bytes() const { return decoded ? decodedBytes : i420.size(); }
 };
 std::atomic<std::uint64_t>& ReleasedSurfaces();
 // A frame of a new surface filled with `luma`; its release hook frees the surface.
@@ -65,6 +72,18 @@ struct TestCodecStats
     std::atomic<std::uint32_t> lastEncoderWidth{0};
 };
 TestCodecStats& CodecStats();
+// What the engine handed one decodeFrame call of the test codec.
+struct DecoderInput
+{
+    std::uint32_t rtpTimestamp = 0;
+    bool keyFrame = false;
+    std::vector<std::uint8_t> nalTypes; // in stream order
+    // Lowest and highest luma of the decoded picture; -1 when none came out.
+    int lumaMin = -1;
+    int lumaMax = -1;
+};
+// Every decodeFrame call of the process so far.
+std::vector<DecoderInput> DecoderInputs();
 OrvexGuestWebRtcHardwareVideoCallbacks TestCodecCallbacks();
 // Configures the test codec and initializes the engine (0 or the failing code).
 std::int32_t StartEngine();
@@ -126,6 +145,10 @@ public:
         // Video from PushVideoFrame (I420 of width x height) in place of a test pattern.
         bool videoFromFrames = false;
         bool sendAudio = true;
+        // Slices per picture (x264 threads); 0 leaves it to the encoder.
+        int videoSlices = 0;
+        // SPS and PPS in front of every key frame, or only in the offer.
+        bool parameterSetsInBand = true;
         // When set, received video is decoded to I420 and each picture handed here (on
         // a streaming thread) in place of only being counted.
         std::function<void(const std::uint8_t* i420, std::uint32_t width, std::uint32_t height)> onVideoPicture;
@@ -142,6 +165,9 @@ public:
     bool SendText(const std::string& text);
     // One I420 picture for a stand-in made with videoFromFrames.
     void PushVideoFrame(const std::vector<std::uint8_t>& i420);
+    // The next video packet that ends a picture (the RTP marker) is not sent, as if
+    // the network lost it.
+    void LoseNextPictureEnd();
     bool ChannelOpen() const;
     std::vector<std::string> Received() const;
     std::uint64_t VideoFramesReceived() const { return videoFrames_.load(); }
