@@ -256,6 +256,9 @@ FfmpegMuxSessionStartConfig StartConfig(Feeder& feeder, bool finite)
     FfmpegMuxSessionStartConfig config;
     config.snapshot = feeder.snapshot;
     config.finite = finite;
+    // A finite session is paced at the frame rate unless told otherwise; the stage
+    // figure takes each frame as soon as the pipeline has room for it.
+    config.pacedFinite = false;
     config.ffmpegRuntimeDirectory = Orvex::Bench::StagedFfmpegRoot();
     config.captureVideoFrame = [&feeder](std::vector<std::byte>& scratch) { return feeder.Next(scratch); };
     Graphics::GraphicsSession& graphics = feeder.program.graphics;

@@ -230,6 +230,11 @@ public:
     }
     OutputResult Encode(OutputVideoFrameCapture& capture, bool forceKeyFrame,
                         std::vector<PlatformEncodedVideoPacket>& packets) override;
+    bool AcceptsFrame() const override
+    {
+        const std::lock_guard lock(mutex_);
+        return started_ && !drained_ && !BusyLocked() && !freeSlots_.empty();
+    }
     OutputResult UpdateRates(std::uint32_t bitrateKbps, std::uint32_t framesPerSecond) override;
     OutputResult Drain(std::vector<PlatformEncodedVideoPacket>& packets) override;
     void Stop() override;
@@ -284,6 +289,9 @@ private:
     // Sends one frame (or the end with null) and queues every packet that comes out;
     // called with the codec owned by the caller's thread or the worker.
     void SendAndReceive(AVFrame* frame);
+    // The frames inside the compressor and those waiting for or in conversion fill
+    // the frames in flight.
+    bool BusyLocked() const noexcept { return framesInCompressor_ + jobs_.size() + converting_ >= FramesInFlight; }
     void RecordFailureLocked(OutputResult failure)
     {
         if (callbackFailure_.Succeeded())
@@ -637,7 +645,7 @@ OutputResult FfmpegGpuVideoEncoder::Encode(OutputVideoFrameCapture& capture, boo
     job.lifetime = capture.gpuLifetime;
     {
         const std::lock_guard lock(mutex_);
-        if (framesInCompressor_ + jobs_.size() + converting_ >= FramesInFlight)
+        if (BusyLocked())
         {
             ++snapshot_.droppedFrames;
             return Fail(owner, OutputErrorCode::TimedOut,

@@ -800,7 +800,7 @@ void State::RefreshVideoBitrate()
                      static_cast<unsigned long long>(audioBlocksSubmitted.load()), videoBitrateKbps.load(),
                      static_cast<unsigned long long>(reconnectCount.load()),
                      static_cast<unsigned long long>(queueOverflows.load()),
-                     static_cast<unsigned long long>(encoderDroppedFrames.load()),
+                     static_cast<unsigned long long>(encoderDroppedFrames.load() + skippedVideoFrames.load()),
                      static_cast<unsigned long long>(networkDroppedFrames.load()));
     }
 }
@@ -937,6 +937,19 @@ void State::ProducerMain()
                 target = highestTarget;
             }
 
+            // A live frame the encoder has no room for is dropped before it is composed:
+            // a picture made only to be refused would take the GPU time of the next one.
+            if (!config.finite && !firstPass && !encoder->AcceptsFrame())
+            {
+                ++skippedVideoFrames;
+                ++encoderTimeouts;
+                if (!SubmitAudio() || !pacingWait())
+                {
+                    failedLocally = true;
+                    break;
+                }
+                continue;
+            }
             OutputVideoFrameCapture capture;
             ++captureAttempts;
             if (firstPass)
@@ -1267,7 +1280,7 @@ OutputSessionSnapshot State::MakeSnapshot() const
     copy.audioBlocksSubmitted = audioBlocksSubmitted;
     copy.videoBytesSubmitted = videoBytesSubmitted;
     copy.videoBitrateKbps = videoBitrateKbps;
-    copy.droppedVideoFrames = encoderDroppedFrames + networkDroppedFrames;
+    copy.droppedVideoFrames = encoderDroppedFrames + skippedVideoFrames + networkDroppedFrames;
     copy.networkDroppedFrames = networkDroppedFrames;
     copy.peakEncoderQueue = peakEncoderQueue;
     copy.peakQueueItems = peakPrimaryQueueItems;

@@ -203,6 +203,8 @@ struct FfmpegMuxSession::State
     std::atomic<std::uint64_t> videoBytesSubmitted{0};
     std::atomic<std::uint32_t> videoBitrateKbps{0};
     std::atomic<std::uint64_t> encoderDroppedFrames{0};
+    // Live frames left uncaptured because the encoder had no room for them.
+    std::atomic<std::uint64_t> skippedVideoFrames{0};
     std::atomic<std::uint64_t> networkDroppedFrames{0};
     std::atomic<std::uint64_t> peakEncoderQueue{0};
     // The most the primary writer's queue held (written under that branch's lock).

@@ -113,6 +113,9 @@ public:
     virtual bool ResolvePacketTimestamp(const OutputVideoFrameCapture& capture, std::int64_t& nanoseconds) const = 0;
     virtual OutputResult Encode(OutputVideoFrameCapture& capture, bool forceKeyFrame,
                                 std::vector<PlatformEncodedVideoPacket>& packets) = 0;
+    // False while Encode would refuse a frame as busy, so that a live producer does
+    // not make (and pay for) a picture that could only be dropped.
+    virtual bool AcceptsFrame() const { return true; }
     virtual OutputResult UpdateRates(std::uint32_t bitrateKbps, std::uint32_t framesPerSecond) = 0;
     virtual OutputResult Drain(std::vector<PlatformEncodedVideoPacket>& packets) = 0;
     virtual void Stop() = 0;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -59,6 +60,21 @@ struct FrameSource
     std::atomic<bool> hold{false};
     // A capture is waiting for `hold` to clear.
     std::atomic<bool> waiting{false};
+    // While set, frames come unpublished (a GPU that has not finished them) and are
+    // kept until PublishHeld.
+    std::atomic<bool> unpublished{false};
+    std::mutex heldMutex;
+    std::vector<std::shared_ptr<Orvex::Platform::Gpu::Surface>> held;
+
+    void PublishHeld()
+    {
+        const std::lock_guard lock(heldMutex);
+        for (const auto& surface : held)
+        {
+            surface->Publish(1);
+        }
+        held.clear();
+    }
 
     OutputVideoFrameCapture Capture()
     {
@@ -83,6 +99,13 @@ struct FrameSource
             return late;
         }
         captured = index + 1;
+        if (unpublished)
+        {
+            OutputVideoFrameCapture frame = SurfaceFrame(Width, Height, index, false, L"rec1");
+            const std::lock_guard lock(heldMutex);
+            held.push_back(Orvex::Platform::Gpu::Surface::Lookup(static_cast<std::uint32_t>(frame.gpuTexture.handle)));
+            return frame;
+        }
         return SurfaceFrame(Width, Height, index, true, L"rec1");
     }
 };

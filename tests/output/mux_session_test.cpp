@@ -71,6 +71,40 @@ TEST(MuxSession, ALiveRecordingStoppedWithoutWaitingHoldsEveryFrameItSubmitted)
     EXPECT_EQ(facts.at("audio.codec"), "aac");
 }
 
+TEST(MuxSession, ALiveFrameTheEncoderHasNoRoomForIsDroppedWithoutBeingCaptured)
+{
+    const Orvex::Tests::TemporaryFolder folder;
+    const fs::path file = folder.Path() / "full.mkv";
+    Harness harness;
+    harness.frames.unpublished = true;
+    FfmpegMuxSession session(StartConfig(RecordingSnapshot(file), harness, false));
+    // Whatever the test finds, the held pictures are finished before the session ends:
+    // its encoder waits for every frame it took.
+    struct Finish
+    {
+        FrameSource& frames;
+        ~Finish()
+        {
+            frames.unpublished = false;
+            frames.PublishHeld();
+        }
+    } const finish{harness.frames};
+    ASSERT_TRUE(session.Start().Succeeded());
+    // Nothing is published, so the encoder's eight frames in flight stay taken: every
+    // later frame time is a drop, and no picture is made for it.
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().droppedVideoFrames >= 10; }, 30s));
+    EXPECT_EQ(harness.frames.captured.load(), 8u);
+    EXPECT_EQ(session.Snapshot().state, OutputSessionState::Running);
+    // Once the pictures are finished the held frames are encoded and capture goes on.
+    harness.frames.unpublished = false;
+    harness.frames.PublishHeld();
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= 20; }, 30s));
+    ASSERT_TRUE(session.Stop(30s).Succeeded());
+    const OutputSessionSnapshot end = session.Snapshot();
+    EXPECT_GT(harness.frames.captured.load(), 8u);
+    EXPECT_EQ(Number(Probe(file), "video.frames"), static_cast<double>(end.videoFramesSubmitted));
+}
+
 TEST(MuxSession, PausingMovesEveryLaterTimeStampBackByThePause)
 {
     const Orvex::Tests::TemporaryFolder folder;

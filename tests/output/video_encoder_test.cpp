@@ -337,14 +337,18 @@ TEST(PlatformVideoEncoder, TheNinthFrameWithEightPendingIsRefusedAsBusy)
 {
     const RenderNodeProbe none{fs::path()};
     auto encoder = CreatePlatformGpuVideoEncoder(Config(1, 64, 64));
+    EXPECT_FALSE(encoder->AcceptsFrame());
     ASSERT_TRUE(encoder->Start().Succeeded());
     std::vector<PlatformEncodedVideoPacket> packets;
     std::vector<OutputVideoFrameCapture> held;
     for (int i = 0; i < 8; ++i)
     {
+        EXPECT_TRUE(encoder->AcceptsFrame()) << i;
         held.push_back(SurfaceFrame(64, 64, i, false)); // never published: the frames stay pending
         ASSERT_TRUE(encoder->Encode(held.back(), false, packets).Succeeded()) << i;
     }
+    // A producer asking first learns of the refusal without making the frame.
+    EXPECT_FALSE(encoder->AcceptsFrame());
     OutputVideoFrameCapture ninth = SurfaceFrame(64, 64, 8);
     const OutputResult busy = encoder->Encode(ninth, false, packets);
     EXPECT_EQ(busy.code, OutputErrorCode::TimedOut);
