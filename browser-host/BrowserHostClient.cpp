@@ -1578,19 +1578,7 @@ void OrvexBrowserHostClient::Navigation(std::uint64_t sequence, const BrowserIpc
 void OrvexBrowserHostClient::ApplySourceZoom(std::int32_t percent)
 {
     zoomPercent_ = percent;
-    // A zoomed page lays out in a viewport of the view's size over the scale.
-    const double scale = percent / 100.0;
-    const auto width = static_cast<std::int64_t>(std::lround(ipc_->Config().width / scale));
-    const auto height = static_cast<std::int64_t>(std::lround(ipc_->Config().height / scale));
-    app_.Engine().Send(
-        "Emulation.setDeviceMetricsOverride",
-        ObjectJson(
-            [&](Json::JsonWriter& w)
-            {
-                w.Key("width").Integer(width).Key("height").Integer(height).Key("deviceScaleFactor").Integer(1);
-                w.Key("mobile").Boolean(false).Key("scale").Number(scale);
-            }),
-        engineSession_, {});
+    app_.Engine().Send("Emulation.setDeviceMetricsOverride", PageZoomOverrideJson(percent), engineSession_, {});
 }
 
 void OrvexBrowserHostClient::RequestShutdownOnUiThread()

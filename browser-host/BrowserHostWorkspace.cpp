@@ -741,11 +741,6 @@ bool OrvexBrowserHostClient::ApplyPageZoom(Tab& tab, std::int32_t percent, std::
     tab.requestedZoomPercent = percent;
     tab.wheelZoomPending = false;
     tab.zoomRequestedAt = std::chrono::steady_clock::now();
-    // A zoomed page lays out in a viewport of the view's size over the scale, drawn at
-    // the view's size.
-    const double scale = percent / 100.0;
-    const auto width = static_cast<std::int64_t>(std::lround(wantedWidth_ / scale));
-    const auto height = static_cast<std::int64_t>(std::lround(wantedHeight_ / scale));
     std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
     BrowserHostUiLoop& loop = app_.Loop();
     const std::int32_t tabId = tab.id;
@@ -757,13 +752,7 @@ bool OrvexBrowserHostClient::ApplyPageZoom(Tab& tab, std::int32_t percent, std::
         }
     };
     const bool sent = app_.Engine().Send(
-        "Emulation.setDeviceMetricsOverride",
-        ObjectJson(
-            [&](Json::JsonWriter& w)
-            {
-                w.Key("width").Integer(width).Key("height").Integer(height).Key("deviceScaleFactor").Integer(1);
-                w.Key("mobile").Boolean(false).Key("scale").Number(scale);
-            }),
+        "Emulation.setDeviceMetricsOverride", PageZoomOverrideJson(percent),
         tab.engineSession,
         [finish, &loop](const Json::JsonValue* result)
         { loop.Post([finish, succeeded = result != nullptr] { finish(succeeded); }); });
