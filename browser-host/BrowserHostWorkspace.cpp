@@ -387,7 +387,34 @@ bool OrvexBrowserHostClient::AdoptPopup(const std::string& openerTargetId, const
         return found ? *found : Json::JsonValue();
     }();
     const std::wstring url = WideOf(StringMember(Json::JsonFind(&info, "targetInfo"), "url"));
-    return CreateTab(url.empty() ? std::wstring(L"about:blank") : url, opener->first, false, false, popupTargetId);
+    // A popup joins the strip at its end, in no group.
+    if (!CreateTab(url.empty() ? std::wstring(L"about:blank") : url, 0, false, false, popupTargetId))
+    {
+        return false;
+    }
+    // The popup may have named itself before it became a tab: its title is asked for
+    // again now that the tab takes the engine's reports.
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    app_.Engine().Send("Target.getTargetInfo",
+                       ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(popupTargetId); }), {},
+                       [weak, &loop](const Json::JsonValue* result)
+                       {
+                           const Json::JsonValue* found = result != nullptr ? Json::JsonFind(result, "targetInfo") : nullptr;
+                           if (found == nullptr)
+                           {
+                               return;
+                           }
+                           loop.Post(
+                               [weak, info = *found]
+                               {
+                                   if (auto self = weak.lock())
+                                   {
+                                       self->OnTargetInfoChanged(info);
+                                   }
+                               });
+                       });
+    return true;
 }
 
 void OrvexBrowserHostClient::SelectTab(std::int32_t tabId)
@@ -568,14 +595,15 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
     PruneGroups();
     if (currentTabId_ == id)
     {
-        // A page that ended by itself (its renderer gone): another tab is shown.
+        // A page that ended by itself (it closed its window, or its renderer is gone):
+        // the rightmost tab left is shown.
         currentTabId_ = 0;
         pageOpen_ = false;
-        for (const std::int32_t candidate : tabOrder_)
+        for (auto candidate = tabOrder_.rbegin(); candidate != tabOrder_.rend(); ++candidate)
         {
-            if (!closingTabs_.contains(candidate))
+            if (!closingTabs_.contains(*candidate))
             {
-                SelectTab(candidate);
+                SelectTab(*candidate);
                 break;
             }
         }
