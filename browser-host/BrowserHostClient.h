@@ -556,6 +556,8 @@ private:
     // Asks the engine to attach to the out-of-process frames of the page or frame
     // behind this engine session.
     void WatchFrames(const std::string& engineSession);
+    // The page is gone: so are its frames, whether or not the engine says so.
+    void ForgetFramesOf(const std::string& pageSession);
     struct FrameSession
     {
         // The engine session of the page the frame belongs to.

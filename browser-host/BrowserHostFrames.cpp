@@ -10,6 +10,8 @@
 #include "browser-host/BrowserHostClientDetail.h"
 #include "browser-host/BrowserHostPageBridge.h"
 
+#include <algorithm>
+
 namespace Orvex::BrowserHost
 {
 using namespace Detail;
@@ -18,7 +20,7 @@ namespace
 {
 
 // Frames in frames in frames...: a page cannot make the host follow it without end.
-constexpr std::size_t kMaxFrameSessions = 256;
+constexpr std::size_t kMaxFrameSessionsPerPage = 256;
 
 } // namespace
 
@@ -50,7 +52,9 @@ void OrvexBrowserHostClient::OnFrameAttached(const std::string& parentSession, c
     const auto parent = frameSessions_.find(parentSession);
     const std::string pageSession = parent != frameSessions_.end() ? parent->second.pageSession : parentSession;
     const bool page = Dedicated() ? FindTabBySession(pageSession) != nullptr : pageSession == engineSession_;
-    if (frameSessions_.size() >= kMaxFrameSessions)
+    const auto framesOfPage = std::count_if(frameSessions_.begin(), frameSessions_.end(),
+                                            [&](const auto& entry) { return entry.second.pageSession == pageSession; });
+    if (static_cast<std::size_t>(framesOfPage) >= kMaxFrameSessionsPerPage)
     {
         // Left paused: without its scripts the frame could reach what the page's guard
         // refuses.
@@ -88,6 +92,11 @@ void OrvexBrowserHostClient::OnFrameAttached(const std::string& parentSession, c
 bool OrvexBrowserHostClient::OnFrameDetached(const std::string& frameSession)
 {
     return frameSessions_.erase(frameSession) != 0;
+}
+
+void OrvexBrowserHostClient::ForgetFramesOf(const std::string& pageSession)
+{
+    std::erase_if(frameSessions_, [&](const auto& entry) { return entry.second.pageSession == pageSession; });
 }
 
 const OrvexBrowserHostClient::FrameSession* OrvexBrowserHostClient::ReportingFrame() const noexcept
