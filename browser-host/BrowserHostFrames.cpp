@@ -114,10 +114,21 @@ void OrvexBrowserHostClient::OnFrameEvent(const std::string& frameSession, const
     }
     if (method == "Page.frameNavigated")
     {
-        // The frame's own address (its frame id is its target's).
+        // The frame's own address as its page sees it (its frame id is its target's).
         const Json::JsonValue* navigated = Json::JsonFind(&params, "frame");
         const std::string* id = StringMember(navigated, "id");
         const std::string* url = StringMember(navigated, "url");
+        const std::string* fragment = StringMember(navigated, "urlFragment");
+        if (id != nullptr && url != nullptr && *id == frame->second.targetId)
+        {
+            frame->second.url = *url + (fragment != nullptr ? *fragment : std::string());
+        }
+        return;
+    }
+    if (method == "Page.navigatedWithinDocument")
+    {
+        const std::string* id = StringMember(&params, "frameId");
+        const std::string* url = StringMember(&params, "url");
         if (id != nullptr && url != nullptr && *id == frame->second.targetId)
         {
             frame->second.url = *url;

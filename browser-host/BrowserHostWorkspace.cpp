@@ -342,7 +342,7 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     {
         SelectTab(id);
     }
-    AppendBrowserHostEvent(kClientArea, L"Browser tab created.");
+    AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
     return true;
 }
 

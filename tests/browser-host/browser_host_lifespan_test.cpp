@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace
@@ -83,6 +85,21 @@ CannedResponse ServePage(const RecordedRequest& request)
     return response;
 }
 
+// How often the hosts of this test program logged `text`.
+std::size_t LoggedTimes(const std::string& text)
+{
+    const char* root = std::getenv("XDG_DATA_HOME");
+    std::ifstream log(std::filesystem::path(root != nullptr ? root : "") / "Orvex" / "Logs" / "browser-host.log");
+    std::size_t times = 0;
+    for (std::string line; std::getline(log, line);)
+    {
+        times += line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return times;
+}
+
+constexpr const char* kCreatedText = "Browser source instance created.";
+
 struct Strip
 {
     std::vector<std::string> titles;
@@ -107,6 +124,7 @@ protected:
         request.sourceId = L"workspace";
         request.videoSink = &sink_;
         request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+        createdBefore_ = LoggedTimes(kCreatedText);
         const BrowserResult started = broker_.Start(request);
         ASSERT_TRUE(started.Succeeded()) << Utf8(started.message);
     }
@@ -176,6 +194,7 @@ protected:
     }
 
     std::unique_ptr<TestHttpServer> server_;
+    std::size_t createdBefore_ = 0;
     DiscardingSink sink_;
     BrowserProcessBroker broker_;
 };
@@ -196,6 +215,8 @@ TEST_F(BrowserHostLifespan, APopupJoinsTheEndOfTheStripAndWhenItClosesItselfTheR
 
     Click();
     EXPECT_TRUE(Shows({"opener", "other", "popup"}, "popup"));
+    // Every page the engine made for the session is logged, the popup too.
+    EXPECT_EQ(LoggedTimes(kCreatedText) - createdBefore_, 3u);
     // The page closes its own window: the tab at the right end of the strip is shown,
     // not the popup's opener.
     Click();
