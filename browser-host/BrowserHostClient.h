@@ -304,6 +304,9 @@ private:
     bool CreateTab(const std::wstring& address, std::int32_t nextToTabId, bool deferLoad, bool background,
                    const std::string& existingTarget = {});
     void SelectTab(std::int32_t tabId);
+    // A window the tab's page (or a frame in it) opened, with its user-gesture flag,
+    // matched with the engine's new page when that arrives.
+    void RecordWindowOpen(Tab& tab, const ::Orvex::Native::Core::Security::JsonValue& params);
     bool CloseTab(std::int32_t tabId);
     void MarkTabClosing(std::int32_t tabId);
     void UpdateCaptureVisibility();

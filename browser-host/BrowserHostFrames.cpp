@@ -135,6 +135,15 @@ void OrvexBrowserHostClient::OnFrameEvent(const std::string& frameSession, const
         }
         return;
     }
+    if (method == "Page.windowOpen")
+    {
+        // A popup the frame opens is its page's.
+        if (Tab* tab = Dedicated() ? FindTabBySession(frame->second.pageSession) : nullptr)
+        {
+            RecordWindowOpen(*tab, params);
+        }
+        return;
+    }
     if (method != "Runtime.bindingCalled")
     {
         return;

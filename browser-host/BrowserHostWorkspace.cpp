@@ -417,6 +417,17 @@ bool OrvexBrowserHostClient::AdoptPopup(const std::string& openerTargetId, const
     return true;
 }
 
+void OrvexBrowserHostClient::RecordWindowOpen(Tab& tab, const Json::JsonValue& params)
+{
+    const bool* gesture = Json::JsonBoolean(Json::JsonFind(&params, "userGesture"));
+    const std::string* url = StringMember(&params, "url");
+    tab.windowOpens.emplace_back(url != nullptr ? *url : std::string(), gesture != nullptr && *gesture);
+    if (tab.windowOpens.size() > 16)
+    {
+        tab.windowOpens.erase(tab.windowOpens.begin());
+    }
+}
+
 void OrvexBrowserHostClient::SelectTab(std::int32_t tabId)
 {
     Tab* tab = OpenTab(tabId);
@@ -1039,13 +1050,7 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
     }
     else if (method == "Page.windowOpen")
     {
-        const bool* gesture = Json::JsonBoolean(Json::JsonFind(&params, "userGesture"));
-        const std::string* url = StringMember(&params, "url");
-        tab->windowOpens.emplace_back(url != nullptr ? *url : std::string(), gesture != nullptr && *gesture);
-        if (tab->windowOpens.size() > 16)
-        {
-            tab->windowOpens.erase(tab->windowOpens.begin());
-        }
+        RecordWindowOpen(*tab, params);
     }
     else if (method == "Runtime.bindingCalled")
     {

@@ -69,7 +69,8 @@ public:
 };
 
 // "opener" opens "popup" in a new window when clicked; "popup" closes its own window
-// when clicked;
+// when clicked; "framed" shows "opener" from another site (localhost) over its whole
+// view and goes to its fragment "ready" once the frame has painted;
 // every other page only has its name as its title.
 CannedResponse ServePage(const RecordedRequest& request)
 {
@@ -80,8 +81,22 @@ CannedResponse ServePage(const RecordedRequest& request)
                                                 "left:0;top:0;width:300px;height:200px\">open</a>"
                                               : "";
     const std::string click = name == "popup" ? " onclick=\"window.close()\"" : "";
+    if (name == "framed")
+    {
+        const std::string host = request.Values("Host").empty() ? std::string() : request.Values("Host").front();
+        const std::string port = host.substr(host.rfind(':') + 1);
+        // Goes to its fragment "ready" once the frame has painted.
+        response.body = "<!doctype html><title>framed</title><body style=\"margin:0\"><iframe src=\"http://localhost:" +
+                        port + "/opener\" style=\"position:absolute;left:0;top:0;width:100%;height:100%;border:0\">"
+                        "</iframe><script>addEventListener('message', () => { location.hash = 'ready'; });"
+                        "</script></body>";
+        return response;
+    }
+    // A page shown in a frame tells the page above it once it has painted.
     response.body = "<!doctype html><title>" + name + "</title><body style=\"margin:0;height:100vh\"" + click + ">" +
-                    name + link + "</body>";
+                    name + link +
+                    "<script>requestAnimationFrame(() => requestAnimationFrame(() => "
+                    "parent !== window && parent.postMessage('painted', '*')));</script></body>";
     return response;
 }
 
@@ -221,6 +236,25 @@ TEST_F(BrowserHostLifespan, APopupJoinsTheEndOfTheStripAndWhenItClosesItselfTheR
     // not the popup's opener.
     Click();
     EXPECT_TRUE(Shows({"opener", "other"}, "other"));
+}
+
+TEST_F(BrowserHostLifespan, APopupOfAFrameOfAnotherSiteIsItsPagesPopup)
+{
+    ASSERT_TRUE(Shows({"opener"}, "opener"));
+    ASSERT_TRUE(broker_.Workspace(5, 0, Wide("{\"url\":\"" + Page("framed") + "\"}")).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return Read().urls == std::vector<std::string>{Page("framed") + "#ready"}; }));
+    // The click lands on the frame's link, once the engine routes clicks into the frame
+    // (a moment after it painted): a click that opened nothing is made again.
+    for (int attempt = 0; attempt < 5 && Read().titles.size() < 2; ++attempt)
+    {
+        Click();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (Read().titles.size() < 2 && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    EXPECT_TRUE(Shows({"framed", "popup"}, "popup"));
 }
 
 } // namespace
