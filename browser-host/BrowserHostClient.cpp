@@ -396,7 +396,8 @@ bool OrvexBrowserHostClient::CreatePage()
                     engineSession_, {});
     }
     InstallPermissionScript(engineSession_);
-    InstallPageBridge();
+    InstallPageBridge(engineSession_);
+    WatchFrames(engineSession_);
     AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
 
     if (!StartChannel())
@@ -536,7 +537,7 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
         }
         else if (name != nullptr && *name == kTrustedCommandBindingName)
         {
-            OnTrustedPageCommand(params);
+            OnTrustedPageCommand(engineSession_, params);
         }
         else if (name != nullptr && *name == kVisualRegionsBindingName)
         {
@@ -1578,19 +1579,7 @@ void OrvexBrowserHostClient::Navigation(std::uint64_t sequence, const BrowserIpc
 void OrvexBrowserHostClient::ApplySourceZoom(std::int32_t percent)
 {
     zoomPercent_ = percent;
-    // A zoomed page lays out in a viewport of the view's size over the scale.
-    const double scale = percent / 100.0;
-    const auto width = static_cast<std::int64_t>(std::lround(ipc_->Config().width / scale));
-    const auto height = static_cast<std::int64_t>(std::lround(ipc_->Config().height / scale));
-    app_.Engine().Send(
-        "Emulation.setDeviceMetricsOverride",
-        ObjectJson(
-            [&](Json::JsonWriter& w)
-            {
-                w.Key("width").Integer(width).Key("height").Integer(height).Key("deviceScaleFactor").Integer(1);
-                w.Key("mobile").Boolean(false).Key("scale").Number(scale);
-            }),
-        engineSession_, {});
+    app_.Engine().Send("Emulation.setDeviceMetricsOverride", PageZoomOverrideJson(percent), engineSession_, {});
 }
 
 void OrvexBrowserHostClient::RequestShutdownOnUiThread()
@@ -1728,6 +1717,17 @@ std::shared_ptr<OrvexBrowserHostClient> OrvexBrowserHostApp::FindByTarget(const 
 void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::string& sessionId,
                                         const Json::JsonValue& params)
 {
+    if (method == "Target.attachedToTarget" && !sessionId.empty())
+    {
+        // Whatever the engine holds for a debugger that is not a frame (a popup, a worker)
+        // is let go from here: the UI thread may itself be waiting on it.
+        const std::string* type = StringMember(Json::JsonFind(&params, "targetInfo"), "type");
+        const std::string* child = StringMember(&params, "sessionId");
+        if (child != nullptr && (type == nullptr || *type != "iframe"))
+        {
+            engine_.Send("Runtime.runIfWaitingForDebugger", {}, *child, {});
+        }
+    }
     auto copy = std::make_shared<Json::JsonValue>(params);
     loop_.Post(
         [this, method, sessionId, copy]
@@ -1793,6 +1793,30 @@ void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::st
                 }
                 return;
             }
+            if (method == "Target.attachedToTarget" && !sessionId.empty())
+            {
+                // A frame of another site in one of the sessions' pages or frames.
+                for (const auto& session : sessions_)
+                {
+                    if (session->OwnsEngineSession(sessionId) || session->OwnsFrameSession(sessionId))
+                    {
+                        session->OnFrameAttached(sessionId, *copy);
+                        return;
+                    }
+                }
+                return;
+            }
+            if (method == "Target.detachedFromTarget")
+            {
+                const std::string* detached = StringMember(copy.get(), "sessionId");
+                for (const auto& session : sessions_)
+                {
+                    if (detached != nullptr && session->OnFrameDetached(*detached))
+                    {
+                        return;
+                    }
+                }
+            }
             if (method == "Target.detachedFromTarget" || method == "Target.targetDestroyed")
             {
                 // The page's own session detaches when the page closes or its renderer
@@ -1823,6 +1847,11 @@ void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::st
             }
             for (const auto& session : sessions_)
             {
+                if (!sessionId.empty() && session->OwnsFrameSession(sessionId))
+                {
+                    session->OnFrameEvent(sessionId, method, *copy);
+                    return;
+                }
                 if (!sessionId.empty() && session->OwnsEngineSession(sessionId))
                 {
                     if (session->Dedicated())

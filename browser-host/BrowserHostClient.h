@@ -151,6 +151,15 @@ public:
     bool Dedicated() const noexcept { return ipc_->Config().dedicatedBrowser; }
     bool OwnsTarget(const std::string& targetId) const;
     bool OwnsEngineSession(const std::string& sessionId) const;
+    // Frames of this session's pages that run in a process of their own (a frame of
+    // another site) are separate engine sessions; the engine pauses each until its
+    // scripts are installed.
+    bool OwnsFrameSession(const std::string& sessionId) const;
+    void OnFrameAttached(const std::string& parentSession, const ::Orvex::Native::Core::Security::JsonValue& params);
+    // True when the session was one of this session's frames.
+    bool OnFrameDetached(const std::string& frameSession);
+    void OnFrameEvent(const std::string& frameSession, const std::string& method,
+                      const ::Orvex::Native::Core::Security::JsonValue& params);
     std::string TargetOfEngineSession(const std::string& sessionId) const;
     // An engine event of the page behind this engine session.
     void OnTabEvent(const std::string& sessionId, const std::string& method,
@@ -295,6 +304,9 @@ private:
     bool CreateTab(const std::wstring& address, std::int32_t nextToTabId, bool deferLoad, bool background,
                    const std::string& existingTarget = {});
     void SelectTab(std::int32_t tabId);
+    // A window the tab's page (or a frame in it) opened, with its user-gesture flag,
+    // matched with the engine's new page when that arrives.
+    void RecordWindowOpen(Tab& tab, const ::Orvex::Native::Core::Security::JsonValue& params);
     bool CloseTab(std::int32_t tabId);
     void MarkTabClosing(std::int32_t tabId);
     void UpdateCaptureVisibility();
@@ -370,8 +382,9 @@ private:
     // A browser source page's `orvex.browserSource` in every frame: the calls of its
     // studio functions are answered by the host at the page's control level, and the
     // main frame's visual regions go out with the following frames.
-    void InstallPageBridge();
-    void OnTrustedPageCommand(const ::Orvex::Native::Core::Security::JsonValue& params);
+    void InstallPageBridge(const std::string& engineSession);
+    // A call of the frame behind this engine session (the page's or one of its frames').
+    void OnTrustedPageCommand(const std::string& engineSession, const ::Orvex::Native::Core::Security::JsonValue& params);
     void OnVisualRegions(const ::Orvex::Native::Core::Security::JsonValue& params);
     // The main frame's own script contexts, for the reports only it may make.
     void TrackExecutionContext(const std::string& method, const ::Orvex::Native::Core::Security::JsonValue& params);
@@ -543,8 +556,26 @@ private:
     // it keeps its cookies to itself) and attaches to it; false when the engine refused.
     bool OpenPageTarget();
 
+    // Asks the engine to attach to the out-of-process frames of the page or frame
+    // behind this engine session.
+    void WatchFrames(const std::string& engineSession);
+    // The page is gone: so are its frames, whether or not the engine says so.
+    void ForgetFramesOf(const std::string& pageSession);
+    struct FrameSession
+    {
+        // The engine session of the page the frame belongs to.
+        std::string pageSession;
+        std::string targetId;
+        std::string url;
+    };
+
     std::string targetId_;
     std::string engineSession_;
+    std::map<std::string, FrameSession> frameSessions_;
+    // While a frame of another site's media report is handled: that frame (its address
+    // is the one the report must name); null for a main frame's.
+    const FrameSession* ReportingFrame() const noexcept;
+    const FrameSession* reportingFrame_ = nullptr;
     std::string browserContextId_;
     std::int64_t windowId_ = 0;
     bool pageOpen_ = false;

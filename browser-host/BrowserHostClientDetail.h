@@ -68,6 +68,19 @@ inline double NumberMember(const Json::JsonValue* value, std::string_view name)
 
 using ::Orvex::Native::Core::OBrowser::EraseJsonStrings;
 
+// The engine's metrics override for a page zoom. The view keeps its size (the pictures
+// stay at the view's size, drawn at the zoom) while the page lays out in the view's size
+// over the zoom, as a browser's own zoom does.
+inline std::string PageZoomOverrideJson(std::int32_t percent)
+{
+    return ObjectJson(
+        [&](Json::JsonWriter& w)
+        {
+            w.Key("width").Integer(0).Key("height").Integer(0).Key("deviceScaleFactor").Number(0.0);
+            w.Key("mobile").Boolean(false).Key("dontSetVisibleSize").Boolean(true).Key("scale").Number(percent / 100.0);
+        });
+}
+
 // The first history entry the page may go back to: the one after the blank page a
 // session starts from.
 inline std::int64_t FirstHistoryIndex(const Json::JsonValue::Array& entries, std::int64_t blankEntryId)

@@ -22,7 +22,7 @@ constexpr std::size_t kMaxBindingPayloadBytes = 2097152;
 
 } // namespace
 
-void OrvexBrowserHostClient::InstallPageBridge()
+void OrvexBrowserHostClient::InstallPageBridge(const std::string& engineSession)
 {
     // Sent without waiting: the engine runs a session's commands in order, so they are
     // in force before the page's next command (its navigation) runs.
@@ -30,11 +30,11 @@ void OrvexBrowserHostClient::InstallPageBridge()
     for (const char* binding : {kTrustedCommandBindingName, kVisualRegionsBindingName})
     {
         engine.Send("Runtime.addBinding", ObjectJson([&](Json::JsonWriter& w) { w.Key("name").String(binding); }),
-                    engineSession_, {});
+                    engineSession, {});
     }
     const std::string script = BuildPageBridgeScript(ipc_->Config().visualRegions);
     engine.Send("Page.addScriptToEvaluateOnNewDocument",
-                ObjectJson([&](Json::JsonWriter& w) { w.Key("source").String(script); }), engineSession_, {});
+                ObjectJson([&](Json::JsonWriter& w) { w.Key("source").String(script); }), engineSession, {});
 }
 
 void OrvexBrowserHostClient::TrackExecutionContext(const std::string& method, const Json::JsonValue& params)
@@ -60,7 +60,7 @@ void OrvexBrowserHostClient::TrackExecutionContext(const std::string& method, co
     }
 }
 
-void OrvexBrowserHostClient::OnTrustedPageCommand(const Json::JsonValue& params)
+void OrvexBrowserHostClient::OnTrustedPageCommand(const std::string& engineSession, const Json::JsonValue& params)
 {
     const std::string* payload = StringMember(&params, "payload");
     Json::JsonValue call;
@@ -89,7 +89,7 @@ void OrvexBrowserHostClient::OnTrustedPageCommand(const Json::JsonValue& params)
     app_.Engine().Send(
         "Runtime.evaluate",
         ObjectJson([&](Json::JsonWriter& w) { w.Key("expression").String(expression).Key("contextId").Integer(context); }),
-        engineSession_, {});
+        engineSession, {});
 }
 
 void OrvexBrowserHostClient::OnVisualRegions(const Json::JsonValue& params)

@@ -304,6 +304,7 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     InstallMetadataObserver(engineSession);
     InstallMediaContext(engineSession);
     InstallCredentialForms(engineSession);
+    WatchFrames(engineSession);
     engine.Call("Input.setInterceptDrags", R"({"enabled":true})", engineSession, kEngineCallMilliseconds);
     // The page was made blank to be set up before its first address: that blank entry
     // is no step back.
@@ -341,7 +342,7 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     {
         SelectTab(id);
     }
-    AppendBrowserHostEvent(kClientArea, L"Browser tab created.");
+    AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
     return true;
 }
 
@@ -386,7 +387,45 @@ bool OrvexBrowserHostClient::AdoptPopup(const std::string& openerTargetId, const
         return found ? *found : Json::JsonValue();
     }();
     const std::wstring url = WideOf(StringMember(Json::JsonFind(&info, "targetInfo"), "url"));
-    return CreateTab(url.empty() ? std::wstring(L"about:blank") : url, opener->first, false, false, popupTargetId);
+    // A popup joins the strip at its end, in no group.
+    if (!CreateTab(url.empty() ? std::wstring(L"about:blank") : url, 0, false, false, popupTargetId))
+    {
+        return false;
+    }
+    // The popup may have named itself before it became a tab: its title is asked for
+    // again now that the tab takes the engine's reports.
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    BrowserHostUiLoop& loop = app_.Loop();
+    app_.Engine().Send("Target.getTargetInfo",
+                       ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(popupTargetId); }), {},
+                       [weak, &loop](const Json::JsonValue* result)
+                       {
+                           const Json::JsonValue* found = result != nullptr ? Json::JsonFind(result, "targetInfo") : nullptr;
+                           if (found == nullptr)
+                           {
+                               return;
+                           }
+                           loop.Post(
+                               [weak, info = *found]
+                               {
+                                   if (auto self = weak.lock())
+                                   {
+                                       self->OnTargetInfoChanged(info);
+                                   }
+                               });
+                       });
+    return true;
+}
+
+void OrvexBrowserHostClient::RecordWindowOpen(Tab& tab, const Json::JsonValue& params)
+{
+    const bool* gesture = Json::JsonBoolean(Json::JsonFind(&params, "userGesture"));
+    const std::string* url = StringMember(&params, "url");
+    tab.windowOpens.emplace_back(url != nullptr ? *url : std::string(), gesture != nullptr && *gesture);
+    if (tab.windowOpens.size() > 16)
+    {
+        tab.windowOpens.erase(tab.windowOpens.begin());
+    }
 }
 
 void OrvexBrowserHostClient::SelectTab(std::int32_t tabId)
@@ -547,6 +586,7 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
     }
     OBrowser::EraseText(it->second.credentials.loginPassword);
     videoAnchors_.erase(id);
+    ForgetFramesOf(it->second.engineSession);
     // Its zoom requests are answered now: the engine will answer none of them.
     for (auto request = pendingZoomKeys_.begin(); request != pendingZoomKeys_.end();)
     {
@@ -567,14 +607,15 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
     PruneGroups();
     if (currentTabId_ == id)
     {
-        // A page that ended by itself (its renderer gone): another tab is shown.
+        // A page that ended by itself (it closed its window, or its renderer is gone):
+        // the rightmost tab left is shown.
         currentTabId_ = 0;
         pageOpen_ = false;
-        for (const std::int32_t candidate : tabOrder_)
+        for (auto candidate = tabOrder_.rbegin(); candidate != tabOrder_.rend(); ++candidate)
         {
-            if (!closingTabs_.contains(candidate))
+            if (!closingTabs_.contains(*candidate))
             {
-                SelectTab(candidate);
+                SelectTab(*candidate);
                 break;
             }
         }
@@ -741,11 +782,6 @@ bool OrvexBrowserHostClient::ApplyPageZoom(Tab& tab, std::int32_t percent, std::
     tab.requestedZoomPercent = percent;
     tab.wheelZoomPending = false;
     tab.zoomRequestedAt = std::chrono::steady_clock::now();
-    // A zoomed page lays out in a viewport of the view's size over the scale, drawn at
-    // the view's size.
-    const double scale = percent / 100.0;
-    const auto width = static_cast<std::int64_t>(std::lround(wantedWidth_ / scale));
-    const auto height = static_cast<std::int64_t>(std::lround(wantedHeight_ / scale));
     std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
     BrowserHostUiLoop& loop = app_.Loop();
     const std::int32_t tabId = tab.id;
@@ -757,13 +793,7 @@ bool OrvexBrowserHostClient::ApplyPageZoom(Tab& tab, std::int32_t percent, std::
         }
     };
     const bool sent = app_.Engine().Send(
-        "Emulation.setDeviceMetricsOverride",
-        ObjectJson(
-            [&](Json::JsonWriter& w)
-            {
-                w.Key("width").Integer(width).Key("height").Integer(height).Key("deviceScaleFactor").Integer(1);
-                w.Key("mobile").Boolean(false).Key("scale").Number(scale);
-            }),
+        "Emulation.setDeviceMetricsOverride", PageZoomOverrideJson(percent),
         tab.engineSession,
         [finish, &loop](const Json::JsonValue* result)
         { loop.Post([finish, succeeded = result != nullptr] { finish(succeeded); }); });
@@ -1020,13 +1050,7 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
     }
     else if (method == "Page.windowOpen")
     {
-        const bool* gesture = Json::JsonBoolean(Json::JsonFind(&params, "userGesture"));
-        const std::string* url = StringMember(&params, "url");
-        tab->windowOpens.emplace_back(url != nullptr ? *url : std::string(), gesture != nullptr && *gesture);
-        if (tab->windowOpens.size() > 16)
-        {
-            tab->windowOpens.erase(tab->windowOpens.begin());
-        }
+        RecordWindowOpen(*tab, params);
     }
     else if (method == "Runtime.bindingCalled")
     {
