@@ -443,6 +443,9 @@ private:
         std::int32_t tabId = 0;
         std::wstring frameAddress;
         std::wstring source;
+        // The media element's name ("video", "audio"): what a frame of another site
+        // reports of its own media, which its page cannot see.
+        std::wstring kind;
         std::wstring selection;
         std::wstring selectedLines;
         bool encrypted = false;

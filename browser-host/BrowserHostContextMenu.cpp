@@ -48,6 +48,7 @@ constexpr const char* kContextScript = R"script((x, y) => {
     (selected ? 8 : 0) | (editable ? 16 : 0) | (editable && selected ? 32 : 0) | 64;
   const kind = media ? media.localName === 'img' ? 'image' : media.localName : '';
   return JSON.stringify({ editable, flags, selection, kind, page: location.href,
+    frame: !!(element && element.localName === 'iframe'),
     link: link ? link.href : '', source: media ? (media.currentSrc || media.src || '') : '' });
 })script";
 
@@ -165,9 +166,20 @@ void OrvexBrowserHostClient::ShowContextMenu(std::int32_t tabId, std::int32_t x,
     contextX_ = x;
     contextY_ = y;
     const std::wstring rawLink = OBrowser::Text(&context, "link");
-    const std::wstring source = OBrowser::Text(&context, "source");
+    std::wstring source = OBrowser::Text(&context, "source");
     const std::wstring page = OBrowser::Text(&context, "page");
-    const std::wstring kind = OBrowser::Text(&context, "kind");
+    std::wstring kind = OBrowser::Text(&context, "kind");
+    // Inside a frame of another site the page sees only the frame: the media is what
+    // that frame reported of this click, judged by the frame's own address.
+    const bool framed = OBrowser::Boolean(&context, "frame") && mediaContext_ && mediaContext_->tabId == tabId &&
+                        mediaContext_->frameAddress != tab->currentUrl &&
+                        (mediaContext_->kind == L"video" || mediaContext_->kind == L"audio");
+    const std::wstring mediaPage = framed ? mediaContext_->frameAddress : page;
+    if (framed)
+    {
+        source = mediaContext_->source;
+        kind = mediaContext_->kind;
+    }
     const bool editable = OBrowser::Boolean(&context, "editable");
     const auto flags = static_cast<std::uint32_t>(OBrowser::Integer(&context, "flags", 0));
     contextLink_ = ContextUrl(rawLink);
@@ -193,12 +205,12 @@ void OrvexBrowserHostClient::ShowContextMenu(std::int32_t tabId, std::int32_t x,
     using ::Orvex::Native::Core::ContentImportKind;
     const bool matched = mediaContext_ && mediaContext_->tabId == tabId && mediaContext_->source == source;
     const bool encrypted = matched && mediaContext_->encrypted;
-    if (matched && !encrypted && !OBrowser::IsYouTubeMediaOrigin(page))
+    if (matched && !encrypted && !OBrowser::IsYouTubeMediaOrigin(mediaPage))
     {
         contextVariants_ = mediaContext_->variants;
     }
     if (!encrypted && contextVariants_.empty() && (kind == L"video" || kind == L"audio") &&
-        OBrowser::CanDownloadBrowserMedia(page, source))
+        OBrowser::CanDownloadBrowserMedia(mediaPage, source))
     {
         contextVariants_.emplace_back(source, std::wstring());
     }

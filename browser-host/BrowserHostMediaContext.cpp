@@ -27,11 +27,11 @@ constexpr std::size_t kMaxMediaText = 16384;
 constexpr std::size_t kMaxVariantLabel = 80;
 constexpr std::int64_t kAnchorScale = 10000;
 
-// Reports [page address, report JSON]: {"videoAnchors": [{target, position}]} when the
-// players change, {"source", "encrypted", "variants", "selection", "selectedLines"} at
-// a right click.
+// Reports [frame address, report JSON]: {"videoAnchors": [{target, position}]} when the
+// main frame's players change, {"source", "encrypted", "variants", "selection",
+// "selectedLines", "kind"} at a right click in any frame (the kind is the media
+// element's name).
 constexpr const char* kMediaScript = R"script((() => {
-  if (window !== window.top) { return; }
   const report = window.__orvexMedia;
   delete window.__orvexMedia;
   if (typeof report !== 'function') { return; }
@@ -39,7 +39,7 @@ constexpr const char* kMediaScript = R"script((() => {
   const youtube = ['youtube.com', 'www.youtube.com', 'm.youtube.com', 'youtube-nocookie.com', 'www.youtube-nocookie.com'];
   const encrypted = new WeakSet();
   let timer = 0, last = '', observed = new Set();
-  const schedule = () => { if (!timer) { timer = setTimeout(scan, 80); } };
+  const schedule = () => { if (!timer && window === window.top) { timer = setTimeout(scan, 80); } };
   const resize = new ResizeObserver(schedule);
   const social = ['x.com', 'www.x.com', 'twitter.com', 'www.twitter.com', 'mobile.twitter.com'];
   const onSocial = social.includes(location.hostname);
@@ -149,7 +149,10 @@ constexpr const char* kMediaScript = R"script((() => {
     new MutationObserver(schedule).observe(document.documentElement, { childList: true, subtree: true });
     schedule();
   };
-  if (document.documentElement) { start(); } else { document.addEventListener('DOMContentLoaded', start, { once: true }); }
+  // Players anchor only in the page's own frame.
+  if (window === window.top) {
+    if (document.documentElement) { start(); } else { document.addEventListener('DOMContentLoaded', start, { once: true }); }
+  }
   let played = false;
   document.addEventListener('play', () => { if (!played) { played = true; send({ playing: true }); } }, true);
   // The selection's text with a line break wherever its glyphs move to a new visual
@@ -271,7 +274,8 @@ constexpr const char* kMediaScript = R"script((() => {
       }
     }
     const fits = selection.length <= 16384;
-    send({ source: media ? (media.currentSrc || media.getAttribute('src') || '') : '', encrypted: !!(media && media.mediaKeys),
+    send({ source: media ? (media.currentSrc || media.getAttribute('src') || '') : '', kind: media ? media.localName : '',
+           encrypted: !!(media && media.mediaKeys),
            variants, selection: fits ? selection : '', selectedLines: fits ? selectedLines(window.getSelection(), selection) : '' });
   }, true);
 })())script";
@@ -342,9 +346,12 @@ void OrvexBrowserHostClient::ReceiveMediaContext(std::int32_t tabId, const Json:
     const std::string* frame = items != nullptr && items->size() == 2 ? (*items)[0].String() : nullptr;
     const std::string* text = items != nullptr && items->size() == 2 ? (*items)[1].String() : nullptr;
     Json::JsonValue report;
-    // Only the page the tab shows now speaks for it.
-    if (frame == nullptr || text == nullptr || Utf16LengthOfUtf8(*text) > kMaxMediaReport ||
-        OBrowser::Wide(*frame) != tab->currentUrl || !Json::ParseJson(*text, report, error, 2097152) ||
+    // Only the page the tab shows now speaks for it, or a frame of another site it holds
+    // for what was clicked in that frame.
+    const FrameSession* subFrame = ReportingFrame();
+    const std::wstring frameAddress = subFrame != nullptr ? OBrowser::Wide(subFrame->url) : tab->currentUrl;
+    if (frame == nullptr || text == nullptr || Utf16LengthOfUtf8(*text) > kMaxMediaReport || frameAddress.empty() ||
+        OBrowser::Wide(*frame) != frameAddress || !Json::ParseJson(*text, report, error, 2097152) ||
         Json::JsonObjectValue(&report) == nullptr)
     {
         return;
@@ -356,6 +363,10 @@ void OrvexBrowserHostClient::ReceiveMediaContext(std::int32_t tabId, const Json:
     }
     if (const Json::JsonValue* anchors = Json::JsonFind(&report, "videoAnchors"))
     {
+        if (subFrame != nullptr)
+        {
+            return;
+        }
         auto kept = ReadVideoAnchors(tab->currentUrl, *anchors);
         if (!kept)
         {
@@ -393,8 +404,9 @@ void OrvexBrowserHostClient::ReceiveMediaContext(std::int32_t tabId, const Json:
     }
     MediaContext context;
     context.tabId = tabId;
-    context.frameAddress = tab->currentUrl;
+    context.frameAddress = frameAddress;
     context.source = OBrowser::Text(&report, "source");
+    context.kind = OBrowser::Text(&report, "kind");
     context.selection = OBrowser::Text(&report, "selection");
     context.selectedLines = OBrowser::Text(&report, "selectedLines");
     context.encrypted = OBrowser::Boolean(&report, "encrypted");

@@ -151,6 +151,14 @@ CannedResponse ServeMediaPage(const RecordedRequest& request)
                                    "style=\"position:absolute;left:0;top:0;width:320px;height:180px\">" +
                                        sources + "</video>");
     }
+    else if (name.starts_with("framed-"))
+    {
+        // The sources page of another site (the same server by another name), filling the
+        // view in a frame of its own.
+        response.body = Html("framed", "<iframe src=\"http://localhost:" + name.substr(7) +
+                                           "/sources\" style=\"position:absolute;left:0;top:0;width:640px;"
+                                           "height:360px;border:0\"></iframe>");
+    }
     else if (name == "players")
     {
         response.body = Html(name, video(0, 0, 200, 100) + video(300, 0, 200, 100));
@@ -518,6 +526,34 @@ TEST_F(DedicatedBrowserMediaMenus, AMediaElementOffersTwelveOfItsSourcesAndEncry
                             [](const Json::JsonValue& item) { return TextOf(&item, "key") == "addVideo"; }))
         << state.text;
     EXPECT_TRUE(Json::JsonArrayValue(Json::JsonFind(&state.document, "contextVariants"))->empty()) << state.text;
+}
+
+TEST_F(DedicatedBrowserMediaMenus, AMediaElementInAFrameOfAnotherSiteIsOfferedAsThatFrameReportsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(Plain("framed-" + std::to_string(plain_.Port()))));
+    Await([](const State& s) { return TextOf(s.Current(), "title") == "framed"; });
+    Settled();
+    State state = RightClick(100, 100, 1);
+    const auto* variants = Json::JsonArrayValue(Json::JsonFind(&state.document, "contextVariants"));
+    ASSERT_NE(variants, nullptr) << state.text;
+    std::vector<std::string> labels;
+    for (const Json::JsonValue& variant : *variants)
+    {
+        labels.push_back(TextOf(&variant, "label"));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"auto", "q2", "q3", "q4", "q5", "q6", "q7", "q8", "q9", "q10", "q11",
+                                                "q12"}))
+        << state.text;
+    // The page sees only the frame; the frame's report names the video for the menu.
+    const auto* items = Json::JsonArrayValue(Json::JsonFind(&state.document, "contextMenu"));
+    ASSERT_NE(items, nullptr) << state.text;
+    EXPECT_TRUE(std::any_of(items->begin(), items->end(),
+                            [](const Json::JsonValue& item) { return TextOf(&item, "key") == "addVideo"; }))
+        << state.text;
+    // The frame's players never anchor for the tab.
+    const State settled = Settled();
+    const auto* anchors = Json::JsonArrayValue(Json::JsonFind(settled.Current(), "videoAnchors"));
+    EXPECT_TRUE(anchors == nullptr || anchors->empty());
 }
 
 TEST_F(DedicatedBrowserMediaDrag, AStandaloneVideoIsDraggedOutAsItsAddressOneInALinkAsTheLinkAndEncryptedOneNot)
