@@ -7,6 +7,7 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
+#include <bitset>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +24,29 @@ struct PendingCapture
     SceneItemCopyRecord* out;
 };
 
+// Whether an id may be one of a few keys, answered from its length and last characters
+// without hashing it: most states and filters of a workspace belong to other items.
+class FewKeysFilter
+{
+public:
+    void Add(std::wstring_view key) { bits_.set(Bit(key)); }
+    bool MayHold(std::wstring_view key) const { return bits_.test(Bit(key)); }
+
+private:
+    static std::size_t Bit(std::wstring_view key)
+    {
+        std::size_t mixed = key.size() * 0x27d4eb2fU;
+        for (std::size_t back = 1; back <= 3 && back <= key.size(); ++back)
+        {
+            mixed = (mixed ^ static_cast<std::size_t>(key[key.size() - back])) * 0x9e3779b1U;
+        }
+        return (mixed >> 7) % kBits;
+    }
+
+    static constexpr std::size_t kBits = 32768;
+    std::bitset<kBits> bits_;
+};
+
 // The layout states and filters of every pending capture, each list in workspace order,
 // in one pass over the states and one over the filter nodes however many members a
 // group has.
@@ -32,15 +56,24 @@ void CollectStatesAndFilters(const DomainSnapshot& snapshot, const std::vector<P
     Owners byItem;
     Owners byFilterSource;
     Owners bySource;
+    FewKeysFilter keys;
     for (std::size_t index = 0; index < captures.size(); ++index)
     {
         const SceneItemRecord& item = *captures[index].item;
+        const std::wstring& filterSource = item.shared_source_id.empty() ? item.source_id : item.shared_source_id;
         byItem[item.id].push_back(index);
-        byFilterSource[item.shared_source_id.empty() ? item.source_id : item.shared_source_id].push_back(index);
+        byFilterSource[filterSource].push_back(index);
         bySource[item.source_id].push_back(index);
+        keys.Add(item.id);
+        keys.Add(filterSource);
+        keys.Add(item.source_id);
     }
     for (const SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
     {
+        if (!keys.MayHold(state.scene_item_id))
+        {
+            continue;
+        }
         if (const auto owners = byItem.find(state.scene_item_id); owners != byItem.end())
         {
             for (const std::size_t index : owners->second)
@@ -67,6 +100,10 @@ void CollectStatesAndFilters(const DomainSnapshot& snapshot, const std::vector<P
             sourceFilter = false;
             break;
         default:
+            continue;
+        }
+        if (!keys.MayHold(node.owner_id))
+        {
             continue;
         }
         const auto found = owners->find(node.owner_id);
