@@ -186,6 +186,56 @@ TEST(VirtualSetDrafts, DecodedDraftCarriesEveryMemberAndNullsCountAsAbsent)
     EXPECT_EQ(draft.Zoom, Pose{});
 }
 
+// The stored draft decoder gives what the strict decoder gives for the text it is handed
+// now, whatever it decoded before for the same source: an edited draft, other counts or
+// another kind are decoded afresh, and a refused text leaves the draft as it was.
+TEST(VirtualSetDrafts, StoredDraftDecodingFollowsEveryEditOfTheText)
+{
+    const std::wstring half = DraftText(SlotText(L"", L"{\"X\":0.5,\"Y\":0,\"ZoomX\":1,\"ZoomY\":1,\"Rotation\":0}"));
+    const std::wstring quarter =
+        DraftText(SlotText(L"", L"{\"X\":0.25,\"Y\":0,\"ZoomX\":1,\"ZoomY\":1,\"Rotation\":0}"));
+    struct Step
+    {
+        const char* name;
+        const wchar_t* sourceId;
+        std::wstring text;
+        std::size_t layers;
+        Kind kind;
+        bool accepted;
+        double x;
+    };
+    const Step steps[] = {
+        {"first decoding", L"src_stored_a", half, 1, Kind::VirtualSet, true, 0.5},
+        {"same text again", L"src_stored_a", half, 1, Kind::VirtualSet, true, 0.5},
+        {"edited text", L"src_stored_a", quarter, 1, Kind::VirtualSet, true, 0.25},
+        {"another source keeps its own", L"src_stored_b", half, 1, Kind::VirtualSet, true, 0.5},
+        {"first source after the other", L"src_stored_a", quarter, 1, Kind::VirtualSet, true, 0.25},
+        {"too few layers for the same text", L"src_stored_a", quarter, 0, Kind::VirtualSet, false, 0.0},
+        {"another kind for the same text", L"src_stored_a", quarter, 1, Kind::Multilayer, false, 0.0},
+        {"counts back", L"src_stored_a", quarter, 1, Kind::VirtualSet, true, 0.25},
+        {"text made invalid", L"src_stored_a", quarter + L"x", 1, Kind::VirtualSet, false, 0.0},
+        {"text back to the first", L"src_stored_a", half, 1, Kind::VirtualSet, true, 0.5},
+    };
+    for (const Step& step : steps)
+    {
+        Draft draft;
+        draft.ZoomIndex = 7;
+        const bool accepted = DecodeStoredDraft(step.sourceId, step.text, step.layers, 0, draft, step.kind);
+        Draft strict;
+        EXPECT_EQ(DecodeDraft(step.text, step.layers, 0, strict, step.kind), step.accepted) << step.name;
+        ASSERT_EQ(accepted, step.accepted) << step.name;
+        if (!accepted)
+        {
+            EXPECT_EQ(draft.ZoomIndex, 7) << step.name << ": a refused text left the draft changed";
+            continue;
+        }
+        ASSERT_EQ(draft.Slots.size(), 1u) << step.name;
+        EXPECT_DOUBLE_EQ(draft.Slots[0].Pose.X, step.x) << step.name;
+        EXPECT_EQ(EncodeDraft(draft), EncodeDraft(strict)) << step.name;
+        EXPECT_EQ(draft.ZoomIndex, strict.ZoomIndex) << step.name;
+    }
+}
+
 TEST(VirtualSetDrafts, EditorMembersAreReadOnlyWhenAskedFor)
 {
     const std::wstring slot = SlotText(L",\"TemplateIndex\":-1,\"LayerId\":\"" + std::wstring(kIdA) + L"\"");

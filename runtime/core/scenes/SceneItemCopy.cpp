@@ -3,12 +3,122 @@
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/workspace/GroupKinds.h"
 #include "runtime/core/workspace/SourceSettingPersistence.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
+#include <bitset>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace Orvex::Native::Core
 {
+namespace
+{
+
+// One item being captured: its own record and where its capture goes.
+struct PendingCapture
+{
+    const SceneItemRecord* item;
+    SceneItemCopyRecord* out;
+};
+
+// Whether an id may be one of a few keys, answered from its length and last characters
+// without hashing it: most states and filters of a workspace belong to other items.
+class FewKeysFilter
+{
+public:
+    void Add(std::wstring_view key) { bits_.set(Bit(key)); }
+    bool MayHold(std::wstring_view key) const { return bits_.test(Bit(key)); }
+
+private:
+    static std::size_t Bit(std::wstring_view key)
+    {
+        std::size_t mixed = key.size() * 0x27d4eb2fU;
+        for (std::size_t back = 1; back <= 3 && back <= key.size(); ++back)
+        {
+            mixed = (mixed ^ static_cast<std::size_t>(key[key.size() - back])) * 0x9e3779b1U;
+        }
+        return (mixed >> 7) % kBits;
+    }
+
+    static constexpr std::size_t kBits = 32768;
+    std::bitset<kBits> bits_;
+};
+
+// The layout states and filters of every pending capture, each list in workspace order,
+// in one pass over the states and one over the filter nodes however many members a
+// group has.
+void CollectStatesAndFilters(const DomainSnapshot& snapshot, const std::vector<PendingCapture>& captures)
+{
+    using Owners = std::unordered_map<std::wstring_view, std::vector<std::size_t>, WorkspaceKeyHash>;
+    Owners byItem;
+    Owners byFilterSource;
+    Owners bySource;
+    FewKeysFilter keys;
+    for (std::size_t index = 0; index < captures.size(); ++index)
+    {
+        const SceneItemRecord& item = *captures[index].item;
+        const std::wstring& filterSource = item.shared_source_id.empty() ? item.source_id : item.shared_source_id;
+        byItem[item.id].push_back(index);
+        byFilterSource[filterSource].push_back(index);
+        bySource[item.source_id].push_back(index);
+        keys.Add(item.id);
+        keys.Add(filterSource);
+        keys.Add(item.source_id);
+    }
+    for (const SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
+    {
+        if (!keys.MayHold(state.scene_item_id))
+        {
+            continue;
+        }
+        if (const auto owners = byItem.find(state.scene_item_id); owners != byItem.end())
+        {
+            for (const std::size_t index : owners->second)
+            {
+                captures[index].out->layout_states.push_back(state);
+            }
+        }
+    }
+    for (const FilterNodeRecord& node : snapshot.filter_nodes)
+    {
+        const Owners* owners = nullptr;
+        bool sourceFilter = true;
+        switch (node.owner_kind)
+        {
+        case FilterNodeOwnerKinds::Source:
+            owners = &byFilterSource;
+            break;
+        case FilterNodeOwnerKinds::AudioInput:
+            owners = &bySource;
+            break;
+        case FilterNodeOwnerKinds::SceneItem:
+        case FilterNodeOwnerKinds::SceneItemAsSource:
+            owners = &byItem;
+            sourceFilter = false;
+            break;
+        default:
+            continue;
+        }
+        if (!keys.MayHold(node.owner_id))
+        {
+            continue;
+        }
+        const auto found = owners->find(node.owner_id);
+        if (found == owners->end())
+        {
+            continue;
+        }
+        for (const std::size_t index : found->second)
+        {
+            (sourceFilter ? captures[index].out->source_filters : captures[index].out->item_filters).push_back(node);
+        }
+    }
+}
+
+} // namespace
 
 CoreResult CaptureSceneItemCopy(const DomainSnapshot& snapshot, const SceneItemRecord& item, SceneItemCopyRecord& out)
 {
@@ -21,28 +131,7 @@ CoreResult CaptureSceneItemCopy(const DomainSnapshot& snapshot, const SceneItemR
     copy.source = *source;
     RemoveNonPersistentSourceSettings(copy.source);
     copy.item = item;
-    for (const SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
-    {
-        if (state.scene_item_id == item.id)
-        {
-            copy.layout_states.push_back(state);
-        }
-    }
-    const std::wstring& filterSource = item.shared_source_id.empty() ? item.source_id : item.shared_source_id;
-    for (const FilterNodeRecord& node : snapshot.filter_nodes)
-    {
-        if ((node.owner_kind == FilterNodeOwnerKinds::Source && node.owner_id == filterSource) ||
-            (node.owner_kind == FilterNodeOwnerKinds::AudioInput && node.owner_id == item.source_id))
-        {
-            copy.source_filters.push_back(node);
-        }
-        else if ((node.owner_kind == FilterNodeOwnerKinds::SceneItem ||
-                  node.owner_kind == FilterNodeOwnerKinds::SceneItemAsSource) &&
-                 node.owner_id == item.id)
-        {
-            copy.item_filters.push_back(node);
-        }
-    }
+    std::vector<const SceneItemRecord*> members;
     if (IsGroupKindSource(source->source_type_value))
     {
         for (const SceneItemRecord& child : snapshot.scene_items)
@@ -56,22 +145,29 @@ CoreResult CaptureSceneItemCopy(const DomainSnapshot& snapshot, const SceneItemR
             {
                 return Localization::Failure(CoreErrorCode::InvalidState, L"native.9b0ab9195dff5537", child.id);
             }
+            // A member is never a group, so its capture has no members of its own.
             SceneItemCopyRecord member;
-            if (CoreResult result = CaptureSceneItemCopy(snapshot, child, member); result.Failed())
-            {
-                return result;
-            }
+            member.source = *childSource;
+            RemoveNonPersistentSourceSettings(member.source);
+            member.item = child;
             copy.children.push_back(std::move(member));
+            members.push_back(&child);
         }
-        std::sort(copy.children.begin(), copy.children.end(),
-                  [](const SceneItemCopyRecord& left, const SceneItemCopyRecord& right) {
-                      if (left.item.display_order != right.item.display_order)
-                      {
-                          return left.item.display_order < right.item.display_order;
-                      }
-                      return left.item.id < right.item.id;
-                  });
     }
+    std::vector<PendingCapture> captures{{&item, &copy}};
+    for (std::size_t index = 0; index < members.size(); ++index)
+    {
+        captures.push_back({members[index], &copy.children[index]});
+    }
+    CollectStatesAndFilters(snapshot, captures);
+    std::sort(copy.children.begin(), copy.children.end(),
+              [](const SceneItemCopyRecord& left, const SceneItemCopyRecord& right) {
+                  if (left.item.display_order != right.item.display_order)
+                  {
+                      return left.item.display_order < right.item.display_order;
+                  }
+                  return left.item.id < right.item.id;
+              });
     out = std::move(copy);
     return CoreOk();
 }

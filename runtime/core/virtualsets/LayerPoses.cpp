@@ -6,6 +6,7 @@
 #include "runtime/core/virtualsets/SavedLayerMatching.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/virtualsets/VirtualSetDrafts.h"
+#include "runtime/core/virtualsets/VirtualSetPresets.h"
 
 #include <cmath>
 
@@ -163,7 +164,8 @@ std::optional<Draft> EditableLayeredDraft(const DomainSnapshot& snapshot, const 
         return std::nullopt;
     }
     Draft draft;
-    if (!DecodeDraft(SourceSettingText(source->settings, kDraft), set.Layers.size(), set.Zooms.size(), draft, set.Kind))
+    if (!DecodeStoredDraft(source->id, PresetSettingView(*source, kDraft), set.Layers.size(),
+                           set.Zooms.size(), draft, set.Kind))
     {
         return std::nullopt;
     }

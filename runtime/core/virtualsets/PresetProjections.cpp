@@ -53,7 +53,7 @@ void RecordLayerKeys(const DomainSnapshot& render, const SourceDefinitionRecord&
     const Kind kind = source.source_type_value == kMultilayerType ? Kind::Multilayer : Kind::VirtualSet;
     const std::wstring setId = ReadPresetSetting(source, kSetId);
     Draft draft;
-    if (!DecodeDraft(PresetSettingView(source, kDraft), kUnbounded, kUnbounded, draft, kind))
+    if (!DecodeStoredDraft(source.id, PresetSettingView(source, kDraft), kUnbounded, kUnbounded, draft, kind))
     {
         return;
     }

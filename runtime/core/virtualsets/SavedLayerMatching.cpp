@@ -4,6 +4,7 @@
 #include "runtime/core/virtualsets/LayerPoses.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/virtualsets/VirtualSetDrafts.h"
+#include "runtime/core/virtualsets/VirtualSetPresets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -266,7 +267,8 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSna
     const SourceDefinitionRecord* source = MatchableSource(snapshot, itemId, setId, draft);
     Draft saved;
     if (source == nullptr ||
-        !DecodeDraft(SourceSettingText(source->settings, kDraft), kUnbounded, kUnbounded, saved, draft.Kind))
+        !DecodeStoredDraft(source->id, PresetSettingView(*source, kDraft), kUnbounded, kUnbounded, saved,
+                           draft.Kind))
     {
         return {};
     }

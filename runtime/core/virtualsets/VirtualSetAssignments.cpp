@@ -212,7 +212,8 @@ AssignmentRoutes ResolveOver(const ItemList& items, const std::vector<SourceDefi
 
     if (!assetsOnly)
     {
-        routes.LockedItems.reserve(layers.size());
+        routes.LockedItems.reserve(2 * layers.size());
+        routes.LayerAssets.reserve(layers.size());
     }
     // Per asset item: the position of the layer that holds it.
     std::unordered_map<const SceneItemRecord*, std::size_t> holders;
@@ -413,13 +414,21 @@ void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& rou
         constexpr std::pair<std::int64_t, std::int64_t> kEmpty{std::numeric_limits<std::int64_t>::max(),
                                                                std::numeric_limits<std::int64_t>::min()};
         std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
-        std::vector<std::size_t> rangeOf(records.size(), kNoItem);
+        // Only an item that holds children can have a range: each parent's source is
+        // looked up once instead of every item's.
+        constexpr std::size_t kUndecided = kNoItem - 1;
+        std::vector<std::size_t> rangeOf(records.size(), kUndecided);
         for (std::size_t position = 0; position < records.size(); ++position)
         {
-            if (stacked.contains(records[position].source_id))
+            const std::size_t parent = parents[position];
+            if (parent != kNoItem && rangeOf[parent] == kUndecided)
             {
-                rangeOf[position] = ranges.size();
-                ranges.push_back(kEmpty);
+                rangeOf[parent] = kNoItem;
+                if (stacked.contains(records[parent].source_id))
+                {
+                    rangeOf[parent] = ranges.size();
+                    ranges.push_back(kEmpty);
+                }
             }
         }
         const auto rangeFor = [&](std::size_t position) -> std::pair<std::int64_t, std::int64_t>*

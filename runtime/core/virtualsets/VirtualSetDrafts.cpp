@@ -11,8 +11,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <span>
+#include <unordered_map>
 #include <utility>
 
 namespace Orvex::Native::Core::VirtualSets
@@ -322,6 +324,93 @@ bool DecodeDraft(std::wstring_view text, std::size_t layerCount, std::size_t zoo
     }
     draft = std::move(decoded);
     return true;
+}
+
+namespace
+{
+
+// The last decoding of each source's stored draft. Entries hold their text, so a hit is
+// a comparison of the text and never a stale result; the map is emptied whole when it
+// outgrows what a workspace's layered sources need.
+class StoredDraftCache
+{
+public:
+    struct Entry
+    {
+        std::wstring text;
+        std::size_t layerCount = 0;
+        std::size_t zoomCount = 0;
+        Kind kind = Kind::VirtualSet;
+        bool decoded = false;
+        Draft draft;
+    };
+
+    bool Find(std::wstring_view sourceId, std::wstring_view text, std::size_t layerCount, std::size_t zoomCount,
+              Kind kind, Entry& out)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = entries_.find(std::wstring(sourceId));
+        if (found == entries_.end() || found->second.layerCount != layerCount ||
+            found->second.zoomCount != zoomCount || found->second.kind != kind || found->second.text != text)
+        {
+            return false;
+        }
+        out.decoded = found->second.decoded;
+        if (out.decoded)
+        {
+            out.draft = found->second.draft;
+        }
+        return true;
+    }
+
+    void Store(std::wstring_view sourceId, Entry entry)
+    {
+        const std::lock_guard lock(mutex_);
+        if (entries_.size() >= kMaxEntries && !entries_.contains(std::wstring(sourceId)))
+        {
+            entries_.clear();
+        }
+        entries_.insert_or_assign(std::wstring(sourceId), std::move(entry));
+    }
+
+private:
+    static constexpr std::size_t kMaxEntries = 512;
+    std::mutex mutex_;
+    std::unordered_map<std::wstring, Entry> entries_;
+};
+
+StoredDraftCache& StoredDrafts()
+{
+    static StoredDraftCache cache;
+    return cache;
+}
+
+} // namespace
+
+bool DecodeStoredDraft(std::wstring_view sourceId, std::wstring_view text, std::size_t layerCount,
+                       std::size_t zoomCount, Draft& draft, Kind kind)
+{
+    StoredDraftCache::Entry entry;
+    if (StoredDrafts().Find(sourceId, text, layerCount, zoomCount, kind, entry))
+    {
+        if (entry.decoded)
+        {
+            draft = std::move(entry.draft);
+        }
+        return entry.decoded;
+    }
+    const bool decoded = DecodeDraft(text, layerCount, zoomCount, entry.draft, kind);
+    entry.decoded = decoded;
+    entry.text = std::wstring(text);
+    entry.layerCount = layerCount;
+    entry.zoomCount = zoomCount;
+    entry.kind = kind;
+    if (decoded)
+    {
+        draft = entry.draft;
+    }
+    StoredDrafts().Store(sourceId, std::move(entry));
+    return decoded;
 }
 
 std::string EncodeDraft(const Draft& draft)

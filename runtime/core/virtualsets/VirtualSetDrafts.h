@@ -20,6 +20,13 @@ namespace Orvex::Native::Core::VirtualSets
 bool DecodeDraft(std::wstring_view text, std::size_t layerCount, std::size_t zoomCount, Draft& draft, Kind kind,
                  std::optional<std::size_t>* selectedSlot = nullptr, bool* editAsset = nullptr);
 
+// DecodeDraft without the editor members, for drafts stored in a source's settings that
+// every refresh reads again: the result of the last decoding of each source's draft is
+// kept and reused while the text, the counts and the kind are the same, so an edited
+// draft is always decoded afresh. Safe to call from several threads.
+bool DecodeStoredDraft(std::wstring_view sourceId, std::wstring_view text, std::size_t layerCount,
+                       std::size_t zoomCount, Draft& draft, Kind kind);
+
 // The draft as compact JSON with 17 significant digits; import sources and editor
 // members are not written. Throws InvalidSet for text that is not Unicode.
 std::string EncodeDraft(const Draft& draft);

@@ -8,6 +8,7 @@
 #include "runtime/core/virtualsets/SavedLayerMatching.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -92,9 +93,11 @@ SourceDefinitionRecord SetSourceFrom(const SourceDefinitionRecord& previewed, co
 // The asset items of one scene's layers. An asset is always found in the scene of the
 // layer it stands for (stored presets only lock theirs), so the routes are resolved over
 // that scene's items alone instead of the whole workspace.
-std::unordered_set<std::wstring> SceneAssets(const DomainSnapshot& snapshot, const std::wstring& sceneId)
+using IdSet = std::unordered_set<std::wstring, WorkspaceKeyHash>;
+
+IdSet SceneAssets(const DomainSnapshot& snapshot, const std::wstring& sceneId)
 {
-    std::unordered_set<std::wstring> assets;
+    IdSet assets;
     for (auto& [asset, layer] : ResolveSceneAssets(snapshot, sceneId))
     {
         assets.insert(asset);
@@ -162,7 +165,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         MatchSavedLayers(snapshot, preview.SceneItemId, preview.SetId, preview.Draft, preview.LayoutId);
     // The filters the user put on saved layer items move onto the items that replace
     // them; the projection node is rebuilt instead.
-    std::unordered_map<std::wstring, std::vector<FilterNodeRecord>> carried;
+    std::unordered_map<std::wstring, std::vector<FilterNodeRecord>, WorkspaceKeyHash> carried;
     for (const auto& [slot, layer] : saved)
     {
         carried.try_emplace(layer.ItemId);
@@ -178,9 +181,8 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             list->second.push_back(node);
         }
     }
-    const std::unordered_set<std::wstring> assetsBefore =
-        preview.LayersOnly ? std::unordered_set<std::wstring>{} : SceneAssets(snapshot, copiedSceneId);
-    std::unordered_set<std::wstring> ownerLayerSources;
+    const IdSet assetsBefore = preview.LayersOnly ? IdSet{} : SceneAssets(snapshot, copiedSceneId);
+    IdSet ownerLayerSources;
     if (owner != nullptr)
     {
         for (const SceneItemRecord& item : snapshot.scene_items)
@@ -217,11 +219,12 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
 
     const std::wstring setItemId = preview.LayersOnly ? std::wstring() : P + L":set";
     bool contentExtent = false;
-    std::unordered_map<std::wstring, std::wstring> itemMap;
+    std::unordered_map<std::wstring, std::wstring, WorkspaceKeyHash> itemMap;
     if (!preview.LayersOnly)
     {
         bool ownerVisited = false;
         const std::size_t itemCount = snapshot.scene_items.size();
+        itemMap.reserve(itemCount);
         for (std::size_t index = 0; index < itemCount; ++index)
         {
             if (snapshot.scene_items[index].scene_id != copiedSceneId)
@@ -340,7 +343,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         snapshot.scene_items.push_back(std::move(item));
     }
 
-    std::unordered_set<std::wstring> preservedLayers;
+    IdSet preservedLayers;
     const bool backToFront = LayerStackBackToFront(preview.Draft.Kind, preview.SetId);
     std::size_t n = 0;
     for (auto placement = preview.Placements.rbegin(); placement != preview.Placements.rend(); ++placement, ++n)
@@ -438,8 +441,8 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
 
     // An input newly shown by one of the preview's layers must be enabled for the layer
     // to be drawn; the layered projection then hides the input item itself.
-    const std::unordered_set<std::wstring> assetsAfter = SceneAssets(snapshot, P);
-    std::unordered_set<std::wstring> newlyRouted;
+    const IdSet assetsAfter = SceneAssets(snapshot, P);
+    IdSet newlyRouted;
     for (const auto& [original, copy] : itemMap)
     {
         if (!assetsBefore.contains(original) && assetsAfter.contains(copy))

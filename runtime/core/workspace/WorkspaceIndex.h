@@ -1,6 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <type_traits>
@@ -20,9 +23,34 @@ struct RecordIdKey
     template <typename Record> std::wstring_view operator()(const Record& record) const noexcept { return record.id; }
 };
 
+// Ids are short wide strings hashed in every pass over a workspace: this hash reads
+// eight bytes per step, several times faster than the standard hash of wide text, and
+// mixes the result so that the low bits the index masks with are spread.
 struct WorkspaceKeyHash
 {
-    std::size_t operator()(std::wstring_view key) const noexcept { return std::hash<std::wstring_view>{}(key); }
+    std::size_t operator()(std::wstring_view key) const noexcept
+    {
+        constexpr std::uint64_t kMultiplier = 0xbf58476d1ce4e5b9ULL;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(key.data());
+        std::size_t size = key.size() * sizeof(wchar_t);
+        std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ size;
+        for (; size >= sizeof(std::uint64_t); bytes += sizeof(std::uint64_t), size -= sizeof(std::uint64_t))
+        {
+            std::uint64_t word;
+            std::memcpy(&word, bytes, sizeof word);
+            hash = std::rotl((hash ^ word) * kMultiplier, 29);
+        }
+        if (size != 0)
+        {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes, size);
+            hash = std::rotl((hash ^ word) * kMultiplier, 29);
+        }
+        hash ^= hash >> 31;
+        hash *= 0x94d049bb133111ebULL;
+        hash ^= hash >> 32;
+        return static_cast<std::size_t>(hash);
+    }
     std::size_t operator()(const std::pair<std::wstring_view, std::wstring_view>& key) const noexcept
     {
         const std::size_t first = (*this)(key.first);
