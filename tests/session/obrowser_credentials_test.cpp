@@ -968,7 +968,9 @@ TEST_F(OBrowserCredentialsSession, UnderTheSecretServiceTheSavedLoginsAreProtect
     const std::string root = (folder_.Path() / "bus").string();
     std::filesystem::create_directories(root);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // The child runs this one test whatever shard of the program its parent ran in.
     const std::string script =
+        "unset GTEST_SHARD_INDEX GTEST_TOTAL_SHARDS GTEST_SHARD_STATUS_FILE; "
         "export HOME=\"" + root + "/home\" XDG_DATA_HOME=\"" + root +
         "/data\"; mkdir -p \"$HOME\" \"$XDG_DATA_HOME\"; " +
         "printf orvex-test | gnome-keyring-daemon --unlock --components=secrets >\"" + root +

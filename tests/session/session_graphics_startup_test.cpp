@@ -161,7 +161,10 @@ TEST(SessionGraphicsStartup, WithoutAVulkanDriver)
     for (char** entry = environ; *entry != nullptr; ++entry)
     {
         const std::string text(*entry);
-        if (!text.starts_with("VK_DRIVER_FILES=") && !text.starts_with("VK_ICD_FILENAMES="))
+        // The child runs its suite whatever shard of the program its parent ran in.
+        if (!text.starts_with("VK_DRIVER_FILES=") && !text.starts_with("VK_ICD_FILENAMES=") &&
+            !text.starts_with("GTEST_SHARD_INDEX=") && !text.starts_with("GTEST_TOTAL_SHARDS=") &&
+            !text.starts_with("GTEST_SHARD_STATUS_FILE="))
         {
             environment.push_back(text);
         }
