@@ -1,9 +1,11 @@
 // The guests' return audio chain (gain, then the true-peak limiter at -1 dB) over 60 s of
 // 48 kHz stereo in 960-frame blocks, against the staged ffmpeg applying volume and
 // alimiter to the same samples (-f null), its child CPU time minus a run that only
-// reads the input. Counters: ms_per_audio_s (CPU milliseconds per second of audio),
-// vs_ffmpeg (ours over ffmpeg's, goal below 1.0), and allocs_per_block after warm-up for
-// the return chain and the source audio preview's meter sink.
+// reads the input. Both sides are CPU time of the work, measured several times, and the
+// figure is the median, so a burst of load on a shared machine moves one measurement
+// rather than the ratio. Counters: ms_per_audio_s (median CPU milliseconds per second of
+// audio), vs_ffmpeg (ours over ffmpeg's, goal below 1.0), and allocs_per_block after
+// warm-up for the return chain and the source audio preview's meter sink.
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "runtime/audio/AudioFormat.h"
@@ -36,6 +38,8 @@ constexpr std::uint32_t kChannels = 2;
 constexpr double kSeconds = 60.0;
 constexpr std::size_t kBlocks = static_cast<std::size_t>(kSeconds * kRate / kFrames);
 constexpr double kGainDb = 6.0;
+// Measurements of each side whose median is the figure.
+constexpr int kRepetitions = 9;
 
 double g_ffmpegMsPerAudioSecond = 0.0;
 
@@ -80,9 +84,10 @@ void BM_FfmpegReturnChain(benchmark::State& state)
         OrvexBench::WriteRawStereoFloatsOnce(raw, Signal());
         for (auto _ : state)
         {
-            g_ffmpegMsPerAudioSecond = OrvexBench::StagedFfmpegFilterGraphCpuMicroseconds(
-                                           root, raw, L"volume=6dB,alimiter=limit=0.891:attack=1:release=60") /
-                                       1000.0 / kSeconds;
+            g_ffmpegMsPerAudioSecond =
+                OrvexBench::MedianStagedFfmpegFilterGraphCpuMicroseconds(
+                    root, raw, L"volume=6dB,alimiter=limit=0.891:attack=1:release=60", kRepetitions) /
+                1000.0 / kSeconds;
         }
     }
     catch (const std::exception& failure)
@@ -114,18 +119,19 @@ void BM_ReturnChain(benchmark::State& state)
     };
     levelMinute(); // warm-up
     std::uint64_t allocations = 0;
-    double cpu = 0.0;
+    std::vector<double> cpu;
+    cpu.reserve(kRepetitions);
     for (auto _ : state)
     {
         const std::uint64_t before = CountedAllocations::Total();
         const double start = OrvexBench::ThreadCpuMicroseconds();
         levelMinute();
-        cpu += OrvexBench::ThreadCpuMicroseconds() - start;
+        cpu.push_back(OrvexBench::ThreadCpuMicroseconds() - start);
         allocations += CountedAllocations::Total() - before;
         benchmark::DoNotOptimize(block.samples.data());
     }
     const double iterations = static_cast<double>(state.iterations());
-    const double msPerAudioSecond = cpu / 1000.0 / iterations / kSeconds;
+    const double msPerAudioSecond = OrvexBench::Median(std::move(cpu)) / 1000.0 / kSeconds;
     state.counters["ms_per_audio_s"] = msPerAudioSecond;
     state.counters["allocs_per_block"] = static_cast<double>(allocations) / (iterations * kBlocks);
     if (g_ffmpegMsPerAudioSecond > 0.0)
@@ -172,5 +178,5 @@ void BM_PreviewMeterSink(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_FfmpegReturnChain)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReturnChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReturnChain)->Iterations(kRepetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewMeterSink)->Unit(benchmark::kMicrosecond);
