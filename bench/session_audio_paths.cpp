@@ -140,8 +140,9 @@ void BM_ReturnChain(benchmark::State& state)
     }
 }
 
-// The preview meter sink with nothing to wait for: a block whose time cannot be
-// converted is not paced, so only the metering and the bookkeeping are timed.
+// The preview meter sink with nothing to wait for: every block is stamped with the
+// anchor's own media time, so it is due at once and only the metering and the
+// bookkeeping are timed. A block that is metered counts, never one that fails.
 void BM_PreviewMeterSink(benchmark::State& state)
 {
     const std::vector<float>& signal = Signal();
@@ -155,6 +156,8 @@ void BM_PreviewMeterSink(benchmark::State& state)
     block.planes[0].byteLength = kFrames * kChannels * sizeof(float);
     block.planes[0].strideBytes = kChannels * sizeof(float);
     block.frameCount = kFrames;
+    block.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, 0, 1, kRate, 0, 0};
+    block.duration = {sizeof(OrvexRuntimeMediaTime), 0, kFrames, 1, kRate, 0, 0};
     std::size_t b = 0;
     const auto submit = [&]
     {
@@ -171,8 +174,15 @@ void BM_PreviewMeterSink(benchmark::State& state)
     {
         submit();
     }
+    const std::uint64_t allocations = CountedAllocations::Total() - before;
+    const R::AudioSourcePreviewSnapshot snapshot = sink.Snapshot();
+    if (snapshot.failures != 0 || snapshot.blockTotal != b)
+    {
+        state.SkipWithError("the meter sink refused blocks");
+        return;
+    }
     state.counters["allocs_per_block"] =
-        static_cast<double>(CountedAllocations::Total() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 } // namespace
