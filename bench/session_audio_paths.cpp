@@ -5,11 +5,13 @@
 // figure is the median, so a burst of load on a shared machine moves one measurement
 // rather than the ratio. Counters: ms_per_audio_s (median CPU milliseconds per second of
 // audio), vs_ffmpeg (ours over ffmpeg's, goal below 1.0), and allocs_per_block after
-// warm-up for the return chain and the source audio preview's meter sink.
+// warm-up for the return chain, the source audio preview's meter sink and the dedicated
+// NDI audio output's Submit.
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "runtime/audio/AudioFormat.h"
 #include "runtime/session/AudioSourcePreviewMeterSink.h"
+#include "runtime/session/DedicatedNdiAudioOutput.h"
 #include "runtime/session/GuestReturnAudioProcessor.h"
 #include "tests/support/CountedAllocations.h"
 
@@ -20,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -185,8 +189,63 @@ void BM_PreviewMeterSink(benchmark::State& state)
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
+// The dedicated NDI audio output's Submit on the audio thread, with its sender draining
+// the ring over the staged bridge and stand-in runtime: what the audio thread pays per
+// block and allocates (its own allocations only; the sending thread's are its own).
+void BM_DedicatedNdiSubmit(benchmark::State& state)
+{
+    const std::vector<float>& signal = Signal();
+    std::shared_ptr<A::IAudioFilterDedicatedOutput> output;
+    try
+    {
+        R::RuntimeAudioFilterDedicatedOutputFactory factory(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot());
+        A::AudioFilterDedicatedOutputConfig config;
+        config.nodeId = L"bench-node";
+        config.ndiName = L"Bench Dedicated Audio";
+        config.sampleRate = kRate;
+        config.channelCount = kChannels;
+        config.maxFramesPerBlock = kFrames;
+        output = factory.CreateDedicatedNdiOutput(config);
+    }
+    catch (const std::exception& failure)
+    {
+        state.SkipWithError(failure.what());
+        return;
+    }
+    A::AudioOutputTapBlock tap = EmptyBlock();
+    OrvexRuntimeAudioBlockView block{};
+    block.size = sizeof block;
+    block.format = tap.format;
+    block.frameCount = kFrames;
+    block.presentationTime = tap.presentationTime;
+    block.duration = tap.duration;
+    std::size_t b = 0;
+    std::uint64_t queued = 0;
+    const auto submit = [&]
+    {
+        const std::span<const float> samples(signal.data() + (b % kBlocks) * kFrames * kChannels, kFrames * kChannels);
+        block.sequenceNumber = b++;
+        queued += output->Submit(block, samples) ? 1 : 0;
+    };
+    for (int i = 0; i < 100; ++i)
+    {
+        submit();
+    }
+    queued = 0;
+    const std::uint64_t before = CountedAllocations::OnThisThread();
+    for (auto _ : state)
+    {
+        submit();
+    }
+    const std::uint64_t allocations = CountedAllocations::OnThisThread() - before;
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["allocs_per_block"] = static_cast<double>(allocations) / iterations;
+    state.counters["queued_share"] = static_cast<double>(queued) / iterations;
+}
+
 } // namespace
 
 BENCHMARK(BM_FfmpegReturnChain)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReturnChain)->Iterations(kRepetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewMeterSink)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DedicatedNdiSubmit)->Unit(benchmark::kMicrosecond);
