@@ -1,13 +1,17 @@
 // The guests' return audio chain (gain, then the true-peak limiter at -1 dB) over 60 s of
 // 48 kHz stereo in 960-frame blocks, against the staged ffmpeg applying volume and
 // alimiter to the same samples (-f null), its child CPU time minus a run that only
-// reads the input. Counters: ms_per_audio_s (CPU milliseconds per second of audio),
-// vs_ffmpeg (ours over ffmpeg's, goal below 1.0), and allocs_per_block after warm-up for
-// the return chain and the source audio preview's meter sink.
+// reads the input. Both sides are CPU time of the work, measured several times, and the
+// figure is the median, so a burst of load on a shared machine moves one measurement
+// rather than the ratio. Counters: ms_per_audio_s (median CPU milliseconds per second of
+// audio), vs_ffmpeg (ours over ffmpeg's, goal below 1.0), and allocs_per_block after
+// warm-up for the return chain, the source audio preview's meter sink and the dedicated
+// NDI audio output's Submit.
 
 #include "foundation/platform/ApplicationFolders.h"
 #include "runtime/audio/AudioFormat.h"
 #include "runtime/session/AudioSourcePreviewMeterSink.h"
+#include "runtime/session/DedicatedNdiAudioOutput.h"
 #include "runtime/session/GuestReturnAudioProcessor.h"
 #include "tests/support/CountedAllocations.h"
 
@@ -18,6 +22,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +42,8 @@ constexpr std::uint32_t kChannels = 2;
 constexpr double kSeconds = 60.0;
 constexpr std::size_t kBlocks = static_cast<std::size_t>(kSeconds * kRate / kFrames);
 constexpr double kGainDb = 6.0;
+// Measurements of each side whose median is the figure.
+constexpr int kRepetitions = 9;
 
 double g_ffmpegMsPerAudioSecond = 0.0;
 
@@ -80,9 +88,10 @@ void BM_FfmpegReturnChain(benchmark::State& state)
         OrvexBench::WriteRawStereoFloatsOnce(raw, Signal());
         for (auto _ : state)
         {
-            g_ffmpegMsPerAudioSecond = OrvexBench::StagedFfmpegFilterGraphCpuMicroseconds(
-                                           root, raw, L"volume=6dB,alimiter=limit=0.891:attack=1:release=60") /
-                                       1000.0 / kSeconds;
+            g_ffmpegMsPerAudioSecond =
+                OrvexBench::MedianStagedFfmpegFilterGraphCpuMicroseconds(
+                    root, raw, L"volume=6dB,alimiter=limit=0.891:attack=1:release=60", kRepetitions) /
+                1000.0 / kSeconds;
         }
     }
     catch (const std::exception& failure)
@@ -114,18 +123,19 @@ void BM_ReturnChain(benchmark::State& state)
     };
     levelMinute(); // warm-up
     std::uint64_t allocations = 0;
-    double cpu = 0.0;
+    std::vector<double> cpu;
+    cpu.reserve(kRepetitions);
     for (auto _ : state)
     {
         const std::uint64_t before = CountedAllocations::Total();
         const double start = OrvexBench::ThreadCpuMicroseconds();
         levelMinute();
-        cpu += OrvexBench::ThreadCpuMicroseconds() - start;
+        cpu.push_back(OrvexBench::ThreadCpuMicroseconds() - start);
         allocations += CountedAllocations::Total() - before;
         benchmark::DoNotOptimize(block.samples.data());
     }
     const double iterations = static_cast<double>(state.iterations());
-    const double msPerAudioSecond = cpu / 1000.0 / iterations / kSeconds;
+    const double msPerAudioSecond = OrvexBench::Median(std::move(cpu)) / 1000.0 / kSeconds;
     state.counters["ms_per_audio_s"] = msPerAudioSecond;
     state.counters["allocs_per_block"] = static_cast<double>(allocations) / (iterations * kBlocks);
     if (g_ffmpegMsPerAudioSecond > 0.0)
@@ -134,8 +144,9 @@ void BM_ReturnChain(benchmark::State& state)
     }
 }
 
-// The preview meter sink with nothing to wait for: a block whose time cannot be
-// converted is not paced, so only the metering and the bookkeeping are timed.
+// The preview meter sink with nothing to wait for: every block is stamped with the
+// anchor's own media time, so it is due at once and only the metering and the
+// bookkeeping are timed. A block that is metered counts, never one that fails.
 void BM_PreviewMeterSink(benchmark::State& state)
 {
     const std::vector<float>& signal = Signal();
@@ -149,6 +160,8 @@ void BM_PreviewMeterSink(benchmark::State& state)
     block.planes[0].byteLength = kFrames * kChannels * sizeof(float);
     block.planes[0].strideBytes = kChannels * sizeof(float);
     block.frameCount = kFrames;
+    block.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, 0, 1, kRate, 0, 0};
+    block.duration = {sizeof(OrvexRuntimeMediaTime), 0, kFrames, 1, kRate, 0, 0};
     std::size_t b = 0;
     const auto submit = [&]
     {
@@ -165,12 +178,74 @@ void BM_PreviewMeterSink(benchmark::State& state)
     {
         submit();
     }
+    const std::uint64_t allocations = CountedAllocations::Total() - before;
+    const R::AudioSourcePreviewSnapshot snapshot = sink.Snapshot();
+    if (snapshot.failures != 0 || snapshot.blockTotal != b)
+    {
+        state.SkipWithError("the meter sink refused blocks");
+        return;
+    }
     state.counters["allocs_per_block"] =
-        static_cast<double>(CountedAllocations::Total() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+// The dedicated NDI audio output's Submit on the audio thread, with its sender draining
+// the ring over the staged bridge and stand-in runtime: what the audio thread pays per
+// block and allocates (its own allocations only; the sending thread's are its own).
+void BM_DedicatedNdiSubmit(benchmark::State& state)
+{
+    const std::vector<float>& signal = Signal();
+    std::shared_ptr<A::IAudioFilterDedicatedOutput> output;
+    try
+    {
+        R::RuntimeAudioFilterDedicatedOutputFactory factory(Orvex::Platform::Foundation::ResolveRuntimePayloadRoot());
+        A::AudioFilterDedicatedOutputConfig config;
+        config.nodeId = L"bench-node";
+        config.ndiName = L"Bench Dedicated Audio";
+        config.sampleRate = kRate;
+        config.channelCount = kChannels;
+        config.maxFramesPerBlock = kFrames;
+        output = factory.CreateDedicatedNdiOutput(config);
+    }
+    catch (const std::exception& failure)
+    {
+        state.SkipWithError(failure.what());
+        return;
+    }
+    A::AudioOutputTapBlock tap = EmptyBlock();
+    OrvexRuntimeAudioBlockView block{};
+    block.size = sizeof block;
+    block.format = tap.format;
+    block.frameCount = kFrames;
+    block.presentationTime = tap.presentationTime;
+    block.duration = tap.duration;
+    std::size_t b = 0;
+    std::uint64_t queued = 0;
+    const auto submit = [&]
+    {
+        const std::span<const float> samples(signal.data() + (b % kBlocks) * kFrames * kChannels, kFrames * kChannels);
+        block.sequenceNumber = b++;
+        queued += output->Submit(block, samples) ? 1 : 0;
+    };
+    for (int i = 0; i < 100; ++i)
+    {
+        submit();
+    }
+    queued = 0;
+    const std::uint64_t before = CountedAllocations::OnThisThread();
+    for (auto _ : state)
+    {
+        submit();
+    }
+    const std::uint64_t allocations = CountedAllocations::OnThisThread() - before;
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["allocs_per_block"] = static_cast<double>(allocations) / iterations;
+    state.counters["queued_share"] = static_cast<double>(queued) / iterations;
 }
 
 } // namespace
 
 BENCHMARK(BM_FfmpegReturnChain)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReturnChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReturnChain)->Iterations(kRepetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreviewMeterSink)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DedicatedNdiSubmit)->Unit(benchmark::kMicrosecond);

@@ -83,4 +83,35 @@ inline double StagedFfmpegFilterGraphCpuMicroseconds(const std::filesystem::path
     return std::max(chain - reading, 0.0);
 }
 
+// The median of `values` (taken by value: it is reordered); 0 for none.
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+    {
+        return 0.0;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    if (values.size() % 2 != 0)
+    {
+        return *middle;
+    }
+    return (*middle + *std::max_element(values.begin(), middle)) / 2.0;
+}
+
+// The filter graph's CPU time as the median of `repetitions` measurements, each a
+// filtered run and a reading run back to back, so that a burst of load on the machine
+// moves one measurement rather than the figure.
+inline double MedianStagedFfmpegFilterGraphCpuMicroseconds(const std::filesystem::path& root,
+                                                           const std::filesystem::path& raw, const std::wstring& graph,
+                                                           int repetitions)
+{
+    std::vector<double> measured;
+    for (int i = 0; i < repetitions; ++i)
+    {
+        measured.push_back(StagedFfmpegFilterGraphCpuMicroseconds(root, raw, graph));
+    }
+    return Median(std::move(measured));
+}
+
 } // namespace OrvexBench

@@ -22,6 +22,7 @@
 #include "runtime/session/StateFactPump.h"
 #include "runtime/session/AudioFailureCode.h"
 #include "runtime/session/CoreSettingReaders.h"
+#include "runtime/session/DedicatedNdiAudioOutput.h"
 #include "runtime/session/PersistedAudioControls.h"
 #include "runtime/session/RendererMeterFrame.h"
 #include "runtime/session/UiLocalization.h"
@@ -277,6 +278,10 @@ void ApplicationSession::StartAudioGraph(StartupContext& context)
     config.speakerLayout = ORVEX_RUNTIME_SPEAKER_LAYOUT_STEREO;
     config.sampleFormat = ORVEX_RUNTIME_AUDIO_SAMPLE_FORMAT_FLOAT32_INTERLEAVED;
     config.inputResamplerFactory = std::move(resamplers);
+    if (!audioFilterDedicatedOutputFactory)
+    {
+        audioFilterDedicatedOutputFactory = std::make_shared<RuntimeAudioFilterDedicatedOutputFactory>(PayloadRoot());
+    }
     config.dedicatedOutputFactory = audioFilterDedicatedOutputFactory;
     audioGraphSession->Start(config);
 

@@ -6,6 +6,7 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
+#include "runtime/core/workspace/rules/MotionTemplateReferences.h"
 #include "runtime/motion/assets/MotionSourceAssets.h"
 #include "runtime/motion/document/MotionTemplateDocument.h"
 #include "runtime/motion/session/MotionSession.h"
@@ -155,12 +156,7 @@ RuntimeResult ApplicationSession::MatchCoreMissingSourceFilesInDirectory(
     }
     // A missing template is replaced by choosing an installed one, never by a file found
     // on disk; a filter's parameter of that name is an ordinary file.
-    std::erase_if(entries,
-                  [](const Core::MissingSourceFileRecord& entry)
-                  {
-                      return entry.filter_node_id.empty() &&
-                             (IsTemplateChoiceKey(entry.path_key) || IsTemplatePackagePathKey(entry.path_key));
-                  });
+    std::erase_if(entries, Core::IsMissingTemplateReference);
     return CoreResultToRuntimeStatus(
         Core::WorkspaceSession::MatchMissingSourceFileEntries(entries, folder, matches, progress, anchors));
 }

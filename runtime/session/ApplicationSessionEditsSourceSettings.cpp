@@ -9,6 +9,7 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/workspace/SourceCredentials.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/core/workspace/rules/MotionTemplateReferences.h"
 #include "runtime/media/providers/SourceProvider.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/media/providers/SourceProviderRenderContext.h"
@@ -83,15 +84,6 @@ bool TrySlideShowItemNumber(std::wstring_view key, std::uint64_t& number) noexce
     return true;
 }
 
-// Removes the settings `stale` picks that the update does not carry itself.
-template <typename Stale>
-void RemoveStale(std::vector<Core::SourceSettingRecord>& settings,
-                 const std::vector<Core::SourceSettingRecord>& updates, Stale&& stale)
-{
-    std::erase_if(settings, [&](const Core::SourceSettingRecord& setting)
-                  { return stale(setting.key) && FindSetting(updates, setting.key) == nullptr; });
-}
-
 bool TemplateReplaced(const Core::SourceDefinitionRecord& stored, const Core::SourceSettingRecord& update) noexcept
 {
     const Core::SourceSettingRecord* current = FindSetting(stored.settings, L"templateId");
@@ -156,46 +148,38 @@ void PruneMergedSourceSettings(const Core::SourceDefinitionRecord& stored,
         return;
     }
     const Core::SourceSettingRecord* templateId = FindSetting(updates, L"templateId");
+    if (stored.source_type_value != PlatformChatType && stored.source_type_value != WidgetType)
+    {
+        return;
+    }
+    Core::TemplateSettingKeys keep;
+    for (const Core::SourceSettingRecord& update : updates)
+    {
+        keep.insert(update.key);
+    }
     if (stored.source_type_value == PlatformChatType)
     {
         if (templateId != nullptr && templateId->value.kind == Core::SettingValueKind::Text &&
             TemplateReplaced(stored, *templateId))
         {
-            RemoveStale(settings, updates,
-                        [](std::wstring_view key)
-                        {
-                            return StartsWith(key, L"dataBinding.field.") ||
-                                   StartsWith(key, L"templateOverride.element.") ||
-                                   StartsWith(key, L"templateOverride.effect.");
-                        });
+            std::erase_if(settings, [&](const Core::SourceSettingRecord& setting)
+                          { return Core::PruneReplacedPlatformChatTemplateSettings(setting, keep); });
         }
         return;
     }
-    if (stored.source_type_value != WidgetType)
-    {
-        return;
-    }
+    Core::WidgetTemplatePrune prune;
     if (templateId != nullptr && TemplateReplaced(stored, *templateId))
     {
-        RemoveStale(settings, updates,
-                    [](std::wstring_view key)
-                    {
-                        return key == L"widget.elementVisibility" || StartsWith(key, L"customEvents.") ||
-                               StartsWith(key, L"templateOverride.element.") ||
-                               StartsWith(key, L"templateOverride.effect.");
-                    });
-        return;
+        prune = {true, true, true, true};
     }
-    const bool events = FindSetting(updates, L"customEvents.count") != nullptr;
-    const bool elements = FindSetting(updates, L"templateOverride.element.count") != nullptr;
-    const bool effects = FindSetting(updates, L"templateOverride.effect.count") != nullptr;
-    RemoveStale(settings, updates,
-                [&](std::wstring_view key)
-                {
-                    return (events && StartsWith(key, L"customEvents.")) ||
-                           (elements && StartsWith(key, L"templateOverride.element.")) ||
-                           (effects && StartsWith(key, L"templateOverride.effect."));
-                });
+    else
+    {
+        prune.customEvents = FindSetting(updates, L"customEvents.count") != nullptr;
+        prune.elementOverrides = FindSetting(updates, L"templateOverride.element.count") != nullptr;
+        prune.effectOverrides = FindSetting(updates, L"templateOverride.effect.count") != nullptr;
+    }
+    std::erase_if(settings, [&](const Core::SourceSettingRecord& setting)
+                  { return Core::PruneWidgetTemplateSettings(setting, keep, prune); });
 }
 
 void PrepareCredentialUpdate(const Core::SourceDefinitionRecord& stored,

@@ -99,19 +99,38 @@ OrvexRuntimeQueueAdmission AudioSourcePreviewMeterSink::SubmitAudioBlock(const O
     try
     {
         const OrvexRuntimeClockObservation observation = MakeAudioBlockObservation(block);
-        Audio::AudioMeterSnapshot meter = calculator_.Calculate(sourceId_, block, observation, 1.0f, false);
-        std::wstring playing = UiMessage(L"native.62a2518163c3fd65");
+        // The meter is filled in the producer's own snapshot and swapped with the
+        // published one, so that after the first blocks metering allocates nothing.
+        const std::uint32_t channels = block.format.channelCount;
+        if (channels != meteredChannels_)
+        {
+            calculator_.PrepareMeter(sourceId_, channels);
+            meteredChannels_ = channels;
+        }
+        if (workingMeter_.channels.size() != channels || workingMeter_.identity != sourceId_)
+        {
+            workingMeter_.identity = sourceId_;
+            workingMeter_.channels.resize(channels);
+        }
+        calculator_.CalculateInto(workingMeter_, block, observation, 1.0f, false, true, nullptr);
         std::shared_ptr<Av::IRuntimeAudioSink> output;
         {
-            std::lock_guard lock(mutex_);
-            snapshot_.meter = std::move(meter);
+            std::unique_lock lock(mutex_);
+            if (!playingShown_)
+            {
+                lock.unlock();
+                std::wstring playing = UiMessage(L"native.62a2518163c3fd65");
+                lock.lock();
+                snapshot_.statusText = std::move(playing);
+                snapshot_.detailText.clear();
+                playingShown_ = true;
+            }
+            std::swap(snapshot_.meter, workingMeter_);
             snapshot_.frameTotal += block.frameCount;
             snapshot_.blockTotal += 1;
             snapshot_.active = true;
             snapshot_.degraded = false;
             snapshot_.nativeCode = 0;
-            snapshot_.statusText = std::move(playing);
-            snapshot_.detailText.clear();
             output = output_;
         }
         return output ? output->SubmitAudioBlock(block, position) : ORVEX_RUNTIME_QUEUE_ADMITTED;
@@ -122,6 +141,7 @@ OrvexRuntimeQueueAdmission AudioSourcePreviewMeterSink::SubmitAudioBlock(const O
         {
             std::wstring problem = UiMessage(L"native.31b4ce2494fd78d9");
             std::lock_guard lock(mutex_);
+            playingShown_ = false;
             snapshot_.failures += 1;
             snapshot_.active = false;
             snapshot_.degraded = true;
@@ -163,6 +183,7 @@ void AudioSourcePreviewMeterSink::ReportStarting()
     std::lock_guard lock(mutex_);
     closed_ = false;
     clockAnchored_ = false;
+    playingShown_ = false;
     snapshot_.frameTotal = 0;
     snapshot_.blockTotal = 0;
     snapshot_.failures = 0;

@@ -69,9 +69,13 @@ private:
     std::wstring sourceId_;
     // Used only by the producer's thread.
     Audio::AudioMeterCalculator calculator_;
+    Audio::AudioMeterSnapshot workingMeter_;
+    std::uint32_t meteredChannels_ = 0;
     mutable std::mutex mutex_;
     bool closed_ = false;
     bool clockAnchored_ = false;
+    // The status already reads as playing: later blocks leave the text as it is.
+    bool playingShown_ = false;
     std::int64_t anchorMediaTime_ = 0;
     std::int64_t lastMediaTime_ = 0;
     std::chrono::steady_clock::time_point anchorSteadyTime_{};

@@ -199,13 +199,34 @@ TEST(AudioFilterProcessingTest, TheLimiterDelaysByItsLookaheadAndHoldsAFullScale
             ASSERT_EQ(out[f], 0.0f) << f;
         }
     }
-    // A quiet signal passes unchanged, only late.
-    Chain quiet({LimiterNode(L"l", -6, 5)});
+    // A quiet signal passes unchanged, only late, for lookaheads shorter and longer
+    // than a block and blocks that do not divide them.
     const std::vector<float> tone = Tone(1440, 1000, 0.25);
-    const std::vector<float> late = quiet.Stream(tone);
-    for (std::size_t f = 240; f < late.size(); ++f)
+    for (const double lookaheadMs : {1.0, 5.0})
     {
-        ASSERT_NEAR(late[f], tone[f - 240], 1e-6) << f;
+        for (const std::size_t block : {480u, 37u})
+        {
+            Chain quiet({LimiterNode(L"l", -6, lookaheadMs, true)});
+            const std::size_t delay = static_cast<std::size_t>(lookaheadMs * 48);
+            const std::vector<float> late = quiet.Stream(tone, block);
+            for (std::size_t f = 0; f < late.size(); ++f)
+            {
+                ASSERT_NEAR(late[f], f < delay ? 0.0f : tone[f - delay], 1e-6) << lookaheadMs << " " << block << " " << f;
+            }
+        }
+    }
+}
+
+// The reduction shows at once: a first full-scale frame, even the only frame since a
+// reset, is measured by its own magnitude before there is a curve to follow.
+TEST(AudioFilterProcessingTest, TheLimiterReportsTheReductionOfItsFirstFrame)
+{
+    for (const bool truePeak : {false, true})
+    {
+        Chain chain({LimiterNode(L"l", -6, 5, truePeak)});
+        chain.Run({1.0f});
+        EXPECT_NEAR(chain.states_[0].gainReductionDb, -6.0, 1e-5) << truePeak;
+        EXPECT_EQ(chain.out, std::vector<float>{0.0f});
     }
 }
 
@@ -225,6 +246,53 @@ TEST(AudioFilterProcessingTest, TheLimiterWithTruePeakCatchesAPeakBetweenSamples
     truePeak.Stream(samples);
     EXPECT_EQ(plain.states_[0].gainReductionDb, 0.0);
     EXPECT_LT(truePeak.states_[0].gainReductionDb, -0.1);
+}
+
+// The true peak of a repeating four-sample pattern is the largest magnitude of the
+// Catmull-Rom curve through it at the samples and the quarter points between them; a
+// steady pattern settles the limiter's gain at the ceiling over that peak, in mono and
+// in either channel of a stereo pair. The patterns peak at the half, first and third
+// quarter points.
+TEST(AudioFilterProcessingTest, TheTruePeakIsTheCurvesLargestQuarterPoint)
+{
+    const auto curve = [](float p0, float p1, float p2, float p3, double t)
+    {
+        const double a = -0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3;
+        const double b = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
+        const double k = 0.5 * p2 - 0.5 * p0;
+        return ((a * t + b) * t + k) * t + p1;
+    };
+    const std::vector<std::vector<float>> patterns = {
+        {0.6f, 0.6f, -0.6f, -0.6f}, {0.8f, -0.8f, -0.7f, -0.6f}, {-0.8f, 0.6f, -0.2f, -0.7f}};
+    for (const std::vector<float>& pattern : patterns)
+    {
+        double truePeak = 0.0;
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            for (const double t : {0.0, 0.25, 0.5, 0.75})
+            {
+                truePeak = std::max(truePeak, std::fabs(curve(pattern[i], pattern[(i + 1) % 4], pattern[(i + 2) % 4],
+                                                              pattern[(i + 3) % 4], t)));
+            }
+        }
+        // Well above every sample: only the curve between them reaches it.
+        ASSERT_GT(truePeak, 1.1 * std::fabs(*std::max_element(pattern.begin(), pattern.end(), [](float a, float b)
+                                                               { return std::fabs(a) < std::fabs(b); })));
+        const double ceiling = static_cast<float>(std::pow(10.0, -6.0 / 20.0));
+        const double expectedDb = 20.0 * std::log10(ceiling / truePeak);
+        for (const std::uint32_t channel : {0u, 1u, 2u})
+        {
+            const std::uint32_t channels = channel == 0 ? 1 : 2;
+            std::vector<float> samples(1920 * channels, 0.0f);
+            for (std::size_t f = 0; f < 1920; ++f)
+            {
+                samples[f * channels + (channel == 0 ? 0 : channel - 1)] = pattern[f % 4];
+            }
+            Chain chain({LimiterNode(L"l", -6, 1, true, 1000)}, channels);
+            chain.Stream(samples);
+            EXPECT_NEAR(chain.states_[0].gainReductionDb, expectedDb, 0.005) << pattern[1] << " " << channel;
+        }
+    }
 }
 
 // The limiter levels every channel alike whatever the channel count: two loud
@@ -263,6 +331,84 @@ TEST(AudioFilterProcessingTest, TheLimiterGivesTheSameSamplesForAnyChannelCount)
         EXPECT_EQ(wider.states_[0].gainReductionDb, stereo.states_[0].gainReductionDb) << channels;
     }
     EXPECT_LT(stereo.states_[0].gainReductionDb, -1.0);
+}
+
+// Programme-like stereo: two tones under a swell that keeps crossing a -3 dB ceiling.
+std::vector<float> SwellingStereo(std::size_t frames)
+{
+    std::vector<float> samples(frames * 2);
+    for (std::size_t f = 0; f < frames; ++f)
+    {
+        const double t = static_cast<double>(f) / kRate;
+        const double swell = 0.6 + 0.5 * std::sin(2.0 * std::numbers::pi * 7.0 * t);
+        samples[2 * f] = static_cast<float>(swell * std::sin(2.0 * std::numbers::pi * 440.0 * t));
+        samples[2 * f + 1] = static_cast<float>(swell * std::sin(2.0 * std::numbers::pi * 9100.0 * t));
+    }
+    return samples;
+}
+
+// The limiter carries its delay line, sample history and envelope across blocks: any
+// way of cutting the stream into blocks gives the same samples (to rounding), from the
+// first frames after a reset on.
+TEST(AudioFilterProcessingTest, TheLimiterGivesTheSameSamplesWhateverTheBlockSizes)
+{
+    const std::vector<float> signal = SwellingStereo(4800);
+    Chain reference({LimiterNode(L"l", -3, 1, true, 20)}, 2, 960);
+    const std::vector<float> expected = reference.Stream(signal, 960);
+    float peak = 0.0f;
+    for (const std::size_t block : {1u, 2u, 3u, 47u, 48u, 49u, 97u, 480u})
+    {
+        Chain chain({LimiterNode(L"l", -3, 1, true, 20)}, 2, 960);
+        const std::vector<float> out = chain.Stream(signal, block);
+        ASSERT_EQ(out.size(), expected.size());
+        for (std::size_t s = 0; s < out.size(); ++s)
+        {
+            ASSERT_NEAR(out[s], expected[s], 1e-6) << block << " " << s;
+            peak = std::max(peak, std::fabs(out[s]));
+        }
+        EXPECT_NEAR(chain.states_[0].gainReductionDb, reference.states_[0].gainReductionDb, 1e-9) << block;
+    }
+    // The swell reaches 1.1: levelled down to the ceiling, not below it.
+    const float ceiling = static_cast<float>(std::pow(10.0, -3.0 / 20.0));
+    EXPECT_LE(peak, ceiling);
+    EXPECT_GT(peak, 0.98f * ceiling);
+}
+
+// A gain just before a limiter is applied inside the limiter's pass: the samples are
+// those of the gain and the limiter run one after the other, overflowing and missing
+// samples become silence between them, a disabled node between them changes nothing,
+// and both still count as applied.
+TEST(AudioFilterProcessingTest, AGainBeforeALimiterLevelsAsTheTwoInTurn)
+{
+    std::vector<float> signal = SwellingStereo(1920);
+    signal[100] = std::numeric_limits<float>::max();
+    signal[301] = std::numeric_limits<float>::quiet_NaN();
+    signal[555] = -std::numeric_limits<float>::infinity();
+    for (const bool disabledBetween : {false, true})
+    {
+        A::AudioFilterChain fused = {GainNode(L"g", 9)};
+        if (disabledBetween)
+        {
+            A::AudioFilterNodeConfig off = CompressorNode(L"c");
+            off.enabled = false;
+            fused.push_back(off);
+        }
+        fused.push_back(LimiterNode(L"l", -3, 1, true, 20));
+        Chain together(fused, 2, 960);
+        Chain gainOnly({GainNode(L"g", 9)}, 2, 960);
+        Chain limiterOnly({LimiterNode(L"l", -3, 1, true, 20)}, 2, 960);
+        for (std::size_t at = 0; at < signal.size(); at += 960)
+        {
+            const std::vector<float> block(signal.begin() + static_cast<std::ptrdiff_t>(at),
+                                           signal.begin() + static_cast<std::ptrdiff_t>(at + 960));
+            const A::AudioFilterProcessResult result = together.Run(block);
+            EXPECT_EQ(result.appliedFilterCount, 2u);
+            gainOnly.Run(block);
+            limiterOnly.Run(gainOnly.out);
+            ASSERT_EQ(together.out, limiterOnly.out) << disabledBetween << " " << at;
+        }
+        EXPECT_EQ(together.states_.back().gainReductionDb, limiterOnly.states_[0].gainReductionDb);
+    }
 }
 
 TEST(AudioFilterProcessingTest, TheGateOpensFullyAfterItsAttackAndClosesAfterHoldAndRelease)

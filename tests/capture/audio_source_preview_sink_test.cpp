@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -212,4 +214,46 @@ TEST(AudioSourcePreviewSink, TheOutputSinksAnswerIsTheAnswerAndItsFailureIsCount
     EXPECT_EQ(sink.SubmitAudioBlock(block.view, nullptr), ORVEX_RUNTIME_QUEUE_ADMITTED);
     EXPECT_EQ(sink.Snapshot().statusText, L"Audio preview playing.");
     EXPECT_EQ(output->received.load(), 2);
+}
+
+// Each block is metered in the sink's own meter and published by a swap: the published
+// meter follows the channel count and the level of the latest block, block after block,
+// and keeps the source's identity.
+TEST(AudioSourcePreviewSink, ThePublishedMeterFollowsEachBlocksChannelsAndLevel)
+{
+    AudioSourcePreviewMeterSink sink(L"src");
+    const struct
+    {
+        std::uint32_t channels;
+        float level;
+    } steps[] = {{2, 0.5f}, {1, 0.5f}, {1, 0.0f}, {2, 0.9f}, {2, 0.9f}};
+    for (const auto& step : steps)
+    {
+        Block block(0);
+        std::fill(block.samples.begin(), block.samples.end(), step.level);
+        block.view.format.channelCount = step.channels;
+        block.view.format.speakerLayout =
+            step.channels == 1 ? ORVEX_RUNTIME_SPEAKER_LAYOUT_MONO : ORVEX_RUNTIME_SPEAKER_LAYOUT_STEREO;
+        block.view.planes[0].strideBytes = 4 * step.channels;
+        block.view.planes[0].byteLength = 480 * 4 * step.channels;
+        // A new count starts the ballistics afresh, so silence reads as silence at once.
+        block.view.discontinuityFlags = step.level == 0.0f ? 1 : 0;
+        ASSERT_EQ(sink.SubmitAudioBlock(block.view, nullptr), ORVEX_RUNTIME_QUEUE_ADMITTED);
+        const AudioSourcePreviewSnapshot snapshot = sink.Snapshot();
+        EXPECT_EQ(snapshot.meter.identity, L"src");
+        ASSERT_EQ(snapshot.meter.channels.size(), step.channels);
+        for (const auto& channel : snapshot.meter.channels)
+        {
+            if (step.level == 0.0f)
+            {
+                EXPECT_LE(channel.peakDb, -100.0f) << step.channels;
+            }
+            else
+            {
+                EXPECT_NEAR(channel.peakDb, 20.0f * std::log10(step.level), 0.5f) << step.channels << " " << step.level;
+            }
+        }
+        EXPECT_EQ(snapshot.statusText, L"Audio preview playing.");
+    }
+    EXPECT_EQ(sink.Snapshot().blockTotal, 5u);
 }

@@ -125,5 +125,94 @@ TEST(MotionTemplateReferences, APackagePathThatIsNoTextIsReportedToTheCaller)
     EXPECT_FALSE(IsMotionTemplateReferenced(WithSetting(L"templateId", SettingValue::Text(broken)), L"x", {}));
 }
 
+
+SourceSettingRecord Setting(const wchar_t* key)
+{
+    return {key, SettingValue::Text(L"v")};
+}
+
+TEST(MotionTemplatePruneRules, APlatformChatTemplateChangeDropsOnlyTheBindingsAndOverridesItLeftOut)
+{
+    const TemplateSettingKeys keep = {L"dataBinding.field.name.path", L"templateOverride.element.3.color"};
+    const struct
+    {
+        const wchar_t* key;
+        bool removed;
+    } cases[] = {
+        {L"dataBinding.field.user.path", true},
+        {L"dataBinding.field.", true},
+        {L"templateOverride.element.1.text", true},
+        {L"templateOverride.effect.0.opacity", true},
+        // Carried by the edit.
+        {L"dataBinding.field.name.path", false},
+        {L"templateOverride.element.3.color", false},
+        // The prefix's words without its final point, another case, or another family.
+        {L"dataBinding.field", false},
+        {L"dataBinding.fieldName", false},
+        {L"DataBinding.field.user.path", false},
+        {L"customEvents.0.name", false},
+        {L"widget.elementVisibility", false},
+        {L"", false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PruneReplacedPlatformChatTemplateSettings(Setting(c.key), keep), c.removed) << c.key;
+    }
+}
+
+TEST(MotionTemplatePruneRules, AWidgetEditDropsWhatItRecountsOrWhatTheReplacedTemplateOwned)
+{
+    const TemplateSettingKeys keep = {L"customEvents.0.name"};
+    const WidgetTemplatePrune replaced{true, true, true, true};
+    const WidgetTemplatePrune eventsOnly{false, true, false, false};
+    const WidgetTemplatePrune effectsOnly{false, false, false, true};
+    const struct
+    {
+        const wchar_t* key;
+        bool whenReplaced;
+        bool whenEventsRecounted;
+        bool whenEffectsRecounted;
+    } cases[] = {
+        {L"widget.elementVisibility", true, false, false},
+        {L"widget.elementVisibilityExtra", false, false, false},
+        {L"customEvents.1.name", true, true, false},
+        {L"customEvents.0.name", false, false, false},
+        {L"templateOverride.element.2.text", true, false, false},
+        {L"templateOverride.effect.0.blur", true, false, true},
+        {L"templateId", false, false, false},
+        {L"", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PruneWidgetTemplateSettings(Setting(c.key), keep, replaced), c.whenReplaced) << c.key;
+        EXPECT_EQ(PruneWidgetTemplateSettings(Setting(c.key), keep, eventsOnly), c.whenEventsRecounted) << c.key;
+        EXPECT_EQ(PruneWidgetTemplateSettings(Setting(c.key), keep, effectsOnly), c.whenEffectsRecounted) << c.key;
+        EXPECT_FALSE(PruneWidgetTemplateSettings(Setting(c.key), keep, {})) << c.key;
+    }
+}
+
+TEST(MotionTemplatePruneRules, TheMissingFileSearchLeavesOutOnlyASourcesTemplateReferences)
+{
+    const struct
+    {
+        const wchar_t* key;
+        const wchar_t* filterNode;
+        bool leftOut;
+    } cases[] = {
+        {L"templatePackagePath", L"", true},     {L"infoTemplate.packagePath", L"", true},
+        {L"templateId", L"", true},              {L"infoTemplate.id", L"", true},
+        {L"templatePackagePath", L"node", false}, {L"contentPath", L"", false},
+        {L"TemplatePackagePath", L"", false},    {L"templatePackagePath.", L"", false},
+    };
+    for (const auto& c : cases)
+    {
+        MissingSourceFileRecord entry;
+        entry.path_key = c.key;
+        entry.path = "/gone/file";
+        entry.filter_node_id = c.filterNode;
+        EXPECT_EQ(IsMissingTemplateReference(entry), c.leftOut) << c.key << " " << c.filterNode;
+    }
+}
+
 } // namespace
 } // namespace Orvex::Native::Core

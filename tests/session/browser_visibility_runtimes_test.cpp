@@ -5,16 +5,20 @@
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/graphics/GraphicsSession.h"
 #include "runtime/graphics/renderstate/TransitionRecords.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/BrowserPresetContentTransition.h"
 #include "runtime/session/UiLocalization.h"
 #include "tests/session/support/browser_transition_fixture.h"
+#include "tests/session/support/graphics_session_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -239,6 +243,72 @@ TEST_F(BrowserVisibilityRuntimes, APresetPagePlaysUnderThePresetsInOrOutId)
                      .Succeeded());
     EXPECT_TRUE(out.browser.feedId.empty());
     EXPECT_FALSE(Session().FindBrowserTransitionRuntime(L"preset:p1:out").has_value());
+}
+
+} // namespace
+
+namespace
+{
+
+// A channel layer whose page transition cannot start still shows its new scene: the
+// refresh publishes the state without that page, reports it under its own operation and
+// answers its failure afterwards; the next change of the layer reaches the screen too.
+TEST_F(BrowserVisibilityRuntimes, ALayerWhosePageCannotStartStillPublishesAndAnswersTheFailure)
+{
+    Core::CoreSession& core = *Session().CoreSession();
+    const Core::LayoutRecord layout = *Core::FindActiveLayout(*Snapshot());
+    Core::OverlayChannelRecord channel;
+    ASSERT_TRUE(core.CreateOverlayChannel(layout.collection_id, L"Lower third", L"Q",
+                                          Core::kOverlayChannelTypeFullScreen, channel)
+                    .Succeeded());
+    const std::shared_ptr<const Core::DomainSnapshot> domain = Snapshot();
+    const auto layer =
+        std::find_if(domain->overlay_channel_layers.begin(), domain->overlay_channel_layers.end(),
+                     [&](const Core::OverlayChannelLayerRecord& l) { return l.channel_entity_id == channel.id; });
+    ASSERT_NE(layer, domain->overlay_channel_layers.end());
+    ASSERT_TRUE(core.SetChannelLayerTransition(layout.collection_id, layer->id, transitionId_, false, 800u).Succeeded());
+    Core::SceneRecord first;
+    ASSERT_TRUE(core.CreateScene(layout.collection_id, L"Name strap", first).Succeeded());
+    Core::SceneRecord second;
+    ASSERT_TRUE(core.CreateScene(layout.collection_id, L"Score", second).Succeeded());
+    for (const Core::SceneRecord* scene : {&first, &second})
+    {
+        ASSERT_TRUE(core.AddOverlayPanelScene(layout.id, scene->id).Succeeded());
+    }
+    ASSERT_TRUE(Session().RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+
+    Graphics::GraphicsSession& graphics = *Session().GraphicsSession();
+    const auto shownScenes = [&]
+    {
+        EXPECT_TRUE(graphics.WaitForPublishedFrame(graphics.RenderedFrames() + 2, 20'000));
+        const Graphics::SceneRenderState state = Graphics::GraphicsSessionRenderStateProbe::Committed(graphics);
+        for (const Graphics::ChannelLayerRenderDefinition& published : state.channelLayers)
+        {
+            if (published.layerId == layer->id && published.layoutId == layout.id)
+            {
+                return published.sceneIds;
+            }
+        }
+        return std::vector<std::wstring>{};
+    };
+
+    OrvexSessionTest::ScopedCapture capture;
+    Package().FailNextStarts(100);
+    ASSERT_TRUE(core.ToggleOverlaySceneChannel(layout.id, first.id, L"Q").Succeeded());
+    const Runtime::RuntimeResult shown = Session().RefreshGraphicsSceneRenderState(nullptr, nullptr, false);
+    EXPECT_TRUE(shown.Failed());
+    EXPECT_EQ(shownScenes(), std::vector<std::wstring>{first.id}) << "the shown scene never reached the screen";
+    std::size_t reports = 0;
+    for (const auto& report : capture->Reports())
+    {
+        reports += report.operation == L"Channel layer visibility" ? 1 : 0;
+    }
+    EXPECT_EQ(reports, 1u);
+
+    ASSERT_TRUE(core.ToggleOverlaySceneChannel(layout.id, second.id, L"Q").Succeeded());
+    EXPECT_TRUE(Session().RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Failed());
+    const std::vector<std::wstring> later = shownScenes();
+    EXPECT_NE(std::find(later.begin(), later.end(), second.id), later.end()) << "a later change was held back";
 }
 
 } // namespace

@@ -3,11 +3,15 @@
 // dedicated outputs come from the factory the session was given, and an edit the graph
 // cannot follow is rolled back.
 
+#include "foundation/platform/ApplicationFolders.h"
+#include "runtime/audio/AudioException.h"
 #include "runtime/audio/AudioGraphSession.h"
 #include "runtime/audio/filters/AudioFilterDedicatedOutput.h"
 #include "runtime/audio/filters/AudioFilterRecords.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/media/ndi/NdiBridgeRuntime.h"
+#include "runtime/media/ndi/RuntimeFileVerification.h"
 #include "runtime/session/ApplicationSession.h"
 #include "tests/audio/support/AudioTestBlocks.h"
 #include "tests/session/support/session_test_support.h"
@@ -78,6 +82,17 @@ private:
     std::vector<std::wstring> names_;
 };
 
+// Answers as the session's own factory does when the NDI components are missing.
+class RefusingOutputFactory final : public A::IAudioFilterDedicatedOutputFactory
+{
+public:
+    std::shared_ptr<A::IAudioFilterDedicatedOutput>
+    CreateDedicatedNdiOutput(const A::AudioFilterDedicatedOutputConfig&) override
+    {
+        throw A::AudioException("Dedicated audio output components are unavailable.", A::AudioErrorCode::Unavailable);
+    }
+};
+
 Core::FilterParameterValueRecord TextValue(std::wstring id, std::wstring text)
 {
     Core::FilterParameterValueRecord value;
@@ -91,7 +106,7 @@ class SessionAudioFilters : public ::testing::Test
 protected:
     // The core, graphics and audio areas, with `factory` handed to the session before
     // the audio stage starts the graph.
-    std::unique_ptr<ApplicationSession> Start(std::shared_ptr<RecordingOutputFactory> factory)
+    std::unique_ptr<ApplicationSession> Start(std::shared_ptr<A::IAudioFilterDedicatedOutputFactory> factory)
     {
         ApplicationSessionTables tables = CoreAndGraphicsRows();
         StartupStage supply;
@@ -231,7 +246,7 @@ TEST_F(SessionAudioFilters, BusChainsTakeTheSessionsDedicatedOutputsAndComeBackA
 
 TEST_F(SessionAudioFilters, AnEditTheGraphCannotFollowIsRolledBack)
 {
-    std::unique_ptr<ApplicationSession> session = Start(nullptr);
+    std::unique_ptr<ApplicationSession> session = Start(std::make_shared<RefusingOutputFactory>());
     ASSERT_NE(session->AudioGraph(), nullptr);
     SetUpWorkspace(*session->CoreSession());
     const RuntimeResult refused = AddNode(*session, Core::FilterNodeOwnerKinds::AudioMix, L"master",
@@ -247,6 +262,35 @@ TEST_F(SessionAudioFilters, AnEditTheGraphCannotFollowIsRolledBack)
     EXPECT_EQ(session->RefreshAudioFilterChain(Core::FilterNodeOwnerKinds::Source, L"mic", domain).code,
               RuntimeCode::InvalidArgument);
     End(session);
+}
+
+// Without a factory handed over, the session's own one publishes the filter's NDI
+// source: a receiver of this process sees it announce itself.
+TEST_F(SessionAudioFilters, TheSessionsOwnDedicatedOutputsPublishAnNdiSource)
+{
+    std::filesystem::path bridge;
+    std::filesystem::path runtime;
+    ASSERT_TRUE(Orvex::Native::Media::ResolveLockedNdiBridgeRuntimePaths(
+                    Orvex::Platform::Foundation::ResolveRuntimePayloadRoot(), bridge, runtime)
+                    .Succeeded());
+    Orvex::Native::Media::NdiBridgeRuntime watching(bridge, runtime);
+    ASSERT_TRUE(watching.Load().Succeeded());
+    Orvex::Native::Media::NdiBridgeReceiverSettings settings;
+    settings.sourceName = L"Program Feed";
+    Orvex::Native::Media::NdiBridgeReceiverHandle receiver;
+    ASSERT_TRUE(watching.CreateReceiver(settings, receiver).Succeeded());
+
+    std::unique_ptr<ApplicationSession> session = Start(nullptr);
+    ASSERT_NE(session->AudioGraph(), nullptr);
+    SetUpWorkspace(*session->CoreSession());
+    const RuntimeResult added = AddNode(*session, Core::FilterNodeOwnerKinds::AudioMix, L"master",
+                                        A::kAudioDedicatedNdiOutputFilterKind, {TextValue(L"ndi_name", L"Program Feed")});
+    ASSERT_TRUE(added.Succeeded()) << std::string(added.message.begin(), added.message.end());
+    const Orvex::Native::Media::NdiBridgeCaptureResult announced = watching.Capture(receiver, 5000);
+    ASSERT_EQ(announced.frameKind, 3);
+    EXPECT_NE(announced.metadataText.find("product=\"OrvexStudio\""), std::string::npos);
+    End(session);
+    EXPECT_TRUE(watching.DestroyReceiver(receiver).Succeeded());
 }
 
 TEST(SessionAudioBusText, NamesTheBusesByNumberLetterAndName)

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <numbers>
+#include <type_traits>
 
 namespace Orvex::Native::Audio::FilterKernels
 {
@@ -144,191 +148,253 @@ namespace
 {
 
 constexpr std::uint32_t kMaxLimiterChannels = 8;
+// Frames levelled together: short enough for the stack and never longer than the
+// lookahead, so a run reads its delayed samples before it overwrites any of them.
+constexpr std::uint64_t kLimiterRun = 64;
 
-// Two channels side by side in one vector register: the same arithmetic as the scalar
-// loop, element by element, so both give the same samples.
+using FloatQuad = float __attribute__((vector_size(16)));
 using DoublePair = double __attribute__((vector_size(16)));
 
-DoublePair Absolute(DoublePair v) noexcept
+FloatQuad LoadQuad(const float* source) noexcept
 {
-    return v < 0.0 ? -v : v;
+    FloatQuad v;
+    std::memcpy(&v, source, sizeof v);
+    return v;
 }
 
-DoublePair Larger(DoublePair a, DoublePair b) noexcept
+template <typename T> [[gnu::always_inline]] inline T Magnitude(T v) noexcept
+{
+    if constexpr (std::is_same_v<T, float>)
+    {
+        return std::fabs(v);
+    }
+    else
+    {
+        // The sign bits cleared: one operation, where a comparison and a select are three.
+        static_assert(std::is_same_v<T, FloatQuad>);
+        using Bits = std::int32_t __attribute__((vector_size(16)));
+        return reinterpret_cast<FloatQuad>(reinterpret_cast<Bits>(v) & 0x7fffffff);
+    }
+}
+
+template <typename T> [[gnu::always_inline]] inline T Larger(T a, T b) noexcept
 {
     return a > b ? a : b;
 }
 
-double Absolute(double v) noexcept
+template <typename T> [[gnu::always_inline]] inline T Smaller(T a, T b) noexcept
 {
-    return std::fabs(v);
-}
-
-double Larger(double a, double b) noexcept
-{
-    return std::max(a, b);
+    return a < b ? a : b;
 }
 
 // The largest magnitude of the Catmull-Rom curve through p0..p3 at p1, p2 and the
-// three quarter points between them, where an inter-sample peak hides.
-template <typename T> T InterSamplePeak(T p0, T p1, T p2, T p3) noexcept
+// three quarter points between them, where an inter-sample peak hides. The curve at a
+// fixed point is a fixed blend of the four samples, so each point is four products.
+template <typename T> [[gnu::always_inline]] inline T InterSamplePeak(T p0, T p1, T p2, T p3) noexcept
 {
-    const T a = -0.5 * p0 + 1.5 * p1 - 1.5 * p2 + 0.5 * p3;
-    const T b = p0 - 2.5 * p1 + 2.0 * p2 - 0.5 * p3;
-    const T k = 0.5 * p2 - 0.5 * p0;
-    const T quarter = ((a * 0.25 + b) * 0.25 + k) * 0.25 + p1;
-    const T half = ((a * 0.5 + b) * 0.5 + k) * 0.5 + p1;
-    const T threeQuarters = ((a * 0.75 + b) * 0.75 + k) * 0.75 + p1;
-    return Larger(Larger(Larger(Absolute(p1), Absolute(p2)), Absolute(quarter)),
-                  Larger(Absolute(half), Absolute(threeQuarters)));
+    const T quarter = ((-0.0703125f * p0 + 0.8671875f * p1) + 0.2265625f * p2) + -0.0234375f * p3;
+    const T half = ((-0.0625f * p0 + 0.5625f * p1) + 0.5625f * p2) + -0.0625f * p3;
+    const T threeQuarters = ((-0.0234375f * p0 + 0.2265625f * p1) + 0.8671875f * p2) + -0.0703125f * p3;
+    return Larger(Larger(Larger(Magnitude(p1), Magnitude(p2)), Magnitude(quarter)),
+                  Larger(Magnitude(half), Magnitude(threeQuarters)));
 }
 
-double LimitStereoFrames(const ScratchLayout& x, AudioFilterRuntimeState& state, std::uint64_t lookahead,
-                         bool truePeak, double ceiling, double release)
+// A sample through the gain that the limiter reads its input with: the float product
+// a separate gain filter would have left, and silence where it overflows, as the chain
+// clears between filters.
+float GainedSample(float sample, float gain) noexcept
 {
-    const std::uint64_t ringFrames = lookahead + 1;
-    std::uint64_t w = state.limiterWriteIndex % ringFrames;
-    std::uint32_t historyCount = state.limiterHistoryCount;
-    double envelope = state.envelope;
-    double lastGain = 1.0;
-    float* ring = state.limiterDelay.data();
-    float* history = state.limiterHistory.data();
-    float* samples = x.samples;
-    const std::uint64_t frameStride = x.frameStride;
-    const std::uint64_t second = x.channelStride;
-    DoublePair dropped = {history[0], history[4]};
-    DoublePair older = {history[1], history[5]};
-    DoublePair old = {history[2], history[6]};
-    DoublePair newest = {history[3], history[7]};
+    const float gained = sample * gain;
+    return std::fabs(gained) <= std::numeric_limits<float>::max() ? gained : 0.0f;
+}
 
-    for (std::uint64_t f = 0; f < x.frames; ++f)
+// The ring of the lookahead delay: `count` frames of `m` samples from frame slot
+// `first` on, wrapping at `frames` slots; copies in at most two pieces.
+void CopyFromRing(const float* ring, std::uint64_t frames, std::uint32_t m, std::uint64_t first, std::uint64_t count,
+                  float* out) noexcept
+{
+    const std::uint64_t head = std::min(count, frames - first);
+    std::memcpy(out, ring + first * m, head * m * sizeof(float));
+    std::memcpy(out + head * m, ring, (count - head) * m * sizeof(float));
+}
+
+void CopyToRing(float* ring, std::uint64_t frames, std::uint32_t m, std::uint64_t first, std::uint64_t count,
+                const float* in) noexcept
+{
+    const std::uint64_t head = std::min(count, frames - first);
+    std::memcpy(ring + first * m, in, head * m * sizeof(float));
+    std::memcpy(ring, in + head * m, (count - head) * m * sizeof(float));
+}
+
+// The envelope jumps to a rising peak and otherwise falls towards it by the release
+// coefficient r: e' = max(p, r e + (1 - r) p). Since that step only grows with e, k
+// frames compose into e_k = max(M_k, r^k e + C_k), where M_k and C_k come from the
+// peaks alone: four frames at a time then hang on the envelope before them by one
+// product, one sum and one maximum each, side by side, and the chain from frame to
+// frame is a quarter of its length. No branch: around the ceiling the direction
+// changes from frame to frame.
+double FollowPeaks(const float* peaks, std::uint64_t count, double envelope, double release, double* envelopes) noexcept
+{
+    const double fall = 1.0 - release;
+    const DoublePair nearPowers = {release, release * release};
+    const DoublePair farPowers = nearPowers * (release * release);
+    std::uint64_t k = 0;
+    for (; k + 4 <= count; k += 4)
     {
-        float* frame = samples + f * frameStride;
-        const DoublePair sample = {frame[0], frame[second]};
-        DoublePair level = Absolute(sample);
-        if (truePeak && historyCount >= 3)
+        double held[4];
+        double carried[4];
+        held[0] = peaks[k];
+        carried[0] = fall * peaks[k];
+        for (std::uint64_t j = 1; j < 4; ++j)
         {
-            level = InterSamplePeak(older, old, newest, sample);
+            const double p = peaks[k + j];
+            held[j] = std::max(p, release * held[j - 1] + fall * p);
+            carried[j] = release * carried[j - 1] + fall * p;
         }
-        const double peak = std::max(level[0], level[1]);
-        dropped = older;
-        older = old;
-        old = newest;
-        // Stored as floats, as the history keeps them.
-        newest = DoublePair{static_cast<float>(sample[0]), static_cast<float>(sample[1])};
-        float* written = ring + w * 2;
-        written[0] = frame[0];
-        written[1] = frame[second];
-        historyCount = std::min<std::uint32_t>(historyCount + 1, 4);
-        w = w + 1 == ringFrames ? 0 : w + 1;
-        envelope = envelope < peak ? peak : Smooth(envelope, peak, release);
-        const double gain = envelope > ceiling && envelope > 0.000001 ? ceiling / envelope : 1.0;
-        const float* delayed = ring + w * 2;
-        frame[0] = static_cast<float>(std::clamp(static_cast<double>(delayed[0]) * gain, -ceiling, ceiling));
-        frame[second] = static_cast<float>(std::clamp(static_cast<double>(delayed[1]) * gain, -ceiling, ceiling));
-        lastGain = gain;
+        const DoublePair from = {envelope, envelope};
+        const DoublePair near =
+            Larger(DoublePair{held[0], held[1]}, nearPowers * from + DoublePair{carried[0], carried[1]});
+        const DoublePair far =
+            Larger(DoublePair{held[2], held[3]}, farPowers * from + DoublePair{carried[2], carried[3]});
+        std::memcpy(envelopes + k, &near, sizeof near);
+        std::memcpy(envelopes + k + 2, &far, sizeof far);
+        envelope = far[1];
     }
-    const DoublePair* rows[] = {&dropped, &older, &old, &newest};
-    for (std::uint32_t slot = 0; slot < 4; ++slot)
+    for (; k < count; ++k)
     {
-        history[slot] = static_cast<float>((*rows[slot])[0]);
-        history[4 + slot] = static_cast<float>((*rows[slot])[1]);
+        const double p = peaks[k];
+        envelope = std::max(p, release * envelope + fall * p);
+        envelopes[k] = envelope;
     }
-    state.limiterHistoryCount = historyCount;
-    state.envelope = envelope;
-    state.limiterWriteIndex = w;
-    return lastGain;
+    return envelope;
 }
 
-// The limiter's per-frame loop, with the channel count fixed where it is known so the
-// inner loops unroll; `Channels` 0 reads it from the layout.
+// The limiter over any channel count (at most eight), in runs of frames and passes over
+// each run: the gained samples and the delay line, the levels (four samples to a vector
+// whatever the channel count, so every count gives the same levels), the envelope, and
+// the gains, two to a vector, applied to the delayed samples. `Channels` fixes the
+// count where it is known so the loops over the channels unroll; 0 reads the layout.
 template <std::uint32_t Channels>
 double LimitFrames(const ScratchLayout& x, AudioFilterRuntimeState& state, std::uint64_t lookahead, bool truePeak,
-                   double ceiling, double release)
+                   double ceiling, double release, float inputGain)
 {
-    // The channels keep their last samples in locals, not in the state's history, while
-    // the block runs (the runtime state allows at most eight channels).
-    constexpr std::uint32_t kLocalChannels = Channels != 0 ? Channels : kMaxLimiterChannels;
     const std::uint32_t m = Channels != 0 ? Channels : x.channels;
     const std::uint64_t ringFrames = lookahead + 1;
+    const std::uint64_t run = std::min(kLimiterRun, lookahead);
     std::uint64_t w = state.limiterWriteIndex % ringFrames;
-    std::uint32_t historyCount = state.limiterHistoryCount;
+    const std::uint32_t historyCount = state.limiterHistoryCount;
     double envelope = state.envelope;
-    double lastGain = 1.0;
+    const double knee = std::max(ceiling, 0.000001);
+    const DoublePair kneePair = {knee, knee};
+    const DoublePair ceilingPair = {ceiling, ceiling};
     float* ring = state.limiterDelay.data();
     float* history = state.limiterHistory.data();
     float* samples = x.samples;
     const std::uint64_t frameStride = x.frameStride;
     const std::uint64_t channelStride = x.channelStride;
-    // The three newest stored samples of each channel, oldest first.
-    float older[kLocalChannels];
-    float old[kLocalChannels];
-    float newest[kLocalChannels];
-    for (std::uint32_t c = 0; c < m; ++c)
+
+    // The run's gained samples behind the four newest stored ones (the oldest of them
+    // is only kept for the history), with room for the last vector to read past them.
+    constexpr std::uint64_t kSpan = (kLimiterRun + 4) * kMaxLimiterChannels + 4;
+    alignas(16) float gained[kSpan];
+    alignas(16) float levels[kLimiterRun * kMaxLimiterChannels + 4];
+    alignas(16) float delayed[kLimiterRun * kMaxLimiterChannels];
+    alignas(16) float peaks[kLimiterRun];
+    alignas(16) double envelopes[kLimiterRun];
+    alignas(16) double gains[kLimiterRun];
+    for (std::uint32_t slot = 0; slot < 4; ++slot)
     {
-        older[c] = history[4 * c + 1];
-        old[c] = history[4 * c + 2];
-        newest[c] = history[4 * c + 3];
+        for (std::uint32_t c = 0; c < m; ++c)
+        {
+            gained[slot * m + c] = history[4 * c + slot];
+        }
     }
-    float dropped[kLocalChannels];
-    for (std::uint32_t c = 0; c < m; ++c)
+    // Until three samples are stored after a reset, a sample's own magnitude is its
+    // level; without the true peak, always.
+    const std::uint64_t warm = !truePeak ? x.frames : historyCount < 3 ? 3 - historyCount : 0;
+    double gain = 1.0;
+
+    for (std::uint64_t base = 0; base < x.frames; base += run)
     {
-        dropped[c] = history[4 * c];
+        const std::uint64_t count = std::min(run, x.frames - base);
+        float* fresh = gained + 4 * m;
+        for (std::uint64_t k = 0; k < count; ++k)
+        {
+            const float* frame = samples + (base + k) * frameStride;
+            for (std::uint32_t c = 0; c < m; ++c)
+            {
+                fresh[k * m + c] = GainedSample(frame[c * channelStride], inputGain);
+            }
+        }
+        const std::uint64_t next = w + count >= ringFrames ? w + count - ringFrames : w + count;
+        CopyFromRing(ring, ringFrames, m, w + 1 == ringFrames ? 0 : w + 1, count, delayed);
+        CopyToRing(ring, ringFrames, m, w, count, fresh);
+        w = next;
+
+        const std::uint64_t values = count * m;
+        if (warm < base + count)
+        {
+            const float* p = gained + m;
+            for (std::uint64_t j = 0; j < values; j += 4)
+            {
+                const FloatQuad level =
+                    InterSamplePeak(LoadQuad(p + j), LoadQuad(p + j + m), LoadQuad(p + j + 2 * m), LoadQuad(p + j + 3 * m));
+                std::memcpy(levels + j, &level, sizeof level);
+            }
+        }
+        for (std::uint64_t k = 0; k < count; ++k)
+        {
+            const bool plain = base + k < warm;
+            float peak = 0.0f;
+            for (std::uint32_t c = 0; c < m; ++c)
+            {
+                peak = std::max(peak, plain ? std::fabs(fresh[k * m + c]) : levels[k * m + c]);
+            }
+            peaks[k] = peak;
+        }
+
+        envelope = FollowPeaks(peaks, count, envelope, release, envelopes);
+        for (std::uint64_t k = 0; k < count; k += 2)
+        {
+            // Past an odd count the second lane divides a stale envelope and is unused.
+            const DoublePair pair = ceilingPair / Larger(DoublePair{envelopes[k], envelopes[k + 1]}, kneePair);
+            std::memcpy(gains + k, &pair, sizeof pair);
+        }
+        for (std::uint64_t k = 0; k < count; ++k)
+        {
+            float* frame = samples + (base + k) * frameStride;
+            for (std::uint32_t c = 0; c < m; ++c)
+            {
+                const double out = std::clamp(static_cast<double>(delayed[k * m + c]) * gains[k], -ceiling, ceiling);
+                frame[c * channelStride] = static_cast<float>(out);
+            }
+        }
+        gain = gains[count - 1];
+        // The four newest samples lead the next run.
+        std::memmove(gained, gained + count * m, 4 * m * sizeof(float));
     }
 
-    for (std::uint64_t f = 0; f < x.frames; ++f)
+    for (std::uint32_t slot = 0; slot < 4; ++slot)
     {
-        float* frame = samples + f * frameStride;
-        float* written = ring + w * m;
-        const bool interpolate = truePeak && historyCount >= 3;
-        double peak = 0.0;
         for (std::uint32_t c = 0; c < m; ++c)
         {
-            const double s = frame[c * channelStride];
-            double level = std::fabs(s);
-            if (interpolate)
-            {
-                level = InterSamplePeak<double>(older[c], old[c], newest[c], s);
-            }
-            peak = std::max(peak, level);
-            dropped[c] = older[c];
-            older[c] = old[c];
-            old[c] = newest[c];
-            newest[c] = static_cast<float>(s);
-            written[c] = static_cast<float>(s);
+            history[4 * c + slot] = gained[slot * m + c];
         }
-        historyCount = std::min<std::uint32_t>(historyCount + 1, 4);
-        w = w + 1 == ringFrames ? 0 : w + 1;
-        envelope = envelope < peak ? peak : Smooth(envelope, peak, release);
-        const double gain = envelope > ceiling && envelope > 0.000001 ? ceiling / envelope : 1.0;
-        const float* delayed = ring + w * m;
-        for (std::uint32_t c = 0; c < m; ++c)
-        {
-            const double out = std::clamp(static_cast<double>(delayed[c]) * gain, -ceiling, ceiling);
-            frame[c * channelStride] = static_cast<float>(out);
-        }
-        lastGain = gain;
     }
-    for (std::uint32_t c = 0; c < m; ++c)
-    {
-        history[4 * c] = dropped[c];
-        history[4 * c + 1] = older[c];
-        history[4 * c + 2] = old[c];
-        history[4 * c + 3] = newest[c];
-    }
-    state.limiterHistoryCount = historyCount;
+    state.limiterHistoryCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(historyCount + x.frames, 4));
     state.envelope = envelope;
     state.limiterWriteIndex = w;
-    return lastGain;
+    return gain;
 }
 
 } // namespace
 
-void Limiter(const AudioFilterNodeConfig& node, const ScratchLayout& x, AudioFilterRuntimeState& state)
+void Limiter(const AudioFilterNodeConfig& node, const ScratchLayout& x, AudioFilterRuntimeState& state,
+             float inputGain)
 {
     const std::uint32_t m = x.channels;
     const std::uint64_t lookahead = state.latencyFrames;
-    if (lookahead == 0 || m > kMaxLimiterChannels || state.limiterDelay.size() != m * (lookahead + 1) ||
+    if (lookahead == 0 || m == 0 || m > kMaxLimiterChannels || state.limiterDelay.size() != m * (lookahead + 1) ||
         state.limiterHistory.size() != 4 * m)
     {
         throw AudioException("Audio limiter runtime state is unavailable.", AudioErrorCode::InvalidState);
@@ -338,9 +404,9 @@ void Limiter(const AudioFilterNodeConfig& node, const ScratchLayout& x, AudioFil
     const bool truePeak = BooleanParameter(node, L"true_peak");
     const double ceiling = static_cast<float>(DecibelsToFactor(threshold));
     const double release = TimeCoefficient(releaseMs, x.sampleRate);
-    const double lastGain = m == 2   ? LimitStereoFrames(x, state, lookahead, truePeak, ceiling, release)
-                            : m == 1 ? LimitFrames<1>(x, state, lookahead, truePeak, ceiling, release)
-                                     : LimitFrames<0>(x, state, lookahead, truePeak, ceiling, release);
+    const double lastGain = m == 2   ? LimitFrames<2>(x, state, lookahead, truePeak, ceiling, release, inputGain)
+                            : m == 1 ? LimitFrames<1>(x, state, lookahead, truePeak, ceiling, release, inputGain)
+                                     : LimitFrames<0>(x, state, lookahead, truePeak, ceiling, release, inputGain);
     if (x.frames != 0)
     {
         state.gainReductionDb = LevelToDecibels(lastGain);

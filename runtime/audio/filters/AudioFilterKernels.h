@@ -47,7 +47,11 @@ bool BooleanParameter(const AudioFilterNodeConfig& node, std::wstring_view name)
 
 void Compressor(const AudioFilterNodeConfig& node, const ScratchLayout& scratch, AudioFilterRuntimeState& state,
                 std::span<const AudioFilterSidechainBlock> sidechains);
-void Limiter(const AudioFilterNodeConfig& node, const ScratchLayout& scratch, AudioFilterRuntimeState& state);
+// `inputGain` is a gain filter just before the limiter, applied as the limiter reads
+// each sample (with the same float product and the same clearing of an overflow) so
+// the block is walked once for both.
+void Limiter(const AudioFilterNodeConfig& node, const ScratchLayout& scratch, AudioFilterRuntimeState& state,
+             float inputGain = 1.0f);
 void NoiseGate(const AudioFilterNodeConfig& node, const ScratchLayout& scratch, AudioFilterRuntimeState& state);
 // The expander and the upward compressor share one per-channel gain computer.
 void Expander(const AudioFilterNodeConfig& node, const ScratchLayout& scratch, AudioFilterRuntimeState& state,

@@ -22,6 +22,18 @@ float Finite(float value) noexcept
     return std::isfinite(value) ? value : 0.0f;
 }
 
+bool NextEnabledIsLimiter(const AudioFilterChain& chain, std::size_t index) noexcept
+{
+    for (std::size_t next = index + 1; next < chain.size(); ++next)
+    {
+        if (chain[next].enabled)
+        {
+            return chain[next].kind == kAudioLimiterFilterKind;
+        }
+    }
+    return false;
+}
+
 void ClearNonFinite(float* samples, std::size_t count) noexcept
 {
     for (std::size_t i = 0; i < count; ++i)
@@ -55,6 +67,16 @@ void CopyBlockIn(const OrvexRuntimeAudioBlockView& block, const ScratchLayout& x
     }
     const OrvexRuntimeAudioPlaneView& plane = block.planes[0];
     const std::uint64_t stride = plane.strideBytes != 0 ? plane.strideBytes : 4ull * m;
+    if (stride == 4ull * m)
+    {
+        // Packed frames: one run of samples, walked four at a time.
+        const std::uint64_t count = x.frames * m;
+        for (std::uint64_t i = 0; i < count; ++i)
+        {
+            x.samples[i] = Finite(ReadSample(plane, 4 * i));
+        }
+        return;
+    }
     for (std::uint64_t f = 0; f < x.frames; ++f)
     {
         for (std::uint32_t c = 0; c < m; ++c)
@@ -220,6 +242,8 @@ AudioFilterProcessResult AudioFilterProcessor::Process(const AudioFilterChain& c
     CopyBlockIn(block, x);
     result.processed = true;
 
+    // A gain just before a limiter waits here and goes into the limiter's own pass.
+    float heldGain = 1.0f;
     for (std::size_t i = 0; i < chain.size(); ++i)
     {
         const AudioFilterNodeConfig& node = chain[i];
@@ -233,6 +257,12 @@ AudioFilterProcessResult AudioFilterProcessor::Process(const AudioFilterChain& c
         if (kind == kAudioGainFilterKind)
         {
             const float gain = static_cast<float>(std::pow(10.0, FilterKernels::NumberParameter(node, L"db") / 20.0));
+            if (NextEnabledIsLimiter(chain, i))
+            {
+                heldGain = gain;
+                ++result.appliedFilterCount;
+                continue;
+            }
             for (std::size_t s = 0; s < count; ++s)
             {
                 scratch[s] *= gain;
@@ -251,7 +281,8 @@ AudioFilterProcessResult AudioFilterProcessor::Process(const AudioFilterChain& c
         }
         else if (kind == kAudioLimiterFilterKind)
         {
-            FilterKernels::Limiter(node, x, state);
+            FilterKernels::Limiter(node, x, state, heldGain);
+            heldGain = 1.0f;
         }
         else if (kind == kAudioNoiseGateFilterKind)
         {
@@ -333,7 +364,11 @@ AudioFilterProcessResult AudioFilterProcessor::Process(const AudioFilterChain& c
         {
             ++result.appliedFilterCount;
         }
-        ClearNonFinite(scratch.data(), count);
+        // The limiter's output is its clamped, already cleared input.
+        if (kind != kAudioLimiterFilterKind)
+        {
+            ClearNonFinite(scratch.data(), count);
+        }
     }
     return result;
 }

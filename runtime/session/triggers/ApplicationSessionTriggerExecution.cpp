@@ -6,7 +6,6 @@
 #include "foundation/text/TextEncoding.h"
 #include "runtime/core/CoreSession.h"
 #include "runtime/core/scenes/StudioTransitionSession.h"
-#include "runtime/graphics/composition/ReplayFrameSources.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/ops/CrashDumpService.h"
 #include "runtime/replay/ReplayBufferSession.h"
@@ -15,6 +14,7 @@
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/triggers/TriggerExecution.h"
 #include "runtime/session/triggers/TriggerParameters.h"
+#include "runtime/session/triggers/TriggerReplayObservation.h"
 #include "runtime/session/triggers/TriggerScheduler.h"
 #include "runtime/session/triggers/TriggerVocabulary.h"
 
@@ -450,21 +450,7 @@ void ApplicationSession::PollTriggerSources()
                 {
                     replay = replayBuffer->PlaybackSnapshot();
                 }
-                const Replay::ReplayChannelId channel =
-                    fed->second == Graphics::kReplayChannelASourceId   ? Replay::ReplayChannelId::A
-                    : fed->second == Graphics::kReplayChannelBSourceId ? Replay::ReplayChannelId::B
-                                                                       : replay->program_channel;
-                const auto shown = std::find_if(replay->channels.begin(), replay->channels.end(),
-                                                [&](const Replay::ReplayPlaybackChannelSnapshot& c)
-                                                { return c.channel == channel; });
-                if (shown != replay->channels.end())
-                {
-                    observation.available = shown->is_loaded;
-                    observation.state = static_cast<std::uint32_t>(shown->state);
-                    observation.looping = shown->loop_enabled;
-                    observation.positionNs = shown->position_ns;
-                    observation.durationNs = shown->out_timestamp_ns;
-                }
+                Triggers::ObserveReplayChannel(*replay, fed->second, observation);
             }
             scheduler->ObserveSource(id, observation);
         }

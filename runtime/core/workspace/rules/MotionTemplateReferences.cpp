@@ -82,4 +82,33 @@ bool IsMotionTemplateReferenced(const DomainSnapshot& domain, const std::wstring
     return false;
 }
 
+bool PruneReplacedPlatformChatTemplateSettings(const SourceSettingRecord& setting, const TemplateSettingKeys& keep) noexcept
+{
+    const std::wstring_view key = setting.key;
+    return (key.starts_with(L"dataBinding.field.") || key.starts_with(L"templateOverride.element.") ||
+            key.starts_with(L"templateOverride.effect.")) &&
+           !keep.contains(key);
+}
+
+bool PruneWidgetTemplateSettings(const SourceSettingRecord& setting, const TemplateSettingKeys& keep,
+                                 const WidgetTemplatePrune& prune) noexcept
+{
+    const std::wstring_view key = setting.key;
+    if (keep.contains(key))
+    {
+        return false;
+    }
+    return (prune.templateReplaced && key == L"widget.elementVisibility") ||
+           (prune.customEvents && key.starts_with(L"customEvents.")) ||
+           (prune.elementOverrides && key.starts_with(L"templateOverride.element.")) ||
+           (prune.effectOverrides && key.starts_with(L"templateOverride.effect."));
+}
+
+bool IsMissingTemplateReference(const MissingSourceFileRecord& entry) noexcept
+{
+    const std::wstring_view key = entry.path_key;
+    return entry.filter_node_id.empty() && (key == L"templateId" || key == L"infoTemplate.id" ||
+                                            key == L"templatePackagePath" || key == L"infoTemplate.packagePath");
+}
+
 } // namespace Orvex::Native::Core
