@@ -21,6 +21,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionSourceBindings.h"
 #include "runtime/session/SourceProviderGuestParticipantSource.h"
+#include "runtime/session/sound/SoundEffectsSession.h"
 #include "tests/guest-webrtc/standins/GuestRoomService.h"
 #include "tests/guest/support/FakeLinkService.h"
 #include "tests/session/support/graphics_session_probe.h"
@@ -359,10 +360,22 @@ TEST_F(GuestControlEndToEnd, TheOnScreenGuestsFillTheProgramCameraGrid)
     }));
 }
 
-TEST_F(GuestControlEndToEnd, ASoloSpotlightPublishesItsRouteAndZoomAndClearingZoomsOut)
+TEST_F(GuestControlEndToEnd, ASoloSpotlightPublishesItsRouteZoomAndSoundAndClearingZoomsOut)
 {
     JoinAliceAndBob();
     ASSERT_FALSE(HasFailure());
+    // The program scene's spotlight has a sound of its own.
+    Set(std::wstring(Orvex::Native::Runtime::SoundEffects::kSfxEnabledSetting), Core::SettingValue::Boolean(true));
+    Set(std::wstring(Orvex::Native::Runtime::SoundEffects::kTransitionEnabledSetting),
+        Core::SettingValue::Boolean(true));
+    const std::wstring soundKey = L"scene-spotlight:" + programSceneId_;
+    Orvex::Native::Runtime::SoundEffects::SoundEffectsRequest bind;
+    bind.command = 12;
+    bind.targetId = soundKey;
+    bind.soundId = L"bundled_tick";
+    std::wstring bound;
+    const RuntimeResult soundBound = Session().ExecuteSoundEffectsCommand(bind, bound);
+    ASSERT_TRUE(soundBound.Succeeded()) << std::string(soundBound.message.begin(), soundBound.message.end());
     // The grid shows both guests before one is soloed.
     (void)Published();
     OrvexRuntimeGuestLiveControlArgs solo{};
@@ -379,6 +392,17 @@ TEST_F(GuestControlEndToEnd, ASoloSpotlightPublishesItsRouteAndZoomAndClearingZo
     EXPECT_EQ(route->target.id, L"bob");
     EXPECT_EQ(route->gridItemId, gridItemId_);
     EXPECT_TRUE(route->active);
+    EXPECT_EQ(route->sceneId, programSceneId_);
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const auto& voice : Session().AudioGraph()->SoundClipSnapshot())
+        {
+            if (voice.playbackId.ends_with(L":transition:" + soundKey))
+            {
+                return true;
+            }
+        }
+        return false;
+    })) << "the spotlight sound did not play";
     const Graphics::SceneRenderState state = Published();
     EXPECT_TRUE(std::any_of(state.sources.begin(), state.sources.end(),
                             [&](const Graphics::SceneRenderSource& source) { return source.id == route->frameId; }));
