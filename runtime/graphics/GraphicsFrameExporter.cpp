@@ -4,6 +4,7 @@
 #include "foundation/platform/ProcessIdentity.h"
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/av/VideoFormat.h"
+#include "runtime/av/VideoFrameValidation.h"
 #include "runtime/av/VisualFrameDiagnostics.h"
 #include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/RenderTarget.h"
@@ -806,6 +807,15 @@ std::shared_ptr<Runtime::Av::VideoFrameLayout> BuildMotionFrameLayout(const Moti
                 slot.ContentHeight = contentHeight;
             }
         }
+        // A grid drawn smaller than its slots can be (a slot is at least one pixel, and a
+        // grid may be drawn one pixel wide) lays the later slots out past the frame's
+        // edge. No consumer can show those, and a layout naming them would make the sink
+        // refuse the whole frame.
+        std::erase_if(layout->cameraGridSlots, [&](const Runtime::Av::CameraGridFrameSlot& slot) {
+            Runtime::Av::VideoFrameLayout alone;
+            alone.cameraGridSlots.push_back(slot);
+            return !Runtime::Av::ValidVideoFrameLayout(alone, width, height);
+        });
     }
     return layout;
 }

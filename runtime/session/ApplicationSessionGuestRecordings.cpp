@@ -277,7 +277,14 @@ RuntimeResult ApplicationSession::ReconcileGuestIndividualRecordings()
             binding.roomId = working.roomId;
             binding.participantId = participant.id;
             binding.displayName = participant.name.empty() ? std::wstring(L"Guest") : participant.name;
-            binding.audioSourceId = GuestParticipantAudioSourceId(working.roomId, participant.id);
+            // A guest's audio input exists in the mix graph only while the guest is
+            // connected, and the recording's audio route taps that input: a guest who has
+            // not joined yet records without audio, and the changed route restarts the
+            // recording with it once the guest is there.
+            if (participant.connected)
+            {
+                binding.audioSourceId = GuestParticipantAudioSourceId(working.roomId, participant.id);
+            }
             binding.layoutId = layout->id;
             binding.registersVideoSink = true;
             offer(std::move(binding));

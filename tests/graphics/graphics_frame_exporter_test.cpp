@@ -554,6 +554,25 @@ TEST(FrameExporterLayout, CameraGridSlotsAreScaledToTheOutputAndCardsGetARegionL
     EXPECT_EQ(scaled.ContentWidth, 640u);
     EXPECT_EQ(scaled.ContentHeight, 360u);
 
+    // Slots past the frame's edge are left out; the others stay.
+    MotionDesignerRenderState tiny;
+    tiny.canvasWidth = 1;
+    tiny.canvasHeight = 1;
+    for (const wchar_t* key : {L"host", L"alice", L"bob"})
+    {
+        Orvex::Native::Runtime::Av::CameraGridFrameSlot stacked;
+        stacked.Key = key;
+        stacked.Y = static_cast<double>(tiny.cameraGridSlots.size());
+        stacked.Width = 1;
+        stacked.Height = 1;
+        tiny.cameraGridSlots.push_back(stacked);
+    }
+    const auto fitted = BuildMotionFrameLayout(tiny, 1, 1, nullptr);
+    ASSERT_TRUE(fitted);
+    ASSERT_EQ(fitted->cameraGridSlots.size(), 1u);
+    EXPECT_EQ(fitted->cameraGridSlots[0].Key, L"host");
+    EXPECT_TRUE(Orvex::Native::Runtime::Av::ValidVideoFrameLayout(*fitted, 1, 1));
+
     MotionDesignerRenderState cards;
     cards.cardRegions.emplace_back();
     const auto cardLayout = BuildMotionFrameLayout(cards, 100, 50, nullptr);

@@ -7,6 +7,7 @@
 #include "runtime/av/VisualFrameDiagnostics.h"
 #include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
+#include "tests/guest-webrtc/standins/GuestRoomService.h"
 #include "tests/guest-webrtc/support/GuestTestKit.h"
 #include "tests/support/ScopedEnvironment.h"
 
@@ -33,158 +34,8 @@ using namespace std::chrono_literals;
 namespace Net = Orvex::Tests::Network;
 using Orvex::Tests::Guest::GuestStandIn;
 
-// A browser names its tracks in the offer ("a=msid:<stream> <track>"); webrtcbin only
-// names them in its ssrc lines, so the service adds the camera's name to the video
-// section it forwards.
-constexpr std::string_view kCameraTrackId = "guest-camera";
-
-std::string WithVideoTrackId(const std::string& sdp)
-{
-    const std::size_t video = sdp.find("m=video");
-    const std::size_t mid = video == std::string::npos ? std::string::npos : sdp.find("a=mid:", video);
-    const std::size_t end = mid == std::string::npos ? std::string::npos : sdp.find("\r\n", mid);
-    if (end == std::string::npos)
-    {
-        return sdp;
-    }
-    return sdp.substr(0, end + 2) + "a=msid:guest-stream " + std::string(kCameraTrackId) + "\r\n" + sdp.substr(end + 2);
-}
-
-// A guest of the room: a webrtcbin stand-in that publishes `streamId` under `uuid`.
-struct Guest
-{
-    std::string streamId;
-    std::string uuid;
-    std::unique_ptr<GuestStandIn> standIn = std::make_unique<GuestStandIn>(GuestStandIn::Options{});
-    std::atomic<int> plays{0};
-    std::atomic<bool> answered{false};
-};
-
-// The public signalling service on loopback: the studio's "joinroom" is answered with a
-// listing of the guests present, a play request is routed to the guest that publishes
-// the stream (its offer goes back with its UUID), and answers and candidates addressed
-// to a stream id are handed to that guest; the guest's candidates follow every message.
-struct RoomService
-{
-    Net::TestPki pki = Net::MakeTestPki();
-    std::vector<std::unique_ptr<Guest>> guests;
-    std::unique_ptr<Net::TestWebSocketServer> server;
-    std::filesystem::path file;
-    Orvex::Tests::ScopedEnvironment environment;
-
-    explicit RoomService(std::vector<std::pair<std::string, std::string>> published)
-    {
-        for (auto& [streamId, uuid] : published)
-        {
-            auto guest = std::make_unique<Guest>();
-            guest->streamId = streamId;
-            guest->uuid = uuid;
-            guests.push_back(std::move(guest));
-        }
-        EXPECT_TRUE(Orvex::Platform::Network::SetAdditionalTrustedCertificates(pki.authorityPem));
-        server = std::make_unique<Net::TestWebSocketServer>(
-            [this](Net::WebSocketPeer& peer, const std::string& text) { Handle(peer, text); },
-            Net::TlsIdentity{pki.serverCertificatePem, pki.serverKeyPem});
-        file = std::filesystem::temp_directory_path() / ("orvex-guest-e2e-" + std::to_string(::getpid()) + ".json");
-        std::ofstream(file) << R"({"signalingHost":"127.0.0.1:)" << server->Port() << R"("})";
-        environment.Set("ORVEX_GUEST_SERVICES", file.string());
-    }
-    ~RoomService()
-    {
-        server.reset();
-        std::filesystem::remove(file);
-    }
-
-    Guest* Find(const std::string& streamId)
-    {
-        for (const auto& guest : guests)
-        {
-            if (guest->streamId == streamId)
-            {
-                return guest.get();
-            }
-        }
-        return nullptr;
-    }
-
-    static std::string Field(const std::string& text, std::string_view name)
-    {
-        const std::array<std::string_view, 1> names{name};
-        return ReadJsonString(text, names).value_or("");
-    }
-
-    void FlushCandidates(Net::WebSocketPeer& peer, Guest& guest)
-    {
-        for (const auto& [line, candidate] : guest.standIn->TakeCandidates())
-        {
-            peer.SendText(R"({"UUID":")" + guest.uuid + R"(","streamID":")" + guest.streamId +
-                          R"(","candidate":{"candidate":")" + JsonEscape(candidate) + R"(","sdpMid":")" +
-                          std::to_string(line) + R"(","sdpMLineIndex":)" + std::to_string(line) + "}}");
-        }
-    }
-
-    void Handle(Net::WebSocketPeer& peer, const std::string& text)
-    {
-        if (RequestEquals(text, "joinroom"))
-        {
-            std::string list;
-            for (const auto& guest : guests)
-            {
-                list += (list.empty() ? "" : ",") + std::string(R"({"streamID":")") + guest->streamId +
-                        R"(","UUID":")" + guest->uuid + R"("})";
-            }
-            peer.SendText(R"({"request":"listing","list":[)" + list + "]}");
-        }
-        else if (RequestEquals(text, "play"))
-        {
-            Guest* guest = Find(Field(text, "streamID"));
-            std::string sdp;
-            if (guest != nullptr && guest->plays.fetch_add(1) == 0 && guest->standIn->WaitForOffer(sdp))
-            {
-                peer.SendText(R"({"UUID":")" + guest->uuid + R"(","streamID":")" + guest->streamId +
-                              R"(","description":{"type":"offer","sdp":")" + JsonEscape(WithVideoTrackId(sdp)) +
-                              R"("}})");
-            }
-        }
-        else if (Guest* guest = Find(Field(text, "streamID")))
-        {
-            const std::array<std::string_view, 1> description{"description"};
-            if (const std::optional<std::string> answer = ReadJsonObject(text, description);
-                answer && Field(*answer, "type") == "answer")
-            {
-                guest->answered = guest->standIn->ApplyAnswer(Field(*answer, "sdp"));
-                // The guest gathers from its offer on; wait (bounded) for its first candidates.
-                const auto end = std::chrono::steady_clock::now() + 5s;
-                std::vector<std::pair<std::uint32_t, std::string>> early;
-                while (early.empty() && std::chrono::steady_clock::now() < end)
-                {
-                    early = guest->standIn->TakeCandidates();
-                    if (early.empty())
-                    {
-                        std::this_thread::sleep_for(10ms);
-                    }
-                }
-                for (const auto& [line, candidate] : early)
-                {
-                    peer.SendText(R"({"UUID":")" + guest->uuid + R"(","streamID":")" + guest->streamId +
-                                  R"(","candidate":{"candidate":")" + JsonEscape(candidate) + R"(","sdpMid":")" +
-                                  std::to_string(line) + R"(","sdpMLineIndex":)" + std::to_string(line) + "}}");
-                }
-            }
-            else if (const RemoteIceCandidate candidate = ReadRemoteIceCandidate(text); !candidate.candidate.empty())
-            {
-                guest->standIn->AddCandidate(static_cast<std::uint32_t>(candidate.sdpMLineIndex), candidate.candidate);
-            }
-        }
-        for (const auto& guest : guests)
-        {
-            if (guest->answered)
-            {
-                FlushCandidates(peer, *guest);
-            }
-        }
-    }
-};
+using RoomService = Orvex::Tests::Guest::GuestRoomService;
+using Orvex::Tests::Guest::kCameraTrackId;
 
 std::filesystem::path PayloadRoot()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orvex/guest_webrtc/guest_webrtc.h"
+#include "tests/guest-webrtc/standins/GuestStandIn.h"
 
 #include <atomic>
 #include <chrono>
@@ -18,7 +19,7 @@ typedef struct _GstElement GstElement;
 
 // What the guest engine tests stand on: surface frames with a release hook, the host's
 // H.264 callbacks over GStreamer's x264enc and avdec_h264, an event recorder, texts, and
-// a guest stand-in, a webrtcbin offerer with H.264, Opus and a data channel of its own.
+// the wiring of an engine peer to a guest stand-in (GuestStandIn.h).
 namespace Orvex::Tests::Guest
 {
 
@@ -127,61 +128,6 @@ private:
 OrvexGuestWebRtcSessionConfig SessionConfig(std::int32_t maximumPeers, std::int32_t mode, bool returnVideo,
                                             bool returnAudio);
 OrvexGuestWebRtcPeerConfig PeerConfig(const std::string& participant);
-
-// The guest: a webrtcbin offerer sending H.264 (x264enc) and Opus, opening a data
-// channel, decoding what comes back and counting it.
-class GuestStandIn
-{
-public:
-    struct Options
-    {
-        std::string stunServer; // "stun://host:port" or empty
-        int width = 320;
-        int height = 240;
-        int frameRate = 30;
-        int videoPayloadType = 96;
-        int audioPayloadType = 97;
-        bool sendVideo = true;
-        // Video from PushVideoFrame (I420 of width x height) in place of a test pattern.
-        bool videoFromFrames = false;
-        bool sendAudio = true;
-        // Slices per picture (x264 threads); 0 leaves it to the encoder.
-        int videoSlices = 0;
-        // SPS and PPS in front of every key frame, or only in the offer.
-        bool parameterSetsInBand = true;
-        // When set, received video is decoded to I420 and each picture handed here (on
-        // a streaming thread) in place of only being counted.
-        std::function<void(const std::uint8_t* i420, std::uint32_t width, std::uint32_t height)> onVideoPicture;
-    };
-    explicit GuestStandIn(Options options);
-    ~GuestStandIn();
-
-    // The offer, once webrtcbin made and applied it.
-    bool WaitForOffer(std::string& sdp, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    bool ApplyAnswer(const std::string& sdp);
-    void AddCandidate(std::uint32_t lineIndex, const std::string& candidate);
-    // Local candidates as (m-line, line).
-    std::vector<std::pair<std::uint32_t, std::string>> TakeCandidates();
-    bool SendText(const std::string& text);
-    // One I420 picture for a stand-in made with videoFromFrames.
-    void PushVideoFrame(const std::vector<std::uint8_t>& i420);
-    // The next video packet that ends a picture (the RTP marker) is not sent, as if
-    // the network lost it.
-    void LoseNextPictureEnd();
-    bool ChannelOpen() const;
-    std::vector<std::string> Received() const;
-    std::uint64_t VideoFramesReceived() const { return videoFrames_.load(); }
-    std::uint64_t AudioBuffersReceived() const { return audioBuffers_.load(); }
-    std::string ConnectionState() const;
-
-    struct Private;
-
-private:
-    std::unique_ptr<Private> p_;
-    std::atomic<std::uint64_t> videoFrames_{0};
-    std::atomic<std::uint64_t> audioBuffers_{0};
-    friend struct GuestStandInAccess;
-};
 
 // A time written into the luma of an I420 picture as 64 black or white 16 x 16 blocks
 // (they survive H.264), and read back; -1 when the picture is too small.

@@ -1,0 +1,642 @@
+// Guest control end to end: a whole runtime on a temporary workspace database, its guest
+// room switched on at the runtime's C interface, and two real guests (webrtcbin
+// stand-ins) joining it over the loopback signalling service with invites from the
+// loopback short-link service. What each guest hears back, what the program shows of
+// them, their spotlight, a screen share and the individual recordings are checked where
+// they end up: at the guest, in the published render state and in the files.
+
+#include "orvex/runtime/displays.h"
+#include "orvex/runtime/guest.h"
+#include "orvex/runtime/workspace_jobs.h"
+
+#include "foundation/network/HttpTrust.h"
+#include "runtime/audio/AudioGraphSession.h"
+#include "runtime/core/CoreSession.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
+#include "runtime/graphics/GraphicsSession.h"
+#include "runtime/graphics/SourceFrameCache.h"
+#include "runtime/guest/GuestSession.h"
+#include "runtime/media/providers/SourceIdentityTexts.h"
+#include "runtime/output/OutputCoordinator.h"
+#include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionSourceBindings.h"
+#include "runtime/session/SourceProviderGuestParticipantSource.h"
+#include "runtime/session/sound/SoundEffectsSession.h"
+#include "tests/guest-webrtc/standins/GuestRoomService.h"
+#include "tests/guest/support/FakeLinkService.h"
+#include "tests/session/support/graphics_session_probe.h"
+#include "tests/session/support/session_test_support.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvex::Native::Runtime;
+using namespace OrvexSessionTest;
+using namespace std::chrono_literals;
+namespace Core = Orvex::Native::Core;
+namespace Graphics = Orvex::Native::Graphics;
+namespace GuestArea = Orvex::Native::Guest;
+namespace Kit = Orvex::Tests::Guest;
+
+constexpr char16_t kRoom[] = u"default-guest-room";
+constexpr std::uint32_t kBackstage = 3;
+constexpr std::uint32_t kOnScreen = 4;
+constexpr double kSampleRate = 48000.0;
+
+// Waits for `condition` with a bound generous enough for a loaded machine: the guests
+// negotiate, encode and decode in real time beside every other test.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds bound = 90s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::u16string U16(std::wstring_view text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+struct ToneLevels
+{
+    double own = 0.0;
+    double other = 0.0;
+};
+
+// The levels of a guest's own tone and the other guest's in the newest 8,192 samples it
+// heard (about 170 ms), against the strongest component.
+ToneLevels HeardLevels(const Kit::GuestStandIn& guest, double ownHz, double otherHz)
+{
+    const std::vector<float> heard = guest.ReceivedAudio(8192);
+    if (heard.size() < 8192)
+    {
+        return {};
+    }
+    const std::vector<double> spectrum = Kit::MagnitudeSpectrum(heard);
+    return {Kit::RelativeToneLevel(spectrum, ownHz, kSampleRate), Kit::RelativeToneLevel(spectrum, otherHz, kSampleRate)};
+}
+
+const Graphics::SceneRenderScene* SceneOf(const Graphics::SceneRenderState& state, const std::wstring& sceneId)
+{
+    for (const Graphics::SceneRenderScene& scene : state.scenes)
+    {
+        if (scene.id == sceneId)
+        {
+            return &scene;
+        }
+    }
+    return nullptr;
+}
+
+// The runtime and the services its guests meet: the short-link service that makes their
+// invites and the room's signalling service with the stand-ins. Both services' hosts are
+// named in one services file and both authorities are trusted.
+class GuestControlEndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        services_ = folder_.Path() / "guest-services.json";
+        std::ofstream(services_) << R"({"signalingHost":")" << room_.Host() << R"(","linkServiceHost":")"
+                                 << links_.Host() << R"("})";
+        environment_.Set("ORVEX_GUEST_SERVICES", services_.string());
+        ASSERT_TRUE(Orvex::Platform::Network::SetAdditionalTrustedCertificates(room_.AuthorityPem() +
+                                                                               links_.pki.authorityPem));
+        environment_.Set("HOME", folder_.Path().string());
+        environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
+        runtime_ = std::make_unique<RegisteredRuntime>(
+            std::make_shared<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)}));
+        ApplicationSession& session = Session();
+        ASSERT_NE(session.ActiveGuestSession(), nullptr) << session.Outcome().guestStartupMessage;
+        ASSERT_NE(session.AudioGraph(), nullptr);
+        ASSERT_NE(session.GraphicsSession(), nullptr);
+        ASSERT_TRUE(CreateStudioCollection(session).Succeeded());
+        // Guests on screen are heard on the master bus, and an on-screen guest's return
+        // audio is the master bus without the guest.
+        Set(L"guest.audioRoute.onScreenBusId", Core::SettingValue::Text(L"master"));
+        Set(L"guest.returnFeed.onScreen.audioBusId", Core::SettingValue::Text(L"master"));
+        // The program scene shows the on-screen guests in a camera grid of four slots.
+        std::wstring collectionId;
+        session.ReadActiveWorkspaceIds(collectionId, &layoutId_);
+        programSceneId_ = Core::FindActiveCollection(session.CoreSession()->DomainState())->program_scene_id;
+        Core::SourceDefinitionRecord source;
+        Core::SceneItemRecord item;
+        ASSERT_TRUE(session.CoreSession()
+                        ->CreateSourceInScene(programSceneId_, layoutId_, L"DynamicCameraGrid", L"Guests", true,
+                                              {{L"participantCount", Core::SettingValue::Int64(4)}}, source, item)
+                        .Succeeded());
+        gridSourceId_ = source.id;
+        gridItemId_ = item.id;
+        // The program shows in a view of the host, which makes it demand its sources.
+        // (The display attachment does not yet hand its feed to the source demand, so the
+        // view's entry is made here as the attachment would.)
+        SourceDemandDisplayEntry view;
+        view.displayKind = ORVEX_RUNTIME_DISPLAY_KIND_PROGRAM;
+        view.demandsSources = true;
+        view.feed.kind = 2;
+        view.feed.layoutId = layoutId_;
+        session.SetSourceDemandDisplay(1, view);
+    }
+
+    // The render state the graphics session shows once the newest refresh is committed.
+    Graphics::SceneRenderState Published()
+    {
+        Graphics::GraphicsSession& graphics = *Session().GraphicsSession();
+        EXPECT_TRUE(Session().RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+        EXPECT_TRUE(graphics.WaitForPublishedFrame(graphics.RenderedFrames() + 2, 20'000));
+        return Graphics::GraphicsSessionRenderStateProbe::Committed(graphics);
+    }
+
+    void TearDown() override { runtime_.reset(); }
+
+    ApplicationSession& Session() { return runtime_->Session(); }
+    OrvexRuntimeHandle Handle() { return runtime_->Handle(); }
+
+    void Set(const std::wstring& key, Core::SettingValue value)
+    {
+        ASSERT_TRUE(Session().CoreSession()->SetSettingValue(key, std::move(value)).Succeeded()) << key;
+    }
+
+    GuestArea::GuestSnapshot GuestState() { return Session().ActiveGuestSession()->Snapshot(); }
+
+    // A participant invited through the export and a stand-in sending `toneHz` that
+    // publishes the participant's stream.
+    Kit::GuestStandIn& Invite(const std::u16string& id, const std::u16string& name, double toneHz,
+                              std::int64_t order)
+    {
+        OrvexRuntimeGuestParticipantUpsertArgs args{};
+        args.size = sizeof(args);
+        args.roomId = kRoom;
+        args.participantId = id.c_str();
+        args.name = name.c_str();
+        args.stage = kBackstage;
+        args.audioEnabled = 1;
+        args.videoEnabled = 1;
+        args.speakerEnabled = 1;
+        args.displayOrder = order;
+        const Outcome upserted = Take(orvex_runtime_guest_upsert_participant(Handle(), &args));
+        EXPECT_EQ(upserted.code, 0u) << std::string(upserted.message.begin(), upserted.message.end());
+        std::string streamId;
+        for (const GuestArea::GuestParticipantRecord& participant : GuestState().participants)
+        {
+            if (U16(participant.id) == id)
+            {
+                streamId = std::string(participant.streamId.begin(), participant.streamId.end());
+            }
+        }
+        EXPECT_FALSE(streamId.empty());
+        Kit::GuestStandIn::Options options;
+        options.toneFrequency = toneHz;
+        options.keepAudio = true;
+        return *room_.Publish(streamId, "uuid-" + streamId, options).standIn;
+    }
+
+    OrvexRuntimeStatus SetStage(const std::u16string& id, std::uint32_t stage)
+    {
+        OrvexRuntimeGuestParticipantStageArgs args{};
+        args.size = sizeof(args);
+        args.roomId = kRoom;
+        args.participantId = id.c_str();
+        args.stage = stage;
+        return orvex_runtime_guest_set_participant_stage(Handle(), &args);
+    }
+
+    // Invites alice (440 Hz) and bob (660 Hz) backstage, switches the room on, and once
+    // both joined moves them on screen, as a host does.
+    void JoinAliceAndBob()
+    {
+        alice_ = &Invite(u"alice", u"Alice", 440.0, 0);
+        bob_ = &Invite(u"bob", u"Bob", 660.0, 1);
+        const Outcome activated = Take(SetRoomActive(true));
+        ASSERT_EQ(activated.code, 0u) << std::string(activated.message.begin(), activated.message.end());
+        ASSERT_TRUE(WaitUntil([&] { return AllConnected(2); })) << StatusText();
+        for (const std::u16string id : {u"alice", u"bob"})
+        {
+            const Outcome moved = Take(SetStage(id, kOnScreen));
+            ASSERT_EQ(moved.code, 0u) << std::string(moved.message.begin(), moved.message.end());
+        }
+    }
+
+    OrvexRuntimeStatus SetRoomActive(bool active)
+    {
+        OrvexRuntimeGuestRoomActiveArgs args{};
+        args.size = sizeof(args);
+        args.roomId = kRoom;
+        args.active = active ? 1 : 0;
+        return orvex_runtime_guest_set_room_active(Handle(), &args);
+    }
+
+    bool AllConnected(std::size_t count)
+    {
+        std::size_t connected = 0;
+        for (const GuestArea::GuestParticipantRecord& participant : GuestState().participants)
+        {
+            connected += participant.connected ? 1 : 0;
+        }
+        return connected == count;
+    }
+
+    std::string StatusText()
+    {
+        const std::wstring text = GuestState().statusText;
+        return std::string(text.begin(), text.end());
+    }
+
+    Orvex::Tests::TemporaryFolder folder_;
+    Kit::FakeLinkService links_;
+    Kit::GuestRoomService room_{{}};
+    std::filesystem::path services_;
+    Orvex::Tests::ScopedEnvironment environment_;
+    std::unique_ptr<RegisteredRuntime> runtime_;
+    std::wstring layoutId_;
+    std::wstring programSceneId_;
+    std::wstring gridSourceId_;
+    std::wstring gridItemId_;
+    Kit::GuestStandIn* alice_ = nullptr;
+    Kit::GuestStandIn* bob_ = nullptr;
+};
+
+TEST_F(GuestControlEndToEnd, EachGuestHearsTheOtherButNotItself)
+{
+    JoinAliceAndBob();
+    ASSERT_FALSE(HasFailure());
+    Kit::GuestStandIn& alice = *alice_;
+    Kit::GuestStandIn& bob = *bob_;
+
+    // Both return feeds carry the other guest's tone as their strongest component and
+    // nothing of the guest's own: the tap of each guest's return excludes its input.
+    ToneLevels aliceHeard;
+    ToneLevels bobHeard;
+    const bool separated = WaitUntil(
+        [&]
+        {
+            aliceHeard = HeardLevels(alice, 440.0, 660.0);
+            bobHeard = HeardLevels(bob, 660.0, 440.0);
+            return aliceHeard.other > 0.9 && aliceHeard.own < 0.05 && bobHeard.other > 0.9 && bobHeard.own < 0.05;
+        });
+    EXPECT_TRUE(separated) << "alice hears 660 Hz at " << aliceHeard.other << " and 440 Hz at " << aliceHeard.own
+                           << " of " << alice.AudioSamplesReceived() << " samples; bob hears 440 Hz at "
+                           << bobHeard.other << " and 660 Hz at " << bobHeard.own << " of "
+                           << bob.AudioSamplesReceived() << " samples";
+    EXPECT_EQ(Take(SetRoomActive(false)).code, 0u);
+}
+
+TEST_F(GuestControlEndToEnd, TheOnScreenGuestsFillTheProgramCameraGrid)
+{
+    JoinAliceAndBob();
+    ASSERT_FALSE(HasFailure());
+    const Graphics::SceneRenderState state = Published();
+    // The program scene shows the grid item, and every instance the grid renders is a
+    // source of the state.
+    const Graphics::SceneRenderScene* program = SceneOf(state, programSceneId_);
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(std::any_of(program->items.begin(), program->items.end(),
+                            [&](const Graphics::SceneRenderItem& item) { return item.id == gridItemId_; }));
+    std::vector<std::wstring> gridSources;
+    for (const Graphics::SceneRenderSource& source : state.sources)
+    {
+        if (source.id.starts_with(gridSourceId_))
+        {
+            gridSources.push_back(source.id);
+        }
+    }
+    ASSERT_FALSE(gridSources.empty());
+    // Slot 0 holds the collection's host card, the guests follow in their order.
+    SourceProviderGuestParticipantSource cards(Session().ActiveGuestSession(), Session().CoreSession(),
+                                               Session().GraphicsSession(), nullptr);
+    const auto slots = cards.ListOnScreenInputs(gridSourceId_, layoutId_, 4, std::nullopt);
+    ASSERT_EQ(slots.size(), 3u);
+    EXPECT_EQ(slots[0].kind, 1);
+    const struct
+    {
+        const wchar_t* id;
+        const wchar_t* name;
+    } guests[] = {{L"alice", L"Alice"}, {L"bob", L"Bob"}};
+    for (std::size_t slot = 1; slot < 3; ++slot)
+    {
+        EXPECT_EQ(slots[slot].kind, 2);
+        EXPECT_EQ(slots[slot].participantId, guests[slot - 1].id);
+        EXPECT_EQ(slots[slot].displayName, guests[slot - 1].name);
+        EXPECT_TRUE(slots[slot].mediaRoutable);
+        EXPECT_EQ(slots[slot].videoSourceId, gridSourceId_ + L":guest-grid-video:" + guests[slot - 1].id);
+    }
+    // Each guest's camera reaches the studio as the grid's video source of its slot.
+    const Graphics::GraphicsSession& graphics = *Session().GraphicsSession();
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const Graphics::SourceFrameCacheSourceSnapshot& source : graphics.SourceFrameCacheSnapshot())
+        {
+            if (source.sourceId == slots[1].videoSourceId && source.acceptedFrames + source.rejectedFrames > 0)
+            {
+                return true;
+            }
+        }
+        return false;
+    }));
+}
+
+TEST_F(GuestControlEndToEnd, ASoloSpotlightPublishesItsRouteZoomAndSoundAndClearingZoomsOut)
+{
+    JoinAliceAndBob();
+    ASSERT_FALSE(HasFailure());
+    // The program scene's spotlight has a sound of its own.
+    Set(std::wstring(Orvex::Native::Runtime::SoundEffects::kSfxEnabledSetting), Core::SettingValue::Boolean(true));
+    Set(std::wstring(Orvex::Native::Runtime::SoundEffects::kTransitionEnabledSetting),
+        Core::SettingValue::Boolean(true));
+    const std::wstring soundKey = L"scene-spotlight:" + programSceneId_;
+    Orvex::Native::Runtime::SoundEffects::SoundEffectsRequest bind;
+    bind.command = 12;
+    bind.targetId = soundKey;
+    bind.soundId = L"bundled_tick";
+    std::wstring bound;
+    const RuntimeResult soundBound = Session().ExecuteSoundEffectsCommand(bind, bound);
+    ASSERT_TRUE(soundBound.Succeeded()) << std::string(soundBound.message.begin(), soundBound.message.end());
+    // The grid shows both guests before one is soloed.
+    (void)Published();
+    OrvexRuntimeGuestLiveControlArgs solo{};
+    solo.size = sizeof(solo);
+    solo.operation = 6;
+    solo.targetKind = 1;
+    solo.roomId = kRoom;
+    solo.targetId = u"bob";
+    solo.enabled = 1;
+    const Outcome soloed = Take(orvex_runtime_guest_apply_live_control(Handle(), &solo));
+    ASSERT_EQ(soloed.code, 0u) << std::string(soloed.message.begin(), soloed.message.end());
+    const std::optional<GuestGridSpotlightRoute> route = Session().CurrentGuestSpotlightRoute();
+    ASSERT_TRUE(route.has_value());
+    EXPECT_EQ(route->target.id, L"bob");
+    EXPECT_EQ(route->gridItemId, gridItemId_);
+    EXPECT_TRUE(route->active);
+    EXPECT_EQ(route->sceneId, programSceneId_);
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const auto& voice : Session().AudioGraph()->SoundClipSnapshot())
+        {
+            if (voice.playbackId.ends_with(L":transition:" + soundKey))
+            {
+                return true;
+            }
+        }
+        return false;
+    })) << "the spotlight sound did not play";
+    const Graphics::SceneRenderState state = Published();
+    EXPECT_TRUE(std::any_of(state.sources.begin(), state.sources.end(),
+                            [&](const Graphics::SceneRenderSource& source) { return source.id == route->frameId; }));
+    const Graphics::SceneRenderScene* scene = SceneOf(state, route->sceneId);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->spotlightItemId, route->gridItemId);
+    EXPECT_EQ(scene->spotlightValue, Session().PendingGuestSpotlightZooms().at(route->sceneId).sequence);
+    EXPECT_NE(scene->spotlightEffect, nullptr);
+    // The grid now shows the soloed guest alone.
+    SourceProviderGuestParticipantSource cards(Session().ActiveGuestSession(), Session().CoreSession(),
+                                               Session().GraphicsSession(), nullptr);
+    const auto shown = cards.ListOnScreenInputs(gridSourceId_, layoutId_, 4, route->target);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].participantId, L"bob");
+
+    solo.enabled = 0;
+    ASSERT_EQ(Take(orvex_runtime_guest_apply_live_control(Handle(), &solo)).code, 0u);
+    EXPECT_FALSE(Session().CurrentGuestSpotlightRoute().has_value());
+    const Graphics::SceneRenderState cleared = Published();
+    const Graphics::SceneRenderScene* out = SceneOf(cleared, route->sceneId);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->spotlightItemId.empty());
+    EXPECT_EQ(out->spotlightFallbackItemId, route->gridItemId);
+    EXPECT_TRUE(Session().PendingGuestSpotlightZooms().at(route->sceneId).zoomOut);
+}
+
+void CompleteJob(void* context)
+{
+    static_cast<std::atomic<bool>*>(context)->store(true);
+}
+
+TEST_F(GuestControlEndToEnd, AGuestScreenShareShownThroughAJobIsTheProgramsGuestScreenItem)
+{
+    // The program scene holds a Dynamic Guest Screen item, off until a share is shown.
+    Core::SourceDefinitionRecord screenSource;
+    Core::SceneItemRecord screenItem;
+    ASSERT_TRUE(Session()
+                    .CoreSession()
+                    ->CreateSourceInScene(programSceneId_, layoutId_, L"DynamicGuestScreen", L"Guest Screen", false, {},
+                                          screenSource, screenItem)
+                    .Succeeded());
+    JoinAliceAndBob();
+    ASSERT_FALSE(HasFailure());
+    // Alice's page first asks what the studio offers, then shares a screen (the
+    // stand-in's one video track stands for it).
+    const auto received = [&](const std::string& part) {
+        for (const std::string& text : alice_->Received())
+        {
+            if (text.find(part) != std::string::npos)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return alice_->ChannelOpen(); }));
+    ASSERT_TRUE(alice_->SendText(R"({"type":"orvexGuestFeatures","comments":false})"));
+    ASSERT_TRUE(WaitUntil([&] { return received(R"("type":"orvexGuestFeatures","available":true)"); }));
+    ASSERT_TRUE(alice_->SendText(R"({"type":"orvexGuestScreen","generation":"1","trackId":")" +
+                                 std::string(Kit::kCameraTrackId) + R"("})"));
+    ASSERT_TRUE(WaitUntil([&] { return received(R"({"type":"orvexGuestScreenAck","generation":"1"})"); }));
+    ASSERT_TRUE(WaitUntil([&] { return GuestState().screenShares.size() == 1; }));
+    const GuestArea::GuestScreenShareId share = GuestState().screenShares[0].id;
+    EXPECT_EQ(share.participantId, L"alice");
+
+    const std::u16string participant = U16(share.participantId);
+    OrvexRuntimeGuestScreenActionArgs show{};
+    show.size = sizeof(show);
+    show.show = 1;
+    show.roomId = kRoom;
+    show.participantId = participant.c_str();
+    show.peerToken = share.peerToken;
+    show.generation = share.generation;
+    OrvexRuntimeWorkspaceJobArgs job{};
+    job.size = sizeof(job);
+    job.kind = 65;
+    job.subKind = 15;
+    job.guestArguments = &show;
+    std::atomic<bool> completed{false};
+    std::uint64_t jobId = 0;
+    ASSERT_EQ(Take(orvex_runtime_workspace_job_begin(Handle(), &job, &jobId, &CompleteJob, &completed)).code, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return completed.load(); }));
+    OrvexRuntimeWorkspaceJobSnapshot result{};
+    result.size = sizeof(result);
+    ASSERT_EQ(Take(orvex_runtime_workspace_job_read(Handle(), jobId, &result)).code, 0u);
+    const std::u16string message = result.message.data == nullptr
+                                       ? std::u16string()
+                                       : std::u16string(result.message.data, result.message.length);
+    EXPECT_EQ(result.resultCode, 0u) << std::string(message.begin(), message.end());
+    orvex_runtime_workspace_job_snapshot_dispose(&result);
+    EXPECT_EQ(Take(orvex_runtime_workspace_job_release(Handle(), jobId, 0)).code, 0u);
+
+    // The share is on air in the program's guest screen item.
+    EXPECT_EQ(Session().ActiveGuestSession()->AcceptedScreenShare(), share);
+    const Graphics::SceneRenderState state = Published();
+    ASSERT_TRUE(state.guestScreenPlacement.has_value());
+    EXPECT_EQ(state.guestScreenPlacement->itemId, screenItem.id);
+    EXPECT_EQ(state.guestScreenPlacement->sceneId, programSceneId_);
+    const Graphics::SceneRenderScene* program = SceneOf(state, programSceneId_);
+    ASSERT_NE(program, nullptr);
+    const auto shown = std::find_if(program->items.begin(), program->items.end(),
+                                    [&](const Graphics::SceneRenderItem& item) { return item.id == screenItem.id; });
+    ASSERT_NE(shown, program->items.end());
+    EXPECT_TRUE(shown->visible);
+}
+
+// Runs ffprobe on `file` and returns what it printed.
+std::string Probe(const std::filesystem::path& file, const std::string& arguments)
+{
+    const std::string command = std::string(ORVEX_TEST_FFPROBE_PROGRAM) + " -v error " + arguments + " \"" +
+                                file.string() + "\" 2>&1";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+        {
+            output += buffer;
+        }
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+// The recording files below `folder`, by the participant name their file name carries.
+std::vector<std::filesystem::path> RecordingFiles(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+    {
+        if (entry.is_regular_file())
+        {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::filesystem::path> FilesNamed(const std::vector<std::filesystem::path>& files, const std::string& part)
+{
+    std::vector<std::filesystem::path> named;
+    for (const std::filesystem::path& file : files)
+    {
+        if (file.filename().string().find(part) != std::string::npos)
+        {
+            named.push_back(file);
+        }
+    }
+    return named;
+}
+
+TEST_F(GuestControlEndToEnd, IndividualRecordingsWriteOneFilePerGuestAndHostInput)
+{
+    JoinAliceAndBob();
+    ASSERT_FALSE(HasFailure());
+    // A host input on screen that shows the program. (The collection's own host card
+    // shows a camera, and this machine has none: it is not recorded.)
+    OrvexRuntimeGuestHostInputUpsertArgs desk{};
+    desk.size = sizeof(desk);
+    desk.hostInputId = u"";
+    desk.name = u"Desk";
+    desk.videoFeedMode = u"program";
+    desk.stage = kOnScreen;
+    desk.videoEnabled = 1;
+    desk.displayOrder = -1;
+    const Outcome added = Take(orvex_runtime_guest_upsert_host_input(Handle(), &desk));
+    ASSERT_EQ(added.code, 0u) << std::string(added.message.begin(), added.message.end());
+    const std::filesystem::path folder = folder_.Path() / "recordings";
+    Set(L"guest.recording.recordEachGuest", Core::SettingValue::Boolean(true));
+    Set(L"guest.recording.recordEachHost", Core::SettingValue::Boolean(true));
+    Set(L"guest.recording.folder", Core::SettingValue::Text(folder.wstring()));
+    Set(L"guest.recording.segmentationMode", Core::SettingValue::Text(L"continuous"));
+    const RuntimeResult started = Session().StartGuestIndividualRecordings(L"default-guest-room");
+    ASSERT_TRUE(started.Succeeded()) << std::string(started.message.begin(), started.message.end());
+    // Record until every file holds a few seconds' worth of data.
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::vector<std::filesystem::path> files = RecordingFiles(folder);
+        return files.size() == 3 && std::all_of(files.begin(), files.end(), [](const std::filesystem::path& file) {
+                   std::error_code error;
+                   return std::filesystem::file_size(file, error) > 64 * 1024;
+               });
+    }));
+    // Each guest's recording takes the guest's own audio input as its only audio route.
+    std::vector<std::wstring> routedInputs;
+    for (const Orvex::Native::Output::OutputSessionSnapshot& output : Session().OutputCoordinator()->ReadStates())
+    {
+        if (output.sessionId.starts_with(L"guest-individual-recording-session-"))
+        {
+            for (const auto& route : output.audioRoutes)
+            {
+                routedInputs.push_back(route.inputId);
+            }
+        }
+    }
+    std::sort(routedInputs.begin(), routedInputs.end());
+    std::vector<std::wstring> guestInputs{GuestParticipantAudioSourceId(L"default-guest-room", L"alice"),
+                                          GuestParticipantAudioSourceId(L"default-guest-room", L"bob")};
+    std::sort(guestInputs.begin(), guestInputs.end());
+    EXPECT_EQ(routedInputs, guestInputs);
+    ASSERT_TRUE(Session().StopGuestIndividualRecordings().Succeeded());
+
+    const std::vector<std::filesystem::path> files = RecordingFiles(folder);
+    ASSERT_EQ(files.size(), 3u);
+    for (const char* guest : {"Guest - Alice", "Guest - Bob"})
+    {
+        const std::vector<std::filesystem::path> named = FilesNamed(files, guest);
+        ASSERT_EQ(named.size(), 1u) << guest;
+        // Frames of the guest's stream.
+        const std::string video =
+            Probe(named[0], "-count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0");
+        EXPECT_GT(std::atoi(video.c_str()), 10) << guest << ": " << video;
+    }
+    const std::vector<std::filesystem::path> host = FilesNamed(files, "Host - Desk");
+    ASSERT_EQ(host.size(), 1u);
+    const std::string hostVideo =
+        Probe(host[0], "-count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0");
+    EXPECT_GT(std::atoi(hostVideo.c_str()), 10) << hostVideo;
+}
+
+TEST_F(GuestControlEndToEnd, ARoomSwitchedOnWithRecordingsOnRecordsGuestsThatHaveNotJoinedYet)
+{
+    // The recordings start with the room, before any guest could join: the invited
+    // guests are recorded without audio until they are there.
+    const std::filesystem::path folder = folder_.Path() / "recordings";
+    Set(L"guest.recording.recordEachGuest", Core::SettingValue::Boolean(true));
+    Set(L"guest.recording.folder", Core::SettingValue::Text(folder.wstring()));
+    Set(L"guest.recording.segmentationMode", Core::SettingValue::Text(L"continuous"));
+    Invite(u"alice", u"Alice", 440.0, 0);
+    const Outcome activated = Take(SetRoomActive(true));
+    EXPECT_EQ(activated.code, 0u) << std::string(activated.message.begin(), activated.message.end());
+    EXPECT_TRUE(WaitUntil([&] { return FilesNamed(RecordingFiles(folder), "Guest - Alice").size() == 1; }));
+    EXPECT_EQ(Take(SetRoomActive(false)).code, 0u);
+}
+
+} // namespace
