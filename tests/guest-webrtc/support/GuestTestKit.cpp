@@ -284,7 +284,7 @@ struct InlineDecoder
 
     bool Start()
     {
-        EnsureGst();
+        EnsureGstreamer();
         GError* error = nullptr;
         pipeline = gst_parse_launch("avdec_h264 name=dec max-threads=1 ! videoconvert ! video/x-raw,format=I420 "
                                     "! appsink name=out sync=false async=false",
