@@ -236,7 +236,7 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
         }
     }
     AppendVirtualCameraFeeds(feeds);
-    // Virtual set previews add their pictures here once they run in this process.
+    AppendVirtualSetPreviewDemandFeeds(feeds, VirtualSetPreviewLayouts(false), domain);
     if (outputCoordinator)
     {
         for (const Output::OutputSessionSnapshot& output : outputCoordinator->ReadStates())
