@@ -132,6 +132,7 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
         sources_.try_emplace(source.id, &source);
     }
     items_.reserve(domain.scene_items.size());
+    itemsBySource_.reserve(domain.source_definitions.size());
     for (const Core::SceneItemRecord& item : domain.scene_items)
     {
         items_.try_emplace(item.id, &item);
@@ -179,6 +180,13 @@ const Core::SceneItemLayoutStateRecord* SourceRenderContextLookups::LayoutState(
     }
     const auto state = layout->second.find(itemId);
     return state != layout->second.end() ? state->second : nullptr;
+}
+
+const SourceRenderContextLookups::LayoutStateIndex*
+SourceRenderContextLookups::LayoutStates(const std::wstring& layoutId) const
+{
+    const auto found = layoutStates_.find(layoutId);
+    return found != layoutStates_.end() ? &found->second : nullptr;
 }
 
 const std::vector<const Core::SceneItemRecord*>&
