@@ -302,7 +302,7 @@ void SourceDemandBuilder::DemandSource(const std::wstring& sourceId, const Core:
     }
     else if (IsContainerSource(source))
     {
-        if (const std::vector<const Core::SceneItemRecord*>& items = lookups_.ItemsOfSource(source->id);
+        if (const std::span<const Core::SceneItemRecord* const> items = lookups_.ItemsOfSource(source->id);
             !items.empty())
         {
             DemandScene(items.front()->scene_id, *layout, reason, false, false, items.front()->id, viewKind);

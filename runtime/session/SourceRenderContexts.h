@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,7 +59,7 @@ public:
     const Core::LayoutRecord* ActiveLayout() const noexcept { return activeLayout_; }
     const Core::SceneItemLayoutStateRecord* LayoutState(const std::wstring& layoutId, const std::wstring& itemId) const;
     // The items that place the source, in domain order.
-    const std::vector<const Core::SceneItemRecord*>& ItemsOfSource(const std::wstring& sourceId) const;
+    std::span<const Core::SceneItemRecord* const> ItemsOfSource(const std::wstring& sourceId) const;
 
     // The indexes themselves, for the source demand of the same pass.
     using SourceIndex = std::unordered_map<std::wstring_view, const Core::SourceDefinitionRecord*>;
@@ -77,7 +78,10 @@ private:
     ItemIndex items_;
     std::unordered_map<std::wstring_view, const Core::LayoutRecord*> layouts_;
     std::unordered_map<std::wstring_view, LayoutStateIndex> layoutStates_;
-    std::unordered_map<std::wstring_view, std::vector<const Core::SceneItemRecord*>> itemsBySource_;
+    // The items grouped by source in one vector; each source names its first item there
+    // and its count.
+    std::vector<const Core::SceneItemRecord*> itemsGroupedBySource_;
+    std::unordered_map<std::wstring_view, std::pair<std::uint32_t, std::uint32_t>> itemsBySource_;
     const Core::LayoutRecord* activeLayout_ = nullptr;
 };
 
