@@ -277,8 +277,7 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
     SourceDemandSnapshot demand = BuildSourceDemandSnapshot(
         lookups, feeds, inputs.studioTransition != nullptr ? *inputs.studioTransition : kNoStudio,
         inputs.presentationFlags != nullptr ? *inputs.presentationFlags : kNoFlags, guest ? &*guest : nullptr,
-        &recordings,
-        inputs.sceneEdit, inputs.spotlightRoutes != nullptr ? *inputs.spotlightRoutes : kNoRoutes);
+        &recordings, inputs.sceneEdit, inputs.spotlightRoutes != nullptr ? *inputs.spotlightRoutes : kNoRoutes);
 
     {
         std::lock_guard lock(bindingsMutex);
@@ -422,7 +421,8 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
                 captionCandidates.push_back(preview.id);
             }
         }
-        SetSpeechLiveCaptionDemand(BuildSpeechLiveCaptionDemandSnapshot(domain, std::move(captionCandidates), previews));
+        SetSpeechLiveCaptionDemand(
+            BuildSpeechLiveCaptionDemandSnapshot(domain, std::move(captionCandidates), previews));
     }
 
     return ReconcileSourceProviderSessions(inputs, demand, lookups, theme, failedSourceIds);

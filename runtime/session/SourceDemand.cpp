@@ -162,8 +162,7 @@ const Core::SceneRecord* SourceDemandBuilder::FindSceneInCollection(const std::w
 namespace
 {
 
-template <typename Item>
-void AppendOnce(std::vector<Item>& items, const Item& item)
+template <typename Item> void AppendOnce(std::vector<Item>& items, const Item& item)
 {
     if (std::find(items.begin(), items.end(), item) == items.end())
     {
@@ -171,10 +170,9 @@ void AppendOnce(std::vector<Item>& items, const Item& item)
     }
 }
 
-// Inserts `key` with `value` into an ordered map written in ascending key order: the
+// Finds or inserts `key` in an ordered map written in ascending key order: the
 // hint makes each insertion constant time (a key already there is left in place).
-template <typename Map>
-typename Map::iterator AppendKey(Map& map, const std::wstring& key)
+template <typename Map> typename Map::iterator AppendKey(Map& map, const std::wstring& key)
 {
     auto hint = map.end();
     if (!map.empty() && std::prev(hint)->first == key)

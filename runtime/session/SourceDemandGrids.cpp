@@ -52,8 +52,7 @@ void SourceDemandBuilder::DemandGrid(const Core::SourceDefinitionRecord& source,
         // The grid's item is found among the items the demand shows so far.
         FlushPendingDemand();
         if (const std::optional<DynamicCameraGridSceneItemRenderContext> context =
-                ResolveDynamicCameraGridSceneItemRenderContext(lookups_, snapshot_, source.id, layout.id,
-                                                               sceneEdit_))
+                ResolveDynamicCameraGridSceneItemRenderContext(lookups_, snapshot_, source.id, layout.id, sceneEdit_))
         {
             firstSlot = context->gridFirstSlot;
             slotCount = context->gridSlotCount;

@@ -105,7 +105,6 @@ bool Flexy(const Core::SourceDefinitionRecord& source)
     return Core::SourceSettingBoolean(source.settings, L"behavior.flexy", true);
 }
 
-
 } // namespace
 
 std::uint32_t RoundPixelExtent(double value) noexcept
