@@ -421,8 +421,10 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
                 captionCandidates.push_back(preview.id);
             }
         }
-        SetSpeechLiveCaptionDemand(
-            BuildSpeechLiveCaptionDemandSnapshot(domain, std::move(captionCandidates), previews));
+        // Without a candidate the demand is the empty one: the workspace is not indexed.
+        SetSpeechLiveCaptionDemand(captionCandidates.empty() ? SpeechLiveCaptionDemandSnapshot{}
+                                                             : BuildSpeechLiveCaptionDemandSnapshot(
+                                                                   domain, std::move(captionCandidates), previews));
     }
 
     return ReconcileSourceProviderSessions(inputs, demand, lookups, theme, failedSourceIds);
