@@ -99,10 +99,12 @@ public:
         folder_ = pattern;
         ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
         ::setenv("VK_DRIVER_FILES", ORVEX_BENCH_LAVAPIPE_ICD, 1);
-        // The core, the graphics session and the source providers: the pass needs no more.
+        // The core, the graphics and motion sessions and the source providers: the pass needs no
+        // more (without a motion session the catalog does not start).
         Runtime::ApplicationSessionTables tables;
         Runtime::AppendCoreSessionRows(tables);
         Runtime::AppendGraphicsSessionRows(tables);
+        Runtime::AppendMotionSessionRows(tables);
         Runtime::AppendSourceProviderSessionRows(tables);
         session = std::make_unique<Runtime::ApplicationSession>(
             std::vector<std::wstring>{L"--orvex-core-db=" + (folder_ / "core.db").wstring()}, std::move(tables));

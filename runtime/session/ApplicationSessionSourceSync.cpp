@@ -236,7 +236,7 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
         }
     }
     AppendVirtualCameraFeeds(feeds);
-    // Virtual set previews add their pictures here once they run in this process.
+    AppendVirtualSetPreviewDemandFeeds(feeds, VirtualSetPreviewLayouts(false), domain);
     if (outputCoordinator)
     {
         for (const Output::OutputSessionSnapshot& output : outputCoordinator->ReadStates())
@@ -273,13 +273,12 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
     static const std::unordered_map<std::wstring, Core::SourcePresentationFlags> kNoFlags;
     static const std::vector<GuestGridSpotlightRoute> kNoRoutes;
     static const Core::StudioTransitionSnapshot kNoStudio;
-    SourceDemandSnapshot demand = BuildSourceDemandSnapshot(
-        domain, feeds, inputs.studioTransition != nullptr ? *inputs.studioTransition : kNoStudio,
-        inputs.presentationFlags != nullptr ? *inputs.presentationFlags : kNoFlags, guest ? &*guest : nullptr,
-        &recordings,
-        inputs.sceneEdit, inputs.spotlightRoutes != nullptr ? *inputs.spotlightRoutes : kNoRoutes);
-
     const SourceRenderContextLookups lookups(domain);
+    SourceDemandSnapshot demand = BuildSourceDemandSnapshot(
+        lookups, feeds, inputs.studioTransition != nullptr ? *inputs.studioTransition : kNoStudio,
+        inputs.presentationFlags != nullptr ? *inputs.presentationFlags : kNoFlags, guest ? &*guest : nullptr,
+        &recordings, inputs.sceneEdit, inputs.spotlightRoutes != nullptr ? *inputs.spotlightRoutes : kNoRoutes);
+
     {
         std::lock_guard lock(bindingsMutex);
         for (const auto& [previewId, edit] : capturePropertyEdits)
@@ -346,8 +345,9 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
     std::optional<std::pair<SourceViewActivityMap, SourceViewActivityMap>> changedViews;
     {
         std::lock_guard lock(bindingsMutex);
-        sourceVisibleDemandCounts = demand.visibleDemandCounts;
-        sourceDemandCounts = demand.demandCounts;
+        // Nothing after this point reads the counts of the demand: they move.
+        sourceVisibleDemandCounts = std::move(demand.visibleDemandCounts);
+        sourceDemandCounts = std::move(demand.demandCounts);
         if (inputs.syncGeneration >= sourceViewGeneration)
         {
             sourceViewGeneration = inputs.syncGeneration;
@@ -402,9 +402,29 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
                 definition.settings = preview->second.settings;
             }
         }
-        SetSpeechLiveCaptionDemand(BuildSpeechLiveCaptionDemandSnapshot(
-            domain, std::vector<std::wstring>(demand.demandedSourceIds.begin(), demand.demandedSourceIds.end()),
-            previews));
+        // Only a subtitle source can ask for captions: the others are left out of the
+        // list rather than copied into it.
+        std::vector<std::wstring> captionCandidates;
+        SpeechLiveCaptionDemandSnapshot scratch;
+        for (const std::wstring& id : demand.demandedSourceIds)
+        {
+            const Core::SourceDefinitionRecord* source = lookups.Source(id);
+            if (source != nullptr && TryBuildSpeechLiveCaptionDemandFromSubtitleSource(*source, scratch))
+            {
+                captionCandidates.push_back(id);
+            }
+        }
+        for (const Core::SourceDefinitionRecord& preview : previews)
+        {
+            if (demand.demandedSourceIds.contains(preview.id))
+            {
+                captionCandidates.push_back(preview.id);
+            }
+        }
+        // Without a candidate the demand is the empty one: the workspace is not indexed.
+        SetSpeechLiveCaptionDemand(captionCandidates.empty() ? SpeechLiveCaptionDemandSnapshot{}
+                                                             : BuildSpeechLiveCaptionDemandSnapshot(
+                                                                   domain, std::move(captionCandidates), previews));
     }
 
     return ReconcileSourceProviderSessions(inputs, demand, lookups, theme, failedSourceIds);

@@ -35,11 +35,6 @@ constexpr std::uint32_t kSourceFeed = 4;
 constexpr std::uint32_t kMultiviewFeed = 5;
 constexpr std::uint32_t kReplayChannelFeed = 6;
 
-void Increment(SourceCountMap& counts, const std::wstring& sourceId)
-{
-    ++counts[sourceId];
-}
-
 bool IsSourceType(const Core::SourceDefinitionRecord& source, Core::SourceType type) noexcept
 {
     return source.source_type_value == static_cast<std::uint32_t>(type);
@@ -87,31 +82,24 @@ Graphics::DisplayFeedDescriptor OutputProfileFeed(const Core::OutputProfileRecor
 
 } // namespace
 
-SourceDemandBuilder::SourceDemandBuilder(const Core::DomainSnapshot& domain,
+SourceDemandBuilder::SourceDemandBuilder(const SourceRenderContextLookups& lookups,
                                          const Core::StudioTransitionSnapshot& studio,
                                          const PresentationFlagsByItemId& presentationFlags,
                                          const Guest::GuestSnapshot* guest, const Core::SceneEditSnapshot* sceneEdit,
                                          const std::vector<GuestGridSpotlightRoute>& routes)
-    : domain_(domain), studio_(studio), presentationFlags_(presentationFlags), guest_(guest), sceneEdit_(sceneEdit),
-      routes_(routes)
+    : lookups_(lookups), domain_(lookups.Domain()), studio_(studio), presentationFlags_(presentationFlags),
+      guest_(guest), sceneEdit_(sceneEdit), routes_(routes), itemsById_(lookups.Items()),
+      sourcesById_(lookups.Sources())
 {
+    const Core::DomainSnapshot& domain = domain_;
     // The first record of an id wins in every lookup, as a scan in domain order would.
-    itemsById_.reserve(domain.scene_items.size());
     for (const Core::SceneItemRecord& item : domain.scene_items)
     {
-        itemsById_.try_emplace(item.id, &item);
         itemsByScene_[item.scene_id].push_back(&item);
-        firstItemBySource_.try_emplace(item.source_id, &item);
     }
-    sourcesById_.reserve(domain.source_definitions.size());
     for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
     {
-        sourcesById_.try_emplace(source.id, &source);
         hasGridSources_ = hasGridSources_ || IsSourceType(source, Core::SourceType::DynamicCameraGrid);
-    }
-    for (const Core::SceneItemLayoutStateRecord& state : domain.scene_item_layout_states)
-    {
-        layoutStates_[state.layout_id].try_emplace(state.scene_item_id, &state);
     }
     for (const Core::LayoutRecord& layout : domain.layouts)
     {
@@ -171,6 +159,41 @@ const Core::SceneRecord* SourceDemandBuilder::FindSceneInCollection(const std::w
     return nullptr;
 }
 
+namespace
+{
+
+template <typename Item> void AppendOnce(std::vector<Item>& items, const Item& item)
+{
+    if (std::find(items.begin(), items.end(), item) == items.end())
+    {
+        items.push_back(item);
+    }
+}
+
+// Finds or inserts `key` in an ordered map written in ascending key order: the
+// hint makes each insertion constant time (a key already there is left in place).
+template <typename Map> typename Map::iterator AppendKey(Map& map, const std::wstring& key)
+{
+    auto hint = map.end();
+    if (!map.empty() && std::prev(hint)->first == key)
+    {
+        return std::prev(hint);
+    }
+    return map.try_emplace(hint, key);
+}
+
+void AppendId(SourceIdSet& set, const std::wstring& id)
+{
+    set.emplace_hint(set.end(), id);
+}
+
+} // namespace
+
+const std::wstring* SourceDemandBuilder::Intern(const std::wstring& text)
+{
+    return &*interned_.insert(text).first;
+}
+
 void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const std::wstring& layoutId,
                                           const std::wstring& itemId, const std::wstring& reason,
                                           const SourceDemandOptions& options)
@@ -179,56 +202,129 @@ void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const st
     {
         return;
     }
-    snapshot_.demandedSourceIds.insert(sourceId);
-    if (flags_.countsAsNonPreview || options.keepActive)
+    PendingSourceDemand* entry = nullptr;
+    if (const auto found = pendingBySource_.find(sourceId); found != pendingBySource_.end())
     {
-        snapshot_.nonPreviewSourceIds.insert(sourceId);
+        entry = found->second;
     }
+    else
+    {
+        entry = &pending_.emplace_back();
+        entry->sourceId = sourceId;
+        pendingBySource_.emplace(entry->sourceId, entry);
+    }
+    entry->nonPreview = entry->nonPreview || flags_.countsAsNonPreview || options.keepActive;
     bool primary = flags_.countsAsPrimary || options.keepActive;
     if (!primary && options.visible && flags_.engagesLayout)
     {
         const Core::SourceDefinitionRecord* source = FindSource(sourceId);
         primary = source != nullptr && IsSourceType(*source, Core::SourceType::DynamicCameraGrid);
     }
-    if (primary)
-    {
-        snapshot_.primarySourceIds.insert(sourceId);
-    }
+    entry->primary = entry->primary || primary;
     if (flags_.countsInActiveLayout && !options.hiddenBySpotlight && activeLayout_ != nullptr &&
         layoutId == activeLayout_->id)
     {
-        snapshot_.activeLayoutSourceIds.insert(sourceId);
+        entry->activeLayout = true;
     }
-    if (!layoutId.empty())
+    const std::wstring* layout = layoutId.empty() ? nullptr : Intern(layoutId);
+    if (layout != nullptr)
     {
-        snapshot_.layoutIdsBySource[sourceId].insert(layoutId);
+        AppendOnce(entry->layoutIds, layout);
     }
-    if (options.visible && !layoutId.empty() && !itemId.empty())
+    if (options.visible && layout != nullptr && !itemId.empty())
     {
-        snapshot_.itemIdsBySourceAndLayout[sourceId][layoutId].insert(itemId);
+        entry->items.emplace_back(layout, itemId);
     }
     if (!reason.empty())
     {
-        snapshot_.reasonsBySource[sourceId].insert(reason);
+        AppendOnce(entry->reasons, Intern(reason));
     }
-    Increment(snapshot_.demandCounts, sourceId);
+    ++entry->demands;
     if (options.visible)
     {
-        Increment(snapshot_.visibleDemandCounts, sourceId);
+        ++entry->visibleDemands;
         AddSourceViewActivity(snapshot_.viewActivity, sourceId, layoutId, options.viewKind);
     }
-    if (options.fromTransition)
+    entry->transitionDemands += options.fromTransition ? 1 : 0;
+    entry->collectionSceneDemands += options.fromCollectionScene ? 1 : 0;
+    entry->keepActive = entry->keepActive || options.keepActive;
+}
+
+void SourceDemandBuilder::FlushPendingDemand()
+{
+    if (pending_.empty())
     {
-        Increment(snapshot_.transitionDemandCounts, sourceId);
+        return;
     }
-    if (options.fromCollectionScene)
+    std::vector<PendingSourceDemand*> entries;
+    entries.reserve(pending_.size());
+    for (PendingSourceDemand& entry : pending_)
     {
-        Increment(snapshot_.collectionSceneDemandCounts, sourceId);
+        entries.push_back(&entry);
     }
-    if (options.keepActive)
+    std::sort(entries.begin(), entries.end(),
+              [](const PendingSourceDemand* a, const PendingSourceDemand* b) { return a->sourceId < b->sourceId; });
+    SourceDemandSnapshot& out = snapshot_;
+    for (PendingSourceDemand* entry : entries)
     {
-        snapshot_.keepActiveSourceIds.insert(sourceId);
+        const std::wstring& id = entry->sourceId;
+        AppendId(out.demandedSourceIds, id);
+        if (entry->nonPreview)
+        {
+            AppendId(out.nonPreviewSourceIds, id);
+        }
+        if (entry->primary)
+        {
+            AppendId(out.primarySourceIds, id);
+        }
+        if (entry->activeLayout)
+        {
+            AppendId(out.activeLayoutSourceIds, id);
+        }
+        if (!entry->layoutIds.empty())
+        {
+            std::set<std::wstring>& layouts = AppendKey(out.layoutIdsBySource, id)->second;
+            for (const std::wstring* layout : entry->layoutIds)
+            {
+                layouts.insert(*layout);
+            }
+        }
+        if (!entry->items.empty())
+        {
+            auto& byLayout = AppendKey(out.itemIdsBySourceAndLayout, id)->second;
+            for (auto& [layout, item] : entry->items)
+            {
+                byLayout[*layout].insert(std::move(item));
+            }
+        }
+        if (!entry->reasons.empty())
+        {
+            std::set<std::wstring>& reasons = AppendKey(out.reasonsBySource, id)->second;
+            for (const std::wstring* reason : entry->reasons)
+            {
+                reasons.insert(*reason);
+            }
+        }
+        AppendKey(out.demandCounts, id)->second += entry->demands;
+        if (entry->visibleDemands > 0)
+        {
+            AppendKey(out.visibleDemandCounts, id)->second += entry->visibleDemands;
+        }
+        if (entry->transitionDemands > 0)
+        {
+            AppendKey(out.transitionDemandCounts, id)->second += entry->transitionDemands;
+        }
+        if (entry->collectionSceneDemands > 0)
+        {
+            AppendKey(out.collectionSceneDemandCounts, id)->second += entry->collectionSceneDemands;
+        }
+        if (entry->keepActive)
+        {
+            AppendId(out.keepActiveSourceIds, id);
+        }
     }
+    pendingBySource_.clear();
+    pending_.clear();
 }
 
 void SourceDemandBuilder::RunRecordings(const std::vector<GuestIndividualRecordingDemand>& recordings)
@@ -335,6 +431,7 @@ void SourceDemandBuilder::RunTransition()
 
 void SourceDemandBuilder::RunCaptureKeepActive()
 {
+    FlushPendingDemand();
     std::map<std::wstring, std::set<std::wstring>> keptByCollection;
     for (const Core::SceneItemRecord& item : domain_.scene_items)
     {
@@ -377,6 +474,8 @@ void SourceDemandBuilder::RunCaptureKeepActive()
     {
         return;
     }
+    // The sources just kept active in engaged layouts are not demanded twice.
+    FlushPendingDemand();
     const auto sources = keptByCollection.find(activeLayout_->collection_id);
     if (sources == keptByCollection.end())
     {
@@ -405,6 +504,7 @@ void SourceDemandBuilder::RunGuestMediaAudio()
     {
         return;
     }
+    FlushPendingDemand();
     for (const std::wstring& id : snapshot_.demandedSourceIds)
     {
         const Core::SourceDefinitionRecord* source = FindSource(id);
@@ -486,6 +586,7 @@ SourceDemandSnapshot SourceDemandBuilder::Build(const std::vector<SourceDemandFe
     RunHostFeeds();
     RunGuestMediaAudio();
     RunAssetEditing();
+    FlushPendingDemand();
     return std::move(snapshot_);
 }
 
@@ -498,7 +599,19 @@ SourceDemandSnapshot BuildSourceDemandSnapshot(
     const Guest::GuestSnapshot* guest, const std::vector<GuestIndividualRecordingDemand>* individualRecordings,
     const Core::SceneEditSnapshot* sceneEdit, const std::vector<GuestGridSpotlightRoute>& spotlightRoutes)
 {
-    Demand::SourceDemandBuilder builder(domain, studioTransition, presentationFlags, guest, sceneEdit, spotlightRoutes);
+    return BuildSourceDemandSnapshot(SourceRenderContextLookups(domain), feeds, studioTransition, presentationFlags,
+                                     guest, individualRecordings, sceneEdit, spotlightRoutes);
+}
+
+SourceDemandSnapshot BuildSourceDemandSnapshot(
+    const SourceRenderContextLookups& lookups, const std::vector<SourceDemandFeed>& feeds,
+    const Core::StudioTransitionSnapshot& studioTransition,
+    const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& presentationFlags,
+    const Guest::GuestSnapshot* guest, const std::vector<GuestIndividualRecordingDemand>* individualRecordings,
+    const Core::SceneEditSnapshot* sceneEdit, const std::vector<GuestGridSpotlightRoute>& spotlightRoutes)
+{
+    Demand::SourceDemandBuilder builder(lookups, studioTransition, presentationFlags, guest, sceneEdit,
+                                        spotlightRoutes);
     return builder.Build(feeds, individualRecordings);
 }
 

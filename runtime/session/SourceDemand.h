@@ -33,6 +33,8 @@ struct GuestSnapshot;
 namespace Orvex::Native::Runtime
 {
 
+class SourceRenderContextLookups;
+
 namespace Lifecycle
 {
 
@@ -111,6 +113,15 @@ inline constexpr wchar_t kNormalAssetEditorDemandReason[] = L"normal-asset-edito
 
 SourceDemandSnapshot BuildSourceDemandSnapshot(
     const Core::DomainSnapshot& domain, const std::vector<SourceDemandFeed>& feeds,
+    const Core::StudioTransitionSnapshot& studioTransition,
+    const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& presentationFlags,
+    const Guest::GuestSnapshot* guest, const std::vector<GuestIndividualRecordingDemand>* individualRecordings,
+    const Core::SceneEditSnapshot* sceneEdit, const std::vector<GuestGridSpotlightRoute>& spotlightRoutes);
+
+// The same over the render context lookups of the same domain, which a sync pass builds
+// anyway: the workspace is indexed once per pass.
+SourceDemandSnapshot BuildSourceDemandSnapshot(
+    const SourceRenderContextLookups& lookups, const std::vector<SourceDemandFeed>& feeds,
     const Core::StudioTransitionSnapshot& studioTransition,
     const std::unordered_map<std::wstring, Core::SourcePresentationFlags>& presentationFlags,
     const Guest::GuestSnapshot* guest, const std::vector<GuestIndividualRecordingDemand>* individualRecordings,

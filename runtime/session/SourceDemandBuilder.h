@@ -9,13 +9,16 @@
 #include "runtime/guest/GuestRecords.h"
 #include "runtime/media/providers/SceneItemVisibility.h"
 #include "runtime/session/SourceDemand.h"
+#include "runtime/session/SourceRenderContexts.h"
 
+#include <deque>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Orvex::Native::Runtime::Demand
@@ -63,7 +66,7 @@ struct SourceDemandOptions
 class SourceDemandBuilder
 {
 public:
-    SourceDemandBuilder(const Core::DomainSnapshot& domain, const Core::StudioTransitionSnapshot& studio,
+    SourceDemandBuilder(const SourceRenderContextLookups& lookups, const Core::StudioTransitionSnapshot& studio,
                         const PresentationFlagsByItemId& presentationFlags, const Guest::GuestSnapshot* guest,
                         const Core::SceneEditSnapshot* sceneEdit, const std::vector<GuestGridSpotlightRoute>& routes);
 
@@ -121,6 +124,7 @@ private:
     void RunCaptureKeepActive();
     void RunAssetEditing();
 
+    const SourceRenderContextLookups& lookups_;
     const Core::DomainSnapshot& domain_;
     const Core::StudioTransitionSnapshot& studio_;
     const PresentationFlagsByItemId& presentationFlags_;
@@ -128,15 +132,14 @@ private:
     const Core::SceneEditSnapshot* sceneEdit_;
     const std::vector<GuestGridSpotlightRoute>& routes_;
 
-    // Every index is keyed by views of the domain's own ids.
-    SceneItemsById itemsById_;
-    SourcesById sourcesById_;
-    std::unordered_map<std::wstring_view, SceneItemLayoutStatesById> layoutStates_;
+    // Every index is keyed by views of the domain's own ids; the items, sources and
+    // layout states are the lookups' own.
+    const SceneItemsById& itemsById_;
+    const SourcesById& sourcesById_;
     std::unordered_map<std::wstring_view, const Core::LayoutRecord*> layoutsById_;
     std::unordered_map<std::wstring_view, const Core::CollectionRecord*> collectionsById_;
     std::unordered_map<std::wstring_view, std::vector<const Core::SceneRecord*>> scenesById_;
     std::unordered_map<std::wstring_view, std::vector<const Core::SceneItemRecord*>> itemsByScene_;
-    std::unordered_map<std::wstring_view, const Core::SceneItemRecord*> firstItemBySource_;
     std::unordered_map<std::wstring_view, std::vector<const Core::OutputProfileRecord*>> outputProfilesById_;
     const Core::LayoutRecord* activeLayout_ = nullptr;
     // Without grid sources no allocation is ever read, so none is made.
@@ -147,6 +150,35 @@ private:
     // plan allows; both empty without one.
     std::vector<Guest::GuestCardIndex> cardOrder_;
     std::set<std::pair<std::wstring, std::wstring>> planParticipants_;
+
+    // The demand of one source gathered since the last flush. Every member of the
+    // snapshot that AddSourceDemand writes is a set or a sum, so gathering per source
+    // and writing once in id order gives the same snapshot as writing each demand, at
+    // one ordered search per source instead of one per demand and member.
+    struct PendingSourceDemand
+    {
+        std::wstring sourceId;
+        bool nonPreview = false;
+        bool primary = false;
+        bool activeLayout = false;
+        bool keepActive = false;
+        std::uint32_t demands = 0;
+        std::uint32_t visibleDemands = 0;
+        std::uint32_t transitionDemands = 0;
+        std::uint32_t collectionSceneDemands = 0;
+        // Interned layout ids and reasons, each at most once; visible items by layout.
+        std::vector<const std::wstring*> layoutIds;
+        std::vector<const std::wstring*> reasons;
+        std::vector<std::pair<const std::wstring*, std::wstring>> items;
+    };
+    const std::wstring* Intern(const std::wstring& text);
+    // Writes the gathered demand into the snapshot; the steps that read the snapshot's
+    // per-source members call it first.
+    void FlushPendingDemand();
+
+    std::deque<PendingSourceDemand> pending_;
+    std::unordered_map<std::wstring_view, PendingSourceDemand*> pendingBySource_;
+    std::unordered_set<std::wstring> interned_;
 
     DemandFlags flags_;
     std::set<std::wstring> engagedLayoutIds_;

@@ -6,6 +6,8 @@
 #include "runtime/replay/ReplayBufferSession.h"
 #include "runtime/session/VirtualCameraSlotSettings.h"
 
+#include <algorithm>
+
 namespace Orvex::Native::Runtime
 {
 
@@ -22,6 +24,28 @@ void CountEverywhere(SourceDemandFeed& feed)
 }
 
 } // namespace
+
+void AppendVirtualSetPreviewDemandFeeds(std::vector<SourceDemandFeed>& feeds,
+                                        const std::map<std::wstring, std::wstring>& previewLayouts,
+                                        const Core::DomainSnapshot& domain)
+{
+    for (const auto& [sceneId, layoutId] : previewLayouts)
+    {
+        const bool known = std::any_of(domain.scenes.begin(), domain.scenes.end(),
+                                       [&](const Core::SceneRecord& scene) { return scene.id == sceneId; });
+        if (!known)
+        {
+            continue;
+        }
+        SourceDemandFeed& feed = feeds.emplace_back();
+        feed.descriptor.kind = 3;
+        feed.descriptor.layoutId = layoutId;
+        feed.descriptor.sceneId = sceneId;
+        feed.reason = L"virtual-set-preview:" + sceneId;
+        feed.viewKind = 0;
+        feed.engagesLayout = true;
+    }
+}
 
 SourceDemandFeed VirtualCameraDemandFeed(std::uint32_t slot, const std::wstring& layoutId,
                                          const VirtualCameraSlotSettingsState& settings)

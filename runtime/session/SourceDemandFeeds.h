@@ -1,11 +1,13 @@
 #pragma once
 
-// The pictures that running virtual cameras and output sessions show, as demand feeds:
+// The pictures that running virtual cameras, virtual set previews, output sessions and
+// replay buffers show, as demand feeds:
 // each names what its picture needs so that those sources run while it is published.
 
 #include "runtime/session/SourceDemand.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +32,13 @@ struct VirtualCameraSlotSettingsState;
 // slot, seen live, counting in the active layout and as non-preview, engaging it.
 SourceDemandFeed VirtualCameraDemandFeed(std::uint32_t slot, const std::wstring& layoutId,
                                          const VirtualCameraSlotSettingsState& settings);
+
+// One scene feed per virtual set preview (preview scene id to layout id) whose scene is
+// in `domain`: reason "virtual-set-preview:" and the scene id, view kind 0, engaging its
+// layout without counting in the active layout or as non-preview.
+void AppendVirtualSetPreviewDemandFeeds(std::vector<SourceDemandFeed>& feeds,
+                                        const std::map<std::wstring, std::wstring>& previewLayouts,
+                                        const Core::DomainSnapshot& domain);
 
 // The feed of an output session whose picture is being produced: running, reconnecting
 // and paused sessions as they are, starting and stopping ones by the state they

@@ -47,11 +47,16 @@ void SourceDemandBuilder::DemandGrid(const Core::SourceDefinitionRecord& source,
         firstSlot = allocation->firstSlot;
         slotCount = static_cast<std::uint32_t>(std::max(allocation->slotCount, 0));
     }
-    else if (const std::optional<DynamicCameraGridSceneItemRenderContext> context =
-                 ResolveDynamicCameraGridSceneItemRenderContext(domain_, snapshot_, source.id, layout.id, sceneEdit_))
+    else
     {
-        firstSlot = context->gridFirstSlot;
-        slotCount = context->gridSlotCount;
+        // The grid's item is found among the items the demand shows so far.
+        FlushPendingDemand();
+        if (const std::optional<DynamicCameraGridSceneItemRenderContext> context =
+                ResolveDynamicCameraGridSceneItemRenderContext(lookups_, snapshot_, source.id, layout.id, sceneEdit_))
+        {
+            firstSlot = context->gridFirstSlot;
+            slotCount = context->gridSlotCount;
+        }
     }
 
     std::vector<Guest::GuestCardIndex> cards;

@@ -302,9 +302,10 @@ void SourceDemandBuilder::DemandSource(const std::wstring& sourceId, const Core:
     }
     else if (IsContainerSource(source))
     {
-        if (const auto item = firstItemBySource_.find(source->id); item != firstItemBySource_.end())
+        if (const std::span<const Core::SceneItemRecord* const> items = lookups_.ItemsOfSource(source->id);
+            !items.empty())
         {
-            DemandScene(item->second->scene_id, *layout, reason, false, false, item->second->id, viewKind);
+            DemandScene(items.front()->scene_id, *layout, reason, false, false, items.front()->id, viewKind);
         }
     }
 }
@@ -474,12 +475,12 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
         return;
     }
     const Core::SceneRecord* scene = FindSceneInCollection(sceneId, walk.layout.collection_id);
-    const auto states = layoutStates_.find(walk.layout.id);
-    if (scene == nullptr || states == layoutStates_.end())
+    const SceneItemLayoutStatesById* states = lookups_.LayoutStates(walk.layout.id);
+    if (scene == nullptr || states == nullptr)
     {
         return;
     }
-    const SceneItemLayoutStatesById& layoutStates = states->second;
+    const SceneItemLayoutStatesById& layoutStates = *states;
     const bool reference = IsReferenceScene(*scene);
     std::vector<const Core::SceneItemRecord*> items;
     if (reference)

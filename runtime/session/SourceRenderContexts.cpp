@@ -105,8 +105,6 @@ bool Flexy(const Core::SourceDefinitionRecord& source)
     return Core::SourceSettingBoolean(source.settings, L"behavior.flexy", true);
 }
 
-const std::vector<const Core::SceneItemRecord*> kNoItems;
-
 } // namespace
 
 std::uint32_t RoundPixelExtent(double value) noexcept
@@ -132,10 +130,26 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
         sources_.try_emplace(source.id, &source);
     }
     items_.reserve(domain.scene_items.size());
+    itemsBySource_.reserve(domain.source_definitions.size());
     for (const Core::SceneItemRecord& item : domain.scene_items)
     {
         items_.try_emplace(item.id, &item);
-        itemsBySource_[item.source_id].push_back(&item);
+        ++itemsBySource_[item.source_id].second;
+    }
+    // Each source's range starts where the one before ends; the count is raised again
+    // as its items are placed, in domain order.
+    std::uint32_t next = 0;
+    for (auto& [sourceId, range] : itemsBySource_)
+    {
+        range.first = next;
+        next += range.second;
+        range.second = 0;
+    }
+    itemsGroupedBySource_.resize(domain.scene_items.size());
+    for (const Core::SceneItemRecord& item : domain.scene_items)
+    {
+        auto& range = itemsBySource_.find(item.source_id)->second;
+        itemsGroupedBySource_[range.first + range.second++] = &item;
     }
     for (const Core::LayoutRecord& layout : domain.layouts)
     {
@@ -181,11 +195,23 @@ const Core::SceneItemLayoutStateRecord* SourceRenderContextLookups::LayoutState(
     return state != layout->second.end() ? state->second : nullptr;
 }
 
-const std::vector<const Core::SceneItemRecord*>&
+const SourceRenderContextLookups::LayoutStateIndex*
+SourceRenderContextLookups::LayoutStates(const std::wstring& layoutId) const
+{
+    const auto found = layoutStates_.find(layoutId);
+    return found != layoutStates_.end() ? &found->second : nullptr;
+}
+
+std::span<const Core::SceneItemRecord* const>
 SourceRenderContextLookups::ItemsOfSource(const std::wstring& sourceId) const
 {
     const auto found = itemsBySource_.find(sourceId);
-    return found != itemsBySource_.end() ? found->second : kNoItems;
+    if (found == itemsBySource_.end())
+    {
+        return {};
+    }
+    return std::span<const Core::SceneItemRecord* const>(itemsGroupedBySource_)
+        .subspan(found->second.first, found->second.second);
 }
 
 void ApplyDynamicCameraGridSceneAllocation(DynamicCameraGridSceneItemRenderContext& context,
@@ -386,26 +412,30 @@ void ApplyCellExtent(Providers::SourceProviderLayoutRenderContext& cell, const S
     }
 }
 
-std::vector<std::wstring> LayoutOrder(const SourceRenderContextInputs& inputs, const std::wstring& sourceId)
+// The source's layouts, the scene edit's first: views of the demand's own ids.
+std::vector<const std::wstring*> LayoutOrder(const SourceRenderContextInputs& inputs, const std::wstring& sourceId)
 {
-    std::vector<std::wstring> order;
+    std::vector<const std::wstring*> order;
     const auto entry = inputs.demand->layoutIdsBySource.find(sourceId);
     if (entry == inputs.demand->layoutIdsBySource.end())
     {
         return order;
     }
-    std::wstring first;
-    if (inputs.sceneEdit != nullptr && !inputs.sceneEdit->layoutId.empty() &&
-        entry->second.contains(inputs.sceneEdit->layoutId))
+    order.reserve(entry->second.size());
+    const std::wstring* first = nullptr;
+    if (inputs.sceneEdit != nullptr && !inputs.sceneEdit->layoutId.empty())
     {
-        first = inputs.sceneEdit->layoutId;
-        order.push_back(first);
+        if (const auto edited = entry->second.find(inputs.sceneEdit->layoutId); edited != entry->second.end())
+        {
+            first = &*edited;
+            order.push_back(first);
+        }
     }
     for (const std::wstring& layoutId : entry->second)
     {
-        if (first.empty() || layoutId != first)
+        if (first == nullptr || layoutId != *first)
         {
-            order.push_back(layoutId);
+            order.push_back(&layoutId);
         }
     }
     return order;
@@ -425,8 +455,9 @@ BuildSourceProviderRenderContext(const SourceRenderContextInputs& inputs, const 
 
     Providers::SourceProviderRuntimeRenderContext result;
     bool hasPrimary = false;
-    for (const std::wstring& layoutId : LayoutOrder(inputs, id))
+    for (const std::wstring* layoutIdOfOrder : LayoutOrder(inputs, id))
     {
+        const std::wstring& layoutId = *layoutIdOfOrder;
         const Core::LayoutRecord* layout = lookups.Layout(layoutId);
         if (layout == nullptr)
         {
@@ -528,7 +559,7 @@ BuildSourceProviderRenderContext(const SourceRenderContextInputs& inputs, const 
     result.isPresented = true;
     if (IsSourceType(source, SourceType::PlatformChat))
     {
-        const std::vector<const Core::SceneItemRecord*>& items = lookups.ItemsOfSource(id);
+        const std::span<const Core::SceneItemRecord* const> items = lookups.ItemsOfSource(id);
         result.isPresented =
             std::any_of(items.begin(), items.end(), [](const Core::SceneItemRecord* item) { return item->is_enabled; });
     }

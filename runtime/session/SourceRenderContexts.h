@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -58,19 +59,29 @@ public:
     const Core::LayoutRecord* ActiveLayout() const noexcept { return activeLayout_; }
     const Core::SceneItemLayoutStateRecord* LayoutState(const std::wstring& layoutId, const std::wstring& itemId) const;
     // The items that place the source, in domain order.
-    const std::vector<const Core::SceneItemRecord*>& ItemsOfSource(const std::wstring& sourceId) const;
+    std::span<const Core::SceneItemRecord* const> ItemsOfSource(const std::wstring& sourceId) const;
+
+    // The indexes themselves, for the source demand of the same pass.
+    using SourceIndex = std::unordered_map<std::wstring_view, const Core::SourceDefinitionRecord*>;
+    using ItemIndex = std::unordered_map<std::wstring_view, const Core::SceneItemRecord*>;
+    using LayoutStateIndex = std::unordered_map<std::wstring_view, const Core::SceneItemLayoutStateRecord*>;
+    const SourceIndex& Sources() const noexcept { return sources_; }
+    const ItemIndex& Items() const noexcept { return items_; }
+    // The layout states of one layout by item id; null for a layout without any.
+    const LayoutStateIndex* LayoutStates(const std::wstring& layoutId) const;
 
 private:
     const Core::DomainSnapshot& domain_;
     // Keyed by views of the domain's own ids: the domain outlives the indexes, and the
     // keys cost no copy per record.
-    std::unordered_map<std::wstring_view, const Core::SourceDefinitionRecord*> sources_;
-    std::unordered_map<std::wstring_view, const Core::SceneItemRecord*> items_;
+    SourceIndex sources_;
+    ItemIndex items_;
     std::unordered_map<std::wstring_view, const Core::LayoutRecord*> layouts_;
-    std::unordered_map<std::wstring_view,
-                       std::unordered_map<std::wstring_view, const Core::SceneItemLayoutStateRecord*>>
-        layoutStates_;
-    std::unordered_map<std::wstring_view, std::vector<const Core::SceneItemRecord*>> itemsBySource_;
+    std::unordered_map<std::wstring_view, LayoutStateIndex> layoutStates_;
+    // The items grouped by source in one vector; each source names its first item there
+    // and its count.
+    std::vector<const Core::SceneItemRecord*> itemsGroupedBySource_;
+    std::unordered_map<std::wstring_view, std::pair<std::uint32_t, std::uint32_t>> itemsBySource_;
     const Core::LayoutRecord* activeLayout_ = nullptr;
 };
 

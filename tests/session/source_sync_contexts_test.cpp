@@ -17,6 +17,31 @@ using namespace SourceSyncFixtures;
 using Core::SourceType;
 namespace Providers = Runtime::Providers;
 
+TEST(SourceSyncContexts, TheLookupsListASourcesItemsInDomainOrder)
+{
+    Workspace workspace;
+    workspace.AddSource(L"a");
+    workspace.AddSource(L"b");
+    workspace.Place(L"a1", L"program", L"a");
+    workspace.Place(L"b1", L"program", L"b");
+    workspace.Place(L"a2", L"preview", L"a");
+    workspace.Place(L"a0", L"program", L"a");
+    const Runtime::SourceRenderContextLookups lookups(workspace.domain);
+
+    const auto ids = [&](const std::wstring& sourceId)
+    {
+        std::vector<std::wstring> found;
+        for (const Core::SceneItemRecord* item : lookups.ItemsOfSource(sourceId))
+        {
+            found.push_back(item->id);
+        }
+        return found;
+    };
+    EXPECT_EQ(ids(L"a"), (std::vector<std::wstring>{L"a1", L"a2", L"a0"}));
+    EXPECT_EQ(ids(L"b"), (std::vector<std::wstring>{L"b1"}));
+    EXPECT_TRUE(ids(L"unplaced").empty());
+}
+
 TEST(SourceSyncContexts, PixelExtentsRoundHalfAwayFromZeroAndDropWhatDoesNotFit)
 {
     struct Case

@@ -136,6 +136,22 @@ TEST(SourceSyncDemand, AKeptActiveCameraOfAnUnengagedLayoutIsDemandedThroughTheA
     EXPECT_EQ(demand.layoutIdsBySource.at(L"cam"), (std::set<std::wstring>{L"L1"}));
 }
 
+TEST(SourceSyncDemand, ACameraKeptActiveInAnEngagedLayoutIsNotDemandedAgainThroughTheCollection)
+{
+    Workspace workspace;
+    workspace.AddScene(L"elsewhere");
+    workspace.AddSource(L"cam", SourceType::Camera, L"Camera");
+    workspace.Place(L"c1", L"elsewhere", L"cam", {L"L1"});
+
+    // The program feed engages L1 without showing the camera's scene.
+    const Runtime::SourceDemandSnapshot demand = workspace.Demand({Feed(2)});
+
+    EXPECT_TRUE(HasReason(demand, L"cam", L"capture-keep-active:L1"));
+    EXPECT_FALSE(HasReason(demand, L"cam", L"capture-keep-active:col"));
+    EXPECT_EQ(CountOf(demand.demandCounts, L"cam"), 1u);
+    EXPECT_TRUE(Has(demand.keepActiveSourceIds, L"cam"));
+}
+
 TEST(SourceSyncDemand, AHiddenCameraThatKeepsActiveCountsInNoVisibleCount)
 {
     Workspace workspace;

@@ -194,4 +194,32 @@ TEST(SourceSyncFeeds, ASlotOrAnOutputShowingASceneDemandsItsSourcesLive)
     }
 }
 
+TEST(SourceSyncFeeds, AVirtualSetPreviewRunsItsSceneWithoutCountingAsProgram)
+{
+    Workspace workspace;
+    workspace.AddScene(L"vsp-1");
+    workspace.AddSource(L"set", SourceType::Solid, L"Solid");
+    workspace.Place(L"item-set", L"vsp-1", L"set", {L"L2"});
+
+    std::vector<Runtime::SourceDemandFeed> feeds;
+    // A preview whose scene is not in the workspace shows nothing yet.
+    Runtime::AppendVirtualSetPreviewDemandFeeds(feeds, {{L"vsp-1", L"L2"}, {L"vsp-gone", L"L1"}}, workspace.domain);
+    ASSERT_EQ(feeds.size(), 1u);
+    EXPECT_EQ(feeds[0].descriptor.kind, 3u);
+    EXPECT_EQ(feeds[0].descriptor.sceneId, L"vsp-1");
+    EXPECT_EQ(feeds[0].descriptor.layoutId, L"L2");
+    EXPECT_EQ(feeds[0].reason, L"virtual-set-preview:vsp-1");
+    EXPECT_EQ(feeds[0].viewKind, std::optional<std::uint8_t>(0));
+    EXPECT_FALSE(feeds[0].countsInActiveLayout);
+    EXPECT_FALSE(feeds[0].countsAsNonPreview);
+    EXPECT_TRUE(feeds[0].engagesLayout);
+
+    const Runtime::SourceDemandSnapshot demand = workspace.Demand(feeds);
+    EXPECT_TRUE(demand.demandedSourceIds.contains(L"set"));
+    EXPECT_EQ(demand.layoutIdsBySource.at(L"set"), std::set<std::wstring>{L"L2"});
+    EXPECT_FALSE(demand.nonPreviewSourceIds.contains(L"set"));
+    EXPECT_FALSE(demand.primarySourceIds.contains(L"set"));
+    EXPECT_FALSE(demand.activeLayoutSourceIds.contains(L"set"));
+}
+
 } // namespace

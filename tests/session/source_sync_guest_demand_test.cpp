@@ -207,4 +207,39 @@ TEST_F(SourceSyncGuestDemand, SpotlightRoutesShowTheirCardInTheGrid)
     EXPECT_FALSE(Demand({Feed(2)}, &guest).demandedSourceIds.contains(camera));
 }
 
+TEST_F(SourceSyncGuestDemand, ASpotlightOnANestedGridCarriesOnlyItsCardsAudio)
+{
+    const Guest::GuestSnapshot guest = OnScreenGuests();
+    const std::wstring ann = Runtime::GuestParticipantAudioSourceId(kRoom, L"ann");
+    const std::wstring bob = Runtime::GuestParticipantAudioSourceId(kRoom, L"bob");
+    const std::wstring cy = Runtime::GuestParticipantAudioSourceId(kRoom, L"cy");
+    // The grid shows only inside a nested scene of the program.
+    workspace.domain.scene_items[0].is_enabled = false;
+    workspace.AddScene(L"inner");
+    workspace.AddSource(L"nested", SourceType::Scene, L"Scene",
+                        {Setting(L"sceneId", Core::SettingValue::Text(L"inner"))});
+    workspace.Place(L"nest", L"program", L"nested");
+    workspace.Place(L"g2", L"inner", L"grid");
+    EXPECT_EQ(Demand({Feed(2)}, &guest).participantAudioSourceIds, (Runtime::SourceIdSet{ann, bob}));
+
+    // Soloing cy through the nested path: the grid's own slots fall silent and the
+    // spotlighted card brings its audio.
+    Runtime::GuestGridSpotlightRoute& route = workspace.routes.emplace_back();
+    route.sceneId = L"program";
+    route.gridItemId = L"g2";
+    route.gridSourceId = L"grid";
+    route.target = {1, kRoom, L"cy"};
+    route.active = true;
+    route.placements = {{L"program", L"nest", L"nested"}, {L"inner", L"g2", L"grid"}};
+    const Runtime::SourceDemandSnapshot soloed = Demand({Feed(2)}, &guest);
+    EXPECT_EQ(soloed.participantAudioSourceIds, Runtime::SourceIdSet{cy});
+    ASSERT_TRUE(soloed.participantGridAudioRoutes.contains(cy));
+    EXPECT_TRUE(soloed.participantGridAudioRoutes.at(cy).gridMonitoring);
+    EXPECT_TRUE(soloed.hostInputGridAudioRoutes.empty()) << "the host's slot is silent too";
+
+    // A route of another root scene does not reach this walk.
+    workspace.routes[0].sceneId = L"preview";
+    EXPECT_EQ(Demand({Feed(2)}, &guest).participantAudioSourceIds, (Runtime::SourceIdSet{ann, bob}));
+}
+
 } // namespace

@@ -1,5 +1,8 @@
 #include "runtime/media/providers/SourceViewActivity.h"
 
+#include <algorithm>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -9,19 +12,24 @@ namespace Orvex::Native::Runtime
 
 SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& domain)
 {
-    SourceViewActivityMap map;
-    std::unordered_set<std::wstring> sourceIds;
+    // The keys are gathered as views, sorted and written once in order: one ordered
+    // insertion per key at the end instead of a search per record.
+    using Key = std::pair<std::wstring_view, std::wstring_view>;
+    std::vector<Key> keys;
+    keys.reserve(domain.source_definitions.size() * (1 + domain.layouts.size()));
+    std::unordered_set<std::wstring_view> sourceIds;
+    sourceIds.reserve(domain.source_definitions.size());
     for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
     {
         sourceIds.insert(source.id);
-        map[{source.id, std::wstring()}] = 0;
+        keys.emplace_back(source.id, std::wstring_view());
     }
-    std::unordered_map<std::wstring, std::wstring> sceneCollections;
+    std::unordered_map<std::wstring_view, std::wstring_view> sceneCollections;
     for (const Core::SceneRecord& scene : domain.scenes)
     {
         sceneCollections.try_emplace(scene.id, scene.collection_id);
     }
-    std::unordered_map<std::wstring, std::vector<std::wstring>> collectionLayouts;
+    std::unordered_map<std::wstring_view, std::vector<std::wstring_view>> collectionLayouts;
     for (const Core::LayoutRecord& layout : domain.layouts)
     {
         collectionLayouts[layout.collection_id].push_back(layout.id);
@@ -38,10 +46,18 @@ SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& doma
         {
             continue;
         }
-        for (const std::wstring& layoutId : layouts->second)
+        for (const std::wstring_view layoutId : layouts->second)
         {
-            map[{item.source_id, layoutId}] = 0;
+            keys.emplace_back(item.source_id, layoutId);
         }
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    SourceViewActivityMap map;
+    for (const Key& key : keys)
+    {
+        map.emplace_hint(map.end(), std::piecewise_construct, std::forward_as_tuple(key.first, key.second),
+                         std::forward_as_tuple(std::uint8_t{0}));
     }
     return map;
 }
