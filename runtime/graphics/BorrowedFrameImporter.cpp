@@ -73,7 +73,7 @@ struct PlaneShape
 };
 
 // The texture format and size of each plane of an importable frame of w × h.
-bool PlaneShapes(std::uint32_t pixelFormat, std::uint32_t width, std::uint32_t height, PlaneShape (&planes)[2],
+bool PlaneShapes(std::uint32_t pixelFormat, std::uint32_t width, std::uint32_t height, PlaneShape (&planes)[3],
                  std::uint32_t& count)
 {
     const std::uint32_t halfWidth = width / 2 + width % 2;
@@ -91,6 +91,12 @@ bool PlaneShapes(std::uint32_t pixelFormat, std::uint32_t width, std::uint32_t h
         planes[0] = {Gpu::kPixelFormatR8Unorm, width, height};
         planes[1] = {Gpu::kPixelFormatRG8Unorm, halfWidth, halfHeight};
         count = 2;
+        return true;
+    case ORVEX_RUNTIME_PIXEL_FORMAT_I420:
+        planes[0] = {Gpu::kPixelFormatR8Unorm, width, height};
+        planes[1] = {Gpu::kPixelFormatR8Unorm, halfWidth, halfHeight};
+        planes[2] = {Gpu::kPixelFormatR8Unorm, halfWidth, halfHeight};
+        count = 3;
         return true;
     case ORVEX_RUNTIME_PIXEL_FORMAT_RGBA16_FLOAT:
         planes[0] = {Gpu::kPixelFormatRGBA16Float, width, height};
@@ -262,7 +268,9 @@ BorrowedFrameCopy BorrowedFrameImporter::Impl::Begin(const std::wstring& sourceI
     {
         throw GraphicsException("A borrowed Metal frame did not match the active graphics device.");
     }
-    const std::uint32_t planesNeeded = view.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_NV12 ? 2 : 1;
+    const std::uint32_t planesNeeded = view.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_NV12   ? 2
+                                       : view.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_I420 ? 3
+                                                                                                    : 1;
     if (resource.planeCount < planesNeeded)
     {
         throw GraphicsException("The borrowed Metal frame plane layout is unsupported.");
@@ -278,8 +286,8 @@ BorrowedFrameCopy BorrowedFrameImporter::Impl::Begin(const std::wstring& sourceI
         }
         pool = entry;
     }
-    PlaneShape destination[2];
-    PlaneShape whole[2];
+    PlaneShape destination[3];
+    PlaneShape whole[3];
     std::uint32_t planeCount = 0;
     const bool known = PlaneShapes(view.format.pixelFormat, resolved.width, resolved.height, destination, planeCount);
     PlaneShapes(view.format.pixelFormat, view.format.width, view.format.height, whole, planeCount);
@@ -323,8 +331,10 @@ BorrowedFrameCopy BorrowedFrameImporter::Impl::Begin(const std::wstring& sourceI
                                                          Gpu::StorageMode::Private);
                 if (!slot->textures[p])
                 {
-                    slot->textures[0].reset();
-                    slot->textures[1].reset();
+                    for (std::shared_ptr<Gpu::Texture>& made : slot->textures)
+                    {
+                        made.reset();
+                    }
                     throw GraphicsException("A renderer-owned Metal source texture could not be created.", 12);
                 }
             }
@@ -377,11 +387,12 @@ BorrowedFrameCopy BorrowedFrameImporter::Impl::Begin(const std::wstring& sourceI
         Gpu::Region copy{resolved.x, resolved.y, destination[p].width, destination[p].height};
         const bool packed = view.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_YUYV ||
                             view.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_UYVY;
-        if (p == 1 || packed)
+        // The chroma planes (NV12's one, I420's two) are subsampled both ways.
+        if (p >= 1 || packed)
         {
             copy.x = resolved.x / 2 + resolved.x % 2;
         }
-        if (p == 1)
+        if (p >= 1)
         {
             copy.y = resolved.y / 2 + resolved.y % 2;
         }

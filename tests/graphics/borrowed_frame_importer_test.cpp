@@ -162,6 +162,60 @@ TEST_F(BorrowedFrames, CopiesAWholeOddNv12SurfaceWithRoundedUpChroma)
     EXPECT_EQ(odd.handle, 0u);
 }
 
+TEST_F(BorrowedFrames, CopiesAnI420SurfaceAndARegionOfItWithBothChromaPlanesSubsampled)
+{
+    // A decoder's software picture shared as a three-plane surface: 6 x 4 luma, 3 x 2
+    // for each chroma plane.
+    const Gpu::SurfacePlane planes[3]{{0, 64, 6, 4}, {0, 64, 3, 2}, {0, 64, 3, 2}};
+    auto surface = Gpu::Surface::CreatePlanar(Gpu::SurfaceProperties{6, 4, 1, 64, 12288, 0}, planes, 3);
+    ASSERT_TRUE(surface);
+    for (std::uint32_t p = 0; p < 3; ++p)
+    {
+        const Gpu::SurfacePlane plane = surface->Plane(p);
+        for (std::uint32_t y = 0; y < plane.height; ++y)
+        {
+            for (std::uint32_t x = 0; x < plane.width; ++x)
+            {
+                surface->PlaneData(p)[y * plane.bytesPerRow + x] = static_cast<std::uint8_t>(100 * p + 10 * y + x);
+            }
+        }
+    }
+    auto view = Borrowed(ORVEX_RUNTIME_PIXEL_FORMAT_I420, 6, 4, ORVEX_GPU_HANDLE_KIND_SURFACE_ID, surface->Id(), 3);
+    struct Case
+    {
+        const char* name;
+        GpuFrameRegion region;
+        std::uint32_t x, y, width, height; // of the luma plane
+    };
+    const Case cases[] = {{"whole", {}, 0, 0, 6, 4}, {"region", {2, 2, 4, 2}, 2, 2, 4, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto resource = importer.BeginCopy(L"guest", view, c.region).Complete();
+        ASSERT_EQ(resource.status, 0u);
+        ASSERT_EQ(resource.textureCount, 3u);
+        for (std::uint32_t p = 0; p < 3; ++p)
+        {
+            const std::uint32_t x = p == 0 ? c.x : c.x / 2;
+            const std::uint32_t y = p == 0 ? c.y : c.y / 2;
+            const std::uint32_t width = p == 0 ? c.width : c.width / 2;
+            const std::uint32_t height = p == 0 ? c.height : c.height / 2;
+            ASSERT_EQ(resource.textures[p]->Width(), width) << p;
+            ASSERT_EQ(resource.textures[p]->Height(), height) << p;
+            EXPECT_EQ(resource.textureRecords[p].planeIndex, p);
+            const auto bytes = resource.textures[p]->ReadBack();
+            for (std::uint32_t row = 0; row < height; ++row)
+            {
+                for (std::uint32_t column = 0; column < width; ++column)
+                {
+                    EXPECT_EQ(bytes[row * width + column], 100 * p + 10 * (y + row) + (x + column))
+                        << "plane " << p << " at " << column << ", " << row;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(BorrowedFrames, CopiesARegionOfTextureObjects)
 {
     auto texture = BgraTexture(8, 4);
@@ -216,6 +270,8 @@ TEST_F(BorrowedFrames, RefusesFramesOfOtherDevicesAndShapes)
          },
          0},
         {"unsupported format", ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS,
+         [](OrvexRuntimeGpuTextureFrameView& v) { v.format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_P010; }, 0},
+        {"three-plane format with one plane", ORVEX_GPU_HANDLE_KIND_TEXTURE_OBJECTS,
          [](OrvexRuntimeGpuTextureFrameView& v) { v.format.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_I420; }, 0},
         {"gone surface", ORVEX_GPU_HANDLE_KIND_SURFACE_ID,
          [](OrvexRuntimeGpuTextureFrameView& v) { v.resource.handle = 0xFFFFFF; }, 2},

@@ -346,18 +346,22 @@ TEST_F(GuestControlEndToEnd, TheOnScreenGuestsFillTheProgramCameraGrid)
         EXPECT_TRUE(slots[slot].mediaRoutable);
         EXPECT_EQ(slots[slot].videoSourceId, gridSourceId_ + L":guest-grid-video:" + guests[slot - 1].id);
     }
-    // Each guest's camera reaches the studio as the grid's video source of its slot.
+    // Each guest's camera reaches the studio as the grid's video source of its slot, its
+    // pictures taken into the frame cache.
     const Graphics::GraphicsSession& graphics = *Session().GraphicsSession();
-    EXPECT_TRUE(WaitUntil([&] {
-        for (const Graphics::SourceFrameCacheSourceSnapshot& source : graphics.SourceFrameCacheSnapshot())
-        {
-            if (source.sourceId == slots[1].videoSourceId && source.acceptedFrames + source.rejectedFrames > 0)
+    for (std::size_t slot = 1; slot < 3; ++slot)
+    {
+        EXPECT_TRUE(WaitUntil([&] {
+            for (const Graphics::SourceFrameCacheSourceSnapshot& source : graphics.SourceFrameCacheSnapshot())
             {
-                return true;
+                if (source.sourceId == slots[slot].videoSourceId && source.acceptedFrames > 0)
+                {
+                    return true;
+                }
             }
-        }
-        return false;
-    }));
+            return false;
+        })) << "slot " << slot;
+    }
 }
 
 TEST_F(GuestControlEndToEnd, ASoloSpotlightPublishesItsRouteZoomAndSoundAndClearingZoomsOut)
