@@ -256,6 +256,10 @@ TEST_F(SoftwareFrameExport, APooledSurfaceCarriesThePictureAsANewOneWouldAndPubl
     EXPECT_EQ(third.gpuTexture.synchronization.waitValue, 1u);
     EXPECT_EQ(Contents(second), heldBytes);
     EXPECT_NE(Contents(third), heldBytes);
+    // The reused surface's holder is the picture's own: releasing the picture lets go of it.
+    const std::weak_ptr<void> secondHolder = second.gpuTexture.owner;
+    second = {};
+    EXPECT_TRUE(secondHolder.expired());
 
     // Without a pool every picture still gets a new surface.
     Media::FfmpegDecodedVideoFrame alone = Picture(3);
