@@ -4,6 +4,7 @@
 #include "runtime/media/ffmpeg/FfmpegPacketVideoDecoder.h"
 #include "runtime/media/ffmpeg/FfmpegRuntime.h"
 #include "runtime/media/ffmpeg/FfmpegSoftwareFrameExport.h"
+#include "runtime/media/ffmpeg/SoftwareFrameSurfacePool.h"
 #include "runtime/output/PlatformGpuVideoEncoder.h"
 
 #include <array>
@@ -45,8 +46,10 @@ struct DecoderHandle
     std::mutex mutex;
     Media::FfmpegRuntime runtime;
     std::unique_ptr<Media::FfmpegPacketVideoDecoder> decoder;
-    // Pictures a software decoder made are copied to surfaces of this device.
+    // Pictures a software decoder made are copied to surfaces of this device, reused
+    // once the engine and the host let go of them.
     Core::GpuContextLease lease;
+    Media::SoftwareFrameSurfacePool surfaces;
 };
 
 std::int32_t FromOutput(const Output::OutputResult& result)
@@ -369,9 +372,10 @@ int32_t DecodeFrame(void*, void* handle, const OrvexGuestWebRtcEncodedVideoFrame
         }
         for (Media::FfmpegDecodedVideoFrame& picture : decoded.frames)
         {
-            // Without a hardware decoder the picture is copied to a surface once here.
+            // Without a hardware decoder the picture is copied to a free surface here.
             if (!Media::HasDecodedGpuTexture(picture) &&
-                Media::ExportSoftwareFrameToSurface(decoder->lease, picture).code != Media::MediaErrorCode::Ok)
+                Media::ExportSoftwareFrameToSurface(decoder->lease, picture, decoder->surfaces).code !=
+                    Media::MediaErrorCode::Ok)
             {
                 return kFailed;
             }

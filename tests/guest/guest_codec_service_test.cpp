@@ -1,6 +1,7 @@
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/guest/GuestHardwareVideoCodecService.h"
 #include "runtime/output/PlatformGpuVideoEncoder.h"
+#include "platform-linux/gpu/GpuSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace
 {
@@ -270,6 +272,92 @@ TEST(GuestCodecService, EachPictureComesOutOfTheCallOfItsAccessUnit)
     for (OrvexGuestWebRtcVideoFrameInfo& frame : sink.taken)
     {
         frame.releaseFunction(frame.releaseOwner, frame.releaseContext);
+    }
+    callbacks.destroyDecoder(nullptr, decoder);
+}
+
+// A picture the engine released lends its surface to a later one; held pictures keep
+// theirs, and each reuse publishes past the surface's last picture.
+TEST(GuestCodecService, ReleasedPicturesLendTheirSurfacesToLaterOnes)
+{
+    auto device = Graphics::GraphicsDevice::CreateHardware(0);
+    ASSERT_TRUE(device && device->Device());
+    GuestHardwareVideoCodecService service(ORVEX_TEST_HELPER_DIR,
+                                           [&device] { return device->AcquireNativeGpuContext(1); });
+    const OrvexGuestWebRtcHardwareVideoCallbacks callbacks = service.Callbacks();
+
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "orvex-guest-codec-reuse.h264";
+    const std::string command = std::string(ORVEX_TEST_FFMPEG_PROGRAM) +
+                                " -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=30 -frames:v 12 -c:v libx264 "
+                                "-profile:v baseline -g 30 -bf 0 -x264-params aud=1 -pix_fmt yuv420p -f h264 '" +
+                                file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream input(file, std::ios::binary);
+    const std::vector<std::uint8_t> stream((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(file);
+    const auto units = AccessUnits(stream, 9);
+    ASSERT_EQ(units.size(), 12u);
+
+    const OrvexGuestWebRtcVideoCodecConfig config = Config(0, 0, 1, 60, 120);
+    void* decoder = nullptr;
+    ASSERT_EQ(callbacks.createDecoder(callbacks.userData, &config, &decoder), 0);
+    DecodedSink sink;
+    std::vector<std::uint64_t> published; // the surface's counter when each picture arrived
+    const auto decode = [&](std::size_t i) {
+        OrvexGuestWebRtcEncodedVideoFrameInfo unit{};
+        unit.size = sizeof(unit);
+        unit.data = units[i].data();
+        unit.dataBytes = static_cast<int32_t>(units[i].size());
+        unit.rtpTimestamp = static_cast<uint32_t>(3000 * (i + 1));
+        unit.timestampNs = static_cast<int64_t>(33333333 * (i + 1));
+        unit.keyFrame = i == 0 ? 1 : 0;
+        unit.qp = -1;
+        const std::size_t before = sink.taken.size();
+        ASSERT_EQ(callbacks.decodeFrame(nullptr, decoder, &unit, &DecodedSink::Take, &sink), 0) << i;
+        ASSERT_EQ(sink.taken.size(), before + 1) << i;
+        const auto* lifetime = static_cast<const GuestFrameLifetime*>(sink.taken.back().releaseOwner);
+        published.push_back(std::static_pointer_cast<Orvex::Platform::Gpu::Surface>(lifetime->owner)->PublicationCounter());
+    };
+    const auto release = [](OrvexGuestWebRtcVideoFrameInfo& frame) {
+        frame.releaseFunction(frame.releaseOwner, frame.releaseContext);
+    };
+
+    // Four pictures held at once: four surfaces.
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        decode(i);
+    }
+    std::set<std::uint64_t> held;
+    for (const OrvexGuestWebRtcVideoFrameInfo& frame : sink.taken)
+    {
+        held.insert(frame.view.resource.handle);
+        EXPECT_EQ(frame.view.synchronization.kind, ORVEX_GPU_SYNCHRONIZATION_SURFACE_USE);
+        EXPECT_EQ(frame.view.synchronization.waitValue, 1u);
+    }
+    EXPECT_EQ(held.size(), 4u);
+    for (OrvexGuestWebRtcVideoFrameInfo& frame : sink.taken)
+    {
+        release(frame);
+    }
+    sink.taken.clear();
+    published.clear();
+
+    // Each later picture released before the next: they all come in one of those
+    // surfaces, each published past the one before.
+    std::uint64_t surface = 0;
+    for (std::size_t i = 4; i < units.size(); ++i)
+    {
+        decode(i);
+        OrvexGuestWebRtcVideoFrameInfo& frame = sink.taken.back();
+        EXPECT_EQ(held.count(frame.view.resource.handle), 1u) << i;
+        if (surface == 0)
+        {
+            surface = frame.view.resource.handle;
+        }
+        EXPECT_EQ(frame.view.resource.handle, surface) << i;
+        EXPECT_EQ(frame.view.synchronization.waitValue, i - 2) << i;
+        EXPECT_EQ(published.back(), frame.view.synchronization.waitValue) << i;
+        release(frame);
     }
     callbacks.destroyDecoder(nullptr, decoder);
 }

@@ -1,5 +1,6 @@
 #include "runtime/media/ffmpeg/FfmpegSoftwareFrameExport.h"
 
+#include "runtime/media/ffmpeg/SoftwareFrameSurfacePool.h"
 #include "runtime/media/platform/FfmpegHardwareDevice.h"
 
 #include "foundation/platform/ProcessIdentity.h"
@@ -18,9 +19,6 @@ namespace
 
 namespace Gpu = Orvex::Platform::Gpu;
 
-// The value a surface frame publishes once its picture is written.
-constexpr std::uint64_t kPicturePublished = 1;
-
 struct SourcePlane
 {
     const std::uint8_t* bytes = nullptr;
@@ -33,9 +31,7 @@ MediaResult ExportFailure(const wchar_t* message)
     return MakeMediaResult(MediaErrorCode::InvalidArgument, message);
 }
 
-} // namespace
-
-MediaResult ExportSoftwareFrameToSurface(const Core::GpuContextLease& lease, FfmpegDecodedVideoFrame& frame)
+MediaResult Export(const Core::GpuContextLease& lease, FfmpegDecodedVideoFrame& frame, SoftwareFrameSurfacePool* pool)
 {
     if (HasDecodedGpuTexture(frame))
     {
@@ -85,8 +81,9 @@ MediaResult ExportSoftwareFrameToSurface(const Core::GpuContextLease& lease, Ffm
     }
     const Gpu::SurfaceProperties properties{
         frame.width, frame.height, 1, layout[0].bytesPerRow, allocation, static_cast<std::uint32_t>(frame.pixelFormat)};
-    std::shared_ptr<Gpu::Surface> surface =
-        Gpu::Surface::CreatePlanar(properties, layout.data(), static_cast<std::uint32_t>(sources.size()));
+    const auto planeCount = static_cast<std::uint32_t>(sources.size());
+    std::shared_ptr<Gpu::Surface> surface = pool != nullptr ? pool->Take(properties, layout.data(), planeCount)
+                                                            : Gpu::Surface::CreatePlanar(properties, layout.data(), planeCount);
     if (!surface)
     {
         return MakeMediaResult(MediaErrorCode::OperationFailed,
@@ -104,7 +101,10 @@ MediaResult ExportSoftwareFrameToSurface(const Core::GpuContextLease& lease, Ffm
             std::memcpy(target + row * plane.bytesPerRow, source.bytes + at, bytes);
         }
     }
-    surface->Publish(kPicturePublished);
+    // A new surface publishes 1; a reused one moves past its last picture, so that a
+    // reader waiting for this picture never takes the one before.
+    const std::uint64_t published = surface->PublicationCounter() + 1;
+    surface->Publish(published);
 
     OrvexGpuTextureResource& resource = frame.gpuTexture.resource;
     resource = {};
@@ -131,13 +131,26 @@ MediaResult ExportSoftwareFrameToSurface(const Core::GpuContextLease& lease, Ffm
     frame.gpuTexture.synchronization = {};
     frame.gpuTexture.synchronization.size = sizeof(OrvexGpuSynchronizationPoint);
     frame.gpuTexture.synchronization.kind = ORVEX_GPU_SYNCHRONIZATION_SURFACE_USE;
-    frame.gpuTexture.synchronization.waitValue = kPicturePublished;
+    frame.gpuTexture.synchronization.waitValue = published;
     frame.reservedPictureWord = surface->Id();
     frame.stride = static_cast<std::uint32_t>(layout[0].bytesPerRow);
     frame.gpuTexture.owner = std::move(surface);
     frame.planes.clear();
     frame.pixels.clear();
     return OkMediaResult();
+}
+
+} // namespace
+
+MediaResult ExportSoftwareFrameToSurface(const Core::GpuContextLease& lease, FfmpegDecodedVideoFrame& frame)
+{
+    return Export(lease, frame, nullptr);
+}
+
+MediaResult ExportSoftwareFrameToSurface(const Core::GpuContextLease& lease, FfmpegDecodedVideoFrame& frame,
+                                         SoftwareFrameSurfacePool& pool)
+{
+    return Export(lease, frame, &pool);
 }
 
 } // namespace Orvex::Native::Media
