@@ -514,6 +514,25 @@ TEST_F(GuestControlEndToEnd, AGuestScreenShareShownThroughAJobIsTheProgramsGuest
 }
 
 // Runs ffprobe on `file` and returns what it printed.
+// The first audio stream of a recording as 48 kHz mono samples, decoded by ffmpeg.
+std::vector<float> RecordedAudio(const std::filesystem::path& file)
+{
+    const std::string command = std::string(ORVEX_TEST_FFMPEG_PROGRAM) + " -v error -i \"" + file.string() +
+                                "\" -map 0:a:0 -ac 1 -ar 48000 -f f32le - 2>/dev/null";
+    std::vector<float> samples;
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        float buffer[4096];
+        std::size_t read = 0;
+        while ((read = std::fread(buffer, sizeof(float), std::size(buffer), pipe)) > 0)
+        {
+            samples.insert(samples.end(), buffer, buffer + read);
+        }
+        ::pclose(pipe);
+    }
+    return samples;
+}
+
 std::string Probe(const std::filesystem::path& file, const std::string& arguments)
 {
     const std::string command = std::string(ORVEX_TEST_FFPROBE_PROGRAM) + " -v error " + arguments + " \"" +
@@ -620,6 +639,14 @@ TEST_F(GuestControlEndToEnd, IndividualRecordingsWriteOneFilePerGuestAndHostInpu
         const std::string video =
             Probe(named[0], "-count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0");
         EXPECT_GT(std::atoi(video.c_str()), 10) << guest << ": " << video;
+        // Audio of the guest's input: its own tone, not the other guest's.
+        const std::vector<float> samples = RecordedAudio(named[0]);
+        ASSERT_GE(samples.size(), 8192u) << guest;
+        const std::vector<double> spectrum =
+            Kit::MagnitudeSpectrum(std::vector<float>(samples.end() - 8192, samples.end()));
+        const bool alice = std::string(guest) == "Guest - Alice";
+        EXPECT_GT(Kit::RelativeToneLevel(spectrum, alice ? 440.0 : 660.0, kSampleRate), 0.9) << guest;
+        EXPECT_LT(Kit::RelativeToneLevel(spectrum, alice ? 660.0 : 440.0, kSampleRate), 0.05) << guest;
     }
     const std::vector<std::filesystem::path> host = FilesNamed(files, "Host - Desk");
     ASSERT_EQ(host.size(), 1u);
