@@ -348,12 +348,15 @@ TEST(OutputCoordinator, ARecordingThatFailsByItselfIsReapedAndKeepsItsFinalState
         90s));
     // Once the background stop has ended the id left the live and the stopping tables, so
     // it can start again; on a loaded machine that stop may still run for a moment after
-    // the entry reads Failed, and until then the id is refused.
+    // the entry reads Failed, and until then the id is refused. Each attempt records to a
+    // file of its own: a refused attempt leaves its file, which a recording that may not
+    // overwrite cannot start on.
+    int attempt = 0;
     ASSERT_TRUE(WaitFor(
         [&]
         {
-            auto next = std::make_unique<FfmpegMuxSession>(
-                StartConfig(RecordingSnapshot(folder.Path() / "next.mkv"), restarted, false));
+            const fs::path file = folder.Path() / ("next-" + std::to_string(++attempt) + ".mkv");
+            auto next = std::make_unique<FfmpegMuxSession>(StartConfig(RecordingSnapshot(file), restarted, false));
             if (next->Start().Failed())
             {
                 return false;
