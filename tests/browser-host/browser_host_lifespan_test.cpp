@@ -1,5 +1,6 @@
 #include "foundation/json/Json.h"
 #include "runtime/browser/BrowserProcessBroker.h"
+#include "tests/browser-host/BrowserHostTestSupport.h"
 #include "tests/foundation/support/H_TestServers.h"
 
 #include <gtest/gtest.h>
@@ -12,61 +13,12 @@
 namespace
 {
 
+using namespace Orvex::Tests::BrowserHost;
 using namespace Orvex::Native::Browser;
 namespace Json = Orvex::Native::Core::Security;
 using Orvex::Tests::Network::CannedResponse;
 using Orvex::Tests::Network::RecordedRequest;
 using Orvex::Tests::Network::TestHttpServer;
-
-constexpr std::int64_t kGenerousMilliseconds = 30000;
-
-std::string Utf8(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
-template <typename Condition> bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMilliseconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-class DiscardingSink final : public Orvex::Native::Runtime::Av::IRuntimeVideoSink
-{
-public:
-    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&,
-                                                const Orvex::Native::Core::MediaFrameOrigin*) override
-    {
-        return ORVEX_RUNTIME_QUEUE_INVALID;
-    }
-    OrvexRuntimeQueueAdmission
-    SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Orvex::Native::Core::MediaFrameOrigin*,
-                          std::shared_ptr<void>,
-                          std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
-    {
-        return ORVEX_RUNTIME_QUEUE_INVALID;
-    }
-    OrvexRuntimeQueueAdmission
-    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Orvex::Native::Core::MediaFrameOrigin*,
-                                  const Orvex::Native::Runtime::Av::GpuFrameRegion&,
-                                  std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
-    {
-        return ORVEX_RUNTIME_QUEUE_ADMITTED;
-    }
-};
 
 // "opener" opens "popup" in a new window when clicked; "popup" closes its own window
 // when clicked; "framed" shows "opener" from another site (localhost) over its whole

@@ -7,6 +7,7 @@
 #include "foundation/json/Json.h"
 #include "foundation/text/TextEncoding.h"
 #include "runtime/browser/BrowserProcessBroker.h"
+#include "tests/browser-host/BrowserHostTestSupport.h"
 #include "tests/browser-host/TrustedPageNetwork.h"
 #include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
@@ -24,42 +25,13 @@
 namespace
 {
 
+using namespace Orvex::Tests::BrowserHost;
 using namespace Orvex::Native::Browser;
 namespace Json = Orvex::Native::Core::Security;
 using Orvex::Tests::Network::CannedResponse;
 using Orvex::Tests::Network::RecordedRequest;
 using Orvex::Tests::Network::TestHttpServer;
 using namespace std::string_literals;
-
-constexpr std::int64_t kGenerousMilliseconds = 30000;
-
-template <typename Condition> bool Eventually(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGenerousMilliseconds);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    std::string utf8;
-    Orvex::Native::Core::Text::TryWideToUtf8(text, utf8);
-    return utf8;
-}
-
-std::wstring Wide(const std::string& text)
-{
-    std::wstring wide;
-    Orvex::Native::Core::Text::TryUtf8ToWide(text, wide);
-    return wide;
-}
 
 std::string TextOf(const Json::JsonValue* value, std::string_view name)
 {
@@ -252,31 +224,6 @@ CannedResponse ServeMediaPage(const RecordedRequest& request)
     return response;
 }
 
-// Takes the pictures and drops them.
-class DroppingSink final : public Orvex::Native::Runtime::Av::IRuntimeVideoSink
-{
-public:
-    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&,
-                                                const Orvex::Native::Core::MediaFrameOrigin*) override
-    {
-        return ORVEX_RUNTIME_QUEUE_INVALID;
-    }
-    OrvexRuntimeQueueAdmission
-    SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Orvex::Native::Core::MediaFrameOrigin*,
-                          std::shared_ptr<void>,
-                          std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
-    {
-        return ORVEX_RUNTIME_QUEUE_INVALID;
-    }
-    OrvexRuntimeQueueAdmission
-    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Orvex::Native::Core::MediaFrameOrigin*,
-                                  const Orvex::Native::Runtime::Av::GpuFrameRegion&,
-                                  std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
-    {
-        return ORVEX_RUNTIME_QUEUE_ADMITTED;
-    }
-};
-
 // The parsed workspace state.
 struct State
 {
@@ -424,7 +371,7 @@ protected:
     TestHttpServer plain_;
     Orvex::Tests::BrowserHost::ConnectRelay relay_;
     Orvex::Tests::ScopedEnvironment environment_;
-    DroppingSink sink_;
+    DiscardingSink sink_;
     BrowserProcessBroker broker_;
 };
 
