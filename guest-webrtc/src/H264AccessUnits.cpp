@@ -50,6 +50,10 @@ void Put(std::vector<std::uint8_t>& out, const std::uint8_t* nal, std::size_t by
 
 void H264AccessUnitAssembler::Push(const H264Piece& piece, const Sink& ready)
 {
+    if (!open_ && delivered_ && piece.hasPts && piece.ptsNs == deliveredPtsNs_)
+    {
+        return;
+    }
     if (open_ && piece.hasPts && hasPts_ && piece.ptsNs != ptsNs_)
     {
         Emit(ready);
@@ -148,6 +152,8 @@ void H264AccessUnitAssembler::Emit(const Sink& ready)
         unit.key = key_;
         unit.data = pending_.data();
         unit.bytes = pending_.size();
+        delivered_ = hasPts_;
+        deliveredPtsNs_ = unit.ptsNs;
         ready(unit);
     }
     Reset();

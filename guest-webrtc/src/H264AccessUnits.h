@@ -42,6 +42,8 @@ public:
 
     // Calls `ready` for every picture the piece completes: the pending one when this
     // piece has another time (its marker packet was lost), then this one when it ends.
+    // A piece of the picture handed on last that comes after its end (a late packet) is
+    // dropped: the decoder took that picture already, and the piece alone is none.
     void Push(const H264Piece& piece, const Sink& ready);
     // Drops the pending picture.
     void Reset();
@@ -54,6 +56,9 @@ private:
     void Emit(const Sink& ready);
 
     std::vector<std::uint8_t> pending_;
+    // The time of the picture handed on last, while nothing newer has begun.
+    bool delivered_ = false;
+    std::uint64_t deliveredPtsNs_ = 0;
     bool open_ = false;
     bool hasPts_ = false;
     std::uint64_t ptsNs_ = 0;

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -45,6 +47,20 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace
+{
+
+// The runtime loads the guest WebRTC library when a room starts and unloads it when the
+// last room ends. This program keeps it loaded until it exits, so that the leak checker
+// of sanitizer builds can still name its frames at exit (its suppressions go by library).
+const void* const kEngineKeptLoaded = [] {
+    const std::filesystem::path library = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Tools" /
+                                          "webrtc" / "runtime" / "x64" / "Orvex.Guest.WebRtc.Native.so";
+    return static_cast<const void*>(::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL));
+}();
+
+} // namespace
 
 namespace
 {
