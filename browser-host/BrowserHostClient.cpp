@@ -373,8 +373,8 @@ bool OrvexBrowserHostClient::CreatePage()
     pageOpen_ = true;
 
     // The page draws on nothing, so what it leaves unpainted stays transparent. The
-    // page's set-up commands are sent without waiting (the engine runs them in order);
-    // the history query below is answered after all of them.
+    // page's set-up commands are sent without waiting (the engine runs them in order)
+    // and are all in force before the navigation.
     SetContentsSize(ipc_->Config().width, ipc_->Config().height);
     engine.Send("Emulation.setDefaultBackgroundColorOverride", R"({"color":{"r":0,"g":0,"b":0,"a":0}})", engineSession_, {});
     engine.Send("Page.enable", {}, engineSession_, {});
@@ -398,6 +398,7 @@ bool OrvexBrowserHostClient::CreatePage()
     InstallPermissionScript(engineSession_);
     InstallPageBridge(engineSession_);
     WatchFrames(engineSession_);
+    AwaitPageScripts(engineSession_);
     AppendBrowserHostEvent(kClientArea, L"Browser source instance created.");
 
     if (!StartChannel())

@@ -379,6 +379,10 @@ private:
         std::wstring origin;
     };
     void InstallPermissionScript(const std::string& engineSession);
+    // Waits until the page's renderer has taken the scripts and bindings sent before: the
+    // engine's browser process answers some commands (the history query among them) ahead
+    // of the ones it hands on, and a navigation that starts first runs the page without them.
+    void AwaitPageScripts(const std::string& engineSession);
     // A browser source page's `orvex.browserSource` in every frame: the calls of its
     // studio functions are answered by the host at the page's control level, and the
     // main frame's visual regions go out with the following frames.

@@ -100,6 +100,13 @@ void OrvexBrowserHostClient::InstallPermissionScript(const std::string& engineSe
                 ObjectJson([](Json::JsonWriter& w) { w.Key("source").String(kPermissionScript); }), engineSession, {});
 }
 
+void OrvexBrowserHostClient::AwaitPageScripts(const std::string& engineSession)
+{
+    // The renderer runs its commands in order, so its answer to an expression comes after
+    // it has taken every script and binding sent before it.
+    app_.Engine().Call("Runtime.evaluate", R"({"expression":"0"})", engineSession, kEngineCallMilliseconds);
+}
+
 void OrvexBrowserHostClient::OnPermissionBinding(const std::string& engineSession, const Json::JsonValue& params)
 {
     const std::string* payloadText = StringMember(&params, "payload");

@@ -305,6 +305,7 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     InstallMediaContext(engineSession);
     InstallCredentialForms(engineSession);
     WatchFrames(engineSession);
+    AwaitPageScripts(engineSession);
     engine.Call("Input.setInterceptDrags", R"({"enabled":true})", engineSession, kEngineCallMilliseconds);
     // The page was made blank to be set up before its first address: that blank entry
     // is no step back.
