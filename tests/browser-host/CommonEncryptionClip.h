@@ -131,9 +131,8 @@ struct Track
     std::string header;   // tfhd, tfdt and the others but the run, unchanged
     std::string run;      // trun, its data offset still to be moved
     std::size_t runOffsetAt = 0;
-    std::string auxiliary; // saiz, and the sample encryption entries for saio and senc
-    std::string sizes;
-    std::string entries;
+    std::string sizes;   // each sample's entry size, for saiz
+    std::string entries; // each sample's IV and clear and protected ranges, for senc
     std::uint32_t samples = 0;
 };
 

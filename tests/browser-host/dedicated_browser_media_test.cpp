@@ -88,7 +88,8 @@ std::string Html(const std::string& title, const std::string& body)
 // one inside a scrolling box 13 pixels high; the X timeline and post pages; "/lines": a
 // selected text laid out in narrow rows; "/drag": a standalone video and one inside a
 // link; "/login" and "/slow-login": a login form, the second answering its first
-// filled input only after 1.5 s.
+// filled input only after 1.5 s; "/cenc-<mode>": a player fed through Media Source; the
+// X "/clips" page with players to put in full screen.
 CannedResponse ServeMediaPage(const RecordedRequest& request)
 {
     CannedResponse response;
