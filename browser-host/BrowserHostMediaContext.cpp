@@ -107,7 +107,8 @@ constexpr const char* kMediaScript = R"script((() => {
         let left = Math.max(box.left, 0), top = Math.max(box.top, 0);
         let right = Math.min(box.right, width), bottom = Math.min(box.bottom, height);
         if (right - left < 20 || bottom - top < 14) { continue; }
-        if (surface.checkVisibility && !surface.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true })) { continue; }
+        // The player's own visibility counts, also while a video inside it is in full screen.
+        if (player.checkVisibility && !player.checkVisibility({ checkOpacity: true, checkVisibilityCSS: true })) { continue; }
         const target = playerTarget(player, players.length);
         if (!target || target.length > 2048) { continue; }
         for (let parent = surface === full ? null : surface.parentElement; parent && parent !== document.body;

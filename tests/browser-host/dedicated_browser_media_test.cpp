@@ -8,10 +8,12 @@
 #include "foundation/text/TextEncoding.h"
 #include "runtime/browser/BrowserProcessBroker.h"
 #include "tests/browser-host/BrowserHostTestSupport.h"
+#include "tests/browser-host/CommonEncryptionClip.h"
 #include "tests/browser-host/TrustedPageNetwork.h"
 #include "tests/foundation/support/H_TestCertificates.h"
 #include "tests/foundation/support/H_TestServers.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,18 @@ std::string ToneWav()
     return wav;
 }
 
+// Four seconds of a green picture: plain, as fragments and as encrypted fragments (made
+// once, by the first test that plays them).
+const MediaSourceClips& Clips()
+{
+    static const MediaSourceClips clips = []
+    {
+        const Orvex::Tests::TemporaryFolder folder;
+        return MakeMediaSourceClips(ORVEX_TEST_FFMPEG_PROGRAM, folder.Path(), 4);
+    }();
+    return clips;
+}
+
 std::string Html(const std::string& title, const std::string& body)
 {
     return "<!doctype html><html><head><title>" + title + "</title></head><body style=\"margin:0\">" + body +
@@ -74,7 +88,8 @@ std::string Html(const std::string& title, const std::string& body)
 // one inside a scrolling box 13 pixels high; the X timeline and post pages; "/lines": a
 // selected text laid out in narrow rows; "/drag": a standalone video and one inside a
 // link; "/login" and "/slow-login": a login form, the second answering its first
-// filled input only after 1.5 s.
+// filled input only after 1.5 s; "/cenc-<mode>": a player fed through Media Source; the
+// X "/clips" page with players to put in full screen.
 CannedResponse ServeMediaPage(const RecordedRequest& request)
 {
     CannedResponse response;
@@ -90,6 +105,105 @@ CannedResponse ServeMediaPage(const RecordedRequest& request)
     {
         response.headers = {{"Content-Type", "audio/wav"}};
         response.body = ToneWav();
+    }
+    else if (name == "green.mp4" || name == "green-fragments.mp4" || name == "green-encrypted.mp4")
+    {
+        response.headers = {{"Content-Type", "video/mp4"}};
+        response.body = name == "green.mp4" ? Clips().plain
+                        : name == "green-fragments.mp4" ? Clips().fragmented
+                                                        : Clips().encrypted;
+    }
+    else if (name.starts_with("cenc-"))
+    {
+        // One player fed through Media Source with the clear fragments ("cenc-clear"),
+        // the encrypted ones and no keys ("cenc-bare", it waits for a key for ever) or
+        // the encrypted ones played with a Clear Key licence ("cenc-keys"). Its source
+        // element names the plain clip, which a click plays after emptying the player
+        // and dropping its keys. The page notes "<mode>-encrypted" at the "encrypted"
+        // event without keys, "<mode>-playing" once the fragments play and
+        // "<mode>-plain" once the plain clip does.
+        const std::string licence = std::string(R"({"keys":[{"kty":"oct","kid":")") + std::string(kClipKeyIdBase64) +
+                                    R"(","k":")" + std::string(kClipKeyBase64) + R"("}],"type":"temporary"})";
+        response.body = Html(
+            name,
+            "<video id=\"v\" muted data-quality=\"auto\" style=\"position:absolute;left:0;top:0;width:50vw;"
+            "height:50vh;background:#222\"><source src=\"/green.mp4\" label=\"720p\"></video><script>"
+            "const v = document.getElementById('v'), mode = location.pathname.slice(6);"
+            "const type = 'video/mp4; codecs=\"avc1.42C00A\"', licence = '" + licence + "';"
+            "let asked = false, emptied = false, noted = '';"
+            "const note = (what) => { if (noted !== what) { noted = what; fetch('/note?' + mode + '-' + what); } };"
+            "v.addEventListener('encrypted', async (event) => {"
+            "  if (mode !== 'keys') { note('encrypted'); return; }"
+            "  if (asked) { return; } asked = true;"
+            "  try {"
+            "    const access = await navigator.requestMediaKeySystemAccess('org.w3.clearkey', [{initDataTypes: ['cenc'],"
+            "      videoCapabilities: [{contentType: type}]}]);"
+            "    const keys = await access.createMediaKeys();"
+            "    await v.setMediaKeys(keys);"
+            "    const session = keys.createSession();"
+            "    session.addEventListener('message', () => session.update(new TextEncoder().encode(licence)));"
+            "    await session.generateRequest(event.initDataType, event.initData);"
+            "  } catch (error) { note('refused-' + error.name); }"
+            "}, true);"
+            "v.addEventListener('timeupdate', () => {"
+            "  if (v.currentTime < 0.1) { return; }"
+            "  note(v.currentSrc.startsWith('blob:') ? 'playing' : 'plain');"
+            "});"
+            "const feed = new MediaSource();"
+            "feed.addEventListener('sourceopen', async () => {"
+            "  const buffer = feed.addSourceBuffer(type);"
+            "  const clip = await (await fetch(mode === 'clear' ? '/green-fragments.mp4' : '/green-encrypted.mp4')).arrayBuffer();"
+            "  buffer.addEventListener('updateend', () => { if (feed.readyState === 'open') { feed.endOfStream(); } });"
+            "  buffer.appendBuffer(clip);"
+            "}, { once: true });"
+            "v.src = URL.createObjectURL(feed);"
+            "v.play().catch(() => {});"
+            "document.addEventListener('click', async () => {"
+            "  if (emptied) { return; } emptied = true;"
+            "  const source = v.querySelector('source');"
+            "  source.remove();"
+            "  v.removeAttribute('src');"
+            "  v.load();"
+            "  try { await v.setMediaKeys(null); } catch (error) { note('kept-keys-' + error.name); return; }"
+            "  v.append(source);"
+            "  v.play().catch(() => {});"
+            "});"
+            "</script>");
+    }
+    else if (name == "clips")
+    {
+        // Two X posts with a player each; the first one's player lies in a stage inside a
+        // box that shows only its top left corner, its video drawn transparent (what shows
+        // is the player's, whose visibility counts). Each click leaves full screen, or puts
+        // the next of the first player, its video and the stage in full screen; the page
+        // notes "start", "full-<id>" and "windowed-<how many so far>", each with its view
+        // size ("@<width>x<height>").
+        response.body = Html(
+            "clips",
+            "<article><a href=\"/ann/status/11\"><time>1h</time></a><div id=\"outer\" style=\"position:absolute;"
+            "left:0;top:0;width:200px;height:100px;overflow:hidden\"><div id=\"stage\" style=\"position:relative;"
+            "width:320px;height:180px\"><div id=\"p1\" data-testid=\"videoPlayer\" style=\"position:absolute;left:0;"
+            "top:0;width:320px;height:180px\"><video id=\"v1\" style=\"width:100%;height:100%;opacity:0\"></video></div></div>"
+            "</div></article><article><a href=\"/bob/status/22\"><time>2h</time></a><div data-testid=\"videoPlayer\" "
+            "style=\"position:absolute;left:300px;top:200px;width:160px;height:90px\"><video style=\"width:100%;"
+            "height:100%\"></video></div></article><script>"
+            "const note = (what) => fetch('/note?' + what + '@' + innerWidth + 'x' + innerHeight);"
+            "note('start');"
+            "const targets = ['p1', 'v1', 'stage'];"
+            "let next = 0;"
+            "document.addEventListener('fullscreenchange', () => {"
+            "  const full = document.fullscreenElement;"
+            "  note(full ? 'full-' + full.id : 'windowed-' + next);"
+            "});"
+            "document.addEventListener('click', () => {"
+            "  if (document.fullscreenElement) { document.exitFullscreen().catch(() => {}); return; }"
+            "  if (next >= targets.length) { return; }"
+            "  const target = targets[next];"
+            "  document.getElementById(target).requestFullscreen().then(() => {"
+            "    next = targets.indexOf(target) + 1;"
+            "  }, (error) => { note('refused-' + error.name); });"
+            "});"
+            "</script>");
     }
     else if (name.starts_with("player-"))
     {
@@ -364,6 +478,59 @@ protected:
         return state;
     }
 
+    // The notes the secure pages sent ("/note?<text>"), in order.
+    std::vector<std::string> Notes() const
+    {
+        std::vector<std::string> notes;
+        for (const RecordedRequest& request : secure_.Requests())
+        {
+            if (request.target.starts_with("/note?"))
+            {
+                notes.push_back(request.target.substr(6));
+            }
+        }
+        return notes;
+    }
+    bool Noted(const std::string& note) const { return !Note(note).empty(); }
+    // The first note that is `note` or `note` with a view size; empty when none is.
+    std::string Note(const std::string& note) const
+    {
+        for (const std::string& noted : Notes())
+        {
+            if (noted == note || noted.starts_with(note + "@"))
+            {
+                return noted;
+            }
+        }
+        return {};
+    }
+    std::string NotesText() const
+    {
+        std::string text;
+        for (const std::string& note : Notes())
+        {
+            text += note + " ";
+        }
+        return text;
+    }
+
+    // Left clicks at (x, y) until the page has sent `note`, at most five times (a click
+    // before the page's handlers exist does nothing); true when it has.
+    bool ClickUntilNoted(std::int32_t x, std::int32_t y, const std::string& note)
+    {
+        for (int attempt = 0; attempt < 5 && !Noted(note); ++attempt)
+        {
+            broker_.Pointer(BrowserIpcControlKind::PointerDown, x, y, 0, kBrowserPointerLeftButton, 0);
+            broker_.Pointer(BrowserIpcControlKind::PointerUp, x, y, 0, kBrowserPointerLeftButton, 0);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!Noted(note) && std::chrono::steady_clock::now() < until)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        return Noted(note);
+    }
+
     Orvex::Tests::Network::TestPki pki_;
     Orvex::Tests::Network::TlsIdentity identity_;
     Orvex::Tests::BrowserHost::TrustedHome home_;
@@ -431,6 +598,125 @@ TEST_F(DedicatedBrowserVideoAnchors, PlayersOfXPostsAnchorTheirPostsVideoAndTheV
         << state.text;
     const std::vector<std::string> asked = relay_.Asked();
     EXPECT_NE(std::find(asked.begin(), asked.end(), "x.com"), asked.end());
+}
+
+TEST_F(DedicatedBrowserVideoAnchors, AnEncryptedPlayerIsNeitherAnchoredNorOfferedUntilItsSourceIsEmptied)
+{
+    ASSERT_NO_THROW(Clips());
+    ASSERT_NO_FATAL_FAILURE(Start(Secure("start")));
+    using Edges = std::vector<std::int64_t>;
+    const auto labels = [](const State& state)
+    {
+        std::vector<std::string> found;
+        const auto* variants = Json::JsonArrayValue(Json::JsonFind(&state.document, "contextVariants"));
+        for (const auto& variant : variants != nullptr ? *variants : Json::JsonValue::Array{})
+        {
+            found.push_back(TextOf(&variant, "label"));
+        }
+        return found;
+    };
+    struct Case
+    {
+        std::string mode;
+        std::string note;
+        bool anchored;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        // Clear fragments: the player anchors and its source element is offered.
+        {"clear", "playing", true, {"720p"}},
+        // Encrypted fragments without keys: the player raised "encrypted", so it does not
+        // anchor; without media keys its sources are still offered.
+        {"bare", "encrypted", false, {"720p"}},
+        // Played through Clear Key: no anchor and nothing offered.
+        {"keys", "playing", false, {}},
+    };
+    std::int64_t menu = 0;
+    for (const Case& c : cases)
+    {
+        const std::string page = Secure("cenc-" + c.mode);
+        Show(page, "cenc-" + c.mode);
+        ASSERT_TRUE(Eventually([&] { return Noted(c.mode + "-" + c.note); })) << NotesText();
+        const std::map<std::string, Edges> anchored{{page, {0, 0, 5000, 5000}}};
+        State state = c.anchored ? Await([&](const State& s) { return !s.Anchors().empty(); }) : Settled();
+        EXPECT_EQ(state.Anchors(), (c.anchored ? anchored : std::map<std::string, Edges>{})) << c.mode << ": " << state.text;
+        state = RightClick(100, 100, ++menu);
+        ASSERT_EQ(IntegerOf(&state.document, "contextId"), menu) << state.text;
+        EXPECT_EQ(labels(state), c.labels) << c.mode << ": " << state.text;
+
+        // Emptied, without keys and playing the plain clip: anchored and offered again.
+        ASSERT_TRUE(ClickUntilNoted(600, 300, c.mode + "-plain")) << NotesText();
+        state = Await([&](const State& s) { return s.Anchors() == anchored; });
+        EXPECT_EQ(state.Anchors(), anchored) << c.mode << ": " << state.text;
+        state = RightClick(100, 100, ++menu);
+        EXPECT_EQ(labels(state), std::vector<std::string>{"auto"}) << c.mode << ": " << state.text;
+    }
+}
+
+TEST_F(DedicatedBrowserVideoAnchors, InFullScreenOnlyThePlayerShownThereAnchorsUnclippedByWhatLiesOutside)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("https://x.com/clips"));
+    using Anchors = std::map<std::string, std::vector<std::int64_t>>;
+    const std::string first = "https://x.com/ann/status/11", second = "https://x.com/bob/status/22";
+    // The view size a note names, and CSS pixels (x or y) in ten-thousandths of it.
+    struct View
+    {
+        double width = 0, height = 0;
+        std::int64_t X(double x) const { return std::lround(x * 10000 / width); }
+        std::int64_t Y(double y) const { return std::lround(y * 10000 / height); }
+    };
+    const auto viewOf = [](const std::string& note)
+    {
+        View view;
+        const std::size_t at = note.find('@'), by = note.find('x', at);
+        if (at != std::string::npos && by != std::string::npos)
+        {
+            view.width = std::stod(note.substr(at + 1, by - at - 1));
+            view.height = std::stod(note.substr(by + 1));
+        }
+        return view;
+    };
+    // Windowed, the first player shows through its 200 x 100 box.
+    const auto windowed = [&](const View& view)
+    {
+        return Anchors{{first, {0, 0, view.X(200), view.Y(100)}},
+                       {second, {view.X(300), view.Y(200), view.X(460), view.Y(290)}}};
+    };
+    ASSERT_TRUE(Eventually([&] { return Noted("start"); })) << NotesText();
+    const Anchors start = windowed(viewOf(Note("start")));
+    State state = Await([&](const State& s) { return s.Anchors() == start; });
+    ASSERT_EQ(state.Anchors(), start) << NotesText() << state.text;
+    struct Case
+    {
+        std::string full;
+        bool wholeView; // else the player as laid out at the top left of the view
+    };
+    const Case cases[] = {
+        // The player itself, or its video: the whole view, the box no longer clips.
+        {"p1", true},
+        {"v1", true},
+        // The stage around the player: the player as laid out there, clipped by nothing
+        // outside the stage.
+        {"stage", false},
+    };
+    int step = 0;
+    for (const Case& c : cases)
+    {
+        // A click is a user gesture: the page's handler may ask for full screen. The
+        // other post's player lies outside it and is left out.
+        ASSERT_TRUE(ClickUntilNoted(600, 340, "full-" + c.full)) << NotesText();
+        const View full = viewOf(Note("full-" + c.full));
+        const Anchors shown{{first, c.wholeView ? std::vector<std::int64_t>{0, 0, 10000, 10000}
+                                                : std::vector<std::int64_t>{0, 0, full.X(320), full.Y(180)}}};
+        state = Await([&](const State& s) { return s.Anchors() == shown; });
+        EXPECT_EQ(state.Anchors(), shown) << c.full << ": " << NotesText() << state.text;
+
+        const std::string left = "windowed-" + std::to_string(++step);
+        ASSERT_TRUE(ClickUntilNoted(600, 340, left)) << NotesText();
+        const Anchors back = windowed(viewOf(Note(left)));
+        state = Await([&](const State& s) { return s.Anchors() == back; });
+        EXPECT_EQ(state.Anchors(), back) << c.full << ": " << NotesText() << state.text;
+    }
 }
 
 TEST_F(DedicatedBrowserSelectedLines, TheImportTextBreaksTheSelectionWhereItsRowsEnd)
