@@ -34,23 +34,23 @@ constexpr const char* kObserverScript = R"script((() => {
     if (!queued) { queued = true; queueMicrotask(scan); }
   });
   // The title as the document has it (the host keeps 512 characters of it), sent on
-  // every change; `again` sends it unchanged too.
-  function reportTitle(again) {
+  // every change.
+  function reportTitle() {
     let title = document.title;
     if (title.length > 1024) { title = title.slice(0, 1024).replace(/[\ud800-\udbff]$/, ''); }
-    if (title !== lastTitle || again) {
+    if (title !== lastTitle) {
       lastTitle = title;
       report(JSON.stringify({ page: location.href, title }));
     }
   }
-  function scan(again) {
+  function scan() {
     queued = false;
     if (document.head !== head) {
       head = document.head;
       observer.disconnect();
       observer.observe(head || document, { childList: true, subtree: true, characterData: true, attributes: true, attributeFilter: ['href', 'rel'] });
     }
-    reportTitle(again === true);
+    reportTitle();
     if (!head) { return; }
     const icons = [];
     for (const link of head.querySelectorAll('link[rel]')) {
@@ -66,8 +66,7 @@ constexpr const char* kObserverScript = R"script((() => {
     }
   }
   observer.observe(document, { childList: true, subtree: true, characterData: true });
-  // By then the host knows the document: its title is sent once more.
-  document.addEventListener('DOMContentLoaded', () => scan(true), { once: true });
+  document.addEventListener('DOMContentLoaded', scan, { once: true });
   scan();
 })())script";
 

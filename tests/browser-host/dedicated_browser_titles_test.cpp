@@ -167,6 +167,11 @@ TEST_F(DedicatedBrowserTitles, ANewDocumentTakesItsOwnTitleOrNone)
     EXPECT_TRUE(Titled("named"));
     ASSERT_TRUE(broker_.Workspace(5, 0, Wide("{\"url\":\"" + Page("untitled") + "\"}")).Succeeded());
     EXPECT_TRUE(Titled(""));
+    ASSERT_TRUE(broker_.Workspace(5, 0, Wide("{\"url\":\"" + Page("named") + "\"}")).Succeeded());
+    EXPECT_TRUE(Titled("named"));
+    ASSERT_TRUE(broker_.Workspace(5, 0, Wide("{\"url\":\"http://127.0.0.1:" + std::to_string(Orvex::Tests::Network::UnusedLoopbackPort()) + "/refused\"}")).Succeeded());
+    // The engine names its page for a refused address by the address's host.
+    EXPECT_TRUE(Titled("127.0.0.1"));
 }
 
 } // namespace
