@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 #include <tuple>
 
 namespace
@@ -52,6 +53,15 @@ CannedResponse ServePage(const RecordedRequest& request)
                         "let next = 0;"
                         "addEventListener('load', () => addEventListener('click', () => steps[next++]()));"
                         "</script></body></html>";
+        return response;
+    }
+    if (name == "renamed")
+    {
+        // Renamed as it loads, while the engine is asked for the title it had.
+        response.body = "<!doctype html><title>renamed</title><body><script>"
+                        "addEventListener('DOMContentLoaded', () => { document.title = 'ready'; });"
+                        "addEventListener('load', () => { document.title = 'loaded'; });"
+                        "</script></body>";
         return response;
     }
     response.body = "<!doctype html><title>" + name + "</title><body>" + name + "</body>";
@@ -169,8 +179,15 @@ TEST_F(DedicatedBrowserTitles, ANewDocumentTakesItsOwnTitleOrNone)
     EXPECT_TRUE(Titled(""));
     ASSERT_TRUE(broker_.Workspace(5, 0, Wide("{\"url\":\"" + Page("named") + "\"}")).Succeeded());
     EXPECT_TRUE(Titled("named"));
-    ASSERT_TRUE(broker_.Workspace(5, 0, Wide("{\"url\":\"http://127.0.0.1:" + std::to_string(Orvex::Tests::Network::UnusedLoopbackPort()) + "/refused\"}")).Succeeded());
+    // Renamed as it loads; no later report of the engine's takes the old name back.
+    ASSERT_TRUE(broker_.Workspace(5, 0, Wide("{\"url\":\"" + Page("renamed") + "\"}")).Succeeded());
+    EXPECT_TRUE(Titled("loaded"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Current().first, "loaded");
     // The engine names its page for a refused address by the address's host.
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(Orvex::Tests::Network::UnusedLoopbackPort()) + "/refused";
+    ASSERT_TRUE(broker_.Workspace(5, 0, Wide("{\"url\":\"" + refused + "\"}")).Succeeded());
     EXPECT_TRUE(Titled("127.0.0.1"));
 }
 
