@@ -34,8 +34,10 @@ constexpr const char* kObserverScript = R"script((() => {
     if (!queued) { queued = true; queueMicrotask(scan); }
   });
   // The title as the document has it (the host keeps 512 characters of it), sent on
-  // every change.
+  // every change once the document is parsed: until then the tab's title is the
+  // engine's, as it was before this script could report.
   function reportTitle() {
+    if (document.readyState === 'loading') { return; }
     let title = document.title;
     if (title.length > 1024) { title = title.slice(0, 1024).replace(/[\ud800-\udbff]$/, ''); }
     if (title !== lastTitle) {

@@ -55,6 +55,15 @@ CannedResponse ServePage(const RecordedRequest& request)
                         "</script></body></html>";
         return response;
     }
+    if (name == "self")
+    {
+        // Titled with its own address without the scheme, as the engine names an
+        // untitled page.
+        const std::vector<std::string> host = request.Values("Host");
+        response.body = "<!doctype html><title>" + (host.empty() ? std::string() : host.front()) +
+                        "/self</title><body>self</body>";
+        return response;
+    }
     if (name == "renamed")
     {
         // Renamed as it loads, while the engine is asked for the title it had.
@@ -184,6 +193,12 @@ TEST_F(DedicatedBrowserTitles, ANewDocumentTakesItsOwnTitleOrNone)
     EXPECT_TRUE(Titled("loaded"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(Current().first, "loaded");
+    // A page may name itself as the engine names a page without a title.
+    ASSERT_TRUE(broker_.Workspace(5, 0, Wide("{\"url\":\"" + Page("self") + "\"}")).Succeeded());
+    const std::string self = "127.0.0.1:" + std::to_string(server_->Port()) + "/self";
+    EXPECT_TRUE(Titled(self));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Current().first, self);
     // The engine names its page for a refused address by the address's host.
     const std::string refused =
         "http://127.0.0.1:" + std::to_string(Orvex::Tests::Network::UnusedLoopbackPort()) + "/refused";
