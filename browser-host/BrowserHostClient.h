@@ -221,6 +221,9 @@ public:
         std::wstring captureKey;
         std::wstring cursorState = L"{\"shape\":\"arrow\"}";
         std::wstring title;
+        // The document's own script reports its title: the engine's slower and
+        // sometimes missing reports of it are not taken until the next document.
+        bool titleFromPage = false;
         std::wstring favicon;
         // The rank of the favicon (the order its page listed it; kNoFaviconRank for
         // none) and the icon addresses asked for since the page began loading.
@@ -396,6 +399,7 @@ private:
     // icon of the page.
     void InstallMetadataObserver(const std::string& engineSession);
     void OnMetadataBinding(std::int32_t tabId, const ::Orvex::Native::Core::Security::JsonValue& params);
+    void SetTabTitle(Tab& tab, std::wstring title);
     void DiscoverPageMetadata(std::int32_t tabId, const std::wstring& pageAddress,
                               const std::vector<std::wstring>& iconAddresses);
     void LoadFavicon(std::int32_t tabId, const std::wstring& page, const std::wstring& icon, std::int32_t rank);

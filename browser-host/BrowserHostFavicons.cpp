@@ -28,17 +28,31 @@ constexpr const char* kObserverScript = R"script((() => {
   if (typeof report !== 'function' || window !== window.top) { return; }
   let head = null;
   let last = '';
+  let lastTitle = null;
   let queued = false;
   const observer = new MutationObserver(() => {
     if (!queued) { queued = true; queueMicrotask(scan); }
   });
+  // The title as the document has it (the host keeps 512 characters of it), sent on
+  // every change once the document is parsed: until then the tab's title is the
+  // engine's, as it was before this script could report.
+  function reportTitle() {
+    if (document.readyState === 'loading') { return; }
+    let title = document.title;
+    if (title.length > 1024) { title = title.slice(0, 1024).replace(/[\ud800-\udbff]$/, ''); }
+    if (title !== lastTitle) {
+      lastTitle = title;
+      report(JSON.stringify({ page: location.href, title }));
+    }
+  }
   function scan() {
     queued = false;
     if (document.head !== head) {
       head = document.head;
       observer.disconnect();
-      observer.observe(head || document, { childList: true, subtree: true, attributes: true, attributeFilter: ['href', 'rel'] });
+      observer.observe(head || document, { childList: true, subtree: true, characterData: true, attributes: true, attributeFilter: ['href', 'rel'] });
     }
+    reportTitle();
     if (!head) { return; }
     const icons = [];
     for (const link of head.querySelectorAll('link[rel]')) {
@@ -53,7 +67,7 @@ constexpr const char* kObserverScript = R"script((() => {
       report(JSON.stringify({ page: location.href, icons }));
     }
   }
-  observer.observe(document, { childList: true, subtree: true });
+  observer.observe(document, { childList: true, subtree: true, characterData: true });
   document.addEventListener('DOMContentLoaded', scan, { once: true });
   scan();
 })())script";
@@ -174,6 +188,21 @@ void OrvexBrowserHostClient::OnMetadataBinding(std::int32_t tabId, const Json::J
     }
     const auto* icons = Json::JsonArrayValue(Json::JsonFind(&report, "icons"));
     const std::string* page = StringMember(&report, "page");
+    if (const std::string* title = StringMember(&report, "title"); title != nullptr && page != nullptr)
+    {
+        // Taken only for the document the tab shows (a report of the one it left is late).
+        Tab* tab = OpenTab(tabId);
+        std::wstring pageAddress;
+        std::wstring text;
+        if (tab != nullptr && ::Orvex::Native::Core::Text::TryUtf8ToWide(*page, pageAddress) &&
+            ::Orvex::Native::Core::Text::TryUtf8ToWide(*title, text) &&
+            BeforeFragment(pageAddress) == BeforeFragment(tab->currentUrl))
+        {
+            tab->titleFromPage = true;
+            SetTabTitle(*tab, std::move(text));
+        }
+        return;
+    }
     if (icons == nullptr || page == nullptr || icons->size() > 3)
     {
         return;

@@ -624,6 +624,9 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
     const bool ended = tabs_.empty();
     if (ended)
     {
+        // The session is over while the host may live on for other sessions: what its
+        // tabs still download would run on into the staging folder unowned.
+        CancelRunningDownloads();
         shuttingDown_ = true;
         pageOpen_ = false;
         {
@@ -951,11 +954,11 @@ void OrvexBrowserHostClient::OnTargetInfoChanged(const Json::JsonValue& info)
         {
             continue;
         }
-        std::wstring title = WideOf(StringMember(&info, "title"));
-        if (title.size() > kMaxTabTitleCharacters)
+        if (tab.titleFromPage || closingTabs_.contains(id))
         {
-            title.resize(kMaxTabTitleCharacters);
+            return;
         }
+        std::wstring title = WideOf(StringMember(&info, "title"));
         // The engine names an untitled page by its address; the tab has no title then.
         const std::wstring url = WideOf(StringMember(&info, "url"));
         const std::size_t scheme = url.find(L"://");
@@ -965,12 +968,21 @@ void OrvexBrowserHostClient::OnTargetInfoChanged(const Json::JsonValue& info)
         {
             title.clear();
         }
-        if (title != tab.title)
-        {
-            tab.title = std::move(title);
-            PublishWorkspace();
-        }
+        SetTabTitle(tab, std::move(title));
         return;
+    }
+}
+
+void OrvexBrowserHostClient::SetTabTitle(Tab& tab, std::wstring title)
+{
+    if (title.size() > kMaxTabTitleCharacters)
+    {
+        title.resize(kMaxTabTitleCharacters);
+    }
+    if (title != tab.title)
+    {
+        tab.title = std::move(title);
+        PublishWorkspace();
     }
 }
 
@@ -1029,6 +1041,8 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
         }
         ++tab->visit;
         tab->cursorState = L"{\"shape\":\"arrow\"}";
+        // The new document's title is the engine's until its own script reports it.
+        tab->titleFromPage = false;
         PrepareTabWorld(id);
         if (id == currentTabId_)
         {
