@@ -5,6 +5,7 @@
 #include "runtime/graphics/renderstate/MotionDesignerRecords.h"
 #include "runtime/graphics/designer/MotionDesignerComposition.h"
 #include "runtime/graphics/designer/MotionDesignerTextLayoutEffects.h"
+#include "runtime/graphics/text/TextDrawPlans.h"
 #include "runtime/graphics/text/TextGeometry.h"
 
 #include <cstdint>
@@ -95,6 +96,9 @@ struct DesignerCanvasCaches
     std::vector<std::unique_ptr<MotionDesignerComposition::RenderPlan>> idlePlans;
     // The keys of one frame's text plans, refilled in place each frame.
     std::vector<std::wstring> frameTextKeys;
+    // The text being drawn: its layers and one layer's triangles, refilled in place.
+    Text::DrawPlan textDrawPlan;
+    std::vector<CompositorVertex> textTriangles;
 
     void Clear()
     {
@@ -103,6 +107,8 @@ struct DesignerCanvasCaches
         textMetrics = {};
         idlePlans.clear();
         frameTextKeys.clear();
+        textDrawPlan = {};
+        textTriangles = {};
     }
 };
 
