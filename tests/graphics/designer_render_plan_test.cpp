@@ -340,7 +340,8 @@ TEST(DesignerRenderPlan, RebuildingAKeptPlanGivesWhatANewPlanGives)
     text.height = 50;
     text.text = L"A headline longer than the next one";
     text.fontFamily = L"A Font Family With A Long Name";
-    busy.elements.push_back(text);
+    // First, where the next frame has a rectangle.
+    busy.elements.insert(busy.elements.begin(), text);
 
     MotionDesignerRenderState calm = Canvas(800, 600);
     MotionDesignerRenderElement plain = Rectangle(L"plain", 50, 60, 70, 80);
