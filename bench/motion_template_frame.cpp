@@ -169,7 +169,9 @@ void BM_MotionTemplateFrame1080p(benchmark::State& state)
         state.SkipWithError(fixture.error.empty() ? "no graphics session" : fixture.error.c_str());
         return;
     }
-    const auto sink = fixture.graphics->CreateSourceVideoSink(L"lower-third", 4);
+    // The source's id, kept as a source keeps it.
+    const std::wstring sourceId = L"lower-third";
+    const auto sink = fixture.graphics->CreateSourceVideoSink(sourceId, 4);
     P::SourceProviderRuntimeRenderContext context;
     context.hasLayout = true;
     context.layoutId = L"main";
@@ -237,7 +239,7 @@ void BM_MotionTemplateFrame1080p(benchmark::State& state)
         const std::uint64_t allBefore = Orvex::Tests::CountedAllocations::Total();
         Orvex::Tests::CountedAllocations::g_tracing.store(traceSubmissions);
         const bool submitted = fixture.renderer
-                                   ->RenderAndSubmitMotionGraphicsFrame(L"lower-third", {}, {}, std::move(snapshot),
+                                   ->RenderAndSubmitMotionGraphicsFrame(sourceId, {}, {}, std::move(snapshot),
                                                                         *sink, frame, 16'666'666, message)
                                    .Succeeded();
         Orvex::Tests::CountedAllocations::g_tracing.store(false);

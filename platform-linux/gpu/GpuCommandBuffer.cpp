@@ -11,7 +11,7 @@ namespace Orvex::Platform::Gpu
 namespace
 {
 
-constexpr VkDeviceSize kUploadChunkBytes = 1u << 20;
+constexpr VkDeviceSize kUploadChunkBytes = CommandBuffer::kMaximumUploadBytes;
 constexpr VkDeviceSize kUploadAlignment = 256;
 
 VkImageSubresourceLayers ColorLayers()

@@ -406,7 +406,11 @@ public:
     void BeginRendering(const std::shared_ptr<Texture>& target, const std::array<float, 4>& clearColor);
     void SetViewport(float x, float y, float width, float height);
     void SetPipeline(const std::shared_ptr<Pipeline>& pipeline);
-    // Copies bytes into the command buffer's upload ring; false when it cannot grow.
+    // Most bytes one upload into the command buffer's ring may hold.
+    static constexpr std::uint64_t kMaximumUploadBytes = 1u << 20;
+    // Copies bytes into the command buffer's upload ring, whose chunks come back to the
+    // device for later command buffers once this one completed; false when the bytes
+    // exceed kMaximumUploadBytes or the ring cannot grow.
     bool SetVertexBytes(std::span<const std::uint8_t> bytes);
     void SetVertexBuffer(const std::shared_ptr<Buffer>& buffer);
     bool SetUniformBytes(std::uint32_t index, std::span<const std::uint8_t> bytes);

@@ -112,7 +112,6 @@ void FrameEncoder::Begin(RenderTarget& target, const std::array<float, 4>& clear
     {
         throw GraphicsException("The Metal compositor render target is invalid.");
     }
-    auto retained = std::make_shared<std::vector<std::shared_ptr<const void>>>();
     const auto& commandBuffer = target.CommandBuffer();
     if (commandBuffer->Status() != Gpu::kCommandBufferNotEnqueued)
     {
@@ -126,7 +125,6 @@ void FrameEncoder::Begin(RenderTarget& target, const std::array<float, 4>& clear
     drawCount_ = 0;
     geometryBytes_ = 0;
     clip_.reset();
-    retained_ = std::move(retained);
 }
 
 void FrameEncoder::Draw(const CompositorDrawRequest& request)
@@ -166,7 +164,10 @@ void FrameEncoder::Draw(const CompositorDrawRequest& request)
     geometryBytes_ += vertexBytes;
     const void* vertices = request.vertexCount == 0 ? static_cast<const void*>(request.vertices) : request.vertexData;
     const std::span bytes(static_cast<const std::uint8_t*>(vertices), vertexBytes);
-    if (vertexCount <= kInlineVertices)
+    // The command buffer's upload ring takes all but the largest draws: its chunks are
+    // reused frame after frame once the GPU is done with them, where a buffer of the
+    // draw's own would be made and freed every frame.
+    if (vertexBytes <= Gpu::CommandBuffer::kMaximumUploadBytes)
     {
         if (!commandBuffer.SetVertexBytes(bytes))
         {
@@ -255,7 +256,8 @@ void FrameEncoder::Retain(std::shared_ptr<const void> resource)
     {
         throw GraphicsException("A Metal compositor resource lifetime is invalid.");
     }
-    retained_->push_back(std::move(resource));
+    // The command buffer keeps it until the GPU completed it.
+    commandBuffer_->Retain(std::move(resource));
 }
 
 void FrameEncoder::Submit()
@@ -282,9 +284,6 @@ void FrameEncoder::EndEncoding(bool complete)
         return;
     }
     auto commandBuffer = std::move(commandBuffer_);
-    auto retained = std::move(retained_);
-    // The frame's resources are released once the GPU completed the command buffer.
-    commandBuffer->AddCompletedHandler([retained](Gpu::CommandBuffer&) {});
     commandBuffer->EndRendering();
     target_->SetContentComplete(complete);
     if (complete && target_->PublicationEvent())

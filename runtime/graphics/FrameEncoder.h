@@ -65,7 +65,6 @@ public:
     static constexpr std::uint64_t kMaximumGeometryBytes = 0x4000000;
     static constexpr std::uint64_t kMaximumVerticesPerDraw = 0x100000;
     static constexpr std::uint64_t kMaximumParameterBytes = 4096;
-    static constexpr std::uint64_t kInlineVertices = 256;
     static constexpr std::uint64_t kEffectParameterBytes = 1488;
 
     explicit FrameEncoder(const GraphicsDevice& device);
@@ -109,7 +108,6 @@ private:
     PipelineLibrary pipelines_;
     std::shared_ptr<Platform::Gpu::CommandBuffer> commandBuffer_;
     RenderTarget* target_ = nullptr;
-    std::shared_ptr<std::vector<std::shared_ptr<const void>>> retained_;
     std::uint32_t drawCount_ = 0;
     std::uint64_t encodedDraws_ = 0;
     std::uint64_t geometryBytes_ = 0;

@@ -228,6 +228,9 @@ private:
     std::map<std::wstring, std::shared_ptr<FramePool>, std::less<>> pools_;
     // Reused for every capture, so building a known key allocates nothing.
     std::wstring streamKey_;
+    // The output format of a designer document frame, described through a render state
+    // made once: making one allocates.
+    SceneRenderState designerFormatState_;
 };
 
 std::shared_ptr<SlotLease> MetalGraphicsFrameExporter::Acquire(const std::wstring& streamKey, std::uint32_t width,
@@ -651,11 +654,10 @@ std::uint32_t MetalGraphicsFrameExporter::SubmitMotionDesignerDocumentFrame(
     const GraphicsFrameTiming& timing, SourceFrameCache* frameCache, const SceneRenderState* state,
     const SceneRenderSource* source, const std::wstring& documentSourceId)
 {
-    SceneRenderState formatState;
-    formatState.colorProfile = {designer.pixelFormat, designer.colorSpace, designer.colorRange,
-                                designer.transferFunction};
+    designerFormatState_.colorProfile = {designer.pixelFormat, designer.colorSpace, designer.colorRange,
+                                         designer.transferFunction};
     GraphicsOutputVideoFrame frame;
-    frame.description = DescribeOutputFrameForActiveLayout(formatState, width, height, 0);
+    frame.description = DescribeOutputFrameForActiveLayout(designerFormatState_, width, height, 0);
     const std::uint32_t textureFormat = TextureFormatOf(frame.description.pixelFormat);
     const auto lease = Acquire(streamKey, width, height, textureFormat, false, timing.frameNumber,
                                PublicationCapacity(frameCache, streamKey));

@@ -457,6 +457,15 @@ public:
                                                        std::uint64_t durationNanoseconds,
                                                        const std::wstring& filterSourceId,
                                                        const std::wstring& documentSourceId);
+    // The same for a state the caller keeps (and may refill for its next frame): the
+    // call waits until the frame is drawn and reads the state only meanwhile.
+    std::uint32_t SubmitMotionDesignerDocumentGpuFrameFrom(const std::wstring& streamKey,
+                                                           Runtime::Av::IRuntimeVideoSink& sink,
+                                                           const MotionDesignerRenderState& state,
+                                                           std::uint64_t presentationValue,
+                                                           std::uint64_t durationNanoseconds,
+                                                           const std::wstring& filterSourceId,
+                                                           const std::wstring& documentSourceId);
     GraphicsOutputVideoFrame CaptureMotionDesignerDocumentFrame(MotionDesignerRenderState state, std::uint32_t width,
                                                                 std::uint32_t height);
     GraphicsOutputVideoFrame CaptureStoredDesignerDocumentFrame(const std::wstring& documentId, std::uint32_t width,

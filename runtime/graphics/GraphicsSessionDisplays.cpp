@@ -624,6 +624,15 @@ std::uint32_t GraphicsSession::SubmitMotionDesignerDocumentGpuFrame(
     std::uint64_t presentationValue, std::uint64_t durationNanoseconds, const std::wstring& filterSourceId,
     const std::wstring& documentSourceId)
 {
+    return SubmitMotionDesignerDocumentGpuFrameFrom(streamKey, sink, state, presentationValue, durationNanoseconds,
+                                                    filterSourceId, documentSourceId);
+}
+
+std::uint32_t GraphicsSession::SubmitMotionDesignerDocumentGpuFrameFrom(
+    const std::wstring& streamKey, Runtime::Av::IRuntimeVideoSink& sink, const MotionDesignerRenderState& state,
+    std::uint64_t presentationValue, std::uint64_t durationNanoseconds, const std::wstring& filterSourceId,
+    const std::wstring& documentSourceId)
+{
     if (!IsStarted() || !renderer_ || !frameExporter_)
     {
         throw GraphicsException("GraphicsSession must be started before submitting Viruzi Dedovazu document frames.");

@@ -5,11 +5,15 @@
 #include "runtime/motion/MotionDesignerRenderRecords.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace Orvex::Native::Graphics
 {
 class GraphicsSession;
+struct MotionDesignerRenderState;
 }
 
 namespace Orvex::Native::Motion::Sources
@@ -35,11 +39,14 @@ namespace Orvex::Native::Runtime
 
 // The application session's renderer: the snapshot becomes a designer render state
 // without the designer's selection marks and is drawn on the graphics session's render
-// thread, which waits for it.
+// thread, which waits for it. The render states are kept and refilled frame after
+// frame (one per submission running at once), so that a steady source's frames
+// allocate nothing for them.
 class MotionGraphicsGpuFrameRenderer final : public Motion::Sources::IMotionGraphicsGpuFrameRenderer
 {
 public:
-    explicit MotionGraphicsGpuFrameRenderer(Graphics::GraphicsSession& graphics) : graphics_(&graphics) {}
+    explicit MotionGraphicsGpuFrameRenderer(Graphics::GraphicsSession& graphics);
+    ~MotionGraphicsGpuFrameRenderer() override;
 
     Providers::SourceProviderResult RenderAndSubmitMotionGraphicsFrame(
         const std::wstring& sourceId, const std::wstring& filterSourceId, const std::wstring& exporterText,
@@ -47,7 +54,12 @@ public:
         std::uint64_t frameTimeNanoseconds, std::wstring& message) override;
 
 private:
+    std::unique_ptr<Graphics::MotionDesignerRenderState> TakeState();
+    void ReturnState(std::unique_ptr<Graphics::MotionDesignerRenderState> state);
+
     Graphics::GraphicsSession* graphics_;
+    std::mutex statesMutex_;
+    std::vector<std::unique_ptr<Graphics::MotionDesignerRenderState>> idleStates_;
 };
 
 } // namespace Orvex::Native::Runtime

@@ -4,6 +4,8 @@
 // another matter: an allocation counts as the renderer's when a function of the scene
 // renderer is on its call stack (symbols from the program's debug information).
 #include "runtime/graphics/GraphicsSession.h"
+#include "runtime/graphics/RenderThreadClock.h"
+#include "runtime/motionsources/MotionGraphicsGpuFrameRenderer.h"
 #include "tests/graphics/support/LayeredScene.h"
 #include "tests/graphics/support/PacedProgramSession.h"
 #include "tests/support/CountedAllocations.h"
@@ -149,6 +151,135 @@ TEST(SessionFrameAllocations, SteadyFramesAllocateNothingOutsideTheRendererAfter
         // The frames counted really drew and presented the display.
         EXPECT_GE(paced.PresentedFrames() - presentedBefore, static_cast<std::uint64_t>(kCountedFrames - 1));
     }
+}
+
+// A motion graphics source's frame: its snapshot for a steady document (a panel with a
+// shadow and an unchanged caption), made before the frames are counted, since the
+// snapshot is the source's own work.
+Orvex::Native::Motion::MotionDesignerRenderSnapshot DesignerSnapshot(std::uint64_t frame)
+{
+    Orvex::Native::Motion::MotionDesignerRenderSnapshot snapshot;
+    auto& s = snapshot.RenderSettings;
+    s.Configured = true;
+    s.OutputWidth = 160;
+    s.OutputHeight = 90;
+    s.FrameRateNumerator = 60;
+    s.FrameRateDenominator = 1;
+    s.FrameType = L"progressive";
+    s.PixelFormat = 1;
+    s.ColorSpace = 3;
+    s.ColorRange = 1;
+    s.TransferFunction = 1;
+    s.SdrWhiteLevelNits = 100;
+    s.HdrNominalPeakLevelNits = 100;
+    snapshot.CanvasWidth = 160;
+    snapshot.CanvasHeight = 90;
+    snapshot.FrameIndex = frame;
+    auto& panel = snapshot.Elements.emplace_back();
+    panel.Id = L"lower-third-panel";
+    panel.Kind = 1;
+    panel.X = 10.0 + static_cast<double>(frame % 20);
+    panel.Y = 50;
+    panel.Width = 120;
+    panel.Height = 30;
+    panel.FillColor = {0.1, 0.2, 0.6, 1.0};
+    panel.Opacity = 1.0;
+    panel.Shadows = {{{0.0, 0.0, 0.0, 0.5}, 0.0, 4.0, 6.0, 0.0}};
+    auto& caption = snapshot.Elements.emplace_back();
+    caption.Id = L"lower-third-caption";
+    caption.Kind = 4;
+    caption.ElementKind = L"Text";
+    caption.X = 14;
+    caption.Y = 54;
+    caption.Width = 110;
+    caption.Height = 22;
+    caption.Text = L"Ada Lovelace";
+    caption.FontSize = 14;
+    caption.FillColor = {1.0, 1.0, 1.0, 1.0};
+    caption.Opacity = 1.0;
+    return snapshot;
+}
+
+bool IsDesignerCanvasFrame(const std::string& frame)
+{
+    return frame.find("RenderMotionDesignerCanvas") != std::string::npos;
+}
+
+// After warm-up, submitting a motion graphics frame of a steady document allocates
+// nothing on the submitting thread (the render state is kept and refilled) and nothing
+// in drawing the designer canvas on the render thread (its plan, text layers and
+// triangles are kept, its vertices go through the reused upload ring).
+TEST(SessionFrameAllocations, SteadyMotionGraphicsFramesAllocateNothingToSubmitOrDraw)
+{
+    if (!CanNameCallStacks())
+    {
+        GTEST_SKIP() << "addr2line cannot name this program's call stacks";
+    }
+    constexpr int kWarmUp = 20;
+    constexpr int kCounted = 40;
+    GraphicsSession session(std::make_shared<VirtualRenderThreadClock>());
+    GraphicsSessionConfig config;
+    config.frameRateNumerator = 60;
+    config.frameRateDenominator = 1;
+    session.Start(config);
+    {
+        Orvex::Native::Runtime::MotionGraphicsGpuFrameRenderer renderer(session);
+        const auto sink = session.CreateSourceVideoSink(L"lower-third", 4);
+        const std::wstring sourceId = L"lower-third";
+        std::vector<Orvex::Native::Motion::MotionDesignerRenderSnapshot> snapshots;
+        for (int i = 0; i < kWarmUp + kCounted; ++i)
+        {
+            snapshots.push_back(DesignerSnapshot(static_cast<std::uint64_t>(i + 1)));
+        }
+        std::wstring message;
+        message.reserve(128);
+        const std::wstring drawnMessage = L"Motion graphics frame submitted on the GPU render path.";
+        int drawn = 0;
+        std::uint64_t onThisThread = 0;
+        CachedSourceVideoFrame delivered;
+        delivered.sourceId.reserve(64);
+        const auto submit = [&](int i) {
+            const std::uint64_t before = CountedAllocations::OnThisThread();
+            const bool succeeded = renderer
+                                       .RenderAndSubmitMotionGraphicsFrame(sourceId, {}, {}, std::move(snapshots[i]),
+                                                                           *sink, static_cast<std::uint64_t>(i + 1),
+                                                                           16'666'666, message)
+                                       .Succeeded();
+            onThisThread += CountedAllocations::OnThisThread() - before;
+            drawn += message == drawnMessage ? 1 : 0;
+            // The consumer takes each frame, as a scene showing the source would.
+            session.TryReadLatestSourceVideoFrame(sourceId, delivered);
+            return succeeded;
+        };
+        for (int i = 0; i < kWarmUp; ++i)
+        {
+            ASSERT_TRUE(submit(i)) << i;
+        }
+        onThisThread = 0;
+        CountedAllocations::StartSites(true);
+        for (int i = kWarmUp; i < kWarmUp + kCounted; ++i)
+        {
+            ASSERT_TRUE(submit(i)) << i;
+        }
+        const std::vector<CountedAllocations::SiteStack> stacks = CountedAllocations::RecordedStacks();
+        std::vector<CountedAllocations::SiteStack> canvasStacks;
+        for (const CountedAllocations::SiteStack& stack : stacks)
+        {
+            if (std::any_of(stack.frames.begin(), stack.frames.end(), IsDesignerCanvasFrame))
+            {
+                canvasStacks.push_back(stack);
+            }
+        }
+        EXPECT_EQ(onThisThread, 0u) << "the submitting thread allocates";
+        EXPECT_TRUE(canvasStacks.empty()) << canvasStacks.size() << " call stacks of the canvas drawing allocate";
+        if (onThisThread != 0 || !canvasStacks.empty() || CountedAllocations::SitesWanted())
+        {
+            CountedAllocations::PrintStacks("motion graphics frames", kCounted, stacks);
+        }
+        // Every frame was drawn and delivered, none refused for want of a free target.
+        EXPECT_EQ(drawn, kWarmUp + kCounted);
+    }
+    session.Stop();
 }
 
 } // namespace

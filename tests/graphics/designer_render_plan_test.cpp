@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -274,3 +276,131 @@ TEST(DesignerRenderPlan, SolidRectanglesAndImageConstants)
 }
 
 } // namespace
+
+namespace
+{
+
+// The parts of an element plan a frame's drawing reads, compared field by field.
+void ExpectSamePlan(const ElementPlan& actual, const ElementPlan& expected, std::size_t index)
+{
+    SCOPED_TRACE(index);
+    EXPECT_EQ(actual.passKind, expected.passKind);
+    EXPECT_EQ(actual.elementId, expected.elementId);
+    EXPECT_EQ(actual.text, expected.text);
+    EXPECT_EQ(actual.fontFamily, expected.fontFamily);
+    EXPECT_EQ(actual.imagePath, expected.imagePath);
+    EXPECT_EQ(actual.maskPath, expected.maskPath);
+    EXPECT_EQ(actual.liveSourceId, expected.liveSourceId);
+    EXPECT_EQ(actual.textIdentity, expected.textIdentity);
+    EXPECT_EQ(actual.selected, expected.selected);
+    EXPECT_EQ(actual.imageFit, expected.imageFit);
+    EXPECT_EQ(actual.element, expected.element);
+    EXPECT_EQ(std::memcmp(&actual.constants, &expected.constants, sizeof(actual.constants)), 0);
+    EXPECT_EQ(std::memcmp(actual.quad.data(), expected.quad.data(), sizeof(actual.quad)), 0);
+    const auto samePasses = [](const std::vector<SolidRectanglePass>& a, const std::vector<SolidRectanglePass>& b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](const SolidRectanglePass& x, const SolidRectanglePass& y) {
+                   return std::memcmp(&x, &y, sizeof(SolidRectanglePass)) == 0;
+               });
+    };
+    EXPECT_TRUE(samePasses(actual.behindPasses, expected.behindPasses));
+    EXPECT_TRUE(samePasses(actual.innerGlowPasses, expected.innerGlowPasses));
+    EXPECT_TRUE(samePasses(actual.selectionPasses, expected.selectionPasses));
+    EXPECT_EQ(actual.selectionStrokes.size(), expected.selectionStrokes.size());
+    EXPECT_EQ(actual.stroke.vertices.size(), expected.stroke.vertices.size());
+}
+
+} // namespace
+
+// A plan kept from one frame and rebuilt for the next is what a new plan of that frame
+// would be: nothing of the older document (more elements, shadows, selections, texts,
+// an image and a mask) is left in it, whether the next frame has fewer or more elements.
+TEST(DesignerRenderPlan, RebuildingAKeptPlanGivesWhatANewPlanGives)
+{
+    MotionDesignerRenderState busy = Canvas(800, 600);
+    for (int i = 0; i < 4; ++i)
+    {
+        MotionDesignerRenderElement element = Rectangle(L"", 10.0 * i, 20, 100, 40);
+        element.id = L"busy-element-with-a-long-id-" + std::to_wstring(i);
+        element.shadows = {{{0, 0, 0, 0.5}, 4, 4, 6, 2}, {{0, 0, 1, 0.5}, -2, 2, 3, 0}};
+        element.boundings = {{{1, 1, 1, 0.5}, 2, 2, 2, 2, 4}};
+        element.strokeThickness = 2;
+        element.strokeColor = {0, 1, 0, 1};
+        element.imagePath = L"/images/a-rather-long-image-path.png";
+        element.maskImagePath = L"/images/a-rather-long-mask-path.png";
+        element.selected = true;
+        busy.elements.push_back(element);
+    }
+    MotionDesignerRenderElement text;
+    text.id = L"headline-of-the-busy-frame";
+    text.kind = 4;
+    text.x = 5;
+    text.y = 5;
+    text.width = 300;
+    text.height = 50;
+    text.text = L"A headline longer than the next one";
+    text.fontFamily = L"A Font Family With A Long Name";
+    // First, where the next frame has a rectangle.
+    busy.elements.insert(busy.elements.begin(), text);
+
+    MotionDesignerRenderState calm = Canvas(800, 600);
+    MotionDesignerRenderElement plain = Rectangle(L"plain", 50, 60, 70, 80);
+    plain.imageFillSizeMode = L"Fit";
+    calm.elements.push_back(plain);
+    MotionDesignerRenderElement caption = text;
+    caption.id = L"caption";
+    caption.text = L"Short";
+    caption.fontFamily = L"Sans";
+    calm.elements.push_back(caption);
+
+    RenderPlan kept = BuildRenderPlan(busy, 800, 600, true);
+    ASSERT_EQ(kept.elements.size(), 5u);
+    ASSERT_FALSE(kept.groupSelectionPasses.empty());
+    for (const MotionDesignerRenderState* next : {&calm, &busy, &calm})
+    {
+        BuildRenderPlan(*next, 800, 600, false, kept);
+        const RenderPlan fresh = BuildRenderPlan(*next, 800, 600, false);
+        EXPECT_FALSE(kept.designer);
+        EXPECT_TRUE(kept.groupSelectionPasses.empty());
+        EXPECT_TRUE(kept.groupSelectionStrokes.empty());
+        EXPECT_TRUE(kept.guidePasses.empty());
+        ASSERT_EQ(kept.elements.size(), fresh.elements.size());
+        for (std::size_t i = 0; i < fresh.elements.size(); ++i)
+            ExpectSamePlan(kept.elements[i], fresh.elements[i], i);
+    }
+    EXPECT_EQ(kept.elements[0].imageFit, 3);
+}
+
+// The image fit, gradient kind and gradient wrap words are read in any letter case.
+TEST(DesignerRenderPlan, ReadsTheVocabularyWordsInAnyLetterCase)
+{
+    struct Case
+    {
+        const wchar_t* fit;
+        std::int32_t imageFit;
+        const wchar_t* gradientType;
+        float gradientKind;
+        const wchar_t* gradientWrap;
+        float wrap;
+    };
+    const Case cases[] = {
+        {L"original", 2, L"linear", 0.0f, L"clamp", 0.0f},
+        {L"ORIGINAL", 2, L"Radial", 1.0f, L"MIRROR", 2.0f},
+        {L"Fit", 3, L"radialGradient", 1.0f, L"Repeat", 1.0f},
+        {L"fILL", 4, L"RADIAL", 1.0f, L"WrapAround", 1.0f},
+        {L"fill ", 1, L"radia", 0.0f, L"mirro", 0.0f},
+        {L"", 1, L"", 0.0f, L"", 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::wstring(c.fit) + L"|" + c.gradientType + L"|" + c.gradientWrap);
+        MotionDesignerRenderElement element = Rectangle(L"r", 0, 0, 10, 10);
+        element.imageFillSizeMode = c.fit;
+        element.gradientType = c.gradientType;
+        element.gradientWrap = c.gradientWrap;
+        const ElementPlan plan = BuildElement(element, Viewport{}, 10, 10, {}, FaceProjection{});
+        EXPECT_EQ(plan.imageFit, c.imageFit);
+        EXPECT_EQ(plan.constants.gradientKind, c.gradientKind);
+        EXPECT_EQ(plan.constants.gradientWrap, c.wrap);
+    }
+}

@@ -364,3 +364,94 @@ TEST(MotionTickerFeed, PublishSkipsARepeatAndKeepsTheOldestWhenFull)
 }
 
 } // namespace
+
+namespace
+{
+
+MotionDesignerRenderSnapshot BusySnapshot()
+{
+    MotionDesignerRenderSnapshot snapshot = RenderableSnapshot();
+    snapshot.SelectedNodeIds = {L"busy-0"};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& element = snapshot.Elements.emplace_back();
+        element.Id = L"busy-" + std::to_wstring(i);
+        element.Kind = 5;
+        element.Text = L"a text long enough to live on the heap " + std::to_wstring(i);
+        element.ImagePath = L"/logo.png";
+        element.ImageFilterEnabled = true;
+        element.Shadows = {{{0, 0, 0, 0.5}, 4, 4, 6, 2}, {{0, 0, 1, 0.5}, -2, 2, 3, 0}};
+        element.TextShadows = element.Shadows;
+        element.Boundings = {{{1, 1, 1, 0.5}, 2, 2, 2, 2, 4}};
+        element.TextBoundings = element.Boundings;
+        element.TextStrokes.emplace_back().Thickness = 3;
+    }
+    return snapshot;
+}
+
+MotionDesignerRenderSnapshot CalmSnapshot(std::size_t count)
+{
+    MotionDesignerRenderSnapshot snapshot = RenderableSnapshot();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        auto& element = snapshot.Elements.emplace_back();
+        element.Id = L"calm-" + std::to_wstring(i);
+        element.Kind = 1;
+        element.Text = L"calm";
+        element.Shadows = {{{1, 0, 0, 1}, 1, 2, 3, 4}};
+    }
+    return snapshot;
+}
+
+} // namespace
+
+// A state refilled frame after frame holds what a state built new from the same snapshot
+// holds: the lists kept for their storage are emptied first, an element's image effect
+// and selection do not outlive its frame, and a frame with fewer elements has fewer.
+TEST(DesignerRenderState, ARefilledStateHoldsOnlyTheNewSnapshot)
+{
+    Graphics::MotionDesignerRenderState state;
+    BuildMotionDesignerRenderState(BusySnapshot(), state);
+    ASSERT_EQ(state.elements.size(), 3u);
+    ASSERT_EQ(state.elements[0].imageEffects.size(), 1u);
+    ASSERT_EQ(state.elements[0].shadows.size(), 2u);
+
+    for (const std::size_t count : {std::size_t{2}, std::size_t{5}})
+    {
+        SCOPED_TRACE(count);
+        BuildMotionDesignerRenderState(BusySnapshot(), state);
+        BuildMotionDesignerRenderState(CalmSnapshot(count), state);
+        const Graphics::MotionDesignerRenderState fresh = BuildMotionDesignerRenderState(CalmSnapshot(count));
+        ASSERT_TRUE(state.valid);
+        EXPECT_TRUE(state.selectedNodeIds.empty());
+        ASSERT_EQ(state.elements.size(), count);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const Graphics::MotionDesignerRenderElement& out = state.elements[i];
+            const Graphics::MotionDesignerRenderElement& expected = fresh.elements[i];
+            EXPECT_EQ(out.id, expected.id);
+            EXPECT_EQ(out.kind, 1);
+            EXPECT_EQ(out.text, L"calm");
+            EXPECT_TRUE(out.imagePath.empty());
+            EXPECT_TRUE(out.imageEffects.empty());
+            EXPECT_TRUE(out.textShadows.empty());
+            EXPECT_TRUE(out.textStrokes.empty());
+            EXPECT_TRUE(out.textBoundings.empty());
+            EXPECT_TRUE(out.boundings.empty());
+            ASSERT_EQ(out.shadows.size(), 1u);
+            EXPECT_EQ(out.shadows[0].color, expected.shadows[0].color);
+            EXPECT_EQ(out.shadows[0].offsetY, 2.0);
+            EXPECT_EQ(out.shadows[0].spread, 4.0);
+            // Defaults the conversion leaves alone are a new element's.
+            EXPECT_EQ(out.strokeStyle, expected.strokeStyle);
+            EXPECT_EQ(out.horizontalAlign, expected.horizontalAlign);
+        }
+    }
+
+    // A snapshot that cannot render leaves the default state, without elements.
+    MotionDesignerRenderSnapshot failed = CalmSnapshot(2);
+    failed.RenderSettings.Configured = false;
+    BuildMotionDesignerRenderState(std::move(failed), state);
+    EXPECT_FALSE(state.valid);
+    EXPECT_TRUE(state.elements.empty());
+}

@@ -560,3 +560,74 @@ TEST_F(FrameEncoding, RefusesPipelinesOutsideTheCatalogAndEvictsTheLeastRecently
 }
 
 } // namespace
+
+namespace
+{
+
+// Large draws go through the command buffer's upload ring, whose chunks later frames
+// reuse: after the first frame, frames of such draws allocate no device memory. A draw
+// past the ring's chunk gets a buffer of its own. Both draw what they were given, and a
+// retained resource lives until its frame's command buffer completed.
+TEST_F(FrameEncoding, LargeDrawsReuseTheUploadRingFrameAfterFrame)
+{
+    constexpr std::uint64_t kRingVertices = Gpu::CommandBuffer::kMaximumUploadBytes / sizeof(CompositorVertex);
+    // Degenerate triangles at the origin, then two covering the target in one colour.
+    const auto strip = [](std::size_t count) {
+        std::vector<CompositorVertex> vertices(count);
+        vertices[count - 4] = {-1, 1, 0, 0};
+        vertices[count - 3] = {1, 1, 1, 0};
+        vertices[count - 2] = {-1, -1, 0, 1};
+        vertices[count - 1] = {1, -1, 1, 1};
+        return vertices;
+    };
+    const std::vector<CompositorVertex> large = strip(40000);
+    const std::vector<CompositorVertex> largest = strip(kRingVertices + 4);
+    RenderTarget target = OwnedTarget(4, 4);
+    const auto frame = [&](const std::vector<CompositorVertex>& vertices, const Rgba& colour,
+                           std::weak_ptr<int>* retained = nullptr) {
+        target.SetCommandBuffer(Gpu::CommandBuffer::Create(device->Device()));
+        encoder->Begin(target, {0, 0, 0, 1});
+        CompositorDrawRequest request = Solid(colour);
+        request.vertexData = vertices.data();
+        request.vertexCount = vertices.size();
+        encoder->Draw(request);
+        encoder->Draw(request);
+        if (retained != nullptr)
+        {
+            auto resource = std::make_shared<int>(7);
+            *retained = resource;
+            encoder->Retain(std::move(resource));
+        }
+        encoder->Submit();
+        if (retained != nullptr)
+        {
+            EXPECT_FALSE(retained->expired());
+        }
+        Finish(target);
+    };
+    // Device memory the frames allocated, reading their pictures back left out.
+    std::uint64_t allocated = 0;
+    const auto counted = [&](auto&& draw) {
+        const std::uint64_t before = device->Device()->Activity().allocations;
+        draw();
+        allocated += device->Device()->Activity().allocations - before;
+        return Pixel(target.Texture()->ReadBack(), 4, 1, 2);
+    };
+
+    EXPECT_EQ(counted([&] { frame(large, {1, 0, 0, 1}); }), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_GT(allocated, 0u);
+    allocated = 0;
+    std::weak_ptr<int> retained;
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(counted([&] { frame(large, {0, 1, 0, 1}, &retained); }),
+                  (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
+        EXPECT_TRUE(retained.expired());
+    }
+    EXPECT_EQ(allocated, 0u);
+
+    EXPECT_EQ(counted([&] { frame(largest, {0, 0, 1, 1}); }), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+    EXPECT_GT(allocated, 0u);
+}
+
+} // namespace

@@ -438,3 +438,74 @@ TEST_F(GraphicsSessionDisplays, ABorrowedCopyNeedsAnIdAndTheSessionsImporter)
 }
 
 } // namespace
+
+namespace
+{
+
+// A designer document drawn again after another one is the picture it was the first
+// time: the renderer rebuilds its kept frame plans, text layers and triangles in place,
+// and nothing of the other document (its shadows, its longer text, its extra element)
+// stays in them.
+TEST_F(GraphicsSessionDisplays, ADesignerDocumentDrawnAgainAfterAnotherIsItsFirstPicture)
+{
+    MotionDesignerRenderState plain;
+    plain.valid = true;
+    plain.canvasWidth = 96;
+    plain.canvasHeight = 48;
+    plain.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
+    plain.colorSpace = ORVEX_RUNTIME_COLOR_SPACE_SRGB;
+    plain.colorRange = ORVEX_RUNTIME_COLOR_RANGE_FULL;
+    plain.transferFunction = ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB;
+    MotionDesignerRenderElement panel;
+    panel.id = L"panel";
+    panel.kind = 1;
+    panel.x = 8;
+    panel.y = 8;
+    panel.width = 60;
+    panel.height = 24;
+    panel.fillColor = {0.1, 0.2, 0.6, 1.0};
+    MotionDesignerRenderElement caption;
+    caption.id = L"caption";
+    caption.kind = 4;
+    caption.elementKind = L"Text";
+    caption.x = 10;
+    caption.y = 10;
+    caption.width = 80;
+    caption.height = 20;
+    caption.text = L"Hi";
+    caption.fontSize = 14;
+    caption.fillColor = {1.0, 1.0, 1.0, 1.0};
+    plain.elements = {panel, caption};
+
+    MotionDesignerRenderState busy = plain;
+    busy.elements[0].shadows = {{{0.0, 0.0, 0.0, 0.8}, 6.0, 6.0, 4.0, 3.0}};
+    busy.elements[0].selected = true;
+    busy.elements[1].text = L"A longer caption";
+    busy.elements[1].textShadows = {{{1.0, 0.0, 0.0, 1.0}, 2.0, 2.0, 0.0, 0.0}};
+    MotionDesignerRenderElement corner = panel;
+    corner.id = L"corner";
+    corner.x = 70;
+    corner.y = 30;
+    corner.width = 20;
+    corner.height = 12;
+    corner.fillColor = {0.0, 1.0, 0.0, 1.0};
+    busy.elements.push_back(corner);
+
+    const std::vector<std::uint8_t> first = session.CaptureMotionDesignerDocumentFrame(plain, 96, 48).cpuPixels;
+    const std::vector<std::uint8_t> other = session.CaptureMotionDesignerDocumentFrame(busy, 96, 48).cpuPixels;
+    const std::vector<std::uint8_t> again = session.CaptureMotionDesignerDocumentFrame(plain, 96, 48).cpuPixels;
+    ASSERT_EQ(first.size(), 96u * 48u * 4u);
+    EXPECT_NE(other, first);
+    EXPECT_EQ(again, first);
+    // The text was drawn: the caption's white reaches pixels the panel alone would not.
+    const auto white = [](const std::vector<std::uint8_t>& pixels) {
+        std::size_t count = 0;
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4)
+            count += pixels[i] > 200 && pixels[i + 1] > 200 && pixels[i + 2] > 200 ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(white(first), 0u);
+    EXPECT_GT(white(other), white(first));
+}
+
+} // namespace

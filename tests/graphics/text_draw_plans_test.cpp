@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -610,6 +612,64 @@ TEST(TextDrawPlans, ALoopingTickerWhoseRepeatedShadowPassesTheBudgetIsDrawnWitho
     element.textStrokes = {Stroke(200.0)};
     EXPECT_EQ(ThrownBy(element, 600.0), "The GPU text effect layer budget is exhausted.");
     EXPECT_TRUE(events->Take().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+// A plan kept from one text and rebuilt for another is what a new plan of the other is.
+TEST(TextDrawPlans, RebuildingAKeptPlanGivesWhatANewPlanGives)
+{
+    MotionDesignerRenderElement busy = TextElement(L"Busy headline");
+    busy.elementKind = L" Ticker ";
+    busy.textShadows = {Shadow(1.0, 0.0), Shadow(0.5, 0.0, -2.0, 1.0)};
+    busy.textBoundings = {Bounding(1.0, 2.0)};
+    MotionDesignerRenderElement tickerByKind = TextElement(L"Tick");
+    tickerByKind.elementKind = L"\tTICKER";
+    MotionDesignerRenderElement notATicker = TextElement(L"Tick");
+    notATicker.elementKind = L"tickers";
+    const std::vector<MotionDesignerRenderElement> steps = {TextElement(L"Calm"), busy, TextElement(L""),
+                                                            tickerByKind, notATicker, busy};
+
+    DrawPlan kept = Plan(busy);
+    ASSERT_TRUE(kept.ticker);
+    ASSERT_FALSE(kept.boundingLayers.empty());
+    for (const MotionDesignerRenderElement& element : steps)
+    {
+        SCOPED_TRACE(std::wstring(element.elementKind) + L"|" + element.text);
+        const LayoutGeometry geometry = SquareGlyphs(static_cast<std::uint32_t>(element.text.size()));
+        BuildDrawPlan(element, geometry, 400.0, 100.0, 1.0, 1.0, kept);
+        const DrawPlan fresh = BuildDrawPlan(element, geometry, 400.0, 100.0, 1.0, 1.0);
+        EXPECT_EQ(kept.ticker, fresh.ticker);
+        EXPECT_EQ(kept.layers, fresh.layers);
+        EXPECT_EQ(kept.boundingLayers, fresh.boundingLayers);
+    }
+    EXPECT_TRUE(Plan(tickerByKind).ticker);
+    EXPECT_FALSE(Plan(notATicker).ticker);
+}
+
+// Triangles made into kept storage are those made new, for the whole text and a range.
+TEST(TextDrawPlans, TrianglesMadeIntoKeptStorageAreThoseMadeNew)
+{
+    const LayoutGeometry sixGlyphs = SquareGlyphs(6);
+    const LayoutGeometry twoGlyphs = SquareGlyphs(2);
+    const std::array<float, 16> quad{-1, 1, 0, 0, 1, 1, 0, 0, -1, -1, 0, 0, 1, -1, 0, 0};
+    const auto same = [](const std::vector<CompositorVertex>& a, const std::vector<CompositorVertex>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(CompositorVertex)) == 0;
+    };
+    std::vector<CompositorVertex> kept;
+    TransformTriangles(sixGlyphs, quad, 60.0, 10.0, 0.0, 0.0, 1.0, false, false, 0, kAllCharacters, kept);
+    ASSERT_FALSE(kept.empty());
+    TransformTriangles(twoGlyphs, quad, 60.0, 10.0, 2.0, 1.0, 1.0, true, false, 0, kAllCharacters, kept);
+    EXPECT_TRUE(same(kept, TransformTriangles(twoGlyphs, quad, 60.0, 10.0, 2.0, 1.0, 1.0, true, false, 0,
+                                              kAllCharacters)));
+    TransformTriangles(sixGlyphs, quad, 60.0, 10.0, 0.0, 0.0, 1.0, false, true, 4, 1, kept);
+    EXPECT_TRUE(same(kept, TransformTriangles(sixGlyphs, quad, 60.0, 10.0, 0.0, 0.0, 1.0, false, true, 4, 1)));
+    EXPECT_EQ(kept.size(), TransformTriangles(sixGlyphs, quad, 60.0, 10.0, 0.0, 0.0, 1.0, false, false, 0, kAllCharacters)
+                                   .size() /
+                               6);
 }
 
 } // namespace

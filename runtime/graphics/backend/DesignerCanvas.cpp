@@ -113,15 +113,16 @@ void MetalSceneRendererBackend::RenderMotionDesignerCanvas(
         std::optional<MotionDesignerRenderState> working;
         const auto current = [&]() -> const MotionDesignerRenderState& { return working ? *working : state; };
 
-        const std::wstring prefix = DesignerFrameKeyPrefix(source != nullptr ? source->id : std::wstring(), keySuffix);
-        std::vector<std::wstring> liveSlotKeys;
-        if (sceneState != nullptr && source != nullptr)
-        {
-            RenderDesignerCameraGridSlots(device, target, working, state, frameCache, *sceneState, *source, prefix,
-                                          keySuffix, liveSlotKeys);
-        }
+        // Only a source's canvas has camera-grid slot textures of its own.
         if (source != nullptr)
         {
+            const std::wstring prefix = DesignerFrameKeyPrefix(source->id, keySuffix);
+            std::vector<std::wstring> liveSlotKeys;
+            if (sceneState != nullptr)
+            {
+                RenderDesignerCameraGridSlots(device, target, working, state, frameCache, *sceneState, *source,
+                                              prefix, keySuffix, liveSlotKeys);
+            }
             PruneDesignerSlotResources(prefix, liveSlotKeys);
         }
 
@@ -172,7 +173,26 @@ void MetalSceneRendererBackend::RenderMotionDesignerCanvas(
         }
         const MotionDesignerRenderState& drawn = composited ? *composited : beforeCompositing;
 
-        const RenderPlan plan = BuildRenderPlan(drawn, width, height, designerOverlay);
+        // A plan kept from an earlier frame is rebuilt in place and kept again after.
+        std::unique_ptr<RenderPlan> kept;
+        std::vector<std::unique_ptr<RenderPlan>>& idlePlans = designerCaches_->idlePlans;
+        if (!idlePlans.empty())
+        {
+            kept = std::move(idlePlans.back());
+            idlePlans.pop_back();
+        }
+        else
+        {
+            kept = std::make_unique<RenderPlan>();
+        }
+        struct KeepPlan
+        {
+            std::vector<std::unique_ptr<RenderPlan>>& idle;
+            std::unique_ptr<RenderPlan>& plan;
+            ~KeepPlan() { idle.push_back(std::move(plan)); }
+        } keepPlan{idlePlans, kept};
+        BuildRenderPlan(drawn, width, height, designerOverlay, *kept);
+        const RenderPlan& plan = *kept;
         std::optional<RenderPlan> overlayPlan;
         if (designerOverlay && composited)
         {
@@ -181,14 +201,25 @@ void MetalSceneRendererBackend::RenderMotionDesignerCanvas(
             overlayPlan.emplace(BuildRenderPlan(beforeCompositing, width, height, true));
         }
 
-        std::vector<std::wstring> textKeys;
+        // Assigned over last frame's keys, whose storage they reuse.
+        std::vector<std::wstring>& textKeys = designerCaches_->frameTextKeys;
+        std::size_t textCount = 0;
         for (const ElementPlan& element : plan.elements)
         {
             if (element.passKind == 3 && element.element != nullptr)
             {
-                textKeys.push_back(element.elementId);
+                if (textCount < textKeys.size())
+                {
+                    textKeys[textCount] = element.elementId;
+                }
+                else
+                {
+                    textKeys.push_back(element.elementId);
+                }
+                ++textCount;
             }
         }
+        textKeys.resize(textCount);
         designerCaches_->textGeometry.ApplyBudget(textKeys);
         PrepareDesignerElementResources(device, target, plan, frameCache);
 

@@ -3,7 +3,9 @@
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/StaticImageTexture.h"
 #include "runtime/graphics/renderstate/MotionDesignerRecords.h"
+#include "runtime/graphics/designer/MotionDesignerComposition.h"
 #include "runtime/graphics/designer/MotionDesignerTextLayoutEffects.h"
+#include "runtime/graphics/text/TextDrawPlans.h"
 #include "runtime/graphics/text/TextGeometry.h"
 
 #include <cstdint>
@@ -88,12 +90,25 @@ struct DesignerCanvasCaches
     DesignerTextGeometryCache textGeometry;
     DesignerQrTextureCache qrTextures;
     MotionDesignerComposition::TextLayoutMetricsCache textMetrics;
+    // Render plans kept for the next frames, rebuilt in place: one per canvas being
+    // drawn at once (a canvas draws its layers and camera grid slots as canvases of
+    // their own first).
+    std::vector<std::unique_ptr<MotionDesignerComposition::RenderPlan>> idlePlans;
+    // The keys of one frame's text plans, refilled in place each frame.
+    std::vector<std::wstring> frameTextKeys;
+    // The text being drawn: its layers and one layer's triangles, refilled in place.
+    Text::DrawPlan textDrawPlan;
+    std::vector<CompositorVertex> textTriangles;
 
     void Clear()
     {
         textGeometry.Clear();
         qrTextures.Clear();
         textMetrics = {};
+        idlePlans.clear();
+        frameTextKeys.clear();
+        textDrawPlan = {};
+        textTriangles = {};
     }
 };
 

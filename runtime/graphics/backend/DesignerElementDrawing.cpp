@@ -412,8 +412,9 @@ void MetalSceneRendererBackend::DrawDesignerText(const GraphicsDevice* device, F
         return;
     }
 
-    const Text::DrawPlan draw = Text::BuildDrawPlan(element, geometry, plan.pixelSize.x, plan.pixelSize.y,
-                                                    plan.viewportScale.x, plan.viewportScale.y);
+    Text::DrawPlan& draw = designerCaches_->textDrawPlan;
+    Text::BuildDrawPlan(element, geometry, plan.pixelSize.x, plan.pixelSize.y, plan.viewportScale.x,
+                        plan.viewportScale.y, draw);
     for (const Text::BoundingLayer& box : draw.boundingLayers)
     {
         const SolidRectanglePass pass = MotionDesignerComposition::BuildSolidRectanglePass(
@@ -428,9 +429,9 @@ void MetalSceneRendererBackend::DrawDesignerText(const GraphicsDevice* device, F
     for (const Text::DrawLayer& layer : draw.layers)
     {
         const std::uint32_t count = layer.limitToTextRange ? layer.textLength : Text::kAllCharacters;
-        const std::vector<CompositorVertex> triangles =
-            Text::TransformTriangles(geometry, quad, plan.pixelSize.x, plan.pixelSize.y, layer.offsetX,
-                                     layer.offsetY, 1.0, mirrorX, mirrorY, layer.textStart, count);
+        std::vector<CompositorVertex>& triangles = designerCaches_->textTriangles;
+        Text::TransformTriangles(geometry, quad, plan.pixelSize.x, plan.pixelSize.y, layer.offsetX, layer.offsetY,
+                                 1.0, mirrorX, mirrorY, layer.textStart, count, triangles);
         if (triangles.empty() && geometry.bitmapGlyphs.empty())
         {
             continue;

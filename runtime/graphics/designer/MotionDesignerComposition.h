@@ -332,6 +332,12 @@ struct RenderPlan
 RenderPlan BuildRenderPlan(const MotionDesignerRenderState& state, std::uint32_t width, std::uint32_t height,
                            bool designer);
 
+// The same into `plan`, replacing what it held: the element plans it held are rebuilt
+// in place, keeping the storage of their texts and lists, so that a plan rebuilt every
+// frame for as many elements allocates nothing for them.
+void BuildRenderPlan(const MotionDesignerRenderState& state, std::uint32_t width, std::uint32_t height,
+                     bool designer, RenderPlan& plan);
+
 // The canvas's place on the target by the state's resize mode: 1 exact, 2 fit, 3 fill,
 // anything else stretch; centred.
 Viewport ResolveViewport(const MotionDesignerRenderState& state, std::uint32_t width, std::uint32_t height);
@@ -356,6 +362,10 @@ SolidRectanglePass BuildSolidRectanglePass(const ElementPlan& plan, double left,
 ElementPlan BuildElement(const MotionDesignerRenderElement& element, const Viewport& viewport, std::uint32_t width,
                          std::uint32_t height, const std::set<std::wstring>& selectedIds,
                          const FaceProjection& face);
+// The same into a plan made or used before, whose text and list storage it keeps.
+void BuildElement(const MotionDesignerRenderElement& element, const Viewport& viewport, std::uint32_t width,
+                  std::uint32_t height, const std::set<std::wstring>& selectedIds, const FaceProjection& face,
+                  ElementPlan& plan);
 
 // The element's corner quad in clip space: placed, turned onto the face, skewed,
 // mirrored and rotated.

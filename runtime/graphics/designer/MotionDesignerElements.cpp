@@ -4,6 +4,7 @@
 #include "runtime/graphics/designer/MotionDesignerGeometry.h"
 #include "runtime/graphics/text/GlyphTriangulation.h"
 
+#include "foundation/text/Ascii.h"
 #include "foundation/text/TextEncoding.h"
 
 #include <algorithm>
@@ -37,9 +38,21 @@ std::wstring Trimmed(const std::wstring& text)
     return text.substr(first, last - first);
 }
 
-bool Contains(const std::wstring& text, std::wstring_view word)
+// Whether `word` (lower case) is in `text` once A-Z are lowered, without a lowered copy:
+// the plan is built every frame.
+bool Contains(std::wstring_view text, std::wstring_view word)
 {
-    return text.find(word) != std::wstring::npos;
+    if (word.size() > text.size())
+        return false;
+    for (std::size_t start = 0; start + word.size() <= text.size(); ++start)
+    {
+        std::size_t i = 0;
+        while (i < word.size() && Core::Text::AsciiLower(text[start + i]) == word[i])
+            ++i;
+        if (i == word.size())
+            return true;
+    }
+    return false;
 }
 
 void AppendEffectPass(const ElementPlan& plan, std::vector<SolidRectanglePass>& passes, double opacity, double left,
@@ -303,11 +316,70 @@ CornerQuad ElementVertices(const MotionDesignerRenderElement& element, const Vie
                            face);
 }
 
+namespace
+{
+
+// Makes a used plan as a new one is, keeping the storage of its texts and lists.
+void ResetKeepingStorage(ElementPlan& plan)
+{
+    const auto keep = [](auto& member) {
+        auto kept = std::move(member);
+        kept.clear();
+        return kept;
+    };
+    auto elementId = keep(plan.elementId);
+    auto liveSourceId = keep(plan.liveSourceId);
+    auto imagePath = keep(plan.imagePath);
+    auto maskPath = keep(plan.maskPath);
+    auto text = keep(plan.text);
+    auto fontFamily = keep(plan.fontFamily);
+    auto logoPath = keep(plan.logoPath);
+    auto behindPasses = keep(plan.behindPasses);
+    auto innerGlowPasses = keep(plan.innerGlowPasses);
+    auto selectionStrokes = keep(plan.selectionStrokes);
+    auto selectionPasses = keep(plan.selectionPasses);
+    auto strokeVertices = keep(plan.stroke.vertices);
+    plan = ElementPlan{};
+    plan.elementId = std::move(elementId);
+    plan.liveSourceId = std::move(liveSourceId);
+    plan.imagePath = std::move(imagePath);
+    plan.maskPath = std::move(maskPath);
+    plan.text = std::move(text);
+    plan.fontFamily = std::move(fontFamily);
+    plan.logoPath = std::move(logoPath);
+    plan.behindPasses = std::move(behindPasses);
+    plan.innerGlowPasses = std::move(innerGlowPasses);
+    plan.selectionStrokes = std::move(selectionStrokes);
+    plan.selectionPasses = std::move(selectionPasses);
+    plan.stroke.vertices = std::move(strokeVertices);
+}
+
+void Utf8Into(const std::wstring& text, std::string& out)
+{
+    if (text.empty())
+    {
+        out.clear();
+        return;
+    }
+    out = Utf8(text);
+}
+
+} // namespace
+
 ElementPlan BuildElement(const MotionDesignerRenderElement& element, const Viewport& viewport, std::uint32_t width,
                          std::uint32_t height, const std::set<std::wstring>& selectedIds,
                          const FaceProjection& face)
 {
     ElementPlan plan;
+    BuildElement(element, viewport, width, height, selectedIds, face, plan);
+    return plan;
+}
+
+void BuildElement(const MotionDesignerRenderElement& element, const Viewport& viewport, std::uint32_t width,
+                  std::uint32_t height, const std::set<std::wstring>& selectedIds, const FaceProjection& face,
+                  ElementPlan& plan)
+{
+    ResetKeepingStorage(plan);
     plan.element = &element;
     plan.elementId = element.id;
 
@@ -330,16 +402,20 @@ ElementPlan BuildElement(const MotionDesignerRenderElement& element, const Viewp
     plan.maskQuad = plan.shapeQuad;
 
     plan.liveSourceId = element.videoSourceId;
-    plan.imagePath = Utf8(element.imagePath);
-    plan.maskPath = Utf8(element.maskImagePath);
+    Utf8Into(element.imagePath, plan.imagePath);
+    Utf8Into(element.maskImagePath, plan.maskPath);
     plan.hasImageSource = !element.videoSourceId.empty() || !element.imagePath.empty();
     plan.text = element.text;
     plan.fontFamily = element.fontFamily;
     plan.fontSize = element.fontSize;
 
     plan.imageOpacity = static_cast<float>(Clamp01(element.opacity * element.imageFillOpacity));
-    const std::wstring fit = Lower(element.imageFillSizeMode);
-    plan.imageFit = fit == L"original" ? 2 : fit == L"fit" ? 3 : fit == L"fill" ? 4 : 1;
+    const std::wstring_view fit = element.imageFillSizeMode;
+    using Core::Text::EqualsIgnoringAsciiCase;
+    plan.imageFit = EqualsIgnoringAsciiCase(fit, L"original") ? 2
+                    : EqualsIgnoringAsciiCase(fit, L"fit")    ? 3
+                    : EqualsIgnoringAsciiCase(fit, L"fill")   ? 4
+                                                              : 1;
     plan.imageScale = {std::max(Finite(element.imageFillScaleX, 1.0), 0.01),
                        std::max(Finite(element.imageFillScaleY, 1.0), 0.01)};
     plan.textureOffset = {element.textureOffsetX, element.textureOffsetY};
@@ -396,7 +472,7 @@ ElementPlan BuildElement(const MotionDesignerRenderElement& element, const Viewp
     c.cornerBottomLeft = corner(element.cornerRadiusBottomLeft);
 
     c.gradientEnabled = element.gradientEnabled ? 1.0f : 0.0f;
-    c.gradientKind = Contains(Lower(element.gradientType), L"radial") ? 1.0f : 0.0f;
+    c.gradientKind = Contains(element.gradientType, L"radial") ? 1.0f : 0.0f;
     double angle = Finite(element.gradientAngle, 90.0);
     if (element.textureFlipHorizontal)
         angle = -angle;
@@ -408,7 +484,7 @@ ElementPlan BuildElement(const MotionDesignerRenderElement& element, const Viewp
     if (std::abs(c.gradientEnd - c.gradientStart) <= 0.0001f)
         c.gradientEnd = c.gradientStart + 0.0001f;
     c.gradientOffset = static_cast<float>(Finite(element.gradientOffset, 0.0));
-    const std::wstring spread = Lower(element.gradientWrap);
+    const std::wstring_view spread = element.gradientWrap;
     c.gradientWrap = Contains(spread, L"mirror") ? 2.0f
                      : (Contains(spread, L"repeat") || Contains(spread, L"wrap")) ? 1.0f
                                                                                    : 0.0f;
@@ -486,15 +562,15 @@ ElementPlan BuildElement(const MotionDesignerRenderElement& element, const Viewp
             if (t > threshold)
                 continue;
             const double size = std::max(glow.size, 0.0) * s;
-            if (Contains(Lower(glow.position), L"inner"))
+            if (Contains(glow.position, L"inner"))
             {
-                const bool box = Contains(Lower(glow.blurType), L"box");
+                const bool box = Contains(glow.blurType, L"box");
                 AppendEffectPass(plan, plan.innerGlowPasses, opacity, 0, 0, plan.pixelSize.x, plan.pixelSize.y, 0,
                                  glow.color, 0, 0, true, box, false, size, Clamp01(glow.intensity));
                 continue;
             }
-            const bool gaussian = Contains(Lower(glow.blurType), L"gaussian");
-            const std::wstring padding = Lower(glow.padding);
+            const bool gaussian = Contains(glow.blurType, L"gaussian");
+            const std::wstring_view padding = glow.padding;
             double extent = 0.0;
             if (Contains(padding, L"manual"))
                 extent = std::max(glow.paddingAmount, 0.0);
@@ -536,7 +612,6 @@ ElementPlan BuildElement(const MotionDesignerRenderElement& element, const Viewp
 
     if (plan.selected)
         AppendSelectionOverlay(plan);
-    return plan;
 }
 
 } // namespace Orvex::Native::Graphics::MotionDesignerComposition

@@ -112,6 +112,26 @@ RenderPlan BuildRenderPlan(const MotionDesignerRenderState& state, std::uint32_t
                            bool designer)
 {
     RenderPlan plan;
+    BuildRenderPlan(state, width, height, designer, plan);
+    return plan;
+}
+
+void BuildRenderPlan(const MotionDesignerRenderState& state, std::uint32_t width, std::uint32_t height,
+                     bool designer, RenderPlan& plan)
+{
+    const auto keep = [](auto& member) {
+        auto kept = std::move(member);
+        kept.clear();
+        return kept;
+    };
+    std::vector<ElementPlan> elements = std::move(plan.elements);
+    auto guidePasses = keep(plan.guidePasses);
+    auto groupSelectionPasses = keep(plan.groupSelectionPasses);
+    auto groupSelectionStrokes = keep(plan.groupSelectionStrokes);
+    plan = RenderPlan{};
+    plan.guidePasses = std::move(guidePasses);
+    plan.groupSelectionPasses = std::move(groupSelectionPasses);
+    plan.groupSelectionStrokes = std::move(groupSelectionStrokes);
     plan.designer = designer;
     plan.canvasGuides = designer && state.designerDocumentFlag;
     plan.viewport = ResolveViewport(state, width, height);
@@ -131,7 +151,9 @@ RenderPlan BuildRenderPlan(const MotionDesignerRenderState& state, std::uint32_t
     if (designer)
         selectedIds.insert(state.selectedNodeIds.begin(), state.selectedNodeIds.end());
 
-    plan.elements.reserve(state.elements.size());
+    // The element plans of the last build are rebuilt in place; any left over go.
+    std::size_t used = 0;
+    elements.reserve(state.elements.size());
     for (const MotionDesignerRenderElement& element : state.elements)
     {
         if (!element.visible || !std::isfinite(element.width) || !std::isfinite(element.height) ||
@@ -140,11 +162,14 @@ RenderPlan BuildRenderPlan(const MotionDesignerRenderState& state, std::uint32_t
         const ElementFaces faces = ProjectElementFaces(element);
         for (std::uint64_t i = 0; i < faces.count; ++i)
         {
-            ElementPlan elementPlan = BuildElement(element, viewport, width, height, selectedIds, faces.faces[i]);
+            ElementPlan& elementPlan = used < elements.size() ? elements[used] : elements.emplace_back();
+            ++used;
+            BuildElement(element, viewport, width, height, selectedIds, faces.faces[i], elementPlan);
             elementPlan.selected = elementPlan.selected && designer && i == 0;
-            plan.elements.push_back(std::move(elementPlan));
         }
     }
+    elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(used), elements.end());
+    plan.elements = std::move(elements);
 
     if (plan.canvasGuides)
     {
@@ -196,7 +221,6 @@ RenderPlan BuildRenderPlan(const MotionDesignerRenderState& state, std::uint32_t
             plan.groupSelectionPasses.push_back(border);
         }
     }
-    return plan;
 }
 
 // The feather, reflection, crop, clip and mask fields every element shader block shares.

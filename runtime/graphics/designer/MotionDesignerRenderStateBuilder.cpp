@@ -38,35 +38,56 @@ MotionDesignerRenderTextStroke ToStroke(Motion::MotionDesignerRenderTextStroke&&
     return to;
 }
 
-std::vector<MotionDesignerRenderTextStroke> ToStrokes(std::vector<Motion::MotionDesignerRenderTextStroke>&& from)
+// The list converters fill `to` in place, so that an element refilled frame after frame
+// keeps its lists' storage.
+void ToStrokes(std::vector<Motion::MotionDesignerRenderTextStroke>&& from, std::vector<MotionDesignerRenderTextStroke>& to)
 {
-    std::vector<MotionDesignerRenderTextStroke> to;
+    to.clear();
     to.reserve(from.size());
     for (auto& stroke : from)
         to.push_back(ToStroke(std::move(stroke)));
     from.clear();
+}
+
+std::vector<MotionDesignerRenderTextStroke> ToStrokes(std::vector<Motion::MotionDesignerRenderTextStroke>&& from)
+{
+    std::vector<MotionDesignerRenderTextStroke> to;
+    ToStrokes(std::move(from), to);
     return to;
+}
+
+void ToShadows(std::vector<Motion::MotionDesignerRenderTextShadow>&& from, std::vector<MotionDesignerRenderTextShadow>& to)
+{
+    to.clear();
+    to.reserve(from.size());
+    for (const auto& shadow : from)
+        to.push_back({ToColor(shadow.Color), shadow.OffsetX, shadow.OffsetY, shadow.Blur, shadow.Spread});
+    from.clear();
 }
 
 std::vector<MotionDesignerRenderTextShadow> ToShadows(std::vector<Motion::MotionDesignerRenderTextShadow>&& from)
 {
     std::vector<MotionDesignerRenderTextShadow> to;
-    to.reserve(from.size());
-    for (const auto& shadow : from)
-        to.push_back({ToColor(shadow.Color), shadow.OffsetX, shadow.OffsetY, shadow.Blur, shadow.Spread});
-    from.clear();
+    ToShadows(std::move(from), to);
     return to;
+}
+
+void ToBoundings(std::vector<Motion::MotionDesignerRenderTextBounding>&& from,
+                 std::vector<MotionDesignerRenderTextBounding>& to)
+{
+    to.clear();
+    to.reserve(from.size());
+    for (const auto& box : from)
+        to.push_back({ToColor(box.Color), box.PaddingLeft, box.PaddingTop, box.PaddingRight, box.PaddingBottom,
+                      box.CornerRadius});
+    from.clear();
 }
 
 std::vector<MotionDesignerRenderTextBounding> ToBoundings(
     std::vector<Motion::MotionDesignerRenderTextBounding>&& from)
 {
     std::vector<MotionDesignerRenderTextBounding> to;
-    to.reserve(from.size());
-    for (const auto& box : from)
-        to.push_back({ToColor(box.Color), box.PaddingLeft, box.PaddingTop, box.PaddingRight, box.PaddingBottom,
-                      box.CornerRadius});
-    from.clear();
+    ToBoundings(std::move(from), to);
     return to;
 }
 
@@ -195,12 +216,12 @@ void ConvertElement(Motion::MotionDesignerRenderElement&& from, MotionDesignerRe
     to.layerId = std::move(from.LayerId);
     to.runtimeOffsetX = from.RuntimeOffsetX;
     to.runtimeOffsetY = from.RuntimeOffsetY;
-    to.textStrokes = ToStrokes(std::move(from.TextStrokes));
-    to.textShadows = ToShadows(std::move(from.TextShadows));
-    to.textBoundings = ToBoundings(std::move(from.TextBoundings));
-    to.shadows = ToShadows(std::move(from.Shadows));
+    ToStrokes(std::move(from.TextStrokes), to.textStrokes);
+    ToShadows(std::move(from.TextShadows), to.textShadows);
+    ToBoundings(std::move(from.TextBoundings), to.textBoundings);
+    ToShadows(std::move(from.Shadows), to.shadows);
     to.glows = ToGlows(std::move(from.Glows));
-    to.boundings = ToBoundings(std::move(from.Boundings));
+    ToBoundings(std::move(from.Boundings), to.boundings);
     to.textRangeOverlays = ToOverlays(std::move(from.TextRangeOverlays));
     to.rangeOverlayFlag = from.RangeOverlayFlag;
     to.rangeOverlayValues = static_cast<std::uint32_t>(from.RangeOverlayValueA) |
@@ -280,14 +301,40 @@ void ConvertElement(Motion::MotionDesignerRenderElement&& from, MotionDesignerRe
     to.imagePath = std::move(from.ImagePath);
 }
 
+// Makes a used element as an unfilled one is, keeping the storage of the lists the
+// conversion fills in place.
+void ResetKeepingLists(MotionDesignerRenderElement& element)
+{
+    auto textStrokes = std::move(element.textStrokes);
+    auto textShadows = std::move(element.textShadows);
+    auto textBoundings = std::move(element.textBoundings);
+    auto shadows = std::move(element.shadows);
+    auto boundings = std::move(element.boundings);
+    element = MotionDesignerRenderElement(MotionDesignerRenderElement::Unfilled{});
+    element.textStrokes = std::move(textStrokes);
+    element.textShadows = std::move(textShadows);
+    element.textBoundings = std::move(textBoundings);
+    element.shadows = std::move(shadows);
+    element.boundings = std::move(boundings);
+}
+
 } // namespace
 
 MotionDesignerRenderState BuildMotionDesignerRenderState(Motion::MotionDesignerRenderSnapshot snapshot)
 {
     MotionDesignerRenderState state;
+    BuildMotionDesignerRenderState(std::move(snapshot), state);
+    return state;
+}
+
+void BuildMotionDesignerRenderState(Motion::MotionDesignerRenderSnapshot snapshot, MotionDesignerRenderState& state)
+{
+    // The element list and its elements stay for reuse; everything else starts over.
+    std::vector<MotionDesignerRenderElement> elements = std::move(state.elements);
+    state = MotionDesignerRenderState{};
     const Motion::MotionTemplateAuthoringRenderSettings& surface = snapshot.RenderSettings;
     if (snapshot.Result.Failed() || !RenderableFormat(surface))
-        return state;
+        return;
 
     state.valid = true;
     state.documentRevision = snapshot.FrameIndex;
@@ -332,11 +379,19 @@ MotionDesignerRenderState BuildMotionDesignerRenderState(Motion::MotionDesignerR
     }
     snapshot.CardRegions.clear();
 
-    state.elements.reserve(snapshot.Elements.size());
-    for (auto& element : snapshot.Elements)
-        ConvertElement(std::move(element), state.elements.emplace_back(MotionDesignerRenderElement::Unfilled{}));
+    const std::size_t count = snapshot.Elements.size();
+    if (elements.size() > count)
+        elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(count), elements.end());
+    for (std::size_t i = 0; i < elements.size(); ++i)
+    {
+        ResetKeepingLists(elements[i]);
+        ConvertElement(std::move(snapshot.Elements[i]), elements[i]);
+    }
+    elements.reserve(count);
+    for (std::size_t i = elements.size(); i < count; ++i)
+        ConvertElement(std::move(snapshot.Elements[i]), elements.emplace_back(MotionDesignerRenderElement::Unfilled{}));
     snapshot.Elements.clear();
-    return state;
+    state.elements = std::move(elements);
 }
 
 } // namespace Orvex::Native::Graphics

@@ -13,4 +13,9 @@ namespace Orvex::Native::Graphics
 // scale quality other than 1), gives the default state, whose valid is false.
 MotionDesignerRenderState BuildMotionDesignerRenderState(Motion::MotionDesignerRenderSnapshot snapshot);
 
+// The same, refilling `state`: whatever it held is replaced, but its element list and
+// the elements' shadow, stroke and bounding lists keep their storage, so that a state
+// refilled every frame with as many elements allocates nothing for them.
+void BuildMotionDesignerRenderState(Motion::MotionDesignerRenderSnapshot snapshot, MotionDesignerRenderState& state);
+
 } // namespace Orvex::Native::Graphics

@@ -389,11 +389,21 @@ std::vector<CompositorVertex> TransformTriangles(const LayoutGeometry& geometry,
                                                  double scale, bool flipX, bool flipY, std::uint32_t textStart,
                                                  std::uint32_t textLength)
 {
+    std::vector<CompositorVertex> vertices;
+    TransformTriangles(geometry, quad, width, height, offsetX, offsetY, scale, flipX, flipY, textStart, textLength,
+                       vertices);
+    return vertices;
+}
+
+void TransformTriangles(const LayoutGeometry& geometry, const std::array<float, 16>& quad, double width,
+                        double height, double offsetX, double offsetY, double scale, bool flipX, bool flipY,
+                        std::uint32_t textStart, std::uint32_t textLength, std::vector<CompositorVertex>& vertices)
+{
     const double w = std::max(width, 1.0);
     const double h = std::max(height, 1.0);
     const double corners[4][2] = {{quad[0], quad[1]}, {quad[4], quad[5]}, {quad[8], quad[9]}, {quad[12], quad[13]}};
 
-    std::vector<CompositorVertex> vertices;
+    vertices.clear();
     const auto emit = [&](const Point& point) {
         double u = std::clamp((offsetX + scale * point.x) / w, -8.0, 8.0);
         double v = std::clamp((offsetY + scale * point.y) / h, -8.0, 8.0);
@@ -423,7 +433,7 @@ std::vector<CompositorVertex> TransformTriangles(const LayoutGeometry& geometry,
         {
             emit(point);
         }
-        return vertices;
+        return;
     }
     const std::uint64_t end = static_cast<std::uint64_t>(textStart) + textLength;
     const std::uint64_t pointCount = geometry.points.size();
@@ -443,7 +453,6 @@ std::vector<CompositorVertex> TransformTriangles(const LayoutGeometry& geometry,
             emit(geometry.points[range.firstPoint + i]);
         }
     }
-    return vertices;
 }
 
 LayoutBounds MeasureLayoutBounds(const LayoutGeometry& geometry)

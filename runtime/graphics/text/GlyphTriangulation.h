@@ -44,6 +44,10 @@ std::vector<CompositorVertex> TransformTriangles(const LayoutGeometry& geometry,
                                                  double width, double height, double offsetX, double offsetY,
                                                  double scale, bool flipX, bool flipY, std::uint32_t textStart,
                                                  std::uint32_t textLength);
+// The same into `vertices`, replacing what it held and keeping its storage.
+void TransformTriangles(const LayoutGeometry& geometry, const std::array<float, 16>& quad, double width,
+                        double height, double offsetX, double offsetY, double scale, bool flipX, bool flipY,
+                        std::uint32_t textStart, std::uint32_t textLength, std::vector<CompositorVertex>& vertices);
 
 // The box of all points and bitmap glyphs (at least 1 on each axis), or the layout size
 // from the origin when there is none or it is not finite; suggestedHeight is 0.

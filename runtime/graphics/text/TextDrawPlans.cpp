@@ -6,6 +6,7 @@
 #include "runtime/graphics/text/TextEffectSamples.h"
 
 #include "foundation/text/CodePointCase.h"
+#include "foundation/text/WideClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,25 @@ std::wstring Normalize(const std::wstring& text)
     return Core::Text::TrimLowerCodePoints(text);
 }
 
+// Whether Normalize(text) is `word`, without the normalized copy: plans are built every
+// frame.
+bool NormalizedIs(std::wstring_view text, std::wstring_view word) noexcept
+{
+    const std::wstring_view trimmed = Core::Text::TrimWideSpace(text);
+    if (trimmed.size() != word.size())
+    {
+        return false;
+    }
+    for (std::size_t i = 0; i < word.size(); ++i)
+    {
+        if (Core::Text::LowerCodePoint(trimmed[i]) != word[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 float Channel(double value) noexcept
 {
     return static_cast<float>(std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0);
@@ -79,6 +99,15 @@ bool Overlaps(std::uint32_t start, std::uint32_t length, const Range& range) noe
 class LayerList
 {
 public:
+    LayerList() = default;
+    // Starts empty over `storage`, whose capacity it keeps; which layers are shadows is
+    // kept only when `recordShadows` is set (a ticker's replication reads it).
+    LayerList(std::vector<DrawLayer> storage, bool recordShadows)
+        : layers_(std::move(storage)), recordShadows_(recordShadows)
+    {
+        layers_.clear();
+    }
+
     void Append(const DrawLayer& layer, bool shadow)
     {
         if (!(layer.color[3] > 0.0f))
@@ -90,7 +119,10 @@ public:
             throw GraphicsException(kEffectBudgetMessage);
         }
         layers_.push_back(layer);
-        shadow_.push_back(shadow);
+        if (recordShadows_)
+        {
+            shadow_.push_back(shadow);
+        }
     }
 
     const std::vector<DrawLayer>& Layers() const noexcept { return layers_; }
@@ -100,6 +132,7 @@ public:
 private:
     std::vector<DrawLayer> layers_;
     std::vector<bool> shadow_;
+    bool recordShadows_ = true;
 };
 
 DrawLayer MakeLayer(std::array<float, 4> color, double offsetX, double offsetY, const Range& range,
@@ -286,7 +319,7 @@ void AppendGlow(LayerList& layers, const MotionDesignerRenderElement& element, c
     }
     const std::vector<EffectSample> samples = BuildGlowSamples(glow, s, element.opacity, maximumSamples);
     double padding = 0.0;
-    if (Normalize(glow.position) != L"inner")
+    if (!NormalizedIs(glow.position, L"inner"))
     {
         const std::wstring mode = Normalize(glow.padding);
         if (mode == L"manual")
@@ -295,7 +328,7 @@ void AppendGlow(LayerList& layers, const MotionDesignerRenderElement& element, c
         }
         else if (mode == L"auto")
         {
-            const double k = Normalize(glow.blurType) == L"box" ? 1.0 : 3.0;
+            const double k = NormalizedIs(glow.blurType, L"box") ? 1.0 : 3.0;
             padding = k * std::max(FiniteOr(glow.size, 0.0), 0.0) * s;
         }
     }
@@ -520,11 +553,21 @@ DrawPlan BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutG
                        double height, double xScale, double yScale)
 {
     DrawPlan plan;
+    BuildDrawPlan(element, geometry, width, height, xScale, yScale, plan);
+    return plan;
+}
+
+void BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutGeometry& geometry, double width,
+                   double height, double xScale, double yScale, DrawPlan& plan)
+{
+    plan.boundingLayers.clear();
+    plan.layers.clear();
+    plan.ticker = false;
     if (element.text.empty())
     {
-        return plan;
+        return;
     }
-    plan.ticker = element.isTicker || Normalize(element.elementKind) == L"ticker";
+    plan.ticker = element.isTicker || NormalizedIs(element.elementKind, L"ticker");
 
     const double s = std::max(std::min(xScale, yScale), 1e-6);
     const auto n = static_cast<std::uint32_t>(
@@ -543,20 +586,19 @@ DrawPlan BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutG
     }
 
     const std::size_t softLimit = SoftSampleLimit(element, geometry, s);
-    LayerList layers;
+    LayerList layers(std::move(plan.layers), plan.ticker);
     for (const MotionDesignerRenderTextShadow& shadow : element.textShadows)
     {
         AppendShadow(layers, element, shadow, xScale, yScale, s, range, hasRange, softLimit);
     }
     for (const MotionDesignerRenderGlow& glow : element.glows)
     {
-        if (Normalize(glow.position) != L"inner")
+        if (!NormalizedIs(glow.position, L"inner"))
         {
             AppendGlow(layers, element, glow, s, range, hasRange, softLimit);
         }
     }
-    const std::wstring kind = Normalize(element.elementKind);
-    if (kind == L"text3d" || kind == L"text 3d")
+    if (NormalizedIs(element.elementKind, L"text3d") || NormalizedIs(element.elementKind, L"text 3d"))
     {
         AppendTextThreeD(layers, element, s, range, hasRange);
     }
@@ -568,7 +610,7 @@ DrawPlan BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutG
     AppendFill(layers, element, range, hasRange);
     for (const MotionDesignerRenderGlow& glow : element.glows)
     {
-        if (Normalize(glow.position) == L"inner")
+        if (NormalizedIs(glow.position, L"inner"))
         {
             AppendGlow(layers, element, glow, s, range, hasRange, softLimit);
         }
@@ -598,7 +640,6 @@ DrawPlan BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutG
     }
 
     plan.layers = plan.ticker ? ReplicateTicker(element, layers, width, height, xScale, yScale, geometry) : layers.Take();
-    return plan;
 }
 
 } // namespace Orvex::Native::Graphics::Text

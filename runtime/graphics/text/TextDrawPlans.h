@@ -72,5 +72,8 @@ struct DrawPlan
 // would pass it is drawn without them, with one diagnostic event for the element.
 DrawPlan BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutGeometry& geometry, double width,
                        double height, double xScale, double yScale);
+// The same into `plan`, replacing what it held and keeping its lists' storage.
+void BuildDrawPlan(const MotionDesignerRenderElement& element, const LayoutGeometry& geometry, double width,
+                   double height, double xScale, double yScale, DrawPlan& plan);
 
 } // namespace Orvex::Native::Graphics::Text
