@@ -2,6 +2,7 @@
 // geometry, and the running source over a real graphics session, read back and
 // decoded with zbar.
 #include "foundation/image/PngWriter.h"
+#include "platform-linux/gpu/GpuLayer.h"
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
 #include "runtime/motionsources/QrCodeSourceProvider.h"
@@ -466,8 +467,10 @@ TEST_F(QrCodeSourceLifecycle, TheSinksPictureDecodesToTheText)
     const std::uint64_t rowBytes = surface->Plane(0).bytesPerRow;
     const std::uint8_t* pixels = surface->PlaneData(0);
     ASSERT_NE(pixels, nullptr);
-    // The GPU finishes the picture after the submission returns.
-    EXPECT_TRUE(Eventually([&] { return pixels[3] == 0xFF; }, std::chrono::seconds(10)));
+    // The GPU finishes the picture after the submission returns: its publication says when.
+    const auto event = Platform::Gpu::SharedEvent::FromHandle(frame.synchronization.waitEvent);
+    ASSERT_NE(event, nullptr);
+    ASSERT_TRUE(event->WaitForValue(frame.synchronization.waitValue, 20'000'000'000ULL));
     std::vector<std::uint8_t> grey(512 * 512);
     for (std::size_t y = 0; y < 512; ++y)
         for (std::size_t x = 0; x < 512; ++x)
