@@ -8,9 +8,12 @@
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/media/providers/SourceProviderCatalog.h"
+#include "runtime/output/OutputCoordinator.h"
+#include "runtime/output/OutputSessionRecords.h"
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplays.h"
 #include "runtime/session/SourceDemandRefreshWorker.h"
+#include "runtime/session/StateFeedback.h"
 #include "runtime/session/triggers/TriggerContext.h"
 #include "tests/session/support/session_test_support.h"
 #include "tests/session/support/source_sync_providers.h"
@@ -38,6 +41,7 @@ using namespace OrvexSessionTest;
 using namespace std::chrono_literals;
 namespace Core = Orvex::Native::Core;
 namespace Gpu = Orvex::Platform::Gpu;
+namespace Output = Orvex::Native::Output;
 using SourceSyncProviders::CountingFactory;
 
 using RuleIds = std::vector<std::wstring>;
@@ -202,6 +206,11 @@ protected:
         environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
         ApplicationSessionTables rows = CoreAndGraphicsRows();
         AppendMotionSessionRows(rows);
+        if (withOutputs_)
+        {
+            AppendAudioSessionRows(rows);
+            AppendOutputSessionRows(rows);
+        }
         AppendSourceProviderSessionRows(rows);
         AppendSourceDemandRefreshSessionRows(rows);
         session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
@@ -288,6 +297,7 @@ protected:
         return session_->ResizeGraphicsDisplay(request);
     }
 
+    bool withOutputs_ = false;
     Orvex::Tests::TemporaryFolder folder_;
     Orvex::Tests::ScopedEnvironment environment_;
     std::unique_ptr<ApplicationSession> session_;
@@ -381,6 +391,39 @@ TEST_F(SourceDemandRefreshSession, TheRefreshRunsInTheTriggerChainThatAskedForIt
     ASSERT_TRUE(EventuallyRunning(programSourceId_, true));
     std::lock_guard lock(mutex);
     EXPECT_EQ(chainAtCreation, (RuleIds{L"rule-7"}));
+}
+
+// The same session with the audio graph and the output coordinator.
+class SourceDemandRefreshOutputs : public SourceDemandRefreshSession
+{
+protected:
+    SourceDemandRefreshOutputs() { withOutputs_ = true; }
+};
+
+TEST_F(SourceDemandRefreshOutputs, AnOutputReportingThatItRunsStartsTheSourcesOfItsFeed)
+{
+    Output::OutputCoordinator* outputs = session_->OutputCoordinator();
+    ASSERT_NE(outputs, nullptr);
+    // A recording of the Studio scene, reporting itself to the session's state feedback.
+    const Output::OutputStateCallback report = MakeOutputStateFeedbackFactory(nullptr, session_->SourceDemand())();
+    Output::OutputSessionSnapshot output;
+    output.sessionId = L"studio-recording";
+    output.feed.kind = 3;
+    output.feed.layoutId = layoutId_;
+    output.feed.sceneId = studioSceneId_;
+
+    // A stopped recording shows nothing: the refresh it asks for runs nothing of it.
+    output.state = Output::OutputSessionState::Stopped;
+    outputs->StoreConfiguredSession(output);
+    const std::uint64_t before = session_->LatestSourceDemandGeneration();
+    report(output, false);
+    ASSERT_TRUE(Eventually([&] { return session_->LatestSourceDemandGeneration() > before; }));
+    EXPECT_FALSE(Running(studioSourceId_));
+
+    output.state = Output::OutputSessionState::Running;
+    outputs->StoreConfiguredSession(output);
+    report(output, false);
+    EXPECT_TRUE(EventuallyRunning(studioSourceId_, true));
 }
 
 } // namespace
