@@ -30,6 +30,9 @@ void ApplicationSession::StartSourceDemandRefreshWorker()
     std::lock_guard lock(sourceDemandRefreshWorkerMutex);
     if (sourceDemandRefreshWorker == nullptr)
     {
+        // The initial render has just brought the sources in line with everything the
+        // areas reported while they started; only what changes from now on is answered.
+        SourceDemand()->Take();
         sourceDemandRefreshWorker = std::make_shared<SourceDemandRefreshWorker>(
             SourceDemand(), [this](std::vector<std::wstring> ruleIds) { RunSourceDemandRefresh(std::move(ruleIds)); });
     }
