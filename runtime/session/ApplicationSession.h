@@ -295,6 +295,7 @@ struct DrawSourceCommandRequest;
 struct SceneZoomCommandRequest;
 struct GraphicsDisplayRegistration;
 class SourceDemandRefresh;
+class SourceDemandRefreshWorker;
 struct VirtualCameraSlotSettingsState;
 struct VirtualCameraSlotStateSnapshot;
 struct FileBrowserQuery;
@@ -605,6 +606,9 @@ void AppendAudioEndpointPreviewSessionRows(ApplicationSessionTables& tables);
 // the drain; appended after the replay rows).
 void AppendOmtDiscoverySessionRows(ApplicationSessionTables& tables);
 
+// The source demand refresh worker's rows: its start after the initial render (order
+// 22) and its stop before the drain (order 3).
+void AppendSourceDemandRefreshSessionRows(ApplicationSessionTables& tables);
 // The workspace job queue's row: its workers stopped before the drain (order 4).
 void AppendWorkspaceJobSessionRows(ApplicationSessionTables& tables);
 // The committed-state observer closed first thing in shutdown (order 2) and the
@@ -3800,6 +3804,17 @@ public:
     void QueueSpotlightZoomCompleted(const std::wstring& key, std::uint64_t value);
     // Run by the lane 0 worker: re-fits a source placed at its natural size.
     void ApplySourceVideoDimensions(const Core::SourceVideoDimensionsChange& change);
+
+    // ---- Source demand refresh (ApplicationSessionSourceDemandRefresh.cpp) ----------------
+    // The worker that answers each burst of source demand requests with one full refresh;
+    // started after the initial render, stopped before the drain.
+    void StartSourceDemandRefreshWorker();
+    void StopSourceDemandRefreshWorker() noexcept;
+
+private:
+    void RunSourceDemandRefresh(std::vector<std::wstring> ruleIds);
+    std::mutex sourceDemandRefreshWorkerMutex;
+    std::shared_ptr<SourceDemandRefreshWorker> sourceDemandRefreshWorker;
 
 private:
     // Gallery key -> the previews its gallery published; at most 32 galleries. Only the

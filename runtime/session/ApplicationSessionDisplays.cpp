@@ -10,6 +10,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/ApplicationSessionDisplaysState.h"
 #include "runtime/session/UiLocalization.h"
+#include "runtime/session/triggers/TriggerContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,24 +26,43 @@ RuntimeResult Refuse(RuntimeCode code, std::wstring message)
     return MakeResult(code, std::move(message));
 }
 
+// What the source demand reads of a display: a visible one demands the sources of its
+// feed (a thumbnail counts while hidden too, which the demand decides by its kind).
+SourceDemandDisplayEntry DemandEntryOf(const GraphicsDisplayRegistration& registration)
+{
+    SourceDemandDisplayEntry entry;
+    entry.displayKind = registration.displayKind;
+    entry.demandsSources = registration.visible;
+    entry.feed = registration.feed;
+    return entry;
+}
+
 } // namespace
+
+void SourceDemandRefresh::Request()
+{
+    Request(Triggers::CaptureTriggerChain());
+}
 
 void SourceDemandRefresh::Request(const std::vector<std::wstring>& ruleIds)
 {
-    std::lock_guard lock(mutex);
-    requested = true;
-    ++requests;
-    for (const std::wstring& id : ruleIds)
     {
-        if (rules.size() >= kMaxRuleIds)
+        std::lock_guard lock(mutex);
+        requested = true;
+        ++requests;
+        for (const std::wstring& id : ruleIds)
         {
-            break;
-        }
-        if (std::find(rules.begin(), rules.end(), id) == rules.end())
-        {
-            rules.push_back(id);
+            if (rules.size() >= kMaxRuleIds)
+            {
+                break;
+            }
+            if (std::find(rules.begin(), rules.end(), id) == rules.end())
+            {
+                rules.push_back(id);
+            }
         }
     }
+    changed.notify_all();
 }
 
 bool SourceDemandRefresh::Take(std::vector<std::wstring>* ruleIds)
@@ -62,6 +82,26 @@ std::uint64_t SourceDemandRefresh::RequestCount() const
 {
     std::lock_guard lock(mutex);
     return requests;
+}
+
+bool SourceDemandRefresh::WaitForRequest(std::chrono::milliseconds settle)
+{
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return requested || closed; });
+    if (!closed && settle.count() > 0)
+    {
+        changed.wait_for(lock, settle, [this] { return closed; });
+    }
+    return !closed;
+}
+
+void SourceDemandRefresh::Close()
+{
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+    }
+    changed.notify_all();
 }
 
 ApplicationSession::DisplayRegistrations& ApplicationSession::Displays() const
@@ -238,6 +278,13 @@ RuntimeResult ApplicationSession::AttachGraphicsDisplay(const GraphicsDisplayAtt
             }
             registration.displayId = displayId;
             displays.bySurface.insert_or_assign(request.surfaceId, registration);
+            // The display enters the demand under the same lock as its registration,
+            // so that a concurrent detach cannot leave an entry behind.
+            if (superseded != 0 && superseded != displayId)
+            {
+                RemoveSourceDemandDisplay(superseded);
+            }
+            SetSourceDemandDisplay(displayId, DemandEntryOf(registration));
             if (designerDocument)
             {
                 displays.designerWidth = request.width;
@@ -266,6 +313,7 @@ RuntimeResult ApplicationSession::AttachGraphicsDisplay(const GraphicsDisplayAtt
         {
             registration.displayId = existing->displayId;
             found->second = registration;
+            SetSourceDemandDisplay(registration.displayId, DemandEntryOf(registration));
         }
         if (designerDocument)
         {
@@ -316,6 +364,10 @@ RuntimeResult ApplicationSession::ResizeGraphicsDisplay(const GraphicsDisplayRes
         registration.visible = request.visible;
         designerDocument = IsDefaultDesignerDocumentFeed(registration.feed);
         displayId = registration.displayId;
+        if (visibilityChanged)
+        {
+            SetSourceDemandDisplay(displayId, DemandEntryOf(registration));
+        }
     }
     graphicsSession->ResizeDisplay(displayId, request.width, request.height, request.contentsScale, request.secondScale,
                                    request.visible);
@@ -362,6 +414,7 @@ RuntimeResult ApplicationSession::DetachGraphicsDisplay(const GraphicsDisplayDet
         const bool designerDocument = IsDefaultDesignerDocumentFeed(registration.feed);
         displayId = registration.displayId;
         displays.bySurface.erase(found);
+        RemoveSourceDemandDisplay(displayId);
         if (designerDocument)
         {
             displays.designerWidth = 0;

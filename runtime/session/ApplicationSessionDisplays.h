@@ -12,6 +12,8 @@
 #include "runtime/graphics/renderstate/MotionDesignerRecords.h"
 #include "runtime/session/RuntimeResult.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -222,23 +224,35 @@ struct DesignerImageExportRequest
 // the file; the folder is made when it is missing.
 RuntimeResult WriteBgraPng(const std::filesystem::path& file, const Graphics::GraphicsOutputVideoFrame& frame);
 
-// Asks for a recomputation of which sources must run. Any thread may request; the
-// step that consumes it takes the same mutex.
+// Asks for a recomputation of which sources must run. Any thread may request (it
+// takes only this object's mutex and never calls back); the session's refresh worker
+// waits for a request and takes it under the same mutex.
 class SourceDemandRefresh
 {
 public:
     static constexpr std::size_t kMaxRuleIds = 64;
 
-    // Marks the refresh requested and appends the rule ids of the calling trigger
-    // chain that are not yet listed (at most 64 in all).
-    void Request(const std::vector<std::wstring>& ruleIds = {});
+    // Marks the refresh requested and appends the rule ids of the calling thread's
+    // trigger chain that are not yet listed (at most 64 in all).
+    void Request();
+    // The same with the chain given, for callers that carried it from another thread.
+    void Request(const std::vector<std::wstring>& ruleIds);
     // Reads and clears the request; false when none was made since the last take.
     bool Take(std::vector<std::wstring>* ruleIds = nullptr);
     std::uint64_t RequestCount() const;
 
+    // Blocks until a request is pending, then lets `settle` pass so that the requests
+    // of one burst are taken together. False once Close was called (also while
+    // waiting); the pending request then stays untaken.
+    bool WaitForRequest(std::chrono::milliseconds settle);
+    // Ends every wait for good; requests are still recorded.
+    void Close();
+
 private:
     mutable std::mutex mutex;
+    std::condition_variable changed;
     bool requested = false;
+    bool closed = false;
     std::uint64_t requests = 0;
     std::vector<std::wstring> rules;
 };

@@ -3,6 +3,7 @@
 // the guest configuration moved between the guest session and the workspace database.
 
 #include "runtime/session/ApplicationSession.h"
+#include "runtime/session/ApplicationSessionDisplays.h"
 #include "runtime/session/ApplicationSessionGuestSupport.h"
 #include "runtime/session/CommittedStateObserver.h"
 #include "runtime/session/CoreSettingReaders.h"
@@ -158,12 +159,16 @@ void ApplicationSession::StartGuestSession(StartupContext& context)
     GuestArea::GuestSessionConfig config;
     config.payloadRoot = PayloadRoot();
     config.hardwareVideoCallbacks = SharedGuestCodecCallbacks(PayloadRoot(), graphicsSession.get());
-    config.participantConnectionChanged = [observer = committedStateObserver](bool connected)
+    // A guest's audio and pictures are bound only while they are connected, so a
+    // connection change asks for the source demand again (only a flag: the guest
+    // session's lock is held here).
+    config.participantConnectionChanged = [observer = committedStateObserver, demand = SourceDemand()](bool connected)
     {
         if (observer)
         {
             observer->ObserveApplicationEvent(connected ? L"guest.connected" : L"guest.disconnected");
         }
+        demand->Request();
     };
     config.participantStageChanged = [observer = committedStateObserver]
     {

@@ -24,6 +24,7 @@ ApplicationSessionTables DefaultApplicationSessionTables()
     AppendAudioEndpointPreviewSessionRows(tables);
     AppendMotionSessionRows(tables);
     AppendRenderStateRows(tables);
+    AppendSourceDemandRefreshSessionRows(tables);
     AppendWorkspaceJobSessionRows(tables);
     AppendStateObserverSessionRows(tables);
     return tables;

@@ -686,4 +686,31 @@ TEST_F(GuestControlEndToEnd, ARoomSwitchedOnWithRecordingsOnRecordsGuestsThatHav
     EXPECT_EQ(Take(SetRoomActive(false)).code, 0u);
 }
 
+TEST_F(GuestControlEndToEnd, AGuestPlacedOnScreenBeforeJoiningIsHeardOnceConnected)
+{
+    // Alice is on screen before she is there: the room's own refreshes find her not
+    // connected, so nothing binds her input yet.
+    Invite(u"alice", u"Alice", 440.0, 0);
+    const Outcome moved = Take(SetStage(u"alice", kOnScreen));
+    ASSERT_EQ(moved.code, 0u) << std::string(moved.message.begin(), moved.message.end());
+    const Outcome activated = Take(SetRoomActive(true));
+    ASSERT_EQ(activated.code, 0u) << std::string(activated.message.begin(), activated.message.end());
+    ASSERT_TRUE(WaitUntil([&] { return AllConnected(1); })) << StatusText();
+
+    // Her connecting alone brings her into the mix, with no further guest change.
+    const auto bound = [&]
+    {
+        for (const auto& [sourceId, binding] : Session().GuestAudioBindingTablesSnapshot().participants)
+        {
+            if (binding.participantId == L"alice" && binding.audioSink != nullptr)
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil(bound));
+    EXPECT_EQ(Take(SetRoomActive(false)).code, 0u);
+}
+
 } // namespace
