@@ -82,6 +82,9 @@ void ApplicationSession::BeginDestroy()
         dispatcher = HostDispatcher{};
     }
     lifecycleChanged.notify_all();
+    // A demand refresh still running could bind sources again after the steps below
+    // released them: it ends first.
+    StopSourceDemandRefreshWorker();
     // Nothing publishes to a virtual camera once destruction has begun.
     StopVirtualCamerasNoThrow();
     StopTransitionRunWorkersNoThrow();
