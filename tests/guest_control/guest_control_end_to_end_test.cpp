@@ -732,6 +732,15 @@ TEST_F(GuestControlEndToEnd, IndividualRecordingsWriteOneFilePerGuestAndHostInpu
     std::sort(ownInputs.begin(), ownInputs.end());
     EXPECT_EQ(routedInputs, ownInputs);
     ASSERT_TRUE(Session().StopGuestIndividualRecordings().Succeeded());
+    // A recording stops in the background: its file is whole once it is no longer stopping.
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto sessions = recordings();
+        return std::none_of(sessions.begin(), sessions.end(), [](const auto& session) {
+            return session.state == Orvex::Native::Output::OutputSessionState::Starting ||
+                   session.state == Orvex::Native::Output::OutputSessionState::Running ||
+                   session.state == Orvex::Native::Output::OutputSessionState::Stopping;
+        });
+    }));
 
     const std::vector<std::filesystem::path> written = RecordingFiles(folder);
     ASSERT_EQ(written.size(), 3u);
