@@ -22,6 +22,7 @@
 #include "runtime/session/ApplicationSessionSourceBindings.h"
 #include "runtime/session/SourceProviderGuestParticipantSource.h"
 #include "runtime/session/sound/SoundEffectsSession.h"
+#include "tests/audio_devices/support/PrivateSoundServer.h"
 #include "tests/guest-webrtc/standins/GuestRoomService.h"
 #include "tests/guest/support/FakeLinkService.h"
 #include "tests/session/support/graphics_session_probe.h"
@@ -39,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -72,11 +74,16 @@ namespace Core = Orvex::Native::Core;
 namespace Graphics = Orvex::Native::Graphics;
 namespace GuestArea = Orvex::Native::Guest;
 namespace Kit = Orvex::Tests::Guest;
+namespace Sound = Orvex::Tests::AudioDevices;
 
 constexpr char16_t kRoom[] = u"default-guest-room";
 constexpr std::uint32_t kBackstage = 3;
 constexpr std::uint32_t kOnScreen = 4;
 constexpr double kSampleRate = 48000.0;
+// The host's microphone: a sine the private sound server records as one, a tone no guest
+// sends.
+constexpr unsigned kMicrophoneHz = 880;
+[[maybe_unused]] const bool kMicrophoneOffered = Sound::OfferMicrophone(kMicrophoneHz);
 
 // Waits for `condition` with a bound generous enough for a loaded machine: the guests
 // negotiate, encode and decode in real time beside every other test.
@@ -142,9 +149,11 @@ protected:
         std::ofstream(services_) << R"({"signalingHost":")" << room_.Host() << R"(","linkServiceHost":")"
                                  << links_.Host() << R"("})";
         environment_.Set("ORVEX_GUEST_SERVICES", services_.string());
-        ASSERT_TRUE(Orvex::Platform::Network::SetAdditionalTrustedCertificates(room_.AuthorityPem() +
-                                                                               links_.pki.authorityPem));
+        ASSERT_TRUE(
+            Orvex::Platform::Network::SetAdditionalTrustedCertificates(room_.AuthorityPem() + links_.pki.authorityPem));
         environment_.Set("HOME", folder_.Path().string());
+        // The capture catalog reads the private sound server's PCMs from the new home.
+        Sound::WriteAlsaConfiguration(folder_.Path());
         environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
         runtime_ = std::make_unique<RegisteredRuntime>(
             std::make_shared<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)}));
@@ -549,10 +558,33 @@ std::vector<float> RecordedAudio(const std::filesystem::path& file)
     return samples;
 }
 
+constexpr std::size_t kToneWindow = 8192;
+
+// The median over the consecutive 8,192-sample windows (about 170 ms each) of `samples`
+// of a tone's level against each window's strongest component. A loaded machine leaves
+// the odd gap in a recording, which smears one window's spectrum; a tone mixed in from
+// another input would show in every window.
+double MedianToneLevel(const std::vector<float>& samples, double frequency)
+{
+    std::vector<double> levels;
+    for (std::size_t start = 0; start + kToneWindow <= samples.size(); start += kToneWindow)
+    {
+        const std::vector<float> window(samples.begin() + static_cast<std::ptrdiff_t>(start),
+                                        samples.begin() + static_cast<std::ptrdiff_t>(start + kToneWindow));
+        levels.push_back(Kit::RelativeToneLevel(Kit::MagnitudeSpectrum(window), frequency, kSampleRate));
+    }
+    if (levels.empty())
+    {
+        return 0.0;
+    }
+    std::nth_element(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2), levels.end());
+    return levels[levels.size() / 2];
+}
+
 std::string Probe(const std::filesystem::path& file, const std::string& arguments)
 {
-    const std::string command = std::string(ORVEX_TEST_FFPROBE_PROGRAM) + " -v error " + arguments + " \"" +
-                                file.string() + "\" 2>&1";
+    const std::string command =
+        std::string(ORVEX_TEST_FFPROBE_PROGRAM) + " -v error " + arguments + " \"" + file.string() + "\" 2>&1";
     std::string output;
     if (FILE* pipe = ::popen(command.c_str(), "r"))
     {
@@ -599,14 +631,19 @@ TEST_F(GuestControlEndToEnd, IndividualRecordingsWriteOneFilePerGuestAndHostInpu
 {
     JoinAliceAndBob();
     ASSERT_FALSE(HasFailure());
-    // A host input on screen that shows the program. (The collection's own host card
-    // shows a camera, and this machine has none: it is not recorded.)
+    // A host input on screen that shows the program and speaks through the studio
+    // microphone. (The collection's own host card shows a camera, and this machine has
+    // none: it is not recorded.)
+    const std::u16string microphone(Sound::kMicrophonePcmId,
+                                    Sound::kMicrophonePcmId + std::wcslen(Sound::kMicrophonePcmId));
     OrvexRuntimeGuestHostInputUpsertArgs desk{};
     desk.size = sizeof(desk);
     desk.hostInputId = u"";
     desk.name = u"Desk";
     desk.videoFeedMode = u"program";
+    desk.audioInputId = microphone.c_str();
     desk.stage = kOnScreen;
+    desk.audioEnabled = 1;
     desk.videoEnabled = 1;
     desk.displayOrder = -1;
     const Outcome added = Take(orvex_runtime_guest_upsert_host_input(Handle(), &desk));
@@ -616,59 +653,125 @@ TEST_F(GuestControlEndToEnd, IndividualRecordingsWriteOneFilePerGuestAndHostInpu
     Set(L"guest.recording.recordEachHost", Core::SettingValue::Boolean(true));
     Set(L"guest.recording.folder", Core::SettingValue::Text(folder.wstring()));
     Set(L"guest.recording.segmentationMode", Core::SettingValue::Text(L"continuous"));
+    const std::wstring microphoneInput = GuestHostAudioEndpointBindingKey(Sound::kMicrophonePcmId);
+    const auto microphoneFrames = [&]
+    {
+        for (const auto& input : Session().AudioGraph()->Snapshot().inputs)
+        {
+            if (input.id == microphoneInput)
+            {
+                return std::pair{input.submittedFrames, input.droppedFrames};
+            }
+        }
+        return std::pair<std::uint64_t, std::uint64_t>{0, 0};
+    };
     const RuntimeResult started = Session().StartGuestIndividualRecordings(L"default-guest-room");
     ASSERT_TRUE(started.Succeeded()) << std::string(started.message.begin(), started.message.end());
-    // Record until every file holds a few seconds' worth of data.
-    EXPECT_TRUE(WaitUntil([&] {
-        const std::vector<std::filesystem::path> files = RecordingFiles(folder);
-        return files.size() == 3 && std::all_of(files.begin(), files.end(), [](const std::filesystem::path& file) {
-                   std::error_code error;
-                   return std::filesystem::file_size(file, error) > 64 * 1024;
-               });
-    }));
-    // Each guest's recording takes the guest's own audio input as its only audio route.
-    std::vector<std::wstring> routedInputs;
-    for (const Orvex::Native::Output::OutputSessionSnapshot& output : Session().OutputCoordinator()->ReadStates())
+    const auto [submittedBefore, droppedBefore] = microphoneFrames();
+    // Record until each of the three sessions has written a few seconds of pictures and
+    // sound (a loaded machine renders the program feed at a few frames a second).
+    const auto recordings = [&]
     {
-        if (output.sessionId.starts_with(L"guest-individual-recording-session-"))
+        std::vector<Orvex::Native::Output::OutputSessionSnapshot> sessions;
+        for (Orvex::Native::Output::OutputSessionSnapshot& output : Session().OutputCoordinator()->ReadStates())
         {
-            for (const auto& route : output.audioRoutes)
+            if (output.sessionId.starts_with(L"guest-individual-recording-session-"))
             {
-                routedInputs.push_back(route.inputId);
+                sessions.push_back(std::move(output));
             }
+        }
+        return sessions;
+    };
+    const bool recorded = WaitUntil(
+        [&]
+        {
+            const auto sessions = recordings();
+            return sessions.size() == 3 && std::all_of(sessions.begin(), sessions.end(),
+                                                       [](const auto& session)
+                                                       {
+                                                           return session.videoFramesSubmitted >= 30 &&
+                                                                  session.audioBlocksSubmitted >= 300 &&
+                                                                  session.mediaDurationNs >= 3'000'000'000ull;
+                                                       });
+        },
+        240s);
+    EXPECT_TRUE(recorded) << [&]
+    {
+        std::string text;
+        for (const auto& session : recordings())
+        {
+            text += std::string(session.destinationName.begin(), session.destinationName.end()) + ": state " +
+                    std::to_string(static_cast<int>(session.state)) + ", " +
+                    std::to_string(session.videoFramesSubmitted) + " frames, " +
+                    std::to_string(session.audioBlocksSubmitted) + " audio blocks, " +
+                    std::to_string(session.mediaDurationNs / 1'000'000) + " ms, " +
+                    std::string(session.errorMessage.begin(), session.errorMessage.end()) + "\n";
+        }
+        return text;
+    }();
+    // The microphone reaches the mix whole while it is recorded: captured blocks are
+    // placed late enough to be mixed rather than found already due and dropped.
+    const auto [submittedAfter, droppedAfter] = microphoneFrames();
+    EXPECT_GT(submittedAfter - submittedBefore, 48'000u);
+    EXPECT_LT(droppedAfter - droppedBefore, (submittedAfter - submittedBefore) / 10)
+        << "of " << submittedAfter - submittedBefore << " frames";
+    // Each recording takes its own audio input as its only audio route: the guest's, and
+    // the host input's microphone.
+    std::vector<std::wstring> routedInputs;
+    for (const Orvex::Native::Output::OutputSessionSnapshot& output : recordings())
+    {
+        for (const auto& route : output.audioRoutes)
+        {
+            routedInputs.push_back(route.inputId);
         }
     }
     std::sort(routedInputs.begin(), routedInputs.end());
-    std::vector<std::wstring> guestInputs{GuestParticipantAudioSourceId(L"default-guest-room", L"alice"),
-                                          GuestParticipantAudioSourceId(L"default-guest-room", L"bob")};
-    std::sort(guestInputs.begin(), guestInputs.end());
-    EXPECT_EQ(routedInputs, guestInputs);
+    std::vector<std::wstring> ownInputs{GuestParticipantAudioSourceId(L"default-guest-room", L"alice"),
+                                        GuestParticipantAudioSourceId(L"default-guest-room", L"bob"),
+                                        GuestHostAudioEndpointBindingKey(Sound::kMicrophonePcmId)};
+    std::sort(ownInputs.begin(), ownInputs.end());
+    EXPECT_EQ(routedInputs, ownInputs);
     ASSERT_TRUE(Session().StopGuestIndividualRecordings().Succeeded());
+    // A recording stops in the background: its file is whole once it is no longer stopping.
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto sessions = recordings();
+        return std::none_of(sessions.begin(), sessions.end(), [](const auto& session) {
+            return session.state == Orvex::Native::Output::OutputSessionState::Starting ||
+                   session.state == Orvex::Native::Output::OutputSessionState::Running ||
+                   session.state == Orvex::Native::Output::OutputSessionState::Stopping;
+        });
+    }));
 
-    const std::vector<std::filesystem::path> files = RecordingFiles(folder);
-    ASSERT_EQ(files.size(), 3u);
-    for (const char* guest : {"Guest - Alice", "Guest - Bob"})
+    const std::vector<std::filesystem::path> written = RecordingFiles(folder);
+    ASSERT_EQ(written.size(), 3u);
+    // Every file holds frames of its video and its own input's tone, none of the others'.
+    const struct
     {
-        const std::vector<std::filesystem::path> named = FilesNamed(files, guest);
-        ASSERT_EQ(named.size(), 1u) << guest;
-        // Frames of the guest's stream.
+        const char* name;
+        double ownHz;
+        std::vector<double> othersHz;
+    } files[] = {
+        {"Guest - Alice", 440.0, {660.0, kMicrophoneHz}},
+        {"Guest - Bob", 660.0, {440.0, kMicrophoneHz}},
+        {"Host - Desk", kMicrophoneHz, {440.0, 660.0}},
+    };
+    for (const auto& recording : files)
+    {
+        const std::vector<std::filesystem::path> named = FilesNamed(written, recording.name);
+        ASSERT_EQ(named.size(), 1u) << recording.name;
         const std::string video =
             Probe(named[0], "-count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0");
-        EXPECT_GT(std::atoi(video.c_str()), 10) << guest << ": " << video;
-        // Audio of the guest's input: its own tone, not the other guest's.
+        EXPECT_GT(std::atoi(video.c_str()), 10) << recording.name << ": " << video;
+        const std::string audio = Probe(named[0], "-select_streams a -show_entries stream=codec_type -of csv=p=0");
+        EXPECT_EQ(audio, "audio\n") << recording.name;
         const std::vector<float> samples = RecordedAudio(named[0]);
-        ASSERT_GE(samples.size(), 8192u) << guest;
-        const std::vector<double> spectrum =
-            Kit::MagnitudeSpectrum(std::vector<float>(samples.end() - 8192, samples.end()));
-        const bool alice = std::string(guest) == "Guest - Alice";
-        EXPECT_GT(Kit::RelativeToneLevel(spectrum, alice ? 440.0 : 660.0, kSampleRate), 0.9) << guest;
-        EXPECT_LT(Kit::RelativeToneLevel(spectrum, alice ? 660.0 : 440.0, kSampleRate), 0.05) << guest;
+        ASSERT_GE(samples.size(), 16u * kToneWindow) << recording.name;
+        EXPECT_GT(MedianToneLevel(samples, recording.ownHz), 0.9) << recording.name;
+        for (const double otherHz : recording.othersHz)
+        {
+            EXPECT_LT(MedianToneLevel(samples, otherHz), 0.05) << recording.name << " at " << otherHz << " Hz";
+        }
     }
-    const std::vector<std::filesystem::path> host = FilesNamed(files, "Host - Desk");
-    ASSERT_EQ(host.size(), 1u);
-    const std::string hostVideo =
-        Probe(host[0], "-count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0");
-    EXPECT_GT(std::atoi(hostVideo.c_str()), 10) << hostVideo;
 }
 
 TEST_F(GuestControlEndToEnd, ARoomSwitchedOnWithRecordingsOnRecordsGuestsThatHaveNotJoinedYet)

@@ -203,6 +203,11 @@ void CapturedAudioDelivery::Deliver(const float* samples, std::uint32_t frames, 
     block.frameCount = frames;
     block.discontinuityFlags = flags_;
     block.nominalFrameCount = nominalFrames;
+    // A block is dated when its first frame was captured and handed over only once its
+    // last one was: it asks for its own length as latency, which lets the mix graph
+    // place it (and grow its buffering to the delivery's delay) instead of finding every
+    // block already due and dropping it.
+    block.targetLatencyFrames = nominalFrames;
     try
     {
         block.sequenceNumber = callbacks_->nextFrameSequence();

@@ -25,6 +25,9 @@ namespace
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// The frequency of the offered microphone, 0 when none is offered.
+unsigned g_microphoneFrequency = 0;
+
 pid_t Spawn(const std::vector<std::string>& arguments, const fs::path& output = "/dev/null")
 {
     posix_spawn_file_actions_t actions;
@@ -91,24 +94,32 @@ public:
         fs::create_directories(home);
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all);
-        std::ofstream(home / ".asoundrc")
-            << "pcm.!default {\n  type pulse\n  device \"studio\"\n}\n"
-            << "ctl.!default {\n  type pulse\n}\n"
-            << "pcm." << kStudioPcm << " {\n  type pulse\n  device \"studio\"\n"
-            << "  hint { show on description \"Studio speakers\" }\n}\n"
-            << "pcm." << kBoothPcm << " {\n  type pulse\n  device \"booth\"\n"
-            << "  hint { show on description \"Booth speakers\" }\n}\n"
-            << "pcm.undescribed_out {\n  type pulse\n  device \"studio\"\n  hint { show on }\n}\n"
-            << "pcm.blank_out {\n  type pulse\n  device \"studio\"\n"
-            << "  hint { show on description \"   \" }\n}\n";
+        WriteAlsaConfiguration(home);
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         const fs::path socket = runtime / "pulse" / "native";
         ::setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
-        g_server =
-            Spawn({ORVEX_TEST_PULSEAUDIO_PROGRAM, "--daemonize=no", "-n", "--exit-idle-time=-1", "--disallow-exit=yes",
-                   "-L", "module-native-protocol-unix", "-L", "module-null-sink sink_name=studio rate=48000 channels=2",
-                   "-L", "module-null-sink sink_name=booth rate=48000 channels=2"});
+        std::vector<std::string> arguments{ORVEX_TEST_PULSEAUDIO_PROGRAM,
+                                           "--daemonize=no",
+                                           "-n",
+                                           "--exit-idle-time=-1",
+                                           "--disallow-exit=yes",
+                                           "-L",
+                                           "module-native-protocol-unix",
+                                           "-L",
+                                           "module-null-sink sink_name=studio rate=48000 channels=2",
+                                           "-L",
+                                           "module-null-sink sink_name=booth rate=48000 channels=2"};
+        if (g_microphoneFrequency != 0)
+        {
+            // A sine played into a sink of its own, recorded from the sink's monitor: the
+            // sink's clock paces it in small fragments as a sound card would (a sine
+            // source hands over seconds at a time).
+            arguments.insert(arguments.end(),
+                             {"-L", "module-null-sink sink_name=microphone rate=48000 channels=1", "-L",
+                              "module-sine sink=microphone frequency=" + std::to_string(g_microphoneFrequency)});
+        }
+        g_server = Spawn(arguments);
         const auto end = std::chrono::steady_clock::now() + 20s;
         while (!fs::exists(socket) && std::chrono::steady_clock::now() < end)
         {
@@ -147,6 +158,31 @@ pid_t SoundServerEnvironment::g_server = -1;
 pid_t SoundServerPid()
 {
     return SoundServerEnvironment::g_server;
+}
+
+bool OfferMicrophone(unsigned frequency)
+{
+    g_microphoneFrequency = frequency;
+    return true;
+}
+
+void WriteAlsaConfiguration(const std::filesystem::path& home)
+{
+    std::ofstream file(home / ".asoundrc");
+    file << "pcm.!default {\n  type pulse\n  device \"studio\"\n}\n"
+         << "ctl.!default {\n  type pulse\n}\n"
+         << "pcm." << kStudioPcm << " {\n  type pulse\n  device \"studio\"\n"
+         << "  hint { show on description \"Studio speakers\" }\n}\n"
+         << "pcm." << kBoothPcm << " {\n  type pulse\n  device \"booth\"\n"
+         << "  hint { show on description \"Booth speakers\" }\n}\n"
+         << "pcm.undescribed_out {\n  type pulse\n  device \"studio\"\n  hint { show on }\n}\n"
+         << "pcm.blank_out {\n  type pulse\n  device \"studio\"\n"
+         << "  hint { show on description \"   \" }\n}\n";
+    if (g_microphoneFrequency != 0)
+    {
+        file << "pcm." << kMicrophonePcm << " {\n  type pulse\n  device \"microphone.monitor\"\n"
+             << "  hint { show on description \"Studio microphone\" }\n}\n";
+    }
 }
 
 SinkRecorder::SinkRecorder(const std::string& sink)
