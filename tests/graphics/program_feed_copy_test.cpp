@@ -1,5 +1,8 @@
 #include "runtime/graphics/backend/SourceTextureResource.h"
+#include "runtime/graphics/SourceFrameCache.h"
+#include "runtime/graphics/SourceVideoSink.h"
 #include "tests/graphics/support/BackendFixture.h"
+#include "tests/graphics/support/LayeredScene.h"
 #include "tests/graphics/support/SceneStateBuilders.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +219,62 @@ TEST_F(ProgramFeedCopy, ACopyFrameTakesOnlyASourceOfItsTargetsSizeAndFormatAndNo
     encoder.Submit();
     EXPECT_TRUE(target->ContentComplete());
     CommitAndWait(*target);
+}
+
+// A source's CPU frame of the given format, converted into the source's picture.
+class SourceFrameConversion : public BackendTest
+{
+protected:
+    struct Converted
+    {
+        std::vector<std::uint8_t> pixels;
+        std::uint64_t copiedFrames = 0;
+    };
+
+    Converted Convert(OrvexRuntimePixelFormat format, const std::vector<std::uint8_t>& bytes)
+    {
+        SourceFrameCache cache;
+        auto sink = cache.CreateVideoSink(L"clip", 2, nullptr);
+        EXPECT_EQ(SubmitCpuFrame(static_cast<SourceVideoSink&>(*sink), format, kWidth, kHeight, {bytes},
+                                 {kWidth * 4}, 1),
+                  0u);
+        SceneRenderState state = LayeredSceneState(kWidth, kHeight, {LayerFrameSource(L"clip")}, 1.0);
+        DisplayFeedDescriptor feed;
+        feed.kind = 4;
+        feed.sourceId = L"clip";
+        feed.layoutId = kLayeredLayout;
+        auto target = FrameTarget(kWidth, kHeight);
+        FrameEncoder& encoder = backend->Encoder(*device);
+        const std::uint64_t copiedBefore = encoder.CopiedFrames();
+        EXPECT_TRUE(backend
+                        ->RenderDisplayFeed(*device, *target, kWidth, kHeight, 2, feed, state, &cache, nullptr,
+                                            nullptr, 1.0, nullptr, nullptr)
+                        .Resolved);
+        CommitAndWait(*target);
+        Converted converted;
+        converted.copiedFrames = encoder.CopiedFrames() - copiedBefore;
+        for (const auto& [key, resource] : backend->SourceTextures())
+        {
+            if (resource.outputTarget && resource.Texture())
+            {
+                EXPECT_TRUE(converted.pixels.empty()) << "one converted picture";
+                converted.pixels = resource.Texture()->ReadBack();
+            }
+        }
+        return converted;
+    }
+};
+
+TEST_F(SourceFrameConversion, AFullRangeBgraFrameIsCopiedWithThePixelsItsConversionGives)
+{
+    const Converted copied = Convert(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, ProgramBytes());
+    EXPECT_EQ(copied.copiedFrames, 1u);
+    EXPECT_EQ(copied.pixels, ProgramBytes());
+
+    // The same picture as RGBA bytes has to be converted by a draw, into the same pixels.
+    const Converted drawn = Convert(ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8, SwappedRedAndBlue(ProgramBytes()));
+    EXPECT_EQ(drawn.copiedFrames, 0u);
+    EXPECT_EQ(drawn.pixels, copied.pixels);
 }
 
 } // namespace

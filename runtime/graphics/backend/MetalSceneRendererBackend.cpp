@@ -1374,15 +1374,32 @@ void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& devic
     request.sourceTextureCount = record.planeCount;
     request.blendConstant = 1.0F;
 
+    // An upright 8-bit RGB frame of full range with its own alpha, already in the output's
+    // format and size, converts to itself: its plane is copied rather than drawn.
+    const std::shared_ptr<Gpu::Texture>& plane = record.planes[0];
+    const bool unchanged = record.planeCount == 1 && quarterTurns == 0 && !twoThirds && constants.FormatKind == 2.0F &&
+                           constants.RgbOffset == 0.0F && constants.RgbScale == 1.0F && constants.AlphaMode >= 0.0F &&
+                           plane && plane->Format() == record.outputTarget->Format() &&
+                           plane->Width() == outputWidth && plane->Height() == outputHeight;
     FrameEncoder& encoder = Encoder(device);
-    encoder.Begin(*record.outputTarget, {0, 0, 0, 0});
+    if (unchanged)
+    {
+        encoder.BeginCopy(*record.outputTarget, plane);
+    }
+    else
+    {
+        encoder.Begin(*record.outputTarget, {0, 0, 0, 0});
+    }
     try
     {
         if (record.keepAlive)
         {
             encoder.Retain(record.keepAlive);
         }
-        encoder.Draw(request);
+        if (!unchanged)
+        {
+            encoder.Draw(request);
+        }
         encoder.Submit();
     }
     catch (...)
