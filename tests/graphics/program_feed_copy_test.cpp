@@ -231,12 +231,15 @@ protected:
         std::uint64_t copiedFrames = 0;
     };
 
-    Converted Convert(OrvexRuntimePixelFormat format, const std::vector<std::uint8_t>& bytes)
+    Converted Convert(OrvexRuntimePixelFormat format, const std::vector<std::uint8_t>& bytes,
+                      OrvexRuntimeColorRange range = ORVEX_RUNTIME_COLOR_RANGE_FULL)
     {
+        // A backend of its own, so no earlier picture of the source can stand in.
+        backend = std::make_unique<MetalSceneRendererBackend>(kClear);
         SourceFrameCache cache;
         auto sink = cache.CreateVideoSink(L"clip", 2, nullptr);
         EXPECT_EQ(SubmitCpuFrame(static_cast<SourceVideoSink&>(*sink), format, kWidth, kHeight, {bytes},
-                                 {kWidth * 4}, 1),
+                                 {kWidth * 4}, 1, range),
                   0u);
         SceneRenderState state = LayeredSceneState(kWidth, kHeight, {LayerFrameSource(L"clip")}, 1.0);
         DisplayFeedDescriptor feed;
@@ -275,6 +278,32 @@ TEST_F(SourceFrameConversion, AFullRangeBgraFrameIsCopiedWithThePixelsItsConvers
     const Converted drawn = Convert(ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8, SwappedRedAndBlue(ProgramBytes()));
     EXPECT_EQ(drawn.copiedFrames, 0u);
     EXPECT_EQ(drawn.pixels, copied.pixels);
+}
+
+TEST_F(SourceFrameConversion, BgraFramesThatTheConversionChangesAreStillDrawn)
+{
+    // Without alpha: the fourth byte becomes opaque.
+    const Converted opaque = Convert(ORVEX_RUNTIME_PIXEL_FORMAT_BGRX8, ProgramBytes());
+    EXPECT_EQ(opaque.copiedFrames, 0u);
+    std::vector<std::uint8_t> expected = ProgramBytes();
+    for (std::size_t at = 3; at < expected.size(); at += 4)
+    {
+        expected[at] = 255;
+    }
+    EXPECT_EQ(opaque.pixels, expected);
+
+    // Limited range: 16 becomes black and 235 white, alpha stays.
+    std::vector<std::uint8_t> levels;
+    for (std::uint32_t i = 0; i < kWidth * kHeight; ++i)
+    {
+        const std::uint8_t value = i % 2 == 0 ? 16 : 235;
+        levels.insert(levels.end(), {value, value, value, 200});
+    }
+    const Converted limited = Convert(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, levels, ORVEX_RUNTIME_COLOR_RANGE_LIMITED);
+    EXPECT_EQ(limited.copiedFrames, 0u);
+    ASSERT_EQ(limited.pixels.size(), levels.size());
+    EXPECT_EQ(Pixel(limited.pixels, kWidth, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 200}));
+    EXPECT_EQ(Pixel(limited.pixels, kWidth, 1, 0), (std::array<std::uint8_t, 4>{255, 255, 255, 200}));
 }
 
 } // namespace

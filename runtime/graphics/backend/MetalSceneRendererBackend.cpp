@@ -1377,7 +1377,7 @@ void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& devic
     // An upright 8-bit RGB frame of full range with its own alpha, already in the output's
     // format and size, converts to itself: its plane is copied rather than drawn.
     const std::shared_ptr<Gpu::Texture>& plane = record.planes[0];
-    const bool unchanged = record.planeCount == 1 && quarterTurns == 0 && !twoThirds && constants.FormatKind == 2.0F &&
+    const bool unchanged = record.planeCount == 1 && quarterTurns == 0 && constants.FormatKind == 2.0F &&
                            constants.RgbOffset == 0.0F && constants.RgbScale == 1.0F && constants.AlphaMode >= 0.0F &&
                            plane && plane->Format() == record.outputTarget->Format() &&
                            plane->Width() == outputWidth && plane->Height() == outputHeight;
