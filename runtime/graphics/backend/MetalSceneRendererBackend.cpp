@@ -1375,7 +1375,8 @@ void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& devic
     request.blendConstant = 1.0F;
 
     // An upright 8-bit RGB frame of full range with its own alpha, already in the output's
-    // format and size, converts to itself: its plane is copied rather than drawn.
+    // format and size (a two-thirds picture is narrower than its plane), converts to
+    // itself: its plane is copied rather than drawn.
     const std::shared_ptr<Gpu::Texture>& plane = record.planes[0];
     const bool unchanged = record.planeCount == 1 && quarterTurns == 0 && constants.FormatKind == 2.0F &&
                            constants.RgbOffset == 0.0F && constants.RgbScale == 1.0F && constants.AlphaMode >= 0.0F &&
