@@ -127,11 +127,35 @@ void FrameEncoder::Begin(RenderTarget& target, const std::array<float, 4>& clear
     clip_.reset();
 }
 
+void FrameEncoder::BeginCopy(RenderTarget& target, const std::shared_ptr<Gpu::Texture>& source)
+{
+    if (Active() || !target.Texture() || !target.CommandBuffer() || target.Width() == 0 || target.Height() == 0 ||
+        !source || source->Width() != target.Width() || source->Height() != target.Height() ||
+        source->Format() != target.Format())
+    {
+        throw GraphicsException("The Metal compositor copy is invalid.");
+    }
+    const auto& commandBuffer = target.CommandBuffer();
+    if (commandBuffer->Status() != Gpu::kCommandBufferNotEnqueued)
+    {
+        throw GraphicsException("The Metal compositor render encoder could not be created.", 12);
+    }
+    commandBuffer_ = commandBuffer;
+    target_ = &target;
+    target.SetContentComplete(false);
+    copying_ = true;
+    drawCount_ = 0;
+    geometryBytes_ = 0;
+    clip_.reset();
+    commandBuffer->CopyTexture(source, Gpu::Region{0, 0, target.Width(), target.Height()}, target.Texture(), 0, 0);
+    ++copiedFrames_;
+}
+
 void FrameEncoder::Draw(const CompositorDrawRequest& request)
 {
     const std::uint64_t vertexCount = request.vertexCount == 0 ? 4 : request.vertexCount;
     const bool triangleList = request.primitiveKind == 1;
-    if (!Active() || request.shader == kShaderCount || request.fragmentParameterIndex > 1 ||
+    if (!Active() || copying_ || request.shader == kShaderCount || request.fragmentParameterIndex > 1 ||
         request.sourceTextureCount > 3 || vertexCount < 3 || (triangleList && vertexCount % 3 != 0) ||
         vertexCount > kMaximumVerticesPerDraw || request.fragmentParameterLength > kMaximumParameterBytes ||
         (request.vertexCount != 0 && request.vertexData == nullptr) ||
@@ -291,6 +315,7 @@ void FrameEncoder::EndEncoding(bool complete)
         target_->EncodePublication(*commandBuffer);
     }
     target_ = nullptr;
+    copying_ = false;
     drawCount_ = 0;
 }
 

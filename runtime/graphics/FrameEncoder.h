@@ -73,6 +73,10 @@ public:
     FrameEncoder& operator=(const FrameEncoder&) = delete;
 
     void Begin(RenderTarget& target, const std::array<float, 4>& clearColor);
+    // Begins a frame that is a transfer copy of `source` (the target's size and format) in
+    // place of a pass: what a one-to-one replacing draw of it gives, without running a
+    // fragment per pixel. The frame takes Retain until Submit or Cancel, and no draws.
+    void BeginCopy(RenderTarget& target, const std::shared_ptr<Platform::Gpu::Texture>& source);
     void Draw(const CompositorDrawRequest& request);
     void SetClipRect(std::optional<ScissorRect> clip) noexcept { clip_ = clip; }
     void Retain(std::shared_ptr<const void> resource);
@@ -97,6 +101,8 @@ public:
     }
 
     bool Active() const noexcept { return target_ != nullptr; }
+    // Every frame this encoder recorded as a copy since it was made.
+    std::uint64_t CopiedFrames() const noexcept { return copiedFrames_; }
     // Every draw recorded by this encoder since it was made.
     std::uint64_t EncodedDraws() const noexcept { return encodedDraws_; }
     PipelineLibrary& Pipelines() noexcept { return pipelines_; }
@@ -108,7 +114,9 @@ private:
     PipelineLibrary pipelines_;
     std::shared_ptr<Platform::Gpu::CommandBuffer> commandBuffer_;
     RenderTarget* target_ = nullptr;
+    bool copying_ = false;
     std::uint32_t drawCount_ = 0;
+    std::uint64_t copiedFrames_ = 0;
     std::uint64_t encodedDraws_ = 0;
     std::uint64_t geometryBytes_ = 0;
     std::optional<ScissorRect> clip_;

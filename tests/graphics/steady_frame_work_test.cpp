@@ -103,12 +103,15 @@ TEST_F(SteadyFrameWork, AfterWarmUpAFrameIsOneSubmissionThatRedoesNoWorkOfAnUnch
         {"a new NV12 picture every frame, converted", true, ORVEX_RUNTIME_PIXEL_FORMAT_NV12},
     };
     // The program is composed in one pass (the clear colour fill and one draw per layer)
-    // that the display's pass draws over its own fill; a new picture adds the upload of
-    // each of its planes and one conversion pass of one draw.
+    // that the display, as large as the canvas, takes by a copy; a new picture adds the
+    // upload of each of its planes, and an NV12 one a conversion pass of one draw (a BGRA
+    // one is copied into its picture).
     const auto expectedWork = [&](const Case& c) {
-        const std::uint64_t planes = c.format == ORVEX_RUNTIME_PIXEL_FORMAT_NV12 ? 2 : 1;
+        const bool converted = c.format == ORVEX_RUNTIME_PIXEL_FORMAT_NV12;
+        const std::uint64_t planes = converted ? 2 : 1;
         const std::uint64_t newPictures = c.changing ? kLayers : 0;
-        return Activity{1, 0, 0, 2 + newPictures, kLayers + 3 + newPictures, newPictures * planes};
+        const std::uint64_t conversions = converted ? newPictures : 0;
+        return Activity{1, 0, 0, 1 + conversions, kLayers + 1 + conversions, newPictures * planes};
     };
     for (const Case& c : cases)
     {

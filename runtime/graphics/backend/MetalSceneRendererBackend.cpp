@@ -538,33 +538,44 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
             clearColor = {0, 0, 0, 1};
         }
         const std::uint64_t compositionStart = SteadyNanoseconds();
-        encoder.Begin(target, clearColor);
-        if (displayKind == 8 && (plan.FeedKind == 4 || plan.FeedKind == 8) &&
-            ShowsCheckerboard(state, descriptor.sourceId))
+        const SourceTextureResource* copied =
+            plan.Resolved && scene != nullptr ? WholeProgramCopySource(frame, *scene, outputTransform, target) : nullptr;
+        if (copied != nullptr)
         {
-            DrawCheckerboard(encoder);
+            // The feed is the program picture itself: a transfer copy, not a pass.
+            encoder.BeginCopy(target, copied->Texture());
+            RetainForFrame(encoder, *copied);
         }
-        if (plan.Resolved && plan.FeedKind <= 13 && program != nullptr && outputTransform != nullptr &&
-            outputTransform->enabled)
+        else
         {
-            // An output shows the program composition through its transform alone.
-            DrawResource(encoder, *program, Composition::OutputTransformVertices(*outputTransform, width, height), 1.0,
-                         true, true);
-        }
-        else if (plan.Resolved && scene != nullptr)
-        {
-            if (Composition::UsesSimplifiedScenePreview(state, descriptor, displayKind))
+            encoder.Begin(target, clearColor);
+            if (displayKind == 8 && (plan.FeedKind == 4 || plan.FeedKind == 8) &&
+                ShowsCheckerboard(state, descriptor.sourceId))
             {
-                DrawSimplifiedScenePreview(encoder, state, *scene, width, height);
+                DrawCheckerboard(encoder);
             }
-            else
+            if (plan.Resolved && plan.FeedKind <= 13 && program != nullptr && outputTransform != nullptr &&
+                outputTransform->enabled)
             {
-                ComposeSceneFeed(encoder, frame, *scene);
+                // An output shows the program composition through its transform alone.
+                DrawResource(encoder, *program, Composition::OutputTransformVertices(*outputTransform, width, height),
+                             1.0, true, true);
             }
-        }
-        else if (plan.Resolved)
-        {
-            ComposeFeed(encoder, frame, multiview);
+            else if (plan.Resolved && scene != nullptr)
+            {
+                if (Composition::UsesSimplifiedScenePreview(state, descriptor, displayKind))
+                {
+                    DrawSimplifiedScenePreview(encoder, state, *scene, width, height);
+                }
+                else
+                {
+                    ComposeSceneFeed(encoder, frame, *scene);
+                }
+            }
+            else if (plan.Resolved)
+            {
+                ComposeFeed(encoder, frame, multiview);
+            }
         }
         encoder.Submit();
         EncodePendingSignals(*target.CommandBuffer());
@@ -771,6 +782,44 @@ void MetalSceneRendererBackend::DrawCheckerboard(FrameEncoder& encoder)
     encoder.Draw(request);
 }
 
+Composition::SceneViewport MetalSceneRendererBackend::SceneFeedViewport(const FeedFrame& frame,
+                                                                     const SceneRenderScene& scene) noexcept
+{
+    const std::uint32_t displayKind = frame.displayKind;
+    const std::uint32_t feedKind = frame.plan.FeedKind;
+    const bool fitted = (displayKind == 1 && feedKind == 1) || displayKind == 4 || (displayKind == 5 && feedKind == 3);
+    return fitted ? Composition::FittedTargetViewport(scene, frame.width, frame.height, frame.sceneFitScale,
+                                                      displayKind == 5)
+                  : Composition::FullTargetViewport(scene, frame.width, frame.height);
+}
+
+const SourceTextureResource* MetalSceneRendererBackend::WholeProgramCopySource(
+    const FeedFrame& frame, const SceneRenderScene& scene, const GraphicsOutputTransform* outputTransform,
+    const RenderTarget& target) noexcept
+{
+    // ComposeSceneFeed would fill the viewport, draw the program over it with replace
+    // blending and the plain textured shader at full opacity, then maybe an overlay.
+    const SourceTextureResource* program = frame.program;
+    const std::uint32_t feedKind = frame.plan.FeedKind;
+    if (program == nullptr || program->empty || (feedKind != 1 && feedKind != 2) ||
+        (outputTransform != nullptr && outputTransform->enabled) ||
+        (program->flags & kSourceTextureFastShader) != 0 ||
+        (frame.displayKind == 1 && feedKind == 1) ||
+        Composition::UsesSimplifiedScenePreview(frame.state, frame.descriptor, frame.displayKind))
+    {
+        return nullptr;
+    }
+    const Composition::SceneViewport viewport = SceneFeedViewport(frame, scene);
+    const std::shared_ptr<Gpu::Texture> texture = program->Texture();
+    if (viewport.X != 0 || viewport.Y != 0 || viewport.Width != frame.width || viewport.Height != frame.height ||
+        !texture || texture->Width() != frame.width || texture->Height() != frame.height ||
+        target.Width() != frame.width || target.Height() != frame.height || texture->Format() != target.Format())
+    {
+        return nullptr;
+    }
+    return program;
+}
+
 void MetalSceneRendererBackend::ComposeSceneFeed(FrameEncoder& encoder, FeedFrame& frame,
                                                  const SceneRenderScene& scene)
 {
@@ -778,10 +827,7 @@ void MetalSceneRendererBackend::ComposeSceneFeed(FrameEncoder& encoder, FeedFram
     const std::uint32_t feedKind = frame.plan.FeedKind;
     const std::uint32_t width = frame.width;
     const std::uint32_t height = frame.height;
-    const bool fitted = (displayKind == 1 && feedKind == 1) || displayKind == 4 || (displayKind == 5 && feedKind == 3);
-    const Composition::SceneViewport viewport =
-        fitted ? Composition::FittedTargetViewport(scene, width, height, frame.sceneFitScale, displayKind == 5)
-               : Composition::FullTargetViewport(scene, width, height);
+    const Composition::SceneViewport viewport = SceneFeedViewport(frame, scene);
     encoder.SetClipRect(ScissorRect{viewport.X, viewport.Y, viewport.Width, viewport.Height});
     CompositorDrawRequest fill;
     for (std::uint32_t corner = 0; corner < 4; ++corner)
@@ -1328,15 +1374,33 @@ void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& devic
     request.sourceTextureCount = record.planeCount;
     request.blendConstant = 1.0F;
 
+    // An upright 8-bit RGB frame of full range with its own alpha, already in the output's
+    // format and size (a two-thirds picture is narrower than its plane), converts to
+    // itself: its plane is copied rather than drawn.
+    const std::shared_ptr<Gpu::Texture>& plane = record.planes[0];
+    const bool unchanged = record.planeCount == 1 && quarterTurns == 0 && constants.FormatKind == 2.0F &&
+                           constants.RgbOffset == 0.0F && constants.RgbScale == 1.0F && constants.AlphaMode >= 0.0F &&
+                           plane && plane->Format() == record.outputTarget->Format() &&
+                           plane->Width() == outputWidth && plane->Height() == outputHeight;
     FrameEncoder& encoder = Encoder(device);
-    encoder.Begin(*record.outputTarget, {0, 0, 0, 0});
+    if (unchanged)
+    {
+        encoder.BeginCopy(*record.outputTarget, plane);
+    }
+    else
+    {
+        encoder.Begin(*record.outputTarget, {0, 0, 0, 0});
+    }
     try
     {
         if (record.keepAlive)
         {
             encoder.Retain(record.keepAlive);
         }
-        encoder.Draw(request);
+        if (!unchanged)
+        {
+            encoder.Draw(request);
+        }
         encoder.Submit();
     }
     catch (...)

@@ -345,6 +345,14 @@ private:
         std::uint64_t overlayNanoseconds = 0;
     };
     void ComposeSceneFeed(FrameEncoder& encoder, FeedFrame& frame, const SceneRenderScene& scene);
+    // Where a scene feed's picture lies on its target: fitted for previews, else the whole target.
+    static Composition::SceneViewport SceneFeedViewport(const FeedFrame& frame, const SceneRenderScene& scene) noexcept;
+    // The composed program when the scene feed would be nothing but a one-to-one replacing
+    // draw of it over the whole target (same size and format, no transform, fit, overlay,
+    // effect or blend), so a transfer copy gives the same pixels; else null.
+    static const SourceTextureResource* WholeProgramCopySource(const FeedFrame& frame, const SceneRenderScene& scene,
+                                                               const GraphicsOutputTransform* outputTransform,
+                                                               const RenderTarget& target) noexcept;
     // Underlays, the scene (or the program transition in its place) and overlays.
     void ComposeSceneWithLayers(FrameEncoder& encoder, const FeedFrame& frame, const SceneRenderScene& scene,
                                 const Composition::SceneViewport& viewport, bool channelLayers, bool withTransition);

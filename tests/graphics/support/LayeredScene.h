@@ -107,17 +107,18 @@ inline std::vector<std::uint8_t> SolidBgra(std::uint32_t width, std::uint32_t he
     return pixels;
 }
 
-// Hands one full-range sRGB CPU frame of tightly packed planes to the source's sink.
+// Hands one sRGB CPU frame (full range unless told) of tightly packed planes to the source's sink.
 inline OrvexRuntimeQueueAdmission SubmitCpuFrame(Native::Graphics::SourceVideoSink& sink,
                                                  OrvexRuntimePixelFormat pixelFormat, std::uint32_t width,
                                                  std::uint32_t height,
                                                  const std::vector<std::vector<std::uint8_t>>& planes,
-                                                 const std::vector<std::uint32_t>& strides, std::uint64_t sequence)
+                                                 const std::vector<std::uint32_t>& strides, std::uint64_t sequence,
+                                                 OrvexRuntimeColorRange range = ORVEX_RUNTIME_COLOR_RANGE_FULL)
 {
     OrvexRuntimeVideoFrameView view{};
     view.size = sizeof(view);
     view.format = Native::Runtime::Av::DescribeVideoFormat(pixelFormat, width, height, ORVEX_RUNTIME_COLOR_SPACE_SRGB,
-                                                           ORVEX_RUNTIME_COLOR_RANGE_FULL,
+                                                           range,
                                                            ORVEX_RUNTIME_TRANSFER_FUNCTION_SRGB);
     for (std::size_t p = 0; p < planes.size(); ++p)
     {
