@@ -11,6 +11,7 @@
 #include "runtime/session/AudioPreviewMonitor.h"
 #include "runtime/session/AudioSourcePreviewMeterSink.h"
 #include "runtime/session/PersistedAudioControls.h"
+#include "runtime/session/SourceProviderAudioMeterSource.h"
 #include "runtime/session/SourceProviderRuntimeResult.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -249,10 +250,11 @@ RuntimeResult ApplicationSession::OpenAudioSourcePreviewSource(const std::wstrin
         binding.videoFrameSource = std::make_shared<SourceProviderVideoFrameSource>(graphicsSession.get());
         binding.videoSinkFactory = std::make_shared<SourceProviderVideoSinkFactory>(graphicsSession.get());
     }
+    binding.audioMeterSource = std::make_shared<SourceProviderAudioMeterSource>(audioGraphSession.get());
     Providers::SourceProviderSessionSnapshot created;
-    Providers::SourceProviderResult started =
-        sourceProviderCatalog->CreateSession(source, providerSettings, nullptr, binding.audioSink.get(), created,
-                                             context, binding.videoFrameSource.get(), binding.videoSinkFactory.get());
+    Providers::SourceProviderResult started = sourceProviderCatalog->CreateSession(
+        source, providerSettings, nullptr, binding.audioSink.get(), created, context, binding.videoFrameSource.get(),
+        binding.videoSinkFactory.get(), nullptr, nullptr, nullptr, nullptr, binding.audioMeterSource.get());
     if (started.Succeeded())
     {
         started = sourceProviderCatalog->ActivateSession(previewId, Providers::kSourceProviderLiveView);

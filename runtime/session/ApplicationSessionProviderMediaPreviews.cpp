@@ -20,6 +20,7 @@
 #include "runtime/session/ApplicationSession.h"
 #include "runtime/session/AudioPreviewMonitor.h"
 #include "runtime/session/PersistedAudioControls.h"
+#include "runtime/session/SourceProviderAudioMeterSource.h"
 #include "runtime/session/SourceProviderRuntimeResult.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -253,12 +254,14 @@ RuntimeResult ApplicationSession::OpenMediaPreviewSource(const std::wstring& pre
     }
 
     AttachIntegrationAdapters(binding);
+    binding.audioMeterSource = std::make_shared<SourceProviderAudioMeterSource>(audioGraphSession.get());
     const Providers::SourceProviderSettings providerSettings = Providers::ToProviderSettings(binding.settings);
     Providers::SourceProviderSessionSnapshot created;
     const Providers::SourceProviderResult started = catalog.CreateSession(
         source, providerSettings, binding.videoSink.get(), binding.audioSink.get(), created, binding.renderContext,
         binding.videoFrameSource.get(), binding.videoSinkFactory.get(), binding.dataSource.get(),
-        binding.platformChatSource.get(), binding.liveCaptionSource.get(), binding.guestParticipantSource.get());
+        binding.platformChatSource.get(), binding.liveCaptionSource.get(), binding.guestParticipantSource.get(),
+        binding.audioMeterSource.get());
     if (started.Failed())
     {
         Ops::CrashDumpService::AppendDiagnosticEvent(Ops::DiagnosticLogLevel::Error, L"MediaPreview", started.message);

@@ -100,21 +100,35 @@ bool SourceProviderVideoFrameSource::TryGetLatestBgraFrame(std::wstring sourceId
     {
         return false;
     }
-    Graphics::CachedSourceVideoFrame frame;
-    if (!graphics_->TryReadLatestSourceVideoFrame(sourceId, frame) || frame.cpuPayload == nullptr ||
-        frame.cpuPayload->planes.empty() || frame.format.pixelFormat != ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8)
+    try
+    {
+        Graphics::CachedSourceVideoFrame frame;
+        if (!graphics_->TryReadLatestSourceVideoFrame(sourceId, frame) || frame.kind != Graphics::kCachedFrameCpu ||
+            frame.cpuPayload == nullptr || frame.cpuPayload->planes.size() != 1 ||
+            frame.format.pixelFormat != ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8 || frame.format.width == 0 ||
+            frame.format.height == 0)
+        {
+            return false;
+        }
+        // The reader walks `height` rows of `width` BGRA pixels `stride` bytes apart.
+        const Graphics::CachedVideoPlane& plane = frame.cpuPayload->planes.front();
+        if (plane.bytes.empty() || plane.stride / 4 < frame.format.width)
+        {
+            return false;
+        }
+        Providers::SourceProviderVideoFrameSnapshot snapshot;
+        snapshot.sourceId = frame.sourceId;
+        snapshot.width = frame.format.width;
+        snapshot.height = frame.format.height;
+        snapshot.strideBytes = plane.stride;
+        snapshot.pixels = plane.bytes;
+        out = std::move(snapshot);
+        return true;
+    }
+    catch (...)
     {
         return false;
     }
-    const Graphics::CachedVideoPlane& plane = frame.cpuPayload->planes.front();
-    Providers::SourceProviderVideoFrameSnapshot snapshot;
-    snapshot.sourceId = frame.sourceId;
-    snapshot.width = frame.format.width;
-    snapshot.height = frame.format.height;
-    snapshot.strideBytes = plane.stride;
-    snapshot.pixels = plane.bytes;
-    out = std::move(snapshot);
-    return true;
 }
 
 bool ApplicationSession::TryDestroySourceProviderRuntimeBinding(SourceProviderRuntimeBinding& binding) noexcept

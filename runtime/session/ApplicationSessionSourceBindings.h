@@ -53,8 +53,7 @@ struct SourceProviderRuntimeBinding
     std::shared_ptr<Av::IRuntimeVideoSink> videoSink;
     std::shared_ptr<Av::IRuntimeAudioSink> audioSink;
     std::shared_ptr<Providers::ISourceProviderVideoSinkFactory> videoSinkFactory;
-    // Adapters whose services join later are held untyped until then.
-    std::shared_ptr<void> audioMeterSource;
+    std::shared_ptr<Providers::ISourceProviderAudioMeterSource> audioMeterSource;
     std::shared_ptr<Providers::ISourceProviderVideoFrameSource> videoFrameSource;
     std::shared_ptr<Providers::ISourceProviderGuestParticipantSource> guestParticipantSource;
     std::shared_ptr<const Providers::ISourceProviderLiveCaptionSource> liveCaptionSource;

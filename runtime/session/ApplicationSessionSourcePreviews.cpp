@@ -13,6 +13,7 @@
 #include "runtime/session/AudioSourcePreviewMeterSink.h"
 #include "runtime/session/PersistedAudioControls.h"
 #include "runtime/session/RenderStateRefresh.h"
+#include "runtime/session/SourceProviderAudioMeterSource.h"
 #include "runtime/session/SourceProviderRuntimeResult.h"
 #include "runtime/session/UiLocalization.h"
 
@@ -242,13 +243,15 @@ RuntimeResult ApplicationSession::EnsureSourceProviderPreviewRuntimeBindingNoRef
         }
         binding.videoSinkFactory = std::make_shared<SourceProviderVideoSinkFactory>(graphicsSession.get());
         binding.videoFrameSource = std::make_shared<SourceProviderVideoFrameSource>(graphicsSession.get());
+        binding.audioMeterSource = std::make_shared<SourceProviderAudioMeterSource>(audioGraphSession.get());
         AttachIntegrationAdapters(binding);
 
         Providers::SourceProviderSessionSnapshot created;
         Providers::SourceProviderResult result = sourceProviderCatalog->CreateSession(
             source, settings, binding.videoSink.get(), binding.audioSink.get(), created, context,
             binding.videoFrameSource.get(), binding.videoSinkFactory.get(), binding.dataSource.get(),
-            binding.platformChatSource.get(), binding.liveCaptionSource.get(), binding.guestParticipantSource.get());
+            binding.platformChatSource.get(), binding.liveCaptionSource.get(), binding.guestParticipantSource.get(),
+            binding.audioMeterSource.get());
         if (result.Succeeded())
         {
             result = sourceProviderCatalog->ActivateSession(id, Providers::kSourceProviderLiveView);

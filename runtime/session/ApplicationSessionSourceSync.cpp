@@ -25,6 +25,7 @@
 #include "runtime/session/RenderStateDynamicMediaTemplates.h"
 #include "runtime/session/RenderStateRefresh.h"
 #include "runtime/session/SourceDemandFeeds.h"
+#include "runtime/session/SourceProviderAudioMeterSource.h"
 #include "runtime/session/SourceProviderRuntimeResult.h"
 #include "runtime/session/SourceRenderContexts.h"
 #include "runtime/session/UiLocalization.h"
@@ -729,8 +730,9 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
                                                 });
                 binding.audioInputRegistered = want;
             }
-            // The audio meter, guest participant and live caption adapters join here as
-            // their services come to run in this process.
+            // The guest participant and live caption adapters join here as their services
+            // come to run in this process.
+            binding.audioMeterSource = std::make_shared<SourceProviderAudioMeterSource>(audioGraphSession.get());
             if (graphicsSession)
             {
                 binding.videoSinkFactory = std::make_shared<SourceProviderVideoSinkFactory>(graphicsSession.get());
@@ -742,7 +744,7 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
                 *source, Providers::ToProviderSettings(source->settings), binding.videoSink.get(),
                 binding.audioSink.get(), created, context, binding.videoFrameSource.get(),
                 binding.videoSinkFactory.get(), binding.dataSource.get(), binding.platformChatSource.get(),
-                binding.liveCaptionSource.get(), binding.guestParticipantSource.get());
+                binding.liveCaptionSource.get(), binding.guestParticipantSource.get(), binding.audioMeterSource.get());
             if (creation.Failed() && creation.code == 3)
             {
                 return SourceProviderResultToRuntime(creation);

@@ -65,7 +65,7 @@ std::wstring HostInputVideoSourceId(const Guest::GuestHostInputRecord& input, co
 }
 
 Providers::SourceProviderGuestOnScreenInputSnapshot HostInputEntry(const Guest::GuestHostInputRecord& input,
-                                                                   const std::wstring& layoutId)
+                                                                   const std::wstring& layoutId, bool anyRoomActive)
 {
     Providers::SourceProviderGuestOnScreenInputSnapshot entry;
     entry.kind = 1;
@@ -74,14 +74,17 @@ Providers::SourceProviderGuestOnScreenInputSnapshot HostInputEntry(const Guest::
     entry.title = input.headline;
     entry.imagePath = input.image;
     entry.videoSourceId = HostInputVideoSourceId(input, layoutId);
-    entry.state = static_cast<std::int32_t>(input.stage);
+    entry.state = 0; // host inputs have no guest stage
     entry.mediaRoutable = true;
+    entry.roomActive = anyRoomActive;
+    entry.audioAvailable = input.audioEnabled && !input.audioInputId.empty();
     entry.cameraEnabled = input.videoEnabled && !TextEqualsInvariant(input.videoFeedMode, L"none");
+    entry.displayOrder = input.displayOrder;
     return entry;
 }
 
 Providers::SourceProviderGuestOnScreenInputSnapshot ParticipantEntry(const Guest::GuestParticipantRecord& participant,
-                                                                     const std::wstring& ownerSourceId)
+                                                                     const std::wstring& ownerSourceId, bool roomActive)
 {
     Providers::SourceProviderGuestOnScreenInputSnapshot entry;
     entry.kind = 2;
@@ -97,7 +100,10 @@ Providers::SourceProviderGuestOnScreenInputSnapshot ParticipantEntry(const Guest
     }
     entry.state = static_cast<std::int32_t>(participant.stage);
     entry.mediaRoutable = participant.connected;
+    entry.roomActive = roomActive;
+    entry.audioAvailable = participant.audioEnabled;
     entry.cameraEnabled = participant.videoEnabled;
+    entry.displayOrder = participant.displayOrder;
     return entry;
 }
 
@@ -194,6 +200,96 @@ SourceProviderGuestParticipantSource::~SourceProviderGuestParticipantSource()
     }
 }
 
+Providers::SourceProviderGuestParticipantSnapshot
+SourceProviderGuestParticipantSource::MapParticipant(const Guest::GuestParticipantRecord& participant)
+{
+    Providers::SourceProviderGuestParticipantSnapshot mapped;
+    mapped.roomId = participant.roomId;
+    mapped.participantId = participant.id;
+    mapped.displayName = participant.name.empty() ? participant.id : participant.name;
+    mapped.headline = participant.headline;
+    mapped.stageText = Guest::ToDisplayText(participant.stage);
+    mapped.stage = participant.stage;
+    mapped.connected = participant.connected;
+    mapped.audioEnabled = participant.audioEnabled;
+    mapped.videoEnabled = participant.videoEnabled;
+    mapped.displayOrder = participant.displayOrder;
+    return mapped;
+}
+
+bool SourceProviderGuestParticipantSource::TryGetParticipant(
+    const std::wstring& roomId, const std::wstring& participantId,
+    Providers::SourceProviderGuestParticipantSnapshot& out) const
+{
+    if (guest_ == nullptr || roomId.empty() || participantId.empty())
+    {
+        return false;
+    }
+    try
+    {
+        const Guest::GuestSnapshot snapshot = guest_->Snapshot();
+        for (const Guest::GuestParticipantRecord& participant : snapshot.participants)
+        {
+            if (participant.roomId == roomId && participant.id == participantId)
+            {
+                out = MapParticipant(participant);
+                return true;
+            }
+        }
+    }
+    catch (...)
+    {
+    }
+    return false;
+}
+
+std::vector<Providers::SourceProviderGuestParticipantSnapshot>
+SourceProviderGuestParticipantSource::ListActiveParticipants(const std::wstring& roomId, std::size_t maxCount) const
+{
+    if (guest_ == nullptr || maxCount == 0 || roomId.empty())
+    {
+        return {};
+    }
+    try
+    {
+        const Guest::GuestSnapshot snapshot = guest_->Snapshot();
+        std::vector<Providers::SourceProviderGuestParticipantSnapshot> listed;
+        listed.reserve(std::min(maxCount, snapshot.participants.size()));
+        for (const Guest::GuestParticipantRecord& participant : snapshot.participants)
+        {
+            if (participant.roomId == roomId && (participant.stage == GuestParticipantStage::Joined ||
+                                                 participant.stage == GuestParticipantStage::Backstage ||
+                                                 participant.stage == GuestParticipantStage::OnScreen))
+            {
+                listed.push_back(MapParticipant(participant));
+            }
+        }
+        std::sort(listed.begin(), listed.end(),
+                  [](const Providers::SourceProviderGuestParticipantSnapshot& a,
+                     const Providers::SourceProviderGuestParticipantSnapshot& b)
+                  {
+                      if (a.stage != b.stage)
+                      {
+                          return a.stage > b.stage;
+                      }
+                      if (a.displayOrder != b.displayOrder)
+                      {
+                          return a.displayOrder < b.displayOrder;
+                      }
+                      return a.displayName < b.displayName;
+                  });
+        if (listed.size() > maxCount)
+        {
+            listed.resize(maxCount);
+        }
+        return listed;
+    }
+    catch (...)
+    {
+        return {};
+    }
+}
+
 std::vector<Providers::SourceProviderGuestOnScreenInputSnapshot>
 SourceProviderGuestParticipantSource::ListOnScreenInputs(const std::wstring& sourceId, const std::wstring& layoutId,
                                                          std::size_t maxCount,
@@ -208,6 +304,8 @@ SourceProviderGuestParticipantSource::ListOnScreenInputs(const std::wstring& sou
         const Guest::GuestSnapshot snapshot = guest_->Snapshot();
         const std::vector<Guest::GuestCardIndex> cards =
             target ? SpotlightedCard(snapshot, *target) : GuestOnScreenCardOrder(snapshot);
+        const bool anyRoomActive = std::any_of(snapshot.rooms.begin(), snapshot.rooms.end(),
+                                               [](const Guest::GuestRoomRecord& room) { return room.active; });
         std::vector<Providers::SourceProviderGuestOnScreenInputSnapshot> inputs;
         inputs.reserve(std::min(maxCount, cards.size()));
         for (const Guest::GuestCardIndex& card : cards)
@@ -217,8 +315,9 @@ SourceProviderGuestParticipantSource::ListOnScreenInputs(const std::wstring& sou
                 break;
             }
             Providers::SourceProviderGuestOnScreenInputSnapshot entry =
-                card.kind == 2 ? HostInputEntry(snapshot.hostInputs[card.index], layoutId)
-                               : ParticipantEntry(snapshot.participants[card.index], sourceId);
+                card.kind == 2 ? HostInputEntry(snapshot.hostInputs[card.index], layoutId, anyRoomActive)
+                               : ParticipantEntry(snapshot.participants[card.index], sourceId,
+                                                  ActiveRoomHolds(snapshot, snapshot.participants[card.index].roomId));
             entry.videoFlowing = graphics_ != nullptr && !entry.videoSourceId.empty() &&
                                  graphics_->HasRecentSourceVideoFrame(entry.videoSourceId, kRecentVideoMilliseconds);
             inputs.push_back(std::move(entry));

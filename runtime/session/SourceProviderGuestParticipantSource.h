@@ -24,6 +24,7 @@ namespace Orvex::Native::Guest
 class GuestSession;
 struct GuestSnapshot;
 struct GuestCardIndex;
+struct GuestParticipantRecord;
 } // namespace Orvex::Native::Guest
 
 namespace Orvex::Native::Runtime
@@ -61,6 +62,13 @@ public:
     {
     }
     ~SourceProviderGuestParticipantSource() override;
+
+    bool TryGetParticipant(const std::wstring& roomId, const std::wstring& participantId,
+                           Providers::SourceProviderGuestParticipantSnapshot& out) const override;
+    std::vector<Providers::SourceProviderGuestParticipantSnapshot>
+    ListActiveParticipants(const std::wstring& roomId, std::size_t maxCount) const override;
+    static Providers::SourceProviderGuestParticipantSnapshot
+    MapParticipant(const Guest::GuestParticipantRecord& participant);
 
     std::vector<Providers::SourceProviderGuestOnScreenInputSnapshot>
     ListOnScreenInputs(const std::wstring& sourceId, const std::wstring& layoutId, std::size_t maxCount,

@@ -105,10 +105,57 @@ TEST(GuestScreenPlacement, AnEnabledScreenBeatsADisabledOneThenTheShallowerThenT
     EXPECT_EQ(none.Placement(), L"");
 }
 
+// The content scene as the Normal workspace makes it.
+void MakeNormalContent(Workspace& workspace, const std::wstring& id)
+{
+    workspace.Scene(id, L"content_master");
+    Core::SceneRecord& scene = workspace.domain.scenes.back();
+    scene.managed_by_system = true;
+    scene.scene_type = Core::kSceneTypeSingleVisibleSource;
+    workspace.domain.collections[0].functionality_level = Core::kNormalFunctionalityLevel;
+}
+
+TEST(GuestScreenPlacement, OnlyTheSystemsContentSceneOfANormalCollectionIsTheNormalContentScene)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(Core::DomainSnapshot&);
+        bool found;
+    };
+    const Case cases[] = {
+        {"as the Normal workspace makes it", [](Core::DomainSnapshot&) {}, true},
+        {"a user's scene of that name", [](Core::DomainSnapshot& d) { d.scenes.back().managed_by_system = false; },
+         false},
+        {"another name", [](Core::DomainSnapshot& d) { d.scenes.back().name = L"Content_master"; }, false},
+        {"a longer name", [](Core::DomainSnapshot& d) { d.scenes.back().name = L"content_master "; }, false},
+        {"an ordinary scene type",
+         [](Core::DomainSnapshot& d) { d.scenes.back().scene_type = Core::kSceneTypeOrdinary; }, false},
+        {"a collection on the Pro workspace",
+         [](Core::DomainSnapshot& d) { d.collections[0].functionality_level = Core::kProFunctionalityLevel; }, false},
+        {"a collection that is not there", [](Core::DomainSnapshot& d) { d.collections[0].id = L"gone"; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        Workspace workspace;
+        MakeNormalContent(workspace, L"content");
+        c.change(workspace.domain);
+        const Core::SceneRecord* scene = Core::FindNormalContentScene(workspace.domain, L"content");
+        EXPECT_EQ(scene != nullptr, c.found) << c.name;
+        if (scene != nullptr)
+        {
+            EXPECT_EQ(scene->id, L"content") << c.name;
+        }
+    }
+    Workspace workspace;
+    MakeNormalContent(workspace, L"content");
+    EXPECT_EQ(Core::FindNormalContentScene(workspace.domain, L"Content"), nullptr) << "ids compare exactly";
+}
+
 TEST(GuestScreenPlacement, ANormalContentPlacementIsATopLevelGuestScreenOfTheContentScene)
 {
     Workspace workspace;
-    workspace.Scene(L"content", L"content_master");
+    MakeNormalContent(workspace, L"content");
     workspace.Source(L"screen", kScreen, {{L"normal.assetRole", Core::SettingValue::Text(L"guest-screen")}});
     workspace.Source(L"plainScreen", kScreen);
     workspace.Source(L"box", kGroup);

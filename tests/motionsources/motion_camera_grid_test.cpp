@@ -480,6 +480,16 @@ TEST_F(MotionCameraGridPlayback, LeavingAndFadingMovesDrawCopiesOverTheSlots)
 class GuestRoom final : public P::ISourceProviderGuestParticipantSource
 {
 public:
+    bool TryGetParticipant(const std::wstring&, const std::wstring&,
+                           P::SourceProviderGuestParticipantSnapshot&) const override
+    {
+        return false;
+    }
+    std::vector<P::SourceProviderGuestParticipantSnapshot> ListActiveParticipants(const std::wstring&,
+                                                                                  std::size_t) const override
+    {
+        return {};
+    }
     std::vector<Input> ListOnScreenInputs(const std::wstring&, const std::wstring&, std::size_t maxCount,
                                           const std::optional<Native::Guest::GuestSpotlightTarget>& target) const override
     {

@@ -256,6 +256,103 @@ TEST_F(GuestParticipantAdapterSession, TransitionSettingsComeFromTheCoreSessionT
     EXPECT_EQ(withoutCore.SharedGuestInfoGraphic(), nullptr);
 }
 
+TEST_F(GuestParticipantAdapterSession, OnScreenEntriesTellRoomAudioAndOrder)
+{
+    Guest::GuestParticipantRecord guest = Participant(L"live", L"p-1", GuestParticipantStage::OnScreen, 7);
+    guest.audioEnabled = false;
+    Guest::GuestHostInputRecord withMic = HostInput(L"mic", L"camera", 2);
+    withMic.audioInputId = L"alsa:mic";
+    Guest::GuestHostInputRecord withoutMic = HostInput(L"nomic", L"camera", 3);
+    ASSERT_TRUE(
+        guest_.ReplaceConfiguration(L"c", {Room(L"live", false)}, {guest}, {withMic, withoutMic}, true, true, 100.0)
+            .Succeeded());
+    const SourceProviderGuestParticipantSource adapter = Adapter();
+
+    // No room is active: host inputs say so; the guest is shown only as a spotlight target.
+    auto inputs = adapter.ListOnScreenInputs(L"grid", L"layout", 12, std::nullopt);
+    ASSERT_EQ(inputs.size(), 2u);
+    for (const auto& input : inputs)
+    {
+        EXPECT_EQ(input.state, 0) << "a host input has no guest stage";
+        EXPECT_FALSE(input.roomActive);
+    }
+    EXPECT_TRUE(inputs[0].audioAvailable) << "enabled with an audio input";
+    EXPECT_FALSE(inputs[1].audioAvailable) << "enabled but without an audio input";
+    EXPECT_EQ(inputs[0].displayOrder, 2);
+    EXPECT_EQ(inputs[1].displayOrder, 3);
+
+    const auto spotlighted =
+        adapter.ListOnScreenInputs(L"grid", L"layout", 12, Guest::GuestSpotlightTarget{1, L"live", L"p-1"});
+    ASSERT_EQ(spotlighted.size(), 1u);
+    EXPECT_EQ(spotlighted[0].state, 4);
+    EXPECT_FALSE(spotlighted[0].roomActive);
+    EXPECT_FALSE(spotlighted[0].audioAvailable);
+    EXPECT_EQ(spotlighted[0].displayOrder, 7);
+}
+
+TEST_F(GuestParticipantAdapterSession, ParticipantsAreFoundByRoomAndIdAndListedByStageOrderAndName)
+{
+    Guest::GuestParticipantRecord reporter = Participant(L"r", L"pat", GuestParticipantStage::Backstage, 1);
+    reporter.headline = L"Reporter";
+    ASSERT_TRUE(guest_
+                    .ReplaceConfiguration(L"c", {Room(L"r", false), Room(L"other", false)},
+                                          {Participant(L"r", L"zed", GuestParticipantStage::Backstage, 5), reporter,
+                                           Participant(L"r", L"amy", GuestParticipantStage::Backstage, 5),
+                                           Participant(L"r", L"late", GuestParticipantStage::OnScreen, 9),
+                                           Participant(L"r", L"joined", GuestParticipantStage::Joined, 0),
+                                           Participant(L"r", L"waiting", GuestParticipantStage::Waiting, 0),
+                                           Participant(L"r", L"gone", GuestParticipantStage::Removed, 0),
+                                           Participant(L"other", L"amy", GuestParticipantStage::OnScreen, 0)},
+                                          {}, true, true, 100.0)
+                    .Succeeded());
+    const SourceProviderGuestParticipantSource adapter = Adapter();
+
+    Providers::SourceProviderGuestParticipantSnapshot found;
+    ASSERT_TRUE(adapter.TryGetParticipant(L"r", L"pat", found));
+    EXPECT_EQ(found.roomId, L"r");
+    EXPECT_EQ(found.participantId, L"pat");
+    EXPECT_EQ(found.displayName, L"Guest pat");
+    EXPECT_EQ(found.headline, L"Reporter");
+    EXPECT_EQ(found.stageText, L"Backstage");
+    EXPECT_EQ(found.stage, GuestParticipantStage::Backstage);
+    EXPECT_FALSE(found.connected);
+    EXPECT_EQ(found.displayOrder, 1);
+    ASSERT_TRUE(adapter.TryGetParticipant(L"other", L"amy", found));
+    EXPECT_EQ(found.stageText, L"On Screen") << "the room decides which amy";
+
+    found.participantId = L"kept";
+    for (const auto& [room, id] :
+         {std::pair<const wchar_t*, const wchar_t*>{L"r", L"nobody"}, {L"R", L"amy"}, {L"", L"amy"}, {L"r", L""}})
+    {
+        EXPECT_FALSE(adapter.TryGetParticipant(room, id, found));
+    }
+    EXPECT_EQ(found.participantId, L"kept") << "a miss leaves the record alone";
+
+    std::vector<std::wstring> ids;
+    for (const auto& participant : adapter.ListActiveParticipants(L"r", 12))
+    {
+        ids.push_back(participant.participantId);
+    }
+    // On Screen before Backstage whatever the display order; then order, then name.
+    EXPECT_EQ(ids, (std::vector<std::wstring>{L"late", L"pat", L"amy", L"zed", L"joined"}));
+    EXPECT_EQ(adapter.ListActiveParticipants(L"r", 2).size(), 2u);
+    EXPECT_EQ(adapter.ListActiveParticipants(L"r", 2)[1].participantId, L"pat");
+    EXPECT_TRUE(adapter.ListActiveParticipants(L"r", 0).empty());
+    EXPECT_TRUE(adapter.ListActiveParticipants(L"", 12).empty());
+    EXPECT_TRUE(adapter.ListActiveParticipants(L"missing", 12).empty());
+
+    // The guest session refuses nameless participants; a record without a name still
+    // shows its id.
+    Guest::GuestParticipantRecord unnamed = Participant(L"r", L"p-9", GuestParticipantStage::Joined);
+    unnamed.name.clear();
+    EXPECT_EQ(SourceProviderGuestParticipantSource::MapParticipant(unnamed).displayName, L"p-9");
+    EXPECT_EQ(SourceProviderGuestParticipantSource::MapParticipant(unnamed).stageText, L"Joined");
+
+    const SourceProviderGuestParticipantSource withoutGuests(nullptr, session_->CoreSession(), nullptr, nullptr);
+    EXPECT_FALSE(withoutGuests.TryGetParticipant(L"r", L"amy", found));
+    EXPECT_TRUE(withoutGuests.ListActiveParticipants(L"r", 12).empty());
+}
+
 // A sink that takes nothing: the test watches only its lifetime.
 class IdleSink final : public Av::IRuntimeVideoSink
 {

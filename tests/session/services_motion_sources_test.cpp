@@ -60,6 +60,7 @@ struct Handed
     P::ISourceProviderTransitionPresetSource* presets = nullptr;
     P::ISourceProviderVideoSinkFactory* sinks = nullptr;
     P::ISourceProviderInstance* instance = nullptr;
+    const P::ISourceProviderAudioMeterSource* meters = nullptr;
 };
 
 struct HandedLog
@@ -91,7 +92,8 @@ public:
                                              context.liveCaptionSource,
                                              context.transitionPresetSource,
                                              context.videoSinkFactory,
-                                             instance.get()};
+                                             instance.get(),
+                                             context.audioMeterSource};
         return instance;
     }
 
@@ -329,6 +331,10 @@ TEST_F(MotionSourceServices, RunningSourcesReadTheSessionsDataChatCaptionAndGrid
     EXPECT_NE(grid->presets, nullptr);
     EXPECT_NE(grid->sinks, nullptr);
     EXPECT_EQ(grid->captions, session_->LiveCaptionStore().get());
+    // This session runs no audio mix: the meters are handed over and answer empty.
+    ASSERT_NE(grid->meters, nullptr);
+    P::SourceProviderAudioMeterSnapshot master;
+    EXPECT_FALSE(grid->meters->TryGetMasterMeter(master));
 }
 
 // The guest room adapter the session attaches over its guest session: a camera grid

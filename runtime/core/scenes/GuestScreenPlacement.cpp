@@ -26,14 +26,20 @@ bool IsAssigned(const VirtualSets::AssignmentRoutes& routes, const std::wstring&
 
 const SceneRecord* FindNormalContentScene(const DomainSnapshot& domain, std::wstring_view sceneId) noexcept
 {
+    // A user's own scene that happens to carry the name is not the content scene, nor is
+    // the content scene of a collection that has since moved to the Pro workspace.
     const SceneRecord* scene = FindSceneById(domain, sceneId);
-    if (scene == nullptr || scene->name != kNormalContentMasterName)
+    if (scene == nullptr || !scene->managed_by_system || scene->name != kNormalContentMasterName ||
+        scene->scene_type != kSceneTypeSingleVisibleSource)
     {
         return nullptr;
     }
-    const bool known = std::any_of(domain.collections.begin(), domain.collections.end(),
-                                   [&](const CollectionRecord& collection) { return collection.id == scene->collection_id; });
-    return known ? scene : nullptr;
+    const auto collection =
+        std::find_if(domain.collections.begin(), domain.collections.end(),
+                     [&](const CollectionRecord& candidate) { return candidate.id == scene->collection_id; });
+    return collection != domain.collections.end() && collection->functionality_level == kNormalFunctionalityLevel
+               ? scene
+               : nullptr;
 }
 
 bool IsNormalContentGuestScreenPlacement(const DomainSnapshot& domain, const SceneItemRecord& item)

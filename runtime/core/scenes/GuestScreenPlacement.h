@@ -11,8 +11,9 @@
 namespace Orvex::Native::Core
 {
 
-// The scene when it is the normal content master scene ("content_master") of a
-// collection of `domain`; null otherwise.
+// The scene when it is the normal content master scene: managed by the system, named
+// "content_master", showing one visible source at a time, in a collection of `domain`
+// that uses the Normal workspace; null otherwise.
 const SceneRecord* FindNormalContentScene(const DomainSnapshot& domain, std::wstring_view sceneId) noexcept;
 
 // A top-level item of a normal content scene whose Dynamic Guest Screen source has the

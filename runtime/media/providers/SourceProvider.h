@@ -199,6 +199,29 @@ public:
 
 class ISourceProviderGuestParticipantSource;
 
+// One audio meter folded to a single value per kind: the loudest channel's peak and
+// smoothed level in dB (-120 without channels), its peak on the mix's 0..100 scale, and
+// whether any channel is muted.
+struct SourceProviderAudioMeterSnapshot
+{
+    std::wstring meterId;
+    OrvexRuntimeClockObservation clock{};
+    float peakDb = -120.0f;
+    float levelDb = -120.0f;
+    float peakPercent = 0.0f;
+    bool muted = false;
+};
+
+// The meters of the audio mix: one input's by its id, or the master's; false when the
+// mix is not running or does not know the input.
+class ISourceProviderAudioMeterSource
+{
+public:
+    virtual ~ISourceProviderAudioMeterSource() = default;
+    virtual bool TryGetInputMeter(std::wstring inputId, SourceProviderAudioMeterSnapshot& out) const = 0;
+    virtual bool TryGetMasterMeter(SourceProviderAudioMeterSnapshot& out) const = 0;
+};
+
 // Everything a factory gets to validate or create an instance. The service pointers
 // are borrowed: their owners keep them alive for the life of the instance.
 struct SourceProviderCreateContext
@@ -221,6 +244,7 @@ struct SourceProviderCreateContext
     std::function<Core::GpuContextLease()> gpuContextProvider;
     std::shared_ptr<SourceProviderCaptureConsent> captureConsent; // source types 3 and 4 only
     ISourceProviderGuestParticipantSource* guestParticipantSource = nullptr; // camera grids
+    const ISourceProviderAudioMeterSource* audioMeterSource = nullptr;
 };
 
 struct SourceProviderSessionSnapshot

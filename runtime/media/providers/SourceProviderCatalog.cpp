@@ -260,7 +260,8 @@ SourceProviderResult SourceProviderCatalog::CreateSession(
     ISourceProviderVideoSinkFactory* videoSinkFactory, const ISourceProviderDataSource* dataSource,
     const ISourceProviderPlatformChatSource* platformChatSource,
     const ISourceProviderLiveCaptionSource* liveCaptionSource,
-    ISourceProviderGuestParticipantSource* guestParticipantSource)
+    ISourceProviderGuestParticipantSource* guestParticipantSource,
+    const ISourceProviderAudioMeterSource* audioMeterSource)
 {
     if (source.id.empty() || source.provider_key.empty())
     {
@@ -308,6 +309,7 @@ SourceProviderResult SourceProviderCatalog::CreateSession(
     context.platformChatSource = platformChatSource;
     context.liveCaptionSource = liveCaptionSource;
     context.guestParticipantSource = guestParticipantSource;
+    context.audioMeterSource = audioMeterSource;
     {
         std::lock_guard lock(mutex_);
         context.secretResolver = secretResolver_;

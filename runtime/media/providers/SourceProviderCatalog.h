@@ -73,7 +73,8 @@ public:
                                        const ISourceProviderDataSource* dataSource = nullptr,
                                        const ISourceProviderPlatformChatSource* platformChatSource = nullptr,
                                        const ISourceProviderLiveCaptionSource* liveCaptionSource = nullptr,
-                                       ISourceProviderGuestParticipantSource* guestParticipantSource = nullptr);
+                                       ISourceProviderGuestParticipantSource* guestParticipantSource = nullptr,
+                                       const ISourceProviderAudioMeterSource* audioMeterSource = nullptr);
     SourceProviderResult ValidateSettings(const Core::SourceDefinitionRecord& source,
                                           const SourceProviderSettings& settings,
                                           SourceProviderRuntimeRenderContext renderContext = {});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/av/RuntimeAudioSink.h"
 #include "runtime/av/RuntimeVideoSink.h"
 #include "runtime/core/scenes/DynamicCameraGrids.h"
 #include "runtime/media/providers/SourceProviderGuestInfoTemplateSettings.h"
@@ -16,6 +17,23 @@
 namespace Orvex::Native::Runtime::Providers
 {
 
+// One guest participant as a provider sees it.
+struct SourceProviderGuestParticipantSnapshot
+{
+    std::wstring roomId;
+    std::wstring participantId;
+    // The name, or the participant id when the name is empty.
+    std::wstring displayName;
+    std::wstring headline;
+    // "Waiting", "Joined", "Backstage", "On Screen", "Removed", "Disconnected".
+    std::wstring stageText;
+    Guest::GuestParticipantStage stage = Guest::GuestParticipantStage::Waiting;
+    bool connected = false;
+    bool audioEnabled = false;
+    bool videoEnabled = false;
+    std::int64_t displayOrder = 0;
+};
+
 struct SourceProviderGuestOnScreenInputSnapshot
 {
     // 1 host input, 2 guest participant.
@@ -29,15 +47,21 @@ struct SourceProviderGuestOnScreenInputSnapshot
     // The picture shown when there is no video.
     std::wstring imagePath;
     std::wstring videoSourceId;
+    // A guest's stage; 0 for a host input.
     std::int32_t state = 0;
     // Every host input; for a guest as its participant record says. A guest's camera is
     // routed into the grid only with it.
     bool mediaRoutable = false;
+    // A guest's room is the active one; for a host input, some room is.
+    bool roomActive = false;
+    // A host input's audio needs an audio input besides being enabled.
+    bool audioAvailable = false;
     // Shown as an identity card rather than as a camera picture.
     bool identityCard = false;
     // A frame arrived within the last 3,000 ms.
     bool videoFlowing = false;
     bool cameraEnabled = false;
+    std::int64_t displayOrder = 0;
 };
 
 struct SourceProviderGuestTransitionSetting
@@ -66,6 +90,13 @@ class ISourceProviderGuestParticipantSource
 {
 public:
     virtual ~ISourceProviderGuestParticipantSource() = default;
+    // The participant of that room and id; false (and `out` untouched) without one.
+    virtual bool TryGetParticipant(const std::wstring& roomId, const std::wstring& participantId,
+                                   SourceProviderGuestParticipantSnapshot& out) const = 0;
+    // At most `maxCount` participants of the room that are Joined, Backstage or On Screen:
+    // the later stage first, then display order, then name.
+    virtual std::vector<SourceProviderGuestParticipantSnapshot> ListActiveParticipants(const std::wstring& roomId,
+                                                                                       std::size_t maxCount) const = 0;
     // At most `maxCount` inputs in card order; with a target only the card it names.
     virtual std::vector<SourceProviderGuestOnScreenInputSnapshot>
     ListOnScreenInputs(const std::wstring& sourceId, const std::wstring& layoutId, std::size_t maxCount,
