@@ -210,8 +210,9 @@ void BM_LayeredProjections(benchmark::State& state)
         ProjectEditorPreviews(render, previewIds);
         const std::vector<VirtualSets::ProjectedPreset> presets = VirtualSets::ProjectMultilayerPresets(render, layerKeys);
         VirtualSets::ProjectPresetPreviews(workspace, PreviewFeeds(), render);
-        const VirtualSets::AssignmentRoutes routes = VirtualSets::ResolveAssignments(render);
-        VirtualSets::ProjectLayeredSources(render, routes);
+        const VirtualSets::SceneItemIndex items(render.scene_items);
+        const VirtualSets::AssignmentRoutes routes = VirtualSets::ResolveAssignments(render, items);
+        VirtualSets::ProjectLayeredSources(render, routes, items);
         benchmark::DoNotOptimize(presets);
         benchmark::DoNotOptimize(render);
         state.PauseTiming();
