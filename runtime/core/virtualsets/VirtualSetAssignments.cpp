@@ -315,7 +315,7 @@ std::vector<const SceneItemRecord*> ItemsOf(const std::vector<SceneItemRecord>& 
 } // namespace
 
 SceneItemIndex::SceneItemIndex(const std::vector<SceneItemRecord>& records)
-    : data_(records.data()), whole_(true), items_(ItemsOf(records, nullptr)), positions_(items_)
+    : data_(records.data()), items_(ItemsOf(records, nullptr)), positions_(items_)
 {
     Link();
 }
@@ -340,7 +340,8 @@ void SceneItemIndex::Link()
 
 bool SceneItemIndex::IndexesAllOf(const std::vector<SceneItemRecord>& records) const noexcept
 {
-    return whole_ && data_ == records.data() && items_.size() == records.size();
+    // An index of fewer items than the vector holds is of one scene, or out of date.
+    return data_ == records.data() && items_.size() == records.size();
 }
 
 bool IsLayeredSource(const SourceDefinitionRecord& source)

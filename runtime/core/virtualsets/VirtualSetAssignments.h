@@ -80,7 +80,6 @@ private:
     void Link();
 
     const SceneItemRecord* data_ = nullptr;
-    bool whole_ = false;
     std::vector<const SceneItemRecord*> items_;
     RecordIndex<const SceneItemRecord*, IdOf> positions_;
     std::vector<std::size_t> parents_;
