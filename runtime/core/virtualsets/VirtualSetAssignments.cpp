@@ -315,33 +315,42 @@ std::vector<const SceneItemRecord*> ItemsOf(const std::vector<SceneItemRecord>& 
 } // namespace
 
 SceneItemIndex::SceneItemIndex(const std::vector<SceneItemRecord>& records)
-    : data_(records.data()), items_(ItemsOf(records, nullptr)), positions_(items_)
+    : records_(&records), data_(records.data()), size_(records.size()), whole_(true)
 {
-    Link();
 }
 
 SceneItemIndex::SceneItemIndex(const std::vector<SceneItemRecord>& records, std::wstring_view sceneId)
-    : data_(records.data()), items_(ItemsOf(records, &sceneId)), positions_(items_)
+    : records_(&records), data_(records.data()), size_(records.size()), whole_(false),
+      table_(std::make_unique<Table>(ItemsOf(records, &sceneId)))
 {
-    Link();
 }
 
-void SceneItemIndex::Link()
+SceneItemIndex::~SceneItemIndex() = default;
+
+SceneItemIndex::Table::Table(std::vector<const SceneItemRecord*> list)
+    : items(std::move(list)), positions(items), parents(items.size(), npos)
 {
-    parents_.assign(items_.size(), npos);
-    for (std::size_t position = 0; position < items_.size(); ++position)
+    for (std::size_t position = 0; position < items.size(); ++position)
     {
-        if (!items_[position]->parent_group_item_id.empty())
+        if (!items[position]->parent_group_item_id.empty())
         {
-            parents_[position] = positions_.PositionOf(items_[position]->parent_group_item_id);
+            parents[position] = positions.PositionOf(items[position]->parent_group_item_id);
         }
     }
 }
 
+const SceneItemIndex::Table& SceneItemIndex::Built() const
+{
+    if (!table_)
+    {
+        table_ = std::make_unique<Table>(ItemsOf(*records_, nullptr));
+    }
+    return *table_;
+}
+
 bool SceneItemIndex::IndexesAllOf(const std::vector<SceneItemRecord>& records) const noexcept
 {
-    // An index of fewer items than the vector holds is of one scene, or out of date.
-    return data_ == records.data() && items_.size() == records.size();
+    return whole_ && data_ == records.data() && size_ == records.size();
 }
 
 bool IsLayeredSource(const SourceDefinitionRecord& source)

@@ -5,6 +5,7 @@
 #include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <cstddef>
+#include <memory>
 
 #include <string>
 #include <string_view>
@@ -49,8 +50,10 @@ struct AssignmentRoutes
 // id and its parent's position (the item that holds its group id), built once. One index
 // serves every pass over the same items, for example the routes and the drawn form of one
 // render copy, as long as no item is added, removed or given another id or group in
-// between (flags and display orders may change). The index keeps pointers to the
-// records: the vector must not reallocate while it is in use.
+// between (flags and display orders may change). The index of every item is built on
+// first use, so a pass that finds no layered source costs nothing; an index is not
+// shared between threads. It keeps pointers to the records: the vector must not
+// reallocate while it is in use.
 class SceneItemIndex
 {
 public:
@@ -60,16 +63,18 @@ public:
     explicit SceneItemIndex(const std::vector<SceneItemRecord>& records);
     // The items of one scene alone, in vector order.
     SceneItemIndex(const std::vector<SceneItemRecord>& records, std::wstring_view sceneId);
+    ~SceneItemIndex();
     SceneItemIndex(const SceneItemIndex&) = delete;
     SceneItemIndex& operator=(const SceneItemIndex&) = delete;
 
-    std::size_t Size() const noexcept { return items_.size(); }
-    const SceneItemRecord& Item(std::size_t position) const noexcept { return *items_[position]; }
+    std::size_t Size() const { return Built().items.size(); }
+    const SceneItemRecord& Item(std::size_t position) const { return *Built().items[position]; }
     // The first item with that id, or npos.
-    std::size_t PositionOf(std::wstring_view id) const noexcept { return positions_.PositionOf(id); }
+    std::size_t PositionOf(std::wstring_view id) const { return Built().positions.PositionOf(id); }
     // The position of the item's parent; npos without a group id or when no item holds it.
-    std::size_t ParentOf(std::size_t position) const noexcept { return parents_[position]; }
-    // Built over every item of `records` as the vector stands now (same storage, same size).
+    std::size_t ParentOf(std::size_t position) const { return Built().parents[position]; }
+    // An index of every item of `records` as the vector stood when it was made (same
+    // storage, same size).
     bool IndexesAllOf(const std::vector<SceneItemRecord>& records) const noexcept;
 
 private:
@@ -77,12 +82,20 @@ private:
     {
         std::wstring_view operator()(const SceneItemRecord* item) const noexcept { return item->id; }
     };
-    void Link();
+    struct Table
+    {
+        explicit Table(std::vector<const SceneItemRecord*> list);
+        std::vector<const SceneItemRecord*> items;
+        RecordIndex<const SceneItemRecord*, IdOf> positions;
+        std::vector<std::size_t> parents;
+    };
+    const Table& Built() const;
 
-    const SceneItemRecord* data_ = nullptr;
-    std::vector<const SceneItemRecord*> items_;
-    RecordIndex<const SceneItemRecord*, IdOf> positions_;
-    std::vector<std::size_t> parents_;
+    const std::vector<SceneItemRecord>* records_;
+    const SceneItemRecord* data_;
+    std::size_t size_;
+    bool whole_;
+    mutable std::unique_ptr<Table> table_;
 };
 
 // A virtual set or multilayer source, or a group made from a virtual set library entry.
