@@ -471,6 +471,8 @@ TEST(LayeredSourceProjection, ASharedItemIndexServesOnlyTheItemsItWasBuiltOver)
         std::vector<SceneItemRecord>& items = w.snapshot.scene_items;
         const SceneItemIndex index = built == Built::OneScene ? SceneItemIndex(items, L"s2") : SceneItemIndex(items);
         Workspace reference = build();
+        // The index is in use before anything changes.
+        EXPECT_FALSE(ResolveAssignments(w.snapshot, index).LockedItems.empty());
         if (built == Built::BeforeAnItemWasAdded)
         {
             // A second asset of x in s2 that comes first: only a fresh index sees it.
