@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <memory>
-
 #include <string>
 #include <string_view>
 #include <unordered_map>
