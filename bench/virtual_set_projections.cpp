@@ -13,6 +13,7 @@
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
 #include "runtime/core/virtualsets/VirtualSetPreviewProjection.h"
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/core/workspace/WorkspaceSession.h"
 
@@ -25,6 +26,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -210,8 +212,9 @@ void BM_LayeredProjections(benchmark::State& state)
         ProjectEditorPreviews(render, previewIds);
         const std::vector<VirtualSets::ProjectedPreset> presets = VirtualSets::ProjectMultilayerPresets(render, layerKeys);
         VirtualSets::ProjectPresetPreviews(workspace, PreviewFeeds(), render);
-        const VirtualSets::AssignmentRoutes routes = VirtualSets::ResolveAssignments(render);
-        VirtualSets::ProjectLayeredSources(render, routes);
+        const VirtualSets::SceneItemIndex items(render.scene_items);
+        const VirtualSets::AssignmentRoutes routes = VirtualSets::ResolveAssignments(render, items);
+        VirtualSets::ProjectLayeredSources(render, routes, items);
         benchmark::DoNotOptimize(presets);
         benchmark::DoNotOptimize(render);
         state.PauseTiming();
@@ -278,5 +281,67 @@ void BM_EditorPreviewProjection(benchmark::State& state)
     state.counters["previews"] = static_cast<double>(EditorPreviews().size());
 }
 BENCHMARK(BM_EditorPreviewProjection)->Unit(benchmark::kMicrosecond);
+
+// The least the two editor previews can cost as a preview is defined: a hidden scene
+// holding a renamed copy of every item of the previewed item's scene, with their layout
+// states and item filters, and nothing else (no routes, no layers, no draft). With the
+// preview scene copying the whole 1,700-item scene, this alone is close to the workspace
+// copy.
+void BM_EditorPreviewCopyFloor(benchmark::State& state)
+{
+    const DomainSnapshot& workspace = Workspace();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        DomainSnapshot render = workspace;
+        state.ResumeTiming();
+        for (const VirtualSets::ScenePreview& preview : EditorPreviews())
+        {
+            const std::wstring& P = preview.Id;
+            std::unordered_map<std::wstring_view, std::wstring, WorkspaceKeyHash> copies;
+            const std::size_t itemCount = render.scene_items.size();
+            for (std::size_t index = 0; index < itemCount; ++index)
+            {
+                if (render.scene_items[index].scene_id != preview.SceneId)
+                {
+                    continue;
+                }
+                SceneItemRecord copy = render.scene_items[index];
+                copy.id = P + L":" + copy.id;
+                copy.scene_id = P;
+                copies.emplace(render.scene_items[index].id, copy.id);
+                render.scene_items.push_back(std::move(copy));
+            }
+            const std::size_t stateCount = render.scene_item_layout_states.size();
+            for (std::size_t index = 0; index < stateCount; ++index)
+            {
+                if (const auto copy = copies.find(render.scene_item_layout_states[index].scene_item_id);
+                    copy != copies.end())
+                {
+                    SceneItemLayoutStateRecord record = render.scene_item_layout_states[index];
+                    record.scene_item_id = copy->second;
+                    render.scene_item_layout_states.push_back(std::move(record));
+                }
+            }
+            const std::size_t nodeCount = render.filter_nodes.size();
+            for (std::size_t index = 0; index < nodeCount; ++index)
+            {
+                if (const auto copy = copies.find(render.filter_nodes[index].owner_id); copy != copies.end())
+                {
+                    FilterNodeRecord node = render.filter_nodes[index];
+                    node.id = P + L":" + node.id;
+                    node.owner_id = copy->second;
+                    render.filter_nodes.push_back(std::move(node));
+                }
+            }
+        }
+        benchmark::DoNotOptimize(render);
+        state.PauseTiming();
+        render = DomainSnapshot{};
+        state.ResumeTiming();
+    }
+    state.counters["previews"] = static_cast<double>(EditorPreviews().size());
+}
+BENCHMARK(BM_EditorPreviewCopyFloor)->Unit(benchmark::kMicrosecond);
 
 } // namespace

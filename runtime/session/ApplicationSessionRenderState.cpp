@@ -225,10 +225,15 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             Core::NormalAssetEdit::ProjectNormalScene(workingCopy, sceneEdit);
             ApplyCapturePropertyEdits(workingCopy, studioSourceIds);
             ApplySourceSizePreview(workingCopy, sceneEdit);
-            assignmentRoutes = Core::VirtualSets::ResolveAssignments(workingCopy);
-            itemSourceMap = BuildItemSourceMap(workingCopy, assignmentRoutes, virtualSetPreviewMap);
-            assignmentRoutes.RouteSelection(sceneEdit.selectedItemIds);
-            Core::VirtualSets::ProjectLayeredSources(workingCopy, assignmentRoutes);
+            {
+                // One index of the items serves the routes and the drawn form: nothing
+                // between them adds an item or changes an id.
+                const Core::VirtualSets::SceneItemIndex items(workingCopy.scene_items);
+                assignmentRoutes = Core::VirtualSets::ResolveAssignments(workingCopy, items);
+                itemSourceMap = BuildItemSourceMap(workingCopy, assignmentRoutes, virtualSetPreviewMap);
+                assignmentRoutes.RouteSelection(sceneEdit.selectedItemIds);
+                Core::VirtualSets::ProjectLayeredSources(workingCopy, assignmentRoutes, items);
+            }
             ProjectSceneAutoArrangement(workingCopy, {}, {});
             AppendDynamicMediaTemplateRenderProjection(workingCopy, motionSession.get(), nullptr);
             timer.Mark(kRenderStateRefreshStages[3]);

@@ -419,6 +419,84 @@ TEST(LayeredSourceProjection, LayersShowOnlyWhileTheirAssetIsEffectivelyEnabled)
     EXPECT_FALSE(m.At(L"copy_layer").is_enabled);
 }
 
+TEST(VirtualSetRoutes, ASourceIdHeldTwiceIsLayeredOrImageOwnedWhenEitherRecordIs)
+{
+    // The layered record comes second: its items are still layered items.
+    Workspace layered;
+    layered.Source(L"multi", kImage);
+    layered.Source(L"multi", kMultilayer);
+    layered.Source(L"x", kImage);
+    layered.Item(L"ml", L"multi");
+    layered.Item(L"l1", L"x", L"ml");
+    layered.Item(L"ax", L"x");
+    EXPECT_EQ(layered.Routes().LayerAssets, (Map{{L"l1", L"ax"}}));
+
+    // The image-owned record comes second: the layer showing it is private artwork.
+    Workspace owned = MultilayerScene();
+    owned.Source(L"x", kImage, {Text(kImageOwner, L"")});
+    const AssignmentRoutes routes = owned.Routes();
+    EXPECT_FALSE(routes.LayerAssets.contains(L"l1"));
+    EXPECT_FALSE(routes.AssetLayers.contains(L"a3"));
+    EXPECT_TRUE(routes.LayerAssets.contains(L"l2"));
+}
+
+// One index shared by the routes and the drawn form gives what each gives alone, and an
+// index of other items is never used in place of the snapshot's own.
+TEST(LayeredSourceProjection, ASharedItemIndexServesOnlyTheItemsItWasBuiltOver)
+{
+    const auto build = []
+    {
+        Workspace w = MultilayerScene();
+        w.Source(L"set", kVirtualSet, {Text(kSetId, L"lib-1")});
+        w.Item(L"vs", L"set", L"", 10, L"s2");
+        w.Item(L"lv", L"x", L"vs", 0, L"s2");
+        w.Item(L"ax2", L"x", L"", 2, L"s2");
+        w.snapshot.scene_items.reserve(w.snapshot.scene_items.size() + 1);
+        return w;
+    };
+    Workspace plain = build();
+    const AssignmentRoutes expected = plain.Routes();
+    ProjectLayeredSources(plain.snapshot, expected);
+    ASSERT_FALSE(expected.AssetLayers.empty());
+
+    enum class Built
+    {
+        Whole,
+        OneScene,
+        BeforeAnItemWasAdded,
+    };
+    for (const Built built : {Built::Whole, Built::OneScene, Built::BeforeAnItemWasAdded})
+    {
+        Workspace w = build();
+        std::vector<SceneItemRecord>& items = w.snapshot.scene_items;
+        const SceneItemIndex index = built == Built::OneScene ? SceneItemIndex(items, L"s2") : SceneItemIndex(items);
+        Workspace reference = build();
+        // The index is in use before anything changes.
+        EXPECT_FALSE(ResolveAssignments(w.snapshot, index).LockedItems.empty());
+        if (built == Built::BeforeAnItemWasAdded)
+        {
+            // A second asset of x in s2 that comes first: only a fresh index sees it.
+            w.Item(L"ax0", L"x", L"", 0, L"s2");
+            reference.Item(L"ax0", L"x", L"", 0, L"s2");
+        }
+        const AssignmentRoutes referenceRoutes = reference.Routes();
+        ProjectLayeredSources(reference.snapshot, referenceRoutes);
+
+        const AssignmentRoutes routes = ResolveAssignments(w.snapshot, index);
+        EXPECT_EQ(routes.LayerAssets, referenceRoutes.LayerAssets) << static_cast<int>(built);
+        EXPECT_EQ(routes.AssetLayers, referenceRoutes.AssetLayers) << static_cast<int>(built);
+        EXPECT_EQ(routes.LockedItems, referenceRoutes.LockedItems) << static_cast<int>(built);
+        EXPECT_EQ(routes.VirtualSetLayers, referenceRoutes.VirtualSetLayers) << static_cast<int>(built);
+        EXPECT_EQ(routes.VisibleVirtualAssets, referenceRoutes.VisibleVirtualAssets) << static_cast<int>(built);
+        ProjectLayeredSources(w.snapshot, routes, index);
+        EXPECT_EQ(w.snapshot.scene_items, reference.snapshot.scene_items) << static_cast<int>(built);
+    }
+    // The item added after the index was built takes the virtual set layer's asset.
+    Workspace added = build();
+    added.Item(L"ax0", L"x", L"", 0, L"s2");
+    EXPECT_EQ(added.Routes().VirtualSetLayers.at(L"lv"), L"ax0");
+}
+
 // The workspace's own edits see the routes.
 class VirtualSetWorkspaceTest : public Testing::SessionTest
 {

@@ -17,46 +17,25 @@ namespace Orvex::Native::Core::VirtualSets
 namespace
 {
 
-// The items routes are resolved over, by position; an item's parent is the item that
-// holds its group id.
-struct ItemIdOf
-{
-    std::wstring_view operator()(const SceneItemRecord* item) const noexcept { return item->id; }
-};
-using ItemList = std::vector<const SceneItemRecord*>;
-using ItemPositions = RecordIndex<const SceneItemRecord*, ItemIdOf>;
-constexpr std::size_t kNoItem = ItemPositions::npos;
-
-std::vector<std::size_t> ParentPositions(const ItemList& items, const ItemPositions& positions)
-{
-    std::vector<std::size_t> parents(items.size(), kNoItem);
-    for (std::size_t position = 0; position < items.size(); ++position)
-    {
-        if (!items[position]->parent_group_item_id.empty())
-        {
-            parents[position] = positions.PositionOf(items[position]->parent_group_item_id);
-        }
-    }
-    return parents;
-}
+constexpr std::size_t kNoItem = SceneItemIndex::npos;
 
 // Enabled together with every group above it. The walk ends, enabled, at an item
 // without a parent or with a parent that is no item, and after as many steps as there
 // are items, so a cycle of groups cannot hold it.
-bool IsEffectivelyEnabled(const ItemList& items, const std::vector<std::size_t>& parents, std::size_t position)
+bool IsEffectivelyEnabled(const SceneItemIndex& items, std::size_t position)
 {
-    for (std::size_t steps = 0; steps <= items.size(); ++steps)
+    for (std::size_t steps = 0; steps <= items.Size(); ++steps)
     {
-        const SceneItemRecord& current = *items[position];
+        const SceneItemRecord& current = items.Item(position);
         if (!current.is_enabled)
         {
             return false;
         }
-        if (current.parent_group_item_id.empty() || parents[position] == kNoItem)
+        if (current.parent_group_item_id.empty() || items.ParentOf(position) == kNoItem)
         {
             return true;
         }
-        position = parents[position];
+        position = items.ParentOf(position);
     }
     return true;
 }
@@ -80,6 +59,57 @@ struct SourceRole
     bool layerInput = false;
 };
 
+// The role of every source id, kept at the position of the first source with that id
+// (a flat table instead of a node per source), and the roles of ids no source holds
+// any more, which still pair a layer with the items that show them.
+class SourceRoles
+{
+public:
+    explicit SourceRoles(const std::vector<SourceDefinitionRecord>& sources)
+        : positions_(sources), roles_(sources.size())
+    {
+        for (const SourceDefinitionRecord& source : sources)
+        {
+            const bool layered = IsLayeredSource(source);
+            const bool imageOwned = FindSourceSetting(source.settings, kImageOwner) != nullptr;
+            if (!layered && !imageOwned)
+            {
+                continue;
+            }
+            SourceRole& role = roles_[positions_.PositionOf(source.id)];
+            if (layered && role.layered == nullptr)
+            {
+                role.layered = &source;
+                anyLayered_ = true;
+            }
+            role.imageOwned = role.imageOwned || imageOwned;
+        }
+    }
+
+    bool AnyLayered() const noexcept { return anyLayered_; }
+
+    // The role of a source id some source holds, or null.
+    SourceRole* Find(std::wstring_view id)
+    {
+        const std::size_t position = positions_.PositionOf(id);
+        return position == RecordIndex<SourceDefinitionRecord>::npos ? nullptr : &roles_[position];
+    }
+
+    // The role of an id no source holds, made on first use.
+    SourceRole& Gone(std::wstring_view id) { return gone_[id]; }
+    SourceRole* FindGone(std::wstring_view id)
+    {
+        const auto found = gone_.find(id);
+        return found == gone_.end() ? nullptr : &found->second;
+    }
+
+private:
+    RecordIndex<SourceDefinitionRecord> positions_;
+    std::vector<SourceRole> roles_;
+    std::unordered_map<std::wstring_view, SourceRole, WorkspaceKeyHash> gone_;
+    bool anyLayered_ = false;
+};
+
 struct LayeredPlacement
 {
     const SceneItemRecord* item = nullptr;
@@ -93,55 +123,37 @@ using SceneSource = std::pair<std::wstring_view, std::wstring_view>;
 
 // The routes over `items` (in workspace order) whose sources are `sources`; only the
 // asset items' layers when `assetsOnly`.
-AssignmentRoutes ResolveOver(const ItemList& items, const std::vector<SourceDefinitionRecord>& sources,
-                             bool assetsOnly)
+AssignmentRoutes ResolveOver(const SceneItemIndex& items, SourceRoles& roles, bool assetsOnly)
 {
-    std::unordered_map<std::wstring_view, SourceRole, WorkspaceKeyHash> roles;
-    roles.reserve(sources.size());
-    bool anyLayered = false;
-    for (const SourceDefinitionRecord& source : sources)
-    {
-        SourceRole& role = roles[source.id];
-        if (IsLayeredSource(source) && role.layered == nullptr)
-        {
-            role.layered = &source;
-            anyLayered = true;
-        }
-        if (FindSourceSetting(source.settings, kImageOwner) != nullptr)
-        {
-            role.imageOwned = true;
-        }
-    }
     AssignmentRoutes routes;
-    if (!anyLayered)
+    if (!roles.AnyLayered())
     {
         return routes;
     }
 
-    const ItemPositions positions(items);
-    const std::vector<std::size_t> parents = ParentPositions(items, positions);
-    std::vector<SourceRole*> roleOf(items.size(), nullptr);
+    const std::size_t itemCount = items.Size();
+    std::vector<SourceRole*> roleOf(itemCount, nullptr);
     // Per item, its placement when it is a layered item.
-    std::vector<std::size_t> placementOf(items.size(), kNoItem);
+    std::vector<std::size_t> placementOf(itemCount, kNoItem);
     std::vector<LayeredPlacement> placements;
-    for (std::size_t position = 0; position < items.size(); ++position)
+    for (std::size_t position = 0; position < itemCount; ++position)
     {
-        const auto role = roles.find(items[position]->source_id);
-        if (role == roles.end())
+        SourceRole* role = roles.Find(items.Item(position).source_id);
+        if (role == nullptr)
         {
             continue;
         }
-        roleOf[position] = &role->second;
-        if (const SourceDefinitionRecord* source = role->second.layered)
+        roleOf[position] = role;
+        if (const SourceDefinitionRecord* source = role->layered)
         {
             placementOf[position] = placements.size();
-            placements.push_back({items[position], source, PresetSettingView(*source, kPresetOwner),
+            placements.push_back({&items.Item(position), source, PresetSettingView(*source, kPresetOwner),
                                   PresetSettingView(*source, kSetId), PresetSettingView(*source, kPresetImportSet)});
         }
     }
     const auto ownerPlacement = [&](std::size_t position) -> const LayeredPlacement*
     {
-        const std::size_t parent = parents[position];
+        const std::size_t parent = items.ParentOf(position);
         return parent == kNoItem || placementOf[parent] == kNoItem ? nullptr : &placements[placementOf[parent]];
     };
     const auto imageOwned = [&](std::size_t position)
@@ -151,7 +163,7 @@ AssignmentRoutes ResolveOver(const ItemList& items, const std::vector<SourceDefi
 
     std::vector<std::size_t> layers;
     bool unknownInputs = false;
-    for (std::size_t position = 0; position < items.size(); ++position)
+    for (std::size_t position = 0; position < itemCount; ++position)
     {
         if (ownerPlacement(position) != nullptr && !imageOwned(position))
         {
@@ -159,7 +171,7 @@ AssignmentRoutes ResolveOver(const ItemList& items, const std::vector<SourceDefi
             if (roleOf[position] == nullptr)
             {
                 // A source that is gone still pairs a layer with the items showing it.
-                roleOf[position] = &roles[items[position]->source_id];
+                roleOf[position] = &roles.Gone(items.Item(position).source_id);
                 unknownInputs = true;
             }
             roleOf[position]->layerInput = true;
@@ -169,21 +181,18 @@ AssignmentRoutes ResolveOver(const ItemList& items, const std::vector<SourceDefi
     // The item that stands for a layer input in a scene: the first one of the scene that
     // shows it and is neither layered, nor a layer, nor private artwork.
     std::unordered_map<SceneSource, const SceneItemRecord*, WorkspaceKeyHash> candidates;
-    for (std::size_t position = 0; position < items.size(); ++position)
+    for (std::size_t position = 0; position < itemCount; ++position)
     {
         if (roleOf[position] == nullptr && unknownInputs)
         {
-            if (const auto role = roles.find(items[position]->source_id); role != roles.end())
-            {
-                roleOf[position] = &role->second;
-            }
+            roleOf[position] = roles.FindGone(items.Item(position).source_id);
         }
         if (roleOf[position] == nullptr || !roleOf[position]->layerInput || layered(position) ||
             ownerPlacement(position) != nullptr || imageOwned(position))
         {
             continue;
         }
-        const SceneItemRecord& item = *items[position];
+        const SceneItemRecord& item = items.Item(position);
         const SceneItemRecord*& kept = candidates[SceneSource(item.scene_id, item.source_id)];
         if (kept == nullptr || ComesFirst(item, *kept))
         {
@@ -202,12 +211,12 @@ AssignmentRoutes ResolveOver(const ItemList& items, const std::vector<SourceDefi
     // An enabled layer beats a disabled one; otherwise the one that comes first.
     const auto wins = [&](std::size_t challenger, std::size_t holder)
     {
-        const bool challengerEnabled = IsEffectivelyEnabled(items, parents, challenger);
-        if (challengerEnabled != IsEffectivelyEnabled(items, parents, holder))
+        const bool challengerEnabled = IsEffectivelyEnabled(items, challenger);
+        if (challengerEnabled != IsEffectivelyEnabled(items, holder))
         {
             return challengerEnabled;
         }
-        return ComesFirst(*items[challenger], *items[holder]);
+        return ComesFirst(items.Item(challenger), items.Item(holder));
     };
 
     if (!assetsOnly)
@@ -219,14 +228,14 @@ AssignmentRoutes ResolveOver(const ItemList& items, const std::vector<SourceDefi
     std::unordered_map<const SceneItemRecord*, std::size_t> holders;
     for (const std::size_t position : layers)
     {
-        const SceneItemRecord& layer = *items[position];
+        const SceneItemRecord& layer = items.Item(position);
         const LayeredPlacement& owner = *ownerPlacement(position);
         const bool virtualSet = MatchesKind(*owner.source, Kind::VirtualSet);
         const bool preset = !owner.presetOwner.empty();
         std::wstring_view referenceScene = layer.scene_id;
         if (preset)
         {
-            const std::size_t originalPosition = positions.PositionOf(owner.presetOwner);
+            const std::size_t originalPosition = items.PositionOf(owner.presetOwner);
             const LayeredPlacement* original = originalPosition == kNoItem || placementOf[originalPosition] == kNoItem
                                                    ? nullptr
                                                    : &placements[placementOf[originalPosition]];
@@ -276,11 +285,11 @@ AssignmentRoutes ResolveOver(const ItemList& items, const std::vector<SourceDefi
     }
     for (const auto& [asset, holder] : holders)
     {
-        const std::wstring& layer = items[holder]->id;
+        const std::wstring& layer = items.Item(holder).id;
         if (routes.VirtualSetLayers.contains(layer) && !routes.LockedItems.contains(asset->id))
         {
-            const std::size_t position = positions.PositionOf(asset->id);
-            if (position != kNoItem && IsEffectivelyEnabled(items, parents, position))
+            const std::size_t position = items.PositionOf(asset->id);
+            if (position != kNoItem && IsEffectivelyEnabled(items, position))
             {
                 routes.VisibleVirtualAssets.insert(asset->id);
             }
@@ -289,7 +298,60 @@ AssignmentRoutes ResolveOver(const ItemList& items, const std::vector<SourceDefi
     return routes;
 }
 
+std::vector<const SceneItemRecord*> ItemsOf(const std::vector<SceneItemRecord>& records, const std::wstring_view* sceneId)
+{
+    std::vector<const SceneItemRecord*> items;
+    items.reserve(sceneId == nullptr ? records.size() : 0);
+    for (const SceneItemRecord& item : records)
+    {
+        if (sceneId == nullptr || item.scene_id == *sceneId)
+        {
+            items.push_back(&item);
+        }
+    }
+    return items;
+}
+
 } // namespace
+
+SceneItemIndex::SceneItemIndex(const std::vector<SceneItemRecord>& records)
+    : records_(&records), data_(records.data()), size_(records.size()), whole_(true)
+{
+}
+
+SceneItemIndex::SceneItemIndex(const std::vector<SceneItemRecord>& records, std::wstring_view sceneId)
+    : records_(&records), data_(records.data()), size_(records.size()), whole_(false),
+      table_(std::make_unique<Table>(ItemsOf(records, &sceneId)))
+{
+}
+
+SceneItemIndex::~SceneItemIndex() = default;
+
+SceneItemIndex::Table::Table(std::vector<const SceneItemRecord*> list)
+    : items(std::move(list)), positions(items), parents(items.size(), npos)
+{
+    for (std::size_t position = 0; position < items.size(); ++position)
+    {
+        if (!items[position]->parent_group_item_id.empty())
+        {
+            parents[position] = positions.PositionOf(items[position]->parent_group_item_id);
+        }
+    }
+}
+
+const SceneItemIndex::Table& SceneItemIndex::Built() const
+{
+    if (!table_)
+    {
+        table_ = std::make_unique<Table>(ItemsOf(*records_, nullptr));
+    }
+    return *table_;
+}
+
+bool SceneItemIndex::IndexesAllOf(const std::vector<SceneItemRecord>& records) const noexcept
+{
+    return whole_ && data_ == records.data() && size_ == records.size();
+}
 
 bool IsLayeredSource(const SourceDefinitionRecord& source)
 {
@@ -351,27 +413,26 @@ void AssignmentRoutes::RouteSelection(std::vector<std::wstring>& itemIds) const
 
 AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot)
 {
-    ItemList items;
-    items.reserve(snapshot.scene_items.size());
-    for (const SceneItemRecord& item : snapshot.scene_items)
+    const SceneItemIndex items(snapshot.scene_items);
+    return ResolveAssignments(snapshot, items);
+}
+
+AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot, const SceneItemIndex& items)
+{
+    if (!items.IndexesAllOf(snapshot.scene_items))
     {
-        items.push_back(&item);
+        return ResolveAssignments(snapshot);
     }
-    return ResolveOver(items, snapshot.source_definitions, false);
+    SourceRoles roles(snapshot.source_definitions);
+    return ResolveOver(items, roles, false);
 }
 
 std::unordered_map<std::wstring, std::wstring> ResolveSceneAssets(const DomainSnapshot& snapshot,
                                                                 std::wstring_view sceneId)
 {
-    ItemList items;
-    for (const SceneItemRecord& item : snapshot.scene_items)
-    {
-        if (item.scene_id == sceneId)
-        {
-            items.push_back(&item);
-        }
-    }
-    return std::move(ResolveOver(items, snapshot.source_definitions, true).AssetLayers);
+    const SceneItemIndex items(snapshot.scene_items, sceneId);
+    SourceRoles roles(snapshot.source_definitions);
+    return std::move(ResolveOver(items, roles, true).AssetLayers);
 }
 
 bool IsLayerRouted(const AssignmentRoutes& routes, const std::wstring& itemId)
@@ -382,6 +443,17 @@ bool IsLayerRouted(const AssignmentRoutes& routes, const std::wstring& itemId)
 
 void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& routes)
 {
+    const SceneItemIndex items(snapshot.scene_items);
+    ProjectLayeredSources(snapshot, routes, items);
+}
+
+void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& routes, const SceneItemIndex& items)
+{
+    if (!items.IndexesAllOf(snapshot.scene_items))
+    {
+        ProjectLayeredSources(snapshot, routes);
+        return;
+    }
     std::unordered_set<std::wstring_view, WorkspaceKeyHash> stacked;
     for (const SourceDefinitionRecord& source : snapshot.source_definitions)
     {
@@ -397,16 +469,9 @@ void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& rou
     {
         return;
     }
+    // The index covers the whole vector, so its positions are the records' own; neither
+    // ids nor groups change below, so they hold throughout.
     std::vector<SceneItemRecord>& records = snapshot.scene_items;
-    ItemList items;
-    items.reserve(records.size());
-    for (const SceneItemRecord& item : records)
-    {
-        items.push_back(&item);
-    }
-    // Neither ids nor groups change below, so the positions hold throughout.
-    const ItemPositions positions(items);
-    const std::vector<std::size_t> parents = ParentPositions(items, positions);
 
     if (!stacked.empty())
     {
@@ -420,7 +485,7 @@ void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& rou
         std::vector<std::size_t> rangeOf(records.size(), kUndecided);
         for (std::size_t position = 0; position < records.size(); ++position)
         {
-            const std::size_t parent = parents[position];
+            const std::size_t parent = items.ParentOf(position);
             if (parent != kNoItem && rangeOf[parent] == kUndecided)
             {
                 rangeOf[parent] = kNoItem;
@@ -433,7 +498,7 @@ void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& rou
         }
         const auto rangeFor = [&](std::size_t position) -> std::pair<std::int64_t, std::int64_t>*
         {
-            const std::size_t parent = parents[position];
+            const std::size_t parent = items.ParentOf(position);
             return parent == kNoItem || rangeOf[parent] == kNoItem ? nullptr : &ranges[rangeOf[parent]];
         };
         if (!ranges.empty())
@@ -470,19 +535,19 @@ void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& rou
     assetShown.reserve(routes.AssetLayers.size());
     for (const auto& entry : routes.AssetLayers)
     {
-        const std::size_t position = positions.PositionOf(entry.first);
-        assetShown.emplace(entry.first, position != kNoItem && IsEffectivelyEnabled(items, parents, position));
+        const std::size_t position = items.PositionOf(entry.first);
+        assetShown.emplace(entry.first, position != kNoItem && IsEffectivelyEnabled(items, position));
     }
     for (const std::wstring& id : routes.LockedItems)
     {
-        if (const std::size_t position = positions.PositionOf(id); position != kNoItem)
+        if (const std::size_t position = items.PositionOf(id); position != kNoItem)
         {
             records[position].is_locked = true;
         }
     }
     for (const auto& entry : routes.AssetLayers)
     {
-        if (const std::size_t position = positions.PositionOf(entry.first); position != kNoItem)
+        if (const std::size_t position = items.PositionOf(entry.first); position != kNoItem)
         {
             records[position].is_enabled = false;
         }
@@ -490,7 +555,7 @@ void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& rou
     // An asset item stays disabled whatever else the routes say of it.
     for (const auto& [layer, asset] : routes.LayerAssets)
     {
-        const std::size_t position = positions.PositionOf(layer);
+        const std::size_t position = items.PositionOf(layer);
         if (position == kNoItem)
         {
             continue;

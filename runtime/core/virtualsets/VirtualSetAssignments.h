@@ -2,7 +2,10 @@
 
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +45,58 @@ struct AssignmentRoutes
     void RouteSelection(std::vector<std::wstring>& itemIds) const;
 };
 
+// The scene items the routes are resolved over, by position: each item's position by
+// id and its parent's position (the item that holds its group id), built once. One index
+// serves every pass over the same items, for example the routes and the drawn form of one
+// render copy, as long as no item is added, removed or given another id or group in
+// between (flags and display orders may change). The index of every item is built on
+// first use, so a pass that finds no layered source costs nothing; an index is not
+// shared between threads. It keeps pointers to the records: the vector must not
+// reallocate while it is in use.
+class SceneItemIndex
+{
+public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    // Every item of the vector; positions are the vector's own.
+    explicit SceneItemIndex(const std::vector<SceneItemRecord>& records);
+    // The items of one scene alone, in vector order.
+    SceneItemIndex(const std::vector<SceneItemRecord>& records, std::wstring_view sceneId);
+    ~SceneItemIndex();
+    SceneItemIndex(const SceneItemIndex&) = delete;
+    SceneItemIndex& operator=(const SceneItemIndex&) = delete;
+
+    std::size_t Size() const { return Built().items.size(); }
+    const SceneItemRecord& Item(std::size_t position) const { return *Built().items[position]; }
+    // The first item with that id, or npos.
+    std::size_t PositionOf(std::wstring_view id) const { return Built().positions.PositionOf(id); }
+    // The position of the item's parent; npos without a group id or when no item holds it.
+    std::size_t ParentOf(std::size_t position) const { return Built().parents[position]; }
+    // An index of every item of `records` as the vector stood when it was made (same
+    // storage, same size).
+    bool IndexesAllOf(const std::vector<SceneItemRecord>& records) const noexcept;
+
+private:
+    struct IdOf
+    {
+        std::wstring_view operator()(const SceneItemRecord* item) const noexcept { return item->id; }
+    };
+    struct Table
+    {
+        explicit Table(std::vector<const SceneItemRecord*> list);
+        std::vector<const SceneItemRecord*> items;
+        RecordIndex<const SceneItemRecord*, IdOf> positions;
+        std::vector<std::size_t> parents;
+    };
+    const Table& Built() const;
+
+    const std::vector<SceneItemRecord>* records_;
+    const SceneItemRecord* data_;
+    std::size_t size_;
+    bool whole_;
+    mutable std::unique_ptr<Table> table_;
+};
+
 // A virtual set or multilayer source, or a group made from a virtual set library entry.
 bool IsLayeredSource(const SourceDefinitionRecord& source);
 
@@ -55,6 +110,9 @@ bool IsPrivateLayerSource(const SourceDefinitionRecord& source);
 
 // The routes of the workspace's layered sources; empty without any.
 AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot);
+// The same over an index of every item of the snapshot; an index of anything else is
+// not used (the routes are resolved as above).
+AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot, const SceneItemIndex& items);
 
 // The asset items and the layers they stand for (the routes' AssetLayers) among one
 // scene's items alone, as if the workspace held no other item.
@@ -70,5 +128,8 @@ bool IsLayerRouted(const AssignmentRoutes& routes, const std::wstring& itemId);
 // items hidden (their picture shows through their layer) and layers shown only while
 // their asset item is effectively enabled. `routes` come from the same content.
 void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& routes);
+// The same with the index the routes were resolved over; an index that does not cover
+// every item of the snapshot is not used.
+void ProjectLayeredSources(DomainSnapshot& snapshot, const AssignmentRoutes& routes, const SceneItemIndex& items);
 
 } // namespace Orvex::Native::Core::VirtualSets
