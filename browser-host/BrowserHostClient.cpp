@@ -108,6 +108,11 @@ std::string ConsoleMessageText(const Json::JsonValue& params)
     return text;
 }
 
+// The widest view there is: page screens this far apart never overlap. Window ids
+// wrap before the screens' left edges leave the engine's 32-bit coordinates.
+constexpr std::int64_t kWindowScreenSpacing = 8192;
+constexpr std::int64_t kWindowScreenSlots = 250000;
+
 constexpr std::string_view kAudioWorldName = "orvex-page-audio";
 constexpr std::string_view kAudioBindingName = "orvexPageAudioBlock";
 
@@ -227,10 +232,70 @@ void OrvexBrowserHostClient::Answer(std::uint64_t sequence, std::int32_t code, s
 
 bool OrvexBrowserHostClient::SetContentsSize(std::uint32_t width, std::uint32_t height)
 {
+    return FitWindow(windowId_, width, height);
+}
+
+bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t width, std::uint32_t height)
+{
+    // The headless engine puts a page in full screen by sizing its window to the screen
+    // the window is on. Each page window therefore gets a screen of its own, of the
+    // view's size, placed where no other page's screen lies (views are at most 8,192
+    // pixels wide), and sits on it.
+    BrowserEngine& engine = app_.Engine();
+    const auto screen = windowScreens_.find(windowId);
+    if (screen != windowScreens_.end())
+    {
+        engine.Call("Emulation.updateScreen",
+                    ObjectJson(
+                        [&](Json::JsonWriter& w)
+                        {
+                            w.Key("screenId").String(screen->second);
+                            w.Key("width").Integer(width).Key("height").Integer(height);
+                        }),
+                    {}, kEngineCallMilliseconds);
+    }
+    else if (windowId > 0)
+    {
+        const std::int64_t left = (windowId % kWindowScreenSlots) * kWindowScreenSpacing;
+        const auto added =
+            engine.Call("Emulation.addScreen",
+                        ObjectJson(
+                            [&](Json::JsonWriter& w)
+                            {
+                                w.Key("left").Integer(left).Key("top").Integer(0);
+                                w.Key("width").Integer(width).Key("height").Integer(height);
+                            }),
+                        {}, kEngineCallMilliseconds);
+        const std::string* id = added ? StringMember(Json::JsonFind(&*added, "screenInfo"), "id") : nullptr;
+        if (id != nullptr)
+        {
+            windowScreens_.emplace(windowId, *id);
+            engine.Call("Browser.setWindowBounds",
+                        ObjectJson(
+                            [&](Json::JsonWriter& w)
+                            {
+                                w.Key("windowId").Integer(windowId).Key("bounds").BeginObject();
+                                w.Key("left").Integer(left).Key("top").Integer(0).EndObject();
+                            }),
+                        {}, kEngineCallMilliseconds);
+        }
+    }
     const std::string params =
         ObjectJson([&](Json::JsonWriter& w)
-                   { w.Key("windowId").Integer(windowId_).Key("width").Integer(width).Key("height").Integer(height); });
-    return app_.Engine().Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds).has_value();
+                   { w.Key("windowId").Integer(windowId).Key("width").Integer(width).Key("height").Integer(height); });
+    return engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds).has_value();
+}
+
+void OrvexBrowserHostClient::ReleaseWindowScreen(std::int64_t windowId)
+{
+    const auto screen = windowScreens_.find(windowId);
+    if (screen == windowScreens_.end())
+    {
+        return;
+    }
+    app_.Engine().Send("Emulation.removeScreen",
+                       ObjectJson([&](Json::JsonWriter& w) { w.Key("screenId").String(screen->second); }), {}, {});
+    windowScreens_.erase(screen);
 }
 
 bool OrvexBrowserHostClient::Evaluate(const std::string& script)
@@ -1630,6 +1695,7 @@ void OrvexBrowserHostClient::ClosePage()
 {
     // The page is gone once the engine confirms the close, whether or not it also
     // reports the detach.
+    ReleaseWindowScreen(windowId_);
     OrvexBrowserHostApp& app = app_;
     const std::string targetId = targetId_;
     app_.Engine().Send(

@@ -532,6 +532,11 @@ private:
     bool FinishTabDrag(std::int32_t x, std::int32_t y, bool openTab);
     void Navigation(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
     bool SetContentsSize(std::uint32_t width, std::uint32_t height);
+    // Sizes a page's window to width x height on a screen of the engine's that has
+    // exactly that size, so that full screen fills the view and never resizes it.
+    bool FitWindow(std::int64_t windowId, std::uint32_t width, std::uint32_t height);
+    // Ends the screen of a page's window once the page is closing.
+    void ReleaseWindowScreen(std::int64_t windowId);
     void ClosePage();
     // Ends the page's own browser context, when it has one.
     void DisposeBrowserContext();
@@ -589,6 +594,8 @@ private:
     const FrameSession* reportingFrame_ = nullptr;
     std::string browserContextId_;
     std::int64_t windowId_ = 0;
+    // The engine's screen of each of this session's page windows, by window.
+    std::map<std::int64_t, std::string> windowScreens_;
     bool pageOpen_ = false;
     bool readerStarted_ = false;
     bool restartPending_ = false;

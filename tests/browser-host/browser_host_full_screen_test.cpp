@@ -1,0 +1,296 @@
+#include "platform-linux/gpu/GpuSurface.h"
+#include "runtime/browser/BrowserProcessBroker.h"
+#include "tests/browser-host/BrowserHostTestSupport.h"
+#include "tests/foundation/support/H_TestServers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvex::Native::Browser;
+using Orvex::Native::Core::MediaFrameOrigin;
+using Orvex::Tests::BrowserHost::Eventually;
+using Orvex::Tests::BrowserHost::kGenerousMilliseconds;
+using Orvex::Tests::BrowserHost::Utf8;
+using Orvex::Tests::Network::CannedResponse;
+using Orvex::Tests::Network::RecordedRequest;
+using Orvex::Tests::Network::TestHttpServer;
+
+using Pixel = std::array<std::uint8_t, 4>;
+
+constexpr std::uint32_t kWidth = 640;
+constexpr std::uint32_t kHeight = 360;
+
+struct Picture
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // The pixel just inside the view's bottom right corner (BGRA).
+    Pixel corner{};
+};
+
+// Keeps every delivered picture's size and its bottom right pixel.
+class CornerSink final : public Orvex::Native::Runtime::Av::IRuntimeVideoSink
+{
+public:
+    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&, const MediaFrameOrigin*) override
+    {
+        return ORVEX_RUNTIME_QUEUE_INVALID;
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const MediaFrameOrigin*, std::shared_ptr<void>,
+                          std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        return ORVEX_RUNTIME_QUEUE_INVALID;
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView& view, const MediaFrameOrigin*,
+                                  const Orvex::Native::Runtime::Av::GpuFrameRegion&,
+                                  std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        const auto surface = Orvex::Platform::Gpu::Surface::FromDescriptor(static_cast<int>(view.resource.handle));
+        if (!surface)
+        {
+            return ORVEX_RUNTIME_QUEUE_INVALID;
+        }
+        Picture picture;
+        picture.width = view.format.width;
+        picture.height = view.format.height;
+        if (picture.width >= kWidth && picture.height >= kHeight)
+        {
+            const std::uint64_t stride = surface->Properties().bytesPerRow;
+            std::memcpy(picture.corner.data(), surface->PlaneData(0) + (kHeight - 5) * stride + (kWidth - 5) * 4, 4);
+        }
+        std::lock_guard lock(mutex_);
+        pictures_.push_back(picture);
+        return ORVEX_RUNTIME_QUEUE_ADMITTED;
+    }
+
+    std::vector<Picture> Pictures()
+    {
+        std::lock_guard lock(mutex_);
+        return pictures_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Picture> pictures_;
+};
+
+constexpr Pixel kGreen = {0, 255, 0, 255};
+constexpr Pixel kBlue = {255, 0, 0, 255};
+
+// A page whose every click puts it in full screen or takes it out again. A 20 pixel
+// block sits in the view's bottom right corner, green while windowed and blue in full
+// screen. The page notes its view size at the start, at every resize and at every full
+// screen change ("/note?<what>@<innerWidth>x<innerHeight>").
+constexpr const char* kPage = R"page(<!doctype html>
+<html><head><style>
+html, body { margin: 0; background: rgb(255, 255, 255); }
+#corner { position: fixed; right: 0; bottom: 0; width: 20px; height: 20px; background: rgb(0, 255, 0); }
+:fullscreen #corner { background: rgb(0, 0, 255); }
+</style></head><body><div id="corner"></div><script>
+const note = (what) => fetch('/note?' + what + '@' + innerWidth + 'x' + innerHeight);
+let changes = 0;
+addEventListener('resize', () => note('resize'));
+document.addEventListener('fullscreenchange', () => {
+  ++changes;
+  note((document.fullscreenElement ? 'full-' : 'windowed-') + changes);
+});
+document.addEventListener('click', () => {
+  if (document.fullscreenElement) { document.exitFullscreen().catch(() => {}); }
+  else { document.documentElement.requestFullscreen().catch((error) => note('refused-' + error.name)); }
+});
+note('start');
+</script></body></html>
+)page";
+
+class BrowserHostFullScreen : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        server_ = std::make_unique<TestHttpServer>(
+            [this](const RecordedRequest& request)
+            {
+                CannedResponse response;
+                if (request.target.starts_with("/note?"))
+                {
+                    std::lock_guard lock(mutex_);
+                    notes_.push_back(request.target.substr(6));
+                    response.status = 204;
+                    return response;
+                }
+                response.headers = {{"Content-Type", "text/html"}};
+                response.body = kPage;
+                return response;
+            });
+        BrowserSourceSettings settings;
+        settings.url = L"http://127.0.0.1:" + std::to_wstring(server_->Port()) + L"/full";
+        settings.width = kWidth;
+        settings.height = kHeight;
+        BrowserProcessStartRequest request;
+        request.launchPlan = BuildBrowserHostLaunchPlan(
+            std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(), settings, L"full");
+        if (GetParam())
+        {
+            request.launchPlan.arguments.push_back(L"--orvex-dedicated-browser");
+        }
+        request.sourceId = L"full";
+        request.videoSink = &sink_;
+        request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+        const BrowserResult started = broker_.Start(request);
+        ASSERT_TRUE(started.Succeeded()) << Utf8(started.message);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(broker_.Stop(kGenerousMilliseconds).Succeeded());
+        server_.reset();
+    }
+
+    std::vector<std::string> Notes()
+    {
+        std::lock_guard lock(mutex_);
+        return notes_;
+    }
+
+    std::string NotesText()
+    {
+        std::string text = "notes:";
+        for (const std::string& note : Notes())
+        {
+            text += " " + note;
+        }
+        return text;
+    }
+
+    bool Noted(const std::string& prefix)
+    {
+        for (const std::string& note : Notes())
+        {
+            if (note.starts_with(prefix))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Click()
+    {
+        broker_.Pointer(BrowserIpcControlKind::PointerDown, 100, 100, 0, kBrowserPointerLeftButton, 0);
+        broker_.Pointer(BrowserIpcControlKind::PointerUp, 100, 100, 0, kBrowserPointerLeftButton, 0);
+    }
+
+    // Waits for a picture after `from` of the view's size whose corner shows `colour`.
+    bool Shows(std::size_t from, const Pixel& colour)
+    {
+        return Eventually(
+            [&]
+            {
+                const auto pictures = sink_.Pictures();
+                for (std::size_t i = from; i < pictures.size(); ++i)
+                {
+                    if (pictures[i].width == kWidth && pictures[i].height == kHeight && pictures[i].corner == colour)
+                    {
+                        return true;
+                    }
+                }
+                return false;
+            });
+    }
+
+    std::unique_ptr<TestHttpServer> server_;
+    CornerSink sink_;
+    BrowserProcessBroker broker_;
+    std::mutex mutex_;
+    std::vector<std::string> notes_;
+};
+
+TEST_P(BrowserHostFullScreen, FullScreenFillsTheViewWithoutResizingItOverFastToggles)
+{
+    ASSERT_TRUE(Eventually([&] { return Noted("start"); })) << NotesText();
+    ASSERT_TRUE(Shows(0, kGreen));
+    const std::size_t first = sink_.Pictures().size();
+
+    // One toggle at a time: in full screen the page lays out in the view and its
+    // corner is drawn where the view's corner is.
+    std::size_t mark = sink_.Pictures().size();
+    Click();
+    ASSERT_TRUE(Eventually([&] { return Noted("full-1@"); })) << NotesText();
+    EXPECT_TRUE(Shows(mark, kBlue)) << NotesText();
+    mark = sink_.Pictures().size();
+    Click();
+    ASSERT_TRUE(Eventually([&] { return Noted("windowed-2@"); })) << NotesText();
+    EXPECT_TRUE(Shows(mark, kGreen)) << NotesText();
+
+    // Then fast toggles, a click every 40 ms, and out of full screen at the end.
+    for (int i = 0; i < 8; ++i)
+    {
+        Click();
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    std::size_t settled = 0;
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const std::size_t count = Notes().size();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            if (Notes().size() != count)
+            {
+                return false;
+            }
+            std::string last;
+            for (const std::string& note : Notes())
+            {
+                last = note.starts_with("full-") || note.starts_with("windowed-") ? note : last;
+            }
+            if (last.starts_with("full-"))
+            {
+                Click();
+                return false;
+            }
+            settled = count;
+            return true;
+        }))
+        << NotesText();
+    ASSERT_GT(settled, 3u) << NotesText();
+    mark = sink_.Pictures().size();
+    // Fresh pictures in and out of full screen, drawn after the toggles.
+    Click();
+    ASSERT_TRUE(Eventually([&] { return Notes().size() >= settled + 1; })) << NotesText();
+    EXPECT_TRUE(Shows(mark, kBlue)) << NotesText();
+    mark = sink_.Pictures().size();
+    Click();
+    ASSERT_TRUE(Eventually([&] { return Notes().size() >= settled + 2; })) << NotesText();
+    EXPECT_TRUE(Shows(mark, kGreen)) << NotesText();
+
+    // The page never saw another size, and every picture kept the view's size.
+    const std::string size = "@" + std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    for (const std::string& note : Notes())
+    {
+        EXPECT_TRUE(note.ends_with(size) && !note.starts_with("refused")) << note << "; " << NotesText();
+    }
+    const auto pictures = sink_.Pictures();
+    for (std::size_t i = first; i < pictures.size(); ++i)
+    {
+        EXPECT_TRUE(pictures[i].width == kWidth && pictures[i].height == kHeight)
+            << "picture " << i << " is " << pictures[i].width << " x " << pictures[i].height;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSourceAndDedicatedTab, BrowserHostFullScreen, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "DedicatedTab" : "PageSource"; });
+
+} // namespace
