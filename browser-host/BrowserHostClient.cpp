@@ -283,6 +283,20 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t widt
     const std::string params =
         ObjectJson([&](Json::JsonWriter& w)
                    { w.Key("windowId").Integer(windowId).Key("width").Integer(width).Key("height").Integer(height); });
+    if (engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds))
+    {
+        return true;
+    }
+    // The engine sizes no window in full screen, and its full-screen window keeps the
+    // size it took. A new view size therefore takes the page out of full screen.
+    engine.Call("Browser.setWindowBounds",
+                ObjectJson(
+                    [&](Json::JsonWriter& w)
+                    {
+                        w.Key("windowId").Integer(windowId).Key("bounds").BeginObject();
+                        w.Key("windowState").String("normal").EndObject();
+                    }),
+                {}, kEngineCallMilliseconds);
     return engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds).has_value();
 }
 

@@ -34,7 +34,7 @@ struct Picture
 {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    // The pixel just inside the view's bottom right corner (BGRA).
+    // The pixel just inside the picture's bottom right corner (BGRA).
     Pixel corner{};
 };
 
@@ -65,10 +65,11 @@ public:
         Picture picture;
         picture.width = view.format.width;
         picture.height = view.format.height;
-        if (picture.width >= kWidth && picture.height >= kHeight)
+        if (picture.width >= 5 && picture.height >= 5)
         {
             const std::uint64_t stride = surface->Properties().bytesPerRow;
-            std::memcpy(picture.corner.data(), surface->PlaneData(0) + (kHeight - 5) * stride + (kWidth - 5) * 4, 4);
+            std::memcpy(picture.corner.data(),
+                        surface->PlaneData(0) + (picture.height - 5) * stride + (picture.width - 5) * 4, 4);
         }
         std::lock_guard lock(mutex_);
         pictures_.push_back(picture);
@@ -192,8 +193,8 @@ protected:
         broker_.Pointer(BrowserIpcControlKind::PointerUp, 100, 100, 0, kBrowserPointerLeftButton, 0);
     }
 
-    // Waits for a picture after `from` of the view's size whose corner shows `colour`.
-    bool Shows(std::size_t from, const Pixel& colour)
+    // Waits for a picture after `from` of this size whose corner shows `colour`.
+    bool Shows(std::size_t from, const Pixel& colour, std::uint32_t width = kWidth, std::uint32_t height = kHeight)
     {
         return Eventually(
             [&]
@@ -201,13 +202,58 @@ protected:
                 const auto pictures = sink_.Pictures();
                 for (std::size_t i = from; i < pictures.size(); ++i)
                 {
-                    if (pictures[i].width == kWidth && pictures[i].height == kHeight && pictures[i].corner == colour)
+                    if (pictures[i].width == width && pictures[i].height == height && pictures[i].corner == colour)
                     {
                         return true;
                     }
                 }
                 return false;
             });
+    }
+
+    // Clicks and waits for the page's next full screen change, which it noted with
+    // this view size.
+    ::testing::AssertionResult ClickAndNote(const std::string& state, std::uint32_t width, std::uint32_t height)
+    {
+        const std::size_t before = Notes().size();
+        Click();
+        const std::string wanted = state + "-";
+        const std::string size = "@" + std::to_string(width) + "x" + std::to_string(height);
+        std::string seen;
+        const bool noted = Eventually(
+            [&]
+            {
+                const auto notes = Notes();
+                for (std::size_t i = before; i < notes.size(); ++i)
+                {
+                    if (notes[i].starts_with("full-") || notes[i].starts_with("windowed-"))
+                    {
+                        seen = notes[i];
+                        return true;
+                    }
+                }
+                return false;
+            });
+        if (!noted || !seen.starts_with(wanted) || !seen.ends_with(size))
+        {
+            return ::testing::AssertionFailure() << "wanted " << wanted << "*" << size << "; " << NotesText();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Every picture from `from` on has this size.
+    ::testing::AssertionResult AllSized(std::size_t from, std::uint32_t width, std::uint32_t height)
+    {
+        const auto pictures = sink_.Pictures();
+        for (std::size_t i = from; i < pictures.size(); ++i)
+        {
+            if (pictures[i].width != width || pictures[i].height != height)
+            {
+                return ::testing::AssertionFailure() << "picture " << i << " is " << pictures[i].width << " x "
+                                                     << pictures[i].height;
+            }
+        }
+        return ::testing::AssertionSuccess();
     }
 
     std::unique_ptr<TestHttpServer> server_;
@@ -226,12 +272,10 @@ TEST_P(BrowserHostFullScreen, FullScreenFillsTheViewWithoutResizingItOverFastTog
     // One toggle at a time: in full screen the page lays out in the view and its
     // corner is drawn where the view's corner is.
     std::size_t mark = sink_.Pictures().size();
-    Click();
-    ASSERT_TRUE(Eventually([&] { return Noted("full-1@"); })) << NotesText();
+    ASSERT_TRUE(ClickAndNote("full", kWidth, kHeight));
     EXPECT_TRUE(Shows(mark, kBlue)) << NotesText();
     mark = sink_.Pictures().size();
-    Click();
-    ASSERT_TRUE(Eventually([&] { return Noted("windowed-2@"); })) << NotesText();
+    ASSERT_TRUE(ClickAndNote("windowed", kWidth, kHeight));
     EXPECT_TRUE(Shows(mark, kGreen)) << NotesText();
 
     // Then fast toggles, a click every 40 ms, and out of full screen at the end.
@@ -264,15 +308,14 @@ TEST_P(BrowserHostFullScreen, FullScreenFillsTheViewWithoutResizingItOverFastTog
             return true;
         }))
         << NotesText();
-    ASSERT_GT(settled, 3u) << NotesText();
+    // The fast clicks changed the state at least twice.
+    ASSERT_GT(settled, 4u) << NotesText();
     mark = sink_.Pictures().size();
     // Fresh pictures in and out of full screen, drawn after the toggles.
-    Click();
-    ASSERT_TRUE(Eventually([&] { return Notes().size() >= settled + 1; })) << NotesText();
+    ASSERT_TRUE(ClickAndNote("full", kWidth, kHeight));
     EXPECT_TRUE(Shows(mark, kBlue)) << NotesText();
     mark = sink_.Pictures().size();
-    Click();
-    ASSERT_TRUE(Eventually([&] { return Notes().size() >= settled + 2; })) << NotesText();
+    ASSERT_TRUE(ClickAndNote("windowed", kWidth, kHeight));
     EXPECT_TRUE(Shows(mark, kGreen)) << NotesText();
 
     // The page never saw another size, and every picture kept the view's size.
@@ -281,12 +324,42 @@ TEST_P(BrowserHostFullScreen, FullScreenFillsTheViewWithoutResizingItOverFastTog
     {
         EXPECT_TRUE(note.ends_with(size) && !note.starts_with("refused")) << note << "; " << NotesText();
     }
-    const auto pictures = sink_.Pictures();
-    for (std::size_t i = first; i < pictures.size(); ++i)
-    {
-        EXPECT_TRUE(pictures[i].width == kWidth && pictures[i].height == kHeight)
-            << "picture " << i << " is " << pictures[i].width << " x " << pictures[i].height;
-    }
+    EXPECT_TRUE(AllSized(first, kWidth, kHeight));
+}
+
+TEST_P(BrowserHostFullScreen, FullScreenFollowsAResizeAndAResizeInFullScreenEndsIt)
+{
+    ASSERT_TRUE(Eventually([&] { return Noted("start"); })) << NotesText();
+    ASSERT_TRUE(Shows(0, kGreen));
+
+    // Resized while windowed, full screen fills the new view.
+    ASSERT_TRUE(broker_.Resize(1280, 720).Succeeded());
+    ASSERT_TRUE(Shows(0, kGreen, 1280, 720));
+    std::size_t mark = sink_.Pictures().size();
+    ASSERT_TRUE(ClickAndNote("full", 1280, 720));
+    EXPECT_TRUE(Shows(mark, kBlue, 1280, 720)) << NotesText();
+    EXPECT_TRUE(AllSized(mark, 1280, 720));
+
+    // Resized in full screen, the page leaves full screen at the new size.
+    const std::size_t before = Notes().size();
+    mark = sink_.Pictures().size();
+    ASSERT_TRUE(broker_.Resize(kWidth, kHeight).Succeeded());
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const auto notes = Notes();
+            return notes.size() > before && notes.back().starts_with("windowed-") &&
+                   notes.back().ends_with("@640x360");
+        }))
+        << NotesText();
+    ASSERT_TRUE(Shows(mark, kGreen));
+    mark = sink_.Pictures().size();
+    ASSERT_TRUE(ClickAndNote("full", kWidth, kHeight));
+    EXPECT_TRUE(Shows(mark, kBlue)) << NotesText();
+    mark = sink_.Pictures().size();
+    ASSERT_TRUE(ClickAndNote("windowed", kWidth, kHeight));
+    EXPECT_TRUE(Shows(mark, kGreen)) << NotesText();
+    EXPECT_TRUE(AllSized(mark, kWidth, kHeight));
 }
 
 INSTANTIATE_TEST_SUITE_P(PageSourceAndDedicatedTab, BrowserHostFullScreen, ::testing::Bool(),
