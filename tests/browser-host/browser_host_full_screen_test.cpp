@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
@@ -344,12 +345,15 @@ TEST_P(BrowserHostFullScreen, FullScreenFollowsAResizeAndAResizeInFullScreenEnds
     const std::size_t before = Notes().size();
     mark = sink_.Pictures().size();
     ASSERT_TRUE(broker_.Resize(kWidth, kHeight).Succeeded());
+    // The page may learn that it left full screen before or after it is resized; it
+    // ends windowed in the new view.
     ASSERT_TRUE(Eventually(
         [&]
         {
             const auto notes = Notes();
-            return notes.size() > before && notes.back().starts_with("windowed-") &&
-                   notes.back().ends_with("@640x360");
+            const bool windowed = std::any_of(notes.begin() + static_cast<std::ptrdiff_t>(before), notes.end(),
+                                              [](const std::string& note) { return note.starts_with("windowed-"); });
+            return windowed && notes.back().ends_with("@640x360");
         }))
         << NotesText();
     ASSERT_TRUE(Shows(mark, kGreen));
