@@ -118,19 +118,25 @@ constexpr std::string_view kAudioBindingName = "orvexPageAudioBlock";
 
 // The tab's audio track without the tab playing it itself, and without the processing
 // meant for microphones (it would level and fade the page's sound); the video track is
-// not needed. An audio worklet hands over 128-frame quanta that are gathered into
-// blocks; its module is a data address, which a page of any origin (a file page's is
-// opaque) may load.
-std::string BuildAudioCaptureScript(std::string_view bindingName)
+// not needed. It is still asked for at the view's size: while a tab is captured, the
+// engine lays out its full screen at the capture's size. The engine's bar telling that
+// the tab is shared takes rows from the view, so the host is told ("resized") when the
+// windowed page changes size, to give the view its size back. An audio worklet hands
+// over 128-frame quanta that are gathered into blocks; its module is a data address,
+// which a page of any origin (a file page's is opaque) may load.
+std::string BuildAudioCaptureScript(std::string_view bindingName, std::uint32_t width, std::uint32_t height)
 {
     std::string script = R"script((async () => {
 const send = globalThis[BINDING];
 try {
   const stream = await navigator.mediaDevices.getDisplayMedia({
-    video: true, preferCurrentTab: true,
+    video: { width: WIDTH, height: HEIGHT }, preferCurrentTab: true,
     audio: { suppressLocalAudioPlayback: true, autoGainControl: false, echoCancellation: false, noiseSuppression: false } });
   stream.getVideoTracks().forEach(track => track.stop());
   if (stream.getAudioTracks().length === 0) { throw new Error('no audio track'); }
+  const refit = () => { if (!document.fullscreenElement) { send('resized'); } };
+  addEventListener('resize', refit);
+  refit();
   const context = new AudioContext({ sampleRate: RATE });
   const module = 'class OrvexCapture extends AudioWorkletProcessor {' +
     ' process(inputs) { const input = inputs[0];' +
@@ -172,6 +178,8 @@ try {
     replace("BINDING", "\"" + std::string(bindingName) + "\"");
     replace("RATE", std::to_string(kPageAudioSampleRate));
     replace("FRAMES", std::to_string(kPageAudioBlockFrames));
+    replace("WIDTH", std::to_string(width));
+    replace("HEIGHT", std::to_string(height));
     return script;
 }
 
@@ -242,6 +250,9 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t widt
     // view's size, placed where no other page's screen lies (views are at most 8,192
     // pixels wide), and sits on it.
     BrowserEngine& engine = app_.Engine();
+    const std::string params =
+        ObjectJson([&](Json::JsonWriter& w)
+                   { w.Key("windowId").Integer(windowId).Key("width").Integer(width).Key("height").Integer(height); });
     const auto screen = windowScreens_.find(windowId);
     if (screen != windowScreens_.end())
     {
@@ -269,6 +280,9 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t widt
         const std::string* id = added ? StringMember(Json::JsonFind(&*added, "screenInfo"), "id") : nullptr;
         if (id != nullptr)
         {
+            // Sized before it moves: a window that does not fit its new screen is
+            // narrowed to fit.
+            engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds);
             windowScreens_.emplace(windowId, *id);
             engine.Call("Browser.setWindowBounds",
                         ObjectJson(
@@ -280,9 +294,6 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t widt
                         {}, kEngineCallMilliseconds);
         }
     }
-    const std::string params =
-        ObjectJson([&](Json::JsonWriter& w)
-                   { w.Key("windowId").Integer(windowId).Key("width").Integer(width).Key("height").Integer(height); });
     if (engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds))
     {
         return true;
@@ -298,6 +309,34 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t widt
                     }),
                 {}, kEngineCallMilliseconds);
     return engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds).has_value();
+}
+
+void OrvexBrowserHostClient::RefitCapturedWindow(std::int32_t tabId)
+{
+    std::int64_t windowId = windowId_;
+    std::uint32_t width = ipc_->Config().width;
+    std::uint32_t height = ipc_->Config().height;
+    if (Dedicated())
+    {
+        const Tab* tab = OpenTab(tabId);
+        if (tab == nullptr)
+        {
+            return;
+        }
+        windowId = tab->windowId;
+        width = wantedWidth_;
+        height = wantedHeight_;
+    }
+    // The same size again changes nothing (and tells the page nothing), so this ends
+    // once the view has its size back.
+    app_.Engine().Send("Browser.setContentsSize",
+                       ObjectJson(
+                           [&](Json::JsonWriter& w)
+                           {
+                               w.Key("windowId").Integer(windowId).Key("width").Integer(width);
+                               w.Key("height").Integer(height);
+                           }),
+                       {}, {});
 }
 
 void OrvexBrowserHostClient::ReleaseWindowScreen(std::int64_t windowId)
@@ -718,7 +757,10 @@ void OrvexBrowserHostClient::StartAudioCapture()
                                        ObjectJson(
                                            [&](Json::JsonWriter& w)
                                            {
-                                               w.Key("expression").String(BuildAudioCaptureScript(kAudioBindingName));
+                                               w.Key("expression")
+                                                   .String(BuildAudioCaptureScript(kAudioBindingName,
+                                                                                   self->ipc_->Config().width,
+                                                                                   self->ipc_->Config().height));
                                                w.Key("contextId").Integer(context).Key("userGesture").Boolean(true);
                                            }),
                                        self->engineSession_, {});
@@ -768,7 +810,8 @@ void OrvexBrowserHostClient::StartTabAudio(std::int32_t tabId)
                                 ObjectJson(
                                     [&](Json::JsonWriter& w)
                                     {
-                                        w.Key("expression").String(BuildAudioCaptureScript(kAudioBindingName));
+                                        w.Key("expression").String(BuildAudioCaptureScript(
+                                            kAudioBindingName, self->wantedWidth_.load(), self->wantedHeight_.load()));
                                         w.Key("contextId").Integer(context).Key("userGesture").Boolean(true);
                                     }),
                                 session, {});
@@ -786,6 +829,10 @@ void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params, std::
         (!Dedicated() && !ipc_->Config().rerouteAudio) || shuttingDown_)
     {
         return;
+    }
+    if (*payload == "resized")
+    {
+        return RefitCapturedWindow(browserId);
     }
     std::vector<std::byte> bytes;
     constexpr std::size_t kBlockBytes = std::size_t{kPageAudioBlockFrames} * kPageAudioChannels * sizeof(float);

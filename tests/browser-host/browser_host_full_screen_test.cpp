@@ -116,7 +116,16 @@ note('start');
 </script></body></html>
 )page";
 
-class BrowserHostFullScreen : public ::testing::TestWithParam<bool>
+// What shows the page: a page source, one whose audio is captured for the mixer (the
+// capture runs in the page's own tab), or the dedicated browser's tab.
+enum class Shown
+{
+    PageSource,
+    PageSourceWithAudio,
+    DedicatedTab,
+};
+
+class BrowserHostFullScreen : public ::testing::TestWithParam<Shown>
 {
 protected:
     void SetUp() override
@@ -140,15 +149,18 @@ protected:
         settings.url = L"http://127.0.0.1:" + std::to_wstring(server_->Port()) + L"/full";
         settings.width = kWidth;
         settings.height = kHeight;
+        settings.controlAudioViaMixer = GetParam() == Shown::PageSourceWithAudio;
         BrowserProcessStartRequest request;
         request.launchPlan = BuildBrowserHostLaunchPlan(
             std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(), settings, L"full");
-        if (GetParam())
+        if (GetParam() == Shown::DedicatedTab)
         {
             request.launchPlan.arguments.push_back(L"--orvex-dedicated-browser");
         }
         request.sourceId = L"full";
         request.videoSink = &sink_;
+        request.audioCallback = [](std::int32_t, bool, const OrvexRuntimeAudioBlockView&)
+        { return ORVEX_RUNTIME_QUEUE_ADMITTED; };
         request.readyTimeoutMilliseconds = kGenerousMilliseconds;
         const BrowserResult started = broker_.Start(request);
         ASSERT_TRUE(started.Succeeded()) << Utf8(started.message);
@@ -186,6 +198,23 @@ protected:
             }
         }
         return false;
+    }
+
+    // Waits until the page has its view size for good. A captured tab first loses rows
+    // to the engine's bar telling that it is shared, and gets them back.
+    bool Settled()
+    {
+        if (!Eventually([&] { return Noted("start"); }))
+        {
+            return false;
+        }
+        return GetParam() != Shown::PageSourceWithAudio || Eventually(
+                                                               [&]
+                                                               {
+                                                                   const auto notes = Notes();
+                                                                   return Noted("resize@") &&
+                                                                          notes.back().ends_with("@640x360");
+                                                               });
     }
 
     void Click()
@@ -257,7 +286,10 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    std::size_t SettledAt() { return Notes().size() - 1; }
+
     std::unique_ptr<TestHttpServer> server_;
+    std::size_t settledAt_ = 0;
     CornerSink sink_;
     BrowserProcessBroker broker_;
     std::mutex mutex_;
@@ -266,7 +298,8 @@ protected:
 
 TEST_P(BrowserHostFullScreen, FullScreenFillsTheViewWithoutResizingItOverFastToggles)
 {
-    ASSERT_TRUE(Eventually([&] { return Noted("start"); })) << NotesText();
+    ASSERT_TRUE(Settled()) << NotesText();
+    settledAt_ = SettledAt();
     ASSERT_TRUE(Shows(0, kGreen));
     const std::size_t first = sink_.Pictures().size();
 
@@ -321,14 +354,20 @@ TEST_P(BrowserHostFullScreen, FullScreenFillsTheViewWithoutResizingItOverFastTog
 
     // The page never saw another size, and every picture kept the view's size.
     const std::string size = "@" + std::to_string(kWidth) + "x" + std::to_string(kHeight);
-    for (const std::string& note : Notes())
+    const auto notes = Notes();
+    for (std::size_t i = settledAt_; i < notes.size(); ++i)
     {
+        const std::string& note = notes[i];
         EXPECT_TRUE(note.ends_with(size) && !note.starts_with("refused")) << note << "; " << NotesText();
     }
     EXPECT_TRUE(AllSized(first, kWidth, kHeight));
 }
 
-TEST_P(BrowserHostFullScreen, FullScreenFollowsAResizeAndAResizeInFullScreenEndsIt)
+// A captured tab's full screen keeps the capture's size, which a resize does not change
+// yet: the resize cases are for pages whose tab is not captured.
+using BrowserHostFullScreenResize = BrowserHostFullScreen;
+
+TEST_P(BrowserHostFullScreenResize, FullScreenFollowsAResizeAndAResizeInFullScreenEndsIt)
 {
     ASSERT_TRUE(Eventually([&] { return Noted("start"); })) << NotesText();
     ASSERT_TRUE(Shows(0, kGreen));
@@ -366,8 +405,24 @@ TEST_P(BrowserHostFullScreen, FullScreenFollowsAResizeAndAResizeInFullScreenEnds
     EXPECT_TRUE(AllSized(mark, kWidth, kHeight));
 }
 
-INSTANTIATE_TEST_SUITE_P(PageSourceAndDedicatedTab, BrowserHostFullScreen, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info)
-                         { return info.param ? "DedicatedTab" : "PageSource"; });
+std::string ShownName(const ::testing::TestParamInfo<Shown>& info)
+{
+    switch (info.param)
+    {
+    case Shown::PageSource:
+        return "PageSource";
+    case Shown::PageSourceWithAudio:
+        return "PageSourceWithAudio";
+    case Shown::DedicatedTab:
+        break;
+    }
+    return "DedicatedTab";
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSourcesAndDedicatedTab, BrowserHostFullScreen,
+                         ::testing::Values(Shown::PageSource, Shown::PageSourceWithAudio, Shown::DedicatedTab),
+                         ShownName);
+INSTANTIATE_TEST_SUITE_P(PageSourceAndDedicatedTab, BrowserHostFullScreenResize,
+                         ::testing::Values(Shown::PageSource, Shown::DedicatedTab), ShownName);
 
 } // namespace
