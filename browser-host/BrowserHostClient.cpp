@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace Orvex::BrowserHost
 {
@@ -108,10 +110,31 @@ std::string ConsoleMessageText(const Json::JsonValue& params)
     return text;
 }
 
-// The widest view there is: page screens this far apart never overlap. Window ids
-// wrap before the screens' left edges leave the engine's 32-bit coordinates.
+// The widest view there is: page screens this far apart never overlap. The engine
+// narrows windows placed far out (at about 1.6e9 pixels), so the screens take the
+// lowest free places of one process-wide list.
 constexpr std::int64_t kWindowScreenSpacing = 8192;
-constexpr std::int64_t kWindowScreenSlots = 250000;
+
+std::mutex gScreenSlotsMutex;
+std::set<std::int64_t> gScreenSlotsInUse;
+
+std::int64_t TakeScreenSlot()
+{
+    std::lock_guard lock(gScreenSlotsMutex);
+    std::int64_t slot = 1;
+    while (gScreenSlotsInUse.contains(slot))
+    {
+        ++slot;
+    }
+    gScreenSlotsInUse.insert(slot);
+    return slot;
+}
+
+void GiveBackScreenSlot(std::int64_t slot)
+{
+    std::lock_guard lock(gScreenSlotsMutex);
+    gScreenSlotsInUse.erase(slot);
+}
 
 constexpr std::string_view kAudioWorldName = "orvex-page-audio";
 constexpr std::string_view kAudioBindingName = "orvexPageAudioBlock";
@@ -260,14 +283,15 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t widt
                     ObjectJson(
                         [&](Json::JsonWriter& w)
                         {
-                            w.Key("screenId").String(screen->second);
+                            w.Key("screenId").String(screen->second.first);
                             w.Key("width").Integer(width).Key("height").Integer(height);
                         }),
                     {}, kEngineCallMilliseconds);
     }
     else if (windowId > 0)
     {
-        const std::int64_t left = (windowId % kWindowScreenSlots) * kWindowScreenSpacing;
+        const std::int64_t slot = TakeScreenSlot();
+        const std::int64_t left = slot * kWindowScreenSpacing;
         const auto added =
             engine.Call("Emulation.addScreen",
                         ObjectJson(
@@ -283,7 +307,7 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t widt
             // Sized before it moves: a window that does not fit its new screen is
             // narrowed to fit.
             engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds);
-            windowScreens_.emplace(windowId, *id);
+            windowScreens_.emplace(windowId, std::pair{*id, slot});
             engine.Call("Browser.setWindowBounds",
                         ObjectJson(
                             [&](Json::JsonWriter& w)
@@ -292,6 +316,10 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t widt
                                 w.Key("left").Integer(left).Key("top").Integer(0).EndObject();
                             }),
                         {}, kEngineCallMilliseconds);
+        }
+        else
+        {
+            GiveBackScreenSlot(slot);
         }
     }
     if (engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds))
@@ -347,7 +375,9 @@ void OrvexBrowserHostClient::ReleaseWindowScreen(std::int64_t windowId)
         return;
     }
     app_.Engine().Send("Emulation.removeScreen",
-                       ObjectJson([&](Json::JsonWriter& w) { w.Key("screenId").String(screen->second); }), {}, {});
+                       ObjectJson([&](Json::JsonWriter& w) { w.Key("screenId").String(screen->second.first); }), {},
+                       {});
+    GiveBackScreenSlot(screen->second.second);
     windowScreens_.erase(screen);
 }
 

@@ -598,8 +598,9 @@ private:
     const FrameSession* reportingFrame_ = nullptr;
     std::string browserContextId_;
     std::int64_t windowId_ = 0;
-    // The engine's screen of each of this session's page windows, by window.
-    std::map<std::int64_t, std::string> windowScreens_;
+    // The engine's screen of each of this session's page windows (its id and place),
+    // by window.
+    std::map<std::int64_t, std::pair<std::string, std::int64_t>> windowScreens_;
     bool pageOpen_ = false;
     bool readerStarted_ = false;
     bool restartPending_ = false;
