@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace Orvex::BrowserHost
 {
@@ -108,24 +110,56 @@ std::string ConsoleMessageText(const Json::JsonValue& params)
     return text;
 }
 
+// The widest view there is: page screens this far apart never overlap. The engine
+// narrows windows placed far out (at about 1.6e9 pixels), so the screens take the
+// lowest free places of one process-wide list.
+constexpr std::int64_t kWindowScreenSpacing = 8192;
+
+std::mutex gScreenSlotsMutex;
+std::set<std::int64_t> gScreenSlotsInUse;
+
+std::int64_t TakeScreenSlot()
+{
+    std::lock_guard lock(gScreenSlotsMutex);
+    std::int64_t slot = 1;
+    while (gScreenSlotsInUse.contains(slot))
+    {
+        ++slot;
+    }
+    gScreenSlotsInUse.insert(slot);
+    return slot;
+}
+
+void GiveBackScreenSlot(std::int64_t slot)
+{
+    std::lock_guard lock(gScreenSlotsMutex);
+    gScreenSlotsInUse.erase(slot);
+}
+
 constexpr std::string_view kAudioWorldName = "orvex-page-audio";
 constexpr std::string_view kAudioBindingName = "orvexPageAudioBlock";
 
 // The tab's audio track without the tab playing it itself, and without the processing
 // meant for microphones (it would level and fade the page's sound); the video track is
-// not needed. An audio worklet hands over 128-frame quanta that are gathered into
-// blocks; its module is a data address, which a page of any origin (a file page's is
-// opaque) may load.
-std::string BuildAudioCaptureScript(std::string_view bindingName)
+// not needed. It is still asked for at the view's size: while a tab is captured, the
+// engine lays out its full screen at the capture's size. The engine's bar telling that
+// the tab is shared takes rows from the view, so the host is told ("resized") when the
+// windowed page changes size, to give the view its size back. An audio worklet hands
+// over 128-frame quanta that are gathered into blocks; its module is a data address,
+// which a page of any origin (a file page's is opaque) may load.
+std::string BuildAudioCaptureScript(std::string_view bindingName, std::uint32_t width, std::uint32_t height)
 {
     std::string script = R"script((async () => {
 const send = globalThis[BINDING];
 try {
   const stream = await navigator.mediaDevices.getDisplayMedia({
-    video: true, preferCurrentTab: true,
+    video: { width: WIDTH, height: HEIGHT }, preferCurrentTab: true,
     audio: { suppressLocalAudioPlayback: true, autoGainControl: false, echoCancellation: false, noiseSuppression: false } });
   stream.getVideoTracks().forEach(track => track.stop());
   if (stream.getAudioTracks().length === 0) { throw new Error('no audio track'); }
+  const refit = () => { if (!document.fullscreenElement) { send('resized'); } };
+  addEventListener('resize', refit);
+  refit();
   const context = new AudioContext({ sampleRate: RATE });
   const module = 'class OrvexCapture extends AudioWorkletProcessor {' +
     ' process(inputs) { const input = inputs[0];' +
@@ -167,6 +201,8 @@ try {
     replace("BINDING", "\"" + std::string(bindingName) + "\"");
     replace("RATE", std::to_string(kPageAudioSampleRate));
     replace("FRAMES", std::to_string(kPageAudioBlockFrames));
+    replace("WIDTH", std::to_string(width));
+    replace("HEIGHT", std::to_string(height));
     return script;
 }
 
@@ -227,10 +263,122 @@ void OrvexBrowserHostClient::Answer(std::uint64_t sequence, std::int32_t code, s
 
 bool OrvexBrowserHostClient::SetContentsSize(std::uint32_t width, std::uint32_t height)
 {
+    return FitWindow(windowId_, width, height);
+}
+
+bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t width, std::uint32_t height)
+{
+    // The headless engine puts a page in full screen by sizing its window to the screen
+    // the window is on. Each page window therefore gets a screen of its own, of the
+    // view's size, placed where no other page's screen lies (views are at most 8,192
+    // pixels wide), and sits on it.
+    BrowserEngine& engine = app_.Engine();
     const std::string params =
         ObjectJson([&](Json::JsonWriter& w)
-                   { w.Key("windowId").Integer(windowId_).Key("width").Integer(width).Key("height").Integer(height); });
-    return app_.Engine().Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds).has_value();
+                   { w.Key("windowId").Integer(windowId).Key("width").Integer(width).Key("height").Integer(height); });
+    const auto screen = windowScreens_.find(windowId);
+    if (screen != windowScreens_.end())
+    {
+        engine.Call("Emulation.updateScreen",
+                    ObjectJson(
+                        [&](Json::JsonWriter& w)
+                        {
+                            w.Key("screenId").String(screen->second.first);
+                            w.Key("width").Integer(width).Key("height").Integer(height);
+                        }),
+                    {}, kEngineCallMilliseconds);
+    }
+    else if (windowId > 0)
+    {
+        const std::int64_t slot = TakeScreenSlot();
+        const std::int64_t left = slot * kWindowScreenSpacing;
+        const auto added =
+            engine.Call("Emulation.addScreen",
+                        ObjectJson(
+                            [&](Json::JsonWriter& w)
+                            {
+                                w.Key("left").Integer(left).Key("top").Integer(0);
+                                w.Key("width").Integer(width).Key("height").Integer(height);
+                            }),
+                        {}, kEngineCallMilliseconds);
+        const std::string* id = added ? StringMember(Json::JsonFind(&*added, "screenInfo"), "id") : nullptr;
+        if (id != nullptr)
+        {
+            // Sized before it moves: a window that does not fit its new screen is
+            // narrowed to fit.
+            engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds);
+            windowScreens_.emplace(windowId, std::pair{*id, slot});
+            engine.Call("Browser.setWindowBounds",
+                        ObjectJson(
+                            [&](Json::JsonWriter& w)
+                            {
+                                w.Key("windowId").Integer(windowId).Key("bounds").BeginObject();
+                                w.Key("left").Integer(left).Key("top").Integer(0).EndObject();
+                            }),
+                        {}, kEngineCallMilliseconds);
+        }
+        else
+        {
+            GiveBackScreenSlot(slot);
+        }
+    }
+    if (engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds))
+    {
+        return true;
+    }
+    // The engine sizes no window in full screen, and its full-screen window keeps the
+    // size it took. A new view size therefore takes the page out of full screen.
+    engine.Call("Browser.setWindowBounds",
+                ObjectJson(
+                    [&](Json::JsonWriter& w)
+                    {
+                        w.Key("windowId").Integer(windowId).Key("bounds").BeginObject();
+                        w.Key("windowState").String("normal").EndObject();
+                    }),
+                {}, kEngineCallMilliseconds);
+    return engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds).has_value();
+}
+
+void OrvexBrowserHostClient::RefitCapturedWindow(std::int32_t tabId)
+{
+    std::int64_t windowId = windowId_;
+    std::uint32_t width = ipc_->Config().width;
+    std::uint32_t height = ipc_->Config().height;
+    if (Dedicated())
+    {
+        const Tab* tab = OpenTab(tabId);
+        if (tab == nullptr)
+        {
+            return;
+        }
+        windowId = tab->windowId;
+        width = wantedWidth_;
+        height = wantedHeight_;
+    }
+    // The same size again changes nothing (and tells the page nothing), so this ends
+    // once the view has its size back.
+    app_.Engine().Send("Browser.setContentsSize",
+                       ObjectJson(
+                           [&](Json::JsonWriter& w)
+                           {
+                               w.Key("windowId").Integer(windowId).Key("width").Integer(width);
+                               w.Key("height").Integer(height);
+                           }),
+                       {}, {});
+}
+
+void OrvexBrowserHostClient::ReleaseWindowScreen(std::int64_t windowId)
+{
+    const auto screen = windowScreens_.find(windowId);
+    if (screen == windowScreens_.end())
+    {
+        return;
+    }
+    app_.Engine().Send("Emulation.removeScreen",
+                       ObjectJson([&](Json::JsonWriter& w) { w.Key("screenId").String(screen->second.first); }), {},
+                       {});
+    GiveBackScreenSlot(screen->second.second);
+    windowScreens_.erase(screen);
 }
 
 bool OrvexBrowserHostClient::Evaluate(const std::string& script)
@@ -639,7 +787,10 @@ void OrvexBrowserHostClient::StartAudioCapture()
                                        ObjectJson(
                                            [&](Json::JsonWriter& w)
                                            {
-                                               w.Key("expression").String(BuildAudioCaptureScript(kAudioBindingName));
+                                               w.Key("expression")
+                                                   .String(BuildAudioCaptureScript(kAudioBindingName,
+                                                                                   self->ipc_->Config().width,
+                                                                                   self->ipc_->Config().height));
                                                w.Key("contextId").Integer(context).Key("userGesture").Boolean(true);
                                            }),
                                        self->engineSession_, {});
@@ -689,7 +840,8 @@ void OrvexBrowserHostClient::StartTabAudio(std::int32_t tabId)
                                 ObjectJson(
                                     [&](Json::JsonWriter& w)
                                     {
-                                        w.Key("expression").String(BuildAudioCaptureScript(kAudioBindingName));
+                                        w.Key("expression").String(BuildAudioCaptureScript(
+                                            kAudioBindingName, self->wantedWidth_.load(), self->wantedHeight_.load()));
                                         w.Key("contextId").Integer(context).Key("userGesture").Boolean(true);
                                     }),
                                 session, {});
@@ -707,6 +859,10 @@ void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params, std::
         (!Dedicated() && !ipc_->Config().rerouteAudio) || shuttingDown_)
     {
         return;
+    }
+    if (*payload == "resized")
+    {
+        return RefitCapturedWindow(browserId);
     }
     std::vector<std::byte> bytes;
     constexpr std::size_t kBlockBytes = std::size_t{kPageAudioBlockFrames} * kPageAudioChannels * sizeof(float);
@@ -1630,6 +1786,7 @@ void OrvexBrowserHostClient::ClosePage()
 {
     // The page is gone once the engine confirms the close, whether or not it also
     // reports the detach.
+    ReleaseWindowScreen(windowId_);
     OrvexBrowserHostApp& app = app_;
     const std::string targetId = targetId_;
     app_.Engine().Send(

@@ -110,8 +110,9 @@ bool ValidGroupColor(std::wstring_view color) noexcept;
 
 // The page script that captures the page's own audio and hands it to `bindingName` in
 // blocks of kPageAudioBlockFrames interleaved 32-bit float frames, base64 encoded; a
-// failure is handed over as a text that begins with "error:".
-std::string BuildAudioCaptureScript(std::string_view bindingName);
+// failure is handed over as a text that begins with "error:", and a change of the
+// windowed page's size as "resized". The capture is asked for at the view's size.
+std::string BuildAudioCaptureScript(std::string_view bindingName, std::uint32_t width, std::uint32_t height);
 
 // One page session of the host: one IPC connection and the engine page it shows. The
 // session's state changes only on the UI thread; the control reader only posts there.
@@ -532,6 +533,14 @@ private:
     bool FinishTabDrag(std::int32_t x, std::int32_t y, bool openTab);
     void Navigation(std::uint64_t sequence, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
     bool SetContentsSize(std::uint32_t width, std::uint32_t height);
+    // Sizes a page's window to width x height on a screen of the engine's that has
+    // exactly that size, so that full screen fills the view and never resizes it.
+    bool FitWindow(std::int64_t windowId, std::uint32_t width, std::uint32_t height);
+    // Gives a page whose tab is captured its view size back after the engine's sharing
+    // bar took rows from it.
+    void RefitCapturedWindow(std::int32_t tabId);
+    // Ends the screen of a page's window once the page is closing.
+    void ReleaseWindowScreen(std::int64_t windowId);
     void ClosePage();
     // Ends the page's own browser context, when it has one.
     void DisposeBrowserContext();
@@ -589,6 +598,9 @@ private:
     const FrameSession* reportingFrame_ = nullptr;
     std::string browserContextId_;
     std::int64_t windowId_ = 0;
+    // The engine's screen of each of this session's page windows (its id and place),
+    // by window.
+    std::map<std::int64_t, std::pair<std::string, std::int64_t>> windowScreens_;
     bool pageOpen_ = false;
     bool readerStarted_ = false;
     bool restartPending_ = false;

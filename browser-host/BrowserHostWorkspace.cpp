@@ -285,14 +285,7 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     tab.deferLoad = deferLoad && address != L"about:blank";
     const std::int32_t id = tab.id;
     const std::string& engineSession = *session;
-    engine.Call("Browser.setContentsSize",
-                ObjectJson(
-                    [&](Json::JsonWriter& w)
-                    {
-                        w.Key("windowId").Integer(tab.windowId).Key("width").Integer(wantedWidth_.load());
-                        w.Key("height").Integer(wantedHeight_.load());
-                    }),
-                {}, kEngineCallMilliseconds);
+    FitWindow(tab.windowId, wantedWidth_.load(), wantedHeight_.load());
     // The dedicated browser's pages are opaque: what a page leaves unpainted is white.
     engine.Call("Emulation.setDefaultBackgroundColorOverride", R"({"color":{"r":255,"g":255,"b":255,"a":1}})",
                 engineSession, kEngineCallMilliseconds);
@@ -555,6 +548,7 @@ bool OrvexBrowserHostClient::CloseTab(std::int32_t tabId)
             SelectTab(successor);
         }
     }
+    ReleaseWindowScreen(tab->windowId);
     OrvexBrowserHostApp& app = app_;
     const std::string targetId = tab->targetId;
     app_.Engine().Send(

@@ -704,7 +704,7 @@ TEST_F(DedicatedBrowserVideoAnchors, InFullScreenOnlyThePlayerShownThereAnchorsU
     {
         // A click is a user gesture: the page's handler may ask for full screen. The
         // other post's player lies outside it and is left out.
-        ASSERT_TRUE(ClickUntilNoted(600, 340, "full-" + c.full)) << NotesText();
+        ASSERT_TRUE(ClickUntilNoted(600, 100, "full-" + c.full)) << NotesText();
         const View full = viewOf(Note("full-" + c.full));
         const Anchors shown{{first, c.wholeView ? std::vector<std::int64_t>{0, 0, 10000, 10000}
                                                 : std::vector<std::int64_t>{0, 0, full.X(320), full.Y(180)}}};
@@ -712,7 +712,7 @@ TEST_F(DedicatedBrowserVideoAnchors, InFullScreenOnlyThePlayerShownThereAnchorsU
         EXPECT_EQ(state.Anchors(), shown) << c.full << ": " << NotesText() << state.text;
 
         const std::string left = "windowed-" + std::to_string(++step);
-        ASSERT_TRUE(ClickUntilNoted(600, 340, left)) << NotesText();
+        ASSERT_TRUE(ClickUntilNoted(600, 100, left)) << NotesText();
         const Anchors back = windowed(viewOf(Note(left)));
         state = Await([&](const State& s) { return s.Anchors() == back; });
         EXPECT_EQ(state.Anchors(), back) << c.full << ": " << NotesText() << state.text;

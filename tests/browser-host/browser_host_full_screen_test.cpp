@@ -1,0 +1,428 @@
+#include "platform-linux/gpu/GpuSurface.h"
+#include "runtime/browser/BrowserProcessBroker.h"
+#include "tests/browser-host/BrowserHostTestSupport.h"
+#include "tests/foundation/support/H_TestServers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvex::Native::Browser;
+using Orvex::Native::Core::MediaFrameOrigin;
+using Orvex::Tests::BrowserHost::Eventually;
+using Orvex::Tests::BrowserHost::kGenerousMilliseconds;
+using Orvex::Tests::BrowserHost::Utf8;
+using Orvex::Tests::Network::CannedResponse;
+using Orvex::Tests::Network::RecordedRequest;
+using Orvex::Tests::Network::TestHttpServer;
+
+using Pixel = std::array<std::uint8_t, 4>;
+
+constexpr std::uint32_t kWidth = 640;
+constexpr std::uint32_t kHeight = 360;
+
+struct Picture
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // The pixel just inside the picture's bottom right corner (BGRA).
+    Pixel corner{};
+};
+
+// Keeps every delivered picture's size and its bottom right pixel.
+class CornerSink final : public Orvex::Native::Runtime::Av::IRuntimeVideoSink
+{
+public:
+    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&, const MediaFrameOrigin*) override
+    {
+        return ORVEX_RUNTIME_QUEUE_INVALID;
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const MediaFrameOrigin*, std::shared_ptr<void>,
+                          std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        return ORVEX_RUNTIME_QUEUE_INVALID;
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView& view, const MediaFrameOrigin*,
+                                  const Orvex::Native::Runtime::Av::GpuFrameRegion&,
+                                  std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        const auto surface = Orvex::Platform::Gpu::Surface::FromDescriptor(static_cast<int>(view.resource.handle));
+        if (!surface)
+        {
+            return ORVEX_RUNTIME_QUEUE_INVALID;
+        }
+        Picture picture;
+        picture.width = view.format.width;
+        picture.height = view.format.height;
+        if (picture.width >= 5 && picture.height >= 5)
+        {
+            const std::uint64_t stride = surface->Properties().bytesPerRow;
+            std::memcpy(picture.corner.data(),
+                        surface->PlaneData(0) + (picture.height - 5) * stride + (picture.width - 5) * 4, 4);
+        }
+        std::lock_guard lock(mutex_);
+        pictures_.push_back(picture);
+        return ORVEX_RUNTIME_QUEUE_ADMITTED;
+    }
+
+    std::vector<Picture> Pictures()
+    {
+        std::lock_guard lock(mutex_);
+        return pictures_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Picture> pictures_;
+};
+
+constexpr Pixel kGreen = {0, 255, 0, 255};
+constexpr Pixel kBlue = {255, 0, 0, 255};
+
+// A page whose every click puts it in full screen or takes it out again. A 20 pixel
+// block sits in the view's bottom right corner, green while windowed and blue in full
+// screen. The page notes its view size at the start, at every resize and at every full
+// screen change ("/note?<what>@<innerWidth>x<innerHeight>").
+constexpr const char* kPage = R"page(<!doctype html>
+<html><head><style>
+html, body { margin: 0; background: rgb(255, 255, 255); }
+#corner { position: fixed; right: 0; bottom: 0; width: 20px; height: 20px; background: rgb(0, 255, 0); }
+:fullscreen #corner { background: rgb(0, 0, 255); }
+</style></head><body><div id="corner"></div><script>
+const note = (what) => fetch('/note?' + what + '@' + innerWidth + 'x' + innerHeight);
+let changes = 0;
+addEventListener('resize', () => note('resize'));
+document.addEventListener('fullscreenchange', () => {
+  ++changes;
+  note((document.fullscreenElement ? 'full-' : 'windowed-') + changes);
+});
+document.addEventListener('click', () => {
+  if (document.fullscreenElement) { document.exitFullscreen().catch(() => {}); }
+  else { document.documentElement.requestFullscreen().catch((error) => note('refused-' + error.name)); }
+});
+note('start');
+</script></body></html>
+)page";
+
+// What shows the page: a page source, one whose audio is captured for the mixer (the
+// capture runs in the page's own tab), or the dedicated browser's tab.
+enum class Shown
+{
+    PageSource,
+    PageSourceWithAudio,
+    DedicatedTab,
+};
+
+class BrowserHostFullScreen : public ::testing::TestWithParam<Shown>
+{
+protected:
+    void SetUp() override
+    {
+        server_ = std::make_unique<TestHttpServer>(
+            [this](const RecordedRequest& request)
+            {
+                CannedResponse response;
+                if (request.target.starts_with("/note?"))
+                {
+                    std::lock_guard lock(mutex_);
+                    notes_.push_back(request.target.substr(6));
+                    response.status = 204;
+                    return response;
+                }
+                response.headers = {{"Content-Type", "text/html"}};
+                response.body = kPage;
+                return response;
+            });
+        BrowserSourceSettings settings;
+        settings.url = L"http://127.0.0.1:" + std::to_wstring(server_->Port()) + L"/full";
+        settings.width = kWidth;
+        settings.height = kHeight;
+        settings.controlAudioViaMixer = GetParam() == Shown::PageSourceWithAudio;
+        BrowserProcessStartRequest request;
+        request.launchPlan = BuildBrowserHostLaunchPlan(
+            std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(), settings, L"full");
+        if (GetParam() == Shown::DedicatedTab)
+        {
+            request.launchPlan.arguments.push_back(L"--orvex-dedicated-browser");
+        }
+        request.sourceId = L"full";
+        request.videoSink = &sink_;
+        request.audioCallback = [](std::int32_t, bool, const OrvexRuntimeAudioBlockView&)
+        { return ORVEX_RUNTIME_QUEUE_ADMITTED; };
+        request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+        const BrowserResult started = broker_.Start(request);
+        ASSERT_TRUE(started.Succeeded()) << Utf8(started.message);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(broker_.Stop(kGenerousMilliseconds).Succeeded());
+        server_.reset();
+    }
+
+    std::vector<std::string> Notes()
+    {
+        std::lock_guard lock(mutex_);
+        return notes_;
+    }
+
+    std::string NotesText()
+    {
+        std::string text = "notes:";
+        for (const std::string& note : Notes())
+        {
+            text += " " + note;
+        }
+        return text;
+    }
+
+    bool Noted(const std::string& prefix)
+    {
+        for (const std::string& note : Notes())
+        {
+            if (note.starts_with(prefix))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits until the page has its view size for good. A captured tab first loses rows
+    // to the engine's bar telling that it is shared, and gets them back.
+    bool Settled()
+    {
+        if (!Eventually([&] { return Noted("start"); }))
+        {
+            return false;
+        }
+        return GetParam() != Shown::PageSourceWithAudio || Eventually(
+                                                               [&]
+                                                               {
+                                                                   const auto notes = Notes();
+                                                                   return Noted("resize@") &&
+                                                                          notes.back().ends_with("@640x360");
+                                                               });
+    }
+
+    void Click()
+    {
+        broker_.Pointer(BrowserIpcControlKind::PointerDown, 100, 100, 0, kBrowserPointerLeftButton, 0);
+        broker_.Pointer(BrowserIpcControlKind::PointerUp, 100, 100, 0, kBrowserPointerLeftButton, 0);
+    }
+
+    // Waits for a picture after `from` of this size whose corner shows `colour`.
+    bool Shows(std::size_t from, const Pixel& colour, std::uint32_t width = kWidth, std::uint32_t height = kHeight)
+    {
+        return Eventually(
+            [&]
+            {
+                const auto pictures = sink_.Pictures();
+                for (std::size_t i = from; i < pictures.size(); ++i)
+                {
+                    if (pictures[i].width == width && pictures[i].height == height && pictures[i].corner == colour)
+                    {
+                        return true;
+                    }
+                }
+                return false;
+            });
+    }
+
+    // Clicks and waits for the page's next full screen change, which it noted with
+    // this view size.
+    ::testing::AssertionResult ClickAndNote(const std::string& state, std::uint32_t width, std::uint32_t height)
+    {
+        const std::size_t before = Notes().size();
+        Click();
+        const std::string wanted = state + "-";
+        const std::string size = "@" + std::to_string(width) + "x" + std::to_string(height);
+        std::string seen;
+        const bool noted = Eventually(
+            [&]
+            {
+                const auto notes = Notes();
+                for (std::size_t i = before; i < notes.size(); ++i)
+                {
+                    if (notes[i].starts_with("full-") || notes[i].starts_with("windowed-"))
+                    {
+                        seen = notes[i];
+                        return true;
+                    }
+                }
+                return false;
+            });
+        if (!noted || !seen.starts_with(wanted) || !seen.ends_with(size))
+        {
+            return ::testing::AssertionFailure() << "wanted " << wanted << "*" << size << "; " << NotesText();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Every picture from `from` on has this size.
+    ::testing::AssertionResult AllSized(std::size_t from, std::uint32_t width, std::uint32_t height)
+    {
+        const auto pictures = sink_.Pictures();
+        for (std::size_t i = from; i < pictures.size(); ++i)
+        {
+            if (pictures[i].width != width || pictures[i].height != height)
+            {
+                return ::testing::AssertionFailure() << "picture " << i << " is " << pictures[i].width << " x "
+                                                     << pictures[i].height;
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    std::size_t SettledAt() { return Notes().size() - 1; }
+
+    std::unique_ptr<TestHttpServer> server_;
+    std::size_t settledAt_ = 0;
+    CornerSink sink_;
+    BrowserProcessBroker broker_;
+    std::mutex mutex_;
+    std::vector<std::string> notes_;
+};
+
+TEST_P(BrowserHostFullScreen, FullScreenFillsTheViewWithoutResizingItOverFastToggles)
+{
+    ASSERT_TRUE(Settled()) << NotesText();
+    settledAt_ = SettledAt();
+    ASSERT_TRUE(Shows(0, kGreen));
+    const std::size_t first = sink_.Pictures().size();
+
+    // One toggle at a time: in full screen the page lays out in the view and its
+    // corner is drawn where the view's corner is.
+    std::size_t mark = sink_.Pictures().size();
+    ASSERT_TRUE(ClickAndNote("full", kWidth, kHeight));
+    EXPECT_TRUE(Shows(mark, kBlue)) << NotesText();
+    mark = sink_.Pictures().size();
+    ASSERT_TRUE(ClickAndNote("windowed", kWidth, kHeight));
+    EXPECT_TRUE(Shows(mark, kGreen)) << NotesText();
+
+    // Then fast toggles, a click every 40 ms, and out of full screen at the end.
+    for (int i = 0; i < 8; ++i)
+    {
+        Click();
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    std::size_t settled = 0;
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const std::size_t count = Notes().size();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            if (Notes().size() != count)
+            {
+                return false;
+            }
+            std::string last;
+            for (const std::string& note : Notes())
+            {
+                last = note.starts_with("full-") || note.starts_with("windowed-") ? note : last;
+            }
+            if (last.starts_with("full-"))
+            {
+                Click();
+                return false;
+            }
+            settled = count;
+            return true;
+        }))
+        << NotesText();
+    // The fast clicks changed the state at least twice.
+    ASSERT_GT(settled, 4u) << NotesText();
+    mark = sink_.Pictures().size();
+    // Fresh pictures in and out of full screen, drawn after the toggles.
+    ASSERT_TRUE(ClickAndNote("full", kWidth, kHeight));
+    EXPECT_TRUE(Shows(mark, kBlue)) << NotesText();
+    mark = sink_.Pictures().size();
+    ASSERT_TRUE(ClickAndNote("windowed", kWidth, kHeight));
+    EXPECT_TRUE(Shows(mark, kGreen)) << NotesText();
+
+    // The page never saw another size, and every picture kept the view's size.
+    const std::string size = "@" + std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    const auto notes = Notes();
+    for (std::size_t i = settledAt_; i < notes.size(); ++i)
+    {
+        const std::string& note = notes[i];
+        EXPECT_TRUE(note.ends_with(size) && !note.starts_with("refused")) << note << "; " << NotesText();
+    }
+    EXPECT_TRUE(AllSized(first, kWidth, kHeight));
+}
+
+// A captured tab's full screen keeps the capture's size, which a resize does not change
+// yet: the resize cases are for pages whose tab is not captured.
+using BrowserHostFullScreenResize = BrowserHostFullScreen;
+
+TEST_P(BrowserHostFullScreenResize, FullScreenFollowsAResizeAndAResizeInFullScreenEndsIt)
+{
+    ASSERT_TRUE(Eventually([&] { return Noted("start"); })) << NotesText();
+    ASSERT_TRUE(Shows(0, kGreen));
+
+    // Resized while windowed, full screen fills the new view.
+    ASSERT_TRUE(broker_.Resize(1280, 720).Succeeded());
+    ASSERT_TRUE(Shows(0, kGreen, 1280, 720));
+    std::size_t mark = sink_.Pictures().size();
+    ASSERT_TRUE(ClickAndNote("full", 1280, 720));
+    EXPECT_TRUE(Shows(mark, kBlue, 1280, 720)) << NotesText();
+    EXPECT_TRUE(AllSized(mark, 1280, 720));
+
+    // Resized in full screen, the page leaves full screen at the new size.
+    const std::size_t before = Notes().size();
+    mark = sink_.Pictures().size();
+    ASSERT_TRUE(broker_.Resize(kWidth, kHeight).Succeeded());
+    // The page may learn that it left full screen before or after it is resized; it
+    // ends windowed in the new view.
+    ASSERT_TRUE(Eventually(
+        [&]
+        {
+            const auto notes = Notes();
+            const bool windowed = std::any_of(notes.begin() + static_cast<std::ptrdiff_t>(before), notes.end(),
+                                              [](const std::string& note) { return note.starts_with("windowed-"); });
+            return windowed && notes.back().ends_with("@640x360");
+        }))
+        << NotesText();
+    ASSERT_TRUE(Shows(mark, kGreen));
+    mark = sink_.Pictures().size();
+    ASSERT_TRUE(ClickAndNote("full", kWidth, kHeight));
+    EXPECT_TRUE(Shows(mark, kBlue)) << NotesText();
+    mark = sink_.Pictures().size();
+    ASSERT_TRUE(ClickAndNote("windowed", kWidth, kHeight));
+    EXPECT_TRUE(Shows(mark, kGreen)) << NotesText();
+    EXPECT_TRUE(AllSized(mark, kWidth, kHeight));
+}
+
+std::string ShownName(const ::testing::TestParamInfo<Shown>& info)
+{
+    switch (info.param)
+    {
+    case Shown::PageSource:
+        return "PageSource";
+    case Shown::PageSourceWithAudio:
+        return "PageSourceWithAudio";
+    case Shown::DedicatedTab:
+        break;
+    }
+    return "DedicatedTab";
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSourcesAndDedicatedTab, BrowserHostFullScreen,
+                         ::testing::Values(Shown::PageSource, Shown::PageSourceWithAudio, Shown::DedicatedTab),
+                         ShownName);
+INSTANTIATE_TEST_SUITE_P(PageSourceAndDedicatedTab, BrowserHostFullScreenResize,
+                         ::testing::Values(Shown::PageSource, Shown::DedicatedTab), ShownName);
+
+} // namespace
