@@ -300,6 +300,12 @@ TEST(SourceProviderCatalogTest, HealthPassesRotateThroughAtMost32Sessions)
     {
         EXPECT_EQ(calls, 4) << "every session exactly four times";
     }
+    // The fifth pass ended on the last session: the next two start over from the first
+    // and between them reach every session.
+    factory->log->healthBySource.clear();
+    catalog.RefreshHealthPass();
+    catalog.RefreshHealthPass();
+    EXPECT_EQ(factory->log->healthBySource.size(), 40u);
 
     // Sessions that go away, wherever the rotation stands, leave it going over the
     // rest: two passes still reach every one of the 36 left.

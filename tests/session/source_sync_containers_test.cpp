@@ -28,6 +28,7 @@ TEST(SourceSyncContainers, ASetKeepsItsIdsSortedAndOnceWhateverTheInsertionOrder
         {{L"a", L"b", L"c"}, {L"a", L"b", L"c"}},
         {{L"c", L"b", L"a"}, {L"a", L"b", L"c"}},
         {{L"b", L"a", L"c", L"a", L"b"}, {L"a", L"b", L"c"}},
+        {{L"a", L"b", L"b"}, {L"a", L"b"}},
         {{L"solid_10", L"solid_9", L"solid_1"}, {L"solid_1", L"solid_10", L"solid_9"}},
         {{L"", L"x"}, {L"", L"x"}},
     };
@@ -87,7 +88,7 @@ TEST(SourceSyncContainers, TheViewsOfASourceAddUpOverFeedsLayoutsAndNestedScenes
     workspace.Place(L"i1", L"program", L"img", {L"L1", L"L2"});
     workspace.Place(L"i2", L"preview", L"img", {L"L1"});
     workspace.Place(L"n1", L"program", L"nest", {L"L1"});
-    workspace.Place(L"n2", L"program", L"nest", {L"L1"});
+    workspace.Place(L"n2", L"preview", L"nest", {L"L1"});
     workspace.Place(L"d1", L"inner", L"deep", {L"L1"});
     workspace.Place(L"u1", L"other", L"unseen", {L"L1"});
     workspace.studio.enabled = true;
@@ -103,9 +104,9 @@ TEST(SourceSyncContainers, TheViewsOfASourceAddUpOverFeedsLayoutsAndNestedScenes
     EXPECT_EQ(bits(L"img", L"L1"), 3) << "program and preview on one layout";
     EXPECT_EQ(bits(L"img", L"L2"), 2);
     EXPECT_EQ(bits(L"img", L""), 3) << "over all layouts";
-    EXPECT_EQ(bits(L"nest", L"L1"), 2) << "a scene placed twice";
-    EXPECT_EQ(bits(L"nest", L""), 2);
-    EXPECT_EQ(bits(L"deep", L"L1"), 2);
+    EXPECT_EQ(bits(L"nest", L"L1"), 3) << "a scene placed in both pictures";
+    EXPECT_EQ(bits(L"nest", L""), 3);
+    EXPECT_EQ(bits(L"deep", L"L1"), 3);
     EXPECT_EQ(bits(L"unseen", L"L1"), 0) << "the workspace's views stay, unseen";
     EXPECT_EQ(bits(L"unseen", L""), 0);
     EXPECT_EQ(demand.demandedSourceIds, (Runtime::SourceIdSet{L"deep", L"img"}));
