@@ -331,10 +331,11 @@ void ApplicationSession::ShutdownAndResetSourceProviderCatalog() noexcept
         {
             return;
         }
-        ShutdownGuestAudioRuntimeBindings();
-        // Previews go before the program's sources, audio previews first.
+        // Browser transitions and the global audio inputs go first, then the guests'
+        // audio; previews go before the program's sources, audio previews first.
         StopAllBrowserTransitionRuntimes();
         ShutdownGlobalAudioRuntimeBindings();
+        ShutdownGuestAudioRuntimeBindings();
         ShutdownAudioSourcePreviewRuntimeBindings();
         ShutdownSourceProviderPreviewRuntimeBindings();
         ShutdownMediaPreviewRuntimeBindings();

@@ -243,7 +243,23 @@ void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const st
     if (options.visible)
     {
         ++entry->visibleDemands;
-        AddSourceViewActivity(snapshot_.viewActivity, sourceId, layoutId, options.viewKind);
+        if (options.viewKind != 0)
+        {
+            entry->views = static_cast<std::uint8_t>(entry->views | options.viewKind);
+            if (layout != nullptr)
+            {
+                const auto seen = std::find_if(entry->layoutViews.begin(), entry->layoutViews.end(),
+                                               [&](const auto& view) { return view.first == layout; });
+                if (seen != entry->layoutViews.end())
+                {
+                    seen->second = static_cast<std::uint8_t>(seen->second | options.viewKind);
+                }
+                else
+                {
+                    entry->layoutViews.emplace_back(layout, options.viewKind);
+                }
+            }
+        }
     }
     entry->transitionDemands += options.fromTransition ? 1 : 0;
     entry->collectionSceneDemands += options.fromCollectionScene ? 1 : 0;
@@ -322,9 +338,73 @@ void SourceDemandBuilder::FlushPendingDemand()
         {
             AppendId(out.keepActiveSourceIds, id);
         }
+        if (entry->views != 0)
+        {
+            for (const auto& [layout, bits] : entry->layoutViews)
+            {
+                gatheredViews_.push_back({id, layout, bits});
+            }
+            gatheredViews_.push_back({std::move(entry->sourceId), nullptr, entry->views});
+        }
     }
     pendingBySource_.clear();
     pending_.clear();
+}
+
+void SourceDemandBuilder::AddViewActivity(const std::wstring& sourceId, const std::wstring& layoutId,
+                                          std::uint8_t bits)
+{
+    if (bits == 0 || sourceId.empty())
+    {
+        return;
+    }
+    gatheredViews_.push_back({sourceId, nullptr, bits});
+    if (!layoutId.empty())
+    {
+        gatheredViews_.push_back({sourceId, Intern(layoutId), bits});
+    }
+}
+
+void SourceDemandBuilder::MergeGatheredViews()
+{
+    // Both the map and the sorted views ascend by (source, layout), so one walk merges
+    // them: a key already in the map takes the bits without a search or a copy.
+    const auto layoutOf = [](const GatheredView& view)
+    { return view.layoutId != nullptr ? std::wstring_view(*view.layoutId) : std::wstring_view(); };
+    std::sort(gatheredViews_.begin(), gatheredViews_.end(),
+              [&](const GatheredView& a, const GatheredView& b)
+              {
+                  if (const int order = a.sourceId.compare(b.sourceId); order != 0)
+                  {
+                      return order < 0;
+                  }
+                  return layoutOf(a) < layoutOf(b);
+              });
+    SourceViewActivityMap& map = snapshot_.viewActivity;
+    auto at = map.begin();
+    for (const GatheredView& view : gatheredViews_)
+    {
+        const std::wstring_view layout = layoutOf(view);
+        const auto before = [&](const SourceViewActivityMap::value_type& entry)
+        {
+            if (const int order = entry.first.first.compare(view.sourceId); order != 0)
+            {
+                return order < 0;
+            }
+            return std::wstring_view(entry.first.second) < layout;
+        };
+        while (at != map.end() && before(*at))
+        {
+            ++at;
+        }
+        if (at == map.end() || at->first.first != view.sourceId || at->first.second != layout)
+        {
+            at = map.emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(view.sourceId, layout),
+                                  std::forward_as_tuple(std::uint8_t{0}));
+        }
+        at->second = static_cast<std::uint8_t>(at->second | view.bits);
+    }
+    gatheredViews_.clear();
 }
 
 void SourceDemandBuilder::RunRecordings(const std::vector<GuestIndividualRecordingDemand>& recordings)
@@ -441,8 +521,10 @@ void SourceDemandBuilder::RunCaptureKeepActive()
         {
             continue;
         }
-        const std::wstring key = Core::Text::AsciiLowered(source->provider_key);
-        if ((key == L"camera" || key == L"appledevicescreen") && SourceProviderKeepsActiveWhenHidden(*source))
+        const std::wstring_view key = source->provider_key;
+        if ((Core::Text::EqualsIgnoringAsciiCase(key, L"camera") ||
+             Core::Text::EqualsIgnoringAsciiCase(key, L"appledevicescreen")) &&
+            SourceProviderKeepsActiveWhenHidden(*source))
         {
             keptByCollection[scene->second.front()->collection_id].insert(source->id);
         }
@@ -558,7 +640,8 @@ SourceDemandSnapshot SourceDemandBuilder::Build(const std::vector<SourceDemandFe
     if (guest_ != nullptr)
     {
         Lifecycle::GuestAudioRuntimeDemandPlan plan = Lifecycle::BuildGuestAudioRuntimeDemandPlan(*guest_);
-        snapshot_.onScreenHostInputIds = std::move(plan.onScreenHostInputIds);
+        snapshot_.onScreenHostInputIds =
+            SourceIdSet(plan.onScreenHostInputIds.begin(), plan.onScreenHostInputIds.end());
         planParticipants_ = std::move(plan.onScreenParticipants);
         cardOrder_ = GuestOnScreenCardOrder(*guest_);
     }
@@ -587,6 +670,7 @@ SourceDemandSnapshot SourceDemandBuilder::Build(const std::vector<SourceDemandFe
     RunGuestMediaAudio();
     RunAssetEditing();
     FlushPendingDemand();
+    MergeGatheredViews();
     return std::move(snapshot_);
 }
 

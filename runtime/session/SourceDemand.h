@@ -9,6 +9,7 @@
 #include "runtime/core/scenes/SourcePresentation.h"
 #include "runtime/graphics/renderstate/DisplayRecords.h"
 #include "runtime/media/providers/SourceViewActivity.h"
+#include "runtime/session/SourceDemandContainers.h"
 
 #include <cstdint>
 #include <map>
@@ -49,11 +50,12 @@ struct GridAudioRoute
 
 } // namespace Lifecycle
 
-using SourceIdSet = std::set<std::wstring>;
-using SourceCountMap = std::map<std::wstring, std::uint32_t>;
+using SourceIdSet = SortedIdSet;
+using SourceCountMap = SortedIdMap<std::uint32_t>;
 
 // Every map and set is ordered by its key, so equal inputs give equal snapshots. No
-// member ever holds an empty source id.
+// member ever holds an empty source id. The members keyed by source id are sorted
+// vectors: a pass writes each of them once, in id order.
 struct SourceDemandSnapshot
 {
     std::map<std::wstring, std::map<std::wstring, std::vector<Core::DynamicCameraGridAllocation>>>
@@ -63,9 +65,9 @@ struct SourceDemandSnapshot
     SourceIdSet activeLayoutSourceIds;
     SourceIdSet primarySourceIds;
     SourceIdSet nonPreviewSourceIds;
-    std::map<std::wstring, std::set<std::wstring>> layoutIdsBySource;
-    std::map<std::wstring, std::map<std::wstring, std::set<std::wstring>>> itemIdsBySourceAndLayout;
-    std::map<std::wstring, std::set<std::wstring>> reasonsBySource;
+    SortedIdMap<std::set<std::wstring>> layoutIdsBySource;
+    SortedIdMap<std::map<std::wstring, std::set<std::wstring>>> itemIdsBySourceAndLayout;
+    SortedIdMap<std::set<std::wstring>> reasonsBySource;
     SourceCountMap visibleDemandCounts;
     SourceCountMap demandCounts;
     SourceCountMap transitionDemandCounts;

@@ -170,7 +170,20 @@ private:
         std::vector<const std::wstring*> layoutIds;
         std::vector<const std::wstring*> reasons;
         std::vector<std::pair<const std::wstring*, std::wstring>> items;
+        // How the source is seen: over all layouts, then in each interned layout.
+        std::uint8_t views = 0;
+        std::vector<std::pair<const std::wstring*, std::uint8_t>> layoutViews;
     };
+    // One source's view bits on one layout (null: over all layouts), gathered during the
+    // pass and merged into the snapshot's view map once at its end.
+    struct GatheredView
+    {
+        std::wstring sourceId;
+        const std::wstring* layoutId = nullptr;
+        std::uint8_t bits = 0;
+    };
+    void AddViewActivity(const std::wstring& sourceId, const std::wstring& layoutId, std::uint8_t bits);
+    void MergeGatheredViews();
     const std::wstring* Intern(const std::wstring& text);
     // Writes the gathered demand into the snapshot; the steps that read the snapshot's
     // per-source members call it first.
@@ -179,6 +192,7 @@ private:
     std::deque<PendingSourceDemand> pending_;
     std::unordered_map<std::wstring_view, PendingSourceDemand*> pendingBySource_;
     std::unordered_set<std::wstring> interned_;
+    std::vector<GatheredView> gatheredViews_;
 
     DemandFlags flags_;
     std::set<std::wstring> engagedLayoutIds_;

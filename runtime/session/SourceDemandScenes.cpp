@@ -570,7 +570,7 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
         {
             if (itemVisible)
             {
-                AddSourceViewActivity(snapshot_.viewActivity, item->source_id, walk.layout.id, walk.viewKind);
+                AddViewActivity(item->source_id, walk.layout.id, walk.viewKind);
             }
             std::optional<std::size_t> next;
             if (routeIndex && *routeIndex + 1 < walk.route->placements.size() &&

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <map>
 #include <thread>
 
 namespace
@@ -16,6 +17,7 @@ struct InstanceLog
     std::mutex mutex;
     int deleted = 0;
     int healthCalls = 0;
+    std::map<std::u16string, int> healthBySource;
     int videoAttached = 0;
     int audioAttached = 0;
 };
@@ -49,6 +51,7 @@ public:
     {
         std::lock_guard lock(log_->mutex);
         ++log_->healthCalls;
+        ++log_->healthBySource[sourceId_];
         return {};
     }
     SourceProviderResult Show() override { return {}; }
@@ -283,6 +286,7 @@ TEST(SourceProviderCatalogTest, HealthPassesRotateThroughAtMost32Sessions)
                         .Succeeded());
     }
     factory->log->healthCalls = 0;
+    factory->log->healthBySource.clear();
     catalog.RefreshHealthPass();
     EXPECT_EQ(factory->log->healthCalls, 32);
     catalog.RefreshHealthPass();
@@ -290,7 +294,29 @@ TEST(SourceProviderCatalogTest, HealthPassesRotateThroughAtMost32Sessions)
     catalog.RefreshHealthPass();
     catalog.RefreshHealthPass();
     catalog.RefreshHealthPass();
-    EXPECT_EQ(factory->log->healthCalls, 160); // every session exactly four times
+    EXPECT_EQ(factory->log->healthCalls, 160);
+    ASSERT_EQ(factory->log->healthBySource.size(), 40u);
+    for (const auto& [id, calls] : factory->log->healthBySource)
+    {
+        EXPECT_EQ(calls, 4) << "every session exactly four times";
+    }
+    // The fifth pass ended on the last session: the next two start over from the first
+    // and between them reach every session.
+    factory->log->healthBySource.clear();
+    catalog.RefreshHealthPass();
+    catalog.RefreshHealthPass();
+    EXPECT_EQ(factory->log->healthBySource.size(), 40u);
+
+    // Sessions that go away, wherever the rotation stands, leave it going over the
+    // rest: two passes still reach every one of the 36 left.
+    for (int index = 0; index < 40; index += 10)
+    {
+        ASSERT_TRUE(catalog.DestroySession(L"s" + std::to_wstring(index), std::chrono::milliseconds(500)).Succeeded());
+    }
+    factory->log->healthBySource.clear();
+    catalog.RefreshHealthPass();
+    catalog.RefreshHealthPass();
+    EXPECT_EQ(factory->log->healthBySource.size(), 36u);
 }
 
 TEST(SourceProviderCatalogTest, OnlyOneOfTwoRacingCreatesWins)

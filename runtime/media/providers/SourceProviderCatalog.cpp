@@ -628,15 +628,19 @@ void SourceProviderCatalog::RefreshHealthPass(const Core::Threading::StopToken& 
         const std::size_t count = sessions_.size();
         if (count == 0)
         {
-            healthCursor_ = 0;
+            healthCursor_.clear();
             return;
         }
-        const std::size_t start = static_cast<std::size_t>(healthCursor_ % count);
+        // The rotation resumes at the session it stopped before, found by its id: a
+        // pass costs its own sessions, not a walk through the whole map. A cursor whose
+        // session went away starts again from the beginning.
         const std::size_t take = std::min(count, kHealthSessionsPerPass);
-        // Only the sessions of this pass are shared out: the walk to the cursor touches
-        // no owner count, so a large catalog holds its lock for a short walk only.
         taken.reserve(take);
-        auto next = std::next(sessions_.begin(), static_cast<std::ptrdiff_t>(start));
+        auto next = healthCursor_.empty() ? sessions_.end() : sessions_.find(healthCursor_);
+        if (next == sessions_.end())
+        {
+            next = sessions_.begin();
+        }
         for (std::size_t index = 0; index < take; ++index)
         {
             if (next == sessions_.end())
@@ -646,7 +650,7 @@ void SourceProviderCatalog::RefreshHealthPass(const Core::Threading::StopToken& 
             taken.push_back(next->second);
             ++next;
         }
-        healthCursor_ = (start + take) % count;
+        healthCursor_ = next != sessions_.end() ? next->first : sessions_.begin()->first;
     }
     for (const auto& session : taken)
     {

@@ -127,7 +127,8 @@ private:
     std::mutex healthMutex_;
     std::condition_variable healthWake_;
     bool healthRefreshRequested_ = false;
-    std::uint64_t healthCursor_ = 0;
+    // The id of the session the next health pass starts with.
+    std::wstring healthCursor_;
     Core::Threading::JoiningThread healthThread_;
 };
 

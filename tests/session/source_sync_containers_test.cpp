@@ -1,0 +1,115 @@
+#include "support/source_sync_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace
+{
+
+using namespace Orvex::Native;
+using namespace SourceSyncFixtures;
+using Core::SourceType;
+
+std::vector<std::wstring> Ids(const Runtime::SourceIdSet& set)
+{
+    return {set.begin(), set.end()};
+}
+
+TEST(SourceSyncContainers, ASetKeepsItsIdsSortedAndOnceWhateverTheInsertionOrder)
+{
+    struct Case
+    {
+        std::vector<std::wstring> inserted;
+        std::vector<std::wstring> expected;
+    };
+    const Case cases[] = {
+        {{L"a", L"b", L"c"}, {L"a", L"b", L"c"}},
+        {{L"c", L"b", L"a"}, {L"a", L"b", L"c"}},
+        {{L"b", L"a", L"c", L"a", L"b"}, {L"a", L"b", L"c"}},
+        {{L"a", L"b", L"b"}, {L"a", L"b"}},
+        {{L"solid_10", L"solid_9", L"solid_1"}, {L"solid_1", L"solid_10", L"solid_9"}},
+        {{L"", L"x"}, {L"", L"x"}},
+    };
+    for (const Case& c : cases)
+    {
+        Runtime::SourceIdSet set;
+        std::size_t added = 0;
+        for (const std::wstring& id : c.inserted)
+        {
+            added += set.insert(id).second ? 1 : 0;
+        }
+        EXPECT_EQ(Ids(set), c.expected);
+        EXPECT_EQ(added, c.expected.size()) << "a repeated id is not inserted again";
+        for (const std::wstring& id : c.expected)
+        {
+            EXPECT_TRUE(set.contains(id));
+        }
+        EXPECT_FALSE(set.contains(L"solid_"));
+        EXPECT_EQ(set.find(L"missing"), set.end());
+    }
+    Runtime::SourceIdSet set{L"b", L"a", L"c"};
+    EXPECT_EQ(set.erase(L"b"), 1u);
+    EXPECT_EQ(set.erase(L"b"), 0u);
+    EXPECT_EQ(Ids(set), (std::vector<std::wstring>{L"a", L"c"}));
+    EXPECT_EQ(set, (Runtime::SourceIdSet{L"c", L"a"})) << "equal contents compare equal";
+    EXPECT_NE(set, (Runtime::SourceIdSet{L"a"}));
+}
+
+TEST(SourceSyncContainers, AMapKeepsTheFirstValueOfAKeyUnlessAssigned)
+{
+    Runtime::SourceCountMap counts;
+    EXPECT_TRUE(counts.try_emplace(L"m", 1u).second);
+    EXPECT_TRUE(counts.try_emplace(L"a", 2u).second) << "a key before the last one";
+    EXPECT_FALSE(counts.try_emplace(L"m", 9u).second);
+    EXPECT_EQ(counts.at(L"m"), 1u);
+    counts[L"z"] += 3;
+    counts[L"a"] += 1;
+    counts.insert_or_assign(L"m", 7u);
+    std::vector<std::pair<std::wstring, std::uint32_t>> entries(counts.begin(), counts.end());
+    EXPECT_EQ(entries, (std::vector<std::pair<std::wstring, std::uint32_t>>{{L"a", 3}, {L"m", 7}, {L"z", 3}}));
+    EXPECT_THROW((void)counts.at(L"b"), std::out_of_range);
+    EXPECT_EQ(counts.erase(L"m"), 1u);
+    EXPECT_FALSE(counts.contains(L"m"));
+    EXPECT_EQ(counts, (Runtime::SourceCountMap{{L"z", 3}, {L"a", 3}}));
+}
+
+TEST(SourceSyncContainers, TheViewsOfASourceAddUpOverFeedsLayoutsAndNestedScenes)
+{
+    Workspace workspace;
+    workspace.AddScene(L"inner");
+    workspace.AddScene(L"other");
+    workspace.AddSource(L"img");
+    workspace.AddSource(L"deep");
+    workspace.AddSource(L"unseen");
+    workspace.AddSource(L"nest", SourceType::Scene, L"Scene",
+                        {Setting(L"sceneId", Core::SettingValue::Text(L"inner"))});
+    workspace.Place(L"i1", L"program", L"img", {L"L1", L"L2"});
+    workspace.Place(L"i2", L"preview", L"img", {L"L1"});
+    workspace.Place(L"n1", L"program", L"nest", {L"L1"});
+    workspace.Place(L"n2", L"preview", L"nest", {L"L1"});
+    workspace.Place(L"d1", L"inner", L"deep", {L"L1"});
+    workspace.Place(L"u1", L"other", L"unseen", {L"L1"});
+    workspace.studio.enabled = true;
+
+    const Runtime::SourceDemandSnapshot demand =
+        workspace.Demand({Feed(2, L"L1"), Feed(1, L"L1", L"display:1", false, false, false), Feed(2, L"L2")});
+
+    const auto bits = [&](const std::wstring& id, const std::wstring& layout) -> int
+    {
+        const auto found = demand.viewActivity.find({id, layout});
+        return found != demand.viewActivity.end() ? found->second : -1;
+    };
+    EXPECT_EQ(bits(L"img", L"L1"), 3) << "program and preview on one layout";
+    EXPECT_EQ(bits(L"img", L"L2"), 2);
+    EXPECT_EQ(bits(L"img", L""), 3) << "over all layouts";
+    EXPECT_EQ(bits(L"nest", L"L1"), 3) << "a scene placed in both pictures";
+    EXPECT_EQ(bits(L"nest", L""), 3);
+    EXPECT_EQ(bits(L"deep", L"L1"), 3);
+    EXPECT_EQ(bits(L"unseen", L"L1"), 0) << "the workspace's views stay, unseen";
+    EXPECT_EQ(bits(L"unseen", L""), 0);
+    EXPECT_EQ(demand.demandedSourceIds, (Runtime::SourceIdSet{L"deep", L"img"}));
+}
+
+} // namespace
