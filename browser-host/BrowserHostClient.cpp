@@ -146,21 +146,30 @@ constexpr std::string_view kAudioBindingName = "orvexPageAudioBlock";
 // the tab is shared takes rows from the view, so the host is told ("resized") when the
 // windowed page changes size, to give the view its size back. An audio worklet hands
 // over 128-frame quanta that are gathered into blocks; its module is a data address,
-// which a page of any origin (a file page's is opaque) may load.
+// which a page of any origin (a file page's is opaque) may load. Run again in the same
+// world (after a resize), it first ends the capture it replaces: while another capture
+// of the tab runs, the engine keeps the full-screen size the first one gave. One
+// capture sends at a time; the sound pauses while the tab is taken again.
 std::string BuildAudioCaptureScript(std::string_view bindingName, std::uint32_t width, std::uint32_t height)
 {
     std::string script = R"script((async () => {
 const send = globalThis[BINDING];
 try {
+  if (globalThis.orvexStopCapture) { globalThis.orvexStopCapture(); globalThis.orvexStopCapture = null; }
   const stream = await navigator.mediaDevices.getDisplayMedia({
     video: { width: WIDTH, height: HEIGHT }, preferCurrentTab: true,
     audio: { suppressLocalAudioPlayback: true, autoGainControl: false, echoCancellation: false, noiseSuppression: false } });
   stream.getVideoTracks().forEach(track => track.stop());
-  if (stream.getAudioTracks().length === 0) { throw new Error('no audio track'); }
+  if (stream.getAudioTracks().length === 0) { stream.getTracks().forEach(track => track.stop()); throw new Error('no audio track'); }
   const refit = () => { if (!document.fullscreenElement) { send('resized'); } };
+  const context = new AudioContext({ sampleRate: RATE });
+  globalThis.orvexStopCapture = () => {
+    removeEventListener('resize', refit);
+    stream.getTracks().forEach(track => track.stop());
+    context.close();
+  };
   addEventListener('resize', refit);
   refit();
-  const context = new AudioContext({ sampleRate: RATE });
   const module = 'class OrvexCapture extends AudioWorkletProcessor {' +
     ' process(inputs) { const input = inputs[0];' +
     ' if (input && input.length > 0) { this.port.postMessage([input[0].slice(), (input[1] || input[0]).slice()]); }' +
@@ -758,6 +767,8 @@ void OrvexBrowserHostClient::StartAudioCapture()
     {
         return;
     }
+    // The new document's world replaces the old one, which went with its document.
+    audioContextId_ = 0;
     std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
     BrowserHostUiLoop& loop = app_.Loop();
     app_.Engine().Send("Page.createIsolatedWorld",
@@ -781,21 +792,29 @@ void OrvexBrowserHostClient::StartAudioCapture()
                                    {
                                        return;
                                    }
-                                   // The capture asks for the tab as a user gesture would.
-                                   self->app_.Engine().Send(
-                                       "Runtime.evaluate",
-                                       ObjectJson(
-                                           [&](Json::JsonWriter& w)
-                                           {
-                                               w.Key("expression")
-                                                   .String(BuildAudioCaptureScript(kAudioBindingName,
-                                                                                   self->ipc_->Config().width,
-                                                                                   self->ipc_->Config().height));
-                                               w.Key("contextId").Integer(context).Key("userGesture").Boolean(true);
-                                           }),
-                                       self->engineSession_, {});
+                                   self->audioContextId_ = context;
+                                   self->EvaluateAudioCapture();
                                });
                        });
+}
+
+void OrvexBrowserHostClient::EvaluateAudioCapture()
+{
+    if (!ipc_->Config().rerouteAudio || audioContextId_ == 0 || !pageOpen_ || shuttingDown_)
+    {
+        return;
+    }
+    // The capture asks for the tab as a user gesture would.
+    app_.Engine().Send("Runtime.evaluate",
+                       ObjectJson(
+                           [&](Json::JsonWriter& w)
+                           {
+                               w.Key("expression")
+                                   .String(BuildAudioCaptureScript(kAudioBindingName, ipc_->Config().width,
+                                                                   ipc_->Config().height));
+                               w.Key("contextId").Integer(audioContextId_).Key("userGesture").Boolean(true);
+                           }),
+                       engineSession_, {});
 }
 
 void OrvexBrowserHostClient::StartTabAudio(std::int32_t tabId)
@@ -1681,6 +1700,9 @@ void OrvexBrowserHostClient::Resize(std::uint64_t sequence, std::int32_t width, 
         wantedWidth_ = w;
         wantedHeight_ = h;
         SetContentsSize(w, h);
+        // A captured tab lays out its full screen at the capture's size, so the tab is
+        // taken again at the new one.
+        EvaluateAudioCapture();
         // Until a picture of the new size comes, the screencast is restarted, which
         // sends the current picture again.
         sizePending_ = true;

@@ -552,6 +552,8 @@ private:
     // Page audio: a capture of the page's own tab in a world of its own, redone for
     // every new main-frame document; its blocks arrive through a binding.
     void StartAudioCapture();
+    // Takes the page's tab (again) in the audio world at the view's size.
+    void EvaluateAudioCapture();
     void OnAudioBinding(const ::Orvex::Native::Core::Security::JsonValue& params, std::int32_t browserId,
                         bool isCurrent);
     // The dedicated browser captures a tab's audio from the first time its document plays.
@@ -612,6 +614,8 @@ private:
     // The history entry of the blank page the session set up before its address.
     std::int64_t blankEntryId_ = -1;
     std::uint64_t audioSequence_ = 0;
+    // The page's audio world, where its tab capture runs (0 while there is none).
+    std::int64_t audioContextId_ = 0;
     std::int32_t zoomPercent_ = 100;
     // Main-frame document loads in flight, by the engine's request id.
     std::set<std::string> mainDocumentRequests_;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -116,6 +118,16 @@ note('start');
 </script></body></html>
 )page";
 
+// Played by the page whose audio is captured, so that its sound can be followed.
+constexpr const char* kSound = R"page(<script>
+const sound = new AudioContext({ sampleRate: 48000 });
+const tone = sound.createOscillator();
+tone.connect(sound.destination);
+tone.start();
+sound.resume();
+</script>
+)page";
+
 // What shows the page: a page source, one whose audio is captured for the mixer (the
 // capture runs in the page's own tab), or the dedicated browser's tab.
 enum class Shown
@@ -143,6 +155,10 @@ protected:
                 }
                 response.headers = {{"Content-Type", "text/html"}};
                 response.body = kPage;
+                if (GetParam() == Shown::PageSourceWithAudio)
+                {
+                    response.body += kSound;
+                }
                 return response;
             });
         BrowserSourceSettings settings;
@@ -159,8 +175,11 @@ protected:
         }
         request.sourceId = L"full";
         request.videoSink = &sink_;
-        request.audioCallback = [](std::int32_t, bool, const OrvexRuntimeAudioBlockView&)
-        { return ORVEX_RUNTIME_QUEUE_ADMITTED; };
+        request.audioCallback = [this](std::int32_t, bool, const OrvexRuntimeAudioBlockView&)
+        {
+            ++audioBlocks_;
+            return ORVEX_RUNTIME_QUEUE_ADMITTED;
+        };
         request.readyTimeoutMilliseconds = kGenerousMilliseconds;
         const BrowserResult started = broker_.Start(request);
         ASSERT_TRUE(started.Succeeded()) << Utf8(started.message);
@@ -215,6 +234,26 @@ protected:
                                                                    return Noted("resize@") &&
                                                                           notes.back().ends_with("@640x360");
                                                                });
+    }
+
+    // Waits until the page's last note is of this size and no other follows for half a
+    // second. A captured tab is taken again after a resize, and the engine's bar telling
+    // that it is shared comes and goes (taking rows from the view) before the view
+    // keeps its size.
+    bool RestsAt(std::uint32_t width, std::uint32_t height)
+    {
+        const std::string size = "@" + std::to_string(width) + "x" + std::to_string(height);
+        return Eventually(
+            [&]
+            {
+                const auto notes = Notes();
+                if (notes.empty() || !notes.back().ends_with(size))
+                {
+                    return false;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                return Notes().size() == notes.size();
+            });
     }
 
     void Click()
@@ -294,6 +333,7 @@ protected:
     BrowserProcessBroker broker_;
     std::mutex mutex_;
     std::vector<std::string> notes_;
+    std::atomic<std::uint64_t> audioBlocks_{0};
 };
 
 TEST_P(BrowserHostFullScreen, FullScreenFillsTheViewWithoutResizingItOverFastToggles)
@@ -363,27 +403,52 @@ TEST_P(BrowserHostFullScreen, FullScreenFillsTheViewWithoutResizingItOverFastTog
     EXPECT_TRUE(AllSized(first, kWidth, kHeight));
 }
 
-// A captured tab's full screen keeps the capture's size, which a resize does not change
-// yet: the resize cases are for pages whose tab is not captured.
 using BrowserHostFullScreenResize = BrowserHostFullScreen;
 
-TEST_P(BrowserHostFullScreenResize, FullScreenFollowsAResizeAndAResizeInFullScreenEndsIt)
+TEST_P(BrowserHostFullScreenResize, FullScreenFollowsAResizeWindowedOrInFullScreen)
 {
-    ASSERT_TRUE(Eventually([&] { return Noted("start"); })) << NotesText();
+    ASSERT_TRUE(Settled()) << NotesText();
     ASSERT_TRUE(Shows(0, kGreen));
 
     // Resized while windowed, full screen fills the new view.
     ASSERT_TRUE(broker_.Resize(1280, 720).Succeeded());
     ASSERT_TRUE(Shows(0, kGreen, 1280, 720));
+    if (GetParam() == Shown::PageSourceWithAudio)
+    {
+        ASSERT_TRUE(RestsAt(1280, 720)) << NotesText();
+    }
     std::size_t mark = sink_.Pictures().size();
     ASSERT_TRUE(ClickAndNote("full", 1280, 720));
     EXPECT_TRUE(Shows(mark, kBlue, 1280, 720)) << NotesText();
     EXPECT_TRUE(AllSized(mark, 1280, 720));
 
-    // Resized in full screen, the page leaves full screen at the new size.
     const std::size_t before = Notes().size();
     mark = sink_.Pictures().size();
     ASSERT_TRUE(broker_.Resize(kWidth, kHeight).Succeeded());
+    if (GetParam() == Shown::PageSourceWithAudio)
+    {
+        // A captured tab's full screen takes the capture's size, which the tab taken
+        // again gives the new view size: the page stays in full screen and fills it.
+        ASSERT_TRUE(RestsAt(kWidth, kHeight)) << NotesText();
+        EXPECT_TRUE(Shows(mark, kBlue)) << NotesText();
+        ASSERT_TRUE(ClickAndNote("windowed", kWidth, kHeight));
+        ASSERT_TRUE(RestsAt(kWidth, kHeight)) << NotesText();
+        mark = sink_.Pictures().size();
+        ASSERT_TRUE(ClickAndNote("full", kWidth, kHeight));
+        EXPECT_TRUE(Shows(mark, kBlue)) << NotesText();
+        ASSERT_TRUE(ClickAndNote("windowed", kWidth, kHeight));
+
+        // The sound goes on after the tab was taken again, from one capture only: two
+        // would deliver twice the 100 blocks a second.
+        const std::uint64_t flowing = audioBlocks_.load();
+        ASSERT_TRUE(Eventually([&] { return audioBlocks_.load() >= flowing + 50; }));
+        const std::uint64_t from = audioBlocks_.load();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_LT(audioBlocks_.load() - from, 450u);
+        return;
+    }
+    // Resized in full screen, the page leaves full screen at the new size: the engine
+    // sizes no full-screen window.
     // The page may learn that it left full screen before or after it is resized; it
     // ends windowed in the new view.
     ASSERT_TRUE(Eventually(
@@ -423,6 +488,7 @@ INSTANTIATE_TEST_SUITE_P(PageSourcesAndDedicatedTab, BrowserHostFullScreen,
                          ::testing::Values(Shown::PageSource, Shown::PageSourceWithAudio, Shown::DedicatedTab),
                          ShownName);
 INSTANTIATE_TEST_SUITE_P(PageSourceAndDedicatedTab, BrowserHostFullScreenResize,
-                         ::testing::Values(Shown::PageSource, Shown::DedicatedTab), ShownName);
+                         ::testing::Values(Shown::PageSource, Shown::PageSourceWithAudio, Shown::DedicatedTab),
+                         ShownName);
 
 } // namespace
