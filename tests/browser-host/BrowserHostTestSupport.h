@@ -1,13 +1,16 @@
 #pragma once
 
 // What the browser host tests that drive a real host through the broker share: text
-// conversions, a generous wait for a condition, and a sink that keeps no picture.
+// conversions, a generous wait for a condition, the start request of the staged host,
+// and sinks that take only the host's pictures.
 
 #include "foundation/text/TextEncoding.h"
 #include "runtime/av/RuntimeVideoSink.h"
+#include "runtime/browser/BrowserProcessBroker.h"
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,22 +49,47 @@ template <typename Condition> bool Eventually(Condition condition)
     return true;
 }
 
-// Takes the host's pictures and keeps none: the tests read the pages' answers.
-class DiscardingSink final : public Orvex::Native::Runtime::Av::IRuntimeVideoSink
+// Starts the host staged beside the test program for `settings` as source `sourceId`,
+// its pictures going to `sink`; a dedicated browser session when `dedicated`.
+inline Orvex::Native::Browser::BrowserProcessStartRequest
+HostStartRequest(const Orvex::Native::Browser::BrowserSourceSettings& settings, const std::wstring& sourceId,
+                 Orvex::Native::Runtime::Av::IRuntimeVideoSink& sink, bool dedicated)
+{
+    Orvex::Native::Browser::BrowserProcessStartRequest request;
+    request.launchPlan = Orvex::Native::Browser::BuildBrowserHostLaunchPlan(
+        std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(), settings, sourceId);
+    if (dedicated)
+    {
+        request.launchPlan.arguments.push_back(L"--orvex-dedicated-browser");
+    }
+    request.sourceId = sourceId;
+    request.videoSink = &sink;
+    request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+    return request;
+}
+
+// The host hands over borrowed GPU pictures only: the other two kinds are refused.
+class HostPictureSink : public Orvex::Native::Runtime::Av::IRuntimeVideoSink
 {
 public:
     OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&,
-                                                const Orvex::Native::Core::MediaFrameOrigin*) override
+                                                const Orvex::Native::Core::MediaFrameOrigin*) final
     {
         return ORVEX_RUNTIME_QUEUE_INVALID;
     }
     OrvexRuntimeQueueAdmission
     SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Orvex::Native::Core::MediaFrameOrigin*,
                           std::shared_ptr<void>,
-                          std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+                          std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) final
     {
         return ORVEX_RUNTIME_QUEUE_INVALID;
     }
+};
+
+// Takes the host's pictures and keeps none: the tests read the pages' answers.
+class DiscardingSink final : public HostPictureSink
+{
+public:
     OrvexRuntimeQueueAdmission
     SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Orvex::Native::Core::MediaFrameOrigin*,
                                   const Orvex::Native::Runtime::Av::GpuFrameRegion&,

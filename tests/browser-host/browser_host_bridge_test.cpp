@@ -1,6 +1,7 @@
 #include "browser-host/BrowserHostPageBridge.h"
 #include "foundation/json/Json.h"
 #include "runtime/browser/BrowserProcessBroker.h"
+#include "tests/browser-host/BrowserHostTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -226,13 +227,7 @@ protected:
         settings.height = 240;
         settings.pagePermissionLevel = level;
         settings.visualRegions = regions;
-        BrowserProcessStartRequest request;
-        request.launchPlan = BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(),
-                                                        settings, L"bridge");
-        request.sourceId = L"bridge";
-        request.videoSink = &sink;
-        request.readyTimeoutMilliseconds = kGenerousMilliseconds;
-        return request;
+        return Orvex::Tests::BrowserHost::HostStartRequest(settings, L"bridge", sink, false);
     }
 
     // What the page wrote into its address fragment once done, as JSON.

@@ -112,17 +112,7 @@ protected:
         settings.height = 240;
         settings.pagePermissionLevel = BrowserPagePermissionLevel::BasicControl;
         settings.visualRegions = true;
-        BrowserProcessStartRequest request;
-        request.launchPlan = BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(),
-                                                        settings, L"frames");
-        if (dedicated)
-        {
-            request.launchPlan.arguments.push_back(L"--orvex-dedicated-browser");
-        }
-        request.sourceId = L"frames";
-        request.videoSink = &sink_;
-        request.readyTimeoutMilliseconds = kGenerousMilliseconds;
-        return request;
+        return HostStartRequest(settings, L"frames", sink_, dedicated);
     }
 
     // The two frames' reports, the frame's first, as `read` finds them.

@@ -42,19 +42,9 @@ struct Picture
 };
 
 // Keeps every delivered picture's size and its bottom right pixel.
-class CornerSink final : public Orvex::Native::Runtime::Av::IRuntimeVideoSink
+class CornerSink final : public Orvex::Tests::BrowserHost::HostPictureSink
 {
 public:
-    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&, const MediaFrameOrigin*) override
-    {
-        return ORVEX_RUNTIME_QUEUE_INVALID;
-    }
-    OrvexRuntimeQueueAdmission
-    SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const MediaFrameOrigin*, std::shared_ptr<void>,
-                          std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
-    {
-        return ORVEX_RUNTIME_QUEUE_INVALID;
-    }
     OrvexRuntimeQueueAdmission
     SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView& view, const MediaFrameOrigin*,
                                   const Orvex::Native::Runtime::Av::GpuFrameRegion&,
@@ -166,21 +156,13 @@ protected:
         settings.width = kWidth;
         settings.height = kHeight;
         settings.controlAudioViaMixer = GetParam() == Shown::PageSourceWithAudio;
-        BrowserProcessStartRequest request;
-        request.launchPlan = BuildBrowserHostLaunchPlan(
-            std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(), settings, L"full");
-        if (GetParam() == Shown::DedicatedTab)
-        {
-            request.launchPlan.arguments.push_back(L"--orvex-dedicated-browser");
-        }
-        request.sourceId = L"full";
-        request.videoSink = &sink_;
+        BrowserProcessStartRequest request =
+            Orvex::Tests::BrowserHost::HostStartRequest(settings, L"full", sink_, GetParam() == Shown::DedicatedTab);
         request.audioCallback = [this](std::int32_t, bool, const OrvexRuntimeAudioBlockView&)
         {
             ++audioBlocks_;
             return ORVEX_RUNTIME_QUEUE_ADMITTED;
         };
-        request.readyTimeoutMilliseconds = kGenerousMilliseconds;
         const BrowserResult started = broker_.Start(request);
         ASSERT_TRUE(started.Succeeded()) << Utf8(started.message);
     }

@@ -84,13 +84,7 @@ protected:
         settings.url = Wide(Page("opener"));
         settings.width = 320;
         settings.height = 240;
-        BrowserProcessStartRequest request;
-        request.launchPlan = BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(),
-                                                        settings, L"workspace");
-        request.launchPlan.arguments.push_back(L"--orvex-dedicated-browser");
-        request.sourceId = L"workspace";
-        request.videoSink = &sink_;
-        request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+        BrowserProcessStartRequest request = HostStartRequest(settings, L"workspace", sink_, true);
         createdBefore_ = LoggedTimes(kCreatedText);
         const BrowserResult started = broker_.Start(request);
         ASSERT_TRUE(started.Succeeded()) << Utf8(started.message);

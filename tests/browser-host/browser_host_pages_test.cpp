@@ -3,6 +3,7 @@
 #include "foundation/process/ChildProcess.h"
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/browser/BrowserProcessBroker.h"
+#include "tests/browser-host/BrowserHostTestSupport.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -155,13 +156,7 @@ protected:
         settings.url = L"file://" + page.wstring();
         settings.width = width;
         settings.height = height;
-        BrowserProcessStartRequest request;
-        request.launchPlan = BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(),
-                                                        settings, L"pages");
-        request.sourceId = L"pages";
-        request.videoSink = &sink;
-        request.readyTimeoutMilliseconds = kGenerousMilliseconds;
-        return request;
+        return Orvex::Tests::BrowserHost::HostStartRequest(settings, L"pages", sink, false);
     }
 
     Orvex::Tests::TemporaryFolder folder_;

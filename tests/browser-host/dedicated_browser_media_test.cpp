@@ -399,13 +399,7 @@ protected:
         settings.url = Wide(firstPage);
         settings.width = 640;
         settings.height = 360;
-        BrowserProcessStartRequest request;
-        request.launchPlan = BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(),
-                                                        settings, L"workspace");
-        request.launchPlan.arguments.push_back(L"--orvex-dedicated-browser");
-        request.sourceId = L"workspace";
-        request.videoSink = &sink_;
-        request.readyTimeoutMilliseconds = kGenerousMilliseconds;
+        BrowserProcessStartRequest request = HostStartRequest(settings, L"workspace", sink_, true);
         const BrowserResult started = broker_.Start(request);
         ASSERT_TRUE(started.Succeeded()) << Utf8(started.message);
         ASSERT_TRUE(Eventually([&] { return !Read().Tabs().empty(); }));

@@ -178,17 +178,7 @@ protected:
         settings.url = Wide(Page(page));
         settings.width = 320;
         settings.height = 240;
-        BrowserProcessStartRequest request;
-        request.launchPlan = BuildBrowserHostLaunchPlan(std::filesystem::path(ORVEX_BROWSER_HOST_PROGRAM).parent_path(),
-                                                        settings, sourceId);
-        if (dedicated)
-        {
-            request.launchPlan.arguments.push_back(L"--orvex-dedicated-browser");
-        }
-        request.sourceId = sourceId;
-        request.videoSink = dedicated ? &sink_ : &keeperSink_;
-        request.readyTimeoutMilliseconds = kGenerousMilliseconds;
-        return request;
+        return HostStartRequest(settings, sourceId, dedicated ? sink_ : keeperSink_, dedicated);
     }
 
     void Start(const std::string& page)
