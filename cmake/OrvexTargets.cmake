@@ -152,9 +152,17 @@ function(orvex_add_test_area name dir)
   endif()
   orvex_preview_store_environment(preview_store)
   orvex_preview_store_fixture(preview_fixture)
+  # An area whose every test keeps several cores busy (peer processes, encoders, a whole
+  # runtime) sets ORVEX_TEST_PROCESSORS before the call: ctest then counts each of its
+  # tests as that many of its parallel jobs instead of starting them beside a full set
+  # of others, where their real-time deadlines would starve.
+  set(processors)
+  if(ORVEX_TEST_PROCESSORS)
+    set(processors PROCESSORS ${ORVEX_TEST_PROCESSORS})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    ENVIRONMENT_MODIFICATION "${preview_store}" ${preview_fixture})
+    ENVIRONMENT_MODIFICATION "${preview_store}" ${preview_fixture} ${processors})
   # Every test runs in a process of its own above; in the release build the whole
   # program runs once more in one process, where a test that leans on what an earlier
   # one left behind (the environment, a process-wide catalog, a file) fails although it
@@ -173,6 +181,6 @@ function(orvex_add_test_area name dir)
   if(NOT ORVEX_SANITIZE)
     set_tests_properties(${name}.WholeProgram PROPERTIES
       ENVIRONMENT "ORVEX_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ENVIRONMENT_MODIFICATION "${preview_store}"
-      COST 1000000 TIMEOUT 1800)
+      COST 1000000 TIMEOUT 1800 ${processors})
   endif()
 endfunction()

@@ -1179,7 +1179,11 @@ PlatformEncoderOpenPlan ResolvePlatformEncoderOpenPlan(const PlatformGpuVideoEnc
     {
         option("profile", config.h264Profile == 0 ? "baseline" : config.h264Profile == 2 ? "high" : "main");
         option("forced-idr", "1");
-        option("x264-params", "threads=7:sliced-threads=0:rc-lookahead=0:sync-lookahead=0");
+        // Threads share each frame's slices, so a frame is answered by the next one at
+        // the latest: frame threads would hold six frames back before the first packet,
+        // and a recording on a busy machine that renders a few frames a second would fill
+        // its start-up queue with sound before any picture arrived.
+        option("x264-params", "threads=7:sliced-threads=1:rc-lookahead=0:sync-lookahead=0");
     }
     else
     {

@@ -268,6 +268,45 @@ protected:
         }
     }
 
+    // Gives the room a small picture, as a host may, keeping everything else it has: what
+    // the room renders and encodes for itself (the individual recordings) costs a ninth.
+    void UseSmallRoomPicture()
+    {
+        std::optional<GuestArea::GuestRoomRecord> found;
+        for (const GuestArea::GuestRoomRecord& room : GuestState().rooms)
+        {
+            if (U16(room.id) == kRoom)
+            {
+                found = room;
+            }
+        }
+        ASSERT_TRUE(found.has_value());
+        const std::u16string name = U16(found->name);
+        const std::u16string code = U16(found->roomCode);
+        const std::u16string password = U16(found->password);
+        OrvexRuntimeGuestRoomUpsertArgs args{};
+        args.size = sizeof(args);
+        args.roomId = kRoom;
+        args.name = name.c_str();
+        args.roomCode = code.c_str();
+        args.password = password.c_str();
+        args.width = 640;
+        args.height = 360;
+        args.fps = found->fps;
+        args.passwordEnabled = found->passwordEnabled;
+        args.waitingRoomEnabled = found->waitingRoomEnabled;
+        args.lockSession = found->lockSession;
+        args.askAllToUnmute = found->askAllToUnmute;
+        args.muteParticipantsOnEntry = found->muteParticipantsOnEntry;
+        args.allowParticipantsToUnmute = found->allowParticipantsToUnmute;
+        args.allowParticipantsToRename = found->allowParticipantsToRename;
+        args.allowParticipantsToStartVideo = found->allowParticipantsToStartVideo;
+        args.playJoinLeaveSound = found->playJoinLeaveSound;
+        args.hideProfilePictures = found->hideProfilePictures;
+        const Outcome upserted = Take(orvex_runtime_guest_upsert_room(Handle(), &args));
+        ASSERT_EQ(upserted.code, 0u) << std::string(upserted.message.begin(), upserted.message.end());
+    }
+
     OrvexRuntimeStatus SetRoomActive(bool active)
     {
         OrvexRuntimeGuestRoomActiveArgs args{};
@@ -629,6 +668,11 @@ std::vector<std::filesystem::path> FilesNamed(const std::vector<std::filesystem:
 
 TEST_F(GuestControlEndToEnd, IndividualRecordingsWriteOneFilePerGuestAndHostInput)
 {
+    // Each recording renders and encodes the room's picture beside the program: a loaded
+    // machine that renders a few frames a second would otherwise give the encoders too few
+    // frames to answer before the first seconds of sound fill the recordings' queues.
+    UseSmallRoomPicture();
+    ASSERT_FALSE(HasFailure());
     JoinAliceAndBob();
     ASSERT_FALSE(HasFailure());
     // A host input on screen that shows the program and speaks through the studio
@@ -762,6 +806,9 @@ TEST_F(GuestControlEndToEnd, IndividualRecordingsWriteOneFilePerGuestAndHostInpu
         const std::string video =
             Probe(named[0], "-count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0");
         EXPECT_GT(std::atoi(video.c_str()), 10) << recording.name << ": " << video;
+        // Every recording has the room's picture size, whatever it shows.
+        EXPECT_EQ(Probe(named[0], "-select_streams v:0 -show_entries stream=width,height -of csv=p=0"), "640,360\n")
+            << recording.name;
         const std::string audio = Probe(named[0], "-select_streams a -show_entries stream=codec_type -of csv=p=0");
         EXPECT_EQ(audio, "audio\n") << recording.name;
         const std::vector<float> samples = RecordedAudio(named[0]);

@@ -176,7 +176,7 @@ TEST(PlatformVideoEncoder, RatesFromTheConfiguration)
 TEST(PlatformVideoEncoder, OpenPlansMapTheSettingsToEachEncoder)
 {
     using Options = std::vector<std::pair<std::string, std::string>>;
-    const std::string x264 = "threads=7:sliced-threads=0:rc-lookahead=0:sync-lookahead=0";
+    const std::string x264 = "threads=7:sliced-threads=1:rc-lookahead=0:sync-lookahead=0";
     const std::string x265 = "bframes=0:rc-lookahead=0:log-level=error";
     struct Case
     {
@@ -308,6 +308,28 @@ TEST(PlatformVideoEncoder, WithoutARenderNodeH264FramesEncodeInSoftwareAndDecode
     EXPECT_EQ(Decode(configuration, packets, "h264").frames, 120);
     EXPECT_EQ(encoder->Snapshot().framesSubmitted, 120u);
     EXPECT_EQ(encoder->Snapshot().packetsProduced, 120u);
+}
+
+TEST(PlatformVideoEncoder, TheSoftwareH264EncoderHoldsBackAtMostOneFrame)
+{
+    // A producer that renders a frame now and then (a busy machine) gets a frame's packet
+    // once the next frame is in: the encoder does not wait for several later frames.
+    const RenderNodeProbe none{fs::path()};
+    auto encoder = CreatePlatformGpuVideoEncoder(Config(1, 1280, 720));
+    ASSERT_TRUE(encoder->Start().Succeeded());
+    std::vector<PlatformEncodedVideoPacket> packets;
+    for (std::uint64_t frame = 0; frame < 4; ++frame)
+    {
+        OutputVideoFrameCapture capture = SurfaceFrame(1280, 720, frame);
+        ASSERT_TRUE(encoder->Encode(capture, frame == 0, packets).Succeeded()) << frame;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (encoder->Snapshot().packetsProduced < frame && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_GE(encoder->Snapshot().packetsProduced, frame) << "after frame " << frame;
+    }
+    encoder->Stop();
 }
 
 TEST(PlatformVideoEncoder, ARenderNodeWhoseDeviceDoesNotOpenFallsBackToSoftware)
