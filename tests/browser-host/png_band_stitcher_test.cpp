@@ -30,21 +30,21 @@ std::uint8_t Noise(std::uint32_t y, std::size_t i)
     return static_cast<std::uint8_t>(h >> 8);
 }
 
-// The pixel bytes of the whole picture's row `y`: hashed noise, so no filter predicts
-// a byte and a wrongly repaired row shows in every pixel.
+// The pixel bytes of the whole picture's row `y`: spans of hashed noise, which no
+// filter predicts, so a wrongly repaired row shows in every span, between smooth spans,
+// which any compressor shrinks, so bands hold coded blocks and not only stored ones.
 std::vector<std::uint8_t> PictureRow(std::uint32_t y, std::uint32_t width, int channels)
 {
     std::vector<std::uint8_t> row(std::size_t{width} * channels);
     for (std::size_t i = 0; i < row.size(); ++i)
     {
-        row[i] = Noise(y, i);
+        row[i] = (i / 64) % 2 == 0 ? Noise(y, i) : static_cast<std::uint8_t>(i / 16 + y * 3);
     }
     return row;
 }
 
-// Eight-row periods whose last row, filtered Up, repeats the first row as the band
-// stores it (its pixels over the zeros above the band): the compressor copies row 7
-// from the band's first bytes, its filter byte among them, from 7 rows back.
+// Eight-row periods whose last row, filtered Up, repeats the first row as a band that
+// starts with the period stores it (its pixels over the zeros above the band).
 std::vector<std::uint8_t> EchoingRow(std::uint32_t y, std::uint32_t width, int channels)
 {
     const std::uint32_t period = y / 8;
@@ -493,20 +493,151 @@ TEST(PngBandStitcher, EveryRepairableFirstRowFilterStitchesToThePixelsOfTheBands
     }
 }
 
+// Deflate data in fixed-code blocks, one block per row: a row equal to the row `back`
+// rows before it is one copy from there, every other row is literals. zlib never
+// copies from a stream's first byte; other compressors do, and this one shows it.
+class FixedCodeRows
+{
+public:
+    std::vector<std::byte> Pack(const std::vector<std::byte>& rows, std::size_t rowBytes, std::size_t back)
+    {
+        bytes_ = {std::byte{0x78}, std::byte{0x01}};
+        for (std::size_t at = 0; at < rows.size(); at += rowBytes)
+        {
+            PutBits(at + rowBytes >= rows.size() ? 1 : 0, 1);
+            PutBits(1, 2);
+            const std::size_t from = at - back * rowBytes;
+            if (at >= back * rowBytes && std::equal(rows.begin() + static_cast<std::ptrdiff_t>(at),
+                                                    rows.begin() + static_cast<std::ptrdiff_t>(at + rowBytes),
+                                                    rows.begin() + static_cast<std::ptrdiff_t>(from)))
+            {
+                Copy(rowBytes, back * rowBytes);
+            }
+            else
+            {
+                for (std::size_t i = at; i < at + rowBytes; ++i)
+                {
+                    Literal(std::to_integer<unsigned>(rows[i]));
+                }
+            }
+            PutCode(0, 7); // end of block
+        }
+        if (pending_ > 0)
+        {
+            PutBits(0, 8 - pending_);
+        }
+        const auto adler = static_cast<std::uint32_t>(adler32(
+            adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(rows.data()), static_cast<uInt>(rows.size())));
+        for (int shift = 24; shift >= 0; shift -= 8)
+        {
+            bytes_.push_back(std::byte(adler >> shift));
+        }
+        return bytes_;
+    }
+
+private:
+    void PutBits(std::uint32_t value, unsigned count)
+    {
+        bits_ |= std::uint64_t{value} << pending_;
+        pending_ += count;
+        for (; pending_ >= 8; pending_ -= 8, bits_ >>= 8)
+        {
+            bytes_.push_back(std::byte(bits_ & 0xff));
+        }
+    }
+
+    // Codes go out from their highest bit.
+    void PutCode(std::uint32_t code, unsigned length)
+    {
+        for (unsigned bit = length; bit-- > 0;)
+        {
+            PutBits((code >> bit) & 1u, 1);
+        }
+    }
+
+    void Literal(unsigned value)
+    {
+        if (value < 144)
+        {
+            PutCode(0x30 + value, 8);
+        }
+        else
+        {
+            PutCode(0x190 + value - 144, 9);
+        }
+    }
+
+    void Copy(std::size_t length, std::size_t distance)
+    {
+        static constexpr unsigned kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr unsigned kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static constexpr unsigned kDistanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                                     33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        while (length > 0)
+        {
+            // Pieces of at most 258 bytes, none left shorter than 3.
+            std::size_t piece = std::min<std::size_t>(length, 258);
+            if (length - piece > 0 && length - piece < 3)
+            {
+                piece -= 3;
+            }
+            length -= piece;
+            unsigned code = 28;
+            while (kLengthBase[code] > piece)
+            {
+                --code;
+            }
+            const unsigned symbol = 257 + code;
+            if (symbol < 280)
+            {
+                PutCode(symbol - 256, 7);
+            }
+            else
+            {
+                PutCode(0xc0 + symbol - 280, 8);
+            }
+            PutBits(static_cast<std::uint32_t>(piece - kLengthBase[code]), kLengthExtra[code]);
+            unsigned distanceCode = 29;
+            while (kDistanceBase[distanceCode] > distance)
+            {
+                --distanceCode;
+            }
+            PutCode(distanceCode, 5);
+            PutBits(static_cast<std::uint32_t>(distance - kDistanceBase[distanceCode]),
+                    distanceCode < 4 ? 0 : distanceCode / 2 - 1);
+        }
+    }
+
+    std::vector<std::byte> bytes_;
+    std::uint64_t bits_ = 0;
+    unsigned pending_ = 0;
+};
+
 TEST(PngBandStitcher, ALaterCopyOfARewrittenFirstFilterByteKeepsTheBandsOwnByte)
 {
-    // Row 7 of each band repeats the band's first 4,097 bytes, filter byte and all, 28,679
-    // bytes on, past the end of the band's first block: the compressor copies it from
-    // there. The stitched first row says None, row 7 still Up.
+    // Row 7 of each band repeats the band's first row as the band stores it, filter byte
+    // and all, and is packed as a copy from 28,679 bytes back, seven blocks on. The
+    // stitched first row says None; row 7 must still say Up.
     BandSpec spec;
     spec.width = 1024;
     spec.filter = PNG_FILTER_UP;
     spec.picture = EchoingRow;
-    const std::vector<std::vector<std::byte>> bands = EncodeBands({16, 16, 8}, spec);
     const std::size_t rowBytes = RowBytes(spec.width, spec.colourType);
-    ASSERT_EQ(FilterBytes(bands[1], spec.width, spec.colourType), std::vector<int>(16, PNG_FILTER_VALUE_UP))
-        << "the fixture";
-    ASSERT_LT(IdatData(bands[1]).size(), rowBytes * 16 - rowBytes / 2) << "the fixture's row 7 is a copy";
+    std::vector<std::vector<std::byte>> bands = EncodeBands({16, 16, 8}, spec);
+    for (std::vector<std::byte>& band : bands)
+    {
+        const std::uint32_t height = BigEndian(HeaderData(band).data() + 4);
+        const std::vector<std::byte> rows = Unpack(IdatData(band), rowBytes * height);
+        ASSERT_EQ(FilterBytes(band, spec.width, spec.colourType), std::vector<int>(height, PNG_FILTER_VALUE_UP))
+            << "the fixture";
+        const std::vector<std::byte> packed = FixedCodeRows().Pack(rows, rowBytes, 7);
+        ASSERT_LT(packed.size(), rowBytes * height * 9 / 8 - rowBytes) << "the fixture's row 7 is a copy";
+        ASSERT_EQ(Unpack(packed, rows.size()), rows) << "the fixture";
+        band = MakePng(HeaderData(band), packed);
+    }
     ExpectPicturePixels(Stitch(bands, spec.width, 40), spec.colourType, spec.width, 40, EchoingRow);
 }
 
