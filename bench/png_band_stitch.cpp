@@ -8,7 +8,8 @@
 // the host's stitcher. Both write into a sink that only counts bytes. Counters:
 // `vs_decode_encode` (the stitcher's time over the peer's, measured first in the run),
 // `peak_memory_ratio` (the growth of the process's peak resident memory during one
-// stitch over the output's size) and `output_mib`. BM_PageCaptureCommandToSaved
+// stitch over the output's size) and `output_mib`. Before it is timed, the stitched page
+// is decoded and compared with its bands, decoded one by one. BM_PageCaptureCommandToSaved
 // captures the same page whole through a dedicated browser host started by the process
 // broker, from the screenshot command to its "saved" state.
 
@@ -32,6 +33,7 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <streambuf>
 #include <string>
 #include <thread>
@@ -288,6 +290,51 @@ bool DecodeAndEncode(const std::vector<std::vector<std::byte>>& bands, std::uint
     return ok;
 }
 
+// The picture of `png` as RGBA rows (empty when libpng refuses it; libpng checks every
+// CRC and the zlib checksum).
+std::vector<png_byte> DecodeRgba(const std::vector<std::byte>& png)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0)
+    {
+        return {};
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0)
+    {
+        return {};
+    }
+    return pixels;
+}
+
+// Whether the stitched page decodes to the pixels of its bands, decoded one by one.
+bool StitchedPageIsItsBands(const std::vector<std::vector<std::byte>>& bands)
+{
+    std::ostringstream out(std::ios::binary);
+    if (!Orvex::BrowserHost::WritePngRows(out, bands, kWidth, kHeight))
+    {
+        return false;
+    }
+    const std::string text = std::move(out).str();
+    std::vector<std::byte> stitched(text.size());
+    std::memcpy(stitched.data(), text.data(), text.size());
+    const std::vector<png_byte> picture = DecodeRgba(stitched);
+    std::size_t at = 0;
+    for (const std::vector<std::byte>& band : bands)
+    {
+        const std::vector<png_byte> rows = DecodeRgba(band);
+        if (rows.empty() || picture.size() - at < rows.size() ||
+            std::memcmp(picture.data() + at, rows.data(), rows.size()) != 0)
+        {
+            return false;
+        }
+        at += rows.size();
+    }
+    return !picture.empty() && at == picture.size();
+}
+
 double g_peerSecondsPerStitch = 0.0;
 
 void BM_PngBandStitchPeerDecodeEncode(benchmark::State& state)
@@ -323,6 +370,11 @@ void BM_PngBandStitch(benchmark::State& state)
     if (!page.error.empty())
     {
         state.SkipWithError(page.error.c_str());
+        return;
+    }
+    if (!StitchedPageIsItsBands(page.bands))
+    {
+        state.SkipWithError("the stitched page does not decode to the pixels of its bands");
         return;
     }
     std::uint64_t written = 0;
