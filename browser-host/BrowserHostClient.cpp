@@ -826,6 +826,9 @@ void OrvexBrowserHostClient::StartTabAudio(std::int32_t tabId)
     }
     // Once per document: a tab is captured from the first time it plays.
     tab->audioVisit = tab->visit;
+    tab->audioContext = 0;
+    tab->captureWidth = 0;
+    tab->captureHeight = 0;
     BrowserEngine& engine = app_.Engine();
     engine.Send("Runtime.addBinding",
                 ObjectJson([&](Json::JsonWriter& w)
@@ -838,7 +841,7 @@ void OrvexBrowserHostClient::StartTabAudio(std::int32_t tabId)
                 ObjectJson([&](Json::JsonWriter& w)
                            { w.Key("frameId").String(tab->targetId).Key("worldName").String(kAudioWorldName); }),
                 session,
-                [weak, &loop, session](const Json::JsonValue* result)
+                [weak, &loop, tabId, visit = tab->visit](const Json::JsonValue* result)
                 {
                     const std::int64_t context = result != nullptr ? IntegerMember(result, "executionContextId", 0) : 0;
                     if (context == 0)
@@ -847,25 +850,41 @@ void OrvexBrowserHostClient::StartTabAudio(std::int32_t tabId)
                         return;
                     }
                     loop.Post(
-                        [weak, context, session]
+                        [weak, context, tabId, visit]
                         {
                             auto self = weak.lock();
-                            if (!self || self->shuttingDown_)
+                            Tab* tab = self ? self->OpenTab(tabId) : nullptr;
+                            if (tab == nullptr || self->shuttingDown_ || tab->visit != visit)
                             {
                                 return;
                             }
-                            self->app_.Engine().Send(
-                                "Runtime.evaluate",
-                                ObjectJson(
-                                    [&](Json::JsonWriter& w)
-                                    {
-                                        w.Key("expression").String(BuildAudioCaptureScript(
-                                            kAudioBindingName, self->wantedWidth_.load(), self->wantedHeight_.load()));
-                                        w.Key("contextId").Integer(context).Key("userGesture").Boolean(true);
-                                    }),
-                                session, {});
+                            tab->audioContext = context;
+                            self->EvaluateTabAudioCapture(*tab);
                         });
                 });
+}
+
+void OrvexBrowserHostClient::EvaluateTabAudioCapture(Tab& tab)
+{
+    const std::uint32_t width = wantedWidth_.load();
+    const std::uint32_t height = wantedHeight_.load();
+    // A world of an earlier document went with it.
+    if (shuttingDown_ || tab.audioContext == 0 || tab.audioVisit != tab.visit ||
+        (tab.captureWidth == width && tab.captureHeight == height))
+    {
+        return;
+    }
+    tab.captureWidth = width;
+    tab.captureHeight = height;
+    // The capture asks for the tab as a user gesture would.
+    app_.Engine().Send("Runtime.evaluate",
+                       ObjectJson(
+                           [&](Json::JsonWriter& w)
+                           {
+                               w.Key("expression").String(BuildAudioCaptureScript(kAudioBindingName, width, height));
+                               w.Key("contextId").Integer(tab.audioContext).Key("userGesture").Boolean(true);
+                           }),
+                       tab.engineSession, {});
 }
 
 void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params, std::int32_t browserId, bool isCurrent)
@@ -1701,8 +1720,13 @@ void OrvexBrowserHostClient::Resize(std::uint64_t sequence, std::int32_t width, 
         wantedHeight_ = h;
         SetContentsSize(w, h);
         // A captured tab lays out its full screen at the capture's size, so the tab is
-        // taken again at the new one.
+        // taken again at the new one. The dedicated browser fits only its current tab
+        // now; another is fitted (and taken again) when it is selected.
         EvaluateAudioCapture();
+        if (Tab* current = Dedicated() ? OpenTab(currentTabId_) : nullptr)
+        {
+            EvaluateTabAudioCapture(*current);
+        }
         // Until a picture of the new size comes, the screencast is restarted, which
         // sends the current picture again.
         sizePending_ = true;

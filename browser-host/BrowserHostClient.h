@@ -3,6 +3,7 @@
 #include "browser-host/BrowserEngine.h"
 #include "browser-host/BrowserHostIpcClient.h"
 #include "browser-host/BrowserHostUiLoop.h"
+#include "browser-host/BrowserHostWorkspaceCreations.h"
 #include "platform-linux/gpu/GpuSurface.h"
 
 #include <array>
@@ -270,8 +271,12 @@ public:
         CredentialPage credentials;
         // The login script's world in the current document (0: none yet).
         std::int64_t loginContext = 0;
-        // The document (its visit) whose audio is captured.
+        // The document (its visit) whose audio is captured, the audio world in it (0
+        // until made) and the view size its capture was last taken at.
         std::uint64_t audioVisit = UINT64_MAX;
+        std::int64_t audioContext = 0;
+        std::uint32_t captureWidth = 0;
+        std::uint32_t captureHeight = 0;
         // Window opens of the page not yet matched with the engine's new page: the
         // address each asked for and whether it came from a user gesture.
         std::vector<std::pair<std::string, bool>> windowOpens;
@@ -558,6 +563,9 @@ private:
                         bool isCurrent);
     // The dedicated browser captures a tab's audio from the first time its document plays.
     void StartTabAudio(std::int32_t tabId);
+    // Takes the tab (again) in its audio world when its capture is not of the view's
+    // size: the engine lays out a captured tab's full screen at the capture's size.
+    void EvaluateTabAudioCapture(Tab& tab);
     void OnConsoleMessage(const ::Orvex::Native::Core::Security::JsonValue& params);
     void DecoderLoop();
     void SenderLoop();
@@ -637,6 +645,8 @@ private:
     std::map<std::int32_t, Tab> tabs_;
     std::vector<std::int32_t> tabOrder_;
     std::set<std::int32_t> closingTabs_;
+    // Tabs and popups being created, which count against the strip's limit.
+    WorkspaceCreations creations_{kMaxWorkspaceTabs};
     std::atomic<std::int32_t> currentTabId_{0};
     std::int32_t nextTabId_ = 1;
     std::set<std::wstring> pinnedCaptureKeys_;
