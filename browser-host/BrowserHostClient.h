@@ -35,6 +35,10 @@ std::int32_t BrowserNetErrorCode(std::string_view errorText) noexcept;
 std::string ConsoleMessageText(const ::Orvex::Native::Core::Security::JsonValue& params);
 
 inline constexpr std::size_t kScreencastSurfaceCount = 4;
+// Pictures of a session decoded side by side (a busy page's picture takes longer to
+// decode than the engine takes to paint the next), counting the one decoded that waits
+// for the sender: with the one being sent they hold three of the surfaces.
+inline constexpr std::size_t kScreencastDecoders = 2;
 inline constexpr std::size_t kMaxAttachArguments = 64;
 inline constexpr std::int64_t kAttachConnectMilliseconds = 5000;
 inline constexpr std::chrono::milliseconds kScreencastRestartDelay{33};
@@ -134,6 +138,10 @@ public:
 
     // Engine events of this page (UI thread).
     void OnEngineEvent(const std::string& method, const ::Orvex::Native::Core::Security::JsonValue& params);
+    // A painted picture of the page behind this engine session (UI thread; already
+    // acknowledged to the engine). Only the page the session shows passes it on.
+    void OnScreencastFrame(const std::string& engineSession, std::string pngBase64,
+                           std::int64_t presentationNanoseconds);
     // A popup of the page was closed (an information status for the runtime).
     void PopupBlocked();
     // The dedicated browser keeps a popup a tab opened on a user gesture, as a new
@@ -297,12 +305,15 @@ private:
         std::string pngBase64;
         std::int64_t presentationNanoseconds = 0;
         std::int32_t browserId = 0;
+        // The picture's place in the order the engine painted them (from 1).
+        std::uint64_t arrival = 0;
     };
     struct DecodedFrame
     {
         std::shared_ptr<::Orvex::Platform::Gpu::Surface> surface;
         std::int64_t presentationNanoseconds = 0;
         std::int32_t browserId = 0;
+        std::uint64_t arrival = 0;
     };
 
     // Starts the control reader and the frame threads, after the Ready message; false
@@ -552,7 +563,6 @@ private:
     bool Evaluate(const std::string& script);
     void StartScreencast();
     void RestartScreencastLater();
-    void OnScreencastFrame(const ::Orvex::Native::Core::Security::JsonValue& params);
     void OnLoadFinished();
     // Page audio: a capture of the page's own tab in a world of its own, redone for
     // every new main-frame document; its blocks arrive through a binding.
@@ -578,7 +588,10 @@ private:
     std::optional<DecodedFrame> DecodeFrame(const PendingFrame& frame);
     // Sender thread: false when the runtime did not take the frame.
     bool SendFrame(const DecodedFrame& frame);
-    std::shared_ptr<::Orvex::Platform::Gpu::Surface> FreeSurface(std::uint32_t width, std::uint32_t height);
+    // A surface of this size held by nothing, reserved for the picture of `arrival`
+    // until its decode ends; null when the pool is spent.
+    std::shared_ptr<::Orvex::Platform::Gpu::Surface> FreeSurface(std::uint32_t width, std::uint32_t height,
+                                                                 std::uint64_t arrival);
 
     OrvexBrowserHostApp& app_;
     std::shared_ptr<BrowserHostIpcClient> ipc_;
@@ -720,16 +733,22 @@ private:
     std::function<void()> screenshotCancel_;
     std::thread screenshotWriter_;
 
-    // The frame path: the newest picture waits for the decoder thread (an older one it
+    // The frame path: the newest picture waits for a decoder thread (an older one it
     // replaces is dropped); the decoded one waits for the sender thread, which sends one
-    // frame at a time and waits for its acknowledgement while the next is decoded.
+    // frame at a time and waits for its acknowledgement while the next are decoded. A
+    // picture decoded after a newer one was is dropped, and a newer decoded picture
+    // replaces one still waiting, so pictures leave in the order they were painted.
     std::mutex frameMutex_;
     std::condition_variable frameSignal_;
     std::optional<PendingFrame> pendingFrame_;
     std::optional<DecodedFrame> decodedFrame_;
     std::optional<DecodedFrame> sendingFrame_;
     bool senderStopping_ = false;
-    std::thread decoder_;
+    std::uint64_t framesArrived_ = 0;
+    std::uint64_t lastDecodedArrival_ = 0;
+    // Pictures being decoded, with the surface each is decoded into.
+    std::map<std::uint64_t, std::shared_ptr<::Orvex::Platform::Gpu::Surface>> decodingSurfaces_;
+    std::array<std::thread, kScreencastDecoders> decoders_;
     std::thread sender_;
     // The viewport the sender must deliver (set on the UI thread).
     std::atomic<std::uint32_t> wantedWidth_{0};
@@ -737,7 +756,7 @@ private:
     std::atomic<std::uint32_t> frameRate_{0};
     // A resize waits for its first picture of the new size.
     std::atomic<bool> sizePending_{false};
-    // Decoder thread only.
+    // The decoders' surfaces and the start of the newest decode (under frameMutex_).
     std::vector<std::shared_ptr<::Orvex::Platform::Gpu::Surface>> surfaces_;
     std::chrono::steady_clock::time_point lastDecoded_{};
     // Sender thread only.
@@ -765,6 +784,8 @@ public:
     // From the engine's reader thread.
     void OnEngineEvent(const std::string& method, const std::string& sessionId,
                        const ::Orvex::Native::Core::Security::JsonValue& params);
+    // A painted picture (reader thread): acknowledged at once, handed to its session.
+    void OnScreencastFrame(const std::string& sessionId, const ::Orvex::Native::Core::Security::JsonValue& params);
 
     // Connects a further session from its command line (a JSON array of at most 64
     // strings) and starts it on the UI thread; false when any step fails. Any thread.

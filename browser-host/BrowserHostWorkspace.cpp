@@ -1006,18 +1006,6 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
     {
         OnDragIntercepted(id, params);
     }
-    else if (method == "Page.screencastFrame")
-    {
-        if (id == currentTabId_ && !closingTabs_.contains(id))
-        {
-            OnScreencastFrame(params);
-            return;
-        }
-        app_.Engine().Send("Page.screencastFrameAck",
-                           ObjectJson([&](Json::JsonWriter& w)
-                                      { w.Key("sessionId").Integer(IntegerMember(&params, "sessionId", 0)); }),
-                           sessionId, {});
-    }
     else if (method == "Page.frameNavigated")
     {
         const Json::JsonValue* frame = Json::JsonFind(&params, "frame");
