@@ -1202,9 +1202,14 @@ void OrvexBrowserHostClient::DecoderLoop()
         {
             std::lock_guard lock(frameMutex_);
             decodingSurfaces_.erase(frame.arrival);
-            if (decoded && decoded->arrival > lastDecodedArrival_)
+            // A tab shown again starts with its current picture, whenever it was painted.
+            if (decoded && decoded->arrival > lastDecodedArrival_ &&
+                (decoded->browserId != lastDecodedBrowser_ ||
+                 decoded->presentationNanoseconds > lastDecodedPresentation_))
             {
                 lastDecodedArrival_ = decoded->arrival;
+                lastDecodedBrowser_ = decoded->browserId;
+                lastDecodedPresentation_ = decoded->presentationNanoseconds;
                 decodedFrame_ = std::move(decoded);
             }
         }

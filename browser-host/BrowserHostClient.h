@@ -746,6 +746,10 @@ private:
     bool senderStopping_ = false;
     std::uint64_t framesArrived_ = 0;
     std::uint64_t lastDecodedArrival_ = 0;
+    // The page (tab) and paint time of the newest picture passed to the sender: the
+    // engine may send a picture of a page painted before one of it that it sent already.
+    std::int32_t lastDecodedBrowser_ = 0;
+    std::int64_t lastDecodedPresentation_ = INT64_MIN;
     // Pictures being decoded, with the surface each is decoded into.
     std::map<std::uint64_t, std::shared_ptr<::Orvex::Platform::Gpu::Surface>> decodingSurfaces_;
     std::array<std::thread, kScreencastDecoders> decoders_;
