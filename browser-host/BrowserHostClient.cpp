@@ -1202,10 +1202,17 @@ void OrvexBrowserHostClient::DecoderLoop()
         {
             std::lock_guard lock(frameMutex_);
             decodingSurfaces_.erase(frame.arrival);
-            // A tab shown again starts with its current picture, whenever it was painted.
-            if (decoded && decoded->arrival > lastDecodedArrival_ &&
-                (decoded->browserId != lastDecodedBrowser_ ||
-                 decoded->presentationNanoseconds > lastDecodedPresentation_))
+            // A tab shown again starts with its current picture, whenever it was painted;
+            // a time far behind the last is a new time base, not a late picture, and a
+            // picture without a time is shown.
+            const auto inOrder = [this](const DecodedFrame& picture)
+            {
+                const std::int64_t time = picture.presentationNanoseconds;
+                return picture.arrival > lastDecodedArrival_ &&
+                       (picture.browserId != lastDecodedBrowser_ || time <= 0 || lastDecodedPresentation_ <= 0 ||
+                        time > lastDecodedPresentation_ || time < lastDecodedPresentation_ - kLatePictureNanoseconds);
+            };
+            if (decoded && inOrder(*decoded))
             {
                 lastDecodedArrival_ = decoded->arrival;
                 lastDecodedBrowser_ = decoded->browserId;

@@ -39,6 +39,9 @@ inline constexpr std::size_t kScreencastSurfaceCount = 4;
 // decode than the engine takes to paint the next), counting the one decoded that waits
 // for the sender: with the one being sent they hold three of the surfaces.
 inline constexpr std::size_t kScreencastDecoders = 2;
+// The engine sends a picture late by a few frames at most: one painted longer than this
+// before the last one sent is of a new time base and is shown.
+inline constexpr std::int64_t kLatePictureNanoseconds = 1000000000;
 inline constexpr std::size_t kMaxAttachArguments = 64;
 inline constexpr std::int64_t kAttachConnectMilliseconds = 5000;
 inline constexpr std::chrono::milliseconds kScreencastRestartDelay{33};
@@ -749,7 +752,7 @@ private:
     // The page (tab) and paint time of the newest picture passed to the sender: the
     // engine may send a picture of a page painted before one of it that it sent already.
     std::int32_t lastDecodedBrowser_ = 0;
-    std::int64_t lastDecodedPresentation_ = INT64_MIN;
+    std::int64_t lastDecodedPresentation_ = 0;
     // Pictures being decoded, with the surface each is decoded into.
     std::map<std::uint64_t, std::shared_ptr<::Orvex::Platform::Gpu::Surface>> decodingSurfaces_;
     std::array<std::thread, kScreencastDecoders> decoders_;
