@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <future>
 
 namespace Orvex::BrowserHost
@@ -222,11 +223,32 @@ std::optional<Json::JsonValue> BrowserEngine::Call(std::string_view method, std:
 
 void BrowserEngine::ReadLoop()
 {
-    std::string buffer;
-    char chunk[65536];
+    // A picture's message is megabytes long: the engine's bytes are read straight into
+    // one growing buffer in large steps, only the bytes just read are searched for the
+    // message end, and each message is parsed where it lies.
+    constexpr std::size_t kInitialBytes = std::size_t{1} << 20;
+    constexpr std::size_t kLeastRead = std::size_t{64} << 10;
+    std::vector<char> buffer(kInitialBytes);
+    std::size_t begin = 0;
+    std::size_t end = 0;
     while (true)
     {
-        const ssize_t got = ::read(fromEngine_.Get(), chunk, sizeof(chunk));
+        if (buffer.size() - end < kLeastRead)
+        {
+            // The message under way moves to the front; the buffer grows only when it
+            // holds one message larger than itself.
+            if (begin > 0)
+            {
+                std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+                end -= begin;
+                begin = 0;
+            }
+            if (buffer.size() - end < kLeastRead)
+            {
+                buffer.resize(buffer.size() * 2);
+            }
+        }
+        const ssize_t got = ::read(fromEngine_.Get(), buffer.data() + end, buffer.size() - end);
         if (got < 0 && errno == EINTR)
         {
             continue;
@@ -235,14 +257,26 @@ void BrowserEngine::ReadLoop()
         {
             break;
         }
-        buffer.append(chunk, static_cast<std::size_t>(got));
-        std::size_t start = 0;
-        for (std::size_t end; (end = buffer.find('\0', start)) != std::string::npos; start = end + 1)
+        const std::size_t readEnd = end + static_cast<std::size_t>(got);
+        for (std::size_t at = end; at < readEnd;)
         {
-            Dispatch(buffer.substr(start, end - start));
+            const void* found = std::memchr(buffer.data() + at, '\0', readEnd - at);
+            if (found == nullptr)
+            {
+                break;
+            }
+            const auto nul = static_cast<std::size_t>(static_cast<const char*>(found) - buffer.data());
+            Dispatch(std::string_view(buffer.data() + begin, nul - begin));
+            begin = nul + 1;
+            at = begin;
         }
-        buffer.erase(0, start);
-        if (buffer.size() > kEngineMessageMaxBytes)
+        end = readEnd;
+        if (begin == end)
+        {
+            begin = 0;
+            end = 0;
+        }
+        if (end - begin > kEngineMessageMaxBytes)
         {
             break;
         }
@@ -254,7 +288,7 @@ void BrowserEngine::ReadLoop()
     FailPending();
 }
 
-void BrowserEngine::Dispatch(const std::string& message)
+void BrowserEngine::Dispatch(std::string_view message)
 {
     Json::JsonValue value;
     std::wstring error;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -71,7 +72,7 @@ public:
 
 private:
     void ReadLoop();
-    void Dispatch(const std::string& message);
+    void Dispatch(std::string_view message);
     void FailPending();
 
     std::shared_ptr<::Orvex::Platform::Process::ChildProcess> process_;

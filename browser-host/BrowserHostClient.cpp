@@ -254,9 +254,12 @@ OrvexBrowserHostClient::~OrvexBrowserHostClient()
         senderStopping_ = true;
     }
     frameSignal_.notify_all();
-    if (decoder_.joinable())
+    for (std::thread& decoder : decoders_)
     {
-        decoder_.join();
+        if (decoder.joinable())
+        {
+            decoder.join();
+        }
     }
     if (sender_.joinable())
     {
@@ -452,7 +455,10 @@ bool OrvexBrowserHostClient::StartChannel()
             return false;
         }
     }
-    decoder_ = std::thread([this] { DecoderLoop(); });
+    for (std::thread& decoder : decoders_)
+    {
+        decoder = std::thread([this] { DecoderLoop(); });
+    }
     sender_ = std::thread([this] { SenderLoop(); });
     return true;
 }
@@ -634,11 +640,7 @@ void OrvexBrowserHostClient::RestartScreencastLater()
 
 void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json::JsonValue& params)
 {
-    if (method == "Page.screencastFrame")
-    {
-        OnScreencastFrame(params);
-    }
-    else if (method == "Page.frameNavigated")
+    if (method == "Page.frameNavigated")
     {
         // A main-frame navigation may have moved the page to another renderer, which
         // ends the screencast there.
@@ -826,6 +828,9 @@ void OrvexBrowserHostClient::StartTabAudio(std::int32_t tabId)
     }
     // Once per document: a tab is captured from the first time it plays.
     tab->audioVisit = tab->visit;
+    tab->audioContext = 0;
+    tab->captureWidth = 0;
+    tab->captureHeight = 0;
     BrowserEngine& engine = app_.Engine();
     engine.Send("Runtime.addBinding",
                 ObjectJson([&](Json::JsonWriter& w)
@@ -838,7 +843,7 @@ void OrvexBrowserHostClient::StartTabAudio(std::int32_t tabId)
                 ObjectJson([&](Json::JsonWriter& w)
                            { w.Key("frameId").String(tab->targetId).Key("worldName").String(kAudioWorldName); }),
                 session,
-                [weak, &loop, session](const Json::JsonValue* result)
+                [weak, &loop, tabId, visit = tab->visit](const Json::JsonValue* result)
                 {
                     const std::int64_t context = result != nullptr ? IntegerMember(result, "executionContextId", 0) : 0;
                     if (context == 0)
@@ -847,25 +852,41 @@ void OrvexBrowserHostClient::StartTabAudio(std::int32_t tabId)
                         return;
                     }
                     loop.Post(
-                        [weak, context, session]
+                        [weak, context, tabId, visit]
                         {
                             auto self = weak.lock();
-                            if (!self || self->shuttingDown_)
+                            Tab* tab = self ? self->OpenTab(tabId) : nullptr;
+                            if (tab == nullptr || self->shuttingDown_ || tab->visit != visit)
                             {
                                 return;
                             }
-                            self->app_.Engine().Send(
-                                "Runtime.evaluate",
-                                ObjectJson(
-                                    [&](Json::JsonWriter& w)
-                                    {
-                                        w.Key("expression").String(BuildAudioCaptureScript(
-                                            kAudioBindingName, self->wantedWidth_.load(), self->wantedHeight_.load()));
-                                        w.Key("contextId").Integer(context).Key("userGesture").Boolean(true);
-                                    }),
-                                session, {});
+                            tab->audioContext = context;
+                            self->EvaluateTabAudioCapture(*tab);
                         });
                 });
+}
+
+void OrvexBrowserHostClient::EvaluateTabAudioCapture(Tab& tab)
+{
+    const std::uint32_t width = wantedWidth_.load();
+    const std::uint32_t height = wantedHeight_.load();
+    // A world of an earlier document went with it.
+    if (shuttingDown_ || tab.audioContext == 0 || tab.audioVisit != tab.visit ||
+        (tab.captureWidth == width && tab.captureHeight == height))
+    {
+        return;
+    }
+    tab.captureWidth = width;
+    tab.captureHeight = height;
+    // The capture asks for the tab as a user gesture would.
+    app_.Engine().Send("Runtime.evaluate",
+                       ObjectJson(
+                           [&](Json::JsonWriter& w)
+                           {
+                               w.Key("expression").String(BuildAudioCaptureScript(kAudioBindingName, width, height));
+                               w.Key("contextId").Integer(tab.audioContext).Key("userGesture").Boolean(true);
+                           }),
+                       tab.engineSession, {});
 }
 
 void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params, std::int32_t browserId, bool isCurrent)
@@ -989,49 +1010,63 @@ void OrvexBrowserHostClient::PublishNavigationState(bool loadCompleted)
         });
 }
 
-void OrvexBrowserHostClient::OnScreencastFrame(const Json::JsonValue& params)
+void OrvexBrowserHostClient::OnScreencastFrame(const std::string& engineSession, std::string pngBase64,
+                                               std::int64_t presentationNanoseconds)
 {
-    const std::int64_t ackSession = IntegerMember(&params, "sessionId", 0);
-    app_.Engine().Send("Page.screencastFrameAck",
-                       ObjectJson([&](Json::JsonWriter& w) { w.Key("sessionId").Integer(ackSession); }), engineSession_,
-                       {});
-    const std::string* data = StringMember(&params, "data");
-    if (data == nullptr || shuttingDown_)
+    if (shuttingDown_)
     {
         return;
     }
-    const Json::JsonValue* metadata = Json::JsonFind(&params, "metadata");
+    if (Dedicated())
+    {
+        // Only the current tab's pictures travel.
+        const Tab* tab = FindTabBySession(engineSession);
+        if (tab == nullptr || tab->id != currentTabId_ || closingTabs_.contains(tab->id))
+        {
+            return;
+        }
+    }
+    else if (engineSession != engineSession_)
+    {
+        return;
+    }
     PendingFrame frame;
-    frame.pngBase64 = *data;
-    frame.presentationNanoseconds = static_cast<std::int64_t>(NumberMember(metadata, "monotonicTimestamp") * 1e9);
+    frame.pngBase64 = std::move(pngBase64);
+    frame.presentationNanoseconds = presentationNanoseconds;
     frame.browserId = currentTabId_;
     {
         std::lock_guard lock(frameMutex_);
+        frame.arrival = ++framesArrived_;
         pendingFrame_ = std::move(frame);
     }
     frameSignal_.notify_all();
 }
 
-std::shared_ptr<Gpu::Surface> OrvexBrowserHostClient::FreeSurface(std::uint32_t width, std::uint32_t height)
+std::shared_ptr<Gpu::Surface> OrvexBrowserHostClient::FreeSurface(std::uint32_t width, std::uint32_t height,
+                                                                  std::uint64_t arrival)
 {
+    std::lock_guard lock(frameMutex_);
     std::erase_if(surfaces_,
                   [&](const auto& surface)
                   {
                       const Gpu::SurfaceProperties properties = surface->Properties();
                       return surface->UseCount() == 0 && (properties.width != width || properties.height != height);
                   });
-    // The picture waiting for the sender and the one in flight keep their surfaces
-    // until the runtime has acknowledged them, whatever the runtime's use count says.
-    std::lock_guard lock(frameMutex_);
+    // The picture waiting for the sender, the one in flight and those being decoded
+    // keep their surfaces (the first two until the runtime has acknowledged them,
+    // whatever the runtime's use count says).
     const auto held = [this](const std::shared_ptr<Gpu::Surface>& surface)
     {
         return (decodedFrame_ && decodedFrame_->surface == surface) ||
-               (sendingFrame_ && sendingFrame_->surface == surface);
+               (sendingFrame_ && sendingFrame_->surface == surface) ||
+               std::any_of(decodingSurfaces_.begin(), decodingSurfaces_.end(),
+                           [&](const auto& decoding) { return decoding.second == surface; });
     };
     for (const auto& surface : surfaces_)
     {
         if (surface->UseCount() == 0 && !held(surface))
         {
+            decodingSurfaces_[arrival] = surface;
             return surface;
         }
     }
@@ -1050,6 +1085,7 @@ std::shared_ptr<Gpu::Surface> OrvexBrowserHostClient::FreeSurface(std::uint32_t 
     if (surface)
     {
         surfaces_.push_back(surface);
+        decodingSurfaces_[arrival] = surface;
     }
     return surface;
 }
@@ -1083,7 +1119,7 @@ std::optional<OrvexBrowserHostClient::DecodedFrame> OrvexBrowserHostClient::Deco
         return std::nullopt;
     }
     sizePending_ = false;
-    const auto surface = FreeSurface(picture.Width(), picture.Height());
+    const auto surface = FreeSurface(picture.Width(), picture.Height(), frame.arrival);
     if (!surface)
     {
         return std::nullopt;
@@ -1093,7 +1129,7 @@ std::optional<OrvexBrowserHostClient::DecodedFrame> OrvexBrowserHostClient::Deco
     {
         return std::nullopt;
     }
-    return DecodedFrame{surface, frame.presentationNanoseconds, frame.browserId};
+    return DecodedFrame{surface, frame.presentationNanoseconds, frame.browserId, frame.arrival};
 }
 
 bool OrvexBrowserHostClient::SendFrame(const DecodedFrame& frame)
@@ -1132,37 +1168,57 @@ bool OrvexBrowserHostClient::SendFrame(const DecodedFrame& frame)
 
 void OrvexBrowserHostClient::DecoderLoop()
 {
+    // With the frame lock held: whether this decoder may take the waiting picture.
+    const auto mayDecode = [this]
+    { return pendingFrame_.has_value() && decodingSurfaces_.size() + (decodedFrame_ ? 1 : 0) < kScreencastDecoders; };
     while (true)
     {
         PendingFrame frame;
         {
             std::unique_lock lock(frameMutex_);
-            // One decoded picture waits for the sender at most: the next is decoded
-            // while it is sent and acknowledged.
-            frameSignal_.wait(lock, [this]
-                              { return senderStopping_ || (pendingFrame_.has_value() && !decodedFrame_.has_value()); });
+            frameSignal_.wait(lock, [&] { return senderStopping_ || mayDecode(); });
             if (senderStopping_)
             {
                 return;
             }
-            // At most one frame per frame interval: an early picture waits, and a newer
-            // one replaces it meanwhile.
+            // At most one decode starts per frame interval: an early picture waits, and
+            // a newer one replaces it meanwhile.
             if (!WaitForFrameInterval(lock, lastDecoded_))
             {
                 return;
             }
+            // The other decoder may have taken it meanwhile.
+            if (!mayDecode())
+            {
+                continue;
+            }
             frame = std::move(*pendingFrame_);
             pendingFrame_.reset();
+            lastDecoded_ = std::chrono::steady_clock::now();
+            // Counted as being decoded from here on, with its surface once it has one.
+            decodingSurfaces_[frame.arrival] = nullptr;
         }
-        lastDecoded_ = std::chrono::steady_clock::now();
         std::optional<DecodedFrame> decoded = DecodeFrame(frame);
-        if (!decoded)
-        {
-            continue;
-        }
         {
             std::lock_guard lock(frameMutex_);
-            decodedFrame_ = std::move(decoded);
+            decodingSurfaces_.erase(frame.arrival);
+            // A tab shown again starts with its current picture, whenever it was painted;
+            // a time far behind the last is a new time base, not a late picture, and a
+            // picture without a time is shown.
+            const auto inOrder = [this](const DecodedFrame& picture)
+            {
+                const std::int64_t time = picture.presentationNanoseconds;
+                return picture.arrival > lastDecodedArrival_ &&
+                       (picture.browserId != lastDecodedBrowser_ || time <= 0 || lastDecodedPresentation_ <= 0 ||
+                        time > lastDecodedPresentation_ || time < lastDecodedPresentation_ - kLatePictureNanoseconds);
+            };
+            if (decoded && inOrder(*decoded))
+            {
+                lastDecodedArrival_ = decoded->arrival;
+                lastDecodedBrowser_ = decoded->browserId;
+                lastDecodedPresentation_ = decoded->presentationNanoseconds;
+                decodedFrame_ = std::move(decoded);
+            }
         }
         frameSignal_.notify_all();
     }
@@ -1701,8 +1757,13 @@ void OrvexBrowserHostClient::Resize(std::uint64_t sequence, std::int32_t width, 
         wantedHeight_ = h;
         SetContentsSize(w, h);
         // A captured tab lays out its full screen at the capture's size, so the tab is
-        // taken again at the new one.
+        // taken again at the new one. The dedicated browser fits only its current tab
+        // now; another is fitted (and taken again) when it is selected.
         EvaluateAudioCapture();
+        if (Tab* current = Dedicated() ? OpenTab(currentTabId_) : nullptr)
+        {
+            EvaluateTabAudioCapture(*current);
+        }
         // Until a picture of the new size comes, the screencast is restarted, which
         // sends the current picture again.
         sizePending_ = true;
@@ -1894,6 +1955,34 @@ std::shared_ptr<OrvexBrowserHostClient> OrvexBrowserHostApp::FindByTarget(const 
     return nullptr;
 }
 
+void OrvexBrowserHostApp::OnScreencastFrame(const std::string& sessionId, const Json::JsonValue& params)
+{
+    // Acknowledged here, on the engine's reader thread: the engine paints the next
+    // picture only once this one is acknowledged, which must not wait for the UI
+    // thread. Only the picture itself goes on to the UI thread, which finds its session.
+    engine_.Send("Page.screencastFrameAck",
+                 ObjectJson([&](Json::JsonWriter& w) { w.Key("sessionId").Integer(IntegerMember(&params, "sessionId", 0)); }),
+                 sessionId, {});
+    const std::string* data = StringMember(&params, "data");
+    if (data == nullptr || sessionId.empty())
+    {
+        return;
+    }
+    const double seconds = NumberMember(Json::JsonFind(&params, "metadata"), "monotonicTimestamp");
+    auto picture = std::make_shared<std::string>(*data);
+    loop_.Post(
+        [this, sessionId, picture, presentation = static_cast<std::int64_t>(seconds * 1e9)]
+        {
+            for (const auto& session : sessions_)
+            {
+                if (session->OwnsEngineSession(sessionId))
+                {
+                    return session->OnScreencastFrame(sessionId, std::move(*picture), presentation);
+                }
+            }
+        });
+}
+
 void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::string& sessionId,
                                         const Json::JsonValue& params)
 {
@@ -1907,6 +1996,10 @@ void OrvexBrowserHostApp::OnEngineEvent(const std::string& method, const std::st
         {
             engine_.Send("Runtime.runIfWaitingForDebugger", {}, *child, {});
         }
+    }
+    if (method == "Page.screencastFrame")
+    {
+        return OnScreencastFrame(sessionId, params);
     }
     auto copy = std::make_shared<Json::JsonValue>(params);
     loop_.Post(

@@ -3,6 +3,7 @@
 #include "browser-host/BrowserEngine.h"
 #include "browser-host/BrowserHostIpcClient.h"
 #include "browser-host/BrowserHostUiLoop.h"
+#include "browser-host/BrowserHostWorkspaceCreations.h"
 #include "platform-linux/gpu/GpuSurface.h"
 
 #include <array>
@@ -34,6 +35,13 @@ std::int32_t BrowserNetErrorCode(std::string_view errorText) noexcept;
 std::string ConsoleMessageText(const ::Orvex::Native::Core::Security::JsonValue& params);
 
 inline constexpr std::size_t kScreencastSurfaceCount = 4;
+// Pictures of a session decoded side by side (a busy page's picture takes longer to
+// decode than the engine takes to paint the next), counting the one decoded that waits
+// for the sender: with the one being sent they hold three of the surfaces.
+inline constexpr std::size_t kScreencastDecoders = 2;
+// The engine sends a picture late by a few frames at most: one painted longer than this
+// before the last one sent is of a new time base and is shown.
+inline constexpr std::int64_t kLatePictureNanoseconds = 1000000000;
 inline constexpr std::size_t kMaxAttachArguments = 64;
 inline constexpr std::int64_t kAttachConnectMilliseconds = 5000;
 inline constexpr std::chrono::milliseconds kScreencastRestartDelay{33};
@@ -133,6 +141,10 @@ public:
 
     // Engine events of this page (UI thread).
     void OnEngineEvent(const std::string& method, const ::Orvex::Native::Core::Security::JsonValue& params);
+    // A painted picture of the page behind this engine session (UI thread; already
+    // acknowledged to the engine). Only the page the session shows passes it on.
+    void OnScreencastFrame(const std::string& engineSession, std::string pngBase64,
+                           std::int64_t presentationNanoseconds);
     // A popup of the page was closed (an information status for the runtime).
     void PopupBlocked();
     // The dedicated browser keeps a popup a tab opened on a user gesture, as a new
@@ -270,8 +282,12 @@ public:
         CredentialPage credentials;
         // The login script's world in the current document (0: none yet).
         std::int64_t loginContext = 0;
-        // The document (its visit) whose audio is captured.
+        // The document (its visit) whose audio is captured, the audio world in it (0
+        // until made) and the view size its capture was last taken at.
         std::uint64_t audioVisit = UINT64_MAX;
+        std::int64_t audioContext = 0;
+        std::uint32_t captureWidth = 0;
+        std::uint32_t captureHeight = 0;
         // Window opens of the page not yet matched with the engine's new page: the
         // address each asked for and whether it came from a user gesture.
         std::vector<std::pair<std::string, bool>> windowOpens;
@@ -292,12 +308,15 @@ private:
         std::string pngBase64;
         std::int64_t presentationNanoseconds = 0;
         std::int32_t browserId = 0;
+        // The picture's place in the order the engine painted them (from 1).
+        std::uint64_t arrival = 0;
     };
     struct DecodedFrame
     {
         std::shared_ptr<::Orvex::Platform::Gpu::Surface> surface;
         std::int64_t presentationNanoseconds = 0;
         std::int32_t browserId = 0;
+        std::uint64_t arrival = 0;
     };
 
     // Starts the control reader and the frame threads, after the Ready message; false
@@ -547,7 +566,6 @@ private:
     bool Evaluate(const std::string& script);
     void StartScreencast();
     void RestartScreencastLater();
-    void OnScreencastFrame(const ::Orvex::Native::Core::Security::JsonValue& params);
     void OnLoadFinished();
     // Page audio: a capture of the page's own tab in a world of its own, redone for
     // every new main-frame document; its blocks arrive through a binding.
@@ -558,6 +576,9 @@ private:
                         bool isCurrent);
     // The dedicated browser captures a tab's audio from the first time its document plays.
     void StartTabAudio(std::int32_t tabId);
+    // Takes the tab (again) in its audio world when its capture is not of the view's
+    // size: the engine lays out a captured tab's full screen at the capture's size.
+    void EvaluateTabAudioCapture(Tab& tab);
     void OnConsoleMessage(const ::Orvex::Native::Core::Security::JsonValue& params);
     void DecoderLoop();
     void SenderLoop();
@@ -570,7 +591,10 @@ private:
     std::optional<DecodedFrame> DecodeFrame(const PendingFrame& frame);
     // Sender thread: false when the runtime did not take the frame.
     bool SendFrame(const DecodedFrame& frame);
-    std::shared_ptr<::Orvex::Platform::Gpu::Surface> FreeSurface(std::uint32_t width, std::uint32_t height);
+    // A surface of this size held by nothing, reserved for the picture of `arrival`
+    // until its decode ends; null when the pool is spent.
+    std::shared_ptr<::Orvex::Platform::Gpu::Surface> FreeSurface(std::uint32_t width, std::uint32_t height,
+                                                                 std::uint64_t arrival);
 
     OrvexBrowserHostApp& app_;
     std::shared_ptr<BrowserHostIpcClient> ipc_;
@@ -637,6 +661,8 @@ private:
     std::map<std::int32_t, Tab> tabs_;
     std::vector<std::int32_t> tabOrder_;
     std::set<std::int32_t> closingTabs_;
+    // Tabs and popups being created, which count against the strip's limit.
+    WorkspaceCreations creations_{kMaxWorkspaceTabs};
     std::atomic<std::int32_t> currentTabId_{0};
     std::int32_t nextTabId_ = 1;
     std::set<std::wstring> pinnedCaptureKeys_;
@@ -710,16 +736,26 @@ private:
     std::function<void()> screenshotCancel_;
     std::thread screenshotWriter_;
 
-    // The frame path: the newest picture waits for the decoder thread (an older one it
+    // The frame path: the newest picture waits for a decoder thread (an older one it
     // replaces is dropped); the decoded one waits for the sender thread, which sends one
-    // frame at a time and waits for its acknowledgement while the next is decoded.
+    // frame at a time and waits for its acknowledgement while the next are decoded. A
+    // picture decoded after a newer one was is dropped, and a newer decoded picture
+    // replaces one still waiting, so pictures leave in the order they were painted.
     std::mutex frameMutex_;
     std::condition_variable frameSignal_;
     std::optional<PendingFrame> pendingFrame_;
     std::optional<DecodedFrame> decodedFrame_;
     std::optional<DecodedFrame> sendingFrame_;
     bool senderStopping_ = false;
-    std::thread decoder_;
+    std::uint64_t framesArrived_ = 0;
+    std::uint64_t lastDecodedArrival_ = 0;
+    // The page (tab) and paint time of the newest picture passed to the sender: the
+    // engine may send a picture of a page painted before one of it that it sent already.
+    std::int32_t lastDecodedBrowser_ = 0;
+    std::int64_t lastDecodedPresentation_ = 0;
+    // Pictures being decoded, with the surface each is decoded into.
+    std::map<std::uint64_t, std::shared_ptr<::Orvex::Platform::Gpu::Surface>> decodingSurfaces_;
+    std::array<std::thread, kScreencastDecoders> decoders_;
     std::thread sender_;
     // The viewport the sender must deliver (set on the UI thread).
     std::atomic<std::uint32_t> wantedWidth_{0};
@@ -727,7 +763,7 @@ private:
     std::atomic<std::uint32_t> frameRate_{0};
     // A resize waits for its first picture of the new size.
     std::atomic<bool> sizePending_{false};
-    // Decoder thread only.
+    // The decoders' surfaces and the start of the newest decode (under frameMutex_).
     std::vector<std::shared_ptr<::Orvex::Platform::Gpu::Surface>> surfaces_;
     std::chrono::steady_clock::time_point lastDecoded_{};
     // Sender thread only.
@@ -755,6 +791,8 @@ public:
     // From the engine's reader thread.
     void OnEngineEvent(const std::string& method, const std::string& sessionId,
                        const ::Orvex::Native::Core::Security::JsonValue& params);
+    // A painted picture (reader thread): acknowledged at once, handed to its session.
+    void OnScreencastFrame(const std::string& sessionId, const ::Orvex::Native::Core::Security::JsonValue& params);
 
     // Connects a further session from its command line (a JSON array of at most 64
     // strings) and starts it on the UI thread; false when any step fails. Any thread.

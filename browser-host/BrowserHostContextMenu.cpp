@@ -222,7 +222,7 @@ void OrvexBrowserHostClient::ShowContextMenu(std::int32_t tabId, std::int32_t x,
         contextVariants_.emplace_back(contextLink_, std::wstring());
     }
 
-    const bool tabRoom = OpenTabCount() < kMaxWorkspaceTabs;
+    const bool tabRoom = creations_.HasRoom(tabs_.size());
     const bool downloadRoom = downloads_.size() + pendingContentDownloads_.size() < kMaxKnownDownloads;
     const auto add = [&](std::int32_t id, const wchar_t* key, bool enabled)
     { contextItems_.push_back({id, key, ContextGroup(id), enabled}); };

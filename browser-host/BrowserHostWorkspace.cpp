@@ -237,10 +237,19 @@ bool OrvexBrowserHostClient::CreateWorkspace()
 bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t nextToTabId, bool deferLoad,
                                        bool background, const std::string& existingTarget)
 {
-    if (shuttingDown_ || tabs_.size() >= kMaxWorkspaceTabs)
+    if (shuttingDown_ || !creations_.Begin(tabs_.size()))
     {
         return false;
     }
+    // The browser counts as a live page from the request on; a refused one is given
+    // back (which ends the host when it was to be its only page).
+    app_.BrowserPageStarted();
+    const auto refuse = [this]
+    {
+        creations_.End();
+        app_.BrowserPageFinished();
+        return false;
+    };
     BrowserEngine& engine = app_.Engine();
     const auto target =
         existingTarget.empty()
@@ -252,7 +261,7 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     const std::string* targetId = target ? StringMember(&*target, "targetId") : &existingTarget;
     if (targetId == nullptr || targetId->empty())
     {
-        return false;
+        return refuse();
     }
     const std::string targetParams = ObjectJson([&](Json::JsonWriter& w) { w.Key("targetId").String(*targetId); });
     const auto attached = engine.Call(
@@ -265,9 +274,8 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     if (session == nullptr || !window || captureKey.empty())
     {
         engine.Send("Target.closeTarget", targetParams, {}, {});
-        return false;
+        return refuse();
     }
-    app_.BrowserPageStarted();
 
     Tab tab;
     tab.id = nextTabId_++;
@@ -311,6 +319,8 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
         }
     }
     tabs_.emplace(id, std::move(tab));
+    // Registered: the tab holds its place in the strip now.
+    creations_.End();
     if (!pendingGroup_.empty() && groups_.contains(pendingGroup_))
     {
         tabGroups_[id] = pendingGroup_;
@@ -369,7 +379,7 @@ bool OrvexBrowserHostClient::AdoptPopup(const std::string& openerTargetId, const
     {
         opens.clear();
     }
-    if (!gesture || tabs_.size() + 1 > kMaxWorkspaceTabs)
+    if (!gesture || !creations_.HasRoom(tabs_.size()))
     {
         return false;
     }
@@ -471,6 +481,8 @@ void OrvexBrowserHostClient::UpdateCaptureVisibility()
     if (Tab* current = OpenTab(currentTabId_))
     {
         SetContentsSize(wantedWidth_, wantedHeight_);
+        // The view may have been resized while another tab was shown.
+        EvaluateTabAudioCapture(*current);
         app_.Engine().Send("Page.stopScreencast", {}, current->engineSession, {});
         StartScreencast();
     }
@@ -563,7 +575,7 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
                                  [&](const auto& entry) { return entry.second.targetId == targetId; });
     if (it == tabs_.end())
     {
-        return tabs_.empty();
+        return creations_.SessionOver(tabs_.size());
     }
     const std::int32_t id = it->first;
     if (currentTabId_ == id)
@@ -615,7 +627,8 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
             }
         }
     }
-    const bool ended = tabs_.empty();
+    // A tab being created keeps the session going: it becomes the current tab.
+    const bool ended = creations_.SessionOver(tabs_.size());
     if (ended)
     {
         // The session is over while the host may live on for other sessions: what its
@@ -992,18 +1005,6 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
     if (method == "Input.dragIntercepted")
     {
         OnDragIntercepted(id, params);
-    }
-    else if (method == "Page.screencastFrame")
-    {
-        if (id == currentTabId_ && !closingTabs_.contains(id))
-        {
-            OnScreencastFrame(params);
-            return;
-        }
-        app_.Engine().Send("Page.screencastFrameAck",
-                           ObjectJson([&](Json::JsonWriter& w)
-                                      { w.Key("sessionId").Integer(IntegerMember(&params, "sessionId", 0)); }),
-                           sessionId, {});
     }
     else if (method == "Page.frameNavigated")
     {
@@ -1817,7 +1818,7 @@ void OrvexBrowserHostClient::WorkspaceOnUiThread(std::uint64_t requestId, std::u
     }
     case 18:
     {
-        if (recentlyClosed_.empty() || tabs_.size() >= kMaxWorkspaceTabs)
+        if (recentlyClosed_.empty() || !creations_.HasRoom(tabs_.size()))
         {
             break;
         }

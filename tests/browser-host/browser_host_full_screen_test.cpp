@@ -1,3 +1,4 @@
+#include "foundation/json/Json.h"
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/browser/BrowserProcessBroker.h"
 #include "tests/browser-host/BrowserHostTestSupport.h"
@@ -118,14 +119,43 @@ sound.resume();
 </script>
 )page";
 
+// Played by the dedicated browser's tab from an audio element (a looping 440 Hz WAV
+// made in the page): the tab is captured from the first time it plays.
+constexpr const char* kMusic = R"page(<audio id="music" loop></audio><script>
+const rate = 48000, frames = rate, wav = new DataView(new ArrayBuffer(44 + frames * 2));
+const text = (at, value) => { for (let i = 0; i < value.length; ++i) wav.setUint8(at + i, value.charCodeAt(i)); };
+text(0, 'RIFF'); wav.setUint32(4, 36 + frames * 2, true); text(8, 'WAVEfmt ');
+wav.setUint32(16, 16, true); wav.setUint16(20, 1, true); wav.setUint16(22, 1, true);
+wav.setUint32(24, rate, true); wav.setUint32(28, rate * 2, true); wav.setUint16(32, 2, true);
+wav.setUint16(34, 16, true); text(36, 'data'); wav.setUint32(40, frames * 2, true);
+for (let i = 0; i < frames; ++i) wav.setInt16(44 + i * 2, Math.sin(2 * Math.PI * 440 * i / rate) * 30000, true);
+const music = document.getElementById('music');
+music.src = URL.createObjectURL(new Blob([wav.buffer], { type: 'audio/wav' }));
+music.play();
+</script>
+)page";
+
 // What shows the page: a page source, one whose audio is captured for the mixer (the
-// capture runs in the page's own tab), or the dedicated browser's tab.
+// capture runs in the page's own tab), the dedicated browser's tab, or one of its tabs
+// that plays (and is captured for its sound).
 enum class Shown
 {
     PageSource,
     PageSourceWithAudio,
     DedicatedTab,
+    DedicatedTabWithAudio,
 };
+
+// Whether the page's own tab is captured for its sound.
+bool Captured(Shown shown)
+{
+    return shown == Shown::PageSourceWithAudio || shown == Shown::DedicatedTabWithAudio;
+}
+
+bool Dedicated(Shown shown)
+{
+    return shown == Shown::DedicatedTab || shown == Shown::DedicatedTabWithAudio;
+}
 
 class BrowserHostFullScreen : public ::testing::TestWithParam<Shown>
 {
@@ -149,6 +179,10 @@ protected:
                 {
                     response.body += kSound;
                 }
+                if (GetParam() == Shown::DedicatedTabWithAudio)
+                {
+                    response.body += kMusic;
+                }
                 return response;
             });
         BrowserSourceSettings settings;
@@ -157,7 +191,7 @@ protected:
         settings.height = kHeight;
         settings.controlAudioViaMixer = GetParam() == Shown::PageSourceWithAudio;
         BrowserProcessStartRequest request =
-            Orvex::Tests::BrowserHost::HostStartRequest(settings, L"full", sink_, GetParam() == Shown::DedicatedTab);
+            Orvex::Tests::BrowserHost::HostStartRequest(settings, L"full", sink_, Dedicated(GetParam()));
         request.audioCallback = [this](std::int32_t, bool, const OrvexRuntimeAudioBlockView&)
         {
             ++audioBlocks_;
@@ -209,7 +243,7 @@ protected:
         {
             return false;
         }
-        return GetParam() != Shown::PageSourceWithAudio || Eventually(
+        return !Captured(GetParam()) || Eventually(
                                                                [&]
                                                                {
                                                                    const auto notes = Notes();
@@ -309,6 +343,21 @@ protected:
 
     std::size_t SettledAt() { return Notes().size() - 1; }
 
+    // The dedicated browser's current tab (0 before its first workspace report).
+    std::int32_t ActiveTab()
+    {
+        namespace Json = Orvex::Native::Core::Security;
+        const std::string text = Utf8(broker_.Snapshot().workspaceJson);
+        Json::JsonValue state;
+        std::wstring error;
+        if (text.empty() || !Json::ParseJson(text, state, error, Json::kDefaultJsonMaxBytes))
+        {
+            return 0;
+        }
+        const std::int64_t* active = Json::JsonInteger(Json::JsonFind(&state, "active"));
+        return active != nullptr ? static_cast<std::int32_t>(*active) : 0;
+    }
+
     std::unique_ptr<TestHttpServer> server_;
     std::size_t settledAt_ = 0;
     CornerSink sink_;
@@ -395,7 +444,7 @@ TEST_P(BrowserHostFullScreenResize, FullScreenFollowsAResizeWindowedOrInFullScre
     // Resized while windowed, full screen fills the new view.
     ASSERT_TRUE(broker_.Resize(1280, 720).Succeeded());
     ASSERT_TRUE(Shows(0, kGreen, 1280, 720));
-    if (GetParam() == Shown::PageSourceWithAudio)
+    if (Captured(GetParam()))
     {
         ASSERT_TRUE(RestsAt(1280, 720)) << NotesText();
     }
@@ -407,7 +456,7 @@ TEST_P(BrowserHostFullScreenResize, FullScreenFollowsAResizeWindowedOrInFullScre
     const std::size_t before = Notes().size();
     mark = sink_.Pictures().size();
     ASSERT_TRUE(broker_.Resize(kWidth, kHeight).Succeeded());
-    if (GetParam() == Shown::PageSourceWithAudio)
+    if (Captured(GetParam()))
     {
         // A captured tab's full screen takes the capture's size, which the tab taken
         // again gives the new view size: the page stays in full screen and fills it.
@@ -452,6 +501,46 @@ TEST_P(BrowserHostFullScreenResize, FullScreenFollowsAResizeWindowedOrInFullScre
     EXPECT_TRUE(AllSized(mark, kWidth, kHeight));
 }
 
+// The dedicated browser fits only its current tab to a new view size; a tab shown again
+// after a resize while another was current is fitted (and a captured one taken again)
+// when it is selected.
+using BrowserHostFullScreenReselected = BrowserHostFullScreen;
+
+TEST_P(BrowserHostFullScreenReselected, ATabSelectedAgainAfterAResizeFillsTheNewView)
+{
+    ASSERT_TRUE(Settled()) << NotesText();
+    ASSERT_TRUE(Shows(0, kGreen));
+    const std::int32_t first = ActiveTab();
+    ASSERT_NE(first, 0);
+
+    // A blank tab is current while the view is resized.
+    ASSERT_TRUE(broker_.Workspace(1, 0, L"{}").Succeeded());
+    ASSERT_TRUE(Eventually([&] { return ActiveTab() != first && ActiveTab() != 0; }));
+    ASSERT_TRUE(broker_.Resize(1280, 720).Succeeded());
+    std::size_t mark = sink_.Pictures().size();
+    ASSERT_TRUE(broker_.Workspace(3, first, L"{}").Succeeded());
+    ASSERT_TRUE(Shows(mark, kGreen, 1280, 720)) << NotesText();
+    ASSERT_TRUE(RestsAt(1280, 720)) << NotesText();
+
+    mark = sink_.Pictures().size();
+    ASSERT_TRUE(ClickAndNote("full", 1280, 720));
+    EXPECT_TRUE(Shows(mark, kBlue, 1280, 720)) << NotesText();
+    ASSERT_TRUE(RestsAt(1280, 720)) << NotesText();
+    mark = sink_.Pictures().size();
+    ASSERT_TRUE(ClickAndNote("windowed", 1280, 720));
+    EXPECT_TRUE(Shows(mark, kGreen, 1280, 720)) << NotesText();
+    EXPECT_TRUE(AllSized(mark, 1280, 720));
+    if (Captured(GetParam()))
+    {
+        // Its sound goes on, from one capture of the tab.
+        const std::uint64_t flowing = audioBlocks_.load();
+        ASSERT_TRUE(Eventually([&] { return audioBlocks_.load() >= flowing + 50; }));
+        const std::uint64_t from = audioBlocks_.load();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        EXPECT_LT(audioBlocks_.load() - from, 450u);
+    }
+}
+
 std::string ShownName(const ::testing::TestParamInfo<Shown>& info)
 {
     switch (info.param)
@@ -461,16 +550,22 @@ std::string ShownName(const ::testing::TestParamInfo<Shown>& info)
     case Shown::PageSourceWithAudio:
         return "PageSourceWithAudio";
     case Shown::DedicatedTab:
+        return "DedicatedTab";
+    case Shown::DedicatedTabWithAudio:
         break;
     }
-    return "DedicatedTab";
+    return "DedicatedTabWithAudio";
 }
 
-INSTANTIATE_TEST_SUITE_P(PageSourcesAndDedicatedTab, BrowserHostFullScreen,
-                         ::testing::Values(Shown::PageSource, Shown::PageSourceWithAudio, Shown::DedicatedTab),
+INSTANTIATE_TEST_SUITE_P(PageSourcesAndDedicatedTabs, BrowserHostFullScreen,
+                         ::testing::Values(Shown::PageSource, Shown::PageSourceWithAudio, Shown::DedicatedTab,
+                                           Shown::DedicatedTabWithAudio),
                          ShownName);
-INSTANTIATE_TEST_SUITE_P(PageSourceAndDedicatedTab, BrowserHostFullScreenResize,
-                         ::testing::Values(Shown::PageSource, Shown::PageSourceWithAudio, Shown::DedicatedTab),
+INSTANTIATE_TEST_SUITE_P(PageSourcesAndDedicatedTabs, BrowserHostFullScreenResize,
+                         ::testing::Values(Shown::PageSource, Shown::PageSourceWithAudio, Shown::DedicatedTab,
+                                           Shown::DedicatedTabWithAudio),
                          ShownName);
+INSTANTIATE_TEST_SUITE_P(DedicatedTabs, BrowserHostFullScreenReselected,
+                         ::testing::Values(Shown::DedicatedTab, Shown::DedicatedTabWithAudio), ShownName);
 
 } // namespace

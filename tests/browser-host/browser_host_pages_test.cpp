@@ -35,6 +35,7 @@ struct DeliveredFrame
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::int64_t duration = 0;
+    std::int64_t presentation = 0;
     std::chrono::steady_clock::time_point arrival;
     std::vector<Pixel> probes;
 };
@@ -69,6 +70,7 @@ public:
         frame.width = view.format.width;
         frame.height = view.format.height;
         frame.duration = view.duration.value;
+        frame.presentation = view.presentationTime.value;
         frame.arrival = std::chrono::steady_clock::now();
         const std::uint64_t stride = surface->Properties().bytesPerRow;
         for (const auto& [x, y] : points_)
@@ -135,6 +137,35 @@ constexpr const char* kAnimatedPage = R"page(<!doctype html>
 const context = document.getElementById('c').getContext('2d');
 let n = 0;
 function paint() { context.fillStyle = 'rgb(' + (n++ % 256) + ', 0, 0)'; context.fillRect(0, 0, 64, 64); requestAnimationFrame(paint); }
+requestAnimationFrame(paint);
+</script></body></html>
+)page";
+
+// Every other paint fills the view with noise (a picture slow to decode), the ones
+// between are flat (quick to decode); a block in the corner carries the paint's number
+// in its red channel.
+constexpr const char* kUnevenPage = R"page(<!doctype html>
+<html><body style="margin: 0"><canvas id="c" width="1280" height="720"></canvas><script>
+const context = document.getElementById('c').getContext('2d');
+const noise = context.createImageData(1280, 720);
+let n = 0;
+function paint() {
+  if (n % 2 === 0) {
+    const data = noise.data;
+    for (let i = 0; i < data.length; i += 4) {
+      const value = (Math.random() * 0x1000000) | 0;
+      data[i] = value & 255; data[i + 1] = (value >> 8) & 255; data[i + 2] = value >> 16; data[i + 3] = 255;
+    }
+    context.putImageData(noise, 0, 0);
+  } else {
+    context.fillStyle = 'rgb(0, 128, 0)';
+    context.fillRect(0, 0, 1280, 720);
+  }
+  context.fillStyle = 'rgb(' + (n % 256) + ', 0, 0)';
+  context.fillRect(0, 0, 8, 8);
+  ++n;
+  requestAnimationFrame(paint);
+}
 requestAnimationFrame(paint);
 </script></body></html>
 )page";
@@ -263,6 +294,26 @@ TEST_F(BrowserHostPages, AFrameRateOf30DeliversNoMoreThan30FramesASecond)
     EXPECT_GE(spent, std::chrono::milliseconds(39 * 33 - 20));
     // And the page does change: the frames differ.
     EXPECT_NE(frames[0].probes, frames[39].probes);
+}
+
+TEST_F(BrowserHostPages, PicturesSlowAndQuickToDecodeLeaveInTheOrderTheyWerePainted)
+{
+    RecordingSink sink({{2, 2}});
+    BrowserProcessBroker broker;
+    ASSERT_TRUE(broker.Start(Request(sink, 1280, 720, kUnevenPage, 60, "uneven.html")).Succeeded());
+    ASSERT_TRUE(Eventually([&] { return sink.Frames().size() >= 60; }));
+    const auto frames = sink.Frames();
+    ASSERT_TRUE(broker.Stop(kGenerousMilliseconds).Succeeded());
+    std::size_t changes = 0;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+    {
+        EXPECT_GT(frames[i].presentation, frames[i - 1].presentation) << i;
+        // The paint number (red, modulo 256) only goes forward.
+        const int step = (frames[i].probes[0][2] - frames[i - 1].probes[0][2] + 256) % 256;
+        EXPECT_LT(step, 128) << i;
+        changes += step != 0 ? 1 : 0;
+    }
+    EXPECT_GT(changes, 30u);
 }
 
 TEST_F(BrowserHostPages, AMissingPageIsReportedAsAFailedLoad)
