@@ -118,8 +118,10 @@ bool SourceProviderVideoFrameSource::TryGetLatestBgraFrame(std::wstring sourceId
         }
         Providers::SourceProviderVideoFrameSnapshot snapshot;
         snapshot.sourceId = frame.sourceId;
-        snapshot.width = frame.format.width;
-        snapshot.height = frame.format.height;
+        snapshot.format = frame.format;
+        snapshot.presentationTime = frame.mediaTime;
+        snapshot.duration = frame.duration;
+        snapshot.frameStamp = frame.frameStamp;
         snapshot.strideBytes = plane.stride;
         snapshot.pixels = plane.bytes;
         out = std::move(snapshot);

@@ -103,6 +103,8 @@ Providers::SourceProviderGuestOnScreenInputSnapshot ParticipantEntry(const Guest
     entry.roomActive = roomActive;
     entry.audioAvailable = participant.audioEnabled;
     entry.cameraEnabled = participant.videoEnabled;
+    entry.videoActivity = static_cast<std::uint64_t>(participant.videoActivity);
+    entry.audioActivity = static_cast<std::uint64_t>(participant.audioActivity);
     entry.displayOrder = participant.displayOrder;
     return entry;
 }
@@ -213,6 +215,8 @@ SourceProviderGuestParticipantSource::MapParticipant(const Guest::GuestParticipa
     mapped.connected = participant.connected;
     mapped.audioEnabled = participant.audioEnabled;
     mapped.videoEnabled = participant.videoEnabled;
+    mapped.videoActivity = static_cast<std::uint64_t>(participant.videoActivity);
+    mapped.audioActivity = static_cast<std::uint64_t>(participant.audioActivity);
     mapped.displayOrder = participant.displayOrder;
     return mapped;
 }

@@ -428,6 +428,69 @@ TEST_F(GuestControlEndToEnd, TheOnScreenGuestsFillTheProgramCameraGrid)
     }
 }
 
+// The newest video and audio media times the guest session keeps for each guest's peer
+// reach a camera grid through the adapter as they are, and drop back to 0 with the peer.
+TEST_F(GuestControlEndToEnd, AGuestsMediaTimesReachTheGridAsTheGuestSessionKeepsThem)
+{
+    JoinAliceAndBob();
+    ASSERT_FALSE(HasFailure());
+    const std::wstring room(std::begin(kRoom), std::end(kRoom) - 1);
+    const auto recordOf = [&](const wchar_t* id) {
+        for (const GuestArea::GuestParticipantRecord& participant : GuestState().participants)
+        {
+            if (participant.roomId == room && participant.id == id)
+            {
+                return participant;
+            }
+        }
+        return GuestArea::GuestParticipantRecord{};
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        const GuestArea::GuestParticipantRecord alice = recordOf(L"alice");
+        const GuestArea::GuestParticipantRecord bob = recordOf(L"bob");
+        return alice.videoActivity > 0 && alice.audioActivity > 0 && bob.videoActivity > 0 && bob.audioActivity > 0;
+    })) << "the guests' media never reached the guest session";
+
+    SourceProviderGuestParticipantSource cards(Session().ActiveGuestSession(), Session().CoreSession(),
+                                               Session().GraphicsSession(), nullptr);
+    // The times move on while the guests send: each read lies between the guest session's
+    // records taken just before and just after it.
+    const GuestArea::GuestParticipantRecord before = recordOf(L"alice");
+    Providers::SourceProviderGuestParticipantSnapshot alice;
+    ASSERT_TRUE(cards.TryGetParticipant(room, L"alice", alice));
+    const std::vector<Providers::SourceProviderGuestOnScreenInputSnapshot> slots =
+        cards.ListOnScreenInputs(gridSourceId_, layoutId_, 4, std::nullopt);
+    const GuestArea::GuestParticipantRecord after = recordOf(L"alice");
+    const auto between = [&](std::uint64_t value, std::int64_t low, std::int64_t high) {
+        return value >= static_cast<std::uint64_t>(low) && value <= static_cast<std::uint64_t>(high);
+    };
+    EXPECT_TRUE(between(alice.videoActivity, before.videoActivity, after.videoActivity))
+        << alice.videoActivity << " outside " << before.videoActivity << ".." << after.videoActivity;
+    EXPECT_TRUE(between(alice.audioActivity, before.audioActivity, after.audioActivity))
+        << alice.audioActivity << " outside " << before.audioActivity << ".." << after.audioActivity;
+    ASSERT_EQ(slots.size(), 3u);
+    EXPECT_EQ(slots[0].kind, 1);
+    EXPECT_EQ(slots[0].videoActivity, 0u) << "a host input has no peer";
+    EXPECT_EQ(slots[0].audioActivity, 0u);
+    ASSERT_EQ(slots[1].participantId, L"alice");
+    EXPECT_TRUE(between(slots[1].videoActivity, before.videoActivity, after.videoActivity));
+    EXPECT_TRUE(between(slots[1].audioActivity, before.audioActivity, after.audioActivity));
+    const std::vector<Providers::SourceProviderGuestParticipantSnapshot> active = cards.ListActiveParticipants(room, 4);
+    ASSERT_EQ(active.size(), 2u);
+    for (const Providers::SourceProviderGuestParticipantSnapshot& guest : active)
+    {
+        EXPECT_GT(guest.videoActivity, 0u) << std::string(guest.participantId.begin(), guest.participantId.end());
+        EXPECT_GT(guest.audioActivity, 0u) << std::string(guest.participantId.begin(), guest.participantId.end());
+    }
+
+    // Switching the room off ends the peers; the times go back to 0 with them.
+    ASSERT_EQ(Take(SetRoomActive(false)).code, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return recordOf(L"alice").videoActivity == 0; }));
+    ASSERT_TRUE(cards.TryGetParticipant(room, L"alice", alice));
+    EXPECT_EQ(alice.videoActivity, 0u);
+    EXPECT_EQ(alice.audioActivity, 0u);
+}
+
 TEST_F(GuestControlEndToEnd, ASoloSpotlightPublishesItsRouteZoomAndSoundAndClearingZoomsOut)
 {
     JoinAliceAndBob();

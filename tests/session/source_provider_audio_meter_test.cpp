@@ -19,6 +19,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -261,14 +263,20 @@ struct Handed
 class MeterReadingFactory final : public P::ISourceProviderFactory
 {
 public:
-    explicit MeterReadingFactory(std::shared_ptr<Handed> handed) : handed_(std::move(handed)) {}
+    explicit MeterReadingFactory(std::shared_ptr<Handed> handed, std::wstring key = L"MeterReader",
+                                 std::uint32_t kind = kAudioKind,
+                                 std::uint32_t capabilities = P::kSourceProviderProducesAudio)
+        : handed_(std::move(handed)), key_(std::move(key)), kind_(kind), capabilities_(capabilities)
+    {
+    }
     P::SourceProviderCatalogEntry DescribeProvider() const override
     {
         P::SourceProviderCatalogEntry entry;
-        entry.providerKey = L"MeterReader";
-        entry.sourceTypeValue = kAudioKind;
-        entry.capabilities = P::kSourceProviderProducesAudio;
+        entry.providerKey = key_;
+        entry.sourceTypeValue = kind_;
+        entry.capabilities = capabilities_;
         entry.audioDeliveryFlags = 2; // stereo
+        entry.videoDeliveryFlags = (capabilities_ & P::kSourceProviderProducesVideo) != 0 ? 1 : 0;
         return entry;
     }
     P::SourceProviderResult ValidateSettings(const P::SourceProviderCreateContext&) const override { return {}; }
@@ -299,6 +307,9 @@ private:
     };
 
     std::shared_ptr<Handed> handed_;
+    std::wstring key_;
+    std::uint32_t kind_;
+    std::uint32_t capabilities_;
 };
 
 TEST(SourceProviderAudioMeter, AProviderSessionReceivesTheMetersAndReadsItsOwnLevel)
@@ -353,6 +364,146 @@ TEST(SourceProviderAudioMeter, AProviderSessionReceivesTheMetersAndReadsItsOwnLe
 
     ASSERT_TRUE(session->CloseAudioSourcePreviewSource(L"reader").Succeeded());
     session->BeginDestroy();
+}
+
+// Plays a -12 dBFS tone into `sink` until `reads` sees it.
+bool PlayUntilHeard(Runtime::Av::IRuntimeAudioSink& sink, const std::function<bool()>& reads)
+{
+    std::size_t phase = 0;
+    std::uint64_t sequence = 0;
+    return WaitFor(
+        [&]
+        {
+            const std::vector<float> samples = Tone(480, 0.25f, phase);
+            const OrvexRuntimeAudioBlockView block = Orvex::Tests::Audio::FloatBlock(
+                samples, 2, 48000, static_cast<std::int64_t>(sequence * 480), sequence + 1);
+            ++sequence;
+            sink.SubmitAudioBlock(block, nullptr);
+            return reads();
+        });
+}
+
+class SourceProviderAudioMeterPreviews : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        environment_.Set("XDG_DATA_HOME", (folder_.Path() / "data").string());
+        session_ = std::make_unique<Runtime::ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)});
+        ASSERT_NE(session_->AudioGraph(), nullptr);
+        ASSERT_NE(session_->SourceProviders(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (session_)
+        {
+            session_->BeginDestroy();
+        }
+    }
+
+    std::shared_ptr<Handed> Register(const std::wstring& key, std::uint32_t capabilities)
+    {
+        auto handed = std::make_shared<Handed>();
+        EXPECT_TRUE(session_->SourceProviders()
+                        ->RegisterProvider(std::make_shared<MeterReadingFactory>(
+                            handed, key, MeterReadingFactory::kAudioKind, capabilities))
+                        .Succeeded());
+        return handed;
+    }
+
+    Orvex::Tests::TemporaryFolder folder_;
+    Orvex::Tests::ScopedEnvironment environment_;
+    std::unique_ptr<Runtime::ApplicationSession> session_;
+};
+
+// A source preview is measured by its own preview meter, never by the mix: its provider
+// reads the mix's inputs and master through the adapter it receives, but finds no input
+// under its own id however much it plays.
+TEST_F(SourceProviderAudioMeterPreviews, ASourcePreviewsProviderReadsTheMixButIsNoInputOfIt)
+{
+    const std::shared_ptr<Handed> tone = Register(L"MeterReader", P::kSourceProviderProducesAudio);
+    const std::shared_ptr<Handed> look =
+        Register(L"MeterLook", P::kSourceProviderProducesAudio | P::kSourceProviderProducesVideo);
+    ASSERT_TRUE(
+        session_->OpenAudioSourcePreviewSource(L"tone", L"MeterReader", MeterReadingFactory::kAudioKind, L"", {})
+            .Succeeded());
+    ASSERT_TRUE(
+        session_->OpenSourceProviderPreviewSource(L"look", L"MeterLook", MeterReadingFactory::kAudioKind, L"Look", {})
+            .Succeeded());
+    const P::ISourceProviderAudioMeterSource* meters = nullptr;
+    Runtime::Av::IRuntimeAudioSink* ownSink = nullptr;
+    {
+        std::lock_guard lock(look->mutex);
+        ASSERT_EQ(look->creates, 1);
+        meters = look->meters;
+        ownSink = look->audioSink;
+    }
+    ASSERT_NE(meters, nullptr) << "the source preview's provider gets the meter adapter";
+    ASSERT_NE(ownSink, nullptr);
+    ASSERT_NE(meters, tone->meters) << "each provider session has an adapter of its own";
+
+    P::SourceProviderAudioMeterSnapshot level;
+    ASSERT_TRUE(PlayUntilHeard(*tone->audioSink,
+                               [&] { return meters->TryGetInputMeter(L"tone", level) && level.peakDb > -13.0f; }))
+        << level.peakDb << " dB";
+    EXPECT_EQ(level.meterId, L"tone");
+    EXPECT_LT(level.peakDb, -11.0f);
+
+    // Half a second of the preview's own tone, read after every block.
+    P::SourceProviderAudioMeterSnapshot own;
+    own.meterId = L"kept";
+    std::size_t phase = 0;
+    for (std::uint64_t sequence = 0; sequence < 50; ++sequence)
+    {
+        const std::vector<float> samples = Tone(480, 0.25f, phase);
+        ownSink->SubmitAudioBlock(
+            Orvex::Tests::Audio::FloatBlock(samples, 2, 48000, static_cast<std::int64_t>(sequence * 480), sequence + 1),
+            nullptr);
+        ASSERT_FALSE(meters->TryGetInputMeter(L"look", own)) << "the preview became an input of the mix";
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(own.meterId, L"kept");
+    P::SourceProviderAudioMeterSnapshot master;
+    ASSERT_TRUE(meters->TryGetMasterMeter(master));
+    EXPECT_LT(master.peakDb, -60.0f) << "neither preview reaches the master";
+
+    ASSERT_TRUE(session_->CloseSourceProviderPreviewSource(L"look").Succeeded());
+    ASSERT_TRUE(session_->CloseAudioSourcePreviewSource(L"tone").Succeeded());
+}
+
+// A media preview's sound is an input of the mix under the preview id, heard on the
+// preview monitor only: the playing provider reads its own level there.
+TEST_F(SourceProviderAudioMeterPreviews, AMediaPreviewsProviderReadsItsOwnInputsLevel)
+{
+    // The media previews play through the "Video" provider; this one stands in for it.
+    (void)session_->SourceProviders()->UnregisterProvider(L"Video");
+    const std::shared_ptr<Handed> player =
+        Register(L"Video", P::kSourceProviderProducesAudio | P::kSourceProviderProducesVideo);
+    const std::filesystem::path clip = folder_.Path() / "clip.mp4";
+    std::ofstream(clip) << "not decoded by the stand-in";
+    ASSERT_TRUE(session_->OpenMediaPreviewSource(L"clip-preview", clip.wstring(), false, false).Succeeded());
+    const P::ISourceProviderAudioMeterSource* meters = nullptr;
+    Runtime::Av::IRuntimeAudioSink* sink = nullptr;
+    {
+        std::lock_guard lock(player->mutex);
+        ASSERT_EQ(player->creates, 1);
+        meters = player->meters;
+        sink = player->audioSink;
+    }
+    ASSERT_NE(meters, nullptr) << "the media preview's provider gets the meter adapter";
+    ASSERT_NE(sink, nullptr);
+
+    P::SourceProviderAudioMeterSnapshot level;
+    ASSERT_TRUE(PlayUntilHeard(*sink, [&]
+                               { return meters->TryGetInputMeter(L"clip-preview", level) && level.peakDb > -13.0f; }))
+        << level.peakDb << " dB";
+    EXPECT_EQ(level.meterId, L"clip-preview");
+    EXPECT_LT(level.peakDb, -11.0f);
+    P::SourceProviderAudioMeterSnapshot master;
+    ASSERT_TRUE(meters->TryGetMasterMeter(master));
+    EXPECT_LT(master.peakDb, -60.0f) << "a media preview is heard on the monitor only";
+
+    ASSERT_TRUE(session_->CloseMediaPreviewSource(L"clip-preview").Succeeded());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The frame source a provider reads another source's newest picture through: a frame fed
 // into the graphics session's frame cache by a sink of the sink factory comes back as a
-// copy of its BGRA rows, and only a frame a reader can walk row by row is handed out.
+// copy of its BGRA rows with the description and timing it was sent with, and only a
+// frame a reader can walk row by row is handed out.
 
 #include "runtime/av/VideoFormat.h"
 #include "runtime/graphics/GraphicsSession.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,7 +42,9 @@ struct Frame
             pixels[i] = static_cast<std::uint8_t>(i);
         }
         view.size = sizeof(view);
-        view.format = Runtime::Av::DescribeVideoFormat(format, kWidth, kHeight, 1, 2, 2);
+        view.format =
+            Runtime::Av::DescribeVideoFormat(format, kWidth, kHeight, ORVEX_RUNTIME_COLOR_SPACE_REC709,
+                                             ORVEX_RUNTIME_COLOR_RANGE_FULL, ORVEX_RUNTIME_TRANSFER_FUNCTION_LINEAR);
         view.planes[0] = {sizeof(OrvexRuntimeVideoPlaneView), 0, pixels.data(), pixels.size(), kWidth * 4, 0};
         view.presentationTime = {sizeof(OrvexRuntimeMediaTime), 0, 1000, 1, 1000000000, 0, 0};
         view.duration = {sizeof(OrvexRuntimeMediaTime), 0, 16'666'666, 1, 1000000000, 0, 0};
@@ -87,10 +91,53 @@ TEST_F(SourceProviderVideoFrames, ABgraFrameComesBackAsACopyOfItsRows)
     P::SourceProviderVideoFrameSnapshot out;
     ASSERT_TRUE(FeedAndRead(L"camera", frame, out));
     EXPECT_EQ(out.sourceId, L"camera");
-    EXPECT_EQ(out.width, kWidth);
-    EXPECT_EQ(out.height, kHeight);
+    const OrvexRuntimeVideoFormatDescriptor& sent = frame.view.format;
+    EXPECT_EQ(out.format.size, sent.size);
+    EXPECT_EQ(out.format.pixelFormat, ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8);
+    EXPECT_EQ(out.format.planeCount, 1u);
+    EXPECT_EQ(out.format.width, kWidth);
+    EXPECT_EQ(out.format.height, kHeight);
+    EXPECT_EQ(out.format.colorSpace, ORVEX_RUNTIME_COLOR_SPACE_REC709);
+    EXPECT_EQ(out.format.colorRange, ORVEX_RUNTIME_COLOR_RANGE_FULL);
+    EXPECT_EQ(out.format.transferFunction, ORVEX_RUNTIME_TRANSFER_FUNCTION_LINEAR);
+    EXPECT_EQ(out.format.planes[0].elementSize, sent.planes[0].elementSize);
+    EXPECT_EQ(out.format.planes[0].elementStride, sent.planes[0].elementStride);
+    EXPECT_EQ(out.presentationTime.value, 1000);
+    EXPECT_EQ(out.presentationTime.timebaseNumerator, 1u);
+    EXPECT_EQ(out.presentationTime.timebaseDenominator, 1000000000u);
+    EXPECT_EQ(out.duration.value, 16'666'666);
+    EXPECT_EQ(out.duration.timebaseDenominator, 1000000000u);
+    EXPECT_EQ(out.frameStamp, 1u);
     EXPECT_EQ(out.strideBytes, kWidth * 4);
     EXPECT_EQ(out.pixels, frame.pixels);
+}
+
+// The cache holds a source's newest frame for whoever draws it, so a read with nothing new
+// gives that frame again; its stamp tells the reader it has seen it.
+TEST_F(SourceProviderVideoFrames, ARepeatedReadKeepsItsStampAndANewFrameBringsItsOwnTiming)
+{
+    Runtime::SourceProviderVideoSinkFactory sinks(session_->GraphicsSession());
+    const std::shared_ptr<Runtime::Av::IRuntimeVideoSink> sink = sinks.CreateVideoSink(L"camera", 1);
+    ASSERT_NE(sink, nullptr);
+    const Runtime::SourceProviderVideoFrameSource frames(session_->GraphicsSession());
+    Frame first;
+    ASSERT_EQ(sink->SubmitVideoFrame(first.view, nullptr), ORVEX_RUNTIME_QUEUE_ADMITTED);
+    P::SourceProviderVideoFrameSnapshot out;
+    ASSERT_TRUE(frames.TryGetLatestBgraFrame(L"camera", out));
+    P::SourceProviderVideoFrameSnapshot again;
+    ASSERT_TRUE(frames.TryGetLatestBgraFrame(L"camera", again));
+    EXPECT_EQ(again.frameStamp, out.frameStamp);
+    EXPECT_EQ(again.presentationTime.value, out.presentationTime.value);
+
+    Frame second;
+    second.view.presentationTime.value = 1000 + 16'666'666;
+    second.view.sequenceNumber = 2;
+    std::fill(second.pixels.begin(), second.pixels.end(), std::uint8_t{0x7F});
+    ASSERT_EQ(sink->SubmitVideoFrame(second.view, nullptr), ORVEX_RUNTIME_QUEUE_ADMITTED);
+    ASSERT_TRUE(frames.TryGetLatestBgraFrame(L"camera", out));
+    EXPECT_EQ(out.presentationTime.value, 1000 + 16'666'666);
+    EXPECT_EQ(out.frameStamp, 2u);
+    EXPECT_EQ(out.pixels, second.pixels);
 }
 
 TEST_F(SourceProviderVideoFrames, OnlyAFrameItsReaderCanWalkIsHandedOut)

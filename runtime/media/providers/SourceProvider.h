@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orvex/runtime/media_records.h"
 #include "orvex/runtime/types.h"
 #include "runtime/av/GpuContextLease.h"
 #include "runtime/av/RuntimeAudioSink.h"
@@ -154,14 +155,19 @@ struct SourceProviderCaptureConsent
     std::vector<std::wstring> consentList;
 };
 
-// A copy of the latest BGRA frame of another source.
+// A copy of the latest BGRA frame of another source, its description as the frame cache
+// holds it.
 struct SourceProviderVideoFrameSnapshot
 {
+    // The identity text the cached frame carries.
     std::wstring sourceId;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+    // Pixel format, colour space, range and transfer, size and the plane geometry.
+    OrvexRuntimeVideoFormatDescriptor format{};
+    OrvexRuntimeMediaTime presentationTime{};
+    OrvexRuntimeMediaTime duration{};
+    // The sequence number the producer gave the frame.
+    std::uint64_t frameStamp = 0;
     std::uint32_t strideBytes = 0;
-    std::uint64_t presentationTimeMicroseconds = 0;
     std::vector<std::uint8_t> pixels;
 };
 

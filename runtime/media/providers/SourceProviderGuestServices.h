@@ -31,6 +31,10 @@ struct SourceProviderGuestParticipantSnapshot
     bool connected = false;
     bool audioEnabled = false;
     bool videoEnabled = false;
+    // The media times of the newest video and audio the guest's peer delivered; 0 until
+    // the first and again once the peer is gone.
+    std::uint64_t videoActivity = 0;
+    std::uint64_t audioActivity = 0;
     std::int64_t displayOrder = 0;
 };
 
@@ -61,6 +65,9 @@ struct SourceProviderGuestOnScreenInputSnapshot
     // A frame arrived within the last 3,000 ms.
     bool videoFlowing = false;
     bool cameraEnabled = false;
+    // A guest's as in its participant snapshot; 0 for a host input.
+    std::uint64_t videoActivity = 0;
+    std::uint64_t audioActivity = 0;
     std::int64_t displayOrder = 0;
 };
 
