@@ -775,8 +775,10 @@ TEST_F(GuestControlEndToEnd, IndividualRecordingsWriteOneFilePerGuestAndHostInpu
     const RuntimeResult started = Session().StartGuestIndividualRecordings(L"default-guest-room");
     ASSERT_TRUE(started.Succeeded()) << std::string(started.message.begin(), started.message.end());
     const auto [submittedBefore, droppedBefore] = microphoneFrames();
-    // Record until each of the three sessions has written a few seconds of pictures and
-    // sound (a loaded machine renders the program feed at a few frames a second).
+    // Record until each of the three sessions has written six seconds of pictures and
+    // sound (a loaded machine renders the program feed at a few frames a second). The host
+    // input's file can begin with up to two seconds without the microphone: six seconds
+    // keep its tone in most of the file's windows.
     const auto recordings = [&]
     {
         std::vector<Orvex::Native::Output::OutputSessionSnapshot> sessions;
@@ -798,7 +800,7 @@ TEST_F(GuestControlEndToEnd, IndividualRecordingsWriteOneFilePerGuestAndHostInpu
                                                        {
                                                            return session.videoFramesSubmitted >= 30 &&
                                                                   session.audioBlocksSubmitted >= 300 &&
-                                                                  session.mediaDurationNs >= 3'000'000'000ull;
+                                                                  session.mediaDurationNs >= 6'000'000'000ull;
                                                        });
         },
         240s);
