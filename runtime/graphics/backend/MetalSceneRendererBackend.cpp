@@ -47,6 +47,23 @@ bool SameAdapter(const OrvexGpuDeviceIdentity& identity, const GraphicsAdapterIn
            identity.reservedIdentity2 == adapter.reservedIdentity2;
 }
 
+// Copies a row of 8-bit four-channel pixels whose alpha is the fourth byte; true when
+// every alpha is 255. Words are read unaligned through memcpy so the loop vectorises.
+bool CopyOpaqueRow(std::uint8_t* to, const std::uint8_t* from, std::uint32_t pixels) noexcept
+{
+    std::uint32_t all = 0xFFFFFFFFu;
+    for (std::uint32_t x = 0; x < pixels; ++x)
+    {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, from + std::size_t{x} * 4, 4);
+        std::memcpy(to + std::size_t{x} * 4, &pixel, 4);
+        all &= pixel;
+    }
+    std::uint8_t alpha[4];
+    std::memcpy(alpha, &all, 4);
+    return alpha[3] == 0xFF;
+}
+
 // Formats whose conversion writes alpha 1 everywhere.
 bool IsYCbCrFormat(std::uint32_t format) noexcept
 {
@@ -538,8 +555,15 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
             clearColor = {0, 0, 0, 1};
         }
         const std::uint64_t compositionStart = SteadyNanoseconds();
-        const SourceTextureResource* copied =
-            plan.Resolved && scene != nullptr ? WholeProgramCopySource(frame, *scene, outputTransform, target) : nullptr;
+        const SourceTextureResource* copied = nullptr;
+        if (plan.Resolved && scene != nullptr)
+        {
+            copied = WholeProgramCopySource(frame, *scene, outputTransform, target);
+            if (copied == nullptr && (outputTransform == nullptr || !outputTransform->enabled))
+            {
+                copied = SingleLayerCopySource(frame, *scene, target);
+            }
+        }
         if (copied != nullptr)
         {
             // The feed is the program picture itself: a transfer copy, not a pass.
@@ -1181,10 +1205,24 @@ void MetalSceneRendererBackend::UploadCpuPlanes(const GraphicsDevice& device, co
             throw GraphicsException("A Metal source staging buffer could not be allocated.", 12);
         }
         std::uint8_t* contents = buffer->Contents();
+        // A picture with alpha learns on the way whether every pixel is opaque, which
+        // lets the compositor replace instead of blend and copy instead of draw.
+        const bool withAlpha = record.planeCount == 1 && (record.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8 ||
+                                                          record.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8);
+        bool opaque = withAlpha;
         for (std::uint32_t row = 0; row < layout.height; ++row)
         {
-            std::memcpy(contents + row * pitch, plane.bytes.data() + static_cast<std::uint64_t>(row) * plane.stride,
-                        rowBytes);
+            const std::uint8_t* from = plane.bytes.data() + static_cast<std::uint64_t>(row) * plane.stride;
+            if (opaque)
+            {
+                opaque = CopyOpaqueRow(contents + row * pitch, from, layout.width);
+                continue;
+            }
+            std::memcpy(contents + row * pitch, from, rowBytes);
+        }
+        if (withAlpha)
+        {
+            record.opaque = opaque;
         }
         // The previous upload's plane of the same shape is written again: the queue runs
         // its earlier readers first.

@@ -213,6 +213,19 @@ public:
     void DrawSceneItems(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
                         std::uint32_t width, std::uint32_t height, const Composition::SceneViewport& viewport,
                         double opacity, double offsetX, double offsetY);
+    // What a scene item's draw puts on the target: the picture, its quad on the target
+    // and whether it goes through the pointwise filter shader; none when nothing is drawn.
+    struct SceneItemDraw
+    {
+        const SceneRenderSource* source;
+        const SourceTextureResource* drawn;
+        Composition::SceneItemQuad quad;
+        bool pointwise;
+    };
+    std::optional<SceneItemDraw> PlanSceneItemDraw(const SceneRenderState& state, const SceneRenderScene& scene,
+                                                   const SceneRenderItem& item, std::uint32_t width,
+                                                   std::uint32_t height, const Composition::SceneViewport& viewport,
+                                                   double opacity) const;
     void DrawSceneItem(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
                        const SceneRenderItem& item, std::uint32_t width, std::uint32_t height,
                        const Composition::SceneViewport& viewport, double opacity);
@@ -353,6 +366,12 @@ private:
     static const SourceTextureResource* WholeProgramCopySource(const FeedFrame& frame, const SceneRenderScene& scene,
                                                                const GraphicsOutputTransform* outputTransform,
                                                                const RenderTarget& target) noexcept;
+    // The one source picture when a scene feed not yet composed would draw nothing but
+    // it, opaque, at full opacity and one to one over the whole target with the plain
+    // shader (no other item, layer, transition, filter, crop, flip or blend), so a
+    // transfer copy gives the same pixels; else null.
+    const SourceTextureResource* SingleLayerCopySource(const FeedFrame& frame, const SceneRenderScene& scene,
+                                                       const RenderTarget& target) const;
     // Underlays, the scene (or the program transition in its place) and overlays.
     void ComposeSceneWithLayers(FrameEncoder& encoder, const FeedFrame& frame, const SceneRenderScene& scene,
                                 const Composition::SceneViewport& viewport, bool channelLayers, bool withTransition);

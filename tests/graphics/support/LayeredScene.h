@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,7 +112,7 @@ inline std::vector<std::uint8_t> SolidBgra(std::uint32_t width, std::uint32_t he
 inline OrvexRuntimeQueueAdmission SubmitCpuFrame(Native::Graphics::SourceVideoSink& sink,
                                                  OrvexRuntimePixelFormat pixelFormat, std::uint32_t width,
                                                  std::uint32_t height,
-                                                 const std::vector<std::vector<std::uint8_t>>& planes,
+                                                 const std::vector<std::span<const std::uint8_t>>& planes,
                                                  const std::vector<std::uint32_t>& strides, std::uint64_t sequence,
                                                  OrvexRuntimeColorRange range = ORVEX_RUNTIME_COLOR_RANGE_FULL)
 {
