@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,12 +65,15 @@ protected:
         double opacity = 1.0;
         OrvexRuntimePixelFormat canvasFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
         std::function<void(SceneRenderState&)> change;
+        std::optional<GraphicsTransitionSnapshot> transition;
     };
 
     struct Composed
     {
         std::vector<std::uint8_t> pixels;
         std::uint64_t renderPasses = 0;
+        // Transfer-copy frames: each source's conversion of its frame is one.
+        std::uint64_t copiedFrames = 0;
     };
 
     Composed Compose(const Setup& setup)
@@ -106,13 +110,16 @@ protected:
             }
             auto target = FrameTarget(kWidth, kHeight);
             const Gpu::DeviceActivity before = device->Device()->Activity();
+            const std::uint64_t copiedBefore = backend->Encoder(*device).CopiedFrames();
             composition = backend->RenderFeedComposition(*device, *target, kWidth, kHeight, feed, state, &cache,
-                                                         nullptr, setup.canvasFormat, composition);
+                                                         setup.transition ? &*setup.transition : nullptr,
+                                                         setup.canvasFormat, composition);
             CommitAndWait(*target);
             const auto* picture = static_cast<const SourceTextureResource*>(composition.get());
             EXPECT_TRUE(picture != nullptr && picture->Texture());
             composed.pixels = picture->Texture()->ReadBack();
             composed.renderPasses = device->Device()->Activity().renderPasses - before.renderPasses;
+            composed.copiedFrames = backend->Encoder(*device).CopiedFrames() - copiedBefore;
         }
         return composed;
     }
@@ -122,6 +129,7 @@ TEST_F(ProgramCompositionCopy, OneOpaqueWholeCanvasPictureIsCopiedWithThePixelsI
 {
     const Composed copied = Compose(Setup{});
     EXPECT_EQ(copied.renderPasses, 0u);
+    EXPECT_EQ(copied.copiedFrames, 2u);
     EXPECT_EQ(copied.pixels, OpaqueBytes());
 
     // An RGBA canvas cannot take a copy of the BGRA picture: the draw gives the same
@@ -130,6 +138,7 @@ TEST_F(ProgramCompositionCopy, OneOpaqueWholeCanvasPictureIsCopiedWithThePixelsI
     rgba.canvasFormat = ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8;
     const Composed drawn = Compose(rgba);
     EXPECT_EQ(drawn.renderPasses, 1u);
+    EXPECT_EQ(drawn.copiedFrames, 1u);
     EXPECT_EQ(SwappedRedAndBlue(drawn.pixels), copied.pixels);
 }
 
@@ -161,6 +170,33 @@ TEST_F(ProgramCompositionCopy, ACompositionJustOutsideTheCopyStillDraws)
         flip.boolValue = true;
         state.sources.Edit(0).settings.push_back(flip);
     };
+    const auto channelLayer = [](ChannelLayerRenderKind kind) {
+        return [kind](SceneRenderState& state) {
+            ChannelLayerRenderDefinition layer;
+            layer.layerId = L"bug";
+            layer.channelId = kLayeredLayout;
+            layer.layoutId = kLayeredLayout;
+            layer.kind = kind;
+            layer.placementWidth = 4;
+            layer.placementHeight = 4;
+            layer.sceneIds = {kLayeredScene};
+            state.channelLayers.push_back(layer);
+        };
+    };
+    Setup overlay;
+    overlay.change = channelLayer(ChannelLayerRenderKind::Overlay);
+    Setup underlay;
+    underlay.change = channelLayer(ChannelLayerRenderKind::Underlay);
+    Setup transition; // a finished program transition shows its incoming scene
+    transition.change = [](SceneRenderState& state) {
+        state.transition.running = true;
+        state.transition.sequence = 7;
+        state.transition.fromSceneId = kLayeredScene;
+        state.transition.toSceneId = kLayeredScene;
+    };
+    transition.transition = GraphicsTransitionSnapshot{};
+    transition.transition->generation = 7;
+    transition.transition->progress = 1.0;
     Setup wider; // a wider picture scaled onto the canvas
     wider.frameWidth = kWidth * 2;
     wider.frames = {{OpaqueBytes(kWidth * 2)}};
@@ -179,10 +215,15 @@ TEST_F(ProgramCompositionCopy, ACompositionJustOutsideTheCopyStillDraws)
         {"a multiply blend", multiplied},
         {"the source flipped", flipped},
         {"a picture of another size", wider},
+        {"a channel overlay", overlay},
+        {"a channel underlay", underlay},
+        {"a program transition", transition},
     };
     for (const auto& [name, setup] : cases)
     {
-        EXPECT_EQ(Compose(setup).renderPasses, 1u) << name;
+        const Composed composed = Compose(setup);
+        EXPECT_EQ(composed.copiedFrames, setup.frames.size()) << name; // the sources' conversions only
+        EXPECT_GE(composed.renderPasses, 1u) << name;
     }
 }
 
