@@ -1,6 +1,7 @@
 #include "runtime/graphics/SourceFrameCache.h"
 #include "runtime/graphics/SourceVideoSink.h"
 #include "tests/graphics/support/BackendFixture.h"
+#include "tests/graphics/support/FilterNodeBuilders.h"
 #include "tests/graphics/support/LayeredScene.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ protected:
         std::uint32_t frameWidth = kWidth;
         double opacity = 1.0;
         OrvexRuntimePixelFormat canvasFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
+        std::uint32_t presentationFlags = 0;
         std::function<void(SceneRenderState&)> change;
         std::optional<GraphicsTransitionSnapshot> transition;
     };
@@ -105,7 +107,7 @@ protected:
             {
                 EXPECT_EQ(SubmitCpuFrame(static_cast<SourceVideoSink&>(*sinks[s]), ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8,
                                          setup.frameWidth, kHeight, {setup.frames[s][round]}, {setup.frameWidth * 4},
-                                         round + 1),
+                                         round + 1, ORVEX_RUNTIME_COLOR_RANGE_FULL, setup.presentationFlags),
                           0u);
             }
             auto target = FrameTarget(kWidth, kHeight);
@@ -197,6 +199,16 @@ TEST_F(ProgramCompositionCopy, ACompositionJustOutsideTheCopyStillDraws)
     transition.transition = GraphicsTransitionSnapshot{};
     transition.transition->generation = 7;
     transition.transition->progress = 1.0;
+    Setup pointwise; // drawn by the filter's own shader, even at no effect
+    pointwise.change = [](SceneRenderState& state) {
+        state.sources.Edit(0).filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 1.0)})};
+    };
+    Setup sceneFilter;
+    sceneFilter.change = [](SceneRenderState& state) {
+        state.scenes.Edit(0).filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 1.0)})};
+    };
+    Setup markedOpaque; // drawn by the shader that forces alpha
+    markedOpaque.presentationFlags = ORVEX_RUNTIME_VIDEO_PRESENTATION_OPAQUE;
     Setup wider; // a wider picture scaled onto the canvas
     wider.frameWidth = kWidth * 2;
     wider.frames = {{OpaqueBytes(kWidth * 2)}};
@@ -218,6 +230,9 @@ TEST_F(ProgramCompositionCopy, ACompositionJustOutsideTheCopyStillDraws)
         {"a channel overlay", overlay},
         {"a channel underlay", underlay},
         {"a program transition", transition},
+        {"a pointwise source filter", pointwise},
+        {"a scene filter", sceneFilter},
+        {"a frame marked opaque", markedOpaque},
     };
     for (const auto& [name, setup] : cases)
     {

@@ -559,7 +559,7 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
         if (plan.Resolved && scene != nullptr)
         {
             copied = WholeProgramCopySource(frame, *scene, outputTransform, target);
-            if (copied == nullptr && (outputTransform == nullptr || !outputTransform->enabled))
+            if (copied == nullptr)
             {
                 copied = SingleLayerCopySource(frame, *scene, target);
             }
