@@ -1,3 +1,4 @@
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/graphics/SourceFrameCache.h"
 #include "runtime/graphics/SourceVideoSink.h"
 #include "tests/graphics/support/BackendFixture.h"
@@ -209,6 +210,18 @@ TEST_F(ProgramCompositionCopy, ACompositionJustOutsideTheCopyStillDraws)
     };
     Setup markedOpaque; // drawn by the shader that forces alpha
     markedOpaque.presentationFlags = ORVEX_RUNTIME_VIDEO_PRESENTATION_OPAQUE;
+    Setup zoomed; // a scene zoom above the picture shows its own output instead
+    zoomed.change = [](SceneRenderState& state) {
+        SceneRenderSource zoom;
+        zoom.id = L"zoom";
+        zoom.sourceType = static_cast<std::int32_t>(Orvex::Native::Core::SourceType::SceneZoom);
+        state.sources.push_back(zoom);
+        SceneRenderItem item = state.scenes.front().items.front();
+        item.id = L"zoom-item";
+        item.sourceId = L"zoom";
+        item.displayOrder = 1;
+        state.scenes.Edit(0).items.push_back(item);
+    };
     Setup wider; // a wider picture scaled onto the canvas
     wider.frameWidth = kWidth * 2;
     wider.frames = {{OpaqueBytes(kWidth * 2)}};
@@ -233,6 +246,7 @@ TEST_F(ProgramCompositionCopy, ACompositionJustOutsideTheCopyStillDraws)
         {"a pointwise source filter", pointwise},
         {"a scene filter", sceneFilter},
         {"a frame marked opaque", markedOpaque},
+        {"a scene zoom above", zoomed},
     };
     for (const auto& [name, setup] : cases)
     {
