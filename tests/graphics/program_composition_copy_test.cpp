@@ -75,7 +75,6 @@ protected:
     {
         std::vector<std::uint8_t> pixels;
         std::uint64_t renderPasses = 0;
-        // Transfer-copy frames: each source's conversion of its frame is one.
         std::uint64_t copiedFrames = 0;
     };
 
@@ -132,7 +131,7 @@ TEST_F(ProgramCompositionCopy, OneOpaqueWholeCanvasPictureIsCopiedWithThePixelsI
 {
     const Composed copied = Compose(Setup{});
     EXPECT_EQ(copied.renderPasses, 0u);
-    EXPECT_EQ(copied.copiedFrames, 2u);
+    EXPECT_EQ(copied.copiedFrames, 1u);
     EXPECT_EQ(copied.pixels, OpaqueBytes());
 
     // An RGBA canvas cannot take a copy of the BGRA picture: the draw gives the same
@@ -141,7 +140,7 @@ TEST_F(ProgramCompositionCopy, OneOpaqueWholeCanvasPictureIsCopiedWithThePixelsI
     rgba.canvasFormat = ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8;
     const Composed drawn = Compose(rgba);
     EXPECT_EQ(drawn.renderPasses, 1u);
-    EXPECT_EQ(drawn.copiedFrames, 1u);
+    EXPECT_EQ(drawn.copiedFrames, 0u);
     EXPECT_EQ(SwappedRedAndBlue(drawn.pixels), copied.pixels);
 }
 
@@ -251,7 +250,7 @@ TEST_F(ProgramCompositionCopy, ACompositionJustOutsideTheCopyStillDraws)
     for (const auto& [name, setup] : cases)
     {
         const Composed composed = Compose(setup);
-        EXPECT_EQ(composed.copiedFrames, setup.frames.size()) << name; // the sources' conversions only
+        EXPECT_EQ(composed.copiedFrames, 0u) << name;
         EXPECT_GE(composed.renderPasses, 1u) << name;
     }
 }

@@ -646,7 +646,7 @@ TEST_F(SourceTextureTest, AFailedConversionLeavesThePreviousPicture)
     SourceTextureResource resource = TextureResource(SolidTexture(2, 2, {1, 2, 3, 4}));
     resource.contentRevision = 5;
     const auto previous = resource.planes[0];
-    // RGBA is converted by a draw (a full-range BGRA frame would only be copied).
+    // RGBA is converted by a draw (a full-range BGRA upload is its own picture).
     CachedSourceVideoFrame frame = CpuFrame(3, 8, 8, {32});
     backend->Encoder(*device);
     const std::uint64_t limit = device->Device()->WorkingSetBytes();

@@ -1370,29 +1370,11 @@ void MetalSceneRendererBackend::ImportGpuPlanes(const GraphicsDevice& device, co
     }
 }
 
-void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
-                                                     SourceTextureResource& resource, SourceTextureResource& record)
+void MetalSceneRendererBackend::EncodeSourceConversion(const GraphicsDevice& device,
+                                                       const SourceTextureResource& record,
+                                                       const SourceVideoConvertConstants& constants,
+                                                       std::uint32_t quarterTurns, bool flipped, bool copy)
 {
-    // The previous output is reused when its size and format still fit; the resource
-    // keeps its own reference until the conversion succeeded.
-    record.outputTarget = resource.outputTarget;
-    const bool twoThirds = (record.flags & kSourceTextureTwoThirdsWidth) != 0;
-    const std::uint32_t quarterTurns = (record.flags >> 6) & 3;
-    const bool flipped = (record.flags & kSourceTextureRowsFlipped) != 0;
-    const std::uint32_t shownWidth = twoThirds ? record.width / 3 * 2 : record.width;
-    const bool swapped = (record.flags & kSourceTextureQuarterTurn) != 0;
-    const std::uint32_t outputWidth = swapped ? record.height : shownWidth;
-    const std::uint32_t outputHeight = swapped ? shownWidth : record.height;
-    const bool floatOutput = record.format.pixelFormat == 12 || record.format.pixelFormat == 13;
-    if (record.planeCount < 1 || record.planeCount > 3)
-    {
-        throw GraphicsException("The Metal source texture plane count is unsupported.", 22);
-    }
-    EnsureOutputTarget(device, target, record, outputWidth, outputHeight,
-                       floatOutput ? Gpu::kPixelFormatRGBA16Float : Gpu::kPixelFormatBGRA8Unorm);
-
-    SourceVideoConvertConstants constants = BuildSourceVideoConvertConstants(record.format);
-    constants.Reserved[0] = twoThirds ? 1.0F : 0.0F;
     CompositorDrawRequest request;
     const float* coordinates = kRotationCoordinates[quarterTurns][quarterTurns != 0 && flipped ? 1 : 0];
     for (std::uint32_t corner = 0; corner < 4; ++corner)
@@ -1412,18 +1394,10 @@ void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& devic
     request.sourceTextureCount = record.planeCount;
     request.blendConstant = 1.0F;
 
-    // An upright 8-bit RGB frame of full range with its own alpha, already in the output's
-    // format and size (a two-thirds picture is narrower than its plane), converts to
-    // itself: its plane is copied rather than drawn.
-    const std::shared_ptr<Gpu::Texture>& plane = record.planes[0];
-    const bool unchanged = record.planeCount == 1 && quarterTurns == 0 && constants.FormatKind == 2.0F &&
-                           constants.RgbOffset == 0.0F && constants.RgbScale == 1.0F && constants.AlphaMode >= 0.0F &&
-                           plane && plane->Format() == record.outputTarget->Format() &&
-                           plane->Width() == outputWidth && plane->Height() == outputHeight;
     FrameEncoder& encoder = Encoder(device);
-    if (unchanged)
+    if (copy)
     {
-        encoder.BeginCopy(*record.outputTarget, plane);
+        encoder.BeginCopy(*record.outputTarget, record.planes[0]);
     }
     else
     {
@@ -1435,7 +1409,7 @@ void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& devic
         {
             encoder.Retain(record.keepAlive);
         }
-        if (!unchanged)
+        if (!copy)
         {
             encoder.Draw(request);
         }
@@ -1445,6 +1419,48 @@ void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& devic
     {
         encoder.Cancel();
         throw;
+    }
+}
+
+void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
+                                                     SourceTextureResource& resource, SourceTextureResource& record)
+{
+    // The previous output is reused when its size and format still fit; the resource
+    // keeps its own reference until the conversion succeeded.
+    record.outputTarget = resource.outputTarget;
+    const bool twoThirds = (record.flags & kSourceTextureTwoThirdsWidth) != 0;
+    const std::uint32_t quarterTurns = (record.flags >> 6) & 3;
+    const bool flipped = (record.flags & kSourceTextureRowsFlipped) != 0;
+    const std::uint32_t shownWidth = twoThirds ? record.width / 3 * 2 : record.width;
+    const bool swapped = (record.flags & kSourceTextureQuarterTurn) != 0;
+    const std::uint32_t outputWidth = swapped ? record.height : shownWidth;
+    const std::uint32_t outputHeight = swapped ? shownWidth : record.height;
+    const bool floatOutput = record.format.pixelFormat == 12 || record.format.pixelFormat == 13;
+    if (record.planeCount < 1 || record.planeCount > 3)
+    {
+        throw GraphicsException("The Metal source texture plane count is unsupported.", 22);
+    }
+    const std::uint32_t outputFormat = floatOutput ? Gpu::kPixelFormatRGBA16Float : Gpu::kPixelFormatBGRA8Unorm;
+    SourceVideoConvertConstants constants = BuildSourceVideoConvertConstants(record.format);
+    constants.Reserved[0] = twoThirds ? 1.0F : 0.0F;
+
+    // An upright 8-bit RGB frame of full range with its own alpha, already in the output's
+    // format and size (a two-thirds picture is narrower than its plane), converts to
+    // itself. The renderer's own upload is then the picture; a frame it imported is
+    // copied, since its texture stays the producer's.
+    const std::shared_ptr<Gpu::Texture>& plane = record.planes[0];
+    const bool unchanged = record.planeCount == 1 && quarterTurns == 0 && constants.FormatKind == 2.0F &&
+                           constants.RgbOffset == 0.0F && constants.RgbScale == 1.0F && constants.AlphaMode >= 0.0F &&
+                           plane && plane->Format() == outputFormat && plane->Width() == outputWidth &&
+                           plane->Height() == outputHeight;
+    if (unchanged && record.ownedPlanes)
+    {
+        record.outputTarget.reset();
+    }
+    else
+    {
+        EnsureOutputTarget(device, target, record, outputWidth, outputHeight, outputFormat);
+        EncodeSourceConversion(device, record, constants, quarterTurns, flipped, unchanged);
     }
 
     record.format.pixelFormat = floatOutput ? 12 : 1;

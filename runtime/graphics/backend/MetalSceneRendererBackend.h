@@ -13,6 +13,7 @@
 #include "runtime/graphics/composition/GeneratedSourceKinds.h"
 #include "runtime/graphics/composition/ImageSourcePlans.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
+#include "runtime/graphics/composition/SourceSettings.h"
 #include "runtime/graphics/designer/MotionDesignerComposition.h"
 
 #include <array>
@@ -319,8 +320,14 @@ private:
                          const SourceTextureResource& previous, SourceTextureResource& record);
     void ImportGpuPlanes(const GraphicsDevice& device, const RenderTarget& target, const CachedSourceVideoFrame& frame,
                          SourceTextureResource& record);
+    // The record's picture made from its planes: the renderer's own upload of a frame that
+    // converts to itself is drawn as it is; anything else is converted into the record's
+    // output target (copied when it converts to itself).
     void ConvertSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
                               SourceTextureResource& resource, SourceTextureResource& record);
+    void EncodeSourceConversion(const GraphicsDevice& device, const SourceTextureResource& record,
+                                const SourceVideoConvertConstants& constants, std::uint32_t quarterTurns, bool flipped,
+                                bool copy);
     void EmptyDeviceCaches() const;
     void ObserveDevice(const GraphicsDevice& device);
     // The source feed's picture: its filtered output when it has filters, else its frame.
