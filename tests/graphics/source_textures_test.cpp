@@ -612,8 +612,10 @@ TEST_F(SourceTextureTest, AGpuFrameWithAReleaseValueIsConvertedAndReleasedAfterT
     frame.synchronization.releaseValue = 2;
     event->Signal(1);
     SourceTextureResource resource;
+    const std::uint64_t copiedBefore = backend->Encoder(*device).CopiedFrames();
     ASSERT_EQ(ThrownBy([&] { backend->UpdateSourceTexture(*device, *frameTarget, resource, frame); }), Thrown{});
     ASSERT_TRUE(resource.outputTarget);
+    EXPECT_EQ(backend->Encoder(*device).CopiedFrames() - copiedBefore, 1u) << "the producer's picture is copied";
     ASSERT_EQ(backend->PendingSignals().size(), 1u);
     EXPECT_EQ(backend->PendingSignals()[0].event, event) << "the wait event releases when no release event is given";
     const auto firstTarget = resource.outputTarget;
