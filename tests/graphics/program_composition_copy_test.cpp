@@ -147,9 +147,8 @@ TEST_F(ProgramCompositionCopy, OneOpaqueWholeCanvasPictureIsCopiedWithThePixelsI
 TEST_F(ProgramCompositionCopy, ACompositionJustOutsideTheCopyStillDraws)
 {
     const std::size_t lastPixel = std::size_t{kWidth} * kHeight - 1;
-    const auto item = [](auto edit) {
-        return [edit](SceneRenderState& state) { edit(state.scenes.Edit(0).items.front()); };
-    };
+    const auto item = [](auto edit)
+    { return [edit](SceneRenderState& state) { edit(state.scenes.Edit(0).items.front()); }; };
     Setup firstAlpha;
     firstAlpha.frames = {{WithAlphaAt(OpaqueBytes(), 0, 254)}};
     Setup lastAlpha; // after an opaque frame of the same shape
@@ -165,15 +164,18 @@ TEST_F(ProgramCompositionCopy, ACompositionJustOutsideTheCopyStillDraws)
     Setup multiplied;
     multiplied.change = item([](SceneRenderItem& i) { i.blendingMode = 1; });
     Setup flipped;
-    flipped.change = [](SceneRenderState& state) {
+    flipped.change = [](SceneRenderState& state)
+    {
         SceneRenderSourceSetting flip;
         flip.key = L"flipHorizontally";
         flip.kind = SceneRenderValueBoolean;
         flip.boolValue = true;
         state.sources.Edit(0).settings.push_back(flip);
     };
-    const auto channelLayer = [](ChannelLayerRenderKind kind) {
-        return [kind](SceneRenderState& state) {
+    const auto channelLayer = [](ChannelLayerRenderKind kind)
+    {
+        return [kind](SceneRenderState& state)
+        {
             ChannelLayerRenderDefinition layer;
             layer.layerId = L"bug";
             layer.channelId = kLayeredLayout;
@@ -190,7 +192,8 @@ TEST_F(ProgramCompositionCopy, ACompositionJustOutsideTheCopyStillDraws)
     Setup underlay;
     underlay.change = channelLayer(ChannelLayerRenderKind::Underlay);
     Setup transition; // a finished program transition shows its incoming scene
-    transition.change = [](SceneRenderState& state) {
+    transition.change = [](SceneRenderState& state)
+    {
         state.transition.running = true;
         state.transition.sequence = 7;
         state.transition.fromSceneId = kLayeredScene;
@@ -200,17 +203,16 @@ TEST_F(ProgramCompositionCopy, ACompositionJustOutsideTheCopyStillDraws)
     transition.transition->generation = 7;
     transition.transition->progress = 1.0;
     Setup pointwise; // drawn by the filter's own shader, even at no effect
-    pointwise.change = [](SceneRenderState& state) {
-        state.sources.Edit(0).filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 1.0)})};
-    };
+    pointwise.change = [](SceneRenderState& state)
+    { state.sources.Edit(0).filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 1.0)})}; };
     Setup sceneFilter;
-    sceneFilter.change = [](SceneRenderState& state) {
-        state.scenes.Edit(0).filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 1.0)})};
-    };
+    sceneFilter.change = [](SceneRenderState& state)
+    { state.scenes.Edit(0).filters = {FilterNode(L"orvex_opacity", {Real(L"opacity", 1.0)})}; };
     Setup markedOpaque; // drawn by the shader that forces alpha
     markedOpaque.presentationFlags = ORVEX_RUNTIME_VIDEO_PRESENTATION_OPAQUE;
     Setup zoomed; // a scene zoom above the picture shows its own output instead
-    zoomed.change = [](SceneRenderState& state) {
+    zoomed.change = [](SceneRenderState& state)
+    {
         SceneRenderSource zoom;
         zoom.id = L"zoom";
         zoom.sourceType = static_cast<std::int32_t>(Orvex::Native::Core::SourceType::SceneZoom);

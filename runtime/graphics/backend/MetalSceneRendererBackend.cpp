@@ -1207,8 +1207,9 @@ void MetalSceneRendererBackend::UploadCpuPlanes(const GraphicsDevice& device, co
         std::uint8_t* contents = buffer->Contents();
         // A picture with alpha learns on the way whether every pixel is opaque, which
         // lets the compositor replace instead of blend and copy instead of draw.
-        const bool withAlpha = record.planeCount == 1 && (record.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8 ||
-                                                          record.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8);
+        const bool withAlpha =
+            record.planeCount == 1 && (record.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8 ||
+                                       record.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8);
         bool opaque = withAlpha;
         for (std::uint32_t row = 0; row < layout.height; ++row)
         {

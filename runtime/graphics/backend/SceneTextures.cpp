@@ -794,9 +794,10 @@ const SourceTextureResource* MetalSceneRendererBackend::SingleLayerCopySource(co
     return &drawn;
 }
 
-std::optional<MetalSceneRendererBackend::SceneItemDraw> MetalSceneRendererBackend::PlanSceneItemDraw(
-    const SceneRenderState& state, const SceneRenderScene& scene, const SceneRenderItem& item, std::uint32_t width,
-    std::uint32_t height, const Composition::SceneViewport& viewport, double opacity) const
+std::optional<MetalSceneRendererBackend::SceneItemDraw>
+MetalSceneRendererBackend::PlanSceneItemDraw(const SceneRenderState& state, const SceneRenderScene& scene,
+                                             const SceneRenderItem& item, std::uint32_t width, std::uint32_t height,
+                                             const Composition::SceneViewport& viewport, double opacity) const
 {
     const SceneRenderSource* source = Composition::FindSource(state, item.sourceId);
     if (IsAudioOnly(source))
@@ -865,13 +866,13 @@ std::optional<MetalSceneRendererBackend::SceneItemDraw> MetalSceneRendererBacken
     return SceneItemDraw{source, drawn, quad, pointwise};
 }
 
-
 void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const SceneRenderState& state,
                                               const SceneRenderScene& scene, const SceneRenderItem& item,
                                               std::uint32_t width, std::uint32_t height,
                                               const Composition::SceneViewport& viewport, double opacity)
 {
-    const std::optional<SceneItemDraw> planned = PlanSceneItemDraw(state, scene, item, width, height, viewport, opacity);
+    const std::optional<SceneItemDraw> planned =
+        PlanSceneItemDraw(state, scene, item, width, height, viewport, opacity);
     if (!planned)
     {
         return;

@@ -110,13 +110,11 @@ inline std::vector<std::uint8_t> SolidBgra(std::uint32_t width, std::uint32_t he
 
 // Hands one sRGB CPU frame (full range unless told) of tightly packed planes to the source's sink,
 // with any further presentation flags.
-inline OrvexRuntimeQueueAdmission SubmitCpuFrame(Native::Graphics::SourceVideoSink& sink,
-                                                 OrvexRuntimePixelFormat pixelFormat, std::uint32_t width,
-                                                 std::uint32_t height,
-                                                 const std::vector<std::span<const std::uint8_t>>& planes,
-                                                 const std::vector<std::uint32_t>& strides, std::uint64_t sequence,
-                                                 OrvexRuntimeColorRange range = ORVEX_RUNTIME_COLOR_RANGE_FULL,
-                                                 std::uint32_t presentationFlags = 0)
+inline OrvexRuntimeQueueAdmission
+SubmitCpuFrame(Native::Graphics::SourceVideoSink& sink, OrvexRuntimePixelFormat pixelFormat, std::uint32_t width,
+               std::uint32_t height, const std::vector<std::span<const std::uint8_t>>& planes,
+               const std::vector<std::uint32_t>& strides, std::uint64_t sequence,
+               OrvexRuntimeColorRange range = ORVEX_RUNTIME_COLOR_RANGE_FULL, std::uint32_t presentationFlags = 0)
 {
     OrvexRuntimeVideoFrameView view{};
     view.size = sizeof(view);
