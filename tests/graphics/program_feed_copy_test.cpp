@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -229,61 +230,85 @@ protected:
     {
         std::vector<std::uint8_t> pixels;
         std::uint64_t copiedFrames = 0;
+        // The picture is the uploaded plane itself, with no conversion output.
+        bool upload = false;
+    };
+
+    struct Frame
+    {
+        OrvexRuntimePixelFormat format;
+        std::vector<std::uint8_t> bytes;
+        OrvexRuntimeColorRange range = ORVEX_RUNTIME_COLOR_RANGE_FULL;
     };
 
     Converted Convert(OrvexRuntimePixelFormat format, const std::vector<std::uint8_t>& bytes,
                       OrvexRuntimeColorRange range = ORVEX_RUNTIME_COLOR_RANGE_FULL)
     {
+        return ConvertInTurn({{format, bytes, range}});
+    }
+
+    // The frames handed to one source one after another, each shown in a frame of its
+    // own; the source's picture after the last.
+    Converted ConvertInTurn(const std::vector<Frame>& frames)
+    {
         // A backend of its own, so no earlier picture of the source can stand in.
         backend = std::make_unique<MetalSceneRendererBackend>(kClear);
         SourceFrameCache cache;
         auto sink = cache.CreateVideoSink(L"clip", 2, nullptr);
-        EXPECT_EQ(SubmitCpuFrame(static_cast<SourceVideoSink&>(*sink), format, kWidth, kHeight, {bytes},
-                                 {kWidth * 4}, 1, range),
-                  0u);
         SceneRenderState state = LayeredSceneState(kWidth, kHeight, {LayerFrameSource(L"clip")}, 1.0);
         DisplayFeedDescriptor feed;
         feed.kind = 4;
         feed.sourceId = L"clip";
         feed.layoutId = kLayeredLayout;
-        auto target = FrameTarget(kWidth, kHeight);
         FrameEncoder& encoder = backend->Encoder(*device);
-        const std::uint64_t copiedBefore = encoder.CopiedFrames();
-        EXPECT_TRUE(backend
-                        ->RenderDisplayFeed(*device, *target, kWidth, kHeight, 2, feed, state, &cache, nullptr,
-                                            nullptr, 1.0, nullptr, nullptr)
-                        .Resolved);
-        CommitAndWait(*target);
         Converted converted;
-        converted.copiedFrames = encoder.CopiedFrames() - copiedBefore;
-        for (const auto& [key, resource] : backend->SourceTextures())
+        for (std::size_t i = 0; i < frames.size(); ++i)
         {
-            if (resource.outputTarget && resource.Texture())
+            EXPECT_EQ(SubmitCpuFrame(static_cast<SourceVideoSink&>(*sink), frames[i].format, kWidth, kHeight,
+                                     {frames[i].bytes}, {kWidth * 4}, i + 1, frames[i].range),
+                      0u);
+            auto target = FrameTarget(kWidth, kHeight);
+            const std::uint64_t copiedBefore = encoder.CopiedFrames();
+            EXPECT_TRUE(backend
+                            ->RenderDisplayFeed(*device, *target, kWidth, kHeight, 2, feed, state, &cache, nullptr,
+                                                nullptr, 1.0, nullptr, nullptr)
+                            .Resolved);
+            CommitAndWait(*target);
+            converted = Converted{};
+            converted.copiedFrames = encoder.CopiedFrames() - copiedBefore;
+            for (const auto& [key, resource] : backend->SourceTextures())
             {
-                EXPECT_TRUE(converted.pixels.empty()) << "one converted picture";
-                converted.pixels = resource.Texture()->ReadBack();
+                if (resource.Texture())
+                {
+                    EXPECT_TRUE(converted.pixels.empty()) << "one source picture";
+                    converted.pixels = resource.Texture()->ReadBack();
+                    converted.upload = resource.outputTarget == nullptr;
+                }
             }
         }
         return converted;
     }
 };
 
-TEST_F(SourceFrameConversion, AFullRangeBgraFrameIsCopiedWithThePixelsItsConversionGives)
+TEST_F(SourceFrameConversion, AFullRangeBgraFrameIsItsUploadWithThePixelsItsConversionGives)
 {
-    const Converted copied = Convert(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, ProgramBytes());
-    EXPECT_EQ(copied.copiedFrames, 1u);
-    EXPECT_EQ(copied.pixels, ProgramBytes());
+    const Converted uploaded = Convert(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, ProgramBytes());
+    EXPECT_TRUE(uploaded.upload);
+    EXPECT_EQ(uploaded.copiedFrames, 0u);
+    EXPECT_EQ(uploaded.pixels, ProgramBytes());
 
     // The same picture as RGBA bytes has to be converted by a draw, into the same pixels.
     const Converted drawn = Convert(ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8, SwappedRedAndBlue(ProgramBytes()));
+    EXPECT_FALSE(drawn.upload);
     EXPECT_EQ(drawn.copiedFrames, 0u);
-    EXPECT_EQ(drawn.pixels, copied.pixels);
+    EXPECT_EQ(drawn.pixels, uploaded.pixels);
 }
 
 TEST_F(SourceFrameConversion, BgraFramesThatTheConversionChangesAreStillDrawn)
 {
     // Without alpha: the fourth byte becomes opaque.
     const Converted opaque = Convert(ORVEX_RUNTIME_PIXEL_FORMAT_BGRX8, ProgramBytes());
+    EXPECT_FALSE(opaque.upload);
     EXPECT_EQ(opaque.copiedFrames, 0u);
     std::vector<std::uint8_t> expected = ProgramBytes();
     for (std::size_t at = 3; at < expected.size(); at += 4)
@@ -300,10 +325,44 @@ TEST_F(SourceFrameConversion, BgraFramesThatTheConversionChangesAreStillDrawn)
         levels.insert(levels.end(), {value, value, value, 200});
     }
     const Converted limited = Convert(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, levels, ORVEX_RUNTIME_COLOR_RANGE_LIMITED);
+    EXPECT_FALSE(limited.upload);
     EXPECT_EQ(limited.copiedFrames, 0u);
     ASSERT_EQ(limited.pixels.size(), levels.size());
     EXPECT_EQ(Pixel(limited.pixels, kWidth, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 200}));
     EXPECT_EQ(Pixel(limited.pixels, kWidth, 1, 0), (std::array<std::uint8_t, 4>{255, 255, 255, 200}));
+}
+
+TEST_F(SourceFrameConversion, ASourceTurningBetweenConvertedAndUploadedFramesShowsEachNewPicture)
+{
+    const std::vector<std::uint8_t> bgra = ProgramBytes();
+    std::vector<std::uint8_t> other = ProgramBytes();
+    std::reverse(other.begin(), other.end());
+    const struct
+    {
+        const char* name;
+        std::vector<Frame> frames;
+        std::vector<std::uint8_t> expected;
+        bool upload;
+    } cases[] = {
+        {"converted, then its own upload",
+         {{ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8, SwappedRedAndBlue(other)}, {ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, bgra}},
+         bgra,
+         true},
+        {"its own upload, then converted",
+         {{ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, bgra}, {ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8, SwappedRedAndBlue(other)}},
+         other,
+         false},
+        {"two uploads of one shape",
+         {{ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, other}, {ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, bgra}},
+         bgra,
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        const Converted last = ConvertInTurn(c.frames);
+        EXPECT_EQ(last.upload, c.upload) << c.name;
+        EXPECT_EQ(last.pixels, c.expected) << c.name;
+    }
 }
 
 } // namespace

@@ -612,8 +612,10 @@ TEST_F(SourceTextureTest, AGpuFrameWithAReleaseValueIsConvertedAndReleasedAfterT
     frame.synchronization.releaseValue = 2;
     event->Signal(1);
     SourceTextureResource resource;
+    const std::uint64_t copiedBefore = backend->Encoder(*device).CopiedFrames();
     ASSERT_EQ(ThrownBy([&] { backend->UpdateSourceTexture(*device, *frameTarget, resource, frame); }), Thrown{});
     ASSERT_TRUE(resource.outputTarget);
+    EXPECT_EQ(backend->Encoder(*device).CopiedFrames() - copiedBefore, 1u) << "the producer's picture is copied";
     ASSERT_EQ(backend->PendingSignals().size(), 1u);
     EXPECT_EQ(backend->PendingSignals()[0].event, event) << "the wait event releases when no release event is given";
     const auto firstTarget = resource.outputTarget;
@@ -646,7 +648,7 @@ TEST_F(SourceTextureTest, AFailedConversionLeavesThePreviousPicture)
     SourceTextureResource resource = TextureResource(SolidTexture(2, 2, {1, 2, 3, 4}));
     resource.contentRevision = 5;
     const auto previous = resource.planes[0];
-    // RGBA is converted by a draw (a full-range BGRA frame would only be copied).
+    // RGBA is converted by a draw (a full-range BGRA upload is its own picture).
     CachedSourceVideoFrame frame = CpuFrame(3, 8, 8, {32});
     backend->Encoder(*device);
     const std::uint64_t limit = device->Device()->WorkingSetBytes();

@@ -105,7 +105,7 @@ TEST_F(SteadyFrameWork, AfterWarmUpAFrameIsOneSubmissionThatRedoesNoWorkOfAnUnch
     // The program is composed in one pass (the clear colour fill and one draw per layer)
     // that the display, as large as the canvas, takes by a copy; a new picture adds the
     // upload of each of its planes, and an NV12 one a conversion pass of one draw (a BGRA
-    // one is copied into its picture).
+    // upload is its own picture).
     const auto expectedWork = [&](const Case& c) {
         const bool converted = c.format == ORVEX_RUNTIME_PIXEL_FORMAT_NV12;
         const std::uint64_t planes = converted ? 2 : 1;

@@ -47,6 +47,23 @@ bool SameAdapter(const OrvexGpuDeviceIdentity& identity, const GraphicsAdapterIn
            identity.reservedIdentity2 == adapter.reservedIdentity2;
 }
 
+// Copies a row of 8-bit four-channel pixels whose alpha is the fourth byte; true when
+// every alpha is 255. Words are read unaligned through memcpy so the loop vectorises.
+bool CopyOpaqueRow(std::uint8_t* to, const std::uint8_t* from, std::uint32_t pixels) noexcept
+{
+    std::uint32_t all = 0xFFFFFFFFu;
+    for (std::uint32_t x = 0; x < pixels; ++x)
+    {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, from + std::size_t{x} * 4, 4);
+        std::memcpy(to + std::size_t{x} * 4, &pixel, 4);
+        all &= pixel;
+    }
+    std::uint8_t alpha[4];
+    std::memcpy(alpha, &all, 4);
+    return alpha[3] == 0xFF;
+}
+
 // Formats whose conversion writes alpha 1 everywhere.
 bool IsYCbCrFormat(std::uint32_t format) noexcept
 {
@@ -538,8 +555,15 @@ DisplayRenderState MetalSceneRendererBackend::RenderDisplayFeed(
             clearColor = {0, 0, 0, 1};
         }
         const std::uint64_t compositionStart = SteadyNanoseconds();
-        const SourceTextureResource* copied =
-            plan.Resolved && scene != nullptr ? WholeProgramCopySource(frame, *scene, outputTransform, target) : nullptr;
+        const SourceTextureResource* copied = nullptr;
+        if (plan.Resolved && scene != nullptr)
+        {
+            copied = WholeProgramCopySource(frame, *scene, outputTransform, target);
+            if (copied == nullptr)
+            {
+                copied = SingleLayerCopySource(frame, *scene, target);
+            }
+        }
         if (copied != nullptr)
         {
             // The feed is the program picture itself: a transfer copy, not a pass.
@@ -1181,10 +1205,25 @@ void MetalSceneRendererBackend::UploadCpuPlanes(const GraphicsDevice& device, co
             throw GraphicsException("A Metal source staging buffer could not be allocated.", 12);
         }
         std::uint8_t* contents = buffer->Contents();
+        // A picture with alpha learns on the way whether every pixel is opaque, which
+        // lets the compositor replace instead of blend and copy instead of draw.
+        const bool withAlpha =
+            record.planeCount == 1 && (record.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8 ||
+                                       record.format.pixelFormat == ORVEX_RUNTIME_PIXEL_FORMAT_RGBA8);
+        bool opaque = withAlpha;
         for (std::uint32_t row = 0; row < layout.height; ++row)
         {
-            std::memcpy(contents + row * pitch, plane.bytes.data() + static_cast<std::uint64_t>(row) * plane.stride,
-                        rowBytes);
+            const std::uint8_t* from = plane.bytes.data() + static_cast<std::uint64_t>(row) * plane.stride;
+            if (opaque)
+            {
+                opaque = CopyOpaqueRow(contents + row * pitch, from, layout.width);
+                continue;
+            }
+            std::memcpy(contents + row * pitch, from, rowBytes);
+        }
+        if (withAlpha)
+        {
+            record.opaque = opaque;
         }
         // The previous upload's plane of the same shape is written again: the queue runs
         // its earlier readers first.
@@ -1332,29 +1371,11 @@ void MetalSceneRendererBackend::ImportGpuPlanes(const GraphicsDevice& device, co
     }
 }
 
-void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
-                                                     SourceTextureResource& resource, SourceTextureResource& record)
+void MetalSceneRendererBackend::EncodeSourceConversion(const GraphicsDevice& device,
+                                                       const SourceTextureResource& record,
+                                                       const SourceVideoConvertConstants& constants,
+                                                       std::uint32_t quarterTurns, bool flipped, bool copy)
 {
-    // The previous output is reused when its size and format still fit; the resource
-    // keeps its own reference until the conversion succeeded.
-    record.outputTarget = resource.outputTarget;
-    const bool twoThirds = (record.flags & kSourceTextureTwoThirdsWidth) != 0;
-    const std::uint32_t quarterTurns = (record.flags >> 6) & 3;
-    const bool flipped = (record.flags & kSourceTextureRowsFlipped) != 0;
-    const std::uint32_t shownWidth = twoThirds ? record.width / 3 * 2 : record.width;
-    const bool swapped = (record.flags & kSourceTextureQuarterTurn) != 0;
-    const std::uint32_t outputWidth = swapped ? record.height : shownWidth;
-    const std::uint32_t outputHeight = swapped ? shownWidth : record.height;
-    const bool floatOutput = record.format.pixelFormat == 12 || record.format.pixelFormat == 13;
-    if (record.planeCount < 1 || record.planeCount > 3)
-    {
-        throw GraphicsException("The Metal source texture plane count is unsupported.", 22);
-    }
-    EnsureOutputTarget(device, target, record, outputWidth, outputHeight,
-                       floatOutput ? Gpu::kPixelFormatRGBA16Float : Gpu::kPixelFormatBGRA8Unorm);
-
-    SourceVideoConvertConstants constants = BuildSourceVideoConvertConstants(record.format);
-    constants.Reserved[0] = twoThirds ? 1.0F : 0.0F;
     CompositorDrawRequest request;
     const float* coordinates = kRotationCoordinates[quarterTurns][quarterTurns != 0 && flipped ? 1 : 0];
     for (std::uint32_t corner = 0; corner < 4; ++corner)
@@ -1374,18 +1395,10 @@ void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& devic
     request.sourceTextureCount = record.planeCount;
     request.blendConstant = 1.0F;
 
-    // An upright 8-bit RGB frame of full range with its own alpha, already in the output's
-    // format and size (a two-thirds picture is narrower than its plane), converts to
-    // itself: its plane is copied rather than drawn.
-    const std::shared_ptr<Gpu::Texture>& plane = record.planes[0];
-    const bool unchanged = record.planeCount == 1 && quarterTurns == 0 && constants.FormatKind == 2.0F &&
-                           constants.RgbOffset == 0.0F && constants.RgbScale == 1.0F && constants.AlphaMode >= 0.0F &&
-                           plane && plane->Format() == record.outputTarget->Format() &&
-                           plane->Width() == outputWidth && plane->Height() == outputHeight;
     FrameEncoder& encoder = Encoder(device);
-    if (unchanged)
+    if (copy)
     {
-        encoder.BeginCopy(*record.outputTarget, plane);
+        encoder.BeginCopy(*record.outputTarget, record.planes[0]);
     }
     else
     {
@@ -1397,7 +1410,7 @@ void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& devic
         {
             encoder.Retain(record.keepAlive);
         }
-        if (!unchanged)
+        if (!copy)
         {
             encoder.Draw(request);
         }
@@ -1407,6 +1420,48 @@ void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& devic
     {
         encoder.Cancel();
         throw;
+    }
+}
+
+void MetalSceneRendererBackend::ConvertSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
+                                                     SourceTextureResource& resource, SourceTextureResource& record)
+{
+    // The previous output is reused when its size and format still fit; the resource
+    // keeps its own reference until the conversion succeeded.
+    record.outputTarget = resource.outputTarget;
+    const bool twoThirds = (record.flags & kSourceTextureTwoThirdsWidth) != 0;
+    const std::uint32_t quarterTurns = (record.flags >> 6) & 3;
+    const bool flipped = (record.flags & kSourceTextureRowsFlipped) != 0;
+    const std::uint32_t shownWidth = twoThirds ? record.width / 3 * 2 : record.width;
+    const bool swapped = (record.flags & kSourceTextureQuarterTurn) != 0;
+    const std::uint32_t outputWidth = swapped ? record.height : shownWidth;
+    const std::uint32_t outputHeight = swapped ? shownWidth : record.height;
+    const bool floatOutput = record.format.pixelFormat == 12 || record.format.pixelFormat == 13;
+    if (record.planeCount < 1 || record.planeCount > 3)
+    {
+        throw GraphicsException("The Metal source texture plane count is unsupported.", 22);
+    }
+    const std::uint32_t outputFormat = floatOutput ? Gpu::kPixelFormatRGBA16Float : Gpu::kPixelFormatBGRA8Unorm;
+    SourceVideoConvertConstants constants = BuildSourceVideoConvertConstants(record.format);
+    constants.Reserved[0] = twoThirds ? 1.0F : 0.0F;
+
+    // An upright 8-bit RGB frame of full range with its own alpha, already in the output's
+    // format and size (a two-thirds picture is narrower than its plane), converts to
+    // itself. The renderer's own upload is then the picture; a frame it imported is
+    // copied, since its texture stays the producer's.
+    const std::shared_ptr<Gpu::Texture>& plane = record.planes[0];
+    const bool unchanged = record.planeCount == 1 && quarterTurns == 0 && constants.FormatKind == 2.0F &&
+                           constants.RgbOffset == 0.0F && constants.RgbScale == 1.0F && constants.AlphaMode >= 0.0F &&
+                           plane && plane->Format() == outputFormat && plane->Width() == outputWidth &&
+                           plane->Height() == outputHeight;
+    if (unchanged && record.ownedPlanes)
+    {
+        record.outputTarget.reset();
+    }
+    else
+    {
+        EnsureOutputTarget(device, target, record, outputWidth, outputHeight, outputFormat);
+        EncodeSourceConversion(device, record, constants, quarterTurns, flipped, unchanged);
     }
 
     record.format.pixelFormat = floatOutput ? 12 : 1;

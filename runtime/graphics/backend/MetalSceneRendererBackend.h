@@ -13,6 +13,7 @@
 #include "runtime/graphics/composition/GeneratedSourceKinds.h"
 #include "runtime/graphics/composition/ImageSourcePlans.h"
 #include "runtime/graphics/composition/SceneItemPlacement.h"
+#include "runtime/graphics/composition/SourceSettings.h"
 #include "runtime/graphics/designer/MotionDesignerComposition.h"
 
 #include <array>
@@ -213,6 +214,19 @@ public:
     void DrawSceneItems(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
                         std::uint32_t width, std::uint32_t height, const Composition::SceneViewport& viewport,
                         double opacity, double offsetX, double offsetY);
+    // What a scene item's draw puts on the target: the picture, its quad on the target
+    // and whether it goes through the pointwise filter shader; none when nothing is drawn.
+    struct SceneItemDraw
+    {
+        const SceneRenderSource* source;
+        const SourceTextureResource* drawn;
+        Composition::SceneItemQuad quad;
+        bool pointwise;
+    };
+    std::optional<SceneItemDraw> PlanSceneItemDraw(const SceneRenderState& state, const SceneRenderScene& scene,
+                                                   const SceneRenderItem& item, std::uint32_t width,
+                                                   std::uint32_t height, const Composition::SceneViewport& viewport,
+                                                   double opacity) const;
     void DrawSceneItem(FrameEncoder& encoder, const SceneRenderState& state, const SceneRenderScene& scene,
                        const SceneRenderItem& item, std::uint32_t width, std::uint32_t height,
                        const Composition::SceneViewport& viewport, double opacity);
@@ -306,8 +320,14 @@ private:
                          const SourceTextureResource& previous, SourceTextureResource& record);
     void ImportGpuPlanes(const GraphicsDevice& device, const RenderTarget& target, const CachedSourceVideoFrame& frame,
                          SourceTextureResource& record);
+    // The record's picture made from its planes: the renderer's own upload of a frame that
+    // converts to itself is drawn as it is; anything else is converted into the record's
+    // output target (copied when it converts to itself).
     void ConvertSourceTexture(const GraphicsDevice& device, const RenderTarget& target,
                               SourceTextureResource& resource, SourceTextureResource& record);
+    void EncodeSourceConversion(const GraphicsDevice& device, const SourceTextureResource& record,
+                                const SourceVideoConvertConstants& constants, std::uint32_t quarterTurns, bool flipped,
+                                bool copy);
     void EmptyDeviceCaches() const;
     void ObserveDevice(const GraphicsDevice& device);
     // The source feed's picture: its filtered output when it has filters, else its frame.
@@ -353,6 +373,12 @@ private:
     static const SourceTextureResource* WholeProgramCopySource(const FeedFrame& frame, const SceneRenderScene& scene,
                                                                const GraphicsOutputTransform* outputTransform,
                                                                const RenderTarget& target) noexcept;
+    // The one source picture when a scene feed not yet composed would draw nothing but
+    // it, opaque, at full opacity and one to one over the whole target with the plain
+    // shader (no other item, layer, transition, filter, crop, flip or blend), so a
+    // transfer copy gives the same pixels; else null.
+    const SourceTextureResource* SingleLayerCopySource(const FeedFrame& frame, const SceneRenderScene& scene,
+                                                       const RenderTarget& target) const;
     // Underlays, the scene (or the program transition in its place) and overlays.
     void ComposeSceneWithLayers(FrameEncoder& encoder, const FeedFrame& frame, const SceneRenderScene& scene,
                                 const Composition::SceneViewport& viewport, bool channelLayers, bool withTransition);

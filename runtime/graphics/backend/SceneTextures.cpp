@@ -8,7 +8,9 @@
 #include "runtime/graphics/composition/DynamicMotionFrame.h"
 #include "runtime/graphics/composition/QuadEffectPlan.h"
 #include "runtime/graphics/composition/SceneItemFilterPlan.h"
+#include "runtime/graphics/composition/SceneItemPlacement.h"
 #include "runtime/graphics/composition/ShaderTransitionPass.h"
+#include "runtime/graphics/composition/SimplifiedScenePreview.h"
 #include "runtime/graphics/composition/SourceFilterGeometry.h"
 #include "runtime/graphics/composition/SourceGroupScenes.h"
 #include "runtime/graphics/composition/SourceSettings.h"
@@ -702,15 +704,105 @@ void MetalSceneRendererBackend::DrawSceneItems(FrameEncoder& encoder, const Scen
     }
 }
 
-void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const SceneRenderState& state,
-                                              const SceneRenderScene& scene, const SceneRenderItem& item,
-                                              std::uint32_t width, std::uint32_t height,
-                                              const Composition::SceneViewport& viewport, double opacity)
+namespace
+{
+
+// The blend of an item drawn with the plain textured shader. An opaque picture at full
+// opacity hides what it covers: drawn without blending, and a CPU rasterizer drops the
+// covered draws beneath it.
+std::uint32_t PlainItemBlendMode(const SceneRenderItem& item, const SourceTextureResource& drawn, float alpha) noexcept
+{
+    const std::uint32_t mode = drawn.blendHint && item.blendingMode == 0
+                                   ? kBlendPremultipliedOver
+                                   : static_cast<std::uint32_t>(Composition::ResolveBlendMode(item.blendingMode));
+    if (drawn.opaque && alpha >= 1.0F && (mode == kBlendSourceOver || mode == kBlendPremultipliedOver))
+    {
+        return kBlendReplace;
+    }
+    return mode;
+}
+
+} // namespace
+
+const SourceTextureResource* MetalSceneRendererBackend::SingleLayerCopySource(const FeedFrame& frame,
+                                                                              const SceneRenderScene& scene,
+                                                                              const RenderTarget& target) const
+{
+    // ComposeSceneFeed would fill the viewport, then draw underlays, the scene (or the
+    // program transition) and overlays. When all that draws is one item replacing the
+    // whole target one to one with the plain shader, the target is that picture.
+    const std::uint32_t feedKind = frame.plan.FeedKind;
+    const SceneRenderState& state = frame.state;
+    if (frame.program != nullptr || (feedKind != 1 && feedKind != 2) || (frame.displayKind == 1 && feedKind == 1) ||
+        Composition::UsesSimplifiedScenePreview(state, frame.descriptor, frame.displayKind) ||
+        FilterComposition::HasActiveVisualFilters(scene.filters) ||
+        (!scene.excludedFromUnderlays &&
+         !Composition::OrderedActiveChannelLayers(state, frame.layoutId, ChannelLayerRenderKind::Underlay).empty()) ||
+        (!scene.excludedFromOverlays &&
+         !Composition::OrderedActiveChannelLayers(state, frame.layoutId, ChannelLayerRenderKind::Overlay).empty()) ||
+        (frame.transition != nullptr &&
+         Composition::BuildProgramTransitionPlan(state, frame.layoutId, *frame.transition).Kind !=
+             Composition::ProgramTransitionNothing))
+    {
+        return nullptr;
+    }
+    const Composition::SceneViewport viewport = SceneFeedViewport(frame, scene);
+    if (viewport.X != 0 || viewport.Y != 0 || viewport.Width != frame.width || viewport.Height != frame.height ||
+        target.Width() != frame.width || target.Height() != frame.height)
+    {
+        return nullptr;
+    }
+    std::optional<SceneItemDraw> only;
+    const SceneRenderItem* onlyItem = nullptr;
+    for (const SceneZoomSources::StackEntry& entry : SceneZoomSources::BuildStackEntries(state, scene))
+    {
+        if (entry.item == nullptr)
+        {
+            continue;
+        }
+        if (entry.zoomSource)
+        {
+            return nullptr;
+        }
+        std::optional<SceneItemDraw> planned =
+            PlanSceneItemDraw(state, scene, *entry.item, frame.width, frame.height, viewport, 1.0);
+        if (!planned)
+        {
+            continue;
+        }
+        if (only)
+        {
+            return nullptr;
+        }
+        only = planned;
+        onlyItem = entry.item;
+    }
+    if (!only || only->pointwise ||
+        (onlyItem->visibilityTransition.active && onlyItem->visibilityTransition.kind == kShaderVisibilityTransition))
+    {
+        return nullptr;
+    }
+    const SourceTextureResource& drawn = *only->drawn;
+    const float alpha = static_cast<float>(std::clamp(only->quad.Opacity, 0.0, 1.0));
+    const std::shared_ptr<Gpu::Texture> texture = drawn.Texture();
+    if ((drawn.flags & kSourceTextureFastShader) != 0 || PlainItemBlendMode(*onlyItem, drawn, alpha) != kBlendReplace ||
+        only->quad.Vertices != ViewportVertices(viewport, frame.width, frame.height) || !texture ||
+        texture->Width() != frame.width || texture->Height() != frame.height || texture->Format() != target.Format())
+    {
+        return nullptr;
+    }
+    return &drawn;
+}
+
+std::optional<MetalSceneRendererBackend::SceneItemDraw>
+MetalSceneRendererBackend::PlanSceneItemDraw(const SceneRenderState& state, const SceneRenderScene& scene,
+                                             const SceneRenderItem& item, std::uint32_t width, std::uint32_t height,
+                                             const Composition::SceneViewport& viewport, double opacity) const
 {
     const SceneRenderSource* source = Composition::FindSource(state, item.sourceId);
     if (IsAudioOnly(source))
     {
-        return;
+        return std::nullopt;
     }
     const bool pointwise = FilterComposition::CanDrawPointwiseSourceDirectly(source, item);
     const bool edges = FilterComposition::UsesCurrentFilterEdges(source, item);
@@ -730,7 +822,7 @@ void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const Scene
     const auto sourceTexture = sourceTextures_.find(sourceKey);
     if (sourceTexture == sourceTextures_.end() || !sourceTexture->second.Texture())
     {
-        return;
+        return std::nullopt;
     }
     FilterComposition::SceneItemFilterPlan itemPlan;
     if (edges)
@@ -738,7 +830,7 @@ void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const Scene
         if (item.cropLeft + item.cropRight >= sourceTexture->second.width ||
             item.cropTop + item.cropBottom >= sourceTexture->second.height)
         {
-            return;
+            return std::nullopt;
         }
         itemPlan = FilterComposition::BuildCurrentFilterEdgesPlan(source, item);
     }
@@ -757,7 +849,7 @@ void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const Scene
     }
     if (drawn == nullptr || !drawn->Texture() || drawn->empty)
     {
-        return;
+        return std::nullopt;
     }
     const FilterComposition::SceneItemFilterPlan geometry =
         FilterComposition::BuildSceneItemFilterPlan(itemPlan.Item, drawn->width, drawn->height);
@@ -769,8 +861,26 @@ void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const Scene
     quad = Composition::TransformQuadToViewport(quad, viewport, width, height);
     if (!quad.Valid)
     {
+        return std::nullopt;
+    }
+    return SceneItemDraw{source, drawn, quad, pointwise};
+}
+
+void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const SceneRenderState& state,
+                                              const SceneRenderScene& scene, const SceneRenderItem& item,
+                                              std::uint32_t width, std::uint32_t height,
+                                              const Composition::SceneViewport& viewport, double opacity)
+{
+    const std::optional<SceneItemDraw> planned =
+        PlanSceneItemDraw(state, scene, item, width, height, viewport, opacity);
+    if (!planned)
+    {
         return;
     }
+    const SceneRenderSource* source = planned->source;
+    const SourceTextureResource* drawn = planned->drawn;
+    const Composition::SceneItemQuad& quad = planned->quad;
+    const bool pointwise = planned->pointwise;
 
     if (item.visibilityTransition.active && item.visibilityTransition.kind == kShaderVisibilityTransition)
     {
@@ -823,17 +933,8 @@ void MetalSceneRendererBackend::DrawSceneItem(FrameEncoder& encoder, const Scene
     else
     {
         BindTexturedShader(request, *drawn, constants);
-        request.blendMode = drawn->blendHint && item.blendingMode == 0
-                                ? kBlendPremultipliedOver
-                                : static_cast<std::uint32_t>(Composition::ResolveBlendMode(item.blendingMode));
+        request.blendMode = PlainItemBlendMode(item, *drawn, alpha);
         request.blendConstant = alpha;
-        // An opaque picture at full opacity hides what it covers: drawn without blending,
-        // and a CPU rasterizer drops the covered draws beneath it.
-        if (drawn->opaque && alpha >= 1.0F &&
-            (request.blendMode == kBlendSourceOver || request.blendMode == kBlendPremultipliedOver))
-        {
-            request.blendMode = kBlendReplace;
-        }
     }
     request.sourceTextures[0] = drawn->Texture();
     request.sourceTextureCount = 1;

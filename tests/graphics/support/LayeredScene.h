@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -107,13 +108,13 @@ inline std::vector<std::uint8_t> SolidBgra(std::uint32_t width, std::uint32_t he
     return pixels;
 }
 
-// Hands one sRGB CPU frame (full range unless told) of tightly packed planes to the source's sink.
-inline OrvexRuntimeQueueAdmission SubmitCpuFrame(Native::Graphics::SourceVideoSink& sink,
-                                                 OrvexRuntimePixelFormat pixelFormat, std::uint32_t width,
-                                                 std::uint32_t height,
-                                                 const std::vector<std::vector<std::uint8_t>>& planes,
-                                                 const std::vector<std::uint32_t>& strides, std::uint64_t sequence,
-                                                 OrvexRuntimeColorRange range = ORVEX_RUNTIME_COLOR_RANGE_FULL)
+// Hands one sRGB CPU frame (full range unless told) of tightly packed planes to the source's sink,
+// with any further presentation flags.
+inline OrvexRuntimeQueueAdmission
+SubmitCpuFrame(Native::Graphics::SourceVideoSink& sink, OrvexRuntimePixelFormat pixelFormat, std::uint32_t width,
+               std::uint32_t height, const std::vector<std::span<const std::uint8_t>>& planes,
+               const std::vector<std::uint32_t>& strides, std::uint64_t sequence,
+               OrvexRuntimeColorRange range = ORVEX_RUNTIME_COLOR_RANGE_FULL, std::uint32_t presentationFlags = 0)
 {
     OrvexRuntimeVideoFrameView view{};
     view.size = sizeof(view);
@@ -129,7 +130,7 @@ inline OrvexRuntimeQueueAdmission SubmitCpuFrame(Native::Graphics::SourceVideoSi
                              1'000'000'000, 0, 0};
     view.duration = {sizeof(OrvexRuntimeMediaTime), 0, 16'666'666, 1, 1'000'000'000, 0, 0};
     view.sequenceNumber = sequence;
-    view.presentationFlags = ORVEX_RUNTIME_VIDEO_PRESENTATION_CLASSIFIED_CPU;
+    view.presentationFlags = ORVEX_RUNTIME_VIDEO_PRESENTATION_CLASSIFIED_CPU | presentationFlags;
     return sink.SubmitVideoFrame(view, nullptr);
 }
 
