@@ -930,20 +930,54 @@ struct SlowGuestSink final : Orvex::Native::Runtime::Av::IRuntimeVideoSink,
 };
 
 // The teardown waits at most two seconds for an engine event under way and ends the
-// process after that. A camera frame or microphone block of a guest that is inside a slow
-// sink when the runtime goes down (each of two sinks costing more than half of that) must
-// not go on to the next sink: the runtime is destroyed cleanly, and the second sink gets
-// nothing more.
+// process after that. A camera frame, microphone block or screen-share frame of a guest
+// that is inside a slow sink when the runtime goes down (each of two sinks costing more
+// than half of that) must not go on to the next sink: the runtime is destroyed cleanly,
+// and the second sink gets nothing more.
 class GuestControlTeardown : public GuestControlEndToEnd
 {
 protected:
-    void HoldOneDeliveryWhileTheRuntimeGoesDown(bool audio)
+    enum class Delivery
+    {
+        Camera,
+        Microphone,
+        ScreenShare,
+    };
+
+    // Alice's page asks what the studio offers and shares a screen (the stand-in's one
+    // video track stands for it); the share once announced.
+    std::optional<GuestArea::GuestScreenShareId> ShareAlicesScreen()
+    {
+        const auto received = [&](const std::string& part) {
+            const std::vector<std::string> texts = alice_->Received();
+            return std::any_of(texts.begin(), texts.end(),
+                               [&](const std::string& text) { return text.find(part) != std::string::npos; });
+        };
+        if (!WaitUntil([&] { return alice_->ChannelOpen(); }) ||
+            !alice_->SendText(R"({"type":"orvexGuestFeatures","comments":false})") ||
+            !WaitUntil([&] { return received(R"("type":"orvexGuestFeatures","available":true)"); }) ||
+            !alice_->SendText(R"({"type":"orvexGuestScreen","generation":"1","trackId":")" +
+                              std::string(Kit::kCameraTrackId) + R"("})") ||
+            !WaitUntil([&] { return GuestState().screenShares.size() == 1; }))
+        {
+            return std::nullopt;
+        }
+        return GuestState().screenShares[0].id;
+    }
+
+    void HoldOneDeliveryWhileTheRuntimeGoesDown(Delivery delivery)
     {
         JoinAliceAndBob();
         ASSERT_FALSE(HasFailure());
         GuestArea::GuestSession& guests = *Session().ActiveGuestSession();
         const std::shared_ptr<GuestArea::GuestWebRtcRuntime> runtime = guests.ActiveRuntime();
         ASSERT_TRUE(runtime);
+        std::optional<GuestArea::GuestScreenShareId> share;
+        if (delivery == Delivery::ScreenShare)
+        {
+            share = ShareAlicesScreen();
+            ASSERT_TRUE(share.has_value()) << "alice's screen share was not announced";
+        }
         SlowGuestSink first(runtime);
         SlowGuestSink second(runtime);
         for (auto [sourceId, sink] : {std::pair{L"test-slow-guest-1", &first}, std::pair{L"test-slow-guest-2", &second}})
@@ -952,13 +986,15 @@ protected:
             binding.sourceId = sourceId;
             binding.roomId = std::wstring(kRoom, kRoom + std::char_traits<char16_t>::length(kRoom));
             binding.participantId = L"alice";
-            if (audio)
+            switch (delivery)
             {
-                binding.audioSink = sink;
-            }
-            else
-            {
+            case Delivery::Camera: binding.videoSink = sink; break;
+            case Delivery::Microphone: binding.audioSink = sink; break;
+            case Delivery::ScreenShare:
                 binding.videoSink = sink;
+                binding.screen = true;
+                binding.screenShareId = share;
+                break;
             }
             ASSERT_TRUE(guests.RegisterMediaSinks(binding).Succeeded());
         }
@@ -973,12 +1009,17 @@ protected:
 
 TEST_F(GuestControlTeardown, ACameraFrameInASlowSinkSkipsTheSinksNotReachedYet)
 {
-    HoldOneDeliveryWhileTheRuntimeGoesDown(false);
+    HoldOneDeliveryWhileTheRuntimeGoesDown(Delivery::Camera);
 }
 
 TEST_F(GuestControlTeardown, AMicrophoneBlockInASlowSinkSkipsTheSinksNotReachedYet)
 {
-    HoldOneDeliveryWhileTheRuntimeGoesDown(true);
+    HoldOneDeliveryWhileTheRuntimeGoesDown(Delivery::Microphone);
+}
+
+TEST_F(GuestControlTeardown, AScreenShareFrameInASlowSinkSkipsTheSinksNotReachedYet)
+{
+    HoldOneDeliveryWhileTheRuntimeGoesDown(Delivery::ScreenShare);
 }
 
 } // namespace
