@@ -728,17 +728,33 @@ void GuestSession::HandleWebRtcEvent(const OrvexGuestWebRtcEvent& event) noexcep
             }
             ++revision;
         }
+        // Once the room's teardown began it waits for this event to return (two seconds at
+        // most), and a video sink may wait for the GPU queue on every frame it takes: the
+        // sinks not reached yet get nothing, so at most the delivery under way delays it.
+        const auto tearingDown = [&] { return runtime->destroyed.load(); };
         for (const auto& registration : stateTargets)
         {
+            if (tearingDown())
+            {
+                break;
+            }
             UpdateGuestAudioState(registration, roomId, participantId, deliveredStage, deliveredAudioEnabled,
                                   deliveredCoordinated);
         }
         for (const auto& registration : videoTargets)
         {
+            if (tearingDown())
+            {
+                break;
+            }
             SubmitGuestVideoFrame(registration, roomId, participantId, videoView, false);
         }
         for (const auto& registration : audioTargets)
         {
+            if (tearingDown())
+            {
+                break;
+            }
             SubmitGuestAudioBlock(registration, roomId, participantId, deliveredStage, deliveredAudioEnabled,
                                   deliveredCoordinated, audioView);
         }

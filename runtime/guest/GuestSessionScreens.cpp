@@ -263,6 +263,11 @@ void GuestSession::HandleScreenShareEvent(const std::shared_ptr<GuestWebRtcRunti
     }
     for (const auto& registration : targets)
     {
+        // A teardown that began waits for this event: the sinks not reached yet get nothing.
+        if (runtime->destroyed.load())
+        {
+            break;
+        }
         SubmitGuestVideoFrame(registration, roomId, participantId, view, true);
     }
 }

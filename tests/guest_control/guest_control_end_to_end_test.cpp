@@ -15,6 +15,7 @@
 #include "runtime/core/workspace/WorkspaceLookups.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "runtime/graphics/SourceFrameCache.h"
+#include "runtime/guest/GuestRoomRuntime.h"
 #include "runtime/guest/GuestSession.h"
 #include "runtime/media/providers/SourceIdentityTexts.h"
 #include "runtime/output/OutputCoordinator.h"
@@ -926,6 +927,164 @@ TEST_F(GuestControlEndToEnd, AGuestPlacedOnScreenBeforeJoiningIsHeardOnceConnect
     };
     EXPECT_TRUE(WaitUntil(bound));
     EXPECT_EQ(Take(SetRoomActive(false)).code, 0u);
+}
+
+// A guest's camera and microphone sink of the test that stands for one whose every frame
+// or block waits for a busy GPU queue or mixer: once the room's teardown began, each one it
+// takes costs `delay`.
+struct SlowGuestSink final : Orvex::Native::Runtime::Av::IRuntimeVideoSink,
+                             Orvex::Native::Runtime::Av::IRuntimeAudioSink,
+                             GuestArea::IGuestAudioSink
+{
+    explicit SlowGuestSink(std::shared_ptr<GuestArea::GuestWebRtcRuntime> room) : runtime(std::move(room)) {}
+
+    OrvexRuntimeQueueAdmission SubmitVideoFrame(const OrvexRuntimeVideoFrameView&,
+                                                const Core::MediaFrameOrigin*) override
+    {
+        return {};
+    }
+    OrvexRuntimeQueueAdmission SubmitGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Core::MediaFrameOrigin*,
+                                                     std::shared_ptr<void>,
+                                                     std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        return {};
+    }
+    OrvexRuntimeQueueAdmission
+    SubmitBorrowedGpuTextureFrame(const OrvexRuntimeGpuTextureFrameView&, const Core::MediaFrameOrigin*,
+                                  const Orvex::Native::Runtime::Av::GpuFrameRegion&,
+                                  std::shared_ptr<const Orvex::Native::Runtime::Av::VideoFrameLayout>) override
+    {
+        Take();
+        return {};
+    }
+    OrvexRuntimeQueueAdmission SubmitAudioBlock(const OrvexRuntimeAudioBlockView&,
+                                                const Orvex::Native::Runtime::Av::AudioPlaybackPosition*) override
+    {
+        return {};
+    }
+    OrvexRuntimeQueueAdmission SubmitGuestAudioBlock(const OrvexRuntimeAudioBlockView&, GuestArea::GuestParticipantStage,
+                                                     bool, bool) override
+    {
+        Take();
+        return {};
+    }
+    void UpdateGuestAudioState(GuestArea::GuestParticipantStage, bool, bool) override {}
+
+    void Take()
+    {
+        ++taken;
+        // The held one stays in its event until the teardown began.
+        if (hold.exchange(false))
+        {
+            held = true;
+            (void)WaitUntil([&] { return runtime->destroyed.load(); }, 60s);
+        }
+        if (runtime->destroyed.load())
+        {
+            ++takenDuringTeardown;
+            std::this_thread::sleep_for(delay);
+        }
+    }
+
+    const std::shared_ptr<GuestArea::GuestWebRtcRuntime> runtime;
+    const std::chrono::milliseconds delay{1200};
+    std::atomic<bool> hold{false};
+    std::atomic<bool> held{false};
+    std::atomic<int> taken{0};
+    std::atomic<int> takenDuringTeardown{0};
+};
+
+// The teardown waits at most two seconds for an engine event under way and ends the
+// process after that. A camera frame, microphone block or screen-share frame of a guest
+// that is inside a slow sink when the runtime goes down (each of two sinks costing more
+// than half of that) must not go on to the next sink: the runtime is destroyed cleanly,
+// and the second sink gets nothing more.
+class GuestControlTeardown : public GuestControlEndToEnd
+{
+protected:
+    enum class Delivery
+    {
+        Camera,
+        Microphone,
+        ScreenShare,
+    };
+
+    // Alice's page asks what the studio offers and shares a screen (the stand-in's one
+    // video track stands for it); the share once announced.
+    std::optional<GuestArea::GuestScreenShareId> ShareAlicesScreen()
+    {
+        const auto received = [&](const std::string& part) {
+            const std::vector<std::string> texts = alice_->Received();
+            return std::any_of(texts.begin(), texts.end(),
+                               [&](const std::string& text) { return text.find(part) != std::string::npos; });
+        };
+        if (!WaitUntil([&] { return alice_->ChannelOpen(); }) ||
+            !alice_->SendText(R"({"type":"orvexGuestFeatures","comments":false})") ||
+            !WaitUntil([&] { return received(R"("type":"orvexGuestFeatures","available":true)"); }) ||
+            !alice_->SendText(R"({"type":"orvexGuestScreen","generation":"1","trackId":")" +
+                              std::string(Kit::kCameraTrackId) + R"("})") ||
+            !WaitUntil([&] { return GuestState().screenShares.size() == 1; }))
+        {
+            return std::nullopt;
+        }
+        return GuestState().screenShares[0].id;
+    }
+
+    void HoldOneDeliveryWhileTheRuntimeGoesDown(Delivery delivery)
+    {
+        JoinAliceAndBob();
+        ASSERT_FALSE(HasFailure());
+        GuestArea::GuestSession& guests = *Session().ActiveGuestSession();
+        const std::shared_ptr<GuestArea::GuestWebRtcRuntime> runtime = guests.ActiveRuntime();
+        ASSERT_TRUE(runtime);
+        std::optional<GuestArea::GuestScreenShareId> share;
+        if (delivery == Delivery::ScreenShare)
+        {
+            share = ShareAlicesScreen();
+            ASSERT_TRUE(share.has_value()) << "alice's screen share was not announced";
+        }
+        SlowGuestSink first(runtime);
+        SlowGuestSink second(runtime);
+        for (auto [sourceId, sink] : {std::pair{L"test-slow-guest-1", &first}, std::pair{L"test-slow-guest-2", &second}})
+        {
+            GuestArea::GuestMediaSinkBinding binding;
+            binding.sourceId = sourceId;
+            binding.roomId = std::wstring(kRoom, kRoom + std::char_traits<char16_t>::length(kRoom));
+            binding.participantId = L"alice";
+            switch (delivery)
+            {
+            case Delivery::Camera: binding.videoSink = sink; break;
+            case Delivery::Microphone: binding.audioSink = sink; break;
+            case Delivery::ScreenShare:
+                binding.videoSink = sink;
+                binding.screen = true;
+                binding.screenShareId = share;
+                break;
+            }
+            ASSERT_TRUE(guests.RegisterMediaSinks(binding).Succeeded());
+        }
+        ASSERT_TRUE(WaitUntil([&] { return first.taken > 0 && second.taken > 0; })) << "nothing of alice arrived";
+        first.hold = true;
+        ASSERT_TRUE(WaitUntil([&] { return first.held.load(); }));
+        runtime_.reset();
+        EXPECT_EQ(first.takenDuringTeardown.load(), 1);
+        EXPECT_EQ(second.takenDuringTeardown.load(), 0);
+    }
+};
+
+TEST_F(GuestControlTeardown, ACameraFrameInASlowSinkSkipsTheSinksNotReachedYet)
+{
+    HoldOneDeliveryWhileTheRuntimeGoesDown(Delivery::Camera);
+}
+
+TEST_F(GuestControlTeardown, AMicrophoneBlockInASlowSinkSkipsTheSinksNotReachedYet)
+{
+    HoldOneDeliveryWhileTheRuntimeGoesDown(Delivery::Microphone);
+}
+
+TEST_F(GuestControlTeardown, AScreenShareFrameInASlowSinkSkipsTheSinksNotReachedYet)
+{
+    HoldOneDeliveryWhileTheRuntimeGoesDown(Delivery::ScreenShare);
 }
 
 } // namespace
