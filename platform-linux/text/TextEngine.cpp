@@ -498,6 +498,7 @@ ParagraphResult LayOutParagraph(const ParagraphRequest& request)
     }
     if (request.text.empty())
     {
+        result.layout.sameInWiderFrames = true;
         return result;
     }
 
@@ -565,6 +566,11 @@ ParagraphResult LayOutParagraph(const ParagraphRequest& request)
     PangoRectangle paragraph{};
     pango_layout_get_extents(layout.get(), nullptr, &paragraph);
     result.layout.suggestedHeight = Pixels(paragraph.height);
+    // Unwrapped lines start at the frame's left edge whatever its width; a wrapped
+    // paragraph keeps its lines in a wider frame only when nothing had to wrap.
+    result.layout.sameInWiderFrames =
+        request.alignment == Alignment::Left && !request.verticalForms &&
+        (!request.wrap || (direction == PANGO_DIRECTION_LTR && !pango_layout_is_wrapped(layout.get())));
 
     RunFonts fonts;
     const IteratorHandle iterator(pango_layout_get_iter(layout.get()));

@@ -195,6 +195,9 @@ struct ParagraphLayout
     std::vector<TextLine> lines;
     // The height the whole text needs at the frame width.
     double suggestedHeight = 0.0;
+    // The lines stay as they are in any wider frame: horizontal left-aligned text that
+    // breaks only at line feeds (not wrapped, or wrapped left-to-right text that fitted).
+    bool sameInWiderFrames = false;
 };
 
 enum class LayoutStatus : std::uint8_t

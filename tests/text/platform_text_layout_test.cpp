@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sys/wait.h>
 #include <cmath>
 #include <limits>
@@ -318,6 +319,61 @@ TEST(PlatformTextLayout, WrapsWordsOnlyWhenAsked)
     EXPECT_GT(twoLines.maxY - twoLines.minY, 1.8 * (oneLine.maxY - oneLine.minY));
     EXPECT_GT(twoLines.suggestedHeight, 1.8 * oneLine.suggestedHeight);
     EXPECT_GT(oneLine.suggestedHeight, 50);
+}
+
+TEST(PlatformTextLayout, SaysWhenAWiderFrameLaysTheTextOutTheSame)
+{
+    struct Case
+    {
+        const char* name;
+        const wchar_t* text;
+        bool wrap;
+        const wchar_t* align;
+        std::uint32_t layoutFlags;
+        double width;
+        bool sameInWiderFrames;
+        bool movesWhenWider;
+    };
+    const Case cases[] = {
+        {"wrapped text that fits", L"one two", true, L"Left", 0, 600, true, false},
+        {"lines broken only at line feeds", L"one\ntwo three", true, L"Left", 0, 600, true, false},
+        {"wrapped text that wraps", L"one two three four", true, L"Left", 0, 200, false, false},
+        {"unwrapped text wider than its frame", L"one two three four", false, L"Left", 0, 200, true, false},
+        {"unwrapped right-to-left text", L"\u0645\u0631\u062D abc", false, L"Left", 2, 600, true, false},
+        {"wrapped right-to-left text", L"\u0645\u0631\u062D abc", true, L"Left", 2, 600, false, false},
+        {"centred", L"one two", true, L"Center", 0, 600, false, true},
+        {"right-aligned and unwrapped", L"one two", false, L"Right", 0, 600, false, true},
+        {"vertical columns", L"one two", true, L"Left", 1, 600, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        MotionDesignerRenderElement element = TextElement(c.text, 50);
+        element.wordWrap = c.wrap;
+        element.horizontalAlign = c.align;
+        element.textLayoutFlags = c.layoutFlags;
+        const LayoutGeometry laid = Geometry(element, c.width, 400);
+        EXPECT_EQ(laid.sameInWiderFrames, c.sameInWiderFrames) << c.name;
+        ASSERT_FALSE(laid.points.empty()) << c.name;
+        for (const double wider : {c.width + 0.5, c.width * 1.7, 5000.0})
+        {
+            const LayoutGeometry again = Geometry(element, wider, 400);
+            const bool same = again.points.size() == laid.points.size() &&
+                              std::memcmp(again.points.data(), laid.points.data(),
+                                          laid.points.size() * sizeof(Point)) == 0 &&
+                              again.glyphRanges.size() == laid.glyphRanges.size() &&
+                              again.layoutWidth == laid.layoutWidth && again.layoutHeight == laid.layoutHeight;
+            if (c.sameInWiderFrames)
+            {
+                EXPECT_TRUE(same) << c.name << " at " << wider;
+                EXPECT_TRUE(again.sameInWiderFrames) << c.name << " at " << wider;
+            }
+            if (c.movesWhenWider)
+            {
+                EXPECT_FALSE(same) << c.name << " at " << wider;
+            }
+        }
+    }
+    EXPECT_TRUE(Geometry(TextElement(L""), 10, 10).sameInWiderFrames) << "no text is the same anywhere";
 }
 
 TEST(PlatformTextLayout, VerticalAlignmentPlacesTheInkBox)

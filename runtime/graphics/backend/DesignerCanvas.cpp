@@ -360,11 +360,12 @@ void MetalSceneRendererBackend::PrepareDesignerElementResources(const GraphicsDe
         if (element.passKind == 3 && element.element != nullptr)
         {
             const MotionDesignerRenderElement& text = *element.element;
-            designerCaches_->textGeometry.Obtain(key, element.textIdentity, [&] {
-                return Text::BuildPlatformTextGeometry(text, std::max(element.pixelSize.x, 1.0),
-                                                       std::max(element.pixelSize.y, 1.0), element.viewportScale.x,
-                                                       element.viewportScale.y);
-            });
+            const double frameWidth = std::max(element.pixelSize.x, 1.0);
+            designerCaches_->textGeometry.Obtain(
+                key, {element.textIdentity, element.textAnyWidthIdentity, frameWidth}, [&] {
+                    return Text::BuildPlatformTextGeometry(text, frameWidth, std::max(element.pixelSize.y, 1.0),
+                                                           element.viewportScale.x, element.viewportScale.y);
+                });
             for (const auto& [position, emote] : text.inlineImages)
             {
                 if (!emote.empty())

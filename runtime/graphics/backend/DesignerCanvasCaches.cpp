@@ -23,19 +23,27 @@ void DesignerTextGeometryCache::ApplyBudget(const std::vector<std::wstring>& fra
     std::erase_if(entries_, [&](const auto& entry) { return !used.contains(entry.first); });
 }
 
-const Text::LayoutGeometry& DesignerTextGeometryCache::Obtain(const std::wstring& key, std::uint64_t identity,
-                                                              const std::function<Text::LayoutGeometry()>& build)
+const Text::LayoutGeometry& DesignerTextGeometryCache::Obtain(const std::wstring& key,
+                                                              const TextGeometryRequest& request,
+                                                              Core::Memory::InlineFunction<Text::LayoutGeometry()> build)
 {
     auto found = entries_.find(key);
     if (found == entries_.end() && entries_.size() >= kMaximumEntries)
     {
         throw GraphicsException("The Metal GPU text geometry cache is exhausted.", 12);
     }
-    if (found == entries_.end() || found->second.identity != identity)
+    if (found != entries_.end())
     {
-        TextGeometryResource built{build(), identity};
-        found = entries_.insert_or_assign(key, std::move(built)).first;
+        const TextGeometryResource& cached = found->second;
+        if (cached.identity == request.identity ||
+            (cached.geometry.sameInWiderFrames && cached.anyWidthIdentity == request.anyWidthIdentity &&
+             request.frameWidth >= cached.frameWidth))
+        {
+            return cached.geometry;
+        }
     }
+    TextGeometryResource built{build(), request.identity, request.anyWidthIdentity, request.frameWidth};
+    found = entries_.insert_or_assign(key, std::move(built)).first;
     return found->second.geometry;
 }
 

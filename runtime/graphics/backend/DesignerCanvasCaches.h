@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/memory/InlineFunction.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/StaticImageTexture.h"
 #include "runtime/graphics/renderstate/MotionDesignerRecords.h"
@@ -9,7 +10,6 @@
 #include "runtime/graphics/text/TextGeometry.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +26,17 @@ struct TextGeometryResource
 {
     Text::LayoutGeometry geometry;
     std::uint64_t identity = 0;
+    std::uint64_t anyWidthIdentity = 0;
+    double frameWidth = 0.0;
+};
+
+// What a text's geometry was, or is to be, laid out for: its identity at this frame
+// width and without the width, and the frame width.
+struct TextGeometryRequest
+{
+    std::uint64_t identity = 0;
+    std::uint64_t anyWidthIdentity = 0;
+    double frameWidth = 0.0;
 };
 
 class DesignerTextGeometryCache
@@ -38,9 +49,12 @@ public:
     // entry the frame does not use goes at once.
     void ApplyBudget(const std::vector<std::wstring>& frameTextKeys);
     // The geometry of the key, built again when absent or made for another identity.
+    // A geometry that holds in wider frames (LayoutGeometry::sameInWiderFrames) also
+    // serves a request of its identity at any width and any wider frame, so text whose
+    // box grows or slides does not lay out again every frame.
     // Throws GraphicsException (code 12) for a new key while the cache is full.
-    const Text::LayoutGeometry& Obtain(const std::wstring& key, std::uint64_t identity,
-                                       const std::function<Text::LayoutGeometry()>& build);
+    const Text::LayoutGeometry& Obtain(const std::wstring& key, const TextGeometryRequest& request,
+                                       Core::Memory::InlineFunction<Text::LayoutGeometry()> build);
     const TextGeometryResource* Find(const std::wstring& key) const;
     std::size_t Size() const noexcept { return entries_.size(); }
     void Clear() noexcept { entries_.clear(); }

@@ -271,6 +271,8 @@ struct ElementPlan
     std::wstring fontFamily;
     double fontSize = 14.0;
     std::uint64_t textIdentity = 0;
+    // The text's identity without its frame width, for a layout that holds at any width.
+    std::uint64_t textAnyWidthIdentity = 0;
     Point2 shapePixelSize{1.0, 1.0};
     Point2 pixelSize{1.0, 1.0};
     Point2 pixelTopLeft{0.0, 0.0};

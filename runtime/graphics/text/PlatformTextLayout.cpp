@@ -514,6 +514,7 @@ LayoutGeometry LayoutPlatformText(const MotionDesignerRenderElement& element, do
         return geometry;
     }
     BuildGeometry(element, text, laidOut.layout, frame, pointSize, geometry);
+    geometry.sameInWiderFrames = laidOut.layout.sameInWiderFrames;
     return geometry;
 }
 
