@@ -182,13 +182,6 @@ OrvexRuntimeQueueAdmission SourceVideoSink::SubmitGpuTextureFrame(
     }
     Platform::RetainedGpuResource resource =
         Platform::RetainGpuTextureResource(view.resource, view.synchronization, keepAlive);
-    if (keepAlive && resource.retention && resource.handle != 0 && resource.textureCount >= 1 &&
-        resource.textureCount <= 4)
-    {
-        // The producer's objects live exactly as long as the texture.
-        resource.retention = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
-            std::move(keepAlive), std::move(resource.retention));
-    }
     return SubmitGpuTextureFrameWithResource(view, std::move(resource), origin, std::move(layout));
 }
 
