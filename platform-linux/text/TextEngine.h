@@ -215,6 +215,12 @@ struct ParagraphResult
 
 ParagraphResult LayOutParagraph(const ParagraphRequest& request);
 
+// The same into `layout`, whose lines, runs and glyph vectors are used again (with the
+// spares the thread keeps), so a caller that keeps one layout lays text out without
+// allocating once the storage has grown to the texts it lays out. On failure the layout
+// is left empty.
+LayoutStatus LayOutParagraph(const ParagraphRequest& request, ParagraphLayout& layout);
+
 // The four-byte tag of an OpenType table name.
 constexpr std::uint32_t TableTag(const char (&name)[5])
 {

@@ -25,14 +25,12 @@ struct CountingBuild
 {
     int builds = 0;
     bool sameInWiderFrames = false;
-    std::function<Text::LayoutGeometry()> Function()
+    std::function<void(Text::LayoutGeometry&)> Function()
     {
-        return [this]
+        return [this](Text::LayoutGeometry& geometry)
         {
-            Text::LayoutGeometry geometry;
             geometry.layoutWidth = ++builds;
             geometry.sameInWiderFrames = sameInWiderFrames;
-            return geometry;
         };
     }
 };

@@ -375,7 +375,7 @@ TEST_F(DesignerCanvasTest, TextWhoseBoxWidensKeepsTheGeometryItHadOnceItFitsAndD
     ASSERT_NE(fitted, nullptr);
     EXPECT_TRUE(fitted->geometry.sameInWiderFrames);
     EXPECT_LT(fitted->geometry.layoutHeight, wrappedHeight) << "one line now";
-    const std::vector<Text::Point>* kept = &fitted->geometry.points;
+    EXPECT_EQ(fitted->frameWidth, 48.0);
     const std::vector<Text::Point> fittedPoints = fitted->geometry.points;
     const double fittedHeight = fitted->geometry.layoutHeight;
 
@@ -383,7 +383,7 @@ TEST_F(DesignerCanvasTest, TextWhoseBoxWidensKeepsTheGeometryItHadOnceItFitsAndD
     // at that width draws.
     text.width = 60;
     const auto widened = RenderDocument(Document({text}));
-    EXPECT_EQ(&backend->DesignerTextGeometry().Find(L"name")->geometry.points, kept);
+    EXPECT_EQ(backend->DesignerTextGeometry().Find(L"name")->frameWidth, 48.0) << "not laid out again";
     backend->DesignerTextGeometry().Clear();
     const auto fresh = RenderDocument(Document({text}));
     EXPECT_EQ(widened, fresh);

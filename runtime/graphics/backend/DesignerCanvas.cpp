@@ -362,9 +362,10 @@ void MetalSceneRendererBackend::PrepareDesignerElementResources(const GraphicsDe
             const MotionDesignerRenderElement& text = *element.element;
             const double frameWidth = std::max(element.pixelSize.x, 1.0);
             designerCaches_->textGeometry.Obtain(
-                key, {element.textIdentity, element.textAnyWidthIdentity, frameWidth}, [&] {
-                    return Text::BuildPlatformTextGeometry(text, frameWidth, std::max(element.pixelSize.y, 1.0),
-                                                           element.viewportScale.x, element.viewportScale.y);
+                key, {element.textIdentity, element.textAnyWidthIdentity, frameWidth},
+                [&](Text::LayoutGeometry& geometry) {
+                    Text::BuildPlatformTextGeometry(text, frameWidth, std::max(element.pixelSize.y, 1.0),
+                                                    element.viewportScale.x, element.viewportScale.y, geometry);
                 });
             for (const auto& [position, emote] : text.inlineImages)
             {

@@ -25,7 +25,7 @@ void DesignerTextGeometryCache::ApplyBudget(const std::vector<std::wstring>& fra
 
 const Text::LayoutGeometry& DesignerTextGeometryCache::Obtain(const std::wstring& key,
                                                               const TextGeometryRequest& request,
-                                                              Core::Memory::InlineFunction<Text::LayoutGeometry()> build)
+                                                              Core::Memory::InlineFunction<void(Text::LayoutGeometry&)> build)
 {
     auto found = entries_.find(key);
     if (found == entries_.end() && entries_.size() >= kMaximumEntries)
@@ -42,9 +42,24 @@ const Text::LayoutGeometry& DesignerTextGeometryCache::Obtain(const std::wstring
             return cached.geometry;
         }
     }
-    TextGeometryResource built{build(), request.identity, request.anyWidthIdentity, request.frameWidth};
-    found = entries_.insert_or_assign(key, std::move(built)).first;
-    return found->second.geometry;
+    else
+    {
+        found = entries_.try_emplace(key).first;
+    }
+    TextGeometryResource& entry = found->second;
+    try
+    {
+        build(entry.geometry);
+    }
+    catch (...)
+    {
+        entries_.erase(found);
+        throw;
+    }
+    entry.identity = request.identity;
+    entry.anyWidthIdentity = request.anyWidthIdentity;
+    entry.frameWidth = request.frameWidth;
+    return entry.geometry;
 }
 
 const TextGeometryResource* DesignerTextGeometryCache::Find(const std::wstring& key) const

@@ -51,10 +51,11 @@ public:
     // The geometry of the key, built again when absent or made for another identity.
     // A geometry that holds in wider frames (LayoutGeometry::sameInWiderFrames) also
     // serves a request of its identity at any width and any wider frame, so text whose
-    // box grows or slides does not lay out again every frame.
-    // Throws GraphicsException (code 12) for a new key while the cache is full.
+    // box grows or slides does not lay out again every frame. `build` fills the
+    // entry's geometry in place, keeping its storage; an entry whose build throws is
+    // dropped. Throws GraphicsException (code 12) for a new key while the cache is full.
     const Text::LayoutGeometry& Obtain(const std::wstring& key, const TextGeometryRequest& request,
-                                       Core::Memory::InlineFunction<Text::LayoutGeometry()> build);
+                                       Core::Memory::InlineFunction<void(Text::LayoutGeometry&)> build);
     const TextGeometryResource* Find(const std::wstring& key) const;
     std::size_t Size() const noexcept { return entries_.size(); }
     void Clear() noexcept { entries_.clear(); }
