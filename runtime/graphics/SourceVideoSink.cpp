@@ -86,7 +86,8 @@ template <typename View> void CopyCommon(const View& view, const Core::MediaFram
 SourceVideoSink::SourceVideoSink(std::weak_ptr<SourceFrameCache::State> state, std::wstring sourceId,
                                  std::uint64_t capacity, std::uint64_t generation,
                                  SourceFrameCache::CopyBorrowedFrame copyBorrowedFrame)
-    : state_(std::move(state)), sourceId_(std::move(sourceId)), capacity_(capacity), generation_(generation),
+    : state_(std::move(state)), sourceId_(std::move(sourceId)), recordSourceId_(sourceId_), capacity_(capacity),
+      generation_(generation),
       copyBorrowedFrame_(std::move(copyBorrowedFrame))
 {
 }
@@ -115,7 +116,7 @@ OrvexRuntimeQueueAdmission SourceVideoSink::SubmitVideoFrame(const OrvexRuntimeV
         return Reject(state);
     }
     CachedSourceVideoFrame frame;
-    frame.sourceId = sourceId_;
+    frame.sourceId = recordSourceId_;
     CopyCommon(view, origin, frame);
     if ((view.presentationFlags & kLayoutPixelless) != 0)
     {
@@ -261,7 +262,7 @@ OrvexRuntimeQueueAdmission SourceVideoSink::SubmitGpuTextureFrameWithResource(
     }
     CachedSourceVideoFrame frame;
     frame.kind = kCachedFrameGpu;
-    frame.sourceId = sourceId_;
+    frame.sourceId = recordSourceId_;
     CopyCommon(view, origin, frame);
     frame.secondaryStamp = view.waitValue;
     frame.layout = std::move(layout);

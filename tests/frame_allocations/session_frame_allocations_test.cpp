@@ -237,7 +237,6 @@ TEST(SessionFrameAllocations, SteadyMotionGraphicsFramesAllocateNothingToSubmitO
         int drawn = 0;
         std::uint64_t onThisThread = 0;
         CachedSourceVideoFrame delivered;
-        delivered.sourceId.reserve(64);
         const auto submit = [&](int i) {
             const std::uint64_t before = CountedAllocations::OnThisThread();
             const bool succeeded = renderer
