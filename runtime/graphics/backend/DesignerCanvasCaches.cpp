@@ -8,7 +8,7 @@
 namespace Orvex::Native::Graphics
 {
 
-void DesignerTextGeometryCache::ApplyBudget(const std::vector<std::wstring>& frameTextKeys)
+void DesignerTextGeometryCache::ApplyBudget(std::span<const std::wstring> frameTextKeys)
 {
     std::size_t missing = 0;
     for (const std::wstring& key : frameTextKeys)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,7 +48,7 @@ public:
     // Before a frame's texts are looked up: when fewer free entries remain than the
     // frame has texts not cached yet (`frameTextKeys` holds one key per text plan), every
     // entry the frame does not use goes at once.
-    void ApplyBudget(const std::vector<std::wstring>& frameTextKeys);
+    void ApplyBudget(std::span<const std::wstring> frameTextKeys);
     // The geometry of the key, built again when absent or made for another identity.
     // A geometry that holds in wider frames (LayoutGeometry::sameInWiderFrames) also
     // serves a request of its identity at any width and any wider frame, so text whose
@@ -109,7 +110,8 @@ struct DesignerCanvasCaches
     // drawn at once (a canvas draws its layers and camera grid slots as canvases of
     // their own first).
     std::vector<std::unique_ptr<MotionDesignerComposition::RenderPlan>> idlePlans;
-    // The keys of one frame's text plans, refilled in place each frame.
+    // The keys of one frame's text plans, refilled in place each frame (the first as
+    // many as the frame has texts).
     std::vector<std::wstring> frameTextKeys;
     // The text being drawn: its layers and one layer's triangles, refilled in place.
     Text::DrawPlan textDrawPlan;
