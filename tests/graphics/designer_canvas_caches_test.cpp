@@ -1,3 +1,4 @@
+#include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/backend/DesignerCanvasCaches.h"
 #include "tests/graphics/support/GraphicsTestSupport.h"
 
@@ -84,6 +85,23 @@ TEST(DesignerTextGeometryCache, AGeometryThatHoldsInWiderFramesServesItsTextAtAn
     EXPECT_EQ(cache.Obtain(L"a", {4, 7, 90.0}, build.Function()).layoutWidth, 2.0);
     EXPECT_EQ(cache.Obtain(L"a", {5, 7, 95.0}, build.Function()).layoutWidth, 2.0);
     EXPECT_EQ(cache.Find(L"a")->frameWidth, 90.0);
+}
+
+TEST(DesignerTextGeometryCache, AnEntryWhoseBuildFailsIsDropped)
+{
+    DesignerTextGeometryCache cache;
+    CountingBuild build;
+    cache.Obtain(L"a", {1}, build.Function());
+    const auto failing = [](Text::LayoutGeometry& geometry) {
+        geometry.points.push_back({1, 2});
+        throw GraphicsException("The macOS system font is unavailable.", 19);
+    };
+    EXPECT_EQ(ThrownBy([&] { cache.Obtain(L"a", {2}, failing); }),
+              (Thrown{"The macOS system font is unavailable.", 19}));
+    EXPECT_EQ(cache.Find(L"a"), nullptr) << "no half-built geometry stays";
+    EXPECT_EQ(ThrownBy([&] { cache.Obtain(L"b", {2}, failing); }).nativeError, 19);
+    EXPECT_EQ(cache.Size(), 0u);
+    EXPECT_EQ(cache.Obtain(L"a", {2}, build.Function()).layoutWidth, 2.0);
 }
 
 TEST(DesignerTextGeometryCache, RefusesANewKeyWhenFull)

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -374,6 +375,94 @@ TEST(PlatformTextLayout, SaysWhenAWiderFrameLaysTheTextOutTheSame)
         }
     }
     EXPECT_TRUE(Geometry(TextElement(L""), 10, 10).sameInWiderFrames) << "no text is the same anywhere";
+}
+
+// Geometry built into storage kept from other texts (longer, shorter, wrapped,
+// vertical, with emoji and artwork, empty) is exactly what a fresh build gives; so are
+// paragraphs laid out into a kept layout.
+TEST(PlatformTextLayout, LayingOutIntoKeptStorageGivesWhatAFreshLayoutGives)
+{
+    std::vector<MotionDesignerRenderElement> texts;
+    texts.push_back(TextElement(L"A long first line of text that wraps in the frame", 40));
+    texts.push_back(TextElement(L"Hi", 30));
+    MotionDesignerRenderElement lines = TextElement(L"one\ntwo\nthree", 36);
+    lines.textDecorations = 3;
+    texts.push_back(lines);
+    MotionDesignerRenderElement vertical = TextElement(L"AB\nC", 50);
+    vertical.textLayoutFlags = 1;
+    texts.push_back(vertical);
+    texts.push_back(TextElement(L"smile \U0001F600 now", 40));
+    MotionDesignerRenderElement artwork = TextElement(L"a\uFFFCb", 40);
+    artwork.inlineImages.push_back({1, L"logo"});
+    texts.push_back(artwork);
+    texts.push_back(TextElement(L""));
+    texts.push_back(TextElement(L"\u0645\u0631\u062D abc", 44, L"Helvetica"));
+    texts.push_back(texts.front());
+
+    LayoutGeometry kept;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        BuildPlatformTextGeometry(texts[i], 500, 300, 1, 1, kept);
+        const LayoutGeometry fresh = Geometry(texts[i], 500, 300);
+        ASSERT_EQ(kept.points.size(), fresh.points.size());
+        EXPECT_EQ(std::memcmp(kept.points.data(), fresh.points.data(), fresh.points.size() * sizeof(Point)), 0);
+        EXPECT_EQ(kept.glyphRanges, fresh.glyphRanges);
+        ASSERT_EQ(kept.bitmapGlyphs.size(), fresh.bitmapGlyphs.size());
+        for (std::size_t g = 0; g < fresh.bitmapGlyphs.size(); ++g)
+        {
+            const BitmapGlyph& a = kept.bitmapGlyphs[g];
+            const BitmapGlyph& b = fresh.bitmapGlyphs[g];
+            EXPECT_EQ(std::tie(a.x, a.y, a.width, a.height, a.textStart, a.textLength, a.artworkName),
+                      std::tie(b.x, b.y, b.width, b.height, b.textStart, b.textLength, b.artworkName));
+            EXPECT_EQ(a.png == nullptr, b.png == nullptr);
+            if (a.png && b.png)
+            {
+                EXPECT_EQ(*a.png, *b.png);
+            }
+        }
+        EXPECT_EQ(kept.layoutWidth, fresh.layoutWidth);
+        EXPECT_EQ(kept.layoutHeight, fresh.layoutHeight);
+        EXPECT_EQ(kept.sameInWiderFrames, fresh.sameInWiderFrames);
+    }
+
+    Engine::ParagraphLayout layout;
+    for (const std::u32string& text : {std::u32string(U"first line\nsecond line\nthird"), std::u32string(U"x"),
+                                      std::u32string(U"two words\nand more"), std::u32string()})
+    {
+        Engine::ParagraphRequest request;
+        request.text = text;
+        request.font = {"Arial", 30, false, false};
+        request.frameWidth = 400;
+        request.frameHeight = 200;
+        ASSERT_EQ(Engine::LayOutParagraph(request, layout), Engine::LayoutStatus::Ok);
+        const Engine::ParagraphResult fresh = Engine::LayOutParagraph(request);
+        ASSERT_EQ(layout.lines.size(), fresh.layout.lines.size());
+        EXPECT_EQ(layout.suggestedHeight, fresh.layout.suggestedHeight);
+        for (std::size_t l = 0; l < layout.lines.size(); ++l)
+        {
+            const Engine::TextLine& a = layout.lines[l];
+            const Engine::TextLine& b = fresh.layout.lines[l];
+            EXPECT_EQ(std::tie(a.origin.x, a.origin.y, a.typographicWidth, a.ascent, a.descent),
+                      std::tie(b.origin.x, b.origin.y, b.typographicWidth, b.ascent, b.descent));
+            ASSERT_EQ(a.runs.size(), b.runs.size());
+            for (std::size_t r = 0; r < a.runs.size(); ++r)
+            {
+                EXPECT_EQ(a.runs[r].glyphs, b.runs[r].glyphs);
+                EXPECT_EQ(a.runs[r].characterIndices, b.runs[r].characterIndices);
+                ASSERT_EQ(a.runs[r].positions.size(), b.runs[r].positions.size());
+                for (std::size_t p = 0; p < a.runs[r].positions.size(); ++p)
+                {
+                    EXPECT_EQ(a.runs[r].positions[p].x, b.runs[r].positions[p].x);
+                    EXPECT_EQ(a.runs[r].positions[p].y, b.runs[r].positions[p].y);
+                }
+                EXPECT_EQ(std::tie(a.runs[r].textStart, a.runs[r].textLength, a.runs[r].typographicWidth),
+                          std::tie(b.runs[r].textStart, b.runs[r].textLength, b.runs[r].typographicWidth));
+                ASSERT_TRUE(a.runs[r].font && b.runs[r].font);
+                EXPECT_EQ(a.runs[r].font->Identity(), b.runs[r].font->Identity());
+            }
+        }
+    }
 }
 
 TEST(PlatformTextLayout, VerticalAlignmentPlacesTheInkBox)
