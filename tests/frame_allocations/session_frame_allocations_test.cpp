@@ -6,6 +6,7 @@
 #include "runtime/graphics/GraphicsSession.h"
 #include "platform-linux/gpu/GpuLayer.h"
 #include "runtime/graphics/RenderThreadClock.h"
+#include "runtime/graphics/designer/MotionDesignerComposition.h"
 #include "runtime/motionsources/MotionGraphicsGpuFrameRenderer.h"
 #include "tests/graphics/support/LayeredScene.h"
 #include "tests/graphics/support/PacedProgramSession.h"
@@ -326,6 +327,44 @@ TEST(SessionFrameAllocations, PuttingMoreCommandBuffersAndUploadChunksBackThanEv
     {
         EXPECT_EQ(round(count), 0u) << count << " command buffers at once";
     }
+}
+
+// A plan rebuilt every frame through a frame with nothing to show (an entrance's first
+// frames) allocates nothing once it has been through that before: the element plans the
+// empty frame leaves unused keep their storage for the next.
+TEST(SessionFrameAllocations, APlanRebuiltAfterAFrameWithNothingToShowAllocatesNothing)
+{
+    namespace Composition = Orvex::Native::Graphics::MotionDesignerComposition;
+    MotionDesignerRenderState shown;
+    shown.valid = true;
+    shown.canvasWidth = 320;
+    shown.canvasHeight = 180;
+    for (int i = 0; i < 3; ++i)
+    {
+        MotionDesignerRenderElement& element = shown.elements.emplace_back();
+        element.id = L"an-element-id-longer-than-short-text-" + std::to_wstring(i);
+        element.kind = i == 2 ? 4 : 1;
+        element.text = L"A caption longer than short text";
+        element.fontFamily = L"A family name longer than short text";
+        element.x = 10.0 * i;
+        element.width = 100;
+        element.height = 40;
+    }
+    MotionDesignerRenderState empty = shown;
+    empty.elements.clear();
+    Composition::RenderPlan plan;
+    for (int i = 0; i < 2; ++i)
+    {
+        Composition::BuildRenderPlan(shown, 320, 180, false, plan);
+        Composition::BuildRenderPlan(empty, 320, 180, false, plan);
+    }
+    const std::uint64_t before = CountedAllocations::OnThisThread();
+    Composition::BuildRenderPlan(shown, 320, 180, false, plan);
+    Composition::BuildRenderPlan(empty, 320, 180, false, plan);
+    Composition::BuildRenderPlan(shown, 320, 180, false, plan);
+    EXPECT_EQ(CountedAllocations::OnThisThread() - before, 0u);
+    ASSERT_EQ(plan.elements.size(), 3u);
+    EXPECT_EQ(plan.elements[2].text, L"A caption longer than short text");
 }
 
 } // namespace

@@ -383,6 +383,8 @@ TEST(PlatformTextLayout, SaysWhenAWiderFrameLaysTheTextOutTheSame)
 TEST(PlatformTextLayout, LayingOutIntoKeptStorageGivesWhatAFreshLayoutGives)
 {
     std::vector<MotionDesignerRenderElement> texts;
+    // A code point past U+10FFFF is dropped: the indices after it shift by one.
+    texts.push_back(TextElement(std::wstring(L"a") + static_cast<wchar_t>(0x110000) + L"bc smiles on", 40));
     texts.push_back(TextElement(L"A long first line of text that wraps in the frame", 40));
     texts.push_back(TextElement(L"Hi", 30));
     MotionDesignerRenderElement lines = TextElement(L"one\ntwo\nthree", 36);
@@ -392,18 +394,27 @@ TEST(PlatformTextLayout, LayingOutIntoKeptStorageGivesWhatAFreshLayoutGives)
     vertical.textLayoutFlags = 1;
     texts.push_back(vertical);
     texts.push_back(TextElement(L"smile \U0001F600 now", 40));
-    MotionDesignerRenderElement artwork = TextElement(L"a\uFFFCb", 40);
-    artwork.inlineImages.push_back({1, L"logo"});
+    MotionDesignerRenderElement artwork = TextElement(L"ab\uFFFCc", 40);
+    artwork.inlineImages.push_back({2, L"logo"});
     texts.push_back(artwork);
     texts.push_back(TextElement(L""));
     texts.push_back(TextElement(L"\u0645\u0631\u062D abc", 44, L"Helvetica"));
     texts.push_back(texts.front());
 
-    LayoutGeometry kept;
+    // On a thread of its own, whose layout storage starts with these texts.
+    std::vector<LayoutGeometry> keptResults;
+    std::thread([&] {
+        LayoutGeometry kept;
+        for (const MotionDesignerRenderElement& text : texts)
+        {
+            BuildPlatformTextGeometry(text, 500, 300, 1, 1, kept);
+            keptResults.push_back(kept);
+        }
+    }).join();
     for (std::size_t i = 0; i < texts.size(); ++i)
     {
         SCOPED_TRACE(i);
-        BuildPlatformTextGeometry(texts[i], 500, 300, 1, 1, kept);
+        const LayoutGeometry& kept = keptResults[i];
         const LayoutGeometry fresh = Geometry(texts[i], 500, 300);
         ASSERT_EQ(kept.points.size(), fresh.points.size());
         EXPECT_EQ(std::memcmp(kept.points.data(), fresh.points.data(), fresh.points.size() * sizeof(Point)), 0);
