@@ -129,4 +129,22 @@ constexpr bool EqualsIgnoringAsciiCase(std::wstring_view left, std::wstring_view
     return EqualsIgnoringAsciiCase<wchar_t>(left, right);
 }
 
+// Whether `part` occurs in `text` once A-Z are lowered on both sides (an empty part
+// always does), without a lowered copy of either.
+constexpr bool ContainsIgnoringAsciiCase(std::wstring_view text, std::wstring_view part) noexcept
+{
+    if (part.size() > text.size())
+    {
+        return false;
+    }
+    for (std::size_t start = 0; start + part.size() <= text.size(); ++start)
+    {
+        if (EqualsIgnoringAsciiCase(text.substr(start, part.size()), part))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace Orvex::Native::Core::Text

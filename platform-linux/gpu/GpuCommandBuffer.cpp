@@ -135,6 +135,10 @@ std::shared_ptr<CommandBuffer> CommandBuffer::Create(const std::shared_ptr<Devic
                                                    ConstructionKey{}, std::move(impl));
     }
     impl = std::make_unique<Impl>();
+    {
+        std::lock_guard guard(owner.commandBufferMutex);
+        owner.freeCommandBuffers.reserve(++owner.commandBuffersMade);
+    }
     impl->deviceHandle = owner.device;
     VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
     pool.flags = VK_COMMAND_POOL_CREATE_TRANSIENT_BIT;
@@ -230,6 +234,8 @@ bool CommandBuffer::Impl::Upload(std::span<const std::uint8_t> bytes, VkBuffer& 
             // Chunks hold the device without owning it: they may rest in its free list.
             chunk = Buffer::Create(std::shared_ptr<Device>(std::shared_ptr<Device>(), device.get()),
                                    kUploadChunkBytes, true);
+            std::lock_guard guard(owner.uploadMutex);
+            owner.freeUploadChunks.reserve(++owner.uploadChunksMade);
         }
         if (!chunk)
         {

@@ -65,12 +65,16 @@ struct Device::Impl
     std::shared_ptr<Texture> placeholderTexture;
     std::shared_ptr<Sampler> placeholderSampler;
 
+    // The free lists below keep room for everything ever made of their kind, so that
+    // putting one back (on the completion thread, frame after frame) never allocates.
     std::mutex uploadMutex;
     std::vector<std::shared_ptr<Buffer>> freeUploadChunks;
+    std::size_t uploadChunksMade = 0;
 
     // Command buffers ready for another recording; they do not hold the device.
     std::mutex commandBufferMutex;
     std::vector<std::unique_ptr<CommandBuffer::Impl>> freeCommandBuffers;
+    std::size_t commandBuffersMade = 0;
 
     std::shared_ptr<CompletionQueue> completion = std::make_shared<CompletionQueue>();
     std::thread completionThread;

@@ -137,26 +137,86 @@ hb_draw_funcs_t* OutlineFunctions()
     return functions;
 }
 
+// UTF-8 text with the byte offset of every code point (and of the end).
+struct Utf8Text
+{
+    std::string bytes;
+    std::vector<std::uint32_t> offsets;
+
+    std::uint32_t IndexOf(std::size_t byte) const
+    {
+        const auto found = std::lower_bound(offsets.begin(), offsets.end(), static_cast<std::uint32_t>(byte));
+        return static_cast<std::uint32_t>(found - offsets.begin());
+    }
+
+    std::uint32_t ByteOf(std::uint32_t index) const
+    {
+        return offsets[std::min<std::size_t>(index, offsets.size() - 1)];
+    }
+};
+
 // Pango objects are not shared between threads: each thread that lays out text keeps
-// a font map of its own for its lifetime.
-class ThreadFontMap
+// a font map of its own for its lifetime, with one wrapper per Pango font it met (a
+// layout then makes no font objects for fonts used before) and the storage of the lines
+// and runs of earlier layouts.
+class ThreadTextState
 {
 public:
-    ThreadFontMap() : map_(pango_ft2_font_map_new()) {}
-    ~ThreadFontMap() { g_object_unref(map_); }
-    ThreadFontMap(const ThreadFontMap&) = delete;
-    ThreadFontMap& operator=(const ThreadFontMap&) = delete;
+    ThreadTextState() : map_(pango_ft2_font_map_new()) {}
+    ~ThreadTextState()
+    {
+        fonts_.clear();
+        spareLines.clear();
+        spareRuns.clear();
+        g_object_unref(map_);
+    }
+    ThreadTextState(const ThreadTextState&) = delete;
+    ThreadTextState& operator=(const ThreadTextState&) = delete;
 
-    PangoFontMap* Get() const { return map_; }
+    PangoFontMap* Map() const { return map_; }
+
+    // The wrapper of the Pango font, made once (null for null). The wrapper holds the
+    // font, so its address names no other font while it is kept.
+    std::shared_ptr<Font> Wrap(PangoFont* font)
+    {
+        if (font == nullptr)
+        {
+            return nullptr;
+        }
+        auto found = fonts_.find(font);
+        if (found != fonts_.end())
+        {
+            return found->second;
+        }
+        if (fonts_.size() >= kMostFonts)
+        {
+            fonts_.clear();
+        }
+        auto wrapped = std::make_shared<Font>(std::make_unique<Font::Impl>(font));
+        fonts_.emplace(font, wrapped);
+        return wrapped;
+    }
+
+    Utf8Text text;
+    std::vector<TextLine> spareLines;
+    std::vector<GlyphRun> spareRuns;
 
 private:
+    static constexpr std::size_t kMostFonts = 64;
+
     PangoFontMap* map_;
+    std::map<PangoFont*, std::shared_ptr<Font>> fonts_;
 };
+
+ThreadTextState& ThreadState()
+{
+    thread_local ThreadTextState state;
+    return state;
+}
 
 PangoFontMap* FontMap()
 {
-    thread_local ThreadFontMap map;
-    return map.Get();
+    return ThreadState().Map();
 }
 
 template <typename T, void (*Release)(T*)>
@@ -209,27 +269,10 @@ bool Usable(PangoFont* font)
     return hb != nullptr && hb_face_get_glyph_count(hb_font_get_face(hb)) > 0;
 }
 
-// UTF-8 text with the byte offset of every code point (and of the end).
-struct Utf8Text
+void EncodeUtf8(const std::u32string& text, Utf8Text& encoded)
 {
-    std::string bytes;
-    std::vector<std::uint32_t> offsets;
-
-    std::uint32_t IndexOf(std::size_t byte) const
-    {
-        const auto found = std::lower_bound(offsets.begin(), offsets.end(), static_cast<std::uint32_t>(byte));
-        return static_cast<std::uint32_t>(found - offsets.begin());
-    }
-
-    std::uint32_t ByteOf(std::uint32_t index) const
-    {
-        return offsets[std::min<std::size_t>(index, offsets.size() - 1)];
-    }
-};
-
-Utf8Text EncodeUtf8(const std::u32string& text)
-{
-    Utf8Text encoded;
+    encoded.bytes.clear();
+    encoded.offsets.clear();
     encoded.offsets.reserve(text.size() + 1);
     encoded.bytes.reserve(text.size());
     for (const char32_t c : text)
@@ -243,7 +286,6 @@ Utf8Text EncodeUtf8(const std::u32string& text)
         }
     }
     encoded.offsets.push_back(static_cast<std::uint32_t>(encoded.bytes.size()));
-    return encoded;
 }
 
 void Insert(PangoAttrList* list, PangoAttribute* attribute, const Utf8Text& text, std::uint32_t start,
@@ -266,27 +308,55 @@ bool IsBoxRun(const PangoItem* item)
     return false;
 }
 
-// Fonts of one layout: one wrapper per Pango font, shared by its runs.
-class RunFonts
+// Empties the layout, its lines and runs going to the thread's spares with their storage.
+void Empty(ParagraphLayout& layout, ThreadTextState& state)
 {
-public:
-    std::shared_ptr<Font> Of(PangoFont* font)
+    for (TextLine& line : layout.lines)
     {
-        if (font == nullptr)
+        for (GlyphRun& run : line.runs)
         {
-            return nullptr;
+            run.font.reset();
+            state.spareRuns.push_back(std::move(run));
         }
-        auto& wrapped = fonts_[font];
-        if (!wrapped)
-        {
-            wrapped = std::make_shared<Font>(std::make_unique<Font::Impl>(font));
-        }
-        return wrapped;
+        line.runs.clear();
+        state.spareLines.push_back(std::move(line));
     }
+    layout.lines.clear();
+    layout.suggestedHeight = 0.0;
+    layout.sameInWiderFrames = false;
+}
 
-private:
-    std::map<PangoFont*, std::shared_ptr<Font>> fonts_;
-};
+// A line or a run as if new, made from a spare when there is one.
+template <typename Item> Item& AppendReused(std::vector<Item>& items, std::vector<Item>& spares)
+{
+    if (spares.empty())
+    {
+        return items.emplace_back();
+    }
+    Item& item = items.emplace_back(std::move(spares.back()));
+    spares.pop_back();
+    return item;
+}
+
+void Reset(TextLine& line)
+{
+    line.origin = {};
+    line.inkBounds = {};
+    line.typographicWidth = 0.0;
+    line.ascent = 0.0;
+    line.descent = 0.0;
+}
+
+void Reset(GlyphRun& run)
+{
+    run.glyphs.clear();
+    run.positions.clear();
+    run.characterIndices.clear();
+    run.textStart = 0;
+    run.textLength = 0;
+    run.matrix = {};
+    run.typographicWidth = 0.0;
+}
 
 // Pango centres the glyphs of a vertical line that keep their horizontal form on the
 // line's baseline, in the line's extents and when it draws them: by half the font's
@@ -460,7 +530,7 @@ std::shared_ptr<Font> LoadFont(PangoContext* context, const PangoFontDescription
     std::shared_ptr<Font> loaded;
     if (Usable(font))
     {
-        loaded = std::make_shared<Font>(std::make_unique<Font::Impl>(font));
+        loaded = ThreadState().Wrap(font);
     }
     if (font != nullptr)
     {
@@ -484,24 +554,32 @@ std::shared_ptr<Font> OpenFont(const FontRequest& request)
 ParagraphResult LayOutParagraph(const ParagraphRequest& request)
 {
     ParagraphResult result;
+    result.status = LayOutParagraph(request, result.layout);
+    return result;
+}
+
+LayoutStatus LayOutParagraph(const ParagraphRequest& request, ParagraphLayout& into)
+{
+    ThreadTextState& state = ThreadState();
+    Empty(into, state);
     const ContextHandle context = MakeContext();
     if (!context)
     {
-        result.status = LayoutStatus::ShapingUnavailable;
-        return result;
+        return LayoutStatus::ShapingUnavailable;
     }
     const DescriptionHandle description = Describe(request.font);
     if (!LoadFont(context.get(), description.get()))
     {
-        result.status = LayoutStatus::FontUnavailable;
-        return result;
+        return LayoutStatus::FontUnavailable;
     }
     if (request.text.empty())
     {
-        return result;
+        into.sameInWiderFrames = true;
+        return LayoutStatus::Ok;
     }
 
-    const Utf8Text text = EncodeUtf8(request.text);
+    Utf8Text& text = state.text;
+    EncodeUtf8(request.text, text);
     PangoDirection direction = PANGO_DIRECTION_RTL;
     if (!request.rightToLeft)
     {
@@ -525,8 +603,7 @@ ParagraphResult LayOutParagraph(const ParagraphRequest& request)
     const LayoutHandle layout(pango_layout_new(context.get()));
     if (!layout)
     {
-        result.status = LayoutStatus::ShapingUnavailable;
-        return result;
+        return LayoutStatus::ShapingUnavailable;
     }
     // The paragraph direction is settled above; Pango would otherwise mirror the
     // alignment of lines whose direction differs from it.
@@ -562,17 +639,20 @@ ParagraphResult LayOutParagraph(const ParagraphRequest& request)
     }
     pango_layout_set_attributes(layout.get(), attributes.get());
 
-    PangoRectangle paragraph{};
-    pango_layout_get_extents(layout.get(), nullptr, &paragraph);
-    result.layout.suggestedHeight = Pixels(paragraph.height);
-
-    RunFonts fonts;
     const IteratorHandle iterator(pango_layout_get_iter(layout.get()));
     if (!iterator)
     {
-        result.status = LayoutStatus::ShapingUnavailable;
-        return result;
+        return LayoutStatus::ShapingUnavailable;
     }
+    PangoRectangle paragraph{};
+    pango_layout_get_extents(layout.get(), nullptr, &paragraph);
+    into.suggestedHeight = Pixels(paragraph.height);
+    // Unwrapped lines start at the frame's left edge whatever its width; a wrapped
+    // paragraph keeps its lines in a wider frame only when nothing had to wrap.
+    into.sameInWiderFrames =
+        request.alignment == Alignment::Left && !request.verticalForms &&
+        (!request.wrap || (direction == PANGO_DIRECTION_LTR && !pango_layout_is_wrapped(layout.get())));
+
     do
     {
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iterator.get());
@@ -581,7 +661,8 @@ ParagraphResult LayOutParagraph(const ParagraphRequest& request)
         pango_layout_iter_get_line_extents(iterator.get(), &ink, &logical);
         const double baseline = Pixels(pango_layout_iter_get_baseline(iterator.get()));
 
-        TextLine laid;
+        TextLine& laid = AppendReused(into.lines, state.spareLines);
+        Reset(laid);
         laid.typographicWidth = Pixels(logical.width);
         laid.ascent = baseline - Pixels(logical.y);
         laid.descent = Pixels(logical.y + logical.height) - baseline;
@@ -606,8 +687,9 @@ ParagraphResult LayOutParagraph(const ParagraphRequest& request)
             const auto* run = static_cast<const PangoGlyphItem*>(node->data);
             const PangoItem* item = run->item;
             const PangoGlyphString* glyphs = run->glyphs;
-            GlyphRun laidRun;
-            laidRun.font = fonts.Of(item->analysis.font);
+            GlyphRun& laidRun = AppendReused(laid.runs, state.spareRuns);
+            Reset(laidRun);
+            laidRun.font = state.Wrap(item->analysis.font);
             laidRun.textStart = text.IndexOf(static_cast<std::size_t>(item->offset));
             laidRun.textLength = text.IndexOf(static_cast<std::size_t>(item->offset + item->length)) - laidRun.textStart;
             laidRun.glyphs.reserve(static_cast<std::size_t>(glyphs->num_glyphs));
@@ -630,16 +712,14 @@ ParagraphResult LayOutParagraph(const ParagraphRequest& request)
             }
             laidRun.typographicWidth = Pixels(pen);
             runX += Pixels(pen);
-            laid.runs.push_back(std::move(laidRun));
         }
         laid.origin = {start, request.frameHeight - baseline};
         if (request.verticalForms)
         {
             TurnIntoColumn(laid, start, baseline, request.frameWidth, request.frameHeight);
         }
-        result.layout.lines.push_back(std::move(laid));
     } while (pango_layout_iter_next_line(iterator.get()));
-    return result;
+    return LayoutStatus::Ok;
 }
 
 } // namespace Orvex::Platform::Text

@@ -195,6 +195,9 @@ struct ParagraphLayout
     std::vector<TextLine> lines;
     // The height the whole text needs at the frame width.
     double suggestedHeight = 0.0;
+    // The lines stay as they are in any wider frame: horizontal left-aligned text that
+    // breaks only at line feeds (not wrapped, or wrapped left-to-right text that fitted).
+    bool sameInWiderFrames = false;
 };
 
 enum class LayoutStatus : std::uint8_t
@@ -211,6 +214,12 @@ struct ParagraphResult
 };
 
 ParagraphResult LayOutParagraph(const ParagraphRequest& request);
+
+// The same into `layout`, whose lines, runs and glyph vectors are used again (with the
+// spares the thread keeps), so a caller that keeps one layout lays text out without
+// allocating once the storage has grown to the texts it lays out. On failure the layout
+// is left empty.
+LayoutStatus LayOutParagraph(const ParagraphRequest& request, ParagraphLayout& layout);
 
 // The four-byte tag of an OpenType table name.
 constexpr std::uint32_t TableTag(const char (&name)[5])

@@ -1,5 +1,6 @@
 #include "runtime/graphics/GpuTextureRetention.h"
 
+#include "foundation/memory/RecyclingAllocator.h"
 #include "platform-linux/gpu/GpuSurface.h"
 
 #include <new>
@@ -14,9 +15,10 @@ constexpr std::uint32_t kNotFound = 2;
 constexpr std::uint32_t kExhausted = 12;
 
 // What one retained resource holds; destroying it lowers a raised use count first,
-// then drops the objects and the events.
+// then drops the objects and the events, and the producer's own objects last.
 struct RetainedGpuObjects
 {
+    std::shared_ptr<void> keepAlive;
     std::shared_ptr<Gpu::Surface> surface;
     std::shared_ptr<Gpu::Texture> textures[4];
     std::uint32_t objectCount = 0;
@@ -69,7 +71,7 @@ bool ValidRecords(const OrvexGpuTextureResource& resource, const OrvexGpuSynchro
 
 RetainedGpuResource RetainGpuTextureResource(const OrvexGpuTextureResource& resource,
                                              const OrvexGpuSynchronizationPoint& point,
-                                             const std::shared_ptr<void>&) noexcept
+                                             const std::shared_ptr<void>& keepAlive) noexcept
 {
     try
     {
@@ -77,7 +79,9 @@ RetainedGpuResource RetainGpuTextureResource(const OrvexGpuTextureResource& reso
         {
             return RetainedGpuResource::Failed(kInvalid);
         }
-        auto objects = std::make_shared<RetainedGpuObjects>();
+        // A source submits one of these a frame: their blocks are reused.
+        auto objects =
+            std::allocate_shared<RetainedGpuObjects>(Native::Core::Memory::RecyclingAllocator<RetainedGpuObjects>{});
         RetainedGpuResource result;
         if (resource.handleKind == ORVEX_GPU_HANDLE_KIND_SURFACE_ID)
         {
@@ -129,6 +133,7 @@ RetainedGpuResource RetainGpuTextureResource(const OrvexGpuTextureResource& reso
                 objects->releaseEvent = Gpu::SharedEvent::FromHandle(point.releaseEvent);
             }
         }
+        objects->keepAlive = keepAlive;
         result.retention = std::move(objects);
         return result;
     }

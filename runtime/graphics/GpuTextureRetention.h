@@ -61,8 +61,8 @@ struct RetainedGpuResource
 // references to everything the renderer touches later: the surface (handle kind 4,
 // with its use count raised for synchronization kind 6) or the texture objects (kind
 // 5), and the wait and release events of synchronization kind 4. Never throws; a
-// failure is a status with nothing retained. `keepAlive` is not kept (the sink joins
-// it to the retention).
+// failure is a status with nothing retained. The retention also holds `keepAlive`
+// (the producer's objects, which live exactly as long as the texture), dropped last.
 RetainedGpuResource RetainGpuTextureResource(const OrvexGpuTextureResource& resource,
                                              const OrvexGpuSynchronizationPoint& point,
                                              const std::shared_ptr<void>& keepAlive) noexcept;

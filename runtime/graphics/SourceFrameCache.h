@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -97,11 +98,37 @@ enum CachedFrameKind : std::uint32_t
     kCachedFrameMarker = 3,
 };
 
+// A frame's source id: one immutable text shared by the records of a source, so that
+// making or copying a record copies no text. It reads as the text (empty when unset).
+class SharedSourceId
+{
+public:
+    SharedSourceId() noexcept = default;
+    SharedSourceId(std::wstring id)
+        : text_(id.empty() ? nullptr : std::make_shared<const std::wstring>(std::move(id)))
+    {
+    }
+    SharedSourceId(const wchar_t* id) : SharedSourceId(std::wstring(id)) {}
+
+    const std::wstring& Text() const noexcept
+    {
+        static const std::wstring none;
+        return text_ ? *text_ : none;
+    }
+    operator const std::wstring&() const noexcept { return Text(); }
+    bool empty() const noexcept { return Text().empty(); }
+
+    friend bool operator==(const SharedSourceId& id, std::wstring_view text) noexcept { return id.Text() == text; }
+
+private:
+    std::shared_ptr<const std::wstring> text_;
+};
+
 // One submitted frame. Copies share the payload, the texture objects and the keep-alive.
 struct CachedSourceVideoFrame
 {
     std::uint32_t kind = kCachedFrameNone;
-    std::wstring sourceId;
+    SharedSourceId sourceId;
     std::wstring secondaryId;
     std::optional<Core::MediaFrameOrigin> origin;
     std::shared_ptr<const Runtime::Av::VideoFrameLayout> layout;

@@ -4,6 +4,8 @@
 
 #include "runtime/graphics/SourceFrameCache.h"
 
+#include <vector>
+
 namespace Orvex::Native::Graphics
 {
 
@@ -17,7 +19,10 @@ struct SourceFrameCache::State
 
     struct SourceQueue
     {
-        std::deque<CachedSourceVideoFrame> queued;
+        // Only ever appended to, read at the back and emptied whole: a vector keeps its
+        // slots, so a source submitting and a consumer taking a frame a frame allocate
+        // nothing (a deque makes a block per record this size).
+        std::vector<CachedSourceVideoFrame> queued;
         std::deque<CachedSourceVideoFrame> delayHistory;
         std::optional<CachedSourceVideoFrame> latest;
         std::optional<CachedSourceVideoFrame> poster;

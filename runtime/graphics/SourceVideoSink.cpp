@@ -86,7 +86,8 @@ template <typename View> void CopyCommon(const View& view, const Core::MediaFram
 SourceVideoSink::SourceVideoSink(std::weak_ptr<SourceFrameCache::State> state, std::wstring sourceId,
                                  std::uint64_t capacity, std::uint64_t generation,
                                  SourceFrameCache::CopyBorrowedFrame copyBorrowedFrame)
-    : state_(std::move(state)), sourceId_(std::move(sourceId)), capacity_(capacity), generation_(generation),
+    : state_(std::move(state)), sourceId_(std::move(sourceId)), recordSourceId_(sourceId_), capacity_(capacity),
+      generation_(generation),
       copyBorrowedFrame_(std::move(copyBorrowedFrame))
 {
 }
@@ -115,7 +116,7 @@ OrvexRuntimeQueueAdmission SourceVideoSink::SubmitVideoFrame(const OrvexRuntimeV
         return Reject(state);
     }
     CachedSourceVideoFrame frame;
-    frame.sourceId = sourceId_;
+    frame.sourceId = recordSourceId_;
     CopyCommon(view, origin, frame);
     if ((view.presentationFlags & kLayoutPixelless) != 0)
     {
@@ -182,13 +183,6 @@ OrvexRuntimeQueueAdmission SourceVideoSink::SubmitGpuTextureFrame(
     }
     Platform::RetainedGpuResource resource =
         Platform::RetainGpuTextureResource(view.resource, view.synchronization, keepAlive);
-    if (keepAlive && resource.retention && resource.handle != 0 && resource.textureCount >= 1 &&
-        resource.textureCount <= 4)
-    {
-        // The producer's objects live exactly as long as the texture.
-        resource.retention = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
-            std::move(keepAlive), std::move(resource.retention));
-    }
     return SubmitGpuTextureFrameWithResource(view, std::move(resource), origin, std::move(layout));
 }
 
@@ -268,7 +262,7 @@ OrvexRuntimeQueueAdmission SourceVideoSink::SubmitGpuTextureFrameWithResource(
     }
     CachedSourceVideoFrame frame;
     frame.kind = kCachedFrameGpu;
-    frame.sourceId = sourceId_;
+    frame.sourceId = recordSourceId_;
     CopyCommon(view, origin, frame);
     frame.secondaryStamp = view.waitValue;
     frame.layout = std::move(layout);

@@ -36,6 +36,8 @@ private:
 
     std::weak_ptr<SourceFrameCache::State> state_;
     std::wstring sourceId_;
+    // The id every record of this sink carries.
+    SharedSourceId recordSourceId_;
     std::uint64_t capacity_;
     std::uint64_t generation_;
     SourceFrameCache::CopyBorrowedFrame copyBorrowedFrame_;

@@ -20,6 +20,12 @@ TEST(AsciiText, CaseRulesFoldOnlyTheAsciiLetters)
             EXPECT_TRUE(EqualsIgnoringAsciiCase(L"Scene 1", L"sCENE 1"));
             EXPECT_FALSE(EqualsIgnoringAsciiCase(L"\u00C4rger", L"\u00E4rger"));
             EXPECT_FALSE(EqualsIgnoringAsciiCase(L"scene", L"scenes"));
+            EXPECT_TRUE(ContainsIgnoringAsciiCase(L"TopCenter", L"center"));
+            EXPECT_TRUE(ContainsIgnoringAsciiCase(L"Middle", L"MIDDLE"));
+            EXPECT_TRUE(ContainsIgnoringAsciiCase(L"far", L"far") && ContainsIgnoringAsciiCase(L"x", L""));
+            EXPECT_FALSE(ContainsIgnoringAsciiCase(L"Cente", L"center"));
+            EXPECT_FALSE(ContainsIgnoringAsciiCase(L"\u00C4rger", L"\u00E4rger"));
+            EXPECT_FALSE(ContainsIgnoringAsciiCase(L"right", L"rights"));
             EXPECT_TRUE(EqualsIgnoringAsciiCase(std::string_view("Location:"), std::string_view("lOCATION:")));
             EXPECT_FALSE(EqualsIgnoringAsciiCase(std::string_view("\xC3\x84"), std::string_view("\xC3\xA4")));
             EXPECT_EQ(AsciiLowered(L"\u00C4RGER [Z]@"), L"\u00C4rger [z]@");

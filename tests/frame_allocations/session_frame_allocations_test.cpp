@@ -4,7 +4,9 @@
 // another matter: an allocation counts as the renderer's when a function of the scene
 // renderer is on its call stack (symbols from the program's debug information).
 #include "runtime/graphics/GraphicsSession.h"
+#include "platform-linux/gpu/GpuLayer.h"
 #include "runtime/graphics/RenderThreadClock.h"
+#include "runtime/graphics/designer/MotionDesignerComposition.h"
 #include "runtime/motionsources/MotionGraphicsGpuFrameRenderer.h"
 #include "tests/graphics/support/LayeredScene.h"
 #include "tests/graphics/support/PacedProgramSession.h"
@@ -153,9 +155,9 @@ TEST(SessionFrameAllocations, SteadyFramesAllocateNothingOutsideTheRendererAfter
     }
 }
 
-// A motion graphics source's frame: its snapshot for a steady document (a panel with a
-// shadow and an unchanged caption), made before the frames are counted, since the
-// snapshot is the source's own work.
+// A motion graphics source's frame: its snapshot for a steady document (a sliding panel
+// with a shadow and an unchanged caption whose box widens), made before the frames are
+// counted, since the snapshot is the source's own work.
 Orvex::Native::Motion::MotionDesignerRenderSnapshot DesignerSnapshot(std::uint64_t frame)
 {
     Orvex::Native::Motion::MotionDesignerRenderSnapshot snapshot;
@@ -191,7 +193,7 @@ Orvex::Native::Motion::MotionDesignerRenderSnapshot DesignerSnapshot(std::uint64
     caption.ElementKind = L"Text";
     caption.X = 14;
     caption.Y = 54;
-    caption.Width = 110;
+    caption.Width = 110.0 + static_cast<double>(frame % 20);
     caption.Height = 22;
     caption.Text = L"Ada Lovelace";
     caption.FontSize = 14;
@@ -206,9 +208,11 @@ bool IsDesignerCanvasFrame(const std::string& frame)
 }
 
 // After warm-up, submitting a motion graphics frame of a steady document allocates
-// nothing on the submitting thread (the render state is kept and refilled) and nothing
-// in drawing the designer canvas on the render thread (its plan, text layers and
-// triangles are kept, its vertices go through the reused upload ring).
+// nothing on the submitting thread (the render state is kept and refilled), nothing in
+// drawing the designer canvas on the render thread (its plan, text layers and
+// triangles are kept, its vertices go through the reused upload ring) and nothing on
+// any thread at all: the frame's record, its retention and its place in the source's
+// queue reuse what earlier frames left.
 TEST(SessionFrameAllocations, SteadyMotionGraphicsFramesAllocateNothingToSubmitOrDraw)
 {
     if (!CanNameCallStacks())
@@ -237,7 +241,6 @@ TEST(SessionFrameAllocations, SteadyMotionGraphicsFramesAllocateNothingToSubmitO
         int drawn = 0;
         std::uint64_t onThisThread = 0;
         CachedSourceVideoFrame delivered;
-        delivered.sourceId.reserve(64);
         const auto submit = [&](int i) {
             const std::uint64_t before = CountedAllocations::OnThisThread();
             const bool succeeded = renderer
@@ -257,10 +260,12 @@ TEST(SessionFrameAllocations, SteadyMotionGraphicsFramesAllocateNothingToSubmitO
         }
         onThisThread = 0;
         CountedAllocations::StartSites(true);
+        const std::uint64_t everyThreadBefore = CountedAllocations::Total();
         for (int i = kWarmUp; i < kWarmUp + kCounted; ++i)
         {
             ASSERT_TRUE(submit(i)) << i;
         }
+        const std::uint64_t everyThread = CountedAllocations::Total() - everyThreadBefore;
         const std::vector<CountedAllocations::SiteStack> stacks = CountedAllocations::RecordedStacks();
         std::vector<CountedAllocations::SiteStack> canvasStacks;
         for (const CountedAllocations::SiteStack& stack : stacks)
@@ -272,7 +277,8 @@ TEST(SessionFrameAllocations, SteadyMotionGraphicsFramesAllocateNothingToSubmitO
         }
         EXPECT_EQ(onThisThread, 0u) << "the submitting thread allocates";
         EXPECT_TRUE(canvasStacks.empty()) << canvasStacks.size() << " call stacks of the canvas drawing allocate";
-        if (onThisThread != 0 || !canvasStacks.empty() || CountedAllocations::SitesWanted())
+        EXPECT_EQ(everyThread, 0u) << "the frames allocate on some thread";
+        if (onThisThread != 0 || !canvasStacks.empty() || everyThread != 0 || CountedAllocations::SitesWanted())
         {
             CountedAllocations::PrintStacks("motion graphics frames", kCounted, stacks);
         }
@@ -280,6 +286,85 @@ TEST(SessionFrameAllocations, SteadyMotionGraphicsFramesAllocateNothingToSubmitO
         EXPECT_EQ(drawn, kWarmUp + kCounted);
     }
     session.Stop();
+}
+
+// More command buffers, each with a chunk of the upload ring, in flight at once than
+// ever before: their completion puts the chunks and then the command buffers back in the
+// device's free lists, which already have room for them (made when they were), so
+// nothing allocates on the completion thread or on the thread that drops them.
+TEST(SessionFrameAllocations, PuttingMoreCommandBuffersAndUploadChunksBackThanEverAllocatesNothing)
+{
+    namespace Gpu = Orvex::Platform::Gpu;
+    const std::shared_ptr<Gpu::Device> device = Gpu::Device::Create(0);
+    ASSERT_TRUE(device);
+    const std::vector<std::uint8_t> chunkOfBytes(Gpu::CommandBuffer::kMaximumUploadBytes, 7);
+    const auto round = [&](std::size_t count) {
+        std::vector<std::shared_ptr<Gpu::CommandBuffer>> buffers;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            buffers.push_back(Gpu::CommandBuffer::Create(device));
+            EXPECT_TRUE(buffers.back() && buffers.back()->SetVertexBytes(chunkOfBytes));
+        }
+        const std::uint64_t before = CountedAllocations::Total();
+        for (const auto& buffer : buffers)
+        {
+            buffer->Commit();
+        }
+        for (const auto& buffer : buffers)
+        {
+            buffer->WaitUntilCompleted();
+        }
+        for (auto& buffer : buffers)
+        {
+            buffer.reset();
+        }
+        return CountedAllocations::Total() - before;
+    };
+    // The first command buffer of the device warms what every commit uses.
+    round(1);
+    round(1);
+    for (const std::size_t count : {std::size_t{2}, std::size_t{5}, std::size_t{9}})
+    {
+        EXPECT_EQ(round(count), 0u) << count << " command buffers at once";
+    }
+}
+
+// A plan rebuilt every frame through a frame with nothing to show (an entrance's first
+// frames) allocates nothing once it has been through that before: the element plans the
+// empty frame leaves unused keep their storage for the next.
+TEST(SessionFrameAllocations, APlanRebuiltAfterAFrameWithNothingToShowAllocatesNothing)
+{
+    namespace Composition = Orvex::Native::Graphics::MotionDesignerComposition;
+    MotionDesignerRenderState shown;
+    shown.valid = true;
+    shown.canvasWidth = 320;
+    shown.canvasHeight = 180;
+    for (int i = 0; i < 3; ++i)
+    {
+        MotionDesignerRenderElement& element = shown.elements.emplace_back();
+        element.id = L"an-element-id-longer-than-short-text-" + std::to_wstring(i);
+        element.kind = i == 2 ? 4 : 1;
+        element.text = L"A caption longer than short text";
+        element.fontFamily = L"A family name longer than short text";
+        element.x = 10.0 * i;
+        element.width = 100;
+        element.height = 40;
+    }
+    MotionDesignerRenderState empty = shown;
+    empty.elements.clear();
+    Composition::RenderPlan plan;
+    for (int i = 0; i < 2; ++i)
+    {
+        Composition::BuildRenderPlan(shown, 320, 180, false, plan);
+        Composition::BuildRenderPlan(empty, 320, 180, false, plan);
+    }
+    const std::uint64_t before = CountedAllocations::OnThisThread();
+    Composition::BuildRenderPlan(shown, 320, 180, false, plan);
+    Composition::BuildRenderPlan(empty, 320, 180, false, plan);
+    Composition::BuildRenderPlan(shown, 320, 180, false, plan);
+    EXPECT_EQ(CountedAllocations::OnThisThread() - before, 0u);
+    ASSERT_EQ(plan.elements.size(), 3u);
+    EXPECT_EQ(plan.elements[2].text, L"A caption longer than short text");
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "runtime/graphics/GraphicsContracts.h"
 #include "runtime/graphics/backend/DesignerCanvasCaches.h"
 #include "tests/graphics/support/GraphicsTestSupport.h"
 
@@ -24,13 +25,13 @@ std::wstring Key(std::size_t i)
 struct CountingBuild
 {
     int builds = 0;
-    std::function<Text::LayoutGeometry()> Function()
+    bool sameInWiderFrames = false;
+    std::function<void(Text::LayoutGeometry&)> Function()
     {
-        return [this]
+        return [this](Text::LayoutGeometry& geometry)
         {
-            Text::LayoutGeometry geometry;
             geometry.layoutWidth = ++builds;
-            return geometry;
+            geometry.sameInWiderFrames = sameInWiderFrames;
         };
     }
 };
@@ -39,11 +40,68 @@ TEST(DesignerTextGeometryCache, BuildsAgainOnlyForANewIdentity)
 {
     DesignerTextGeometryCache cache;
     CountingBuild build;
-    EXPECT_EQ(cache.Obtain(L"a", 1, build.Function()).layoutWidth, 1.0);
-    EXPECT_EQ(cache.Obtain(L"a", 1, build.Function()).layoutWidth, 1.0);
-    EXPECT_EQ(cache.Obtain(L"a", 2, build.Function()).layoutWidth, 2.0);
+    EXPECT_EQ(cache.Obtain(L"a", {1}, build.Function()).layoutWidth, 1.0);
+    EXPECT_EQ(cache.Obtain(L"a", {1}, build.Function()).layoutWidth, 1.0);
+    EXPECT_EQ(cache.Obtain(L"a", {2}, build.Function()).layoutWidth, 2.0);
     EXPECT_EQ(cache.Find(L"a")->identity, 2u);
     EXPECT_EQ(cache.Size(), 1u);
+}
+
+TEST(DesignerTextGeometryCache, AGeometryThatHoldsInWiderFramesServesItsTextAtAnyWiderWidth)
+{
+    // Laid out first at width 100 (identity 1 at that width, 7 at any width).
+    struct Case
+    {
+        const char* name;
+        bool sameInWiderFrames;
+        TextGeometryRequest next;
+        bool reused;
+    };
+    const Case cases[] = {
+        {"wider, same text", true, {2, 7, 140.0}, true},
+        {"the same width", true, {2, 7, 100.0}, true},
+        {"narrower", true, {2, 7, 60.0}, false},
+        {"another text", true, {2, 8, 140.0}, false},
+        {"a layout that moves with the width", false, {2, 7, 140.0}, false},
+        {"the same identity needs no width rule", false, {1, 9, 10.0}, true},
+    };
+    for (const Case& c : cases)
+    {
+        DesignerTextGeometryCache cache;
+        CountingBuild build;
+        build.sameInWiderFrames = c.sameInWiderFrames;
+        cache.Obtain(L"a", {1, 7, 100.0}, build.Function());
+        EXPECT_EQ(cache.Obtain(L"a", c.next, build.Function()).layoutWidth, c.reused ? 1.0 : 2.0) << c.name;
+    }
+
+    // Served wider, the entry still holds from its own width: narrower than that, it
+    // is built again, and the new build's width is the one that counts.
+    DesignerTextGeometryCache cache;
+    CountingBuild build;
+    build.sameInWiderFrames = true;
+    cache.Obtain(L"a", {1, 7, 100.0}, build.Function());
+    cache.Obtain(L"a", {2, 7, 300.0}, build.Function());
+    EXPECT_EQ(cache.Obtain(L"a", {3, 7, 100.0}, build.Function()).layoutWidth, 1.0);
+    EXPECT_EQ(cache.Obtain(L"a", {4, 7, 90.0}, build.Function()).layoutWidth, 2.0);
+    EXPECT_EQ(cache.Obtain(L"a", {5, 7, 95.0}, build.Function()).layoutWidth, 2.0);
+    EXPECT_EQ(cache.Find(L"a")->frameWidth, 90.0);
+}
+
+TEST(DesignerTextGeometryCache, AnEntryWhoseBuildFailsIsDropped)
+{
+    DesignerTextGeometryCache cache;
+    CountingBuild build;
+    cache.Obtain(L"a", {1}, build.Function());
+    const auto failing = [](Text::LayoutGeometry& geometry) {
+        geometry.points.push_back({1, 2});
+        throw GraphicsException("The macOS system font is unavailable.", 19);
+    };
+    EXPECT_EQ(ThrownBy([&] { cache.Obtain(L"a", {2}, failing); }),
+              (Thrown{"The macOS system font is unavailable.", 19}));
+    EXPECT_EQ(cache.Find(L"a"), nullptr) << "no half-built geometry stays";
+    EXPECT_EQ(ThrownBy([&] { cache.Obtain(L"b", {2}, failing); }).nativeError, 19);
+    EXPECT_EQ(cache.Size(), 0u);
+    EXPECT_EQ(cache.Obtain(L"a", {2}, build.Function()).layoutWidth, 2.0);
 }
 
 TEST(DesignerTextGeometryCache, RefusesANewKeyWhenFull)
@@ -52,11 +110,11 @@ TEST(DesignerTextGeometryCache, RefusesANewKeyWhenFull)
     CountingBuild build;
     for (std::size_t i = 0; i < 512; ++i)
     {
-        cache.Obtain(Key(i), 1, build.Function());
+        cache.Obtain(Key(i), {1}, build.Function());
     }
     const Thrown exhausted{"The Metal GPU text geometry cache is exhausted.", 12};
-    EXPECT_EQ(ThrownBy([&] { cache.Obtain(L"new", 1, build.Function()); }), exhausted);
-    EXPECT_EQ(ThrownBy([&] { cache.Obtain(Key(3), 9, build.Function()); }), Thrown{})
+    EXPECT_EQ(ThrownBy([&] { cache.Obtain(L"new", {1}, build.Function()); }), exhausted);
+    EXPECT_EQ(ThrownBy([&] { cache.Obtain(Key(3), {9}, build.Function()); }), Thrown{})
         << "a cached key is rebuilt in place";
     EXPECT_EQ(cache.Size(), 512u);
 }
@@ -82,7 +140,7 @@ TEST(DesignerTextGeometryCache, TheBudgetDropsEveryUnusedEntryOnlyWhenTheFrameNe
         CountingBuild build;
         for (std::size_t i = 0; i < c.cached; ++i)
         {
-            cache.Obtain(Key(i), 1, build.Function());
+            cache.Obtain(Key(i), {1}, build.Function());
         }
         cache.ApplyBudget(c.frame);
         EXPECT_EQ(cache.Size(), c.remaining) << c.name;
@@ -105,7 +163,7 @@ TEST(DesignerTextGeometryCache, AFrameOfMoreTextsThanTheCacheHoldsFailsAtTheLimi
         {
             for (const std::wstring& key : frame)
             {
-                cache.Obtain(key, 1, build.Function());
+                cache.Obtain(key, {1}, build.Function());
                 ++built;
             }
         });

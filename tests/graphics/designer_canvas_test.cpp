@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -347,6 +348,67 @@ TEST_F(DesignerCanvasTest, TextIsLaidOutOnceIntoTheGeometryCacheAndDrawnInsideIt
     const auto* before = &geometry->geometry.points;
     RenderDocument(state);
     EXPECT_EQ(&backend->DesignerTextGeometry().Find(L"title")->geometry.points, before);
+}
+
+TEST_F(DesignerCanvasTest, TextWhoseBoxWidensKeepsTheGeometryItHadOnceItFitsAndDrawsAsIfLaidOutAgain)
+{
+    MotionDesignerRenderElement text = Rectangle(L"name", 2, 2, 10, 28, Rgb(1, 1, 1));
+    text.kind = 4;
+    text.text = L"Hi all";
+    text.fontSize = 11;
+    text.wordWrap = true;
+    text.horizontalAlign = L"Left";
+    text.verticalAlign = L"Middle";
+    const auto geometryAt = [&](double width) {
+        text.width = width;
+        RenderDocument(Document({text}));
+        const TextGeometryResource* cached = backend->DesignerTextGeometry().Find(L"name");
+        EXPECT_NE(cached, nullptr);
+        return cached;
+    };
+    // Too narrow, the words wrap onto two lines: a wider box lays out again.
+    const TextGeometryResource* wrapped = geometryAt(14);
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_FALSE(wrapped->geometry.sameInWiderFrames);
+    const double wrappedHeight = wrapped->geometry.layoutHeight;
+    const TextGeometryResource* fitted = geometryAt(48);
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_TRUE(fitted->geometry.sameInWiderFrames);
+    EXPECT_LT(fitted->geometry.layoutHeight, wrappedHeight) << "one line now";
+    EXPECT_EQ(fitted->frameWidth, 48.0);
+    const std::vector<Text::Point> fittedPoints = fitted->geometry.points;
+    const double fittedHeight = fitted->geometry.layoutHeight;
+
+    // Wider still, the same geometry serves, and the picture is the one a fresh layout
+    // at that width draws.
+    text.width = 60;
+    const auto widened = RenderDocument(Document({text}));
+    EXPECT_EQ(backend->DesignerTextGeometry().Find(L"name")->frameWidth, 48.0) << "not laid out again";
+    backend->DesignerTextGeometry().Clear();
+    const auto fresh = RenderDocument(Document({text}));
+    EXPECT_EQ(widened, fresh);
+    ASSERT_EQ(backend->DesignerTextGeometry().Find(L"name")->geometry.points.size(), fittedPoints.size());
+    EXPECT_EQ(0, std::memcmp(backend->DesignerTextGeometry().Find(L"name")->geometry.points.data(), fittedPoints.data(),
+                             fittedPoints.size() * sizeof(Text::Point)))
+        << "laid out afresh in the wider box, the text is the same geometry";
+
+    // Narrower again it wraps: laid out again.
+    EXPECT_GT(geometryAt(14)->geometry.layoutHeight, fittedHeight * 1.5);
+
+    // Centred text moves with the box: every width lays out again.
+    text.horizontalAlign = L"Center";
+    const TextGeometryResource* centred = geometryAt(48);
+    ASSERT_NE(centred, nullptr);
+    EXPECT_FALSE(centred->geometry.sameInWiderFrames);
+    const double left = centred->geometry.points.front().x;
+    EXPECT_GT(geometryAt(60)->geometry.points.front().x, left + 5.0);
+
+    // A changed font size is another text, whatever the width.
+    text.horizontalAlign = L"Left";
+    geometryAt(48);
+    text.fontSize = 14;
+    const double before = backend->DesignerTextGeometry().Find(L"name")->geometry.layoutWidth;
+    EXPECT_GT(geometryAt(60)->geometry.layoutWidth, before);
 }
 
 TEST_F(DesignerCanvasTest, MoreTextsInOneFrameThanTheGeometryCacheHoldsFailWithCode12)

@@ -281,6 +281,11 @@ TEST(DesignerElementGeometry, TextPlansCarryTheIdentityOfTheirLayout)
     text.text = L"Lower third";
     const ElementPlan plan = Plan(text, 2.0);
     EXPECT_EQ(plan.textIdentity, Text::ContentIdentity(text, 240, 60));
+    EXPECT_EQ(plan.textAnyWidthIdentity, Text::ContentIdentityAtAnyWidth(text, 60, 2, 2));
+    MotionDesignerRenderElement wider = text;
+    wider.width = 200;
+    EXPECT_EQ(Plan(wider, 2.0).textAnyWidthIdentity, plan.textAnyWidthIdentity);
+    EXPECT_NE(Plan(wider, 2.0).textIdentity, plan.textIdentity);
     EXPECT_EQ(plan.text, L"Lower third");
     MotionDesignerRenderElement changed = text;
     changed.text = L"Lower fourth";

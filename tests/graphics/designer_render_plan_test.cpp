@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -369,6 +370,37 @@ TEST(DesignerRenderPlan, RebuildingAKeptPlanGivesWhatANewPlanGives)
             ExpectSamePlan(kept.elements[i], fresh.elements[i], i);
     }
     EXPECT_EQ(kept.elements[0].imageFit, 3);
+}
+
+// A frame with fewer elements (or none, as an entrance begins) keeps the plans it does
+// not use with their storage: the next frame with more elements reuses them.
+TEST(DesignerRenderPlan, PlansAFrameLeavesUnusedKeepTheirStorageForALaterFrame)
+{
+    MotionDesignerRenderState shown = Canvas(800, 600);
+    for (int i = 0; i < 3; ++i)
+    {
+        MotionDesignerRenderElement element = Rectangle(L"", 10.0 * i, 20, 100, 40);
+        element.id = L"an-element-id-too-long-for-short-text-" + std::to_wstring(i);
+        shown.elements.push_back(element);
+    }
+    const MotionDesignerRenderState empty = Canvas(800, 600);
+    RenderPlan kept;
+    BuildRenderPlan(shown, 800, 600, false, kept);
+    ASSERT_EQ(kept.elements.size(), 3u);
+    std::set<const wchar_t*> storage;
+    for (const ElementPlan& element : kept.elements)
+        storage.insert(element.elementId.data());
+
+    BuildRenderPlan(empty, 800, 600, false, kept);
+    EXPECT_TRUE(kept.elements.empty());
+    BuildRenderPlan(shown, 800, 600, false, kept);
+    ASSERT_EQ(kept.elements.size(), 3u);
+    for (std::size_t i = 0; i < kept.elements.size(); ++i)
+    {
+        EXPECT_EQ(kept.elements[i].elementId, shown.elements[i].id);
+        EXPECT_EQ(kept.elements[i].element, &shown.elements[i]);
+        EXPECT_TRUE(storage.contains(kept.elements[i].elementId.data())) << "plan " << i << " made its text anew";
+    }
 }
 
 // The image fit, gradient kind and gradient wrap words are read in any letter case.

@@ -66,6 +66,49 @@ TEST_F(GpuTextureRetention, HoldsASurfaceAndItsUseCountForTheLifeOfTheLastCopy)
     EXPECT_FALSE(notFound.retention);
 }
 
+TEST_F(GpuTextureRetention, KeepsTheProducersObjectsUntilTheLastCopyGoesAndDropsThemLast)
+{
+    auto surface = NewSurface();
+    auto view = GpuFrame(ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8, 4, 4, ORVEX_GPU_HANDLE_KIND_SURFACE_ID, surface->Id(), 1);
+    view.synchronization.kind = ORVEX_GPU_SYNCHRONIZATION_SURFACE_USE;
+    // The use count the surface had when the producer's object went.
+    int useCountWhenDropped = -1;
+    std::shared_ptr<void> producer(new int(7), [&](void* object) {
+        useCountWhenDropped = static_cast<int>(surface->UseCount());
+        delete static_cast<int*>(object);
+    });
+    std::weak_ptr<void> watched = producer;
+    auto retained = RetainGpuTextureResource(view.resource, view.synchronization, producer);
+    ASSERT_EQ(retained.status, 0u);
+    producer.reset();
+    auto copy = retained.retention;
+    retained.retention.reset();
+    EXPECT_FALSE(watched.expired()) << "a copy of the retention still lives";
+    copy.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(useCountWhenDropped, 0) << "the use count is lowered before the producer's objects go";
+
+    // A refused resource keeps nothing of the producer's.
+    auto refusedProducer = std::make_shared<int>(1);
+    auto invalid = view;
+    invalid.resource.planeCount = 5;
+    EXPECT_EQ(RetainGpuTextureResource(invalid.resource, invalid.synchronization, refusedProducer).status, 22u);
+    EXPECT_EQ(refusedProducer.use_count(), 1);
+
+    // Retained again and again, one at a time, every retention still holds its own.
+    for (int i = 0; i < 3; ++i)
+    {
+        auto object = std::make_shared<int>(i);
+        auto again = RetainGpuTextureResource(view.resource, view.synchronization, object);
+        ASSERT_EQ(again.status, 0u);
+        EXPECT_EQ(object.use_count(), 2);
+        EXPECT_EQ(surface->UseCount(), 1u);
+        again = RetainedGpuResource{};
+        EXPECT_EQ(object.use_count(), 1);
+        EXPECT_EQ(surface->UseCount(), 0u);
+    }
+}
+
 TEST_F(GpuTextureRetention, RefusesInvalidRecordsWithNothingRetained)
 {
     auto texture = NewTexture();

@@ -149,6 +149,43 @@ TEST(SourceVideoSinkCpu, TurnsPixellessFramesIntoMarkersThatClearTheQueue)
     EXPECT_FALSE(out.cpuPayload);
 }
 
+TEST(SourceVideoSinkCpu, EveryRecordOfASinkCarriesItsSourceIdWithoutACopyOfTheText)
+{
+    SourceFrameCache cache;
+    auto sink = cache.CreateVideoSink(L"a-source-id-longer-than-short-text", 4, nullptr);
+    CpuView frame;
+    CpuView marker;
+    marker.view.presentationFlags = ORVEX_RUNTIME_VIDEO_PRESENTATION_CLEAR;
+    marker.view.presentationTime = MediaTime(3000);
+    std::vector<CachedSourceVideoFrame> taken;
+    for (const CpuView* view : {&frame, &marker})
+    {
+        ASSERT_EQ(sink->SubmitVideoFrame(view->view, nullptr), 0u);
+        CachedSourceVideoFrame out;
+        ASSERT_TRUE(cache.TryConsumeLatestVideoFrame(L"a-source-id-longer-than-short-text", out));
+        taken.push_back(out);
+    }
+    for (const CachedSourceVideoFrame& out : taken)
+    {
+        EXPECT_EQ(out.sourceId, L"a-source-id-longer-than-short-text");
+        EXPECT_EQ(out.sourceId.Text().data(), taken.front().sourceId.Text().data()) << "one text for every record";
+    }
+    // A record still held keeps its id after the sink and the cache are gone.
+    const CachedSourceVideoFrame kept = taken.back();
+    taken.clear();
+    sink.reset();
+    cache.RemoveSource(L"a-source-id-longer-than-short-text");
+    EXPECT_EQ(static_cast<const std::wstring&>(kept.sourceId), L"a-source-id-longer-than-short-text");
+
+    // An unset id reads as empty text; one set from text holds that text.
+    SharedSourceId none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none, L"");
+    SharedSourceId named(std::wstring(L"stinger"));
+    EXPECT_FALSE(named.empty());
+    EXPECT_EQ(named.Text(), L"stinger");
+}
+
 TEST(SourceVideoSinkCpu, AnswersClosedOnceTheCacheIsGone)
 {
     std::shared_ptr<SourceVideoSink> sink;

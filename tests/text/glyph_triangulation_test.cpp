@@ -376,6 +376,8 @@ TEST(ContentIdentity, HashesTheLayoutInputsOnly)
     const MotionDesignerRenderElement base = TextElement();
     const std::uint64_t identity = ContentIdentity(base, 640, 360);
     EXPECT_EQ(identity, ReferenceIdentity(640, 360));
+    // The identity for any frame width: the same fields, the height and the scales.
+    const std::uint64_t anyWidth = ContentIdentityAtAnyWidth(base, 360, 1, 1);
 
     using Change = void (*)(MotionDesignerRenderElement&);
     const struct
@@ -406,7 +408,11 @@ TEST(ContentIdentity, HashesTheLayoutInputsOnly)
         MotionDesignerRenderElement element = base;
         change.change(element);
         EXPECT_NE(ContentIdentity(element, 640, 360), identity);
+        EXPECT_NE(ContentIdentityAtAnyWidth(element, 360, 1, 1), anyWidth);
     }
+    EXPECT_NE(ContentIdentityAtAnyWidth(base, 361, 1, 1), anyWidth);
+    EXPECT_NE(ContentIdentityAtAnyWidth(base, 360, 2, 1), anyWidth);
+    EXPECT_NE(ContentIdentityAtAnyWidth(base, 360, 1, 2), anyWidth);
     EXPECT_NE(ContentIdentity(base, 641, 360), identity);
     EXPECT_NE(ContentIdentity(base, 640, 361), identity);
     EXPECT_NE(ContentIdentity(base, 360, 640), identity);
@@ -436,6 +442,7 @@ TEST(ContentIdentity, HashesTheLayoutInputsOnly)
         MotionDesignerRenderElement element = base;
         change.change(element);
         EXPECT_EQ(ContentIdentity(element, 640, 360), identity);
+        EXPECT_EQ(ContentIdentityAtAnyWidth(element, 360, 1, 1), anyWidth);
     }
 }
 

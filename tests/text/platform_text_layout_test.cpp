@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sys/wait.h>
 #include <cmath>
 #include <limits>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -318,6 +320,160 @@ TEST(PlatformTextLayout, WrapsWordsOnlyWhenAsked)
     EXPECT_GT(twoLines.maxY - twoLines.minY, 1.8 * (oneLine.maxY - oneLine.minY));
     EXPECT_GT(twoLines.suggestedHeight, 1.8 * oneLine.suggestedHeight);
     EXPECT_GT(oneLine.suggestedHeight, 50);
+}
+
+TEST(PlatformTextLayout, SaysWhenAWiderFrameLaysTheTextOutTheSame)
+{
+    struct Case
+    {
+        const char* name;
+        const wchar_t* text;
+        bool wrap;
+        const wchar_t* align;
+        std::uint32_t layoutFlags;
+        double width;
+        bool sameInWiderFrames;
+        bool movesWhenWider;
+    };
+    const Case cases[] = {
+        {"wrapped text that fits", L"one two", true, L"Left", 0, 600, true, false},
+        {"lines broken only at line feeds", L"one\ntwo three", true, L"Left", 0, 600, true, false},
+        {"wrapped text that wraps", L"one two three four", true, L"Left", 0, 200, false, false},
+        {"unwrapped text wider than its frame", L"one two three four", false, L"Left", 0, 200, true, false},
+        {"unwrapped right-to-left text", L"\u0645\u0631\u062D abc", false, L"Left", 2, 600, true, false},
+        {"wrapped right-to-left text", L"\u0645\u0631\u062D abc", true, L"Left", 2, 600, false, false},
+        {"centred", L"one two", true, L"Center", 0, 600, false, true},
+        {"right-aligned and unwrapped", L"one two", false, L"Right", 0, 600, false, true},
+        {"vertical columns", L"one two", true, L"Left", 1, 600, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        MotionDesignerRenderElement element = TextElement(c.text, 50);
+        element.wordWrap = c.wrap;
+        element.horizontalAlign = c.align;
+        element.textLayoutFlags = c.layoutFlags;
+        const LayoutGeometry laid = Geometry(element, c.width, 400);
+        EXPECT_EQ(laid.sameInWiderFrames, c.sameInWiderFrames) << c.name;
+        ASSERT_FALSE(laid.points.empty()) << c.name;
+        for (const double wider : {c.width + 0.5, c.width * 1.7, 5000.0})
+        {
+            const LayoutGeometry again = Geometry(element, wider, 400);
+            const bool same = again.points.size() == laid.points.size() &&
+                              std::memcmp(again.points.data(), laid.points.data(),
+                                          laid.points.size() * sizeof(Point)) == 0 &&
+                              again.glyphRanges.size() == laid.glyphRanges.size() &&
+                              again.layoutWidth == laid.layoutWidth && again.layoutHeight == laid.layoutHeight;
+            if (c.sameInWiderFrames)
+            {
+                EXPECT_TRUE(same) << c.name << " at " << wider;
+                EXPECT_TRUE(again.sameInWiderFrames) << c.name << " at " << wider;
+            }
+            if (c.movesWhenWider)
+            {
+                EXPECT_FALSE(same) << c.name << " at " << wider;
+            }
+        }
+    }
+    EXPECT_TRUE(Geometry(TextElement(L""), 10, 10).sameInWiderFrames) << "no text is the same anywhere";
+}
+
+// Geometry built into storage kept from other texts (longer, shorter, wrapped,
+// vertical, with emoji and artwork, empty) is exactly what a fresh build gives; so are
+// paragraphs laid out into a kept layout.
+TEST(PlatformTextLayout, LayingOutIntoKeptStorageGivesWhatAFreshLayoutGives)
+{
+    std::vector<MotionDesignerRenderElement> texts;
+    // A code point past U+10FFFF is dropped: the indices after it shift by one.
+    texts.push_back(TextElement(std::wstring(L"a") + static_cast<wchar_t>(0x110000) + L"bc smiles on", 40));
+    texts.push_back(TextElement(L"A long first line of text that wraps in the frame", 40));
+    texts.push_back(TextElement(L"Hi", 30));
+    MotionDesignerRenderElement lines = TextElement(L"one\ntwo\nthree", 36);
+    lines.textDecorations = 3;
+    texts.push_back(lines);
+    MotionDesignerRenderElement vertical = TextElement(L"AB\nC", 50);
+    vertical.textLayoutFlags = 1;
+    texts.push_back(vertical);
+    texts.push_back(TextElement(L"smile \U0001F600 now", 40));
+    MotionDesignerRenderElement artwork = TextElement(L"ab\uFFFCc", 40);
+    artwork.inlineImages.push_back({2, L"logo"});
+    texts.push_back(artwork);
+    texts.push_back(TextElement(L""));
+    texts.push_back(TextElement(L"\u0645\u0631\u062D abc", 44, L"Helvetica"));
+    texts.push_back(texts.front());
+
+    // On a thread of its own, whose layout storage starts with these texts.
+    std::vector<LayoutGeometry> keptResults;
+    std::thread([&] {
+        LayoutGeometry kept;
+        for (const MotionDesignerRenderElement& text : texts)
+        {
+            BuildPlatformTextGeometry(text, 500, 300, 1, 1, kept);
+            keptResults.push_back(kept);
+        }
+    }).join();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const LayoutGeometry& kept = keptResults[i];
+        const LayoutGeometry fresh = Geometry(texts[i], 500, 300);
+        ASSERT_EQ(kept.points.size(), fresh.points.size());
+        EXPECT_EQ(std::memcmp(kept.points.data(), fresh.points.data(), fresh.points.size() * sizeof(Point)), 0);
+        EXPECT_EQ(kept.glyphRanges, fresh.glyphRanges);
+        ASSERT_EQ(kept.bitmapGlyphs.size(), fresh.bitmapGlyphs.size());
+        for (std::size_t g = 0; g < fresh.bitmapGlyphs.size(); ++g)
+        {
+            const BitmapGlyph& a = kept.bitmapGlyphs[g];
+            const BitmapGlyph& b = fresh.bitmapGlyphs[g];
+            EXPECT_EQ(std::tie(a.x, a.y, a.width, a.height, a.textStart, a.textLength, a.artworkName),
+                      std::tie(b.x, b.y, b.width, b.height, b.textStart, b.textLength, b.artworkName));
+            EXPECT_EQ(a.png == nullptr, b.png == nullptr);
+            if (a.png && b.png)
+            {
+                EXPECT_EQ(*a.png, *b.png);
+            }
+        }
+        EXPECT_EQ(kept.layoutWidth, fresh.layoutWidth);
+        EXPECT_EQ(kept.layoutHeight, fresh.layoutHeight);
+        EXPECT_EQ(kept.sameInWiderFrames, fresh.sameInWiderFrames);
+    }
+
+    Engine::ParagraphLayout layout;
+    for (const std::u32string& text : {std::u32string(U"first line\nsecond line\nthird"), std::u32string(U"x"),
+                                      std::u32string(U"two words\nand more"), std::u32string()})
+    {
+        Engine::ParagraphRequest request;
+        request.text = text;
+        request.font = {"Arial", 30, false, false};
+        request.frameWidth = 400;
+        request.frameHeight = 200;
+        ASSERT_EQ(Engine::LayOutParagraph(request, layout), Engine::LayoutStatus::Ok);
+        const Engine::ParagraphResult fresh = Engine::LayOutParagraph(request);
+        ASSERT_EQ(layout.lines.size(), fresh.layout.lines.size());
+        EXPECT_EQ(layout.suggestedHeight, fresh.layout.suggestedHeight);
+        for (std::size_t l = 0; l < layout.lines.size(); ++l)
+        {
+            const Engine::TextLine& a = layout.lines[l];
+            const Engine::TextLine& b = fresh.layout.lines[l];
+            EXPECT_EQ(std::tie(a.origin.x, a.origin.y, a.typographicWidth, a.ascent, a.descent),
+                      std::tie(b.origin.x, b.origin.y, b.typographicWidth, b.ascent, b.descent));
+            ASSERT_EQ(a.runs.size(), b.runs.size());
+            for (std::size_t r = 0; r < a.runs.size(); ++r)
+            {
+                EXPECT_EQ(a.runs[r].glyphs, b.runs[r].glyphs);
+                EXPECT_EQ(a.runs[r].characterIndices, b.runs[r].characterIndices);
+                ASSERT_EQ(a.runs[r].positions.size(), b.runs[r].positions.size());
+                for (std::size_t p = 0; p < a.runs[r].positions.size(); ++p)
+                {
+                    EXPECT_EQ(a.runs[r].positions[p].x, b.runs[r].positions[p].x);
+                    EXPECT_EQ(a.runs[r].positions[p].y, b.runs[r].positions[p].y);
+                }
+                EXPECT_EQ(std::tie(a.runs[r].textStart, a.runs[r].textLength, a.runs[r].typographicWidth),
+                          std::tie(b.runs[r].textStart, b.runs[r].textLength, b.runs[r].typographicWidth));
+                ASSERT_TRUE(a.runs[r].font && b.runs[r].font);
+                EXPECT_EQ(a.runs[r].font->Identity(), b.runs[r].font->Identity());
+            }
+        }
+    }
 }
 
 TEST(PlatformTextLayout, VerticalAlignmentPlacesTheInkBox)

@@ -16,6 +16,7 @@
 #include "runtime/graphics/text/PlatformTextLayout.h"
 
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -201,7 +202,8 @@ void MetalSceneRendererBackend::RenderMotionDesignerCanvas(
             overlayPlan.emplace(BuildRenderPlan(beforeCompositing, width, height, true));
         }
 
-        // Assigned over last frame's keys, whose storage they reuse.
+        // Assigned over earlier frames' keys, whose storage they reuse; keys past this
+        // frame's count stay for a later frame with more texts.
         std::vector<std::wstring>& textKeys = designerCaches_->frameTextKeys;
         std::size_t textCount = 0;
         for (const ElementPlan& element : plan.elements)
@@ -219,8 +221,7 @@ void MetalSceneRendererBackend::RenderMotionDesignerCanvas(
                 ++textCount;
             }
         }
-        textKeys.resize(textCount);
-        designerCaches_->textGeometry.ApplyBudget(textKeys);
+        designerCaches_->textGeometry.ApplyBudget(std::span(textKeys).first(textCount));
         PrepareDesignerElementResources(device, target, plan, frameCache);
 
         encoder.Begin(target, kTransparent);
@@ -360,11 +361,13 @@ void MetalSceneRendererBackend::PrepareDesignerElementResources(const GraphicsDe
         if (element.passKind == 3 && element.element != nullptr)
         {
             const MotionDesignerRenderElement& text = *element.element;
-            designerCaches_->textGeometry.Obtain(key, element.textIdentity, [&] {
-                return Text::BuildPlatformTextGeometry(text, std::max(element.pixelSize.x, 1.0),
-                                                       std::max(element.pixelSize.y, 1.0), element.viewportScale.x,
-                                                       element.viewportScale.y);
-            });
+            const double frameWidth = std::max(element.pixelSize.x, 1.0);
+            designerCaches_->textGeometry.Obtain(
+                key, {element.textIdentity, element.textAnyWidthIdentity, frameWidth},
+                [&](Text::LayoutGeometry& geometry) {
+                    Text::BuildPlatformTextGeometry(text, frameWidth, std::max(element.pixelSize.y, 1.0),
+                                                    element.viewportScale.x, element.viewportScale.y, geometry);
+                });
             for (const auto& [position, emote] : text.inlineImages)
             {
                 if (!emote.empty())

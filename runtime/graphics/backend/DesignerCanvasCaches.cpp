@@ -8,7 +8,7 @@
 namespace Orvex::Native::Graphics
 {
 
-void DesignerTextGeometryCache::ApplyBudget(const std::vector<std::wstring>& frameTextKeys)
+void DesignerTextGeometryCache::ApplyBudget(std::span<const std::wstring> frameTextKeys)
 {
     std::size_t missing = 0;
     for (const std::wstring& key : frameTextKeys)
@@ -23,20 +23,43 @@ void DesignerTextGeometryCache::ApplyBudget(const std::vector<std::wstring>& fra
     std::erase_if(entries_, [&](const auto& entry) { return !used.contains(entry.first); });
 }
 
-const Text::LayoutGeometry& DesignerTextGeometryCache::Obtain(const std::wstring& key, std::uint64_t identity,
-                                                              const std::function<Text::LayoutGeometry()>& build)
+const Text::LayoutGeometry& DesignerTextGeometryCache::Obtain(const std::wstring& key,
+                                                              const TextGeometryRequest& request,
+                                                              Core::Memory::InlineFunction<void(Text::LayoutGeometry&)> build)
 {
     auto found = entries_.find(key);
     if (found == entries_.end() && entries_.size() >= kMaximumEntries)
     {
         throw GraphicsException("The Metal GPU text geometry cache is exhausted.", 12);
     }
-    if (found == entries_.end() || found->second.identity != identity)
+    if (found != entries_.end())
     {
-        TextGeometryResource built{build(), identity};
-        found = entries_.insert_or_assign(key, std::move(built)).first;
+        const TextGeometryResource& cached = found->second;
+        if (cached.identity == request.identity ||
+            (cached.geometry.sameInWiderFrames && cached.anyWidthIdentity == request.anyWidthIdentity &&
+             request.frameWidth >= cached.frameWidth))
+        {
+            return cached.geometry;
+        }
     }
-    return found->second.geometry;
+    else
+    {
+        found = entries_.try_emplace(key).first;
+    }
+    TextGeometryResource& entry = found->second;
+    try
+    {
+        build(entry.geometry);
+    }
+    catch (...)
+    {
+        entries_.erase(found);
+        throw;
+    }
+    entry.identity = request.identity;
+    entry.anyWidthIdentity = request.anyWidthIdentity;
+    entry.frameWidth = request.frameWidth;
+    return entry.geometry;
 }
 
 const TextGeometryResource* DesignerTextGeometryCache::Find(const std::wstring& key) const

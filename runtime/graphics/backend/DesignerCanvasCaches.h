@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/memory/InlineFunction.h"
 #include "runtime/graphics/GraphicsDevice.h"
 #include "runtime/graphics/StaticImageTexture.h"
 #include "runtime/graphics/renderstate/MotionDesignerRecords.h"
@@ -9,8 +10,8 @@
 #include "runtime/graphics/text/TextGeometry.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,17 @@ struct TextGeometryResource
 {
     Text::LayoutGeometry geometry;
     std::uint64_t identity = 0;
+    std::uint64_t anyWidthIdentity = 0;
+    double frameWidth = 0.0;
+};
+
+// What a text's geometry was, or is to be, laid out for: its identity at this frame
+// width and without the width, and the frame width.
+struct TextGeometryRequest
+{
+    std::uint64_t identity = 0;
+    std::uint64_t anyWidthIdentity = 0;
+    double frameWidth = 0.0;
 };
 
 class DesignerTextGeometryCache
@@ -36,11 +48,15 @@ public:
     // Before a frame's texts are looked up: when fewer free entries remain than the
     // frame has texts not cached yet (`frameTextKeys` holds one key per text plan), every
     // entry the frame does not use goes at once.
-    void ApplyBudget(const std::vector<std::wstring>& frameTextKeys);
+    void ApplyBudget(std::span<const std::wstring> frameTextKeys);
     // The geometry of the key, built again when absent or made for another identity.
-    // Throws GraphicsException (code 12) for a new key while the cache is full.
-    const Text::LayoutGeometry& Obtain(const std::wstring& key, std::uint64_t identity,
-                                       const std::function<Text::LayoutGeometry()>& build);
+    // A geometry that holds in wider frames (LayoutGeometry::sameInWiderFrames) also
+    // serves a request of its identity at any width and any wider frame, so text whose
+    // box grows or slides does not lay out again every frame. `build` fills the
+    // entry's geometry in place, keeping its storage; an entry whose build throws is
+    // dropped. Throws GraphicsException (code 12) for a new key while the cache is full.
+    const Text::LayoutGeometry& Obtain(const std::wstring& key, const TextGeometryRequest& request,
+                                       Core::Memory::InlineFunction<void(Text::LayoutGeometry&)> build);
     const TextGeometryResource* Find(const std::wstring& key) const;
     std::size_t Size() const noexcept { return entries_.size(); }
     void Clear() noexcept { entries_.clear(); }
@@ -94,7 +110,8 @@ struct DesignerCanvasCaches
     // drawn at once (a canvas draws its layers and camera grid slots as canvases of
     // their own first).
     std::vector<std::unique_ptr<MotionDesignerComposition::RenderPlan>> idlePlans;
-    // The keys of one frame's text plans, refilled in place each frame.
+    // The keys of one frame's text plans, refilled in place each frame (the first as
+    // many as the frame has texts).
     std::vector<std::wstring> frameTextKeys;
     // The text being drawn: its layers and one layer's triangles, refilled in place.
     Text::DrawPlan textDrawPlan;

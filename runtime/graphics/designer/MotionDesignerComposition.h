@@ -271,6 +271,8 @@ struct ElementPlan
     std::wstring fontFamily;
     double fontSize = 14.0;
     std::uint64_t textIdentity = 0;
+    // The text's identity without its frame width, for a layout that holds at any width.
+    std::uint64_t textAnyWidthIdentity = 0;
     Point2 shapePixelSize{1.0, 1.0};
     Point2 pixelSize{1.0, 1.0};
     Point2 pixelTopLeft{0.0, 0.0};
@@ -317,6 +319,10 @@ struct RenderPlan
     std::vector<SolidRectanglePass> guidePasses;
     std::vector<SolidRectanglePass> groupSelectionPasses;
     std::vector<StrokePass> groupSelectionStrokes;
+    // Element plans of earlier builds beyond this one's count, kept with their storage
+    // for a later build with more elements (a frame with nothing to show then costs
+    // the next one nothing). Not part of the plan.
+    std::vector<ElementPlan> spareElements;
 
     RenderPlan() = default;
     RenderPlan(RenderPlan&&) noexcept = default;
@@ -332,9 +338,9 @@ struct RenderPlan
 RenderPlan BuildRenderPlan(const MotionDesignerRenderState& state, std::uint32_t width, std::uint32_t height,
                            bool designer);
 
-// The same into `plan`, replacing what it held: the element plans it held are rebuilt
-// in place, keeping the storage of their texts and lists, so that a plan rebuilt every
-// frame for as many elements allocates nothing for them.
+// The same into `plan`, replacing what it held: the element plans it held (and its
+// spares) are rebuilt in place, keeping the storage of their texts and lists, so that a
+// plan rebuilt every frame for at most as many elements allocates nothing for them.
 void BuildRenderPlan(const MotionDesignerRenderState& state, std::uint32_t width, std::uint32_t height,
                      bool designer, RenderPlan& plan);
 

@@ -450,7 +450,10 @@ void BuildElement(const MotionDesignerRenderElement& element, const Viewport& vi
     plan.pixelBottomRight = {plan.pixelTopLeft.x + plan.pixelSize.x, plan.pixelTopLeft.y + plan.pixelSize.y};
 
     if (plan.passKind == 3)
+    {
         plan.textIdentity = Text::ContentIdentity(element, plan.shapePixelSize.x, plan.shapePixelSize.y);
+        plan.textAnyWidthIdentity = Text::ContentIdentityAtAnyWidth(element, plan.shapePixelSize.y, sx, sy);
+    }
 
     const auto feather = [&](double scale, double pixels) {
         const double extent = element.featherAmount * scale;

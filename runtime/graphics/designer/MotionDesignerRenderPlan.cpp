@@ -125,6 +125,7 @@ void BuildRenderPlan(const MotionDesignerRenderState& state, std::uint32_t width
         return kept;
     };
     std::vector<ElementPlan> elements = std::move(plan.elements);
+    std::vector<ElementPlan> spares = std::move(plan.spareElements);
     auto guidePasses = keep(plan.guidePasses);
     auto groupSelectionPasses = keep(plan.groupSelectionPasses);
     auto groupSelectionStrokes = keep(plan.groupSelectionStrokes);
@@ -162,14 +163,33 @@ void BuildRenderPlan(const MotionDesignerRenderState& state, std::uint32_t width
         const ElementFaces faces = ProjectElementFaces(element);
         for (std::uint64_t i = 0; i < faces.count; ++i)
         {
-            ElementPlan& elementPlan = used < elements.size() ? elements[used] : elements.emplace_back();
+            if (used == elements.size())
+            {
+                if (spares.empty())
+                {
+                    elements.emplace_back();
+                }
+                else
+                {
+                    elements.push_back(std::move(spares.back()));
+                    spares.pop_back();
+                }
+            }
+            ElementPlan& elementPlan = elements[used];
             ++used;
             BuildElement(element, viewport, width, height, selectedIds, faces.faces[i], elementPlan);
             elementPlan.selected = elementPlan.selected && designer && i == 0;
         }
     }
+    // The plans left over wait among the spares with their storage.
+    for (std::size_t i = used; i < elements.size(); ++i)
+    {
+        elements[i].element = nullptr;
+        spares.push_back(std::move(elements[i]));
+    }
     elements.erase(elements.begin() + static_cast<std::ptrdiff_t>(used), elements.end());
     plan.elements = std::move(elements);
+    plan.spareElements = std::move(spares);
 
     if (plan.canvasGuides)
     {

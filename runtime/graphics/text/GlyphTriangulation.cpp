@@ -499,7 +499,10 @@ LayoutBounds MeasureLayoutBounds(const LayoutGeometry& geometry)
     return {minX, minY, maxX, maxY, 0.0};
 }
 
-std::uint64_t ContentIdentity(const MotionDesignerRenderElement& element, double a, double b)
+namespace
+{
+
+Fnv1a HashLayoutFields(const MotionDesignerRenderElement& element)
 {
     Fnv1a hash;
     hash.Text(element.elementKind);
@@ -522,8 +525,26 @@ std::uint64_t ContentIdentity(const MotionDesignerRenderElement& element, double
     hash.Byte((element.textLayoutFlags & 2u) != 0);
     hash.Byte(element.isTicker);
     hash.Text(element.tickerDirection);
+    return hash;
+}
+
+} // namespace
+
+std::uint64_t ContentIdentity(const MotionDesignerRenderElement& element, double a, double b)
+{
+    Fnv1a hash = HashLayoutFields(element);
     hash.Double(a);
     hash.Double(b);
+    return hash.Value();
+}
+
+std::uint64_t ContentIdentityAtAnyWidth(const MotionDesignerRenderElement& element, double frameHeight,
+                                        double horizontalScale, double verticalScale)
+{
+    Fnv1a hash = HashLayoutFields(element);
+    hash.Double(frameHeight);
+    hash.Double(horizontalScale);
+    hash.Double(verticalScale);
     return hash.Value();
 }
 

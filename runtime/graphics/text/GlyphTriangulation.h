@@ -57,4 +57,9 @@ LayoutBounds MeasureLayoutBounds(const LayoutGeometry& geometry);
 // values chosen by the caller. Colours, effects and motion fields do not take part.
 std::uint64_t ContentIdentity(const MotionDesignerRenderElement& element, double a, double b);
 
+// The identity of the same fields with the frame height and the target scales, for a
+// layout that does not depend on the frame width (LayoutGeometry::sameInWiderFrames).
+std::uint64_t ContentIdentityAtAnyWidth(const MotionDesignerRenderElement& element, double frameHeight,
+                                        double horizontalScale, double verticalScale);
+
 } // namespace Orvex::Native::Graphics::Text

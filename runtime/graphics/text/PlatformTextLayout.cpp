@@ -72,9 +72,9 @@ bool IsEmojiCodePoint(std::uint32_t c)
     return found != kEmojiCodePointRanges.end() && found->first <= c;
 }
 
-bool Contains(const std::wstring& lowered, const wchar_t* word)
+bool Contains(std::wstring_view setting, std::wstring_view word)
 {
-    return lowered.find(word) != std::wstring::npos;
+    return Core::Text::ContainsIgnoringAsciiCase(setting, word);
 }
 
 // The element's text as the engine reads it, with the index maps between the two: code
@@ -93,9 +93,11 @@ struct EngineText
     }
 };
 
-EngineText ToEngineText(const std::wstring& text)
+void ToEngineText(const std::wstring& text, EngineText& converted)
 {
-    EngineText converted;
+    converted.text.clear();
+    converted.engineIndex.clear();
+    converted.elementIndex.clear();
     converted.text.reserve(text.size());
     converted.engineIndex.reserve(text.size() + 1);
     converted.elementIndex.reserve(text.size() + 1);
@@ -112,22 +114,20 @@ EngineText ToEngineText(const std::wstring& text)
     }
     converted.engineIndex.push_back(static_cast<std::uint32_t>(converted.text.size()));
     converted.elementIndex.push_back(static_cast<std::uint32_t>(text.size()));
-    return converted;
 }
 
-std::string FamilyOf(const MotionDesignerRenderElement& element)
+void FamilyInto(const MotionDesignerRenderElement& element, std::string& family)
 {
     if (element.fontFamily.empty())
     {
-        return kDefaultFamily;
+        family.assign(kDefaultFamily);
+        return;
     }
-    std::string family;
     // A family name that is not valid text cannot name a font.
     if (!Core::Text::TryWideToUtf8(element.fontFamily, family))
     {
         throw GraphicsException("The macOS text value is invalid.", 22);
     }
-    return family;
 }
 
 double PointSize(const MotionDesignerRenderElement& element, double horizontalScale, double verticalScale)
@@ -144,12 +144,12 @@ double PointSize(const MotionDesignerRenderElement& element, double horizontalSc
 
 Engine::Alignment AlignmentOf(const MotionDesignerRenderElement& element)
 {
-    const std::wstring lowered = Core::Text::AsciiLowered(element.horizontalAlign);
-    if (Contains(lowered, L"center"))
+    const std::wstring_view align = element.horizontalAlign;
+    if (Contains(align, L"center"))
     {
         return Engine::Alignment::Center;
     }
-    if (Contains(lowered, L"right") || Contains(lowered, L"trailing"))
+    if (Contains(align, L"right") || Contains(align, L"trailing"))
     {
         return Engine::Alignment::Right;
     }
@@ -166,12 +166,12 @@ double AtLeastOne(double value)
 double VerticalOffset(const MotionDesignerRenderElement& element, double frameHeight, double minY, double maxY)
 {
     const double h = std::max(maxY - minY, 0.0);
-    const std::wstring lowered = Core::Text::AsciiLowered(element.verticalAlign);
-    if (Contains(lowered, L"center") || Contains(lowered, L"middle"))
+    const std::wstring_view align = element.verticalAlign;
+    if (Contains(align, L"center") || Contains(align, L"middle"))
     {
         return (frameHeight - h) * 0.5 - minY;
     }
-    if (Contains(lowered, L"bottom") || Contains(lowered, L"far"))
+    if (Contains(align, L"bottom") || Contains(align, L"far"))
     {
         return frameHeight - h - minY;
     }
@@ -450,25 +450,52 @@ void BuildGeometry(const MotionDesignerRenderElement& element, const EngineText&
 
 } // namespace
 
-LayoutGeometry LayoutPlatformText(const MotionDesignerRenderElement& element, double frameWidth, double frameHeight,
-                                  double horizontalScale, double verticalScale, LayoutBounds* bounds)
+namespace
 {
-    const EngineText text = ToEngineText(element.text);
-    const double pointSize = PointSize(element, horizontalScale, verticalScale);
 
+// What a thread keeps between layouts (the engine's objects are thread-bound too), so
+// that laying text out again allocates nothing once this storage has grown to it.
+struct LayoutWorkspace
+{
+    EngineText text;
     Engine::ParagraphRequest request;
+    Engine::ParagraphLayout layout;
+    Engine::FontRequest emoji{kEmojiFamily, 0.0, false, false};
+    Frame frame;
+    double pointSize = 0.0;
+};
+
+LayoutWorkspace& ThreadWorkspace()
+{
+    thread_local LayoutWorkspace workspace;
+    return workspace;
+}
+
+// Lays the element's text out into the thread's workspace.
+LayoutWorkspace& LayOut(const MotionDesignerRenderElement& element, double frameWidth, double frameHeight,
+                        double horizontalScale, double verticalScale)
+{
+    LayoutWorkspace& workspace = ThreadWorkspace();
+    EngineText& text = workspace.text;
+    ToEngineText(element.text, text);
+    const double pointSize = PointSize(element, horizontalScale, verticalScale);
+    workspace.pointSize = pointSize;
+
+    Engine::ParagraphRequest& request = workspace.request;
     request.text = text.text;
-    request.font.family = FamilyOf(element);
+    FamilyInto(element, request.font.family);
     request.font.size = pointSize;
-    const std::wstring style = Core::Text::AsciiLowered(element.fontStyle);
-    request.font.italic = Contains(style, L"italic") || Contains(style, L"oblique");
+    request.font.italic = Contains(element.fontStyle, L"italic") || Contains(element.fontStyle, L"oblique");
     request.font.bold = element.fontWeight >= 600;
     request.alignment = AlignmentOf(element);
     request.rightToLeft = (element.textLayoutFlags & 2u) != 0;
     request.wrap = element.wordWrap;
     request.verticalForms = (element.textLayoutFlags & 1u) != 0;
+    request.familySpans.clear();
+    request.boxes.clear();
 
-    if (Engine::OpenFont({kEmojiFamily, pointSize, false, false}))
+    workspace.emoji.size = pointSize;
+    if (Engine::OpenFont(workspace.emoji))
     {
         for (const EmojiFontRange& range : EmojiFontRanges(element.text))
         {
@@ -495,9 +522,9 @@ LayoutGeometry LayoutPlatformText(const MotionDesignerRenderElement& element, do
     }
     request.frameWidth = frame.width;
     request.frameHeight = frame.height;
+    workspace.frame = frame;
 
-    const Engine::ParagraphResult laidOut = Engine::LayOutParagraph(request);
-    switch (laidOut.status)
+    switch (Engine::LayOutParagraph(request, workspace.layout))
     {
     case Engine::LayoutStatus::Ok:
         break;
@@ -506,14 +533,36 @@ LayoutGeometry LayoutPlatformText(const MotionDesignerRenderElement& element, do
     case Engine::LayoutStatus::ShapingUnavailable:
         throw GraphicsException("The macOS text shaping context is unavailable.", 12);
     }
+    return workspace;
+}
 
+// The layout keeps its storage but not its fonts: they stay with the engine, whose
+// thread state may go first when the thread ends.
+void ReleaseFonts(Engine::ParagraphLayout& layout) noexcept
+{
+    for (Engine::TextLine& line : layout.lines)
+    {
+        for (Engine::GlyphRun& run : line.runs)
+        {
+            run.font.reset();
+        }
+    }
+}
+
+} // namespace
+
+LayoutGeometry LayoutPlatformText(const MotionDesignerRenderElement& element, double frameWidth, double frameHeight,
+                                  double horizontalScale, double verticalScale, LayoutBounds* bounds)
+{
     LayoutGeometry geometry;
     if (bounds != nullptr)
     {
-        MeasureLines(element, laidOut.layout, frame, *bounds);
+        LayoutWorkspace& laidOut = LayOut(element, frameWidth, frameHeight, horizontalScale, verticalScale);
+        MeasureLines(element, laidOut.layout, laidOut.frame, *bounds);
+        ReleaseFonts(laidOut.layout);
         return geometry;
     }
-    BuildGeometry(element, text, laidOut.layout, frame, pointSize, geometry);
+    BuildPlatformTextGeometry(element, frameWidth, frameHeight, horizontalScale, verticalScale, geometry);
     return geometry;
 }
 
@@ -521,6 +570,29 @@ LayoutGeometry BuildPlatformTextGeometry(const MotionDesignerRenderElement& elem
                                          double frameHeight, double horizontalScale, double verticalScale)
 {
     return LayoutPlatformText(element, frameWidth, frameHeight, horizontalScale, verticalScale, nullptr);
+}
+
+void BuildPlatformTextGeometry(const MotionDesignerRenderElement& element, double frameWidth, double frameHeight,
+                               double horizontalScale, double verticalScale, LayoutGeometry& geometry)
+{
+    geometry.points.clear();
+    geometry.glyphRanges.clear();
+    geometry.bitmapGlyphs.clear();
+    geometry.layoutWidth = 0.0;
+    geometry.layoutHeight = 0.0;
+    geometry.sameInWiderFrames = false;
+    LayoutWorkspace& laidOut = LayOut(element, frameWidth, frameHeight, horizontalScale, verticalScale);
+    try
+    {
+        BuildGeometry(element, laidOut.text, laidOut.layout, laidOut.frame, laidOut.pointSize, geometry);
+    }
+    catch (...)
+    {
+        ReleaseFonts(laidOut.layout);
+        throw;
+    }
+    geometry.sameInWiderFrames = laidOut.layout.sameInWiderFrames;
+    ReleaseFonts(laidOut.layout);
 }
 
 LayoutBounds MeasurePlatformTextLayout(const MotionDesignerRenderElement& element, double frameWidth,

@@ -12,8 +12,8 @@
 // Shapes and lays out the text of one render element with the platform text engine and
 // turns it into renderer-neutral geometry. The frame is given in target pixels with the
 // scale of target pixels to element units; results are in the frame's top-down pixels.
-// Failures throw GraphicsException; the platform objects live only for the call, so
-// these may run on any thread.
+// Failures throw GraphicsException. Each thread lays out with platform objects and
+// storage of its own, so these may run on any thread.
 namespace Orvex::Native::Graphics::Text
 {
 
@@ -25,6 +25,11 @@ LayoutGeometry LayoutPlatformText(const MotionDesignerRenderElement& element, do
 // The drawable geometry of the element's text.
 LayoutGeometry BuildPlatformTextGeometry(const MotionDesignerRenderElement& element, double frameWidth,
                                          double frameHeight, double horizontalScale, double verticalScale);
+
+// The same into `geometry`, whose storage is used again: with the engine storage the
+// thread keeps, laying a text out again allocates nothing once both have grown to it.
+void BuildPlatformTextGeometry(const MotionDesignerRenderElement& element, double frameWidth, double frameHeight,
+                               double horizontalScale, double verticalScale, LayoutGeometry& geometry);
 
 // The ink bounds and suggested height of the element's text.
 LayoutBounds MeasurePlatformTextLayout(const MotionDesignerRenderElement& element, double frameWidth,

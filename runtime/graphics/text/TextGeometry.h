@@ -55,6 +55,8 @@ struct LayoutGeometry
     // Extent of all points and bitmap boxes; 0 when there are none.
     double layoutWidth = 0.0;
     double layoutHeight = 0.0;
+    // Laid out in any wider frame of the same height, the text is this same geometry.
+    bool sameInWiderFrames = false;
 };
 
 // The ink box of a text and the height the text engine suggests for it at the frame
