@@ -3810,6 +3810,11 @@ public:
     // started after the initial render, stopped before the drain.
     void StartSourceDemandRefreshWorker();
     void StopSourceDemandRefreshWorker() noexcept;
+    // Takes the pending source demand request for a full refresh that is about to read
+    // what the requests reported, so the worker finds nothing left to answer. Gives the
+    // chain the refresh runs in when the requesters' rule ids add to the calling
+    // thread's chain, none otherwise.
+    std::optional<std::vector<std::wstring>> TakeSourceDemandRequestsForRefresh();
 
 private:
     void RunSourceDemandRefresh(std::vector<std::wstring> ruleIds);

@@ -38,6 +38,7 @@
 #include "runtime/session/SceneEditRenderDelta.h"
 #include "runtime/session/UiLocalization.h"
 #include "runtime/session/sound/SoundEffectsSession.h"
+#include "runtime/session/triggers/TriggerContext.h"
 
 #include <algorithm>
 #include <set>
@@ -138,6 +139,16 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
     }
     try
     {
+        // A full refresh answers the source demand requests made before it began, and
+        // what it starts carries the requesters' trigger chain.
+        std::optional<Triggers::TriggerChainScope> demandChain;
+        if (!lightweight)
+        {
+            if (std::optional<std::vector<std::wstring>> chain = TakeSourceDemandRequestsForRefresh())
+            {
+                demandChain.emplace(std::move(*chain));
+            }
+        }
         RenderStateStageTimer timer(renderStateStageClock);
         Core::DomainSnapshot workingCopy;
         Core::StudioTransitionSnapshot studioTransition;

@@ -12,6 +12,8 @@
 #include "runtime/session/SourceDemandRefreshWorker.h"
 #include "runtime/session/triggers/TriggerContext.h"
 
+#include <algorithm>
+
 namespace Orvex::Native::Runtime
 {
 
@@ -49,6 +51,29 @@ void ApplicationSession::StopSourceDemandRefreshWorker() noexcept
     {
         worker->Stop();
     }
+}
+
+std::optional<std::vector<std::wstring>> ApplicationSession::TakeSourceDemandRequestsForRefresh()
+{
+    std::vector<std::wstring> ruleIds;
+    if (!SourceDemand()->Take(&ruleIds))
+    {
+        return std::nullopt;
+    }
+    Triggers::TriggerChain chain = Triggers::CaptureTriggerChain();
+    const std::size_t before = chain.size();
+    for (std::wstring& id : ruleIds)
+    {
+        if (std::find(chain.begin(), chain.end(), id) == chain.end())
+        {
+            chain.push_back(std::move(id));
+        }
+    }
+    if (chain.size() == before)
+    {
+        return std::nullopt;
+    }
+    return chain;
 }
 
 void ApplicationSession::RunSourceDemandRefresh(std::vector<std::wstring> ruleIds)

@@ -323,12 +323,24 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
 
     if (inputs.sourceIdAliases != nullptr && !inputs.sourceIdAliases->empty())
     {
-        SourceViewActivityMap aliased;
-        for (const auto& [key, bits] : demand.viewActivity)
+        // Renamed entries leave key order: sort them once, then write the map in order.
+        std::vector<SourceViewActivityMap::value_type> entries;
+        entries.reserve(demand.viewActivity.size());
+        for (auto& [key, bits] : demand.viewActivity)
         {
-            const auto alias = inputs.sourceIdAliases->find(key.first);
-            const std::wstring& sourceId = alias != inputs.sourceIdAliases->end() ? alias->second : key.first;
-            std::uint8_t& merged = aliased[{sourceId, key.second}];
+            if (const auto alias = inputs.sourceIdAliases->find(key.first); alias != inputs.sourceIdAliases->end())
+            {
+                key.first = alias->second;
+            }
+            entries.emplace_back(std::move(key), bits);
+        }
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        SourceViewActivityMap aliased;
+        aliased.reserve(entries.size());
+        for (auto& [key, bits] : entries)
+        {
+            std::uint8_t& merged = aliased.Touch(std::move(key))->second;
             merged = static_cast<std::uint8_t>(merged | bits);
         }
         demand.viewActivity = std::move(aliased);

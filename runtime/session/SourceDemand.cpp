@@ -80,6 +80,15 @@ Graphics::DisplayFeedDescriptor OutputProfileFeed(const Core::OutputProfileRecor
     return descriptor;
 }
 
+// A camera or device screen that keeps running while no picture shows it.
+bool KeptActiveCapture(const Core::SourceDefinitionRecord& source)
+{
+    const std::wstring_view key = source.provider_key;
+    return (Core::Text::EqualsIgnoringAsciiCase(key, L"camera") ||
+            Core::Text::EqualsIgnoringAsciiCase(key, L"appledevicescreen")) &&
+           SourceProviderKeepsActiveWhenHidden(source);
+}
+
 } // namespace
 
 SourceDemandBuilder::SourceDemandBuilder(const SourceRenderContextLookups& lookups,
@@ -100,6 +109,7 @@ SourceDemandBuilder::SourceDemandBuilder(const SourceRenderContextLookups& looku
     for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
     {
         hasGridSources_ = hasGridSources_ || IsSourceType(source, Core::SourceType::DynamicCameraGrid);
+        hasKeptActiveCaptures_ = hasKeptActiveCaptures_ || KeptActiveCapture(source);
     }
     for (const Core::LayoutRecord& layout : domain.layouts)
     {
@@ -367,8 +377,6 @@ void SourceDemandBuilder::AddViewActivity(const std::wstring& sourceId, const st
 
 void SourceDemandBuilder::MergeGatheredViews()
 {
-    // Both the map and the sorted views ascend by (source, layout), so one walk merges
-    // them: a key already in the map takes the bits without a search or a copy.
     const auto layoutOf = [](const GatheredView& view)
     { return view.layoutId != nullptr ? std::wstring_view(*view.layoutId) : std::wstring_view(); };
     std::sort(gatheredViews_.begin(), gatheredViews_.end(),
@@ -380,30 +388,37 @@ void SourceDemandBuilder::MergeGatheredViews()
                   }
                   return layoutOf(a) < layoutOf(b);
               });
+    // The catalog's entries and the gathered views merge into a new map in one walk:
+    // every key is appended in order, and an existing entry is moved, not copied.
     SourceViewActivityMap& map = snapshot_.viewActivity;
-    auto at = map.begin();
+    SourceViewActivityMap merged;
+    merged.reserve(map.size());
+    auto old = map.begin();
+    const auto moveOldUpTo = [&](const GatheredView* view)
+    {
+        for (; old != map.end(); ++old)
+        {
+            if (view != nullptr)
+            {
+                const int order = old->first.first.compare(view->sourceId);
+                if (order > 0 || (order == 0 && std::wstring_view(old->first.second) > layoutOf(*view)))
+                {
+                    return;
+                }
+            }
+            const std::uint8_t bits = old->second;
+            std::uint8_t& entry = merged.Touch(std::move(old->first))->second;
+            entry = static_cast<std::uint8_t>(entry | bits);
+        }
+    };
     for (const GatheredView& view : gatheredViews_)
     {
-        const std::wstring_view layout = layoutOf(view);
-        const auto before = [&](const SourceViewActivityMap::value_type& entry)
-        {
-            if (const int order = entry.first.first.compare(view.sourceId); order != 0)
-            {
-                return order < 0;
-            }
-            return std::wstring_view(entry.first.second) < layout;
-        };
-        while (at != map.end() && before(*at))
-        {
-            ++at;
-        }
-        if (at == map.end() || at->first.first != view.sourceId || at->first.second != layout)
-        {
-            at = map.emplace_hint(at, std::piecewise_construct, std::forward_as_tuple(view.sourceId, layout),
-                                  std::forward_as_tuple(std::uint8_t{0}));
-        }
-        at->second = static_cast<std::uint8_t>(at->second | view.bits);
+        moveOldUpTo(&view);
+        std::uint8_t& entry = merged.Touch(view.sourceId, layoutOf(view))->second;
+        entry = static_cast<std::uint8_t>(entry | view.bits);
     }
+    moveOldUpTo(nullptr);
+    map = std::move(merged);
     gatheredViews_.clear();
 }
 
@@ -511,6 +526,10 @@ void SourceDemandBuilder::RunTransition()
 
 void SourceDemandBuilder::RunCaptureKeepActive()
 {
+    if (!hasKeptActiveCaptures_)
+    {
+        return;
+    }
     FlushPendingDemand();
     std::map<std::wstring, std::set<std::wstring>> keptByCollection;
     for (const Core::SceneItemRecord& item : domain_.scene_items)
@@ -521,10 +540,7 @@ void SourceDemandBuilder::RunCaptureKeepActive()
         {
             continue;
         }
-        const std::wstring_view key = source->provider_key;
-        if ((Core::Text::EqualsIgnoringAsciiCase(key, L"camera") ||
-             Core::Text::EqualsIgnoringAsciiCase(key, L"appledevicescreen")) &&
-            SourceProviderKeepsActiveWhenHidden(*source))
+        if (KeptActiveCapture(*source))
         {
             keptByCollection[scene->second.front()->collection_id].insert(source->id);
         }

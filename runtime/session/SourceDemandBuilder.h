@@ -144,6 +144,9 @@ private:
     const Core::LayoutRecord* activeLayout_ = nullptr;
     // Without grid sources no allocation is ever read, so none is made.
     bool hasGridSources_ = false;
+    // Without a camera that keeps active when hidden, the keep-active step has nothing
+    // to find, so it does not walk the items.
+    bool hasKeptActiveCaptures_ = false;
     std::unordered_map<std::wstring, Core::DynamicCameraGridSlotIndex> slotIndexes_;
 
     // From the guest snapshot: the on-screen card order and the guests whose audio the

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace
 {
 
@@ -68,6 +73,53 @@ TEST(SourceViewActivityTest, ActivityIsOredIntoTheOverallAndLayoutEntries)
     AddSourceViewActivity(map, L"", L"L", 2);
     const SourceViewActivityMap expected = {{{L"s", L""}, 3}, {{L"s", L"L"}, 2}};
     EXPECT_EQ(map, expected);
+}
+
+TEST(SourceViewActivityTest, TheMapOrdersBySourceThenLayoutWhateverTheInsertionOrder)
+{
+    using Key = std::pair<std::wstring, std::wstring>;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<Key, std::uint8_t>> added;
+    };
+    // A source id that is a prefix of another sorts first with all its layouts.
+    const Case cases[] = {
+        {"in order", {{{L"a", L""}, 1}, {{L"a", L"L1"}, 2}, {{L"ab", L""}, 1}}},
+        {"reversed", {{{L"ab", L""}, 1}, {{L"a", L"L2"}, 2}, {{L"a", L"L1"}, 2}, {{L"a", L""}, 1}}},
+        {"repeated keys or their bits", {{{L"s", L"L"}, 2}, {{L"s", L""}, 1}, {{L"s", L"L"}, 1}, {{L"s", L""}, 1}}},
+        {"between existing keys", {{{L"c", L""}, 1}, {{L"a", L""}, 2}, {{L"b", L"L"}, 1}, {{L"b", L""}, 2}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SourceViewActivityMap map;
+        std::map<Key, std::uint8_t> expected;
+        for (const auto& [key, bits] : c.added)
+        {
+            map[key] = static_cast<std::uint8_t>(map[key] | bits);
+            expected[key] = static_cast<std::uint8_t>(expected[key] | bits);
+        }
+        ASSERT_EQ(map.size(), expected.size());
+        auto want = expected.begin();
+        for (const auto& [key, bits] : map)
+        {
+            EXPECT_EQ(key, want->first);
+            EXPECT_EQ(bits, want->second);
+            ++want;
+        }
+        for (const auto& [key, bits] : expected)
+        {
+            ASSERT_TRUE(map.contains(key));
+            EXPECT_EQ(map.at(key), bits);
+        }
+        EXPECT_FALSE(map.contains({L"a", L"L"}));
+        EXPECT_THROW(map.at({L"missing", L""}), std::out_of_range);
+    }
+    // The first of two equal keys in a list stays, as in the standard map.
+    const SourceViewActivityMap listed = {{{L"s", L""}, 1}, {{L"s", L""}, 2}};
+    EXPECT_EQ(listed.at({L"s", L""}), 1);
+    EXPECT_NE(listed, (SourceViewActivityMap{{{L"s", L""}, 2}}));
 }
 
 } // namespace

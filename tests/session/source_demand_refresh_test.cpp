@@ -212,7 +212,10 @@ protected:
             AppendOutputSessionRows(rows);
         }
         AppendSourceProviderSessionRows(rows);
-        AppendSourceDemandRefreshSessionRows(rows);
+        if (withWorker_)
+        {
+            AppendSourceDemandRefreshSessionRows(rows);
+        }
         session_ = std::make_unique<ApplicationSession>(std::vector<std::wstring>{DatabaseArgument(folder_)},
                                                         std::move(rows));
         ASSERT_NE(session_->CoreSession(), nullptr);
@@ -298,6 +301,7 @@ protected:
     }
 
     bool withOutputs_ = false;
+    bool withWorker_ = true;
     Orvex::Tests::TemporaryFolder folder_;
     Orvex::Tests::ScopedEnvironment environment_;
     std::unique_ptr<ApplicationSession> session_;
@@ -424,6 +428,53 @@ TEST_F(SourceDemandRefreshOutputs, AnOutputReportingThatItRunsStartsTheSourcesOf
     outputs->StoreConfiguredSession(output);
     report(output, false);
     EXPECT_TRUE(EventuallyRunning(studioSourceId_, true));
+}
+
+// The same session without the worker: only refreshes answer the requests.
+class SourceDemandRefreshWithoutWorker : public SourceDemandRefreshSession
+{
+protected:
+    SourceDemandRefreshWithoutWorker() { withWorker_ = false; }
+};
+
+TEST_F(SourceDemandRefreshWithoutWorker, AFullRefreshAnswersThePendingRequestInItsChain)
+{
+    std::mutex mutex;
+    RuleIds chainAtCreation;
+    solid_->beforeCreate = [&]
+    {
+        std::lock_guard lock(mutex);
+        chainAtCreation = Triggers::CaptureTriggerChain();
+    };
+    {
+        const Triggers::TriggerChainScope chain({L"rule-7"});
+        ASSERT_TRUE(session_->AttachGraphicsDisplay(Display(L"program", kDisplayKindProgram, 2, true)).Succeeded());
+    }
+    GiveAnExtraRunTheChance();
+    ASSERT_FALSE(Running(programSourceId_)) << "nothing but a refresh answers the request";
+
+    // A lightweight refresh redraws only: the request stays for the next full one.
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, true).Succeeded());
+    EXPECT_FALSE(Running(programSourceId_));
+
+    {
+        // The edit's own chain comes first; the requester's rule joins it.
+        const Triggers::TriggerChainScope chain({L"rule-3"});
+        ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+        EXPECT_EQ(Triggers::CaptureTriggerChain(), (RuleIds{L"rule-3"})) << "only the refresh runs in the joined chain";
+    }
+    EXPECT_TRUE(Running(programSourceId_));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(chainAtCreation, (RuleIds{L"rule-3", L"rule-7"}));
+    }
+    EXPECT_FALSE(session_->SourceDemand()->Take()) << "the refresh took the request; a worker would find none";
+
+    // The detach asks again; the next full refresh, in no chain, answers that too.
+    ASSERT_TRUE(Detach(L"program").Succeeded());
+    ASSERT_TRUE(session_->RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded());
+    EXPECT_FALSE(Running(programSourceId_));
+    EXPECT_FALSE(session_->SourceDemand()->Take());
 }
 
 } // namespace
