@@ -150,8 +150,8 @@ TEST(Base64Url, GroupDecodingAgreesWithTheCharacterLoopOnEveryEdge)
     const std::string valid = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo-_+/";
     const std::string cases[] = {
         // Padding alone, padding early, and text after padding (never read).
-        "=", "==", "===", "====", "A=", "A==", "A===", "AB=", "AB==", "ABC=", "AB=C", "A=BC", "QQ==!!",
-        "QQ=\xFF", "QUJDRA==\n\n", "QUJD====", "====QUJD",
+        "=", "==", "===", "====", "A=", "A==", "A===", "AB=", "AB==", "ABC=", "AB=C", "A=BC", "QQ==!!", "QQ=\xFF",
+        "QUJDRA==\n\n", "QUJD====", "====QUJD",
         // Lengths of every remainder, with and without padding after a lone last
         // character (whose 6 bits give no byte).
         "A", "AB", "ABC", "ABCD", "ABCDE", "ABCDEF", "ABCDEFG", "ABCDE=", "ABCDE==", "ABCDE===",
@@ -162,8 +162,7 @@ TEST(Base64Url, GroupDecodingAgreesWithTheCharacterLoopOnEveryEdge)
         // Characters that are never base64: space, line breaks, NUL, bytes above 127.
         std::string("QU\0D", 4), "QU D", "QU\rD", "\x80QUJ", "QUJ\xFF", "\xC3\xA9QU",
         // Long texts: valid, and foreign at the very end or the very start.
-        valid + valid + valid, valid + valid + "AA.A", "." + valid + "AAA", valid + "A=" + valid,
-    };
+        valid + valid + valid, valid + valid + "AA.A", "." + valid + "AAA", valid + "A=" + valid};
     for (const std::string& text : cases)
     {
         SCOPED_TRACE(testing::PrintToString(text));
