@@ -10,14 +10,23 @@
 // screencast, latency_p50_ms and latency_p95_ms run from the frame's presentation time
 // (the paint, on the steady clock) to its arrival in the cache, and
 // host_cpu_ms_per_frame is the host process's CPU time over the delivered frames.
+//
+// BM_BrowserFramesDecodePeer and BM_BrowserFramesDecode take twelve screencast pictures
+// of each page (caught once by the bare client) from their base64 text to BGRA rows laid
+// out as the host's surfaces: libpng's own reading against the host's decoder, whose
+// pixels must equal libpng's before it is timed; vs_libpng is the host's time over
+// libpng's.
 #include "browser-host/BrowserEngine.h"
+#include "browser-host/BrowserHostPng.h"
 #include "foundation/json/Json.h"
+#include "foundation/security/EncodingHelpers.h"
 #include "runtime/browser/BrowserProcessBroker.h"
 #include "runtime/browser/BrowserSourceSettings.h"
 #include "runtime/graphics/GraphicsSession.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <unistd.h>
 
@@ -25,8 +34,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -54,20 +65,26 @@ constexpr std::int64_t kGenerousMilliseconds = 30000;
 constexpr const wchar_t* kSourceId = L"bench-browser-frames";
 
 // Full-size canvases repainted on every animation frame, each paint different from the
-// one before: a simple page (a bouncing block and the frame number on a flat ground)
-// and a busy one (the same over a moving full-frame gradient, which compresses poorly
-// and so makes the engine's pictures large).
+// one before: a simple page (a bouncing block and the frame number on a flat ground),
+// a busy one (the same over a moving full-frame gradient, which compresses poorly and
+// so makes the engine's pictures large) and, for the decoding benchmarks, an overlay
+// (the busy page at half opacity on a transparent ground, whose pictures have alpha).
 constexpr const char* kPageScript = R"script(
 const canvas = document.getElementById('c');
 const context = canvas.getContext('2d');
-const busy = document.body.dataset.busy === '1';
+const busy = document.body.dataset.busy !== '0';
+const overlay = document.body.dataset.busy === 'overlay';
 let frame = 0;
 function paint(now) {
   if (busy) {
     const shift = (now / 8) % 1280;
     const gradient = context.createLinearGradient(shift, 0, shift + 1280, 720);
-    gradient.addColorStop(0, 'hsl(' + (frame % 360) + ', 80%, 40%)');
-    gradient.addColorStop(1, 'hsl(' + ((frame + 180) % 360) + ', 80%, 60%)');
+    const alpha = overlay ? ', 0.5)' : ', 1)';
+    gradient.addColorStop(0, 'hsla(' + (frame % 360) + ', 80%, 40%' + alpha);
+    gradient.addColorStop(1, 'hsla(' + ((frame + 180) % 360) + ', 80%, 60%' + alpha);
+    if (overlay) {
+      context.clearRect(0, 0, 1280, 720);
+    }
     context.fillStyle = gradient;
   } else {
     context.fillStyle = '#203040';
@@ -85,11 +102,11 @@ function paint(now) {
 requestAnimationFrame(paint);
 )script";
 
-std::string PageHtml(bool busy)
+std::string PageHtml(const char* busy, const char* background)
 {
-    return std::string("<!doctype html>\n<html><head><style>html, body { margin: 0; overflow: hidden; background: "
-                       "#000; }</style></head>\n<body data-busy=\"") +
-           (busy ? "1" : "0") + "\"><canvas id=\"c\" width=\"1280\" height=\"720\"></canvas><script>" + kPageScript +
+    return std::string("<!doctype html>\n<html><head><style>html, body { margin: 0; overflow: hidden; background: ") +
+           background + "; }</style></head>\n<body data-busy=\"" + busy +
+           "\"><canvas id=\"c\" width=\"1280\" height=\"720\"></canvas><script>" + kPageScript +
            "</script></body></html>\n";
 }
 
@@ -97,6 +114,8 @@ enum class PageKind
 {
     Simple,
     Busy,
+    // The busy page's gradient at half opacity over nothing: pictures with alpha.
+    Overlay,
 };
 
 // The page files and an application data root of this process (the hosts keep their
@@ -106,6 +125,7 @@ struct BenchPages
     Orvex::Tests::TemporaryFolder folder;
     fs::path simple;
     fs::path busy;
+    fs::path overlay;
 
     BenchPages()
     {
@@ -114,11 +134,16 @@ struct BenchPages
         ::setenv("XDG_DATA_HOME", dataRoot.c_str(), 1);
         simple = folder.Path() / "simple.html";
         busy = folder.Path() / "busy.html";
-        std::ofstream(simple) << PageHtml(false);
-        std::ofstream(busy) << PageHtml(true);
+        overlay = folder.Path() / "overlay.html";
+        std::ofstream(simple) << PageHtml("0", "#000");
+        std::ofstream(busy) << PageHtml("1", "#000");
+        std::ofstream(overlay) << PageHtml("overlay", "transparent");
     }
 
-    const fs::path& Page(PageKind kind) const { return kind == PageKind::Busy ? busy : simple; }
+    const fs::path& Page(PageKind kind) const
+    {
+        return kind == PageKind::Busy ? busy : kind == PageKind::Overlay ? overlay : simple;
+    }
 };
 
 BenchPages& SharedPages()
@@ -243,86 +268,127 @@ private:
 // The engine's screencast rate of each page, measured just before the host's run of it.
 std::map<PageKind, double> g_screencastFramesPerSecond;
 
+// A bare DevTools client on the host's pipe code: the page as the host opens it (its
+// own window at the source size, nothing painted under it) and a PNG screencast whose
+// pictures are acknowledged at once and handed on, on the engine's reader thread, with
+// their arrival time.
+class BareScreencast
+{
+public:
+    using PictureHandler = std::function<void(Clock::time_point arrival, const Json::JsonValue& params)>;
+
+    ~BareScreencast() { Stop(); }
+
+    // Empty once the first picture arrived, else what failed.
+    std::string Start(PageKind kind, const std::string& profileName, PictureHandler picture)
+    {
+        BenchPages& pages = SharedPages();
+        const fs::path profile = pages.folder.Path() / profileName;
+        fs::create_directories(profile / "Cache");
+        Orvex::BrowserHost::BrowserEngineStartRequest request;
+        request.executable = fs::path(ORVEX_BENCH_BROWSER_PACKAGE) / "engine" / "chromium";
+        request.profileFolder = profile;
+        request.diskCacheFolder = profile / "Cache";
+        picture_ = std::move(picture);
+        const bool started =
+            engine_.Start(request,
+                          [this](const std::string& method, const std::string& sessionId, const Json::JsonValue& params)
+                          {
+                              if (method == "Page.loadEventFired")
+                              {
+                                  loaded_ = true;
+                              }
+                              if (method != "Page.screencastFrame")
+                              {
+                                  return;
+                              }
+                              const Clock::time_point arrival = Clock::now();
+                              const std::int64_t* ackId = Json::JsonInteger(Json::JsonFind(&params, "sessionId"));
+                              engine_.Send("Page.screencastFrameAck",
+                                           "{\"sessionId\":" + std::to_string(ackId ? *ackId : 0) + "}", sessionId, {});
+                              ++pictures_;
+                              picture_(arrival, params);
+                          });
+        if (!started)
+        {
+            return "the engine did not start";
+        }
+        started_ = true;
+        const auto target =
+            engine_.Call("Target.createTarget", R"({"url":"about:blank","newWindow":true})", {}, kGenerousMilliseconds);
+        const std::string* targetId = target ? Json::JsonString(Json::JsonFind(&*target, "targetId")) : nullptr;
+        const std::string targetParams = targetId ? "{\"targetId\":\"" + *targetId + "\"}" : std::string();
+        const auto attached =
+            targetId ? engine_.Call("Target.attachToTarget", "{\"targetId\":\"" + *targetId + "\",\"flatten\":true}",
+                                    {}, kGenerousMilliseconds)
+                     : std::nullopt;
+        const auto window = targetId
+                                ? engine_.Call("Browser.getWindowForTarget", targetParams, {}, kGenerousMilliseconds)
+                                : std::nullopt;
+        const std::string* session = attached ? Json::JsonString(Json::JsonFind(&*attached, "sessionId")) : nullptr;
+        const std::int64_t* windowId = window ? Json::JsonInteger(Json::JsonFind(&*window, "windowId")) : nullptr;
+        if (session == nullptr || windowId == nullptr)
+        {
+            return "the engine did not open the page";
+        }
+        pageSession_ = *session;
+        engine_.Call("Browser.setContentsSize",
+                     "{\"windowId\":" + std::to_string(*windowId) + ",\"width\":" + std::to_string(kWidth) +
+                         ",\"height\":" + std::to_string(kHeight) + "}",
+                     {}, kGenerousMilliseconds);
+        engine_.Call("Emulation.setDefaultBackgroundColorOverride", R"({"color":{"r":0,"g":0,"b":0,"a":0}})",
+                     pageSession_, kGenerousMilliseconds);
+        engine_.Call("Page.enable", {}, pageSession_, kGenerousMilliseconds);
+        engine_.Call("Page.navigate",
+                     "{\"url\":\"" + Json::EscapeJsonString("file://" + pages.Page(kind).string()) + "\"}",
+                     pageSession_, kGenerousMilliseconds);
+        // The file page replaces the blank page's renderer, which ends a screencast begun
+        // before it; it starts once the page has loaded.
+        const bool pictures =
+            Eventually([&] { return loaded_.load(); }) &&
+            engine_.Call("Page.startScreencast", R"({"format":"png"})", pageSession_, kGenerousMilliseconds) &&
+            Eventually([&] { return pictures_.load() > 0; });
+        return pictures ? std::string() : "no screencast picture arrived";
+    }
+
+    void Stop()
+    {
+        if (started_)
+        {
+            if (!pageSession_.empty())
+            {
+                engine_.Send("Page.stopScreencast", {}, pageSession_, {});
+            }
+            engine_.Stop();
+            started_ = false;
+        }
+    }
+
+private:
+    BrowserEngine engine_;
+    PictureHandler picture_;
+    std::atomic<bool> loaded_{false};
+    std::atomic<std::uint64_t> pictures_{0};
+    std::string pageSession_;
+    bool started_ = false;
+};
+
 void BM_BrowserFramesPeerScreencast(benchmark::State& state, PageKind kind)
 {
-    BenchPages& pages = SharedPages();
-    const fs::path profile = pages.folder.Path() / "peer-profile";
-    fs::create_directories(profile / "Cache");
-    Orvex::BrowserHost::BrowserEngineStartRequest request;
-    request.executable = fs::path(ORVEX_BENCH_BROWSER_PACKAGE) / "engine" / "chromium";
-    request.profileFolder = profile;
-    request.diskCacheFolder = profile / "Cache";
-
     FrameLog log;
-    std::atomic<bool> loaded{false};
-    BrowserEngine engine;
-    const bool started =
-        engine.Start(request,
-                     [&](const std::string& method, const std::string& sessionId, const Json::JsonValue& params)
-                     {
-                         if (method == "Page.loadEventFired")
-                         {
-                             loaded = true;
-                         }
-                         if (method != "Page.screencastFrame")
-                         {
-                             return;
-                         }
-                         const Clock::time_point arrival = Clock::now();
-                         const std::int64_t* ackId = Json::JsonInteger(Json::JsonFind(&params, "sessionId"));
-                         engine.Send("Page.screencastFrameAck",
-                                     "{\"sessionId\":" + std::to_string(ackId ? *ackId : 0) + "}", sessionId, {});
-                         // The picture's presentation time, on the steady clock as the host reads it.
-                         const double* presented = Json::JsonNumber(
-                             Json::JsonFind(Json::JsonFind(&params, "metadata"), "monotonicTimestamp"));
-                         log.Record(arrival, presented != nullptr ? static_cast<std::int64_t>(*presented * 1e9) : 0);
-                     });
-    if (!started)
+    BareScreencast screencast;
+    const std::string failure = screencast.Start(
+        kind, "peer-profile",
+        [&](Clock::time_point arrival, const Json::JsonValue& params)
+        {
+            // The picture's presentation time, on the steady clock as the host reads it.
+            const double* presented =
+                Json::JsonNumber(Json::JsonFind(Json::JsonFind(&params, "metadata"), "monotonicTimestamp"));
+            log.Record(arrival, presented != nullptr ? static_cast<std::int64_t>(*presented * 1e9) : 0);
+        });
+    if (!failure.empty())
     {
-        state.SkipWithError("the engine did not start");
-        return;
-    }
-
-    // The page as the host opens it: its own window at the source size, nothing painted
-    // under it, a PNG screencast.
-    const auto target =
-        engine.Call("Target.createTarget", R"({"url":"about:blank","newWindow":true})", {}, kGenerousMilliseconds);
-    const std::string* targetId = target ? Json::JsonString(Json::JsonFind(&*target, "targetId")) : nullptr;
-    const std::string targetParams = targetId ? "{\"targetId\":\"" + *targetId + "\"}" : std::string();
-    const auto attached =
-        targetId ? engine.Call("Target.attachToTarget", "{\"targetId\":\"" + *targetId + "\",\"flatten\":true}", {},
-                               kGenerousMilliseconds)
-                 : std::nullopt;
-    const auto window =
-        targetId ? engine.Call("Browser.getWindowForTarget", targetParams, {}, kGenerousMilliseconds) : std::nullopt;
-    const std::string* session = attached ? Json::JsonString(Json::JsonFind(&*attached, "sessionId")) : nullptr;
-    const std::int64_t* windowId = window ? Json::JsonInteger(Json::JsonFind(&*window, "windowId")) : nullptr;
-    if (session == nullptr || windowId == nullptr)
-    {
-        state.SkipWithError("the engine did not open the page");
-        engine.Stop();
-        return;
-    }
-    const std::string pageSession = *session;
-    engine.Call("Browser.setContentsSize",
-                "{\"windowId\":" + std::to_string(*windowId) + ",\"width\":" + std::to_string(kWidth) +
-                    ",\"height\":" + std::to_string(kHeight) + "}",
-                {}, kGenerousMilliseconds);
-    engine.Call("Emulation.setDefaultBackgroundColorOverride", R"({"color":{"r":0,"g":0,"b":0,"a":0}})", pageSession,
-                kGenerousMilliseconds);
-    engine.Call("Page.enable", {}, pageSession, kGenerousMilliseconds);
-    engine.Call("Page.navigate", "{\"url\":\"" + Json::EscapeJsonString("file://" + pages.Page(kind).string()) + "\"}",
-                pageSession, kGenerousMilliseconds);
-    // The file page replaces the blank page's renderer, which ends a screencast begun
-    // before it; it starts once the page has loaded.
-    const bool pictures =
-        Eventually([&] { return loaded.load(); }) &&
-        engine.Call("Page.startScreencast", R"({"format":"png"})", pageSession, kGenerousMilliseconds) &&
-        Eventually([&] { return log.Total() > 0; });
-    if (!pictures)
-    {
-        state.SkipWithError("no screencast picture arrived");
-        engine.Stop();
+        state.SkipWithError(failure.c_str());
         return;
     }
     std::this_thread::sleep_for(kSettle);
@@ -334,8 +400,7 @@ void BM_BrowserFramesPeerScreencast(benchmark::State& state, PageKind kind)
         log.Close();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    engine.Send("Page.stopScreencast", {}, pageSession, {});
-    engine.Stop();
+    screencast.Stop();
 
     const double seconds = std::chrono::duration<double>(kWindow).count();
     g_screencastFramesPerSecond[kind] = static_cast<double>(log.Frames()) / seconds;
@@ -483,6 +548,190 @@ void BM_BrowserFrames(benchmark::State& state, PageKind kind)
     }
 }
 
+// Pictures of a page as the engine's screencast sends them (their base64 text), caught
+// once by a bare client after the page settled.
+struct PagePictures
+{
+    std::vector<std::string> texts;
+    std::string error;
+};
+
+constexpr std::size_t kDecodedPictures = 12;
+
+const PagePictures& SharedPictures(PageKind kind)
+{
+    static std::map<PageKind, PagePictures> caught;
+    PagePictures& pictures = caught[kind];
+    if (!pictures.texts.empty() || !pictures.error.empty())
+    {
+        return pictures;
+    }
+    std::mutex mutex;
+    std::atomic<bool> keep{false};
+    BareScreencast screencast;
+    pictures.error = screencast.Start(kind, "decode-profile",
+                                      [&](Clock::time_point, const Json::JsonValue& params)
+                                      {
+                                          const std::string* data = Json::JsonString(Json::JsonFind(&params, "data"));
+                                          std::lock_guard lock(mutex);
+                                          if (keep && data != nullptr && pictures.texts.size() < kDecodedPictures)
+                                          {
+                                              pictures.texts.push_back(*data);
+                                          }
+                                      });
+    if (pictures.error.empty())
+    {
+        std::this_thread::sleep_for(kSettle);
+        keep = true;
+        if (!Eventually(
+                [&]
+                {
+                    std::lock_guard lock(mutex);
+                    return pictures.texts.size() == kDecodedPictures;
+                }))
+        {
+            pictures.error = "too few screencast pictures arrived";
+        }
+    }
+    screencast.Stop();
+    return pictures;
+}
+
+// Rows laid out as the host's surfaces are: 64-byte aligned, with room to inflate a
+// picture within them.
+struct PictureRows
+{
+    std::size_t bytesPerRow = (std::size_t{kWidth} * 4 + 63) / 64 * 64;
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(
+        std::max(bytesPerRow * kHeight, Orvex::BrowserHost::EnginePngInPlaceBytes(kWidth, kHeight)));
+
+    bool SamePixels(const PictureRows& other) const
+    {
+        for (std::size_t y = 0; y < kHeight; ++y)
+        {
+            if (std::memcmp(bytes.data() + y * bytesPerRow, other.bytes.data() + y * other.bytesPerRow,
+                            std::size_t{kWidth} * 4) != 0)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+// The obvious reader: libpng's own reading of the picture as BGRA, its checks on.
+bool LibpngDecode(const std::string& text, PictureRows& rows)
+{
+    std::vector<std::byte> png;
+    if (!Json::Base64UrlDecode(text, png))
+    {
+        return false;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0)
+    {
+        return false;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    const bool read = image.width == kWidth && image.height == kHeight &&
+                      png_image_finish_read(&image, nullptr, rows.bytes.data(),
+                                            static_cast<png_int_32>(rows.bytesPerRow), nullptr) != 0;
+    png_image_free(&image);
+    return read;
+}
+
+// The host's decoder thread: its reader and the picture's bytes kept from picture to
+// picture, the rows inflated within.
+struct HostDecoder
+{
+    Orvex::BrowserHost::EnginePngReader reader;
+    std::vector<std::byte> png;
+
+    bool Decode(const std::string& text, PictureRows& rows)
+    {
+        return Json::Base64UrlDecode(text, png) && reader.Begin(png) && reader.Width() == kWidth &&
+               reader.Height() == kHeight && reader.ReadBgra(rows.bytes.data(), rows.bytesPerRow, rows.bytes.size());
+    }
+};
+
+std::map<PageKind, double> g_libpngDecodeSeconds;
+
+// Decodes the page's pictures one after another; false (with the benchmark skipped)
+// when one does not decode.
+template <typename Decode> void TimeDecodes(benchmark::State& state, const PagePictures& pictures, Decode decode)
+{
+    PictureRows rows;
+    std::size_t next = 0;
+    std::size_t textBytes = 0;
+    for (auto _ : state)
+    {
+        const std::string& text = pictures.texts[next];
+        next = (next + 1) % pictures.texts.size();
+        textBytes += text.size();
+        if (!decode(text, rows))
+        {
+            state.SkipWithError("a picture did not decode");
+            return;
+        }
+        benchmark::DoNotOptimize(rows.bytes.data());
+    }
+    state.counters["picture_text_kib"] =
+        static_cast<double>(textBytes) / 1024.0 / static_cast<double>(state.iterations());
+}
+
+// From the picture's text to its BGRA rows, through libpng's own reading; measured
+// first in the run, and the pixels every host decode is held to.
+void BM_BrowserFramesDecodePeer(benchmark::State& state, PageKind kind)
+{
+    const PagePictures& pictures = SharedPictures(kind);
+    if (!pictures.error.empty())
+    {
+        state.SkipWithError(pictures.error.c_str());
+        return;
+    }
+    const Clock::time_point start = Clock::now();
+    TimeDecodes(state, pictures, LibpngDecode);
+    if (state.iterations() > 0)
+    {
+        g_libpngDecodeSeconds[kind] =
+            std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+    }
+}
+
+// The same through the host's decoder; `vs_libpng` is its time over the peer's. Before
+// it is timed, every picture must give libpng's pixels.
+void BM_BrowserFramesDecode(benchmark::State& state, PageKind kind)
+{
+    const PagePictures& pictures = SharedPictures(kind);
+    if (!pictures.error.empty())
+    {
+        state.SkipWithError(pictures.error.c_str());
+        return;
+    }
+    HostDecoder decoder;
+    for (const std::string& text : pictures.texts)
+    {
+        PictureRows expected;
+        PictureRows decoded;
+        if (!LibpngDecode(text, expected) || !decoder.Decode(text, decoded) || !decoded.SamePixels(expected))
+        {
+            state.SkipWithError("the host's decoder does not give libpng's pixels");
+            return;
+        }
+    }
+    const Clock::time_point start = Clock::now();
+    TimeDecodes(state, pictures,
+                [&decoder](const std::string& text, PictureRows& rows) { return decoder.Decode(text, rows); });
+    const double peer = g_libpngDecodeSeconds[kind];
+    if (state.iterations() > 0 && peer > 0)
+    {
+        const double seconds =
+            std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
+        state.counters["vs_libpng"] = seconds / peer;
+    }
+}
+
 // Each page's peer runs just before the host shows it.
 BENCHMARK_CAPTURE(BM_BrowserFramesPeerScreencast, simple, PageKind::Simple)
     ->Iterations(1)
@@ -500,5 +749,13 @@ BENCHMARK_CAPTURE(BM_BrowserFrames, busy, PageKind::Busy)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The decoding of each page's pictures, the peer first.
+BENCHMARK_CAPTURE(BM_BrowserFramesDecodePeer, simple, PageKind::Simple)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BrowserFramesDecode, simple, PageKind::Simple)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BrowserFramesDecodePeer, busy, PageKind::Busy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BrowserFramesDecode, busy, PageKind::Busy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BrowserFramesDecodePeer, overlay, PageKind::Overlay)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BrowserFramesDecode, overlay, PageKind::Overlay)->Unit(benchmark::kMillisecond);
 
 } // namespace

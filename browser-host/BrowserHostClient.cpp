@@ -1079,7 +1079,9 @@ std::shared_ptr<Gpu::Surface> OrvexBrowserHostClient::FreeSurface(std::uint32_t 
     properties.height = height;
     properties.bytesPerElement = 4;
     properties.bytesPerRow = Gpu::AlignSurfaceBytesPerRow(std::uint64_t{width} * 4);
-    properties.allocationSize = Gpu::AlignSurfaceAllocationSize(properties.bytesPerRow * height);
+    // Room for the engine's picture to be inflated within the surface itself.
+    properties.allocationSize = Gpu::AlignSurfaceAllocationSize(
+        std::max<std::uint64_t>(properties.bytesPerRow * height, EnginePngInPlaceBytes(width, height)));
     properties.pixelFormat = ORVEX_RUNTIME_PIXEL_FORMAT_BGRA8;
     auto surface = Gpu::Surface::Create(properties);
     if (surface)
@@ -1090,15 +1092,10 @@ std::shared_ptr<Gpu::Surface> OrvexBrowserHostClient::FreeSurface(std::uint32_t 
     return surface;
 }
 
-std::optional<OrvexBrowserHostClient::DecodedFrame> OrvexBrowserHostClient::DecodeFrame(const PendingFrame& frame)
+std::optional<OrvexBrowserHostClient::DecodedFrame>
+OrvexBrowserHostClient::DecodeFrame(const PendingFrame& frame, EnginePngReader& picture, std::vector<std::byte>& png)
 {
-    std::vector<std::byte> png;
-    if (!Json::Base64UrlDecode(frame.pngBase64, png))
-    {
-        return std::nullopt;
-    }
-    EnginePngPicture picture;
-    if (!picture.Begin(png))
+    if (!Json::Base64UrlDecode(frame.pngBase64, png) || !picture.Begin(png))
     {
         return std::nullopt;
     }
@@ -1125,7 +1122,8 @@ std::optional<OrvexBrowserHostClient::DecodedFrame> OrvexBrowserHostClient::Deco
         return std::nullopt;
     }
     // The engine's pixels are premultiplied already; they are taken as they are.
-    if (!picture.ReadBgra(surface->PlaneData(0), surface->Properties().bytesPerRow))
+    if (!picture.ReadBgra(surface->PlaneData(0), surface->Properties().bytesPerRow,
+                          surface->Properties().allocationSize))
     {
         return std::nullopt;
     }
@@ -1171,6 +1169,9 @@ void OrvexBrowserHostClient::DecoderLoop()
     // With the frame lock held: whether this decoder may take the waiting picture.
     const auto mayDecode = [this]
     { return pendingFrame_.has_value() && decodingSurfaces_.size() + (decodedFrame_ ? 1 : 0) < kScreencastDecoders; };
+    // Kept from picture to picture: the decompressor and the picture's bytes.
+    EnginePngReader reader;
+    std::vector<std::byte> png;
     while (true)
     {
         PendingFrame frame;
@@ -1198,7 +1199,7 @@ void OrvexBrowserHostClient::DecoderLoop()
             // Counted as being decoded from here on, with its surface once it has one.
             decodingSurfaces_[frame.arrival] = nullptr;
         }
-        std::optional<DecodedFrame> decoded = DecodeFrame(frame);
+        std::optional<DecodedFrame> decoded = DecodeFrame(frame, reader, png);
         {
             std::lock_guard lock(frameMutex_);
             decodingSurfaces_.erase(frame.arrival);

@@ -26,6 +26,7 @@ namespace Orvex::BrowserHost
 {
 
 class OrvexBrowserHostApp;
+class EnginePngReader;
 
 // The engine's numeric code of a failed load from its error text ("net::ERR_ABORTED"
 // gives -3); a text it does not know is the generic failure -2.
@@ -587,8 +588,9 @@ private:
     bool WaitForFrameInterval(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point last);
     // Decoder thread: the picture in a free surface of the wanted size, or nothing when
     // it is damaged, of another size (the screencast is then restarted) or no surface
-    // is free.
-    std::optional<DecodedFrame> DecodeFrame(const PendingFrame& frame);
+    // is free. `reader` and `png` are the thread's own, kept from picture to picture.
+    std::optional<DecodedFrame> DecodeFrame(const PendingFrame& frame, EnginePngReader& reader,
+                                            std::vector<std::byte>& png);
     // Sender thread: false when the runtime did not take the frame.
     bool SendFrame(const DecodedFrame& frame);
     // A surface of this size held by nothing, reserved for the picture of `arrival`

@@ -138,33 +138,54 @@ std::string Base64UrlEncode(std::span<const std::byte> bytes)
 
 bool Base64UrlDecode(std::string_view text, std::vector<std::byte>& bytes)
 {
-    bytes.clear();
     if (text.empty() || text.size() % 4 == 1)
     {
+        bytes.clear();
         return false;
     }
-    bytes.reserve((text.size() / 4) * 3 + 2);
-    std::uint32_t accumulator = 0;
-    int bits = 0;
-    for (const char c : text)
+    // The first "=" ends the text: whatever follows it is not read.
+    const std::string_view data = text.substr(0, text.find('='));
+    const std::size_t groups = data.size() / 4;
+    const std::size_t tail = data.size() % 4;
+    // A last group of one character holds fewer than 8 bits and gives no byte.
+    constexpr std::size_t kTailBytes[4] = {0, 0, 1, 2};
+    bytes.resize(groups * 3 + kTailBytes[tail]);
+
+    const auto* in = reinterpret_cast<const unsigned char*>(data.data());
+    auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
+    // Negative once any character is outside both alphabets; checked once at the end.
+    std::int32_t foreign = 0;
+    for (std::size_t group = 0; group < groups; ++group, in += 4, out += 3)
     {
-        if (c == '=')
-        {
-            return true;
-        }
-        const std::int8_t sextet = kDecodeTable[static_cast<unsigned char>(c)];
-        if (sextet < 0)
-        {
-            bytes.clear();
-            return false;
-        }
-        accumulator = ((accumulator << 6) | static_cast<std::uint32_t>(sextet)) & 0xFFFFFF;
-        bits += 6;
-        if (bits >= 8)
-        {
-            bits -= 8;
-            bytes.push_back(static_cast<std::byte>((accumulator >> bits) & 0xFF));
-        }
+        const std::int32_t a = kDecodeTable[in[0]];
+        const std::int32_t b = kDecodeTable[in[1]];
+        const std::int32_t c = kDecodeTable[in[2]];
+        const std::int32_t d = kDecodeTable[in[3]];
+        foreign |= a | b | c | d;
+        const auto value = static_cast<std::uint32_t>((a << 18) | (b << 12) | (c << 6) | d);
+        out[0] = static_cast<std::uint8_t>(value >> 16);
+        out[1] = static_cast<std::uint8_t>(value >> 8);
+        out[2] = static_cast<std::uint8_t>(value);
+    }
+    // The bits left over past the last whole byte are dropped without a check.
+    std::int32_t sextets[3] = {0, 0, 0};
+    for (std::size_t index = 0; index < tail; ++index)
+    {
+        sextets[index] = kDecodeTable[in[index]];
+        foreign |= sextets[index];
+    }
+    if (tail >= 2)
+    {
+        out[0] = static_cast<std::uint8_t>((sextets[0] << 2) | (sextets[1] >> 4));
+    }
+    if (tail == 3)
+    {
+        out[1] = static_cast<std::uint8_t>((sextets[1] << 4) | (sextets[2] >> 2));
+    }
+    if (foreign < 0)
+    {
+        bytes.clear();
+        return false;
     }
     return true;
 }

@@ -24,6 +24,7 @@ ORVEX_EXPORT std::string Base64Encode(std::span<const std::byte> bytes);
 
 // Accepts both the standard and the URL-safe alphabet; the first "=" ends the text.
 // False (with `bytes` empty) for empty text, a length of 4n+1 or a foreign character.
+// `bytes` is overwritten; a vector kept from an earlier call lends its capacity.
 ORVEX_EXPORT bool Base64UrlDecode(std::string_view text, std::vector<std::byte>& bytes);
 
 // The 32-byte digest. On failure `error` is set to a user sentence and `digest` is

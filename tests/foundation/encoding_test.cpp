@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <random>
+#include <string>
 
 namespace
 {
@@ -82,6 +85,111 @@ TEST(Base64Url, RejectsEmptyImpossibleLengthsAndForeignCharacters)
         std::vector<std::byte> decoded = {std::byte{9}};
         EXPECT_FALSE(Base64UrlDecode(text, decoded));
         EXPECT_TRUE(decoded.empty());
+    }
+}
+
+// The decoder as it was written first, one character a loop: the reference the
+// group-at-a-time decoder must agree with, result and bytes.
+bool CharacterLoopBase64Decode(std::string_view text, std::vector<std::byte>& bytes)
+{
+    static const std::array<std::int8_t, 256> table = []
+    {
+        std::array<std::int8_t, 256> sextets{};
+        sextets.fill(-1);
+        const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+        for (std::size_t index = 0; index < alphabet.size(); ++index)
+        {
+            sextets[static_cast<unsigned char>(alphabet[index])] = static_cast<std::int8_t>(index);
+        }
+        sextets['+'] = 62;
+        sextets['/'] = 63;
+        return sextets;
+    }();
+    bytes.clear();
+    if (text.empty() || text.size() % 4 == 1)
+    {
+        return false;
+    }
+    std::uint32_t accumulator = 0;
+    int bits = 0;
+    for (const char c : text)
+    {
+        if (c == '=')
+        {
+            return true;
+        }
+        const std::int8_t sextet = table[static_cast<unsigned char>(c)];
+        if (sextet < 0)
+        {
+            bytes.clear();
+            return false;
+        }
+        accumulator = ((accumulator << 6) | static_cast<std::uint32_t>(sextet)) & 0xFFFFFF;
+        bits += 6;
+        if (bits >= 8)
+        {
+            bits -= 8;
+            bytes.push_back(static_cast<std::byte>((accumulator >> bits) & 0xFF));
+        }
+    }
+    return true;
+}
+
+// Decodes into a vector that still holds an earlier, longer result.
+void ExpectSameAsCharacterLoop(std::string_view text)
+{
+    std::vector<std::byte> expected;
+    const bool expectedResult = CharacterLoopBase64Decode(text, expected);
+    std::vector<std::byte> decoded(text.size() + 5, std::byte{0x5A});
+    EXPECT_EQ(Base64UrlDecode(text, decoded), expectedResult);
+    EXPECT_EQ(decoded, expected);
+}
+
+TEST(Base64Url, GroupDecodingAgreesWithTheCharacterLoopOnEveryEdge)
+{
+    const std::string valid = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo-_+/";
+    const std::string cases[] = {
+        // Padding alone, padding early, and text after padding (never read).
+        "=", "==", "===", "====", "A=", "A==", "A===", "AB=", "AB==", "ABC=", "AB=C", "A=BC", "QQ==!!", "QQ=\xFF",
+        "QUJDRA==\n\n", "QUJD====", "====QUJD",
+        // Lengths of every remainder, with and without padding after a lone last
+        // character (whose 6 bits give no byte).
+        "A", "AB", "ABC", "ABCD", "ABCDE", "ABCDEF", "ABCDEFG", "ABCDE=", "ABCDE==", "ABCDE===",
+        // Both alphabets, mixed within a group; the highest and lowest sextets.
+        "+/+/", "-_-_", "+_-/", "////", "____", "AAAA", "//8", "__8=", "zz", "zzz",
+        // A foreign character in each place of the last group, full and partial.
+        "QUJD.UJD", "QUJDR.JD", "QUJDRU.D", "QUJDRUJ.", "QUJDR.", "QUJDRU.", "QU.", "Q.",
+        // Characters that are never base64: space, line breaks, NUL, bytes above 127.
+        std::string("QU\0D", 4), "QU D", "QU\rD", "\x80QUJ", "QUJ\xFF", "\xC3\xA9QU",
+        // Long texts: valid, and foreign at the very end or the very start.
+        valid + valid + valid, valid + valid + "AA.A", "." + valid + "AAA", valid + "A=" + valid};
+    for (const std::string& text : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(text));
+        ExpectSameAsCharacterLoop(text);
+    }
+}
+
+TEST(Base64Url, GroupDecodingAgreesWithTheCharacterLoopOnRandomTexts)
+{
+    // Mostly base64 characters, with padding and foreign characters now and then.
+    const std::string characters = "AQgwz09+/-_AQgwz09+/-_==. \xE9";
+    std::mt19937 random(103);
+    std::uniform_int_distribution<std::size_t> length(0, 41);
+    std::uniform_int_distribution<std::size_t> pick(0, characters.size() - 1);
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::string text(length(random), 'A');
+        for (char& c : text)
+        {
+            c = characters[pick(random)];
+        }
+        SCOPED_TRACE(testing::PrintToString(text));
+        ExpectSameAsCharacterLoop(text);
+        if (HasFailure())
+        {
+            return;
+        }
     }
 }
 
