@@ -11,6 +11,7 @@
 #include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -343,6 +344,45 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         snapshot.scene_items.push_back(std::move(item));
     }
 
+    // The stored layout states of the saved layer items, found in one pass instead of one
+    // search of every state per layer and layout. Only states of the preview's own items
+    // are appended from here on, so the positions stay those of the first match.
+    std::unordered_map<std::wstring_view, std::vector<std::size_t>, WorkspaceKeyHash> savedStates;
+    for (const auto& [slot, layer] : saved)
+    {
+        if (layer.Unchanged || layer.Pose)
+        {
+            savedStates.try_emplace(layer.ItemId);
+        }
+    }
+    if (!savedStates.empty())
+    {
+        for (std::size_t index = 0; index < snapshot.scene_item_layout_states.size(); ++index)
+        {
+            if (const auto states = savedStates.find(snapshot.scene_item_layout_states[index].scene_item_id);
+                states != savedStates.end())
+            {
+                states->second.push_back(index);
+            }
+        }
+    }
+    const auto storedState = [&](const std::wstring& itemId,
+                                 const std::wstring& layoutId) -> const SceneItemLayoutStateRecord* {
+        const auto states = savedStates.find(itemId);
+        if (states == savedStates.end())
+        {
+            return nullptr;
+        }
+        for (const std::size_t index : states->second)
+        {
+            if (snapshot.scene_item_layout_states[index].layout_id == layoutId)
+            {
+                return &snapshot.scene_item_layout_states[index];
+            }
+        }
+        return nullptr;
+    };
+
     IdSet preservedLayers;
     const bool backToFront = LayerStackBackToFront(preview.Draft.Kind, preview.SetId);
     std::size_t n = 0;
@@ -406,13 +446,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             if (savedLayer != saved.end() && (savedLayer->second.Unchanged || savedLayer->second.Pose))
             {
                 const SavedLayerItem& layer = savedLayer->second;
-                const auto stored = std::find_if(snapshot.scene_item_layout_states.begin(),
-                                                 snapshot.scene_item_layout_states.end(),
-                                                 [&](const SceneItemLayoutStateRecord& state) {
-                                                     return state.scene_item_id == layer.ItemId &&
-                                                            state.layout_id == target->id;
-                                                 });
-                if (stored != snapshot.scene_item_layout_states.end())
+                if (const SceneItemLayoutStateRecord* stored = storedState(layer.ItemId, target->id))
                 {
                     geometry = *stored;
                     if (!layer.Unchanged)
