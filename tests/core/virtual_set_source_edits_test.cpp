@@ -896,6 +896,17 @@ TEST_F(VirtualSetPreviewProjection, AnOrdinaryPreviewCopiesTheSceneWithTheDraftI
 
     DomainSnapshot render = session.Snapshot();
     ActiveCollection(render).preview_scene_id = sceneId;
+    // A second layout of the collection where the saved layer sits elsewhere; its state
+    // comes first, so each layout must find its own.
+    LayoutRecord otherLayout = *FindActiveLayout(render);
+    otherLayout.id = L"second-layout";
+    otherLayout.is_active = false;
+    render.layouts.push_back(otherLayout);
+    SceneItemLayoutStateRecord secondState =
+        *FindSceneItemLayoutStateForRenderContext(render, layoutId, tiltedId);
+    secondState.layout_id = otherLayout.id;
+    secondState.x += 321.0;
+    render.scene_item_layout_states.insert(render.scene_item_layout_states.begin(), secondState);
     // The user gave the saved layer inner bounds aligned to the top.
     SceneItemLayoutStateRecord* moved = nullptr;
     for (SceneItemLayoutStateRecord& state : render.scene_item_layout_states)
@@ -1000,6 +1011,10 @@ TEST_F(VirtualSetPreviewProjection, AnOrdinaryPreviewCopiesTheSceneWithTheDraftI
     EXPECT_EQ(taken->bounds.alignment, kAlignmentTop);
     EXPECT_EQ(taken->bounds.type, 7);
     EXPECT_NEAR(taken->x, FindSceneItemLayoutStateForRenderContext(stored, layoutId, tiltedId)->x, 1e-6);
+    const SceneItemLayoutStateRecord* takenThere =
+        FindSceneItemLayoutStateForRenderContext(render, otherLayout.id, firstSlotLayer);
+    ASSERT_NE(takenThere, nullptr);
+    EXPECT_NEAR(takenThere->x, secondState.x, 1e-6);
     // The saved item's projection stays behind; the new layer has its own.
     std::vector<std::wstring> projections;
     for (const FilterNodeRecord& filter : render.filter_nodes)
