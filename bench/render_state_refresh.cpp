@@ -7,7 +7,8 @@
 // stages in microseconds, read through the refresh's stage clock.
 // BM_RefreshLayered: the same with 20 multilayer sources of 16 layers and 4 stored
 // presets each added to the second scene (the first keeps the moved item free).
-// BM_BuildAlone: the render-state build of the same working copy, nothing else.
+// BM_BuildAlone: the render-state build of the same working copy, nothing else;
+// BM_BuildAloneLayered the same over the layered workspace.
 // BM_FrameState / BM_DeepCopy: with the largest state committed, the copy the render
 // thread makes of it every frame against a copy of every record.
 #include "bench/support/RenderStateRefreshWorkspace.h"
@@ -130,9 +131,13 @@ void BM_RefreshLayered(benchmark::State& run)
     stages.Report(run);
 }
 
-void BM_BuildAlone(benchmark::State& run)
+void BuildAlone(benchmark::State& run, bool layered)
 {
     RefreshWorkspace workspace(static_cast<int>(run.range(0)), static_cast<int>(run.range(1)));
+    if (layered)
+    {
+        AddLayeredSources(workspace.Session());
+    }
     Core::CoreSession& core = *workspace.Session().CoreSession();
     const std::vector<Core::LayoutPresetOptionRecord> presets = core.LayoutPresetOptions();
     // Made and dropped outside the timing: the working copy and the state of the run
@@ -153,6 +158,17 @@ void BM_BuildAlone(benchmark::State& run)
         Check(Runtime::BuildGraphicsSceneRenderState(studio.domain, inputs, state).Succeeded(), "build");
         benchmark::DoNotOptimize(state);
     }
+}
+
+void BM_BuildAlone(benchmark::State& run)
+{
+    BuildAlone(run, false);
+}
+
+// The build alone over the layered workspace of BM_RefreshLayered.
+void BM_BuildAloneLayered(benchmark::State& run)
+{
+    BuildAlone(run, true);
 }
 
 // The largest state, built and committed once for both copy cases.
@@ -212,5 +228,6 @@ void BM_DeepCopy(benchmark::State& run)
 BENCHMARK(BM_Refresh)->Args({50, 100})->Args({200, 1000})->Args({1000, 4000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshLayered)->Args({1000, 4000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildAlone)->Args({50, 100})->Args({200, 1000})->Args({1000, 4000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildAloneLayered)->Args({1000, 4000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameState)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeepCopy)->Unit(benchmark::kMicrosecond);
