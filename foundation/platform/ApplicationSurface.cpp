@@ -1,5 +1,7 @@
 #include "foundation/platform/ApplicationSurface.h"
 
+#include "foundation/platform/X11ConnectLock.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -48,6 +50,7 @@ public:
         const char* name = std::getenv("DISPLAY");
         if (name != nullptr && *name != '\0')
         {
+            std::lock_guard connecting(Foundation::X11ConnectMutex());
             m_display = XOpenDisplay(name);
         }
         if (m_display != nullptr)

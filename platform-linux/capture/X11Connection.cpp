@@ -1,12 +1,20 @@
 #include "platform-linux/capture/X11Connection.h"
 
+#include "foundation/platform/X11ConnectLock.h"
+
+#include <mutex>
+
 namespace Orvex::Platform::Capture
 {
 
 std::unique_ptr<X11Connection> X11Connection::Open(const char* display)
 {
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(display, &screenNumber);
+    xcb_connection_t* connection = nullptr;
+    {
+        std::lock_guard lock(Foundation::X11ConnectMutex());
+        connection = xcb_connect(display, &screenNumber);
+    }
     if (connection == nullptr || xcb_connection_has_error(connection) != 0)
     {
         if (connection != nullptr)

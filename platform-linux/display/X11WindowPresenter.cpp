@@ -1,5 +1,7 @@
 #include "platform-linux/display/X11WindowPresenter.h"
 
+#include "foundation/platform/X11ConnectLock.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 #include <xcb/shm.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace Orvex::Platform::Display
 {
@@ -149,7 +152,10 @@ std::unique_ptr<X11WindowPresenter> X11WindowPresenter::Open(std::uint32_t windo
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
-    impl->connection = xcb_connect(nullptr, nullptr);
+    {
+        std::lock_guard lock(Foundation::X11ConnectMutex());
+        impl->connection = xcb_connect(nullptr, nullptr);
+    }
     if (impl->connection == nullptr || xcb_connection_has_error(impl->connection) != 0)
     {
         if (impl->connection != nullptr)

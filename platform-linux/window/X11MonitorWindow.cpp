@@ -1,5 +1,6 @@
 #include "platform-linux/window/X11MonitorWindow.h"
 
+#include "foundation/platform/X11ConnectLock.h"
 #include "foundation/security/EncodingHelpers.h"
 
 #include <xcb/randr.h>
@@ -9,12 +10,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace Orvex::Platform::Window
 {
 namespace
 {
+
+// The DISPLAY server; check the connection for an error, as after xcb_connect.
+xcb_connection_t* ConnectToDisplay(int& screenNumber)
+{
+    std::lock_guard lock(Foundation::X11ConnectMutex());
+    return xcb_connect(nullptr, &screenNumber);
+}
 
 struct FreeReply
 {
@@ -184,7 +193,7 @@ MonitorWindowStatus X11MonitorWindow::Open(const MonitorWindowRequest& request, 
         return MonitorWindowStatus::InvalidRequest;
     }
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    xcb_connection_t* connection = ConnectToDisplay(screenNumber);
     if (connection == nullptr || xcb_connection_has_error(connection) != 0)
     {
         if (connection != nullptr)
@@ -335,7 +344,7 @@ void X11MonitorWindow::RequestClose()
 std::vector<MonitorArea> ListMonitorAreas()
 {
     int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    xcb_connection_t* connection = ConnectToDisplay(screenNumber);
     std::vector<MonitorArea> monitors;
     if (connection != nullptr && xcb_connection_has_error(connection) == 0)
     {
