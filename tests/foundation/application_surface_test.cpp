@@ -1,4 +1,5 @@
 #include "foundation/platform/ApplicationSurface.h"
+#include "tests/support/XvfbDisplayName.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,10 @@
 #include <X11/extensions/shape.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -30,35 +33,38 @@ protected:
     {
         const char* previous = std::getenv("DISPLAY");
         s_previousDisplay = previous != nullptr ? previous : "";
-        for (int attempt = 0; attempt < 10 && s_display == nullptr; ++attempt)
+        // Xvfb picks a free display number itself and names it once it accepts clients:
+        // a number chosen here could belong to another test's server, which a connection
+        // made before this one gave up would reach instead.
+        int pipe[2];
+        if (::pipe2(pipe, O_CLOEXEC) != 0)
         {
-            const std::string name = ":" + std::to_string(180 + (getpid() + attempt * 7) % 600);
-            const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", nullptr};
-            if (posix_spawnp(&s_server, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-            {
-                return;
-            }
-            for (int wait = 0; wait < 100 && s_display == nullptr; ++wait)
-            {
-                usleep(30 * 1000);
-                int status = 0;
-                if (waitpid(s_server, &status, WNOHANG) == s_server)
-                {
-                    s_server = -1;
-                    break; // display number taken: try the next one
-                }
-                s_display = XOpenDisplay(name.c_str());
-            }
-            if (s_display != nullptr)
-            {
-                setenv("DISPLAY", name.c_str(), 1);
-            }
-            else if (s_server > 0)
-            {
-                kill(s_server, SIGTERM);
-                waitpid(s_server, nullptr, 0);
-                s_server = -1;
-            }
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipe[1], 3);
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "320x240x24", "-nolisten", "tcp", nullptr};
+        const int spawned = posix_spawnp(&s_server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipe[1]);
+        if (spawned != 0)
+        {
+            ::close(pipe[0]);
+            s_server = -1;
+            return;
+        }
+        const std::string name = Orvex::Tests::ReadXvfbDisplayName(pipe[0], std::chrono::seconds(20));
+        s_display = name.empty() ? nullptr : XOpenDisplay(name.c_str());
+        if (s_display != nullptr)
+        {
+            setenv("DISPLAY", name.c_str(), 1);
+        }
+        else
+        {
+            kill(s_server, SIGTERM);
+            waitpid(s_server, nullptr, 0);
+            s_server = -1;
         }
     }
 
