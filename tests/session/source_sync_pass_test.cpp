@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -21,6 +23,7 @@ using namespace SourceSyncProviders;
 using Core::SourceType;
 using Runtime::ApplicationSession;
 namespace Ops = Orvex::Native::Runtime::Ops;
+namespace Providers = Orvex::Native::Runtime::Providers;
 
 constexpr std::uint32_t kVideo = 1;
 constexpr std::uint32_t kAudio = 2;
@@ -137,6 +140,50 @@ TEST_F(SourceSyncPass, AChangedSettingOrContextUpdatesInPlace)
     ASSERT_TRUE(Pass(3).Succeeded());
     EXPECT_EQ(factory->counts->updates, 2);
     EXPECT_EQ(Tables().running.at(L"counted").renderContext.canvasWidth, 1280u);
+    EXPECT_EQ(factory->counts->creates, 1);
+    EXPECT_EQ(factory->counts->destroys, 0);
+}
+
+// An unchanged source keeps the context the last pass shared and is not compared again;
+// any change of what the context holds must still reach the session, and so must the
+// change back.
+TEST_F(SourceSyncPass, EveryChangeOfASharedContextAndItsUndoingUpdatesTheSession)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Core::DomainSnapshot&, bool changed)> apply;
+        std::function<bool(const Providers::SourceProviderRuntimeRenderContext&, bool changed)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"frame rate", [](Core::DomainSnapshot& d, bool on) { d.layouts[0].frame_rate_num = on ? 25 : 30; },
+         [](const auto& c, bool on) { return c.frameRateNumerator == (on ? 25u : 30u); }},
+        {"brand colour",
+         [](Core::DomainSnapshot& d, bool on) { d.collections[0].brand_secondary_color = on ? L"#123456" : L"#0000FF"; },
+         [](const auto& c, bool on) { return c.brandColors[1] == (on ? L"#123456" : L"#0000FF"); }},
+        {"resize policy", [](Core::DomainSnapshot& d, bool on) { d.layouts[0].resize_policy_id = on ? L"fit" : L""; },
+         [](const auto& c, bool on) { return c.resizePolicyId == (on ? L"fit" : L""); }},
+    };
+    const auto factory = Register(session, L"TestCounting", 12);
+    Show(L"counted", L"TestCounting");
+    workspace.domain.collections[0].brand_secondary_color = L"#0000FF";
+    workspace.domain.layouts[0].resize_policy_id = L"";
+    std::uint64_t generation = 1;
+    ASSERT_TRUE(Pass(generation++).Succeeded());
+    ASSERT_TRUE(Pass(generation++).Succeeded());
+    int updates = factory->counts->updates;
+    for (const Case& c : cases)
+    {
+        for (const bool changed : {true, false})
+        {
+            c.apply(workspace.domain, changed);
+            ASSERT_TRUE(Pass(generation++).Succeeded()) << c.name;
+            EXPECT_EQ(factory->counts->updates, ++updates) << c.name << changed;
+            EXPECT_TRUE(c.holds(Tables().running.at(L"counted").renderContext, changed)) << c.name << changed;
+            ASSERT_TRUE(Pass(generation++).Succeeded()) << c.name;
+            EXPECT_EQ(factory->counts->updates, updates) << c.name << changed << " unchanged";
+        }
+    }
     EXPECT_EQ(factory->counts->creates, 1);
     EXPECT_EQ(factory->counts->destroys, 0);
 }
