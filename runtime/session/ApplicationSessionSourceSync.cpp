@@ -280,6 +280,20 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
         inputs.presentationFlags != nullptr ? *inputs.presentationFlags : kNoFlags, guest ? &*guest : nullptr,
         &recordings, inputs.sceneEdit, inputs.spotlightRoutes != nullptr ? *inputs.spotlightRoutes : kNoRoutes);
 
+    // The rule reads the layout only for its collection: when no source of the workspace
+    // would be kept in a layout of the active collection, no binding needs to be looked at.
+    const Core::CollectionRecord* active = ActiveCollection(domain);
+    bool retainsAny = false;
+    if (active != nullptr)
+    {
+        Core::LayoutRecord ofActiveCollection;
+        ofActiveCollection.collection_id = active->id;
+        retainsAny = std::any_of(domain.source_definitions.begin(), domain.source_definitions.end(),
+                                 [&](const Core::SourceDefinitionRecord& source) {
+                                     return Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(
+                                         source, ofActiveCollection, active);
+                                 });
+    }
     {
         std::lock_guard lock(bindingsMutex);
         for (const auto& [previewId, edit] : capturePropertyEdits)
@@ -299,25 +313,27 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
             RaiseCount(demand.demandCounts, source->id);
             RaiseCount(demand.visibleDemandCounts, source->id);
         }
-        const Core::CollectionRecord* active = ActiveCollection(domain);
-        for (const auto& [id, binding] : sourceProviderBindings)
+        if (retainsAny)
         {
-            const Core::SourceDefinitionRecord* source = FindSource(lookups, id);
-            const Core::LayoutRecord* layout = lookups.Layout(binding.renderContext.layoutId);
-            if (source == nullptr || layout == nullptr ||
-                !Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(*source, *layout, active))
+            for (const auto& [id, binding] : sourceProviderBindings)
             {
-                continue;
+                const Core::SourceDefinitionRecord* source = FindSource(lookups, id);
+                const Core::LayoutRecord* layout = lookups.Layout(binding.renderContext.layoutId);
+                if (source == nullptr || layout == nullptr ||
+                    !Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(*source, *layout, active))
+                {
+                    continue;
+                }
+                if (source->source_type_value == static_cast<std::uint32_t>(Core::SourceType::Browser) &&
+                    lookups.ItemsOfSource(id).empty())
+                {
+                    continue;
+                }
+                demand.demandedSourceIds.insert(id);
+                demand.layoutIdsBySource[id].insert(layout->id);
+                RaiseCount(demand.demandCounts, id);
+                RaiseCount(demand.visibleDemandCounts, id);
             }
-            if (source->source_type_value == static_cast<std::uint32_t>(Core::SourceType::Browser) &&
-                lookups.ItemsOfSource(id).empty())
-            {
-                continue;
-            }
-            demand.demandedSourceIds.insert(id);
-            demand.layoutIdsBySource[id].insert(layout->id);
-            RaiseCount(demand.demandCounts, id);
-            RaiseCount(demand.visibleDemandCounts, id);
         }
     }
 

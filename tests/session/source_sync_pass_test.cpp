@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -292,6 +293,58 @@ TEST_F(SourceSyncPass, AFailingProgramDuplicateEndsThePass)
     EXPECT_EQ(activation.message,
               L"A duplicated Program source could not start. Check that its device or media is available, then try "
               L"again.");
+}
+
+// A network input and a web page kept while no picture shows them stay open once their
+// scene is no longer shown; a web page without any item and any other source close.
+TEST_F(SourceSyncPass, SourcesKeptWhileUnreferencedStayOpenWhenTheirSceneIsNoLongerShown)
+{
+    // Counting providers in place of the real network input and web page.
+    for (const SourceType type : {SourceType::SrtInput, SourceType::Browser})
+    {
+        const std::wstring key = type == SourceType::SrtInput ? L"SrtInput" : L"Browser";
+        session.SourceProviders()->UnregisterProvider(key);
+        Register(session, key, static_cast<std::uint32_t>(type));
+    }
+    Register(session, L"TestCounting", 12);
+    struct Case
+    {
+        const wchar_t* id;
+        const wchar_t* key;
+        SourceType type;
+        bool keepsItem;
+        bool staysOpen;
+    };
+    const std::vector<Case> cases = {
+        {L"srt", L"SrtInput", SourceType::SrtInput, false, true},
+        {L"page", L"Browser", SourceType::Browser, true, true},
+        {L"lonelypage", L"Browser", SourceType::Browser, false, false},
+        {L"counted", L"TestCounting", static_cast<SourceType>(12), true, false},
+    };
+    for (const Case& c : cases)
+    {
+        Show(c.id, c.key, static_cast<std::uint32_t>(c.type));
+    }
+    ASSERT_TRUE(Pass(1).Succeeded());
+    ASSERT_EQ(Tables().running.size(), cases.size());
+
+    std::erase_if(workspace.domain.scene_items,
+                  [&](const Core::SceneItemRecord& item)
+                  {
+                      return std::any_of(cases.begin(), cases.end(), [&](const Case& c)
+                                         { return item.source_id == c.id && !c.keepsItem; });
+                  });
+    for (Core::SceneItemRecord& item : workspace.domain.scene_items)
+    {
+        item.scene_id = L"preview";
+    }
+    ASSERT_TRUE(Pass(2).Succeeded());
+    const Runtime::SourceProviderBindingTables tables = Tables();
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(tables.running.contains(c.id), c.staysOpen) << c.id;
+        EXPECT_EQ(tables.demandCounts.contains(c.id), c.staysOpen) << c.id;
+    }
 }
 
 TEST_F(SourceSyncPass, AnAudioOnlySourceOutsideTheActiveLayoutIsNotOpened)
