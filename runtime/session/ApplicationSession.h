@@ -3090,6 +3090,8 @@ private:
     std::uint64_t sourceViewGeneration = 0;
     SourceCountMap sourceVisibleDemandCounts;
     SourceCountMap sourceDemandCounts;
+    // The render contexts the last pass shared, offered to the next one for reuse.
+    std::vector<std::shared_ptr<const Providers::SourceProviderRuntimeRenderContext>> sharedSourceRenderContexts;
     // The number of the latest operation that began to change each preview binding.
     std::map<std::wstring, std::uint64_t> previewBindingSequence;
     std::uint64_t previewBindingSequenceCounter = 1;

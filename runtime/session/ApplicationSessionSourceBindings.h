@@ -50,6 +50,10 @@ struct SourceProviderRuntimeBinding
     // The settings last applied to the source's audio graph input; absent while none were.
     std::optional<std::vector<Core::SourceSettingRecord>> appliedAudioSettings;
     Providers::SourceProviderRuntimeRenderContext renderContext;
+    // The shared context of the pass (SharedSourceRenderContexts) that renderContext
+    // equals, when it was given one: the same pointer in a later pass means the same
+    // context. Whoever changes renderContext otherwise resets it.
+    std::shared_ptr<const Providers::SourceProviderRuntimeRenderContext> sharedRenderContext;
     std::shared_ptr<Av::IRuntimeVideoSink> videoSink;
     std::shared_ptr<Av::IRuntimeAudioSink> audioSink;
     std::shared_ptr<Providers::ISourceProviderVideoSinkFactory> videoSinkFactory;

@@ -280,6 +280,20 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
         inputs.presentationFlags != nullptr ? *inputs.presentationFlags : kNoFlags, guest ? &*guest : nullptr,
         &recordings, inputs.sceneEdit, inputs.spotlightRoutes != nullptr ? *inputs.spotlightRoutes : kNoRoutes);
 
+    // The rule reads the layout only for its collection: when no source of the workspace
+    // would be kept in a layout of the active collection, no binding needs to be looked at.
+    const Core::CollectionRecord* active = ActiveCollection(domain);
+    bool retainsAny = false;
+    if (active != nullptr)
+    {
+        Core::LayoutRecord ofActiveCollection;
+        ofActiveCollection.collection_id = active->id;
+        retainsAny = std::any_of(domain.source_definitions.begin(), domain.source_definitions.end(),
+                                 [&](const Core::SourceDefinitionRecord& source) {
+                                     return Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(
+                                         source, ofActiveCollection, active);
+                                 });
+    }
     {
         std::lock_guard lock(bindingsMutex);
         for (const auto& [previewId, edit] : capturePropertyEdits)
@@ -299,25 +313,27 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
             RaiseCount(demand.demandCounts, source->id);
             RaiseCount(demand.visibleDemandCounts, source->id);
         }
-        const Core::CollectionRecord* active = ActiveCollection(domain);
-        for (const auto& [id, binding] : sourceProviderBindings)
+        if (retainsAny)
         {
-            const Core::SourceDefinitionRecord* source = FindSource(lookups, id);
-            const Core::LayoutRecord* layout = lookups.Layout(binding.renderContext.layoutId);
-            if (source == nullptr || layout == nullptr ||
-                !Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(*source, *layout, active))
+            for (const auto& [id, binding] : sourceProviderBindings)
             {
-                continue;
+                const Core::SourceDefinitionRecord* source = FindSource(lookups, id);
+                const Core::LayoutRecord* layout = lookups.Layout(binding.renderContext.layoutId);
+                if (source == nullptr || layout == nullptr ||
+                    !Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(*source, *layout, active))
+                {
+                    continue;
+                }
+                if (source->source_type_value == static_cast<std::uint32_t>(Core::SourceType::Browser) &&
+                    lookups.ItemsOfSource(id).empty())
+                {
+                    continue;
+                }
+                demand.demandedSourceIds.insert(id);
+                demand.layoutIdsBySource[id].insert(layout->id);
+                RaiseCount(demand.demandCounts, id);
+                RaiseCount(demand.visibleDemandCounts, id);
             }
-            if (source->source_type_value == static_cast<std::uint32_t>(Core::SourceType::Browser) &&
-                lookups.ItemsOfSource(id).empty())
-            {
-                continue;
-            }
-            demand.demandedSourceIds.insert(id);
-            demand.layoutIdsBySource[id].insert(layout->id);
-            RaiseCount(demand.demandCounts, id);
-            RaiseCount(demand.visibleDemandCounts, id);
         }
     }
 
@@ -419,12 +435,15 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
         // list rather than copied into it.
         std::vector<std::wstring> captionCandidates;
         SpeechLiveCaptionDemandSnapshot scratch;
-        for (const std::wstring& id : demand.demandedSourceIds)
+        if (lookups.HasSourceOfType(static_cast<std::uint32_t>(Core::SourceType::Subtitle)))
         {
-            const Core::SourceDefinitionRecord* source = lookups.Source(id);
-            if (source != nullptr && TryBuildSpeechLiveCaptionDemandFromSubtitleSource(*source, scratch))
+            for (const std::wstring& id : demand.demandedSourceIds)
             {
-                captionCandidates.push_back(id);
+                const Core::SourceDefinitionRecord* source = lookups.Source(id);
+                if (source != nullptr && TryBuildSpeechLiveCaptionDemandFromSubtitleSource(*source, scratch))
+                {
+                    captionCandidates.push_back(id);
+                }
             }
         }
         for (const Core::SourceDefinitionRecord& preview : previews)
@@ -456,9 +475,9 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
         std::lock_guard lock(bindingsMutex);
         for (const auto& [id, binding] : sourceProviderBindings)
         {
-            const Core::SourceDefinitionRecord* source = lookups.Source(id);
-            const bool keep = source != nullptr && demand.demandedSourceIds.contains(id) &&
-                              binding.providerKey == source->provider_key &&
+            const Core::SourceDefinitionRecord* source =
+                demand.demandedSourceIds.contains(id) ? lookups.Source(id) : nullptr;
+            const bool keep = source != nullptr && binding.providerKey == source->provider_key &&
                               binding.sourceType == source->source_type_value &&
                               ((binding.providerCapabilities & kVideoCapability) != 0 || !binding.audioSink ||
                                SourceAudioDemanded(demand, id, binding.providerCapabilities, binding.providerKey));
@@ -473,7 +492,6 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
         DestroySourceProviderRuntimeBinding(id);
     }
     sourceProviderCatalog->PruneCaptureConsents(domain.source_definitions);
-    const std::vector<Providers::SourceProviderCatalogEntry> providers = sourceProviderCatalog->RegisteredProviders();
     if (demand.demandedSourceIds.empty())
     {
         return RuntimeOk();
@@ -488,13 +506,44 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
     contextInputs.spotlightRoutes = inputs.spotlightRoutes;
     contextInputs.appearanceTheme = theme;
 
-    const auto findProvider = [&providers](const std::wstring& key) -> const Providers::SourceProviderCatalogEntry*
+    // Read once, when a source first needs its provider: an unchanged video source never does.
+    std::optional<std::vector<Providers::SourceProviderCatalogEntry>> providers;
+    const auto findProvider = [&](const std::wstring& key) -> const Providers::SourceProviderCatalogEntry*
     {
+        if (!providers)
+        {
+            providers = sourceProviderCatalog->RegisteredProviders();
+        }
         const auto found =
-            std::find_if(providers.begin(), providers.end(),
+            std::find_if(providers->begin(), providers->end(),
                          [&](const Providers::SourceProviderCatalogEntry& entry) { return entry.providerKey == key; });
-        return found != providers.end() ? &*found : nullptr;
+        return found != providers->end() ? &*found : nullptr;
     };
+    std::vector<SharedSourceRenderContexts::Pointer> previousContexts;
+    {
+        std::lock_guard lock(bindingsMutex);
+        previousContexts = sharedSourceRenderContexts;
+    }
+    SharedSourceRenderContexts sharedContexts(contextInputs, std::move(previousContexts));
+    // Whatever way the pass ends, the next one may reuse the contexts it shared.
+    struct KeepSharedContexts
+    {
+        ApplicationSession& session;
+        const SharedSourceRenderContexts& contexts;
+        ~KeepSharedContexts()
+        {
+            try
+            {
+                std::vector<SharedSourceRenderContexts::Pointer> shared = contexts.Shared();
+                std::lock_guard lock(session.bindingsMutex);
+                session.sharedSourceRenderContexts = std::move(shared);
+            }
+            catch (...)
+            {
+                // Without them the next pass compares the contexts by value.
+            }
+        }
+    } keepSharedContexts{*this, sharedContexts};
 
     for (const std::wstring& id : demand.demandedSourceIds)
     {
@@ -503,10 +552,21 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
         {
             continue;
         }
-        // The context is pure, so it is built first: an unchanged source then costs one
-        // lock, two comparisons and no copy.
-        const Providers::SourceProviderRuntimeRenderContext context =
-            BuildSourceProviderRenderContext(contextInputs, *source);
+        // The context is pure, so it is found first: an unchanged source then costs one
+        // lock, a settings comparison and, when its context is a shared one it already
+        // holds, a pointer comparison.
+        const SharedSourceRenderContexts::Pointer shared = sharedContexts.For(*source);
+        std::optional<Providers::SourceProviderRuntimeRenderContext> built;
+        if (!shared)
+        {
+            built = BuildSourceProviderRenderContext(contextInputs, *source);
+        }
+        const Providers::SourceProviderRuntimeRenderContext& context = shared ? *shared : *built;
+        const auto sameContext = [&](const SourceProviderRuntimeBinding& binding)
+        {
+            return (shared && binding.sharedRenderContext == shared) ||
+                   Providers::SourceProviderRenderContextEqual(binding.renderContext, context);
+        };
 
         std::optional<SourceProviderRuntimeBinding> retiring;
         std::optional<SourceProviderRuntimeBinding> existing;
@@ -520,11 +580,16 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
             }
             else if (const auto running = sourceProviderBindings.find(id); running != sourceProviderBindings.end())
             {
-                const SourceProviderRuntimeBinding& binding = running->second;
+                SourceProviderRuntimeBinding& binding = running->second;
+                const bool unchangedContext = sameContext(binding);
+                if (unchangedContext)
+                {
+                    // Equal by value: the next pass compares the pointers.
+                    binding.sharedRenderContext = shared;
+                }
                 if (!binding.audioSink && binding.providerKey == source->provider_key &&
                     binding.sourceType == source->source_type_value &&
-                    SourceSettingsEqual(binding.settings, source->settings) &&
-                    Providers::SourceProviderRenderContextEqual(binding.renderContext, context))
+                    SourceSettingsEqual(binding.settings, source->settings) && unchangedContext)
                 {
                     continue;
                 }
@@ -554,8 +619,7 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
                 DestroySourceProviderRuntimeBinding(id);
                 reopen = true;
             }
-            else if (!SourceSettingsEqual(existing->settings, source->settings) ||
-                     !Providers::SourceProviderRenderContextEqual(existing->renderContext, context))
+            else if (!SourceSettingsEqual(existing->settings, source->settings) || !sameContext(*existing))
             {
                 const Providers::SourceProviderSettings settings = Providers::ToProviderSettings(source->settings);
                 if (const Providers::SourceProviderResult valid =
@@ -582,6 +646,7 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
                     {
                         found->second.settings = source->settings;
                         found->second.renderContext = context;
+                        found->second.sharedRenderContext = shared;
                     }
                     existing->settings = source->settings;
                 }
@@ -709,6 +774,7 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
             binding.providerCapabilities = entry->capabilities;
             binding.settings = source->settings;
             binding.renderContext = context;
+            binding.sharedRenderContext = shared;
             if (hasVideo)
             {
                 if (!graphicsSession)

@@ -128,6 +128,11 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
     {
         sources_.try_emplace(source.id, &source);
+        if (std::find(sourceTypes_.begin(), sourceTypes_.end(), source.source_type_value) == sourceTypes_.end())
+        {
+            sourceTypes_.insert(std::upper_bound(sourceTypes_.begin(), sourceTypes_.end(), source.source_type_value),
+                                source.source_type_value);
+        }
     }
     items_.reserve(domain.scene_items.size());
     itemsBySource_.reserve(domain.source_definitions.size());
@@ -212,6 +217,11 @@ SourceRenderContextLookups::ItemsOfSource(const std::wstring& sourceId) const
     }
     return std::span<const Core::SceneItemRecord* const>(itemsGroupedBySource_)
         .subspan(found->second.first, found->second.second);
+}
+
+bool SourceRenderContextLookups::HasSourceOfType(std::uint32_t sourceType) const noexcept
+{
+    return std::binary_search(sourceTypes_.begin(), sourceTypes_.end(), sourceType);
 }
 
 void ApplyDynamicCameraGridSceneAllocation(DynamicCameraGridSceneItemRenderContext& context,
@@ -572,6 +582,103 @@ BuildSourceProviderRenderContext(const SourceRenderContextInputs& inputs, const 
         further.appearanceTheme = result.appearanceTheme;
     }
     return result;
+}
+
+SharedSourceRenderContexts::SharedSourceRenderContexts(const SourceRenderContextInputs& inputs,
+                                                       std::vector<Pointer> previous)
+    : inputs_(inputs), previous_(std::move(previous))
+{
+}
+
+SharedSourceRenderContexts::LayoutContexts& SharedSourceRenderContexts::ContextsOf(const Core::LayoutRecord* layout)
+{
+    for (const std::unique_ptr<LayoutContexts>& contexts : layouts_)
+    {
+        if (contexts->layout == layout)
+        {
+            return *contexts;
+        }
+    }
+    auto& contexts = *layouts_.emplace_back(std::make_unique<LayoutContexts>());
+    contexts.layout = layout;
+    contexts.base = SourceProviderRenderContextFromLayout(inputs_.lookups->Domain(), layout, inputs_.gpuDevice,
+                                                          inputs_.gpuDeviceRevision);
+    return contexts;
+}
+
+SharedSourceRenderContexts::LayoutContexts* SharedSourceRenderContexts::Usable(const std::wstring& layoutId)
+{
+    const Core::LayoutRecord* layout = inputs_.lookups->Layout(layoutId);
+    if (layout == nullptr)
+    {
+        return nullptr;
+    }
+    LayoutContexts& contexts = ContextsOf(layout);
+    return contexts.base.hasLayout ? &contexts : nullptr;
+}
+
+SharedSourceRenderContexts::Pointer SharedSourceRenderContexts::For(const Core::SourceDefinitionRecord& source)
+{
+    if (CollectsAllLayouts(source) || IsSourceType(source, SourceType::PlatformChat))
+    {
+        return nullptr;
+    }
+    const SourceDemandSnapshot& demand = *inputs_.demand;
+    // The first usable layout of the source, the scene edit's first; else the active one.
+    LayoutContexts* chosen = nullptr;
+    if (const auto entry = demand.layoutIdsBySource.find(source.id); entry != demand.layoutIdsBySource.end())
+    {
+        const std::wstring* edited = nullptr;
+        if (inputs_.sceneEdit != nullptr && !inputs_.sceneEdit->layoutId.empty())
+        {
+            if (const auto found = entry->second.find(inputs_.sceneEdit->layoutId); found != entry->second.end())
+            {
+                edited = &*found;
+                chosen = Usable(*edited);
+            }
+        }
+        for (auto layoutId = entry->second.begin(); chosen == nullptr && layoutId != entry->second.end(); ++layoutId)
+        {
+            if (edited == nullptr || *layoutId != *edited)
+            {
+                chosen = Usable(*layoutId);
+            }
+        }
+    }
+    if (chosen == nullptr)
+    {
+        chosen = &ContextsOf(inputs_.lookups->ActiveLayout());
+    }
+    const bool primary = demand.primarySourceIds.contains(source.id);
+    Pointer& shared = chosen->shared[primary ? 1 : 0];
+    if (!shared)
+    {
+        Providers::SourceProviderRuntimeRenderContext context = chosen->base;
+        context.isPrimarySource = primary;
+        context.isPresented = true;
+        const auto same = std::find_if(previous_.begin(), previous_.end(), [&](const Pointer& earlier)
+                                       { return Providers::SourceProviderRenderContextEqual(*earlier, context); });
+        shared = same != previous_.end() ? *same
+                                         : std::make_shared<const Providers::SourceProviderRuntimeRenderContext>(
+                                               std::move(context));
+    }
+    return shared;
+}
+
+std::vector<SharedSourceRenderContexts::Pointer> SharedSourceRenderContexts::Shared() const
+{
+    std::vector<Pointer> shared;
+    for (const std::unique_ptr<LayoutContexts>& contexts : layouts_)
+    {
+        for (const Pointer& context : contexts->shared)
+        {
+            if (context)
+            {
+                shared.push_back(context);
+            }
+        }
+    }
+    return shared;
 }
 
 } // namespace Orvex::Native::Runtime

@@ -10,7 +10,9 @@
 #include "runtime/media/providers/SourceProviderRenderContext.h"
 #include "runtime/session/SourceDemand.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +62,8 @@ public:
     const Core::SceneItemLayoutStateRecord* LayoutState(const std::wstring& layoutId, const std::wstring& itemId) const;
     // The items that place the source, in domain order.
     std::span<const Core::SceneItemRecord* const> ItemsOfSource(const std::wstring& sourceId) const;
+    // Whether any source of the workspace has the type.
+    bool HasSourceOfType(std::uint32_t sourceType) const noexcept;
 
     // The indexes themselves, for the source demand of the same pass.
     using SourceIndex = std::unordered_map<std::wstring_view, const Core::SourceDefinitionRecord*>;
@@ -83,6 +87,8 @@ private:
     std::vector<const Core::SceneItemRecord*> itemsGroupedBySource_;
     std::unordered_map<std::wstring_view, std::pair<std::uint32_t, std::uint32_t>> itemsBySource_;
     const Core::LayoutRecord* activeLayout_ = nullptr;
+    // The types of the workspace's sources, ascending.
+    std::vector<std::uint32_t> sourceTypes_;
 };
 
 // The grid's item in the layout: the largest item being moved or dragged in the scene
@@ -131,5 +137,43 @@ struct SourceRenderContextInputs
 // the active layout when it is shown in none.
 Providers::SourceProviderRuntimeRenderContext
 BuildSourceProviderRenderContext(const SourceRenderContextInputs& inputs, const Core::SourceDefinitionRecord& source);
+
+// The contexts of the sources drawn into one layout and not by their items (all but
+// captures, grids and chats) depend only on that layout and on whether the source is
+// primary: a pass builds each of them once and shares it. Kept from one pass to the next,
+// a context that did not change keeps its pointer, so a binding that holds it is known
+// to be unchanged without comparing it.
+class SharedSourceRenderContexts
+{
+public:
+    using Pointer = std::shared_ptr<const Providers::SourceProviderRuntimeRenderContext>;
+
+    // `previous`: what the last pass shared (Shared()). `inputs` must outlive this object.
+    SharedSourceRenderContexts(const SourceRenderContextInputs& inputs, std::vector<Pointer> previous);
+
+    // The context BuildSourceProviderRenderContext gives `source`, shared; null for a
+    // source whose context depends on its items.
+    Pointer For(const Core::SourceDefinitionRecord& source);
+
+    // The contexts this pass handed out, for the next pass.
+    std::vector<Pointer> Shared() const;
+
+private:
+    struct LayoutContexts
+    {
+        const Core::LayoutRecord* layout = nullptr;
+        Providers::SourceProviderRuntimeRenderContext base;
+        // Not primary, primary.
+        std::array<Pointer, 2> shared;
+    };
+    LayoutContexts& ContextsOf(const Core::LayoutRecord* layout);
+    // The layout's contexts when it exists and gives one with a layout.
+    LayoutContexts* Usable(const std::wstring& layoutId);
+
+    const SourceRenderContextInputs& inputs_;
+    std::vector<Pointer> previous_;
+    // A handful of layouts: a vector searched by layout.
+    std::vector<std::unique_ptr<LayoutContexts>> layouts_;
+};
 
 } // namespace Orvex::Native::Runtime

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <set>
+#include <stdexcept>
 
 namespace
 {
@@ -318,6 +321,213 @@ TEST_F(SourceSyncGridContexts, TheAppearanceThemeReachesOnlyGridContexts)
     EXPECT_EQ(camera.appearanceTheme, L"dark");
     EXPECT_EQ(camera.layoutContexts.at(0).appearanceTheme, L"dark");
     EXPECT_TRUE(grid.isPrimarySource);
+}
+
+// Sources drawn into one layout share their context: what the shared one gives must be
+// what the full build gives, in every case that picks the layout differently.
+struct SharedContextsWorkspace
+{
+    SharedContextsWorkspace()
+    {
+        workspace.AddSource(L"image");
+        workspace.AddSource(L"web", SourceType::Browser, L"Browser");
+        workspace.AddSource(L"other");
+    }
+
+    Runtime::SourceRenderContextInputs Inputs(const Runtime::SourceRenderContextLookups& lookups,
+                                              const Core::SceneEditSnapshot* edit = nullptr) const
+    {
+        Runtime::SourceRenderContextInputs inputs;
+        inputs.lookups = &lookups;
+        inputs.demand = &demand;
+        inputs.sceneEdit = edit;
+        inputs.spotlightRoutes = &workspace.routes;
+        inputs.gpuDevice.backend = 2;
+        inputs.gpuDeviceRevision = revision;
+        inputs.appearanceTheme = L"light";
+        return inputs;
+    }
+
+    void Show(const std::wstring& sourceId, std::set<std::wstring> layouts, bool primary)
+    {
+        demand.demandedSourceIds.insert(sourceId);
+        demand.layoutIdsBySource[sourceId] = std::move(layouts);
+        if (primary)
+        {
+            demand.primarySourceIds.insert(sourceId);
+        }
+    }
+
+    const Core::SourceDefinitionRecord& SourceOf(const std::wstring& id) const
+    {
+        for (const Core::SourceDefinitionRecord& source : workspace.domain.source_definitions)
+        {
+            if (source.id == id)
+            {
+                return source;
+            }
+        }
+        throw std::out_of_range("no such source");
+    }
+
+    Workspace workspace;
+    Runtime::SourceDemandSnapshot demand;
+    std::uint64_t revision = 4;
+};
+
+TEST(SourceSyncSharedContexts, ASharedContextIsTheOneTheFullBuildGives)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(SharedContextsWorkspace&)> arrange;
+        const wchar_t* editedLayout;
+        const wchar_t* layoutId; // of the image's context; empty: none
+    };
+    const std::vector<Case> cases = {
+        {"first of its layouts", [](auto& t) { t.Show(L"image", {L"L1", L"L2"}, true); }, L"", L"L1"},
+        {"not primary", [](auto& t) { t.Show(L"image", {L"L1"}, false); }, L"", L"L1"},
+        {"only the inactive layout", [](auto& t) { t.Show(L"image", {L"L2"}, true); }, L"", L"L2"},
+        {"the scene edit's layout first", [](auto& t) { t.Show(L"image", {L"L1", L"L2"}, true); }, L"L2", L"L2"},
+        {"a scene edit of a layout it is not on", [](auto& t) { t.Show(L"image", {L"L1"}, true); }, L"L2", L"L1"},
+        {"a layout without size is skipped",
+         [](auto& t)
+         {
+             t.workspace.domain.layouts[0].width = 0;
+             t.Show(L"image", {L"L1", L"L2"}, true);
+         },
+         L"", L"L2"},
+        {"an unknown layout is skipped", [](auto& t) { t.Show(L"image", {L"L0", L"L2"}, true); }, L"", L"L2"},
+        {"a layout of an unknown collection is skipped",
+         [](auto& t)
+         {
+             t.workspace.domain.layouts[0].collection_id = L"gone";
+             t.Show(L"image", {L"L1", L"L2"}, true);
+         },
+         L"", L"L2"},
+        {"shown nowhere: the active layout", [](auto& t) { t.demand.demandedSourceIds.insert(L"image"); }, L"", L"L1"},
+        {"only unusable layouts: the active one",
+         [](auto& t)
+         {
+             t.workspace.domain.layouts[1].frame_rate_den = 0;
+             t.Show(L"image", {L"L2"}, true);
+         },
+         L"", L"L1"},
+        {"no active layout: none",
+         [](auto& t)
+         {
+             t.workspace.domain.layouts[0].is_active = false;
+             t.demand.demandedSourceIds.insert(L"image");
+         },
+         L"", L""},
+    };
+    for (const Case& c : cases)
+    {
+        SharedContextsWorkspace t;
+        c.arrange(t);
+        t.Show(L"web", {L"L1", L"L2"}, false);
+        const Runtime::SourceRenderContextLookups lookups(t.workspace.domain);
+        Core::SceneEditSnapshot edit;
+        edit.layoutId = c.editedLayout;
+        const Runtime::SourceRenderContextInputs inputs = t.Inputs(lookups, &edit);
+        Runtime::SharedSourceRenderContexts shared(inputs, {});
+        for (const wchar_t* id : {L"image", L"web", L"other"})
+        {
+            const Runtime::SharedSourceRenderContexts::Pointer context = shared.For(t.SourceOf(id));
+            ASSERT_NE(context, nullptr) << c.name;
+            const Providers::SourceProviderRuntimeRenderContext built =
+                Runtime::BuildSourceProviderRenderContext(inputs, t.SourceOf(id));
+            EXPECT_TRUE(Providers::SourceProviderRenderContextEqual(*context, built)) << c.name << " " << id;
+            EXPECT_EQ(context->gpuDeviceRevision, built.gpuDeviceRevision) << c.name;
+        }
+        const Runtime::SharedSourceRenderContexts::Pointer image = shared.For(t.SourceOf(L"image"));
+        EXPECT_EQ(image->layoutId, c.layoutId) << c.name;
+        EXPECT_EQ(image->hasLayout, std::wstring_view(c.layoutId) != L"") << c.name;
+    }
+}
+
+TEST(SourceSyncSharedContexts, SourcesWhoseContextDependsOnTheirItemsGetNone)
+{
+    SharedContextsWorkspace t;
+    t.workspace.AddSource(L"cam", SourceType::Camera, L"Camera");
+    t.workspace.AddSource(L"grid", SourceType::DynamicCameraGrid, L"DynamicCameraGrid");
+    t.workspace.AddSource(L"chat", SourceType::PlatformChat, L"PlatformChat");
+    const Runtime::SourceRenderContextLookups lookups(t.workspace.domain);
+    const Runtime::SourceRenderContextInputs inputs = t.Inputs(lookups);
+    Runtime::SharedSourceRenderContexts shared(inputs, {});
+    for (const wchar_t* id : {L"cam", L"grid", L"chat"})
+    {
+        t.Show(id, {L"L1"}, true);
+        EXPECT_EQ(shared.For(t.SourceOf(id)), nullptr) << id;
+    }
+    EXPECT_TRUE(shared.Shared().empty());
+}
+
+TEST(SourceSyncSharedContexts, OnePassSharesOneContextPerLayoutAndPrimaryFlag)
+{
+    SharedContextsWorkspace t;
+    t.Show(L"image", {L"L1"}, true);
+    t.Show(L"other", {L"L1", L"L2"}, true);
+    t.Show(L"web", {L"L1"}, false);
+    const Runtime::SourceRenderContextLookups lookups(t.workspace.domain);
+    const Runtime::SourceRenderContextInputs inputs = t.Inputs(lookups);
+    Runtime::SharedSourceRenderContexts shared(inputs, {});
+    const auto image = shared.For(t.SourceOf(L"image"));
+    EXPECT_EQ(shared.For(t.SourceOf(L"other")), image);
+    EXPECT_NE(shared.For(t.SourceOf(L"web")), image);
+    EXPECT_FALSE(shared.For(t.SourceOf(L"web"))->isPrimarySource);
+    EXPECT_EQ(shared.Shared().size(), 2u);
+}
+
+// A context kept from the last pass is handed out again only while nothing it holds
+// changed; any change gives a new context, equal to a fresh build.
+TEST(SourceSyncSharedContexts, TheNextPassReusesAContextOnlyWhileItsInputsAreUnchanged)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(SharedContextsWorkspace&)> change;
+        bool reused;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](auto&) {}, true},
+        {"another source on the layout", [](auto& t) { t.Show(L"other", {L"L1"}, true); }, true},
+        {"the canvas", [](auto& t) { t.workspace.domain.layouts[0].width = 1280; }, false},
+        {"the frame rate", [](auto& t) { t.workspace.domain.layouts[0].frame_rate_num = 25; }, false},
+        {"the video preset", [](auto& t) { t.workspace.domain.layouts[0].video_preset_id = L"p"; }, false},
+        {"the brand colour", [](auto& t) { t.workspace.domain.collections[0].brand_primary_color = L"#00FF00"; },
+         false},
+        {"the device revision", [](auto& t) { t.revision = 5; }, false},
+        {"the layout it is shown on", [](auto& t) { t.Show(L"image", {L"L2"}, true); }, false},
+        {"the primary flag", [](auto& t) { t.demand.primarySourceIds.clear(); }, false},
+    };
+    for (const Case& c : cases)
+    {
+        SharedContextsWorkspace t;
+        t.Show(L"image", {L"L1"}, true);
+        std::vector<Runtime::SharedSourceRenderContexts::Pointer> kept;
+        Runtime::SharedSourceRenderContexts::Pointer first;
+        {
+            const Runtime::SourceRenderContextLookups lookups(t.workspace.domain);
+            const Runtime::SourceRenderContextInputs inputs = t.Inputs(lookups);
+            Runtime::SharedSourceRenderContexts pass(inputs, {});
+            first = pass.For(t.SourceOf(L"image"));
+            kept = pass.Shared();
+        }
+        const Providers::SourceProviderRuntimeRenderContext before = *first;
+
+        c.change(t);
+        const Runtime::SourceRenderContextLookups lookups(t.workspace.domain);
+        const Runtime::SourceRenderContextInputs inputs = t.Inputs(lookups);
+        Runtime::SharedSourceRenderContexts pass(inputs, kept);
+        const auto next = pass.For(t.SourceOf(L"image"));
+        EXPECT_EQ(next == first, c.reused) << c.name;
+        EXPECT_TRUE(Providers::SourceProviderRenderContextEqual(
+            *next, Runtime::BuildSourceProviderRenderContext(inputs, t.SourceOf(L"image"))))
+            << c.name;
+        // The kept context itself never changes.
+        EXPECT_TRUE(Providers::SourceProviderRenderContextEqual(*first, before)) << c.name;
+    }
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace
 {
 
@@ -21,6 +24,7 @@ using namespace SourceSyncProviders;
 using Core::SourceType;
 using Runtime::ApplicationSession;
 namespace Ops = Orvex::Native::Runtime::Ops;
+namespace Providers = Orvex::Native::Runtime::Providers;
 
 constexpr std::uint32_t kVideo = 1;
 constexpr std::uint32_t kAudio = 2;
@@ -141,6 +145,50 @@ TEST_F(SourceSyncPass, AChangedSettingOrContextUpdatesInPlace)
     EXPECT_EQ(factory->counts->destroys, 0);
 }
 
+// An unchanged source keeps the context the last pass shared and is not compared again;
+// any change of what the context holds must still reach the session, and so must the
+// change back.
+TEST_F(SourceSyncPass, EveryChangeOfASharedContextAndItsUndoingUpdatesTheSession)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Core::DomainSnapshot&, bool changed)> apply;
+        std::function<bool(const Providers::SourceProviderRuntimeRenderContext&, bool changed)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"frame rate", [](Core::DomainSnapshot& d, bool on) { d.layouts[0].frame_rate_num = on ? 25 : 30; },
+         [](const auto& c, bool on) { return c.frameRateNumerator == (on ? 25u : 30u); }},
+        {"brand colour",
+         [](Core::DomainSnapshot& d, bool on) { d.collections[0].brand_secondary_color = on ? L"#123456" : L"#0000FF"; },
+         [](const auto& c, bool on) { return c.brandColors[1] == (on ? L"#123456" : L"#0000FF"); }},
+        {"resize policy", [](Core::DomainSnapshot& d, bool on) { d.layouts[0].resize_policy_id = on ? L"fit" : L""; },
+         [](const auto& c, bool on) { return c.resizePolicyId == (on ? L"fit" : L""); }},
+    };
+    const auto factory = Register(session, L"TestCounting", 12);
+    Show(L"counted", L"TestCounting");
+    workspace.domain.collections[0].brand_secondary_color = L"#0000FF";
+    workspace.domain.layouts[0].resize_policy_id = L"";
+    std::uint64_t generation = 1;
+    ASSERT_TRUE(Pass(generation++).Succeeded());
+    ASSERT_TRUE(Pass(generation++).Succeeded());
+    int updates = factory->counts->updates;
+    for (const Case& c : cases)
+    {
+        for (const bool changed : {true, false})
+        {
+            c.apply(workspace.domain, changed);
+            ASSERT_TRUE(Pass(generation++).Succeeded()) << c.name;
+            EXPECT_EQ(factory->counts->updates, ++updates) << c.name << changed;
+            EXPECT_TRUE(c.holds(Tables().running.at(L"counted").renderContext, changed)) << c.name << changed;
+            ASSERT_TRUE(Pass(generation++).Succeeded()) << c.name;
+            EXPECT_EQ(factory->counts->updates, updates) << c.name << changed << " unchanged";
+        }
+    }
+    EXPECT_EQ(factory->counts->creates, 1);
+    EXPECT_EQ(factory->counts->destroys, 0);
+}
+
 TEST_F(SourceSyncPass, AChangedProviderKeyOrTheReopenSentenceReopensTheSource)
 {
     const auto first = Register(session, L"TestFirst", 12);
@@ -245,6 +293,58 @@ TEST_F(SourceSyncPass, AFailingProgramDuplicateEndsThePass)
     EXPECT_EQ(activation.message,
               L"A duplicated Program source could not start. Check that its device or media is available, then try "
               L"again.");
+}
+
+// A network input and a web page kept while no picture shows them stay open once their
+// scene is no longer shown; a web page without any item and any other source close.
+TEST_F(SourceSyncPass, SourcesKeptWhileUnreferencedStayOpenWhenTheirSceneIsNoLongerShown)
+{
+    // Counting providers in place of the real network input and web page.
+    for (const SourceType type : {SourceType::SrtInput, SourceType::Browser})
+    {
+        const std::wstring key = type == SourceType::SrtInput ? L"SrtInput" : L"Browser";
+        session.SourceProviders()->UnregisterProvider(key);
+        Register(session, key, static_cast<std::uint32_t>(type));
+    }
+    Register(session, L"TestCounting", 12);
+    struct Case
+    {
+        const wchar_t* id;
+        const wchar_t* key;
+        SourceType type;
+        bool keepsItem;
+        bool staysOpen;
+    };
+    const std::vector<Case> cases = {
+        {L"srt", L"SrtInput", SourceType::SrtInput, false, true},
+        {L"page", L"Browser", SourceType::Browser, true, true},
+        {L"lonelypage", L"Browser", SourceType::Browser, false, false},
+        {L"counted", L"TestCounting", static_cast<SourceType>(12), true, false},
+    };
+    for (const Case& c : cases)
+    {
+        Show(c.id, c.key, static_cast<std::uint32_t>(c.type));
+    }
+    ASSERT_TRUE(Pass(1).Succeeded());
+    ASSERT_EQ(Tables().running.size(), cases.size());
+
+    std::erase_if(workspace.domain.scene_items,
+                  [&](const Core::SceneItemRecord& item)
+                  {
+                      return std::any_of(cases.begin(), cases.end(), [&](const Case& c)
+                                         { return item.source_id == c.id && !c.keepsItem; });
+                  });
+    for (Core::SceneItemRecord& item : workspace.domain.scene_items)
+    {
+        item.scene_id = L"preview";
+    }
+    ASSERT_TRUE(Pass(2).Succeeded());
+    const Runtime::SourceProviderBindingTables tables = Tables();
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(tables.running.contains(c.id), c.staysOpen) << c.id;
+        EXPECT_EQ(tables.demandCounts.contains(c.id), c.staysOpen) << c.id;
+    }
 }
 
 TEST_F(SourceSyncPass, AnAudioOnlySourceOutsideTheActiveLayoutIsNotOpened)
