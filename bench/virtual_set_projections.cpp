@@ -319,9 +319,10 @@ BENCHMARK(BM_RoutesAndLayeredSources)->Unit(benchmark::kMicrosecond);
 
 // The least the two editor previews can cost as a preview is defined: a hidden scene
 // holding a renamed copy of every item of the previewed item's scene, with their layout
-// states and item filters, and nothing else (no routes, no layers, no draft). With the
-// preview scene copying the whole 1,700-item scene, this alone is close to the workspace
-// copy.
+// states and item filters, and nothing else (no routes, no layers, no draft). The scene
+// holds about 340 of the workspace's 1,702 items (each stored preset has a hidden scene
+// of its own), yet this is close to the workspace copy: a renamed copy costs about twice
+// a plain one, and the render copy's full vectors move on the first append.
 void BM_EditorPreviewCopyFloor(benchmark::State& state)
 {
     const DomainSnapshot& workspace = Workspace();
