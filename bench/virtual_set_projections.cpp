@@ -196,6 +196,10 @@ void BM_WorkspaceDeepCopy(benchmark::State& state)
         benchmark::DoNotOptimize(copy);
     }
     state.counters["sceneItems"] = static_cast<double>(workspace.scene_items.size());
+    state.counters["layoutStates"] = static_cast<double>(workspace.scene_item_layout_states.size());
+    state.counters["filterNodes"] = static_cast<double>(workspace.filter_nodes.size());
+    state.counters["sources"] = static_cast<double>(workspace.source_definitions.size());
+    state.counters["scenes"] = static_cast<double>(workspace.scenes.size());
 }
 BENCHMARK(BM_WorkspaceDeepCopy)->Unit(benchmark::kMicrosecond);
 
@@ -282,11 +286,43 @@ void BM_EditorPreviewProjection(benchmark::State& state)
 }
 BENCHMARK(BM_EditorPreviewProjection)->Unit(benchmark::kMicrosecond);
 
+// The assignment routes and the drawn form of the layered sources alone, over the render
+// copy as the refresh hands it to them: with the editor previews, the active presets and
+// the preset previews already projected, so the items of every preview scene are routed
+// too.
+void BM_RoutesAndLayeredSources(benchmark::State& state)
+{
+    const DomainSnapshot& workspace = Workspace();
+    std::size_t routedItems = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        DomainSnapshot render = workspace;
+        std::unordered_map<std::wstring, std::wstring> layerKeys;
+        std::unordered_map<std::wstring, std::wstring> previewIds;
+        ProjectEditorPreviews(render, previewIds);
+        benchmark::DoNotOptimize(VirtualSets::ProjectMultilayerPresets(render, layerKeys));
+        VirtualSets::ProjectPresetPreviews(workspace, PreviewFeeds(), render);
+        routedItems = render.scene_items.size();
+        state.ResumeTiming();
+        const VirtualSets::SceneItemIndex items(render.scene_items);
+        const VirtualSets::AssignmentRoutes routes = VirtualSets::ResolveAssignments(render, items);
+        VirtualSets::ProjectLayeredSources(render, routes, items);
+        benchmark::DoNotOptimize(render);
+        state.PauseTiming();
+        render = DomainSnapshot{};
+        state.ResumeTiming();
+    }
+    state.counters["sceneItems"] = static_cast<double>(routedItems);
+}
+BENCHMARK(BM_RoutesAndLayeredSources)->Unit(benchmark::kMicrosecond);
+
 // The least the two editor previews can cost as a preview is defined: a hidden scene
 // holding a renamed copy of every item of the previewed item's scene, with their layout
-// states and item filters, and nothing else (no routes, no layers, no draft). With the
-// preview scene copying the whole 1,700-item scene, this alone is close to the workspace
-// copy.
+// states and item filters, and nothing else (no routes, no layers, no draft). The scene
+// holds about 340 of the workspace's 1,702 items (each stored preset has a hidden scene
+// of its own), yet this is close to the workspace copy: a renamed copy costs about twice
+// a plain one, and the render copy's full vectors move on the first append.
 void BM_EditorPreviewCopyFloor(benchmark::State& state)
 {
     const DomainSnapshot& workspace = Workspace();
