@@ -4,6 +4,7 @@
 #include "platform-linux/gpu/GpuSurface.h"
 #include "runtime/browser/BrowserProcessBroker.h"
 #include "tests/browser-host/BrowserHostTestSupport.h"
+#include "tests/foundation/support/H_TestServers.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,10 @@ namespace
 
 using namespace Orvex::Native::Browser;
 using Orvex::Native::Core::MediaFrameOrigin;
+using Orvex::Tests::BrowserHost::Wide;
+using Orvex::Tests::Network::CannedResponse;
+using Orvex::Tests::Network::RecordedRequest;
+using Orvex::Tests::Network::TestHttpServer;
 
 constexpr std::int64_t kGenerousMilliseconds = 30000;
 
@@ -633,7 +638,9 @@ TEST_F(BrowserHostPages, APresentationReportsTheExactReadinessAndFailureTextsOfI
 
 // The writer stores a value and then turns blue; a reader shows green while it cannot
 // see the value and red once it can (the engine hands stored values to other pages a
-// moment later).
+// moment later). They are served from one http origin: the engine makes no promise for
+// the storage of file addresses, and now and then two file pages of one context see
+// different storage.
 constexpr const char* kStorageWriterPage = R"page(<!doctype html>
 <html><head><style>html, body { margin: 0; }</style></head><body><script>
 localStorage.setItem('orvex-shared', '1');
@@ -653,19 +660,24 @@ setInterval(show, 50);
 
 TEST_F(BrowserHostPages, APageThatIsolatesItsCookiesSharesNoStorageWithTheOthers)
 {
-    RecordingSink firstSink({{10, 10}});
-    RecordingSink isolatedSink({{10, 10}});
-    RecordingSink sharedSink({{10, 10}});
-    BrowserProcessBroker first;
-    BrowserProcessBroker isolated;
-    BrowserProcessBroker shared;
-    ASSERT_TRUE(first.Start(Request(firstSink, 320, 240, kStorageWriterPage)).Succeeded());
-
-    const auto attach = [&](BrowserProcessBroker& broker, RecordingSink& sink, const wchar_t* id, bool isolate)
+    TestHttpServer server(
+        [](const RecordedRequest& request)
+        {
+            CannedResponse response;
+            response.headers = {{"Content-Type", "text/html"}};
+            response.body = request.target == "/writer" ? kStorageWriterPage : kStorageReaderPage;
+            return response;
+        });
+    const auto page = [&](BrowserProcessBroker& broker, RecordingSink& sink, const wchar_t* id, const char* path,
+                          bool isolate)
     {
-        BrowserProcessStartRequest request =
-            Request(sink, 320, 240, kStorageReaderPage, 30, isolate ? "isolated.html" : "shared.html");
-        request.sourceId = id;
+        BrowserSourceSettings settings;
+        settings.useCustomFrameRate = true;
+        settings.fps = 30;
+        settings.url = L"http://127.0.0.1:" + std::to_wstring(server.Port()) + Wide(path);
+        settings.width = 320;
+        settings.height = 240;
+        BrowserProcessStartRequest request = Orvex::Tests::BrowserHost::HostStartRequest(settings, id, sink, false);
         if (isolate)
         {
             request.launchPlan.arguments.push_back(L"--orvex-isolate-browser-cookies");
@@ -681,15 +693,22 @@ TEST_F(BrowserHostPages, APageThatIsolatesItsCookiesSharesNoStorageWithTheOthers
                 return !frames.empty() && frames.back().probes.front() == colour;
             });
     };
+    RecordingSink firstSink({{10, 10}});
+    RecordingSink isolatedSink({{10, 10}});
+    RecordingSink sharedSink({{10, 10}});
+    BrowserProcessBroker first;
+    BrowserProcessBroker isolated;
+    BrowserProcessBroker shared;
+    ASSERT_TRUE(page(first, firstSink, L"pages", "/writer", false).Succeeded());
     // The readers open only once the writer has stored its value (a first picture may
     // still be the blank page before the writer's document ran).
     ASSERT_TRUE(shows(firstSink, kBlue));
-    ASSERT_TRUE(attach(shared, sharedSink, L"pages-shared", false).Succeeded());
+    ASSERT_TRUE(page(shared, sharedSink, L"pages-shared", "/shared", false).Succeeded());
     EXPECT_EQ(first.Snapshot().processId, shared.Snapshot().processId);
     EXPECT_TRUE(shows(sharedSink, kRed));
     // The value has reached the pages of the shared storage; one that isolates its
     // cookies, opened after that, still sees none.
-    ASSERT_TRUE(attach(isolated, isolatedSink, L"pages-isolated", true).Succeeded());
+    ASSERT_TRUE(page(isolated, isolatedSink, L"pages-isolated", "/isolated", true).Succeeded());
     EXPECT_TRUE(shows(isolatedSink, kGreen));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(isolatedSink.Frames().back().probes.front(), kGreen);

@@ -88,8 +88,9 @@ std::string Html(const std::string& title, const std::string& body)
 // one inside a scrolling box 13 pixels high; the X timeline and post pages; "/lines": a
 // selected text laid out in narrow rows; "/drag": a standalone video and one inside a
 // link; "/login" and "/slow-login": a login form, the second answering its first
-// filled input only after 1.5 s; "/cenc-<mode>": a player fed through Media Source; the
-// X "/clips" page with players to put in full screen.
+// filled input only after 1.5 s and shown only once its "/slow.png" (0.4 s) has come;
+// "/cenc-<mode>": a player fed through Media Source; the X "/clips" page with players
+// to put in full screen.
 CannedResponse ServeMediaPage(const RecordedRequest& request)
 {
     CannedResponse response;
@@ -101,7 +102,14 @@ CannedResponse ServeMediaPage(const RecordedRequest& request)
                "px;top:" + std::to_string(top) + "px;width:" + std::to_string(width) + "px;height:" +
                std::to_string(height) + "px;background:#222\"></video>";
     };
-    if (name == "tone.wav")
+    if (name == "slow.png")
+    {
+        response.headers = {{"Content-Type", "image/png"}};
+        response.body = "0123456789";
+        response.pieceBytes = 5;
+        response.pauseMilliseconds = 400;
+    }
+    else if (name == "tone.wav")
     {
         response.headers = {{"Content-Type", "audio/wav"}};
         response.body = ToneWav();
@@ -321,15 +329,21 @@ CannedResponse ServeMediaPage(const RecordedRequest& request)
     }
     else if (name == "login" || name == "slow-login")
     {
+        // The slow page retitles itself "shown" 200 ms after it is shown: the form scan that
+        // showing a page asks for (100 ms after it, under a new token) has run by then.
         const std::string hold = name == "slow-login"
                                      ? "let held = false; u.addEventListener('input', () => { if (!held) { held = true;"
                                        " const until = performance.now() + 1500; while (performance.now() < until) {} } });"
+                                       " addEventListener('pageshow',"
+                                       " () => setTimeout(() => { document.title = 'shown'; }, 200));"
                                      : "";
         response.body = Html(
             name, "<form action=\"/session\" onsubmit=\"event.preventDefault()\">"
                   "<input id=\"u\" autocomplete=\"username\" style=\"position:absolute;left:0;top:0;width:200px\">"
                   "<input id=\"p\" type=\"password\" style=\"position:absolute;left:0;top:50px;width:200px\">"
-                  "</form><script>" + hold + "</script>");
+                  "</form>" +
+                      std::string(name == "slow-login" ? "<img src=\"/slow.png\">" : "") + "<script>" + hold +
+                      "</script>");
     }
     else
     {
@@ -869,8 +883,14 @@ TEST_F(DedicatedBrowserLoginPages, FormsAreReportedOnlyOnSecurePagesAndTheLoopba
 TEST_F(DedicatedBrowserLoginPages, AFillThePageDoesNotAnswerIn500MsAnswersNotFilled)
 {
     ASSERT_NO_FATAL_FAILURE(Start(Plain("slow-login")));
-    State state = Await([](const State& s)
-                        { return IntegerOf(s.Current(), "formToken") > 0 && TextOf(s.Current(), "loginBridge") == "ready"; });
+    // The form is reported again once the page is shown, under a new token; the page's
+    // title says when that report has been made.
+    State state = Await(
+        [](const State& s)
+        {
+            return TextOf(s.Current(), "title") == "shown" && IntegerOf(s.Current(), "formToken") > 0 &&
+                   TextOf(s.Current(), "loginBridge") == "ready";
+        });
     const std::string form = std::to_string(IntegerOf(state.Current(), "formToken"));
     const auto fill = R"({"token":)" + form + R"(,"username":"ann","password":"pw1","explicit":true})";
     const auto started = std::chrono::steady_clock::now();
