@@ -180,29 +180,7 @@ template <typename Item> void AppendOnce(std::vector<Item>& items, const Item& i
     }
 }
 
-// Finds or inserts `key` in an ordered map written in ascending key order: the
-// hint makes each insertion constant time (a key already there is left in place).
-template <typename Map> typename Map::iterator AppendKey(Map& map, const std::wstring& key)
-{
-    auto hint = map.end();
-    if (!map.empty() && std::prev(hint)->first == key)
-    {
-        return std::prev(hint);
-    }
-    return map.try_emplace(hint, key);
-}
-
-void AppendId(SourceIdSet& set, const std::wstring& id)
-{
-    set.emplace_hint(set.end(), id);
-}
-
 } // namespace
-
-const std::wstring* SourceDemandBuilder::Intern(const std::wstring& text)
-{
-    return &*interned_.insert(text).first;
-}
 
 void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const std::wstring& layoutId,
                                           const std::wstring& itemId, const std::wstring& reason,
@@ -220,8 +198,8 @@ void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const st
     else
     {
         entry = &pending_.emplace_back();
-        entry->sourceId = sourceId;
-        pendingBySource_.emplace(entry->sourceId, entry);
+        entry->sourceId = Intern(sourceId);
+        pendingBySource_.emplace(*entry->sourceId, entry);
     }
     entry->nonPreview = entry->nonPreview || flags_.countsAsNonPreview || options.keepActive;
     bool primary = flags_.countsAsPrimary || options.keepActive;
@@ -236,18 +214,18 @@ void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const st
     {
         entry->activeLayout = true;
     }
-    const std::wstring* layout = layoutId.empty() ? nullptr : Intern(layoutId);
+    const std::wstring* layout = layoutId.empty() ? nullptr : InternRepeated(layoutId, lastLayout_);
     if (layout != nullptr)
     {
         AppendOnce(entry->layoutIds, layout);
     }
     if (options.visible && layout != nullptr && !itemId.empty())
     {
-        entry->items.emplace_back(layout, itemId);
+        entry->items.emplace_back(layout, Intern(itemId));
     }
     if (!reason.empty())
     {
-        AppendOnce(entry->reasons, Intern(reason));
+        AppendOnce(entry->reasons, InternRepeated(reason, lastReason_));
     }
     ++entry->demands;
     if (options.visible)
@@ -289,64 +267,65 @@ void SourceDemandBuilder::FlushPendingDemand()
         entries.push_back(&entry);
     }
     std::sort(entries.begin(), entries.end(),
-              [](const PendingSourceDemand* a, const PendingSourceDemand* b) { return a->sourceId < b->sourceId; });
+              [](const PendingSourceDemand* a, const PendingSourceDemand* b) { return *a->sourceId < *b->sourceId; });
     SourceDemandSnapshot& out = snapshot_;
+    const std::shared_ptr<const IdTextPool>& pool = ids_.Pool();
+    const auto count = [&](SourceCountMap& counts, const std::wstring* id, std::uint32_t added)
+    {
+        if (added > 0)
+        {
+            counts.TryEmplaceInterned(id, pool).first->second += added;
+        }
+    };
     for (PendingSourceDemand* entry : entries)
     {
-        const std::wstring& id = entry->sourceId;
-        AppendId(out.demandedSourceIds, id);
+        const std::wstring* id = entry->sourceId;
+        out.demandedSourceIds.InsertInterned(id, pool);
         if (entry->nonPreview)
         {
-            AppendId(out.nonPreviewSourceIds, id);
+            out.nonPreviewSourceIds.InsertInterned(id, pool);
         }
         if (entry->primary)
         {
-            AppendId(out.primarySourceIds, id);
+            out.primarySourceIds.InsertInterned(id, pool);
         }
         if (entry->activeLayout)
         {
-            AppendId(out.activeLayoutSourceIds, id);
+            out.activeLayoutSourceIds.InsertInterned(id, pool);
         }
         if (!entry->layoutIds.empty())
         {
-            std::set<std::wstring>& layouts = AppendKey(out.layoutIdsBySource, id)->second;
+            SourceIdSet& layouts = out.layoutIdsBySource.TryEmplaceInterned(id, pool).first->second;
+            layouts.reserve(layouts.size() + entry->layoutIds.size());
             for (const std::wstring* layout : entry->layoutIds)
             {
-                layouts.insert(*layout);
+                layouts.InsertInterned(layout, pool);
             }
         }
         if (!entry->items.empty())
         {
-            auto& byLayout = AppendKey(out.itemIdsBySourceAndLayout, id)->second;
-            for (auto& [layout, item] : entry->items)
+            auto& byLayout = out.itemIdsBySourceAndLayout.TryEmplaceInterned(id, pool).first->second;
+            for (const auto& [layout, item] : entry->items)
             {
-                byLayout[*layout].insert(std::move(item));
+                byLayout.TryEmplaceInterned(layout, pool).first->second.InsertInterned(item, pool);
             }
         }
         if (!entry->reasons.empty())
         {
-            std::set<std::wstring>& reasons = AppendKey(out.reasonsBySource, id)->second;
+            SourceIdSet& reasons = out.reasonsBySource.TryEmplaceInterned(id, pool).first->second;
+            reasons.reserve(reasons.size() + entry->reasons.size());
             for (const std::wstring* reason : entry->reasons)
             {
-                reasons.insert(*reason);
+                reasons.InsertInterned(reason, pool);
             }
         }
-        AppendKey(out.demandCounts, id)->second += entry->demands;
-        if (entry->visibleDemands > 0)
-        {
-            AppendKey(out.visibleDemandCounts, id)->second += entry->visibleDemands;
-        }
-        if (entry->transitionDemands > 0)
-        {
-            AppendKey(out.transitionDemandCounts, id)->second += entry->transitionDemands;
-        }
-        if (entry->collectionSceneDemands > 0)
-        {
-            AppendKey(out.collectionSceneDemandCounts, id)->second += entry->collectionSceneDemands;
-        }
+        out.demandCounts.TryEmplaceInterned(id, pool).first->second += entry->demands;
+        count(out.visibleDemandCounts, id, entry->visibleDemands);
+        count(out.transitionDemandCounts, id, entry->transitionDemands);
+        count(out.collectionSceneDemandCounts, id, entry->collectionSceneDemands);
         if (entry->keepActive)
         {
-            AppendId(out.keepActiveSourceIds, id);
+            out.keepActiveSourceIds.InsertInterned(id, pool);
         }
         if (entry->views != 0)
         {
@@ -354,7 +333,7 @@ void SourceDemandBuilder::FlushPendingDemand()
             {
                 gatheredViews_.push_back({id, layout, bits});
             }
-            gatheredViews_.push_back({std::move(entry->sourceId), nullptr, entry->views});
+            gatheredViews_.push_back({id, nullptr, entry->views});
         }
     }
     pendingBySource_.clear();
@@ -368,10 +347,11 @@ void SourceDemandBuilder::AddViewActivity(const std::wstring& sourceId, const st
     {
         return;
     }
-    gatheredViews_.push_back({sourceId, nullptr, bits});
+    const std::wstring* id = Intern(sourceId);
+    gatheredViews_.push_back({id, nullptr, bits});
     if (!layoutId.empty())
     {
-        gatheredViews_.push_back({sourceId, Intern(layoutId), bits});
+        gatheredViews_.push_back({id, Intern(layoutId), bits});
     }
 }
 
@@ -382,9 +362,12 @@ void SourceDemandBuilder::MergeGatheredViews()
     std::sort(gatheredViews_.begin(), gatheredViews_.end(),
               [&](const GatheredView& a, const GatheredView& b)
               {
-                  if (const int order = a.sourceId.compare(b.sourceId); order != 0)
+                  if (a.sourceId != b.sourceId)
                   {
-                      return order < 0;
+                      if (const int order = a.sourceId->compare(*b.sourceId); order != 0)
+                      {
+                          return order < 0;
+                      }
                   }
                   return layoutOf(a) < layoutOf(b);
               });
@@ -400,7 +383,7 @@ void SourceDemandBuilder::MergeGatheredViews()
         {
             if (view != nullptr)
             {
-                const int order = old->first.first.compare(view->sourceId);
+                const int order = old->first.first.compare(*view->sourceId);
                 if (order > 0 || (order == 0 && std::wstring_view(old->first.second) > layoutOf(*view)))
                 {
                     return;
@@ -414,7 +397,7 @@ void SourceDemandBuilder::MergeGatheredViews()
     for (const GatheredView& view : gatheredViews_)
     {
         moveOldUpTo(&view);
-        std::uint8_t& entry = merged.Touch(view.sourceId, layoutOf(view))->second;
+        std::uint8_t& entry = merged.Touch(*view.sourceId, layoutOf(view))->second;
         entry = static_cast<std::uint8_t>(entry | view.bits);
     }
     moveOldUpTo(nullptr);

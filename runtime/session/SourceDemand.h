@@ -55,7 +55,8 @@ using SourceCountMap = SortedIdMap<std::uint32_t>;
 
 // Every map and set is ordered by its key, so equal inputs give equal snapshots. No
 // member ever holds an empty source id. The members keyed by source id are sorted
-// vectors: a pass writes each of them once, in id order.
+// vectors: a pass writes each of them once, in id order, and every id they hold is one
+// text of the pass, shared by all of them.
 struct SourceDemandSnapshot
 {
     std::map<std::wstring, std::map<std::wstring, std::vector<Core::DynamicCameraGridAllocation>>>
@@ -65,9 +66,9 @@ struct SourceDemandSnapshot
     SourceIdSet activeLayoutSourceIds;
     SourceIdSet primarySourceIds;
     SourceIdSet nonPreviewSourceIds;
-    SortedIdMap<std::set<std::wstring>> layoutIdsBySource;
-    SortedIdMap<std::map<std::wstring, std::set<std::wstring>>> itemIdsBySourceAndLayout;
-    SortedIdMap<std::set<std::wstring>> reasonsBySource;
+    SortedIdMap<SourceIdSet> layoutIdsBySource;
+    SortedIdMap<SortedIdMap<SourceIdSet>> itemIdsBySourceAndLayout;
+    SortedIdMap<SourceIdSet> reasonsBySource;
     SourceCountMap visibleDemandCounts;
     SourceCountMap demandCounts;
     SourceCountMap transitionDemandCounts;

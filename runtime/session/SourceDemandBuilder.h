@@ -160,7 +160,7 @@ private:
     // one ordered search per source instead of one per demand and member.
     struct PendingSourceDemand
     {
-        std::wstring sourceId;
+        const std::wstring* sourceId = nullptr;
         bool nonPreview = false;
         bool primary = false;
         bool activeLayout = false;
@@ -172,7 +172,7 @@ private:
         // Interned layout ids and reasons, each at most once; visible items by layout.
         std::vector<const std::wstring*> layoutIds;
         std::vector<const std::wstring*> reasons;
-        std::vector<std::pair<const std::wstring*, std::wstring>> items;
+        std::vector<std::pair<const std::wstring*, const std::wstring*>> items;
         // How the source is seen: over all layouts, then in each interned layout.
         std::uint8_t views = 0;
         std::vector<std::pair<const std::wstring*, std::uint8_t>> layoutViews;
@@ -181,20 +181,33 @@ private:
     // pass and merged into the snapshot's view map once at its end.
     struct GatheredView
     {
-        std::wstring sourceId;
+        const std::wstring* sourceId = nullptr;
         const std::wstring* layoutId = nullptr;
         std::uint8_t bits = 0;
     };
     void AddViewActivity(const std::wstring& sourceId, const std::wstring& layoutId, std::uint8_t bits);
     void MergeGatheredViews();
-    const std::wstring* Intern(const std::wstring& text);
+    // Every id and reason the snapshot holds is one text of the pass's pool.
+    const std::wstring* Intern(const std::wstring& text) { return ids_.Intern(text); }
+    // The same for a text that usually repeats the one before (a scene walk's layout
+    // and reason): one comparison instead of a hash lookup.
+    const std::wstring* InternRepeated(const std::wstring& text, const std::wstring*& last)
+    {
+        if (last == nullptr || *last != text)
+        {
+            last = Intern(text);
+        }
+        return last;
+    }
     // Writes the gathered demand into the snapshot; the steps that read the snapshot's
     // per-source members call it first.
     void FlushPendingDemand();
 
+    IdInterner ids_;
     std::deque<PendingSourceDemand> pending_;
     std::unordered_map<std::wstring_view, PendingSourceDemand*> pendingBySource_;
-    std::unordered_set<std::wstring> interned_;
+    const std::wstring* lastLayout_ = nullptr;
+    const std::wstring* lastReason_ = nullptr;
     std::vector<GatheredView> gatheredViews_;
 
     DemandFlags flags_;

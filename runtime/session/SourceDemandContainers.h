@@ -5,27 +5,205 @@
 // allocates one block per member instead of a node per source; a lookup is a binary
 // search. They read like the standard ordered containers: iteration in key order,
 // find, contains, at, operator[], insertion that keeps an existing key. Any insertion
-// may move the elements, so no reference into one survives an insertion into it.
+// may move the elements, so no iterator survives an insertion; the id texts themselves
+// never move while the container holds them.
+//
+// The ids are not stored in the containers: each holds pointers to texts in shared,
+// append-only pools. The demand interns every id of a pass once and every container of
+// its snapshot points into that one pool, so an id shown in ten members is one text,
+// and copying or destroying a container frees no text. A pool lives as long as a
+// container that points into it. An id inserted from anywhere else is copied into the
+// container's own pool; copies of a container read that pool but never write it.
 
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace Orvex::Native::Runtime
 {
 
+// Texts that never move once added.
+class IdTextPool
+{
+public:
+    const std::wstring* Add(std::wstring_view text) { return &texts_.emplace_back(text); }
+    std::size_t size() const noexcept { return texts_.size(); }
+
+private:
+    std::deque<std::wstring> texts_;
+};
+
+// One pool and an index of its texts: equal texts intern to one pointer.
+class IdInterner
+{
+public:
+    IdInterner() : pool_(std::make_shared<IdTextPool>()), readOnly_(pool_) {}
+
+    const std::wstring* Intern(std::wstring_view text)
+    {
+        const auto found = index_.find(text);
+        if (found != index_.end())
+        {
+            return found->second;
+        }
+        const std::wstring* added = pool_->Add(text);
+        index_.emplace(*added, added);
+        return added;
+    }
+    const std::shared_ptr<const IdTextPool>& Pool() const noexcept { return readOnly_; }
+
+private:
+    std::shared_ptr<IdTextPool> pool_;
+    std::shared_ptr<const IdTextPool> readOnly_;
+    std::unordered_map<std::wstring_view, const std::wstring*> index_;
+};
+
+namespace Detail
+{
+
+// The pools one container points into.
+class IdTexts
+{
+public:
+    IdTexts() = default;
+    IdTexts(const IdTexts& other) : shared_(other.shared_), further_(other.further_)
+    {
+        if (other.own_ != nullptr)
+        {
+            Keep(other.own_);
+        }
+    }
+    IdTexts(IdTexts&&) noexcept = default;
+    IdTexts& operator=(const IdTexts& other)
+    {
+        if (this != &other)
+        {
+            IdTexts copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    IdTexts& operator=(IdTexts&&) noexcept = default;
+
+    // Makes a pool's texts readable for as long as this container lives.
+    void Keep(const std::shared_ptr<const IdTextPool>& pool)
+    {
+        if (pool == nullptr || pool == shared_ || pool == own_)
+        {
+            return;
+        }
+        if (shared_ == nullptr)
+        {
+            shared_ = pool;
+            return;
+        }
+        if (std::find(further_.begin(), further_.end(), pool) == further_.end())
+        {
+            further_.push_back(pool);
+        }
+    }
+    const std::wstring* Copy(std::wstring_view text)
+    {
+        if (own_ == nullptr)
+        {
+            own_ = std::make_shared<IdTextPool>();
+        }
+        return own_->Add(text);
+    }
+    // Texts copied here that no entry may point to any more (erased ones included).
+    std::size_t Owned() const noexcept { return own_ != nullptr ? own_->size() : 0; }
+    void Clear() noexcept
+    {
+        shared_.reset();
+        further_.clear();
+        own_.reset();
+    }
+
+private:
+    std::shared_ptr<const IdTextPool> shared_;
+    std::vector<std::shared_ptr<const IdTextPool>> further_;
+    std::shared_ptr<IdTextPool> own_;
+};
+
+inline bool IdLess(const std::wstring* entry, std::wstring_view key) noexcept
+{
+    return std::wstring_view(*entry) < key;
+}
+
+// A container whose own pool holds many more texts than it has entries copies its
+// entries into a fresh pool.
+inline bool OwnPoolIsMostlyErased(std::size_t owned, std::size_t entries) noexcept
+{
+    return owned > 64 && owned > 2 * entries;
+}
+
+} // namespace Detail
+
 class SortedIdSet
 {
 public:
     using key_type = std::wstring;
     using value_type = std::wstring;
-    using const_iterator = std::vector<std::wstring>::const_iterator;
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::wstring;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const std::wstring*;
+        using reference = const std::wstring&;
+
+        const_iterator() = default;
+        explicit const_iterator(std::vector<const std::wstring*>::const_iterator at) : at_(at) {}
+
+        reference operator*() const { return **at_; }
+        pointer operator->() const { return *at_; }
+        reference operator[](difference_type offset) const { return *at_[offset]; }
+        const_iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        const_iterator operator++(int) { return const_iterator(at_++); }
+        const_iterator& operator--()
+        {
+            --at_;
+            return *this;
+        }
+        const_iterator operator--(int) { return const_iterator(at_--); }
+        const_iterator& operator+=(difference_type offset)
+        {
+            at_ += offset;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type offset)
+        {
+            at_ -= offset;
+            return *this;
+        }
+        friend const_iterator operator+(const_iterator at, difference_type offset) { return at += offset; }
+        friend const_iterator operator+(difference_type offset, const_iterator at) { return at += offset; }
+        friend const_iterator operator-(const_iterator at, difference_type offset) { return at -= offset; }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.at_ - b.at_; }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) = default;
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) = default;
+
+        std::vector<const std::wstring*>::const_iterator Base() const { return at_; }
+
+    private:
+        std::vector<const std::wstring*>::const_iterator at_;
+    };
     using iterator = const_iterator;
 
     SortedIdSet() = default;
@@ -45,70 +223,175 @@ public:
         }
     }
 
-    const_iterator begin() const noexcept { return ids_.begin(); }
-    const_iterator end() const noexcept { return ids_.end(); }
+    const_iterator begin() const noexcept { return const_iterator(ids_.begin()); }
+    const_iterator end() const noexcept { return const_iterator(ids_.end()); }
     std::size_t size() const noexcept { return ids_.size(); }
     bool empty() const noexcept { return ids_.empty(); }
-    void clear() noexcept { ids_.clear(); }
+    void clear() noexcept
+    {
+        ids_.clear();
+        texts_.Clear();
+    }
+    void reserve(std::size_t count) { ids_.reserve(count); }
 
     const_iterator find(std::wstring_view id) const
     {
         const auto found = LowerBound(id);
-        return found != ids_.end() && *found == id ? found : ids_.end();
+        return found != ids_.end() && **found == id ? const_iterator(found) : end();
     }
-    bool contains(std::wstring_view id) const { return find(id) != ids_.end(); }
+    bool contains(std::wstring_view id) const { return find(id) != end(); }
     std::size_t count(std::wstring_view id) const { return contains(id) ? 1 : 0; }
 
-    std::pair<const_iterator, bool> insert(std::wstring id)
+    std::pair<const_iterator, bool> insert(std::wstring_view id)
     {
-        // Appending in order is the common case: one comparison with the last id.
-        if (ids_.empty() || ids_.back() < id)
+        const auto [at, found] = Position(id);
+        if (found)
         {
-            ids_.push_back(std::move(id));
-            return {std::prev(ids_.end()), true};
+            return {const_iterator(ids_.begin() + at), false};
         }
-        const auto at = LowerBound(id);
-        if (at != ids_.end() && *at == id)
+        ids_.insert(ids_.begin() + at, texts_.Copy(id));
+        if (Detail::OwnPoolIsMostlyErased(texts_.Owned(), ids_.size()))
         {
-            return {at, false};
+            Compact(); // keeps the order: the id is still at `at`
         }
-        const auto offset = at - ids_.begin();
-        ids_.insert(ids_.begin() + offset, std::move(id));
-        return {ids_.begin() + offset, true};
+        return {const_iterator(ids_.begin() + at), true};
     }
-    const_iterator emplace_hint(const_iterator, std::wstring id) { return insert(std::move(id)).first; }
+    const_iterator emplace_hint(const_iterator, std::wstring_view id) { return insert(id).first; }
+
+    // Inserts an id interned in `pool`; the set keeps the pool alive.
+    std::pair<const_iterator, bool> InsertInterned(const std::wstring* id,
+                                                   const std::shared_ptr<const IdTextPool>& pool)
+    {
+        const auto [at, found] = Position(*id);
+        if (found)
+        {
+            return {const_iterator(ids_.begin() + at), false};
+        }
+        texts_.Keep(pool);
+        ids_.insert(ids_.begin() + at, id);
+        return {const_iterator(ids_.begin() + at), true};
+    }
 
     std::size_t erase(std::wstring_view id)
     {
         const auto found = find(id);
-        if (found == ids_.end())
+        if (found == end())
         {
             return 0;
         }
-        ids_.erase(found);
+        ids_.erase(found.Base());
         return 1;
     }
 
-    bool operator==(const SortedIdSet&) const = default;
-
-private:
-    const_iterator LowerBound(std::wstring_view id) const
+    friend bool operator==(const SortedIdSet& a, const SortedIdSet& b)
     {
-        return std::lower_bound(ids_.begin(), ids_.end(), id,
-                                [](const std::wstring& entry, std::wstring_view key) { return entry < key; });
+        return std::equal(a.ids_.begin(), a.ids_.end(), b.ids_.begin(), b.ids_.end(),
+                          [](const std::wstring* x, const std::wstring* y) { return x == y || *x == *y; });
     }
 
-    std::vector<std::wstring> ids_;
+private:
+    std::vector<const std::wstring*>::const_iterator LowerBound(std::wstring_view id) const
+    {
+        return std::lower_bound(ids_.begin(), ids_.end(), id, Detail::IdLess);
+    }
+    // Where the id is or belongs; appending in order is the common case: one comparison.
+    std::pair<std::ptrdiff_t, bool> Position(std::wstring_view id) const
+    {
+        if (ids_.empty() || std::wstring_view(*ids_.back()) < id)
+        {
+            return {static_cast<std::ptrdiff_t>(ids_.size()), false};
+        }
+        const auto at = LowerBound(id);
+        return {at - ids_.begin(), at != ids_.end() && **at == id};
+    }
+    void Compact()
+    {
+        SortedIdSet fresh;
+        fresh.ids_.reserve(ids_.size());
+        for (const std::wstring* id : ids_)
+        {
+            fresh.ids_.push_back(fresh.texts_.Copy(*id));
+        }
+        *this = std::move(fresh);
+    }
+
+    std::vector<const std::wstring*> ids_;
+    Detail::IdTexts texts_;
 };
 
 template <typename Value> class SortedIdMap
 {
+    using Entry = std::pair<const std::wstring*, Value>;
+    using Entries = std::vector<Entry>;
+
 public:
     using key_type = std::wstring;
     using mapped_type = Value;
     using value_type = std::pair<std::wstring, Value>;
-    using iterator = typename std::vector<value_type>::iterator;
-    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    // An entry read through an iterator: the id and the value, both by reference.
+    template <bool Const> class Iterator
+    {
+        using Base = std::conditional_t<Const, typename Entries::const_iterator, typename Entries::iterator>;
+        using ValueRef = std::conditional_t<Const, const Value&, Value&>;
+
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = SortedIdMap::value_type;
+        using difference_type = std::ptrdiff_t;
+        using reference = std::pair<const std::wstring&, ValueRef>;
+        struct pointer
+        {
+            reference entry;
+            const reference* operator->() const noexcept { return &entry; }
+        };
+
+        Iterator() = default;
+        explicit Iterator(Base at) : at_(at) {}
+        template <bool OtherConst, typename = std::enable_if_t<Const && !OtherConst>>
+        Iterator(const Iterator<OtherConst>& other) : at_(other.Position())
+        {
+        }
+
+        reference operator*() const { return {*at_->first, at_->second}; }
+        pointer operator->() const { return pointer{**this}; }
+        reference operator[](difference_type offset) const { return *(*this + offset); }
+        Iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        Iterator operator++(int) { return Iterator(at_++); }
+        Iterator& operator--()
+        {
+            --at_;
+            return *this;
+        }
+        Iterator operator--(int) { return Iterator(at_--); }
+        Iterator& operator+=(difference_type offset)
+        {
+            at_ += offset;
+            return *this;
+        }
+        Iterator& operator-=(difference_type offset)
+        {
+            at_ -= offset;
+            return *this;
+        }
+        friend Iterator operator+(Iterator at, difference_type offset) { return at += offset; }
+        friend Iterator operator+(difference_type offset, Iterator at) { return at += offset; }
+        friend Iterator operator-(Iterator at, difference_type offset) { return at -= offset; }
+        friend difference_type operator-(const Iterator& a, const Iterator& b) { return a.at_ - b.at_; }
+        friend bool operator==(const Iterator& a, const Iterator& b) = default;
+        friend auto operator<=>(const Iterator& a, const Iterator& b) = default;
+
+        Base Position() const { return at_; }
+
+    private:
+        Base at_{};
+    };
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
 
     SortedIdMap() = default;
     SortedIdMap(std::initializer_list<value_type> entries)
@@ -119,72 +402,89 @@ public:
         }
     }
 
-    iterator begin() noexcept { return entries_.begin(); }
-    iterator end() noexcept { return entries_.end(); }
-    const_iterator begin() const noexcept { return entries_.begin(); }
-    const_iterator end() const noexcept { return entries_.end(); }
+    iterator begin() noexcept { return iterator(entries_.begin()); }
+    iterator end() noexcept { return iterator(entries_.end()); }
+    const_iterator begin() const noexcept { return const_iterator(entries_.begin()); }
+    const_iterator end() const noexcept { return const_iterator(entries_.end()); }
     std::size_t size() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }
-    void clear() noexcept { entries_.clear(); }
+    void clear() noexcept
+    {
+        entries_.clear();
+        texts_.Clear();
+    }
+    void reserve(std::size_t count) { entries_.reserve(count); }
 
     iterator find(std::wstring_view id)
     {
-        const auto found = LowerBound(entries_, id);
-        return found != entries_.end() && found->first == id ? found : entries_.end();
+        const auto [at, found] = Position(id);
+        return found ? begin() + at : end();
     }
     const_iterator find(std::wstring_view id) const
     {
-        const auto found = LowerBound(entries_, id);
-        return found != entries_.end() && found->first == id ? found : entries_.end();
+        const auto [at, found] = Position(id);
+        return found ? begin() + at : end();
     }
-    bool contains(std::wstring_view id) const { return find(id) != entries_.end(); }
+    bool contains(std::wstring_view id) const { return Position(id).second; }
     std::size_t count(std::wstring_view id) const { return contains(id) ? 1 : 0; }
 
     Value& at(std::wstring_view id)
     {
-        const auto found = find(id);
-        if (found == entries_.end())
+        const auto [at, found] = Position(id);
+        if (!found)
         {
             throw std::out_of_range("SortedIdMap::at");
         }
-        return found->second;
+        return entries_[static_cast<std::size_t>(at)].second;
     }
     const Value& at(std::wstring_view id) const
     {
-        const auto found = find(id);
-        if (found == entries_.end())
+        const auto [at, found] = Position(id);
+        if (!found)
         {
             throw std::out_of_range("SortedIdMap::at");
         }
-        return found->second;
+        return entries_[static_cast<std::size_t>(at)].second;
     }
-    Value& operator[](const std::wstring& id) { return try_emplace(id).first->second; }
+    Value& operator[](std::wstring_view id) { return try_emplace(id).first->second; }
 
     // Leaves an existing entry as it is, as the standard maps do.
-    template <typename... Args> std::pair<iterator, bool> try_emplace(const std::wstring& id, Args&&... args)
+    template <typename... Args> std::pair<iterator, bool> try_emplace(std::wstring_view id, Args&&... args)
     {
-        if (entries_.empty() || entries_.back().first < id)
+        const auto [at, found] = Position(id);
+        if (found)
         {
-            entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id),
-                                  std::forward_as_tuple(std::forward<Args>(args)...));
-            return {std::prev(entries_.end()), true};
+            return {begin() + at, false};
         }
-        const auto at = LowerBound(entries_, id);
-        if (at != entries_.end() && at->first == id)
-        {
-            return {at, false};
-        }
-        const auto offset = at - entries_.begin();
-        entries_.emplace(entries_.begin() + offset, std::piecewise_construct, std::forward_as_tuple(id),
+        entries_.emplace(entries_.begin() + at, std::piecewise_construct, std::forward_as_tuple(texts_.Copy(id)),
                          std::forward_as_tuple(std::forward<Args>(args)...));
-        return {entries_.begin() + offset, true};
+        if (Detail::OwnPoolIsMostlyErased(texts_.Owned(), entries_.size()))
+        {
+            Compact(); // keeps the order: the entry is still at `at`
+        }
+        return {begin() + at, true};
     }
-    template <typename... Args> iterator try_emplace(const_iterator, const std::wstring& id, Args&&... args)
+    template <typename... Args> iterator try_emplace(const_iterator, std::wstring_view id, Args&&... args)
     {
         return try_emplace(id, std::forward<Args>(args)...).first;
     }
+    // The same for an id interned in `pool`; the map keeps the pool alive.
+    template <typename... Args>
+    std::pair<iterator, bool> TryEmplaceInterned(const std::wstring* id, const std::shared_ptr<const IdTextPool>& pool,
+                                                 Args&&... args)
+    {
+        const auto [at, found] = Position(*id);
+        if (found)
+        {
+            return {begin() + at, false};
+        }
+        texts_.Keep(pool);
+        entries_.emplace(entries_.begin() + at, std::piecewise_construct, std::forward_as_tuple(id),
+                         std::forward_as_tuple(std::forward<Args>(args)...));
+        return {begin() + at, true};
+    }
     std::pair<iterator, bool> insert(value_type entry) { return try_emplace(entry.first, std::move(entry.second)); }
-    template <typename V> std::pair<iterator, bool> insert_or_assign(const std::wstring& id, V&& value)
+    template <typename V> std::pair<iterator, bool> insert_or_assign(std::wstring_view id, V&& value)
     {
         auto [at, inserted] = try_emplace(id, std::forward<V>(value));
         if (!inserted)
@@ -196,26 +496,51 @@ public:
 
     std::size_t erase(std::wstring_view id)
     {
-        const auto found = find(id);
-        if (found == entries_.end())
+        const auto [at, found] = Position(id);
+        if (!found)
         {
             return 0;
         }
-        entries_.erase(found);
+        entries_.erase(entries_.begin() + at);
         return 1;
     }
-    iterator erase(const_iterator at) { return entries_.erase(at); }
-
-    bool operator==(const SortedIdMap&) const = default;
-
-private:
-    template <typename Entries> static auto LowerBound(Entries& entries, std::wstring_view id)
+    iterator erase(const_iterator at)
     {
-        return std::lower_bound(entries.begin(), entries.end(), id,
-                                [](const value_type& entry, std::wstring_view key) { return entry.first < key; });
+        return iterator(entries_.erase(entries_.begin() + (at.Position() - entries_.cbegin())));
     }
 
-    std::vector<value_type> entries_;
+    friend bool operator==(const SortedIdMap& a, const SortedIdMap& b)
+    {
+        return std::equal(a.entries_.begin(), a.entries_.end(), b.entries_.begin(), b.entries_.end(),
+                          [](const Entry& x, const Entry& y)
+                          { return (x.first == y.first || *x.first == *y.first) && x.second == y.second; });
+    }
+
+private:
+    std::pair<std::ptrdiff_t, bool> Position(std::wstring_view id) const
+    {
+        if (entries_.empty() || std::wstring_view(*entries_.back().first) < id)
+        {
+            return {static_cast<std::ptrdiff_t>(entries_.size()), false};
+        }
+        const auto at = std::lower_bound(entries_.begin(), entries_.end(), id,
+                                         [](const Entry& entry, std::wstring_view key)
+                                         { return std::wstring_view(*entry.first) < key; });
+        return {at - entries_.begin(), at != entries_.end() && *at->first == id};
+    }
+    void Compact()
+    {
+        SortedIdMap fresh;
+        fresh.entries_.reserve(entries_.size());
+        for (Entry& entry : entries_)
+        {
+            fresh.entries_.emplace_back(fresh.texts_.Copy(*entry.first), std::move(entry.second));
+        }
+        *this = std::move(fresh);
+    }
+
+    Entries entries_;
+    Detail::IdTexts texts_;
 };
 
 } // namespace Orvex::Native::Runtime

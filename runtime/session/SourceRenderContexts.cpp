@@ -286,7 +286,7 @@ ResolveDynamicCameraGridSceneItemRenderContext(const SourceRenderContextLookups&
         }
     }
 
-    const std::set<std::wstring>* shown = nullptr;
+    const SourceIdSet* shown = nullptr;
     if (const auto bySource = demand.itemIdsBySourceAndLayout.find(gridSourceId);
         bySource != demand.itemIdsBySourceAndLayout.end())
     {

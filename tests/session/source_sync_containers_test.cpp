@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -110,6 +111,91 @@ TEST(SourceSyncContainers, TheViewsOfASourceAddUpOverFeedsLayoutsAndNestedScenes
     EXPECT_EQ(bits(L"unseen", L"L1"), 0) << "the workspace's views stay, unseen";
     EXPECT_EQ(bits(L"unseen", L""), 0);
     EXPECT_EQ(demand.demandedSourceIds, (Runtime::SourceIdSet{L"deep", L"img"}));
+}
+
+// The ids live in shared pools: a copy must read its ids after the original and its
+// pools are gone, neither may see the other's later insertions, and an interned id
+// must outlive the interner that made it.
+TEST(SourceSyncContainers, CopiesAndInternedIdsKeepTheirTextsWhateverOutlivesWhat)
+{
+    std::optional<Runtime::SourceIdSet> original(std::in_place, std::initializer_list<std::wstring>{
+                                                                    L"camera_long_id_1", L"camera_long_id_0"});
+    Runtime::SourceIdSet copy = *original;
+    original->insert(L"camera_long_id_2");
+    copy.insert(L"camera_long_id_3");
+    EXPECT_EQ(Ids(*original), (std::vector<std::wstring>{L"camera_long_id_0", L"camera_long_id_1",
+                                                         L"camera_long_id_2"}));
+    original.reset();
+    std::vector<std::wstring> churn(64, std::wstring(40, L'x'));
+    EXPECT_EQ(Ids(copy), (std::vector<std::wstring>{L"camera_long_id_0", L"camera_long_id_1",
+                                                     L"camera_long_id_3"}));
+
+    Runtime::SourceIdSet interned;
+    {
+        Runtime::IdInterner ids;
+        const std::wstring* a = ids.Intern(L"source_a_with_a_long_id");
+        EXPECT_EQ(ids.Intern(std::wstring(L"source_a_with_a_long_id")), a) << "one text per id";
+        EXPECT_TRUE(interned.InsertInterned(a, ids.Pool()).second);
+        EXPECT_FALSE(interned.InsertInterned(a, ids.Pool()).second);
+        EXPECT_FALSE(interned.insert(L"source_a_with_a_long_id").second) << "equal to a copied id";
+    }
+    Runtime::SortedIdMap<Runtime::SourceIdSet> byLayout;
+    {
+        Runtime::IdInterner ids;
+        byLayout.TryEmplaceInterned(ids.Intern(L"layout_with_a_long_id"), ids.Pool())
+            .first->second.insert(L"source_a_with_a_long_id");
+    }
+    interned.insert(L"source_0");
+    std::vector<std::wstring> more(64, std::wstring(40, L'y'));
+    EXPECT_EQ(Ids(interned), (std::vector<std::wstring>{L"source_0", L"source_a_with_a_long_id"}));
+    EXPECT_EQ(interned, (Runtime::SourceIdSet{L"source_a_with_a_long_id", L"source_0"}))
+        << "equality reads the ids, not where they live";
+    EXPECT_EQ(byLayout.begin()->first, L"layout_with_a_long_id");
+    EXPECT_EQ(byLayout.at(L"layout_with_a_long_id"), (Runtime::SourceIdSet{L"source_a_with_a_long_id"}));
+}
+
+// A long-lived container that keeps inserting and erasing ids drops the erased texts
+// now and then; what it holds and the iterators it returns stay right.
+TEST(SourceSyncContainers, ManyInsertionsAndErasuresKeepTheContentsAndTheReturnedPositions)
+{
+    Runtime::SourceIdSet set;
+    Runtime::SourceCountMap counts;
+    for (int round = 0; round < 500; ++round)
+    {
+        const std::wstring id = L"source_" + std::to_wstring(round);
+        const auto [at, inserted] = set.insert(id);
+        ASSERT_TRUE(inserted);
+        ASSERT_EQ(*at, id) << "round " << round;
+        const auto [entry, added] = counts.try_emplace(id, static_cast<std::uint32_t>(round));
+        ASSERT_TRUE(added);
+        ASSERT_EQ(entry->first, id) << "round " << round;
+        ASSERT_EQ(entry->second, static_cast<std::uint32_t>(round));
+        if (round % 10 != 0)
+        {
+            set.erase(id);
+            counts.erase(id);
+        }
+        // An id read from the container itself, inserted into it again.
+        ASSERT_FALSE(set.insert(*set.begin()).second);
+    }
+    ASSERT_EQ(set.size(), 50u);
+    ASSERT_EQ(counts.size(), 50u);
+    std::uint32_t sum = 0;
+    for (const auto& [id, count] : counts)
+    {
+        EXPECT_TRUE(set.contains(id)) << id;
+        EXPECT_EQ(L"source_" + std::to_wstring(count), id);
+        sum += count;
+    }
+    EXPECT_EQ(sum, 12250u) << "0 + 10 + ... + 490";
+    for (auto&& [id, count] : counts)
+    {
+        count += 1;
+    }
+    EXPECT_EQ(counts.at(L"source_490"), 491u) << "values are written through the iteration";
+    counts.erase(counts.find(L"source_0"));
+    EXPECT_FALSE(counts.contains(L"source_0"));
+    EXPECT_EQ(counts.begin()->first, L"source_10");
 }
 
 } // namespace

@@ -133,7 +133,7 @@ TEST(SourceSyncDemand, AKeptActiveCameraOfAnUnengagedLayoutIsDemandedThroughTheA
     EXPECT_EQ(CountOf(demand.visibleDemandCounts, L"cam"), 0u);
     EXPECT_EQ(CountOf(demand.demandCounts, L"cam"), 1u);
     // Not in a layout of its own: the active layout takes it.
-    EXPECT_EQ(demand.layoutIdsBySource.at(L"cam"), (std::set<std::wstring>{L"L1"}));
+    EXPECT_EQ(demand.layoutIdsBySource.at(L"cam"), (Runtime::SourceIdSet{L"L1"}));
 }
 
 TEST(SourceSyncDemand, ACameraKeptActiveInAnEngagedLayoutIsNotDemandedAgainThroughTheCollection)
@@ -474,7 +474,7 @@ TEST(SourceSyncDemand, SelectedItemsOfAnEditedAssetSceneAreDemandedInTheEditedLa
     EXPECT_TRUE(HasReason(demand, L"bg", L"normal-asset-editor"));
     EXPECT_TRUE(Has(demand.primarySourceIds, L"bg"));
     EXPECT_FALSE(Has(demand.activeLayoutSourceIds, L"bg"));
-    EXPECT_EQ(demand.itemIdsBySourceAndLayout.at(L"bg").at(L"L2"), (std::set<std::wstring>{L"b1"}));
+    EXPECT_EQ(demand.itemIdsBySourceAndLayout.at(L"bg").at(L"L2"), (Runtime::SourceIdSet{L"b1"}));
     EXPECT_FALSE(Has(demand.demandedSourceIds, L"unselected"));
 }
 

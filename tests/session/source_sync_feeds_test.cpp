@@ -216,7 +216,7 @@ TEST(SourceSyncFeeds, AVirtualSetPreviewRunsItsSceneWithoutCountingAsProgram)
 
     const Runtime::SourceDemandSnapshot demand = workspace.Demand(feeds);
     EXPECT_TRUE(demand.demandedSourceIds.contains(L"set"));
-    EXPECT_EQ(demand.layoutIdsBySource.at(L"set"), std::set<std::wstring>{L"L2"});
+    EXPECT_EQ(demand.layoutIdsBySource.at(L"set"), Runtime::SourceIdSet{L"L2"});
     EXPECT_FALSE(demand.nonPreviewSourceIds.contains(L"set"));
     EXPECT_FALSE(demand.primarySourceIds.contains(L"set"));
     EXPECT_FALSE(demand.activeLayoutSourceIds.contains(L"set"));

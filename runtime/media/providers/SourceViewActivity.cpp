@@ -1,6 +1,7 @@
 #include "runtime/media/providers/SourceViewActivity.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
@@ -119,52 +120,81 @@ SourceViewActivityMap::iterator SourceViewActivityMap::Touch(key_type&& key)
 
 SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& domain)
 {
-    // The keys are gathered as views, sorted and written once in order: one ordered
-    // insertion per key at the end instead of a search per record.
-    using Key = std::pair<std::wstring_view, std::wstring_view>;
-    std::vector<Key> keys;
-    keys.reserve(domain.source_definitions.size() * (1 + domain.layouts.size()));
-    std::unordered_set<std::wstring_view> sourceIds;
-    sourceIds.reserve(domain.source_definitions.size());
+    // The source and layout ids are sorted once each; every key is then a pair of their
+    // ranks, so the keys sort as integers and are written once, in order.
+    const auto sortedIds = [](std::vector<std::wstring_view>& ids)
+    {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        std::unordered_map<std::wstring_view, std::uint32_t> ranks;
+        ranks.reserve(ids.size());
+        for (std::size_t rank = 0; rank < ids.size(); ++rank)
+        {
+            ranks.emplace(ids[rank], static_cast<std::uint32_t>(rank));
+        }
+        return ranks;
+    };
+    std::vector<std::wstring_view> sources;
+    sources.reserve(domain.source_definitions.size());
     for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
     {
-        sourceIds.insert(source.id);
-        keys.emplace_back(source.id, std::wstring_view());
+        sources.push_back(source.id);
     }
+    const std::unordered_map<std::wstring_view, std::uint32_t> sourceRanks = sortedIds(sources);
+    std::vector<std::wstring_view> layouts;
+    layouts.reserve(domain.layouts.size());
+    for (const Core::LayoutRecord& layout : domain.layouts)
+    {
+        layouts.push_back(layout.id);
+    }
+    const std::unordered_map<std::wstring_view, std::uint32_t> layoutRanks = sortedIds(layouts);
+
+    // Layout rank + 1, so that 0 is the overall entry, whose empty layout id sorts first.
+    using Key = std::uint64_t;
+    const auto key = [](std::uint32_t source, std::uint32_t layoutPlusOne)
+    { return (static_cast<Key>(source) << 32) | layoutPlusOne; };
     std::unordered_map<std::wstring_view, std::wstring_view> sceneCollections;
     for (const Core::SceneRecord& scene : domain.scenes)
     {
         sceneCollections.try_emplace(scene.id, scene.collection_id);
     }
-    std::unordered_map<std::wstring_view, std::vector<std::wstring_view>> collectionLayouts;
+    std::unordered_map<std::wstring_view, std::vector<std::uint32_t>> collectionLayouts;
     for (const Core::LayoutRecord& layout : domain.layouts)
     {
-        collectionLayouts[layout.collection_id].push_back(layout.id);
+        collectionLayouts[layout.collection_id].push_back(layoutRanks.at(layout.id) + 1);
+    }
+    std::vector<Key> keys;
+    keys.reserve(sources.size() + domain.scene_items.size() * (domain.layouts.empty() ? 0 : 2));
+    for (std::size_t rank = 0; rank < sources.size(); ++rank)
+    {
+        keys.push_back(key(static_cast<std::uint32_t>(rank), 0));
     }
     for (const Core::SceneItemRecord& item : domain.scene_items)
     {
         const auto collection = sceneCollections.find(item.scene_id);
-        if (collection == sceneCollections.end() || !sourceIds.contains(item.source_id))
+        if (collection == sceneCollections.end())
         {
             continue;
         }
-        const auto layouts = collectionLayouts.find(collection->second);
-        if (layouts == collectionLayouts.end())
+        const auto source = sourceRanks.find(item.source_id);
+        const auto itemLayouts = collectionLayouts.find(collection->second);
+        if (source == sourceRanks.end() || itemLayouts == collectionLayouts.end())
         {
             continue;
         }
-        for (const std::wstring_view layoutId : layouts->second)
+        for (const std::uint32_t layout : itemLayouts->second)
         {
-            keys.emplace_back(item.source_id, layoutId);
+            keys.push_back(key(source->second, layout));
         }
     }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     SourceViewActivityMap map;
     map.reserve(keys.size());
-    for (const Key& key : keys)
+    for (const Key entry : keys)
     {
-        map.Touch(key.first, key.second);
+        const std::uint32_t layout = static_cast<std::uint32_t>(entry & 0xFFFFFFFFu);
+        map.Touch(sources[entry >> 32], layout == 0 ? std::wstring_view() : layouts[layout - 1]);
     }
     return map;
 }
