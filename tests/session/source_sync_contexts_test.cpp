@@ -9,7 +9,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <set>
 #include <stdexcept>
 
 namespace
@@ -348,7 +347,7 @@ struct SharedContextsWorkspace
         return inputs;
     }
 
-    void Show(const std::wstring& sourceId, std::set<std::wstring> layouts, bool primary)
+    void Show(const std::wstring& sourceId, Runtime::SourceIdSet layouts, bool primary)
     {
         demand.demandedSourceIds.insert(sourceId);
         demand.layoutIdsBySource[sourceId] = std::move(layouts);
