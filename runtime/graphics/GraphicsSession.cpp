@@ -274,6 +274,7 @@ void GraphicsSession::Stop() noexcept
     previewSlides_ = PreviewSlides{};
     presentedState_ = SceneRenderState{};
     committedState_ = SceneRenderState{};
+    PublishMultilayerPresetSelections();
     sourceMotionAppearances_.clear();
     sourceMotionAppearanceStarts_.clear();
     arrangementTransitions_.clear();

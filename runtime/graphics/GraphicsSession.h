@@ -515,6 +515,8 @@ public:
     void UpdateFilterChain(SceneRenderFilterChainUpdate update);
     // Questions of the render-state projection, answered on the render thread.
     void PrepareSceneVisibilityTransitions(SceneRenderState& candidate, const SceneVisibilityTransitionCallback& callback);
+    // The selection of each multilayer preset in the committed state, as the last commit
+    // left it; answered without waiting for the render thread while it runs.
     std::map<std::wstring, std::wstring> CurrentMultilayerPresetSelections();
     std::optional<bool> GuestScreenVisibilityChange(const SceneRenderState& candidate);
     // Keeps, for 3 s, the last frames of the committed content a guest screen placed
@@ -828,6 +830,13 @@ private:
     bool renderStatePending_ = false;     // pending render state lock
     void CommitPendingSceneRenderState();
     // ---- end members: allocation-free frame (gfx38g) ----
+    // ---- members: published preset selections ----
+    // The preset selections of the committed state, written by the render thread at each
+    // commit, so that a refresh reads them without waiting for the frame in progress.
+    mutable std::mutex presetSelectionsMutex_;
+    std::map<std::wstring, std::wstring> presetSelections_; // preset selections lock
+    void PublishMultilayerPresetSelections();
+    // ---- end members: published preset selections ----
     // ---- test seams (gfx38h) ----
     std::function<void()> borrowedCopyCompletedHook_;
     // ---- end test seams (gfx38h) ----

@@ -96,6 +96,7 @@ bool GraphicsSession::CommitSceneRenderState(SceneRenderState state)
     ReconcileFilterParameterPreviews(CollectFilterNodes(committedState_), state);
     UpdateSourceMotionAppearances(state);
     committedState_ = std::move(state);
+    PublishMultilayerPresetSelections();
     DropAcknowledgedFilterPreviews();
     RebuildPresentedRenderState(frame);
     return true;
@@ -268,8 +269,21 @@ void GraphicsSession::PrepareSceneVisibilityTransitions(SceneRenderState& candid
     }
 }
 
+void GraphicsSession::PublishMultilayerPresetSelections()
+{
+    std::map<std::wstring, std::wstring> selections = Graphics::CurrentMultilayerPresetSelections(committedState_);
+    std::lock_guard guard(presetSelectionsMutex_);
+    presetSelections_.swap(selections);
+}
+
 std::map<std::wstring, std::wstring> GraphicsSession::CurrentMultilayerPresetSelections()
 {
+    if (renderThread_.IsRunning())
+    {
+        std::lock_guard guard(presetSelectionsMutex_);
+        return presetSelections_;
+    }
+    // A stopped or failed render thread answers as any question put to it does.
     std::map<std::wstring, std::wstring> selections;
     renderThread_.ExecuteAndWait(
         [this, &selections] { selections = Graphics::CurrentMultilayerPresetSelections(committedState_); }, false);

@@ -13,6 +13,7 @@
 #include "runtime/session/RenderStateBuildMoveSettings.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -124,7 +125,8 @@ class LayoutSceneBuilder
 public:
     LayoutSceneBuilder(const BuildContext& context, const Graphics::SceneRenderState& state,
                        const Core::LayoutRecord& layout, const Graphics::ResolvedLayoutRenderColorConfig& color)
-        : context_(context), state_(state), layout_(layout), color_(color), states_(StatesOf(context, layout))
+        : context_(context), state_(state), layout_(layout), color_(color), states_(StatesOf(context, layout)),
+          sourceFacts_(context.copy.source_definitions.size())
     {
     }
 
@@ -203,6 +205,31 @@ public:
     }
 
 private:
+    // What the build reads of a source for every item that shows it, worked out once per
+    // source: scanning a source's settings (and, for a scene source, the scenes) for
+    // each of its items made a source of many settings, such as a layered one, cost
+    // that much on every item.
+    struct SourceFacts
+    {
+        bool known = false;
+        bool flexy = false;
+        Core::SourcePresentationFlags flags;
+        std::optional<std::pair<double, double>> extent;
+    };
+
+    // `source` is a record of the working copy (every source lookup of the build is).
+    SourceFacts& FactsOf(const Core::SourceDefinitionRecord& source)
+    {
+        SourceFacts& facts = sourceFacts_[static_cast<std::size_t>(&source - context_.copy.source_definitions.data())];
+        if (!facts.known)
+        {
+            facts.known = true;
+            facts.flexy = Core::SourceGroups::UsesFlexyContainer(context_.copy, source);
+            facts.flags = Core::GetSourcePresentationFlags(source);
+        }
+        return facts;
+    }
+
     static const LayoutItemStates& StatesOf(const BuildContext& context, const Core::LayoutRecord& layout)
     {
         static const LayoutItemStates kNone;
@@ -382,12 +409,12 @@ private:
         else
         {
             // Every item of a source has the source's size on one layout.
-            auto [cached, added] = sourceExtents_.try_emplace(&source);
-            if (added)
+            std::optional<std::pair<double, double>>& extent = FactsOf(source).extent;
+            if (!extent)
             {
-                cached->second = SceneItemBaseExtent(context_.copy, layout_, item, source, context_.frameSize);
+                extent = SceneItemBaseExtent(context_.copy, layout_, item, source, context_.frameSize);
             }
-            natural = cached->second;
+            natural = *extent;
         }
         const std::pair<double, double> filtered =
             MeasureSceneItemFilteredExtent(context_.ExtentLookups(), layout_, item, source, &own, natural);
@@ -424,12 +451,10 @@ private:
 
         const Core::SourceDefinitionRecord* const* found = Lookup(context_.sources, item.source_id);
         const Core::SourceDefinitionRecord* source = found != nullptr ? *found : nullptr;
-        Core::SourcePresentationFlags sourceFlags;
         const Core::SourcePresentationFlags* flags = Lookup(context_.inputs.sourcePresentationFlags, item.id);
         if (flags == nullptr && source != nullptr)
         {
-            sourceFlags = Core::GetSourcePresentationFlags(*source);
-            flags = &sourceFlags;
+            flags = &FactsOf(*source).flags;
         }
         render.presentationFlag = flags != nullptr && flags->gerro;
         if (!reference)
@@ -457,7 +482,7 @@ private:
         Core::DomainBounds bounds = geometry.bounds;
         // Only a flexy container changes unset bounds; checking the source first spares
         // the item lookup the resolution makes.
-        if (source != nullptr && bounds.type == 0 && Core::SourceGroups::UsesFlexyContainer(context_.copy, *source))
+        if (source != nullptr && bounds.type == 0 && FactsOf(*source).flexy)
         {
             bounds = Core::SourceGroups::ResolveFlexyContainerBounds(context_.copy, geometry, render.naturalWidth,
                                                        render.naturalHeight);
@@ -527,7 +552,8 @@ private:
     bool assetScene_ = false;
     const Core::SceneItemRecord* spotlight_ = nullptr;
     const Core::SceneItemRecord* zoom_ = nullptr;
-    std::unordered_map<const Core::SourceDefinitionRecord*, std::pair<double, double>> sourceExtents_;
+    // Per source of the working copy, by position.
+    std::vector<SourceFacts> sourceFacts_;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -365,6 +366,44 @@ TEST_F(GraphicsSessionRenderState, ChannelLayerChangesOfACandidateStateGetTheirS
     {
         EXPECT_FALSE(definition.transitionStart.has_value()) << std::string(definition.layerId.begin(), definition.layerId.end());
     }
+}
+
+// The refresh asks which selection each preset shows to decide whether a change
+// animates: the answer is the committed state's, not that of a state handed in and not
+// yet committed, nor of one refused as older.
+TEST_F(GraphicsSessionRenderState, PresetSelectionsAreThoseOfTheCommittedState)
+{
+    const auto withPresets = [](std::uint64_t revision, std::vector<std::pair<std::wstring, std::wstring>> presets) {
+        SceneRenderState state = StateAt(revision);
+        for (auto& [preset, selection] : presets)
+        {
+            MultilayerPresetRenderState& rendered = state.multilayerPresets.emplace_back();
+            rendered.targetId = L"main";
+            rendered.presetId = std::move(preset);
+            rendered.selection = std::move(selection);
+        }
+        return state;
+    };
+    using Selections = std::map<std::wstring, std::wstring>;
+    EXPECT_TRUE(session.CurrentMultilayerPresetSelections().empty());
+
+    Commit(withPresets(2, {{L"p1", L"original"}, {L"p2", L"z1"}}));
+    EXPECT_EQ(session.CurrentMultilayerPresetSelections(), (Selections{{L"p1", L"original"}, {L"p2", L"z1"}}));
+
+    session.UpdateSceneRenderState(withPresets(3, {{L"p1", L"s2"}}));
+    EXPECT_EQ(session.CurrentMultilayerPresetSelections(), (Selections{{L"p1", L"original"}, {L"p2", L"z1"}}))
+        << "handed in, not yet committed";
+    NextFrame();
+    EXPECT_EQ(session.CurrentMultilayerPresetSelections(), (Selections{{L"p1", L"s2"}}));
+
+    Commit(withPresets(1, {{L"p1", L"older"}}));
+    EXPECT_EQ(session.CurrentMultilayerPresetSelections(), (Selections{{L"p1", L"s2"}})) << "an older revision";
+
+    Commit(StateAt(4));
+    EXPECT_TRUE(session.CurrentMultilayerPresetSelections().empty());
+
+    session.Stop();
+    EXPECT_THROW(session.CurrentMultilayerPresetSelections(), GraphicsException);
 }
 
 TEST(GraphicsSessionRenderStateStopped, CallsBeforeStartAreRefusedOrAnswerEmpty)
