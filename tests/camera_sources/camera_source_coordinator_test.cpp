@@ -94,11 +94,13 @@ std::uint64_t DeviceEpoch(CameraCaptureDevice& device)
     return device.lastEpoch;
 }
 
-bool Consecutive(const std::vector<std::uint32_t>& numbers)
+// In the order the camera numbered them, none twice. A camera on a loaded machine may
+// skip numbers itself, before anything of ours sees the frame.
+bool Increasing(const std::vector<std::uint32_t>& numbers)
 {
     for (std::size_t i = 1; i < numbers.size(); ++i)
     {
-        if (numbers[i] != numbers[i - 1] + 1)
+        if (numbers[i] <= numbers[i - 1])
         {
             return false;
         }
@@ -131,13 +133,22 @@ TEST(CameraSourceCoordinator, SourcesOfOneCameraShareOneSessionAndEveryFrame)
 
     const std::vector<std::uint32_t> early = first.video.Numbers();
     const std::vector<std::uint32_t> late = second.video.Numbers();
-    EXPECT_TRUE(Consecutive(early));
-    EXPECT_TRUE(Consecutive(late));
+    EXPECT_TRUE(Increasing(early));
+    EXPECT_TRUE(Increasing(late));
+    // While both are subscribed, each frame reaches both, and the fan-out drops none.
+    EXPECT_EQ(first.subscription->droppedFrames.load() + second.subscription->droppedFrames.load(), 0u);
     for (const std::uint32_t number : late)
     {
         if (number <= early.back())
         {
             EXPECT_NE(std::find(early.begin(), early.end(), number), early.end()) << number;
+        }
+    }
+    for (const std::uint32_t number : early)
+    {
+        if (number >= late.front() && number <= late.back())
+        {
+            EXPECT_NE(std::find(late.begin(), late.end(), number), late.end()) << number;
         }
     }
     EXPECT_EQ(first.video.Malformed() + second.video.Malformed(), 0u);
