@@ -88,7 +88,12 @@ std::vector<std::wstring> BrowserEngine::EngineArguments(const BrowserEngineStar
         L"--disable-renderer-backgrounding",
         L"--disable-backgrounding-occluded-windows",
         // Media keys, game pads and Bluetooth devices are no business of a page here.
-        L"--disable-features=HardwareMediaKeyHandling,EnableWindowsGamingInputDataFetcher,WebBluetooth",
+        // Every main-frame navigation must bring a new document: the host sets up each
+        // document (page scripts, title observer, audio capture), and a page the engine
+        // restores from its back-forward cache keeps the old one and may never report
+        // that it is shown again (a step forward then hangs halfway).
+        L"--disable-features=HardwareMediaKeyHandling,EnableWindowsGamingInputDataFetcher,WebBluetooth,"
+        L"BackForwardCache",
     };
     if (!request.diskCacheFolder.empty())
     {

@@ -63,7 +63,8 @@ TEST(BrowserHostEngine, TheEngineCommandLineKeepsTheProfileAndTheSandboxRule)
     EXPECT_TRUE(has(L"--user-data-dir=" + (folder.Path() / "profile").wstring()));
     EXPECT_TRUE(has(L"--disk-cache-dir=" + (folder.Path() / "profile" / "Cache").wstring()));
     EXPECT_TRUE(has(L"--autoplay-policy=no-user-gesture-required"));
-    EXPECT_TRUE(has(L"--disable-features=HardwareMediaKeyHandling,EnableWindowsGamingInputDataFetcher,WebBluetooth"));
+    EXPECT_TRUE(has(L"--disable-features=HardwareMediaKeyHandling,EnableWindowsGamingInputDataFetcher,WebBluetooth,"
+                    L"BackForwardCache"));
     EXPECT_EQ(has(L"--no-sandbox"), ::geteuid() == 0);
     EXPECT_EQ(arguments.back(), L"about:blank");
 

@@ -235,21 +235,18 @@ protected:
         return false;
     }
 
-    // Waits until the page has its view size for good. A captured tab first loses rows
-    // to the engine's bar telling that it is shared, and gets them back.
+    // Waits until the page has its view size for good. A captured tab loses rows to the
+    // engine's bar telling that it is shared, and gets them back. The capture is in
+    // place once its sound flows; it may start, and its bar come and the rows come back,
+    // before the page's own script runs, so the page need not have seen a resize.
     bool Settled()
     {
         if (!Eventually([&] { return Noted("start"); }))
         {
             return false;
         }
-        return !Captured(GetParam()) || Eventually(
-                                                               [&]
-                                                               {
-                                                                   const auto notes = Notes();
-                                                                   return Noted("resize@") &&
-                                                                          notes.back().ends_with("@640x360");
-                                                               });
+        return !Captured(GetParam()) ||
+               (Eventually([&] { return audioBlocks_.load() > 0; }) && RestsAt(kWidth, kHeight));
     }
 
     // Waits until the page's last note is of this size and no other follows for half a
