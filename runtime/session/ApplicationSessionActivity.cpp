@@ -28,17 +28,18 @@ void ApplicationSession::CompleteRuntimeCall() noexcept
 {
     try
     {
+        // Told under the lock: once the destroy drain sees the count reach zero the
+        // session may be freed, and a notification after unlocking would reach it.
         std::lock_guard lock(lifecycleMutex);
         if (runtimeCalls > 0)
         {
             --runtimeCalls;
         }
+        lifecycleChanged.notify_all();
     }
     catch (...)
     {
-        return;
     }
-    lifecycleChanged.notify_all();
 }
 
 bool ApplicationSession::TryBeginOperation() noexcept
@@ -63,16 +64,17 @@ void ApplicationSession::CompleteOperation() noexcept
 {
     try
     {
+        // Told under the lock, as CompleteRuntimeCall does.
         std::lock_guard lock(lifecycleMutex);
         if (openOperations > 0)
         {
             --openOperations;
         }
+        lifecycleChanged.notify_all();
     }
     catch (...)
     {
     }
-    lifecycleChanged.notify_all();
 }
 
 bool ApplicationSession::WaitForDestroyCallAndCallbackDrain() noexcept

@@ -118,16 +118,17 @@ void ApplicationSession::RaiseEvent(std::uint32_t event, const void* payload, st
         {
             try
             {
+                // Told under the lock, as CompleteRuntimeCall does.
                 std::lock_guard lock(session.lifecycleMutex);
                 if (session.callbackLeases > 0)
                 {
                     --session.callbackLeases;
                 }
+                session.lifecycleChanged.notify_all();
             }
             catch (...)
             {
             }
-            session.lifecycleChanged.notify_all();
         }
     } lease{*this};
 
