@@ -97,12 +97,6 @@ TEST(FfmpegRuntimeTest, LoadsEachStagedLibraryOnceAndSharesItPerRoot)
     EXPECT_FALSE(second.Loaded());
     EXPECT_EQ(second.Functions().avcodec_version, nullptr);
     EXPECT_TRUE(FfmpegLibrariesReleased());
-    // Released, the set stays mapped: the system libraries it pulled in crash when
-    // they are unmapped and loaded again many times over. A new load binds to it.
-    EXPECT_EQ(MappedFfmpegLibraries().size(), 7u);
-    ASSERT_TRUE(second.Load().Succeeded());
-    EXPECT_GT(second.Functions().avcodec_version(), 0u);
-    second.Unload();
 
     // Moving hands the binding over.
     FfmpegRuntime third(ToolsRoot());

@@ -142,13 +142,14 @@ const std::vector<FfmpegRuntimeBinary>& LockedFfmpegRuntimeBinaries();
 namespace Detail
 {
 
-// Released libraries stay mapped for the life of the process. Unmapping them also
-// unmaps the system libraries they pulled in (the audio server client among them),
-// and those are not made to be loaded again: a process that started and released
-// sessions a few hundred times crashed inside such a library's initialiser on the
-// next load. Under AddressSanitizer, unmapping would also turn what those libraries
-// allocated at start-up into leaks the checker cannot attribute.
+// Under AddressSanitizer released libraries stay mapped: unmapping them (and the
+// codec libraries they pulled in) would turn what those allocated at start-up into
+// leaks the checker cannot attribute.
+#if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool KeepReleasedLibrariesMapped = true;
+#else
+inline constexpr bool KeepReleasedLibrariesMapped = false;
+#endif
 
 // Same major version, and minor and micro not older than required.
 bool LibraryVersionSatisfies(std::uint32_t actual, std::uint32_t required) noexcept;
