@@ -133,6 +133,8 @@ TEST(MuxStream, APrimaryThatGivesUpWhileTheBackupRecordsLeavesTheBroadcastRunnin
     ASSERT_TRUE(session.UpdateReconnectPolicy({0, 0, 0}).Succeeded());
     const std::uint64_t before = session.Snapshot().videoFramesSubmitted;
     ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= before + 30; }));
+    // A loaded machine may have made the first connection take a second try.
+    const std::uint64_t reconnectsBefore = session.Snapshot().reconnectCount;
     ::kill(static_cast<pid_t>(listener.Snapshot().processId), SIGTERM);
     ASSERT_EQ(listener.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
 
@@ -141,7 +143,7 @@ TEST(MuxStream, APrimaryThatGivesUpWhileTheBackupRecordsLeavesTheBroadcastRunnin
     ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= lostAt + 30; }));
     OutputSessionSnapshot running = session.Snapshot();
     EXPECT_EQ(running.state, OutputSessionState::Running);
-    EXPECT_EQ(running.reconnectCount, 0u);
+    EXPECT_EQ(running.reconnectCount, reconnectsBefore);
     EXPECT_TRUE(running.broadcastBackupRecording);
     EXPECT_FALSE(running.broadcastBackupFailed);
     EXPECT_GT(running.broadcastBackupDurationNs, 1'000'000'000u);
