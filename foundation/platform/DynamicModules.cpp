@@ -4,10 +4,14 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <map>
+#include <new>
+#include <vector>
 
 #include <cpuid.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <unistd.h>
 
 namespace Orvex::Platform::Foundation
@@ -245,6 +249,74 @@ NativeBinaryArchitecture InspectFat(const FileHead& head, std::uint32_t magic) n
     return NativeBinaryArchitecture::Unknown;
 }
 
+// The loader's record of an open module, or null.
+const link_map* LinkMapOf(void* handle) noexcept
+{
+    link_map* map = nullptr;
+    if (handle == nullptr || ::dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0)
+    {
+        return nullptr;
+    }
+    return map;
+}
+
+// The names a loaded object lists as its dependencies. The loader rewrites the string
+// table's address in the dynamic section to the mapped one for most objects; a value
+// below the load address is still relative to it.
+std::vector<const char*> NeededNames(const link_map& map)
+{
+    std::vector<const char*> names;
+    if (map.l_ld == nullptr)
+    {
+        return names;
+    }
+    ElfW(Addr) strings = 0;
+    for (const ElfW(Dyn)* entry = map.l_ld; entry->d_tag != DT_NULL; ++entry)
+    {
+        if (entry->d_tag == DT_STRTAB)
+        {
+            strings = entry->d_un.d_ptr;
+        }
+    }
+    if (strings == 0)
+    {
+        return names;
+    }
+    if (strings < map.l_addr)
+    {
+        strings += map.l_addr;
+    }
+    for (const ElfW(Dyn)* entry = map.l_ld; entry->d_tag != DT_NULL; ++entry)
+    {
+        if (entry->d_tag == DT_NEEDED)
+        {
+            names.push_back(reinterpret_cast<const char*>(strings + entry->d_un.d_val));
+        }
+    }
+    return names;
+}
+
+// The loaded object a dependency name was bound to: a no-load open finds it by the
+// same names the loader matched (file name or soname) without mapping anything.
+const link_map* LoadedDependency(const char* name) noexcept
+{
+    void* handle = ::dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr)
+    {
+        return nullptr;
+    }
+    const link_map* map = LinkMapOf(handle);
+    // The object stays loaded: the set that needs it holds it.
+    ::dlclose(handle);
+    return map;
+}
+
+struct DependencyNode
+{
+    std::vector<const link_map*> needs;
+    bool reachesSet = false;
+};
+
 } // namespace
 
 std::wstring_view NativeModuleExtension() noexcept
@@ -374,6 +446,90 @@ void UnloadDynamicModule(DynamicModuleHandle handle) noexcept
     if (handle != nullptr)
     {
         ::dlclose(handle);
+    }
+}
+
+OperationResult PinDynamicModuleDependencies(std::span<const DynamicModuleHandle> set) noexcept
+{
+    if (set.empty())
+    {
+        return FailedResult(EINVAL);
+    }
+    try
+    {
+        std::map<const link_map*, DependencyNode> nodes;
+        std::vector<const link_map*> pending;
+        for (const DynamicModuleHandle handle : set)
+        {
+            const link_map* map = LinkMapOf(handle);
+            if (map == nullptr)
+            {
+                return FailedResult(EINVAL);
+            }
+            nodes[map].reachesSet = true;
+            pending.push_back(map);
+        }
+        bool complete = true;
+        while (!pending.empty())
+        {
+            const link_map* map = pending.back();
+            pending.pop_back();
+            for (const char* name : NeededNames(*map))
+            {
+                const link_map* dependency = LoadedDependency(name);
+                if (dependency == nullptr)
+                {
+                    complete = false;
+                    continue;
+                }
+                nodes[map].needs.push_back(dependency);
+                if (nodes.try_emplace(dependency).second)
+                {
+                    pending.push_back(dependency);
+                }
+            }
+        }
+        // Whatever needs a module of the set, however indirectly, is part of what the
+        // set brings and goes with it; dependency cycles settle after a few passes.
+        for (bool changed = true; changed;)
+        {
+            changed = false;
+            for (auto& [map, node] : nodes)
+            {
+                if (node.reachesSet)
+                {
+                    continue;
+                }
+                for (const link_map* dependency : node.needs)
+                {
+                    if (nodes[dependency].reachesSet)
+                    {
+                        node.reachesSet = true;
+                        changed = true;
+                        break;
+                    }
+                }
+            }
+        }
+        for (const auto& [map, node] : nodes)
+        {
+            if (node.reachesSet || map->l_name == nullptr || map->l_name[0] == '\0')
+            {
+                continue;
+            }
+            void* pinned = ::dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            if (pinned == nullptr)
+            {
+                complete = false;
+                continue;
+            }
+            ::dlclose(pinned);
+        }
+        return complete ? SucceededResult() : FailedResult(ENOENT);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return FailedResult(ENOMEM);
     }
 }
 

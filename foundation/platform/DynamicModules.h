@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string_view>
 
 // Loading partner libraries at run time: the platform's module extension and
@@ -52,6 +53,15 @@ OperationResult LoadDynamicModule(const std::filesystem::path& path, DynamicModu
 OperationResult ResolveDynamicModuleSymbol(DynamicModuleHandle handle, const char* name, void*& symbol) noexcept;
 // A null handle is ignored.
 void UnloadDynamicModule(DynamicModuleHandle handle) noexcept;
+
+// Keeps loaded for the life of the process every library the modules of `set` pulled
+// in, directly or through one another, except the set's own modules and whatever
+// depends on one of them: those still unload with the set. Some system libraries
+// break when loaded a second time after an unload, so a set that is loaded and
+// released many times in one process must not take them along. EINVAL for an empty
+// set or a null handle; ENOENT when a dependency the loader bound cannot be found
+// again (what could be found is kept all the same).
+OperationResult PinDynamicModuleDependencies(std::span<const DynamicModuleHandle> set) noexcept;
 
 // Whether the processor (and the system) offers F16C, AVX2, FMA, BMI2 and SSE4.2,
 // which the local language-model code needs for acceptable speed.

@@ -233,6 +233,60 @@ TEST(DynamicModulesLoading, LoadFailuresReportAnErrorNumber)
     EXPECT_EQ(LoadDynamicModule(folder.Path() / "missing.so", handle).nativeError, static_cast<std::uint32_t>(ENOENT));
 }
 
+// Whether a file whose name starts with `library` + ".so" is mapped in this process.
+bool LibraryMapped(const std::string& library)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+    {
+        if (const std::size_t slash = line.find('/');
+            slash != std::string::npos && fs::path(line.substr(slash)).filename().string().starts_with(library + ".so"))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(DynamicModulesLoading, PinningKeepsOnlyTheDependenciesThatDoNotNeedTheSet)
+{
+    // Ogg is part of the set and Vorbis needs it: both go with the set, and so does
+    // the file library that opened them.
+    {
+        DynamicModuleHandle file = nullptr;
+        DynamicModuleHandle ogg = nullptr;
+        ASSERT_TRUE(LoadDynamicModule("libvorbisfile.so.3", file).succeeded);
+        ASSERT_TRUE(LoadDynamicModule("libogg.so.0", ogg).succeeded);
+        ASSERT_TRUE(LibraryMapped("libvorbis"));
+        const DynamicModuleHandle set[] = {file, ogg};
+        EXPECT_TRUE(PinDynamicModuleDependencies(set).succeeded);
+        UnloadDynamicModule(file);
+        UnloadDynamicModule(ogg);
+        for (const char* library : {"libvorbisfile", "libvorbis", "libogg"})
+        {
+            EXPECT_FALSE(LibraryMapped(library)) << library;
+        }
+    }
+    // Nothing the streaming library pulls in needs it: all of that stays.
+    DynamicModuleHandle rist = nullptr;
+    ASSERT_TRUE(LoadDynamicModule("librist.so.4", rist).succeeded);
+    const DynamicModuleHandle set[] = {rist};
+    EXPECT_TRUE(PinDynamicModuleDependencies(set).succeeded);
+    UnloadDynamicModule(rist);
+    EXPECT_FALSE(LibraryMapped("librist"));
+    for (const char* library : {"libcjson", "libmbedcrypto"})
+    {
+        EXPECT_TRUE(LibraryMapped(library)) << library;
+    }
+}
+
+TEST(DynamicModulesLoading, PinningRefusesAnEmptySetOrANullHandle)
+{
+    EXPECT_EQ(PinDynamicModuleDependencies({}).nativeError, static_cast<std::uint32_t>(EINVAL));
+    const DynamicModuleHandle none[] = {nullptr};
+    EXPECT_EQ(PinDynamicModuleDependencies(none).nativeError, static_cast<std::uint32_t>(EINVAL));
+}
+
 TEST(DynamicModulesCpuVector, AgreesWithTheKernelsFeatureFlags)
 {
     std::ifstream cpuinfo("/proc/cpuinfo");

@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -104,6 +105,67 @@ TEST(FfmpegRuntimeTest, LoadsEachStagedLibraryOnceAndSharesItPerRoot)
     FfmpegRuntime moved(std::move(third));
     EXPECT_TRUE(moved.Loaded());
     EXPECT_FALSE(third.Loaded());
+}
+
+// The file names of every shared library mapped in this process.
+std::set<std::string> MappedLibraryFileNames()
+{
+    std::set<std::string> names;
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+    {
+        if (const std::size_t slash = line.find('/'); slash != std::string::npos)
+        {
+            const std::string name = fs::path(line.substr(slash)).filename().string();
+            if (name.find(".so") != std::string::npos)
+            {
+                names.insert(name);
+            }
+        }
+    }
+    return names;
+}
+
+bool HasLibrary(const std::set<std::string>& names, const std::string& library)
+{
+    return std::ranges::any_of(names, [&](const std::string& name) { return name.starts_with(library + ".so"); });
+}
+
+TEST(FfmpegRuntimeTest, TheLastReleaseUnmapsTheSetButKeepsTheSystemLibrariesItPulledIn)
+{
+    std::set<std::string> whileLoaded;
+    {
+        FfmpegRuntime runtime(ToolsRoot());
+        ASSERT_TRUE(runtime.Load().Succeeded());
+        whileLoaded = MappedLibraryFileNames();
+    }
+    const std::set<std::string> afterRelease = MappedLibraryFileNames();
+    EXPECT_TRUE(FfmpegLibrariesReleased());
+
+    // The device library brings the sound servers' client libraries; the JACK one
+    // crashes in its initialiser when loaded again after an unload.
+    for (const char* library : {"libjack", "libpulse", "libasound"})
+    {
+        EXPECT_TRUE(HasLibrary(whileLoaded, library)) << library;
+        EXPECT_TRUE(HasLibrary(afterRelease, library)) << library;
+    }
+    // What goes is FFmpeg's own and what is linked against it (kept, those would
+    // hold the set mapped).
+    for (const std::string& name : whileLoaded)
+    {
+        if (afterRelease.contains(name))
+        {
+            continue;
+        }
+        const bool ownOrLinkedAgainstIt = name.starts_with("libav") || name.starts_with("libsw") ||
+                                          name.starts_with("libpostproc") || name.starts_with("libchromaprint");
+        EXPECT_TRUE(ownOrLinkedAgainstIt) << name;
+    }
+
+    FfmpegRuntime again(ToolsRoot());
+    ASSERT_TRUE(again.Load().Succeeded());
+    EXPECT_NE(again.Functions().avcodec_find_decoder(AV_CODEC_ID_H264), nullptr);
+    EXPECT_EQ(MappedFfmpegLibraries().size(), 7u);
 }
 
 TEST(FfmpegRuntimeTest, ToolsRootResolvesOnlyWhereTheFolderExists)

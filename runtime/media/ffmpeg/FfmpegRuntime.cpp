@@ -45,11 +45,13 @@ enum LibraryIndex : std::size_t
 
 using ModuleSet = std::array<Foundation::DynamicModuleHandle, LibraryCount>;
 
-void FreeModules(ModuleSet& modules) noexcept
+// `keepMapped` where the system libraries the set pulled in could not all be kept
+// loaded: unmapping the set would then take them along.
+void FreeModules(ModuleSet& modules, bool keepMapped) noexcept
 {
     for (std::size_t i = LibraryCount; i-- > 0;)
     {
-        if (!Detail::KeepReleasedLibrariesMapped)
+        if (!keepMapped && !Detail::KeepReleasedLibrariesMapped)
         {
             Foundation::UnloadDynamicModule(modules[i]);
         }
@@ -61,8 +63,9 @@ struct LoadedFfmpegModules
 {
     ModuleSet modules{};
     FunctionTable functions;
+    bool keepMapped = false;
 
-    ~LoadedFfmpegModules() { FreeModules(modules); }
+    ~LoadedFfmpegModules() { FreeModules(modules, keepMapped); }
 };
 
 struct LoadedFfmpegModulesRegistry
@@ -310,6 +313,7 @@ struct FfmpegRuntimeState
     ModuleSet modules{};
     FunctionTable functions;
     std::shared_ptr<LoadedFfmpegModules> shared;
+    bool keepMapped = false;
     bool loaded = false;
 };
 
@@ -367,8 +371,9 @@ void FfmpegRuntime::Unload() noexcept
     }
     else
     {
-        FreeModules(state_->modules);
+        FreeModules(state_->modules, state_->keepMapped);
     }
+    state_->keepMapped = false;
 }
 
 MediaResult FfmpegRuntime::Load()
@@ -427,10 +432,15 @@ MediaResult FfmpegRuntime::Load()
         {
             state.loaded = false;
             state.functions = FunctionTable{};
-            FreeModules(state.modules);
+            FreeModules(state.modules, false);
             return loaded;
         }
     }
+    // The set unloads with its last runtime, but the system libraries it pulled in
+    // (audio servers' client libraries among them) stay: some of them crash in their
+    // initialiser when loaded again after an unload, which a process that starts and
+    // stops many sessions would reach.
+    state.keepMapped = !Foundation::PinDynamicModuleDependencies(state.modules).succeeded;
     if (MediaResult bound = BindFunctions(state.modules, state.functions); bound.Failed())
     {
         Unload();
@@ -457,6 +467,7 @@ MediaResult FfmpegRuntime::Load()
     auto shared = std::make_shared<LoadedFfmpegModules>();
     shared->modules = state.modules;
     shared->functions = state.functions;
+    shared->keepMapped = state.keepMapped;
     state.shared = shared;
     registry.entries[canonicalRoot] = shared;
     state.loaded = true;
