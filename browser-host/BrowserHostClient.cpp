@@ -1431,7 +1431,7 @@ void OrvexBrowserHostClient::SendMouse(std::string_view type, std::int32_t x, st
                                        std::int64_t clickCount, std::uint32_t modifiers, std::int32_t deltaX,
                                        std::int32_t deltaY)
 {
-    app_.Engine().Send("Input.dispatchMouseEvent",
+    const bool sent = app_.Engine().Send("Input.dispatchMouseEvent",
                        ObjectJson(
                            [&](Json::JsonWriter& w)
                            {
@@ -1447,7 +1447,49 @@ void OrvexBrowserHostClient::SendMouse(std::string_view type, std::int32_t x, st
                                    w.Key("deltaX").Integer(deltaX).Key("deltaY").Integer(deltaY);
                                }
                            }),
-                       engineSession_, {});
+                       engineSession_,
+                       // The engine answers once the page has handled the event (or with
+                       // null when it goes away): either way the event no longer awaits.
+                       [weak = weak_from_this(), &loop = app_.Loop(), session = engineSession_](const Json::JsonValue*)
+                       {
+                           loop.Post(
+                               [weak, session]
+                               {
+                                   if (auto self = weak.lock())
+                                   {
+                                       self->PointerEventAnswered(session);
+                                   }
+                               });
+                       });
+    if (sent)
+    {
+        ++pointerBacklog_[engineSession_].awaiting;
+    }
+}
+
+void OrvexBrowserHostClient::AfterPointerEvents(const std::string& engineSession, std::function<void()> then)
+{
+    const auto backlog = pointerBacklog_.find(engineSession);
+    if (backlog == pointerBacklog_.end() || backlog->second.awaiting == 0)
+    {
+        return then();
+    }
+    backlog->second.waiting.push_back(std::move(then));
+}
+
+void OrvexBrowserHostClient::PointerEventAnswered(const std::string& engineSession)
+{
+    const auto backlog = pointerBacklog_.find(engineSession);
+    if (backlog == pointerBacklog_.end() || --backlog->second.awaiting > 0)
+    {
+        return;
+    }
+    std::vector<std::function<void()>> waiting = std::move(backlog->second.waiting);
+    pointerBacklog_.erase(backlog);
+    for (const std::function<void()>& then : waiting)
+    {
+        then();
+    }
 }
 
 std::string_view OrvexBrowserHostClient::HeldButton() const noexcept

@@ -516,6 +516,7 @@ private:
     // Command 32: ends every pending and running download of the import.
     void CancelContentImport(std::uint64_t importId);
     void OpenContextMenu(std::int32_t tabId, std::int32_t x, std::int32_t y);
+    void QueryContextMenu(std::int32_t tabId, std::int32_t x, std::int32_t y, std::uint64_t query);
     void ShowContextMenu(std::int32_t tabId, std::int32_t x, std::int32_t y,
                          const ::Orvex::Native::Core::Security::JsonValue& context);
     void DismissContextMenu();
@@ -539,6 +540,10 @@ private:
     void ReleaseInput();
     void SendMouse(std::string_view type, std::int32_t x, std::int32_t y, std::string_view button,
                    std::int64_t clickCount, std::uint32_t modifiers, std::int32_t deltaX, std::int32_t deltaY);
+    // Runs `then` on the UI thread once the engine has answered every pointer event sent
+    // so far to that page session (at once when none awaits its answer).
+    void AfterPointerEvents(const std::string& engineSession, std::function<void()> then);
+    void PointerEventAnswered(const std::string& engineSession);
     void SendKeyEvent(bool down, const ::Orvex::Native::Browser::BrowserIpcControlPayload& record);
     // A panel's own keys (reload, zoom, Escape); true when the key was used here and
     // answered, so it does not reach the page.
@@ -648,6 +653,14 @@ private:
     // Held input, released when the page loses focus.
     std::uint32_t pressedButtons_ = 0;
     ::Orvex::Native::Browser::BrowserIpcControlPayload lastPointer_{};
+    // Per page session: the pointer events sent and not yet answered by the engine, and
+    // what waits for the page to have handled them.
+    struct PointerBacklog
+    {
+        std::uint32_t awaiting = 0;
+        std::vector<std::function<void()>> waiting;
+    };
+    std::map<std::string, PointerBacklog> pointerBacklog_;
     std::map<std::uint32_t, ::Orvex::Native::Browser::BrowserIpcControlPayload> pressedKeys_;
     // A panel page source's zoom level (a power of 1.2, -5 to 5).
     double panelZoomLevel_ = 0.0;

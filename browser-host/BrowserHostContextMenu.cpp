@@ -114,6 +114,19 @@ void OrvexBrowserHostClient::OpenContextMenu(std::int32_t tabId, std::int32_t x,
     // arrive after the answer to this query: the menu then waits a little for it.
     mediaContext_.reset();
     menuAwaitingPointerReport_ = nullptr;
+    // The menu describes the page as the clicks sent before it left it (a left click's
+    // selection, what its mousedown put under the pointer): the query waits until the
+    // engine has answered each of them.
+    AfterPointerEvents(tab->engineSession, [this, tabId, x, y, query] { QueryContextMenu(tabId, x, y, query); });
+}
+
+void OrvexBrowserHostClient::QueryContextMenu(std::int32_t tabId, std::int32_t x, std::int32_t y, std::uint64_t query)
+{
+    Tab* tab = OpenTab(tabId);
+    if (tab == nullptr || tab->worldContext == 0 || shuttingDown_ || contextQuery_ != query)
+    {
+        return;
+    }
     EvaluateAtViewPoint(
         *tab, kContextScript, x, y,
         [tabId, x, y, query](OrvexBrowserHostClient& self, const std::string& text)

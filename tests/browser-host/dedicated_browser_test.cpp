@@ -165,6 +165,19 @@ CannedResponse ServePage(const RecordedRequest& request)
                         "</script></body>";
         return response;
     }
+    if (name == "late")
+    {
+        // Each left click puts a link to "/late-<n>" (n counting the clicks; a click on
+        // it stays) under the pointer: a menu opened right after shows it only when it
+        // waited for the page to handle the click.
+        response.body = "<!doctype html><title>late</title><body style=\"margin:0\">"
+                        "<a id=\"late\" style=\"position:absolute;left:0;top:0;width:200px;height:100px;"
+                        "display:none\">late</a><script>let clicks = 0;"
+                        "addEventListener('click', event => { event.preventDefault();"
+                        "const link = document.getElementById('late'); link.href = '/late-' + ++clicks;"
+                        "link.style.display = 'block'; });</script></body>";
+        return response;
+    }
     if (name == "drag")
     {
         response.body = "<!doctype html><title>drag</title><body style=\"margin:0\">"
@@ -1914,6 +1927,44 @@ TEST_F(DedicatedBrowserMenus, ARightClickPublishesTheItemsOfWhatIsUnderThePointe
     EXPECT_EQ(Wide(TextOf(&state.document, "contextSelection")).size(), 16384u);
     keys = MenuKeys(state);
     EXPECT_TRUE(Has(keys, "copy") && Has(keys, "addText") && Has(keys, "searchSelection")) << state.text;
+}
+
+TEST_F(DedicatedBrowserMenus, ARightClickRightAfterClicksDescribesThePageTheyLeft)
+{
+    Start(Page("late"));
+    ASSERT_TRUE(Eventually([&] { return TextOf(&Read().Tabs()[0], "title") == "late"; }));
+    // The host's world of the page is made once the page has loaded: the first menu is
+    // asked for until it opens.
+    State first;
+    for (int attempt = 0; attempt < 50 && IntegerOf(&first.document, "contextId") < 1; ++attempt)
+    {
+        broker_.Pointer(BrowserIpcControlKind::PointerDown, 20, 20, 0, kBrowserPointerRightButton, 0);
+        broker_.Pointer(BrowserIpcControlKind::PointerUp, 20, 20, 0, kBrowserPointerRightButton, 0);
+        first = Await([&](const State& s) { return IntegerOf(&s.document, "contextId") >= 1; });
+    }
+    const std::int64_t opened = IntegerOf(&first.document, "contextId");
+    ASSERT_GE(opened, 1);
+
+    // A left click, then at once a right click, each round: the menu shows the link the
+    // click put under the pointer, never the page as it was before it.
+    for (std::int64_t click = 1; click <= 20; ++click)
+    {
+        ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 20, 20, 0, kBrowserPointerLeftButton, 0)
+                        .Succeeded());
+        ASSERT_TRUE(
+            broker_.Pointer(BrowserIpcControlKind::PointerUp, 20, 20, 0, kBrowserPointerLeftButton, 0).Succeeded());
+        ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 20, 20, 0, kBrowserPointerRightButton, 0)
+                        .Succeeded());
+        ASSERT_TRUE(
+            broker_.Pointer(BrowserIpcControlKind::PointerUp, 20, 20, 0, kBrowserPointerRightButton, 0).Succeeded());
+        const State state =
+            Await([&](const State& s) { return IntegerOf(&s.document, "contextId") >= opened + click; });
+        ASSERT_EQ(IntegerOf(&state.document, "contextId"), opened + click) << state.text;
+        EXPECT_EQ(TextOf(&state.document, "contextLink"), Page("late-" + std::to_string(click))) << state.text;
+        const std::vector<std::string> keys = MenuKeys(state);
+        ASSERT_FALSE(keys.empty()) << state.text;
+        EXPECT_EQ(keys.front(), "openLink") << state.text;
+    }
 }
 
 } // namespace
