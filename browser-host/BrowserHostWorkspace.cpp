@@ -594,7 +594,8 @@ bool OrvexBrowserHostClient::OnTargetGone(const std::string& targetId)
     OBrowser::EraseText(it->second.credentials.loginPassword);
     videoAnchors_.erase(id);
     ForgetFramesOf(it->second.engineSession);
-    // Nor its pointer events: what waited for them went with the page.
+    // The engine answers none of its pointer events either: what waited for them went
+    // with the page.
     pointerBacklog_.erase(it->second.engineSession);
     // Its zoom requests are answered now: the engine will answer none of them.
     for (auto request = pendingZoomKeys_.begin(); request != pendingZoomKeys_.end();)
