@@ -324,9 +324,21 @@ BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const Render
         sources.try_emplace(source.id, &source);
     }
     itemsByScene.reserve(copy.scenes.size());
+    const Core::RecordIndex<Core::SourceDefinitionRecord> sourcePositions(copy.source_definitions);
+    itemSources.reserve(copy.scene_items.size());
+    // Items come grouped by scene mostly: the last scene's list is tried first.
+    std::wstring_view lastScene;
+    std::vector<const Core::SceneItemRecord*>* lastItems = nullptr;
     for (const Core::SceneItemRecord& item : copy.scene_items)
     {
-        itemsByScene[item.scene_id].push_back(&item);
+        if (lastItems == nullptr || item.scene_id != lastScene)
+        {
+            lastScene = item.scene_id;
+            lastItems = &itemsByScene[lastScene];
+        }
+        lastItems->push_back(&item);
+        const Core::SourceDefinitionRecord* source = sourcePositions.Find(item.source_id);
+        itemSources.push_back(source);
         if (!item.parent_group_item_id.empty())
         {
             membersByGroup[item.parent_group_item_id].push_back(&item);
@@ -335,8 +347,7 @@ BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const Render
         {
             sharedSources.try_emplace(item.source_id, item.shared_source_id);
         }
-        const auto source = sources.find(item.source_id);
-        if (source != sources.end() && OwnsItsItems(source->second->source_type_value))
+        if (source != nullptr && OwnsItsItems(source->source_type_value))
         {
             ownerItems.try_emplace(item.source_id, &item);
         }

@@ -58,6 +58,8 @@ struct BuildContext
     std::vector<std::size_t> firstOfId;
     // By first position.
     std::vector<ItemInputs> itemInputs;
+    // Per item (by position), the first source with its source id, or null.
+    std::vector<const Core::SourceDefinitionRecord*> itemSources;
     // Per layout id, the positions of its layout states in the working copy, in order.
     std::unordered_map<std::wstring_view, std::vector<std::size_t>> layoutStatePositions;
     // Visual filter chains by owner, each in filter node order.
@@ -80,6 +82,10 @@ struct BuildContext
         return firstOfId[static_cast<std::size_t>(&item - copy.scene_items.data())];
     }
     const ItemInputs& InputsOf(const Core::SceneItemRecord& item) const { return itemInputs[FirstOfId(item)]; }
+    const Core::SourceDefinitionRecord* SourceOf(const Core::SceneItemRecord& item) const
+    {
+        return itemSources[static_cast<std::size_t>(&item - copy.scene_items.data())];
+    }
 
 private:
     void IndexItemInputs();

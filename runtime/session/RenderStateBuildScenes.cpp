@@ -397,8 +397,7 @@ private:
             members.reserve(items->size());
             for (const Core::SceneItemRecord* member : *items)
             {
-                const Core::SourceDefinitionRecord* const* memberSource = Lookup(context_.sources, member->source_id);
-                members.push_back({StateOf(*member), memberSource != nullptr ? *memberSource : nullptr});
+                members.push_back({StateOf(*member), context_.SourceOf(*member)});
             }
         }
         const Core::SourceGroups::Rect bounds =
@@ -466,8 +465,7 @@ private:
         render.visualFilterSolo = item.visual_filter_solo;
         render.soloOriginalFilterEdges = item.solo_original_filter_edges;
 
-        const Core::SourceDefinitionRecord* const* found = Lookup(context_.sources, item.source_id);
-        const Core::SourceDefinitionRecord* source = found != nullptr ? *found : nullptr;
+        const Core::SourceDefinitionRecord* source = context_.SourceOf(item);
         const ItemInputs& keyed = context_.InputsOf(item);
         const Core::SourcePresentationFlags* flags = keyed.presentationFlags;
         if (flags == nullptr && source != nullptr)
