@@ -392,7 +392,11 @@ private:
                                                  const Core::SourceDefinitionRecord& source) const
     {
         std::vector<Core::SourceGroups::ContentMember> members;
-        if (const auto* items = Lookup(context_.membersByGroup, group.id))
+        // A layered source that covers its layout reads no members: none are gathered.
+        const auto* items = Core::SourceGroups::ContentBoundsReadMembers(&source, &layout_)
+                                ? Lookup(context_.membersByGroup, group.id)
+                                : nullptr;
+        if (items != nullptr)
         {
             members.reserve(items->size());
             for (const Core::SceneItemRecord* member : *items)
