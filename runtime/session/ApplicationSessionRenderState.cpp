@@ -241,7 +241,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
                 // between them adds an item or changes an id.
                 const Core::VirtualSets::SceneItemIndex items(workingCopy.scene_items);
                 assignmentRoutes = Core::VirtualSets::ResolveAssignments(workingCopy, items);
-                itemSourceMap = BuildItemSourceMap(workingCopy, assignmentRoutes, virtualSetPreviewMap);
+                itemSourceMap = BuildItemSourceMap(workingCopy, assignmentRoutes, virtualSetPreviewMap, items);
                 assignmentRoutes.RouteSelection(sceneEdit.selectedItemIds);
                 Core::VirtualSets::ProjectLayeredSources(workingCopy, assignmentRoutes, items);
             }

@@ -292,8 +292,8 @@ RuntimeResult FillActiveLayout(const Core::DomainSnapshot& copy, const RenderSta
 
 BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const RenderStateBuildInputs& buildInputs,
                            std::vector<Core::SourceGroups::GeometryPreview> editPreviews)
-    : copy(workingCopy), inputs(buildInputs), edit(EditOrEmpty(buildInputs)), previewList(std::move(editPreviews)),
-      frameSize(SourceGroupFrameDimensions(buildInputs.graphicsSession))
+    : copy(workingCopy), inputs(buildInputs), edit(EditOrEmpty(buildInputs)), itemPositions(workingCopy.scene_items),
+      previewList(std::move(editPreviews)), frameSize(SourceGroupFrameDimensions(buildInputs.graphicsSession))
 {
     for (const Core::SceneEditTransactionItem& item : edit.transactionItems)
     {
@@ -303,20 +303,42 @@ BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const Render
     {
         previews.try_emplace(preview.state.scene_item_id, &preview);
     }
-    for (const Core::SceneItemLayoutStateRecord& state : copy.scene_item_layout_states)
+    // States come grouped by layout mostly: the last layout's list is tried first.
+    std::wstring_view lastLayout;
+    std::vector<std::size_t>* lastPositions = nullptr;
+    for (std::size_t position = 0; position < copy.scene_item_layout_states.size(); ++position)
     {
-        layoutStates[state.layout_id].try_emplace(state.scene_item_id, &state);
+        const std::wstring& layoutId = copy.scene_item_layout_states[position].layout_id;
+        if (lastPositions == nullptr || layoutId != lastLayout)
+        {
+            lastLayout = layoutId;
+            lastPositions = &layoutStatePositions[lastLayout];
+        }
+        lastPositions->push_back(position);
     }
     chains = IndexVisualFilterChains(copy);
+    IndexItemInputs();
     sources.reserve(copy.source_definitions.size());
     for (const Core::SourceDefinitionRecord& source : copy.source_definitions)
     {
         sources.try_emplace(source.id, &source);
     }
     itemsByScene.reserve(copy.scenes.size());
+    const Core::RecordIndex<Core::SourceDefinitionRecord> sourcePositions(copy.source_definitions);
+    itemSources.reserve(copy.scene_items.size());
+    // Items come grouped by scene mostly: the last scene's list is tried first.
+    std::wstring_view lastScene;
+    std::vector<const Core::SceneItemRecord*>* lastItems = nullptr;
     for (const Core::SceneItemRecord& item : copy.scene_items)
     {
-        itemsByScene[item.scene_id].push_back(&item);
+        if (lastItems == nullptr || item.scene_id != lastScene)
+        {
+            lastScene = item.scene_id;
+            lastItems = &itemsByScene[lastScene];
+        }
+        lastItems->push_back(&item);
+        const Core::SourceDefinitionRecord* source = sourcePositions.Find(item.source_id);
+        itemSources.push_back(source);
         if (!item.parent_group_item_id.empty())
         {
             membersByGroup[item.parent_group_item_id].push_back(&item);
@@ -325,12 +347,78 @@ BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const Render
         {
             sharedSources.try_emplace(item.source_id, item.shared_source_id);
         }
-        const auto source = sources.find(item.source_id);
-        if (source != sources.end() && OwnsItsItems(source->second->source_type_value))
+        if (source != nullptr && OwnsItsItems(source->source_type_value))
         {
             ownerItems.try_emplace(item.source_id, &item);
         }
     }
+}
+
+void BuildContext::IndexItemInputs()
+{
+    const std::vector<Core::SceneItemRecord>& items = copy.scene_items;
+    firstOfId.resize(items.size());
+    for (std::size_t position = 0; position < items.size(); ++position)
+    {
+        firstOfId[position] = itemPositions.PositionOf(items[position].id);
+    }
+    itemInputs.resize(items.size());
+    // Entries whose id names no item are read by no item: they are left out.
+    const auto each = [&](const auto& map, auto&& apply) {
+        for (const auto& entry : map)
+        {
+            if (const std::size_t position = itemPositions.PositionOf(entry.first);
+                position != Core::RecordIndex<Core::SceneItemRecord>::npos)
+            {
+                apply(itemInputs[position], entry.second);
+            }
+        }
+    };
+    if (inputs.sourcePresentationFlags != nullptr)
+    {
+        each(*inputs.sourcePresentationFlags,
+             [](ItemInputs& item, const Core::SourcePresentationFlags& flags) { item.presentationFlags = &flags; });
+    }
+    if (const Core::VirtualSets::AssignmentRoutes* routes = inputs.assignmentRoutes)
+    {
+        for (const std::wstring& id : routes->LockedItems)
+        {
+            if (const std::size_t position = itemPositions.PositionOf(id);
+                position != Core::RecordIndex<Core::SceneItemRecord>::npos)
+            {
+                itemInputs[position].locked = true;
+            }
+        }
+        // A virtual set layer follows its asset item; a locked multilayer asset item
+        // follows the layer it stands for.
+        each(routes->VirtualSetLayers, [](ItemInputs& item, const std::wstring& asset) {
+            if (!asset.empty())
+            {
+                item.placementTarget = &asset;
+            }
+        });
+        each(routes->AssetLayers, [](ItemInputs& item, const std::wstring& layer) {
+            if (item.locked && item.placementTarget == nullptr)
+            {
+                item.placementTarget = &layer;
+            }
+        });
+    }
+    const auto text = [&](const SceneItemTextMap* map, const std::wstring* ItemInputs::*field) {
+        if (map != nullptr)
+        {
+            each(*map, [field](ItemInputs& item, const std::wstring& value) { item.*field = &value; });
+        }
+    };
+    text(inputs.itemSourceMap, &ItemInputs::mappedText);
+    text(inputs.virtualSetPreviewMap, &ItemInputs::previewOrigin);
+    text(inputs.multilayerPresetMap, &ItemInputs::presetText);
+    each(chains.items, [](ItemInputs& item, const std::vector<Graphics::SceneRenderFilterNode>& chain) {
+        item.itemChain = &chain;
+    });
+    each(chains.itemSources, [](ItemInputs& item, const std::vector<Graphics::SceneRenderFilterNode>& chain) {
+        item.itemSourceChain = &chain;
+    });
 }
 
 } // namespace RenderStateBuildDetail

@@ -6,6 +6,7 @@
 // outlives the build.
 
 #include "runtime/core/scenes/SourceGroupGeometry.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/session/RenderStateBuild.h"
 #include "runtime/session/SceneItemNaturalExtent.h"
 
@@ -17,7 +18,23 @@ namespace Orvex::Native::Runtime::RenderStateBuildDetail
 {
 
 template <typename Record> using IdIndex = std::unordered_map<std::wstring_view, const Record*>;
-using LayoutItemStates = std::unordered_map<std::wstring_view, const Core::SceneItemLayoutStateRecord*>;
+
+// What the id-keyed inputs of the build hold for one item id. Every item of the build
+// reads them, and most inputs name only a few items (the layered ones), so they are
+// resolved once per entry of each input instead of once per item and input.
+struct ItemInputs
+{
+    const Core::SourcePresentationFlags* presentationFlags = nullptr;
+    // Routed: the item is among the routes' locked items.
+    bool locked = false;
+    // The item whose placement the item takes.
+    const std::wstring* placementTarget = nullptr;
+    const std::wstring* mappedText = nullptr;
+    const std::wstring* previewOrigin = nullptr;
+    const std::wstring* presetText = nullptr;
+    const std::vector<Graphics::SceneRenderFilterNode>* itemChain = nullptr;
+    const std::vector<Graphics::SceneRenderFilterNode>* itemSourceChain = nullptr;
+};
 
 struct BuildContext
 {
@@ -34,8 +51,17 @@ struct BuildContext
     IdIndex<Core::SceneItemRecord> ownerItems;
     // Item source id to the shared source id of the first item that names one.
     std::unordered_map<std::wstring_view, std::wstring_view> sharedSources;
-    // Per layout id, the items' layout states.
-    std::unordered_map<std::wstring_view, LayoutItemStates> layoutStates;
+    // The working copy's items by id; a key held by several items finds the first.
+    Core::RecordIndex<Core::SceneItemRecord> itemPositions;
+    // Per item (by position in the working copy), the position of the first item with
+    // its id: whatever is keyed by id is the same for every item of that id.
+    std::vector<std::size_t> firstOfId;
+    // By first position.
+    std::vector<ItemInputs> itemInputs;
+    // Per item (by position), the first source with its source id, or null.
+    std::vector<const Core::SourceDefinitionRecord*> itemSources;
+    // Per layout id, the positions of its layout states in the working copy, in order.
+    std::unordered_map<std::wstring_view, std::vector<std::size_t>> layoutStatePositions;
     // Visual filter chains by owner, each in filter node order.
     VisualFilterChainIndex chains;
     // The members of each group item, in workspace order.
@@ -50,6 +76,19 @@ struct BuildContext
     Core::SourceGroups::FrameSizeCallback frameSize;
 
     SceneItemExtentLookups ExtentLookups() const { return {copy, sources, chains}; }
+    // `item` is a record of the working copy (every item the build reads is).
+    std::size_t FirstOfId(const Core::SceneItemRecord& item) const
+    {
+        return firstOfId[static_cast<std::size_t>(&item - copy.scene_items.data())];
+    }
+    const ItemInputs& InputsOf(const Core::SceneItemRecord& item) const { return itemInputs[FirstOfId(item)]; }
+    const Core::SourceDefinitionRecord* SourceOf(const Core::SceneItemRecord& item) const
+    {
+        return itemSources[static_cast<std::size_t>(&item - copy.scene_items.data())];
+    }
+
+private:
+    void IndexItemInputs();
 };
 
 // The entry of `map` for `key`, or null (also for a null map).

@@ -30,25 +30,6 @@ constexpr std::int32_t kDefaultArrangementDurationMs = 300;
 constexpr std::wstring_view kLayoutColorUnavailableKey = L"native.graphics.layoutColorUnavailable";
 constexpr std::wstring_view kVirtualSetPreviewPrefix = L"vsp-";
 
-// The item whose placement a routed item takes: a virtual set layer follows its asset
-// item; a multilayer asset item (locked) follows the layer it stands for.
-const std::wstring* PlacementTarget(const Core::VirtualSets::AssignmentRoutes& routes, const std::wstring& itemId)
-{
-    if (const auto asset = routes.VirtualSetLayers.find(itemId);
-        asset != routes.VirtualSetLayers.end() && !asset->second.empty())
-    {
-        return &asset->second;
-    }
-    if (routes.LockedItems.contains(itemId))
-    {
-        if (const auto layer = routes.AssetLayers.find(itemId); layer != routes.AssetLayers.end())
-        {
-            return &layer->second;
-        }
-    }
-    return nullptr;
-}
-
 bool LayoutComesBefore(const Core::LayoutRecord* a, const Core::LayoutRecord* b) noexcept
 {
     if (a->is_active != b->is_active)
@@ -230,11 +211,24 @@ private:
         return facts;
     }
 
-    static const LayoutItemStates& StatesOf(const BuildContext& context, const Core::LayoutRecord& layout)
+    // The layout's first state of each item id, by the id's first item position.
+    static std::vector<const Core::SceneItemLayoutStateRecord*> StatesOf(const BuildContext& context,
+                                                                        const Core::LayoutRecord& layout)
     {
-        static const LayoutItemStates kNone;
-        const LayoutItemStates* states = Lookup(context.layoutStates, layout.id);
-        return states != nullptr ? *states : kNone;
+        std::vector<const Core::SceneItemLayoutStateRecord*> states(context.copy.scene_items.size(), nullptr);
+        if (const std::vector<std::size_t>* positions = Lookup(context.layoutStatePositions, layout.id))
+        {
+            for (const std::size_t position : *positions)
+            {
+                const Core::SceneItemLayoutStateRecord& state = context.copy.scene_item_layout_states[position];
+                const std::size_t item = context.itemPositions.PositionOf(state.scene_item_id);
+                if (item != Core::RecordIndex<Core::SceneItemRecord>::npos && states[item] == nullptr)
+                {
+                    states[item] = &state;
+                }
+            }
+        }
+        return states;
     }
 
     const Core::SceneItemRecord* FindReferencedItem(const Core::SceneRecord& scene) const
@@ -250,10 +244,33 @@ private:
         return found == items->end() ? nullptr : *found;
     }
 
+    const Core::SceneItemLayoutStateRecord* StateOf(const Core::SceneItemRecord& item) const
+    {
+        return states_[context_.FirstOfId(item)];
+    }
+
+    // The layout's first state for the id, also for an id no item holds.
     const Core::SceneItemLayoutStateRecord* StateOf(std::wstring_view itemId) const
     {
-        const auto found = states_.find(itemId);
-        return found == states_.end() ? nullptr : found->second;
+        const std::size_t item = context_.itemPositions.PositionOf(itemId);
+        if (item != Core::RecordIndex<Core::SceneItemRecord>::npos)
+        {
+            return states_[item];
+        }
+        const std::vector<std::size_t>* positions = Lookup(context_.layoutStatePositions, layout_.id);
+        if (positions == nullptr)
+        {
+            return nullptr;
+        }
+        for (const std::size_t position : *positions)
+        {
+            const Core::SceneItemLayoutStateRecord& state = context_.copy.scene_item_layout_states[position];
+            if (state.scene_item_id == itemId)
+            {
+                return &state;
+            }
+        }
+        return nullptr;
     }
 
     void RecordSpotlight(const Core::SceneItemRecord& item, const Core::SourcePresentationFlags* flags)
@@ -276,13 +293,13 @@ private:
     void ApplyRouting(const Core::SceneItemRecord& item, const Core::SourceDefinitionRecord* source,
                       Graphics::SceneRenderItem& render) const
     {
-        const Core::VirtualSets::AssignmentRoutes* routes = context_.inputs.assignmentRoutes;
-        if (routes == nullptr)
+        if (context_.inputs.assignmentRoutes == nullptr)
         {
             return;
         }
-        render.inAssignmentRoutes = routes->LockedItems.contains(item.id);
-        const std::wstring* targetId = PlacementTarget(*routes, item.id);
+        const ItemInputs& routed = context_.InputsOf(item);
+        render.inAssignmentRoutes = routed.locked;
+        const std::wstring* targetId = routed.placementTarget;
         if (targetId == nullptr || source == nullptr)
         {
             return;
@@ -375,13 +392,16 @@ private:
                                                  const Core::SourceDefinitionRecord& source) const
     {
         std::vector<Core::SourceGroups::ContentMember> members;
-        if (const auto* items = Lookup(context_.membersByGroup, group.id))
+        // A layered source that covers its layout reads no members: none are gathered.
+        const auto* items = Core::SourceGroups::ContentBoundsReadMembers(&source, &layout_)
+                                ? Lookup(context_.membersByGroup, group.id)
+                                : nullptr;
+        if (items != nullptr)
         {
             members.reserve(items->size());
             for (const Core::SceneItemRecord* member : *items)
             {
-                const Core::SourceDefinitionRecord* const* memberSource = Lookup(context_.sources, member->source_id);
-                members.push_back({StateOf(member->id), memberSource != nullptr ? *memberSource : nullptr});
+                members.push_back({StateOf(*member), context_.SourceOf(*member)});
             }
         }
         const Core::SourceGroups::Rect bounds =
@@ -426,7 +446,7 @@ private:
 
     void BuildItem(const Core::SceneItemRecord& item, bool reference, Graphics::SceneRenderScene& scene)
     {
-        const Core::SceneItemLayoutStateRecord* ownState = StateOf(item.id);
+        const Core::SceneItemLayoutStateRecord* ownState = StateOf(item);
         if (ownState == nullptr)
         {
             return;
@@ -449,9 +469,9 @@ private:
         render.visualFilterSolo = item.visual_filter_solo;
         render.soloOriginalFilterEdges = item.solo_original_filter_edges;
 
-        const Core::SourceDefinitionRecord* const* found = Lookup(context_.sources, item.source_id);
-        const Core::SourceDefinitionRecord* source = found != nullptr ? *found : nullptr;
-        const Core::SourcePresentationFlags* flags = Lookup(context_.inputs.sourcePresentationFlags, item.id);
+        const Core::SourceDefinitionRecord* source = context_.SourceOf(item);
+        const ItemInputs& keyed = context_.InputsOf(item);
+        const Core::SourcePresentationFlags* flags = keyed.presentationFlags;
         if (flags == nullptr && source != nullptr)
         {
             flags = &FactsOf(*source).flags;
@@ -493,9 +513,9 @@ private:
         render.boundsHeight = bounds.height;
 
         ApplyRouting(item, source, render);
-        if (const std::wstring* replacement = Lookup(context_.inputs.itemSourceMap, item.id))
+        if (keyed.mappedText != nullptr)
         {
-            render.mappedText = *replacement;
+            render.mappedText = *keyed.mappedText;
         }
         if (source != nullptr && source->source_type_value == kMotionTemplateSourceType)
         {
@@ -523,22 +543,22 @@ private:
 
         if (!item.parent_group_item_id.empty() && StartsWith(item.id, kVirtualSetPreviewPrefix))
         {
-            if (const std::wstring* original = Lookup(context_.inputs.virtualSetPreviewMap, item.id))
+            if (keyed.previewOrigin != nullptr)
             {
-                render.originItemId = *original;
+                render.originItemId = *keyed.previewOrigin;
             }
         }
-        if (const std::wstring* preset = Lookup(context_.inputs.multilayerPresetMap, item.id))
+        if (keyed.presetText != nullptr)
         {
-            render.itemText = *preset;
+            render.itemText = *keyed.presetText;
         }
-        if (const auto* chain = Lookup(context_.chains.items, item.id))
+        if (keyed.itemChain != nullptr)
         {
-            render.filters = *chain;
+            render.filters = *keyed.itemChain;
         }
-        if (const auto* chain = Lookup(context_.chains.itemSources, item.id))
+        if (keyed.itemSourceChain != nullptr)
         {
-            render.sourceFilters = *chain;
+            render.sourceFilters = *keyed.itemSourceChain;
         }
     }
 
@@ -546,7 +566,8 @@ private:
     const Graphics::SceneRenderState& state_;
     const Core::LayoutRecord& layout_;
     const Graphics::ResolvedLayoutRenderColorConfig& color_;
-    const LayoutItemStates& states_;
+    // By first item position.
+    const std::vector<const Core::SceneItemLayoutStateRecord*> states_;
     bool edited_ = false;
     bool arranged_ = false;
     bool assetScene_ = false;

@@ -32,30 +32,41 @@ SceneItemTextMap BuildItemSourceMap(const Core::DomainSnapshot& workingCopy,
                                     const Core::VirtualSets::AssignmentRoutes& routes,
                                     const SceneItemTextMap& previewMap)
 {
+    const Core::VirtualSets::SceneItemIndex items(workingCopy.scene_items);
+    return BuildItemSourceMap(workingCopy, routes, previewMap, items);
+}
+
+SceneItemTextMap BuildItemSourceMap(const Core::DomainSnapshot& workingCopy,
+                                    const Core::VirtualSets::AssignmentRoutes& routes,
+                                    const SceneItemTextMap& previewMap,
+                                    const Core::VirtualSets::SceneItemIndex& items)
+{
+    if (!items.IndexesAllOf(workingCopy.scene_items))
+    {
+        return BuildItemSourceMap(workingCopy, routes, previewMap);
+    }
     SceneItemTextMap map;
     map.reserve(routes.LayerAssets.size() + routes.AssetLayers.size());
     for (const auto& [asset, layer] : routes.AssetLayers)
     {
         map.try_emplace(asset);
     }
-    if (routes.LayerAssets.empty())
+    // Layers are few against the items: each is looked up once; the first item of an
+    // id decides whether it is enabled.
+    for (const auto& [layer, asset] : routes.LayerAssets)
     {
-        return map;
-    }
-    for (const Core::SceneItemRecord& item : workingCopy.scene_items)
-    {
-        const auto assigned = routes.LayerAssets.find(item.id);
-        if (assigned == routes.LayerAssets.end() || assigned->second.empty())
+        const std::size_t position = asset.empty() ? Core::VirtualSets::SceneItemIndex::npos : items.PositionOf(layer);
+        if (position == Core::VirtualSets::SceneItemIndex::npos)
         {
             continue;
         }
-        if (!item.is_enabled)
+        if (!items.Item(position).is_enabled)
         {
-            map.try_emplace(item.id);
+            map.try_emplace(layer);
             continue;
         }
-        const auto original = previewMap.find(assigned->second);
-        map.try_emplace(item.id, original != previewMap.end() ? original->second : assigned->second);
+        const auto original = previewMap.find(asset);
+        map.try_emplace(layer, original != previewMap.end() ? original->second : asset);
     }
     return map;
 }

@@ -29,6 +29,12 @@ namespace Orvex::Native::Runtime
 SceneItemTextMap BuildItemSourceMap(const Core::DomainSnapshot& workingCopy,
                                     const Core::VirtualSets::AssignmentRoutes& routes,
                                     const SceneItemTextMap& previewMap);
+// The same with an index of the working copy's items (the routes' own); an index that
+// does not cover every item is not used.
+SceneItemTextMap BuildItemSourceMap(const Core::DomainSnapshot& workingCopy,
+                                    const Core::VirtualSets::AssignmentRoutes& routes,
+                                    const SceneItemTextMap& previewMap,
+                                    const Core::VirtualSets::SceneItemIndex& items);
 
 // Entries of the multilayer preset map that name their own item and stand for a studio
 // copy now name the workspace item the copy was made from.

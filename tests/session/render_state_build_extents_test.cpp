@@ -149,6 +149,12 @@ TEST(RenderStateBuildExtentsTest, AGroupItemMeasuresItsMembers)
     copy.source_definitions.push_back(Source(L"set", static_cast<std::uint32_t>(Core::SourceType::VirtualSet)));
     Place(copy, L"virtual", L"s", L"set", 4);
     copy.scene_item_layout_states.push_back(State(L"second", L"virtual"));
+    Place(copy, L"layer", L"s", L"other", 5).parent_group_item_id = L"virtual";
+    copy.source_definitions.push_back(Source(L"kept", static_cast<std::uint32_t>(Core::SourceType::Multilayer),
+                                             {Setting(L"virtualSet.inheritedGroupExtent",
+                                                      Core::SettingValue::Boolean(true))}));
+    Place(copy, L"keeping", L"s", L"kept", 6);
+    Place(copy, L"kept-layer", L"s", L"other", 7).parent_group_item_id = L"keeping";
 
     Build build;
     ASSERT_TRUE(build.Run(copy).Succeeded());
@@ -157,6 +163,7 @@ TEST(RenderStateBuildExtentsTest, AGroupItemMeasuresItsMembers)
     EXPECT_EQ(Reference(group), Extent(800, 600));
     EXPECT_EQ(Natural(ItemOf(build, L"lay", L"s", L"virtual")), Extent(1920, 1080));
     EXPECT_EQ(Natural(ItemOf(build, L"second", L"s", L"virtual")), Extent(1280, 720));
+    EXPECT_EQ(Natural(ItemOf(build, L"lay", L"s", L"keeping")), Extent(800, 600));
 }
 
 TEST(RenderStateBuildExtentsTest, AFlexyContainersUnsetBoundsFitItsNaturalSize)

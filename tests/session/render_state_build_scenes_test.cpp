@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -496,6 +497,72 @@ TEST(RenderStateBuildScenesTest, AssignmentRoutesPlaceAnItemLikeItsTarget)
     ASSERT_TRUE(FindItem(scene, L"locked-asset")->referencePlacement.has_value());
     EXPECT_EQ(FindItem(scene, L"locked-asset")->referencePlacement->itemId, L"target");
     EXPECT_FALSE(FindItem(scene, L"editable-asset")->referencePlacement.has_value());
+}
+
+// Whatever is keyed by item id (texts, routes, filters, presentation flags, layout
+// states) holds for every item of that id alike, and a route may name a target that only
+// a layout state still holds.
+TEST(RenderStateBuildScenesTest, KeyedInputsReachEveryItemOfAnIdAndTargetsWithoutAnItem)
+{
+    Core::DomainSnapshot copy = ActiveWorkspace();
+    copy.layouts.push_back(Layout(L"lay-2", false));
+    copy.scenes = {Scene(L"s"), Scene(L"t")};
+    copy.source_definitions = {Source(L"src", 2)};
+    Place(copy, L"first", L"s", L"src");
+    Place(copy, L"twin", L"s", L"src");
+    copy.scene_items.push_back(Item(L"twin", L"t", L"src"));
+    Place(copy, L"to-gone", L"t", L"src");
+    // States of the two layouts interleaved; the first state of an id on a layout counts.
+    copy.scene_item_layout_states.push_back(State(L"lay", L"twin", 99));
+    copy.scene_item_layout_states.push_back(State(L"lay-2", L"twin", 21));
+    copy.scene_item_layout_states.push_back(State(L"lay", L"gone", 7));
+    copy.scene_item_layout_states.push_back(State(L"lay-2", L"twin", 22));
+    copy.scene_item_layout_states[1].x = 5;
+    copy.filter_nodes = {Crop(L"twin-crop", 2, L"twin", 0), Crop(L"twin-shared", 6, L"twin", 0),
+                         Crop(L"gone-crop", 2, L"gone", 0)};
+    const Runtime::SceneItemTextMap texts{{L"twin", L"text"}, {L"gone", L"unused"}};
+    Core::VirtualSets::AssignmentRoutes routes;
+    routes.LockedItems = {L"twin", L"to-gone", L"gone"};
+    routes.AssetLayers = {{L"twin", L"first"}};
+    routes.VirtualSetLayers = {{L"to-gone", L"gone"}};
+    std::unordered_map<std::wstring, Core::SourcePresentationFlags> flags;
+    flags[L"twin"].gerro = true;
+
+    Build build;
+    build.inputs.itemSourceMap = &texts;
+    build.inputs.multilayerPresetMap = &texts;
+    build.inputs.assignmentRoutes = &routes;
+    build.inputs.sourcePresentationFlags = &flags;
+    ASSERT_TRUE(build.Run(copy).Succeeded());
+    const Graphics::SceneRenderItem* twins[] = {FindItem(*build.FindScene(L"lay", L"s"), L"twin"),
+                                                FindItem(*build.FindScene(L"lay", L"t"), L"twin")};
+    for (const Graphics::SceneRenderItem* twin : twins)
+    {
+        ASSERT_NE(twin, nullptr);
+        EXPECT_EQ(twin->x, 5);
+        EXPECT_EQ(twin->mappedText, std::optional<std::wstring>(L"text"));
+        EXPECT_EQ(twin->itemText, L"text");
+        EXPECT_TRUE(twin->inAssignmentRoutes);
+        EXPECT_TRUE(twin->presentationFlag);
+        ASSERT_TRUE(twin->referencePlacement.has_value());
+        EXPECT_EQ(twin->referencePlacement->itemId, L"first");
+        ASSERT_EQ(twin->filters.size(), 1u);
+        EXPECT_EQ(twin->filters[0].id, L"twin-crop");
+        ASSERT_EQ(twin->sourceFilters.size(), 1u);
+        EXPECT_EQ(twin->sourceFilters[0].id, L"twin-shared");
+    }
+    const Graphics::SceneRenderItem& first = *FindItem(*build.FindScene(L"lay", L"s"), L"first");
+    EXPECT_FALSE(first.inAssignmentRoutes);
+    EXPECT_FALSE(first.presentationFlag);
+    EXPECT_TRUE(first.filters.empty());
+    EXPECT_EQ(FindItem(*build.FindScene(L"lay-2", L"t"), L"twin")->x, 21);
+    EXPECT_EQ(FindItem(*build.FindScene(L"lay-2", L"s"), L"twin")->x, 21);
+    EXPECT_EQ(FindItem(*build.FindScene(L"lay-2", L"s"), L"first"), nullptr);
+
+    const Graphics::SceneRenderItem& toGone = *FindItem(*build.FindScene(L"lay", L"t"), L"to-gone");
+    ASSERT_TRUE(toGone.referencePlacement.has_value());
+    EXPECT_EQ(toGone.referencePlacement->itemId, L"gone");
+    EXPECT_EQ(toGone.referencePlacement->x, 7);
 }
 
 TEST(RenderStateBuildScenesTest, EditSelectionMarksItemsOfTheEditedSceneOnly)

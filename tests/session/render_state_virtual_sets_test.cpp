@@ -59,6 +59,25 @@ TEST(VirtualSetRefreshSteps, TheItemSourceMapShowsEachLayerAsItsAssetAndHidesThe
     EXPECT_TRUE(BuildItemSourceMap(copy, {}, previews).empty());
 }
 
+// The first item of an id decides, a layer no item holds maps to nothing, and an index
+// made before the items changed is not used.
+TEST(VirtualSetRefreshSteps, TheItemSourceMapReadsTheFirstItemOfEachLayerId)
+{
+    Core::DomainSnapshot copy;
+    copy.scene_items = {Item(L"twin", false), Item(L"twin"), Item(L"shown")};
+    copy.scene_items.reserve(8);
+    VirtualSets::AssignmentRoutes routes;
+    routes.LayerAssets = {{L"twin", L"asset"}, {L"shown", L"asset"}, {L"gone", L"asset"}};
+    const SceneItemTextMap expected = {{L"twin", L""}, {L"shown", L"asset"}};
+    const VirtualSets::SceneItemIndex items(copy.scene_items);
+    EXPECT_EQ(BuildItemSourceMap(copy, routes, {}), expected);
+    EXPECT_EQ(BuildItemSourceMap(copy, routes, {}, items), expected);
+
+    copy.scene_items.push_back(Item(L"gone"));
+    const SceneItemTextMap grown = {{L"twin", L""}, {L"shown", L"asset"}, {L"gone", L"asset"}};
+    EXPECT_EQ(BuildItemSourceMap(copy, routes, {}, items), grown);
+}
+
 TEST(VirtualSetRefreshSteps, PresetMapEntriesOfStudioCopiesNameTheirWorkspaceItems)
 {
     SceneItemTextMap map = {{L"copy", L"copy"}, {L"plain", L"plain"}, {L"layer", L"slot-id"}};

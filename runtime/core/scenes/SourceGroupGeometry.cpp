@@ -335,23 +335,27 @@ Rect ResolveContentBounds(const DomainSnapshot& snapshot, std::wstring_view layo
     return ResolveContentBounds(groupSource, FindLayout(snapshot, layoutId), members, frameSize);
 }
 
+bool ContentBoundsReadMembers(const SourceDefinitionRecord* groupSource, const LayoutRecord* layout)
+{
+    if (groupSource == nullptr || layout == nullptr ||
+        (groupSource->source_type_value != static_cast<std::uint32_t>(SourceType::VirtualSet) &&
+         groupSource->source_type_value != static_cast<std::uint32_t>(SourceType::Multilayer)))
+    {
+        return true;
+    }
+    return std::any_of(groupSource->settings.begin(), groupSource->settings.end(),
+                       [](const SourceSettingRecord& setting) {
+                           return setting.key == kLegacyExtentSetting &&
+                                  setting.value.kind == SettingValueKind::Boolean && setting.value.booleanValue;
+                       });
+}
+
 Rect ResolveContentBounds(const SourceDefinitionRecord* groupSource, const LayoutRecord* layout,
                           const std::vector<ContentMember>& members, const FrameSizeCallback& frameSize)
 {
-    if (groupSource != nullptr && layout != nullptr &&
-        (groupSource->source_type_value == static_cast<std::uint32_t>(SourceType::VirtualSet) ||
-         groupSource->source_type_value == static_cast<std::uint32_t>(SourceType::Multilayer)))
+    if (!ContentBoundsReadMembers(groupSource, layout))
     {
-        const bool inherited = std::any_of(groupSource->settings.begin(), groupSource->settings.end(),
-                                           [](const SourceSettingRecord& setting) {
-                                               return setting.key == kLegacyExtentSetting &&
-                                                      setting.value.kind == SettingValueKind::Boolean &&
-                                                      setting.value.booleanValue;
-                                           });
-        if (!inherited)
-        {
-            return {0, 0, static_cast<double>(layout->width), static_cast<double>(layout->height)};
-        }
+        return {0, 0, static_cast<double>(layout->width), static_cast<double>(layout->height)};
     }
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     double minX = kInfinity;

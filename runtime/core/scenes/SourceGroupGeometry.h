@@ -47,6 +47,11 @@ struct ContentMember
 Rect ResolveContentBounds(const SourceDefinitionRecord* groupSource, const LayoutRecord* layout,
                           const std::vector<ContentMember>& members, const FrameSizeCallback& frameSize);
 
+// Whether the content bounds of a group showing `groupSource` in `layout` read its
+// members: not for a virtual set or multilayer source without the inherited-extent
+// setting, which covers the whole layout. A caller may then pass no members.
+bool ContentBoundsReadMembers(const SourceDefinitionRecord* groupSource, const LayoutRecord* layout);
+
 // The natural width and height of the item's source for the layout.
 std::pair<double, double> NaturalExtent(const DomainSnapshot& snapshot, std::wstring_view layoutId,
                                         const SceneItemRecord& item, const FrameSizeCallback& frameSize);
