@@ -101,10 +101,21 @@ SourceDemandBuilder::SourceDemandBuilder(const SourceRenderContextLookups& looku
       sourcesById_(lookups.Sources())
 {
     const Core::DomainSnapshot& domain = domain_;
+    pendingAt_.resize(domain.source_definitions.size(), nullptr);
+    internedItemAt_.resize(domain.scene_items.size(), nullptr);
+    keepsActiveAt_.resize(domain.source_definitions.size(), 0);
     // The first record of an id wins in every lookup, as a scan in domain order would.
+    // Items usually come scene by scene: the scene of the item before is checked first.
+    const std::wstring* lastScene = nullptr;
+    std::vector<const Core::SceneItemRecord*>* lastItems = nullptr;
     for (const Core::SceneItemRecord& item : domain.scene_items)
     {
-        itemsByScene_[item.scene_id].push_back(&item);
+        if (lastScene == nullptr || *lastScene != item.scene_id)
+        {
+            lastScene = &item.scene_id;
+            lastItems = &itemsByScene_[item.scene_id];
+        }
+        lastItems->push_back(&item);
     }
     for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
     {
@@ -182,6 +193,35 @@ template <typename Item> void AppendOnce(std::vector<Item>& items, const Item& i
 
 } // namespace
 
+const std::wstring* SourceDemandBuilder::InternItem(const std::wstring& itemId, std::uint32_t itemPosition)
+{
+    if (itemPosition == SourceRenderContextLookups::kNoPosition)
+    {
+        return Intern(itemId);
+    }
+    const std::wstring*& interned = internedItemAt_[itemPosition];
+    if (interned == nullptr)
+    {
+        interned = Intern(itemId);
+    }
+    return interned;
+}
+
+bool SourceDemandBuilder::KeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source)
+{
+    const std::uint32_t position = lookups_.SourcePosition(source);
+    if (position == SourceRenderContextLookups::kNoPosition)
+    {
+        return SourceProviderKeepsActiveWhenHidden(source);
+    }
+    std::uint8_t& known = keepsActiveAt_[position];
+    if (known == 0)
+    {
+        known = SourceProviderKeepsActiveWhenHidden(source) ? 1 : 2;
+    }
+    return known == 1;
+}
+
 void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const std::wstring& layoutId,
                                           const std::wstring& itemId, const std::wstring& reason,
                                           const SourceDemandOptions& options)
@@ -190,22 +230,48 @@ void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const st
     {
         return;
     }
+    AddResolvedSourceDemand(FindSource(sourceId), sourceId, layoutId, itemId, SourceRenderContextLookups::kNoPosition,
+                            reason, options);
+}
+
+void SourceDemandBuilder::AddResolvedSourceDemand(const Core::SourceDefinitionRecord* source,
+                                                  const std::wstring& sourceId, const std::wstring& layoutId,
+                                                  const std::wstring& itemId, std::uint32_t itemPosition,
+                                                  const std::wstring& reason, const SourceDemandOptions& options)
+{
+    if (sourceId.empty())
+    {
+        return;
+    }
+    const std::uint32_t position =
+        source != nullptr ? lookups_.SourcePosition(*source) : SourceRenderContextLookups::kNoPosition;
     PendingSourceDemand* entry = nullptr;
-    if (const auto found = pendingBySource_.find(sourceId); found != pendingBySource_.end())
+    if (position != SourceRenderContextLookups::kNoPosition)
+    {
+        entry = pendingAt_[position];
+    }
+    else if (const auto found = pendingBySource_.find(sourceId); found != pendingBySource_.end())
     {
         entry = found->second;
     }
-    else
+    if (entry == nullptr)
     {
         entry = &pending_.emplace_back();
         entry->sourceId = Intern(sourceId);
-        pendingBySource_.emplace(*entry->sourceId, entry);
+        entry->sourcePosition = position;
+        if (position != SourceRenderContextLookups::kNoPosition)
+        {
+            pendingAt_[position] = entry;
+        }
+        else
+        {
+            pendingBySource_.emplace(*entry->sourceId, entry);
+        }
     }
     entry->nonPreview = entry->nonPreview || flags_.countsAsNonPreview || options.keepActive;
     bool primary = flags_.countsAsPrimary || options.keepActive;
     if (!primary && options.visible && flags_.engagesLayout)
     {
-        const Core::SourceDefinitionRecord* source = FindSource(sourceId);
         primary = source != nullptr && IsSourceType(*source, Core::SourceType::DynamicCameraGrid);
     }
     entry->primary = entry->primary || primary;
@@ -221,7 +287,7 @@ void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const st
     }
     if (options.visible && layout != nullptr && !itemId.empty())
     {
-        entry->items.emplace_back(layout, Intern(itemId));
+        entry->items.emplace_back(layout, InternItem(itemId, itemPosition));
     }
     if (!reason.empty())
     {
@@ -334,6 +400,13 @@ void SourceDemandBuilder::FlushPendingDemand()
                 gatheredViews_.push_back({id, layout, bits});
             }
             gatheredViews_.push_back({id, nullptr, entry->views});
+        }
+    }
+    for (const PendingSourceDemand& entry : pending_)
+    {
+        if (entry.sourcePosition != SourceRenderContextLookups::kNoPosition)
+        {
+            pendingAt_[entry.sourcePosition] = nullptr;
         }
     }
     pendingBySource_.clear();

@@ -75,6 +75,12 @@ public:
 
     void AddSourceDemand(const std::wstring& sourceId, const std::wstring& layoutId, const std::wstring& itemId,
                          const std::wstring& reason, const SourceDemandOptions& options);
+    // The same for an id already resolved: `source` is FindSource(sourceId), and
+    // `itemPosition` the position of the domain item whose id is `itemId` (or
+    // kNoPosition).
+    void AddResolvedSourceDemand(const Core::SourceDefinitionRecord* source, const std::wstring& sourceId,
+                                 const std::wstring& layoutId, const std::wstring& itemId, std::uint32_t itemPosition,
+                                 const std::wstring& reason, const SourceDemandOptions& options);
 
     // Feeds and scenes.
     void DemandFeed(const Graphics::DisplayFeedDescriptor& descriptor, const std::wstring& reason,
@@ -161,6 +167,8 @@ private:
     struct PendingSourceDemand
     {
         const std::wstring* sourceId = nullptr;
+        // In the domain's sources, or kNoPosition for an id no source has.
+        std::uint32_t sourcePosition = SourceRenderContextLookups::kNoPosition;
         bool nonPreview = false;
         bool primary = false;
         bool activeLayout = false;
@@ -203,9 +211,21 @@ private:
     // per-source members call it first.
     void FlushPendingDemand();
 
+    // An item id the walk shows, interned once per pass (items are walked once per
+    // layout and feed).
+    const std::wstring* InternItem(const std::wstring& itemId, std::uint32_t itemPosition);
+    // SourceProviderKeepsActiveWhenHidden, read once per source of the domain.
+    bool KeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source);
+
     IdInterner ids_;
     std::deque<PendingSourceDemand> pending_;
+    // The pending record of a source by its position in the domain's sources; by id
+    // for an id no source has.
+    std::vector<PendingSourceDemand*> pendingAt_;
     std::unordered_map<std::wstring_view, PendingSourceDemand*> pendingBySource_;
+    std::vector<const std::wstring*> internedItemAt_;
+    // By source position: 0 not read yet, 1 keeps active when hidden, 2 does not.
+    std::vector<std::uint8_t> keepsActiveAt_;
     const std::wstring* lastLayout_ = nullptr;
     const std::wstring* lastReason_ = nullptr;
     std::vector<GatheredView> gatheredViews_;
