@@ -372,9 +372,14 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
     }
 
     std::optional<std::pair<SourceViewActivityMap, SourceViewActivityMap>> changedViews;
+    // The counts they replace are freed after the lock is released.
+    SourceCountMap previousVisibleCounts;
+    SourceCountMap previousCounts;
     {
         std::lock_guard lock(bindingsMutex);
         // Nothing after this point reads the counts of the demand: they move.
+        previousVisibleCounts = std::move(sourceVisibleDemandCounts);
+        previousCounts = std::move(sourceDemandCounts);
         sourceVisibleDemandCounts = std::move(demand.visibleDemandCounts);
         sourceDemandCounts = std::move(demand.demandCounts);
         if (inputs.syncGeneration >= sourceViewGeneration)

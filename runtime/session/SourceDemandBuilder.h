@@ -63,6 +63,65 @@ struct SourceDemandOptions
     bool hiddenBySpotlight = false;
 };
 
+// Many short lists in one vector: each list chains its links, so once the vector has
+// grown, appending to any list allocates nothing. Lists keep their insertion order.
+template <typename Value> class ChainedLists
+{
+public:
+    struct List
+    {
+        std::uint32_t first = kEnd;
+        std::uint32_t last = kEnd;
+        std::uint32_t size = 0;
+    };
+
+    void Append(List& list, const Value& value)
+    {
+        const auto at = static_cast<std::uint32_t>(links_.size());
+        links_.push_back(Link{value, kEnd});
+        if (list.last == kEnd)
+        {
+            list.first = at;
+        }
+        else
+        {
+            links_[list.last].next = at;
+        }
+        list.last = at;
+        ++list.size;
+    }
+    // The first value of the list `matches` accepts; null for none.
+    template <typename Matches> Value* Find(const List& list, const Matches& matches)
+    {
+        for (std::uint32_t at = list.first; at != kEnd; at = links_[at].next)
+        {
+            if (matches(links_[at].value))
+            {
+                return &links_[at].value;
+            }
+        }
+        return nullptr;
+    }
+    template <typename Visit> void ForEach(const List& list, const Visit& visit) const
+    {
+        for (std::uint32_t at = list.first; at != kEnd; at = links_[at].next)
+        {
+            visit(links_[at].value);
+        }
+    }
+    // Every list made so far is then empty: the caller drops them too.
+    void clear() noexcept { links_.clear(); }
+
+private:
+    static constexpr std::uint32_t kEnd = 0xFFFFFFFFu;
+    struct Link
+    {
+        Value value;
+        std::uint32_t next = kEnd;
+    };
+    std::vector<Link> links_;
+};
+
 class SourceDemandBuilder
 {
 public:
@@ -177,14 +236,20 @@ private:
         std::uint32_t visibleDemands = 0;
         std::uint32_t transitionDemands = 0;
         std::uint32_t collectionSceneDemands = 0;
-        // Interned layout ids and reasons, each at most once; visible items by layout.
-        std::vector<const std::wstring*> layoutIds;
-        std::vector<const std::wstring*> reasons;
-        std::vector<std::pair<const std::wstring*, const std::wstring*>> items;
-        // How the source is seen: over all layouts, then in each interned layout.
+        // Interned layout ids and reasons, each at most once; visible items by layout
+        // (lists of the builder's pendingLayouts_, pendingReasons_, pendingItems_).
+        ChainedLists<const std::wstring*>::List layoutIds;
+        ChainedLists<const std::wstring*>::List reasons;
+        ChainedLists<std::pair<const std::wstring*, const std::wstring*>>::List items;
+        // How the source is seen: over all layouts, then in each interned layout
+        // (pendingLayoutViews_).
         std::uint8_t views = 0;
-        std::vector<std::pair<const std::wstring*, std::uint8_t>> layoutViews;
+        ChainedLists<std::pair<const std::wstring*, std::uint8_t>>::List layoutViews;
     };
+    ChainedLists<const std::wstring*> pendingLayouts_;
+    ChainedLists<const std::wstring*> pendingReasons_;
+    ChainedLists<std::pair<const std::wstring*, const std::wstring*>> pendingItems_;
+    ChainedLists<std::pair<const std::wstring*, std::uint8_t>> pendingLayoutViews_;
     // One source's view bits on one layout (null: over all layouts), gathered during the
     // pass and merged into the snapshot's view map once at its end.
     struct GatheredView

@@ -61,6 +61,8 @@ public:
         return added;
     }
     const std::shared_ptr<const IdTextPool>& Pool() const noexcept { return readOnly_; }
+    // Room for `count` texts without rehashing the index.
+    void reserve(std::size_t count) { index_.reserve(count); }
 
 private:
     std::shared_ptr<IdTextPool> pool_;
