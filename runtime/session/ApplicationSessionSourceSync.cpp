@@ -372,9 +372,14 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
     }
 
     std::optional<std::pair<SourceViewActivityMap, SourceViewActivityMap>> changedViews;
+    // The counts they replace are freed after the lock is released.
+    SourceCountMap previousVisibleCounts;
+    SourceCountMap previousCounts;
     {
         std::lock_guard lock(bindingsMutex);
         // Nothing after this point reads the counts of the demand: they move.
+        previousVisibleCounts = std::move(sourceVisibleDemandCounts);
+        previousCounts = std::move(sourceDemandCounts);
         sourceVisibleDemandCounts = std::move(demand.visibleDemandCounts);
         sourceDemandCounts = std::move(demand.demandCounts);
         if (inputs.syncGeneration >= sourceViewGeneration)
@@ -473,10 +478,14 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
     std::vector<std::wstring> stale;
     {
         std::lock_guard lock(bindingsMutex);
+        // The bindings come in id order, as the demanded ids are kept.
+        std::size_t demandedCursor = 0;
         for (const auto& [id, binding] : sourceProviderBindings)
         {
             const Core::SourceDefinitionRecord* source =
-                demand.demandedSourceIds.contains(id) ? lookups.Source(id) : nullptr;
+                demand.demandedSourceIds.FindAscending(id, demandedCursor) != demand.demandedSourceIds.end()
+                    ? lookups.Source(id)
+                    : nullptr;
             const bool keep = source != nullptr && binding.providerKey == source->provider_key &&
                               binding.sourceType == source->source_type_value &&
                               ((binding.providerCapabilities & kVideoCapability) != 0 || !binding.audioSink ||

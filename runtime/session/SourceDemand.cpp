@@ -101,10 +101,23 @@ SourceDemandBuilder::SourceDemandBuilder(const SourceRenderContextLookups& looku
       sourcesById_(lookups.Sources())
 {
     const Core::DomainSnapshot& domain = domain_;
+    pendingAt_.resize(domain.source_definitions.size(), nullptr);
+    internedItemAt_.resize(domain.scene_items.size(), nullptr);
+    keepsActiveAt_.resize(domain.source_definitions.size(), 0);
+    // A pass interns about every source and item id once, and a few layouts and reasons.
+    ids_.reserve(domain.source_definitions.size() + domain.scene_items.size() + domain.layouts.size() + 16);
     // The first record of an id wins in every lookup, as a scan in domain order would.
+    // Items usually come scene by scene: the scene of the item before is checked first.
+    const std::wstring* lastScene = nullptr;
+    std::vector<const Core::SceneItemRecord*>* lastItems = nullptr;
     for (const Core::SceneItemRecord& item : domain.scene_items)
     {
-        itemsByScene_[item.scene_id].push_back(&item);
+        if (lastScene == nullptr || *lastScene != item.scene_id)
+        {
+            lastScene = &item.scene_id;
+            lastItems = &itemsByScene_[item.scene_id];
+        }
+        lastItems->push_back(&item);
     }
     for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
     {
@@ -172,15 +185,45 @@ const Core::SceneRecord* SourceDemandBuilder::FindSceneInCollection(const std::w
 namespace
 {
 
-template <typename Item> void AppendOnce(std::vector<Item>& items, const Item& item)
+template <typename Item>
+void AppendOnce(ChainedLists<Item>& lists, typename ChainedLists<Item>::List& list, const Item& item)
 {
-    if (std::find(items.begin(), items.end(), item) == items.end())
+    if (lists.Find(list, [&](const Item& existing) { return existing == item; }) == nullptr)
     {
-        items.push_back(item);
+        lists.Append(list, item);
     }
 }
 
 } // namespace
+
+const std::wstring* SourceDemandBuilder::InternItem(const std::wstring& itemId, std::uint32_t itemPosition)
+{
+    if (itemPosition == SourceRenderContextLookups::kNoPosition)
+    {
+        return Intern(itemId);
+    }
+    const std::wstring*& interned = internedItemAt_[itemPosition];
+    if (interned == nullptr)
+    {
+        interned = Intern(itemId);
+    }
+    return interned;
+}
+
+bool SourceDemandBuilder::KeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source)
+{
+    const std::uint32_t position = lookups_.SourcePosition(source);
+    if (position == SourceRenderContextLookups::kNoPosition)
+    {
+        return SourceProviderKeepsActiveWhenHidden(source);
+    }
+    std::uint8_t& known = keepsActiveAt_[position];
+    if (known == 0)
+    {
+        known = SourceProviderKeepsActiveWhenHidden(source) ? 1 : 2;
+    }
+    return known == 1;
+}
 
 void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const std::wstring& layoutId,
                                           const std::wstring& itemId, const std::wstring& reason,
@@ -190,22 +233,48 @@ void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const st
     {
         return;
     }
+    AddResolvedSourceDemand(FindSource(sourceId), sourceId, layoutId, itemId, SourceRenderContextLookups::kNoPosition,
+                            reason, options);
+}
+
+void SourceDemandBuilder::AddResolvedSourceDemand(const Core::SourceDefinitionRecord* source,
+                                                  const std::wstring& sourceId, const std::wstring& layoutId,
+                                                  const std::wstring& itemId, std::uint32_t itemPosition,
+                                                  const std::wstring& reason, const SourceDemandOptions& options)
+{
+    if (sourceId.empty())
+    {
+        return;
+    }
+    const std::uint32_t position =
+        source != nullptr ? lookups_.SourcePosition(*source) : SourceRenderContextLookups::kNoPosition;
     PendingSourceDemand* entry = nullptr;
-    if (const auto found = pendingBySource_.find(sourceId); found != pendingBySource_.end())
+    if (position != SourceRenderContextLookups::kNoPosition)
+    {
+        entry = pendingAt_[position];
+    }
+    else if (const auto found = pendingBySource_.find(sourceId); found != pendingBySource_.end())
     {
         entry = found->second;
     }
-    else
+    if (entry == nullptr)
     {
         entry = &pending_.emplace_back();
         entry->sourceId = Intern(sourceId);
-        pendingBySource_.emplace(*entry->sourceId, entry);
+        entry->sourcePosition = position;
+        if (position != SourceRenderContextLookups::kNoPosition)
+        {
+            pendingAt_[position] = entry;
+        }
+        else
+        {
+            pendingBySource_.emplace(*entry->sourceId, entry);
+        }
     }
     entry->nonPreview = entry->nonPreview || flags_.countsAsNonPreview || options.keepActive;
     bool primary = flags_.countsAsPrimary || options.keepActive;
     if (!primary && options.visible && flags_.engagesLayout)
     {
-        const Core::SourceDefinitionRecord* source = FindSource(sourceId);
         primary = source != nullptr && IsSourceType(*source, Core::SourceType::DynamicCameraGrid);
     }
     entry->primary = entry->primary || primary;
@@ -217,15 +286,15 @@ void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const st
     const std::wstring* layout = layoutId.empty() ? nullptr : InternRepeated(layoutId, lastLayout_);
     if (layout != nullptr)
     {
-        AppendOnce(entry->layoutIds, layout);
+        AppendOnce(pendingLayouts_, entry->layoutIds, layout);
     }
     if (options.visible && layout != nullptr && !itemId.empty())
     {
-        entry->items.emplace_back(layout, Intern(itemId));
+        pendingItems_.Append(entry->items, {layout, InternItem(itemId, itemPosition)});
     }
     if (!reason.empty())
     {
-        AppendOnce(entry->reasons, InternRepeated(reason, lastReason_));
+        AppendOnce(pendingReasons_, entry->reasons, InternRepeated(reason, lastReason_));
     }
     ++entry->demands;
     if (options.visible)
@@ -236,15 +305,15 @@ void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const st
             entry->views = static_cast<std::uint8_t>(entry->views | options.viewKind);
             if (layout != nullptr)
             {
-                const auto seen = std::find_if(entry->layoutViews.begin(), entry->layoutViews.end(),
-                                               [&](const auto& view) { return view.first == layout; });
-                if (seen != entry->layoutViews.end())
+                auto* seen =
+                    pendingLayoutViews_.Find(entry->layoutViews, [&](const auto& view) { return view.first == layout; });
+                if (seen != nullptr)
                 {
                     seen->second = static_cast<std::uint8_t>(seen->second | options.viewKind);
                 }
                 else
                 {
-                    entry->layoutViews.emplace_back(layout, options.viewKind);
+                    pendingLayoutViews_.Append(entry->layoutViews, {layout, options.viewKind});
                 }
             }
         }
@@ -260,14 +329,14 @@ void SourceDemandBuilder::FlushPendingDemand()
     {
         return;
     }
-    std::vector<PendingSourceDemand*> entries;
-    entries.reserve(pending_.size());
+    // Sorted by the ids' views, held beside the records: no indirection per comparison.
+    std::vector<std::pair<std::wstring_view, PendingSourceDemand*>> sorted;
+    sorted.reserve(pending_.size());
     for (PendingSourceDemand& entry : pending_)
     {
-        entries.push_back(&entry);
+        sorted.emplace_back(*entry.sourceId, &entry);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const PendingSourceDemand* a, const PendingSourceDemand* b) { return *a->sourceId < *b->sourceId; });
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     SourceDemandSnapshot& out = snapshot_;
     const std::shared_ptr<const IdTextPool>& pool = ids_.Pool();
     const auto count = [&](SourceCountMap& counts, const std::wstring* id, std::uint32_t added)
@@ -277,7 +346,7 @@ void SourceDemandBuilder::FlushPendingDemand()
             counts.TryEmplaceInterned(id, pool).first->second += added;
         }
     };
-    for (PendingSourceDemand* entry : entries)
+    for (const auto& [view, entry] : sorted)
     {
         const std::wstring* id = entry->sourceId;
         out.demandedSourceIds.InsertInterned(id, pool);
@@ -293,31 +362,28 @@ void SourceDemandBuilder::FlushPendingDemand()
         {
             out.activeLayoutSourceIds.InsertInterned(id, pool);
         }
-        if (!entry->layoutIds.empty())
+        if (entry->layoutIds.size > 0)
         {
             SourceIdSet& layouts = out.layoutIdsBySource.TryEmplaceInterned(id, pool).first->second;
-            layouts.reserve(layouts.size() + entry->layoutIds.size());
-            for (const std::wstring* layout : entry->layoutIds)
-            {
-                layouts.InsertInterned(layout, pool);
-            }
+            layouts.reserve(layouts.size() + entry->layoutIds.size);
+            pendingLayouts_.ForEach(entry->layoutIds,
+                                    [&](const std::wstring* layout) { layouts.InsertInterned(layout, pool); });
         }
-        if (!entry->items.empty())
+        if (entry->items.size > 0)
         {
             auto& byLayout = out.itemIdsBySourceAndLayout.TryEmplaceInterned(id, pool).first->second;
-            for (const auto& [layout, item] : entry->items)
-            {
-                byLayout.TryEmplaceInterned(layout, pool).first->second.InsertInterned(item, pool);
-            }
+            pendingItems_.ForEach(entry->items,
+                                  [&](const auto& visible) {
+                                      byLayout.TryEmplaceInterned(visible.first, pool)
+                                          .first->second.InsertInterned(visible.second, pool);
+                                  });
         }
-        if (!entry->reasons.empty())
+        if (entry->reasons.size > 0)
         {
             SourceIdSet& reasons = out.reasonsBySource.TryEmplaceInterned(id, pool).first->second;
-            reasons.reserve(reasons.size() + entry->reasons.size());
-            for (const std::wstring* reason : entry->reasons)
-            {
-                reasons.InsertInterned(reason, pool);
-            }
+            reasons.reserve(reasons.size() + entry->reasons.size);
+            pendingReasons_.ForEach(entry->reasons,
+                                    [&](const std::wstring* reason) { reasons.InsertInterned(reason, pool); });
         }
         out.demandCounts.TryEmplaceInterned(id, pool).first->second += entry->demands;
         count(out.visibleDemandCounts, id, entry->visibleDemands);
@@ -329,15 +395,24 @@ void SourceDemandBuilder::FlushPendingDemand()
         }
         if (entry->views != 0)
         {
-            for (const auto& [layout, bits] : entry->layoutViews)
-            {
-                gatheredViews_.push_back({id, layout, bits});
-            }
+            pendingLayoutViews_.ForEach(entry->layoutViews, [&](const auto& view)
+                                        { gatheredViews_.push_back({id, view.first, view.second}); });
             gatheredViews_.push_back({id, nullptr, entry->views});
+        }
+    }
+    for (const PendingSourceDemand& entry : pending_)
+    {
+        if (entry.sourcePosition != SourceRenderContextLookups::kNoPosition)
+        {
+            pendingAt_[entry.sourcePosition] = nullptr;
         }
     }
     pendingBySource_.clear();
     pending_.clear();
+    pendingLayouts_.clear();
+    pendingReasons_.clear();
+    pendingItems_.clear();
+    pendingLayoutViews_.clear();
 }
 
 void SourceDemandBuilder::AddViewActivity(const std::wstring& sourceId, const std::wstring& layoutId,

@@ -63,6 +63,65 @@ struct SourceDemandOptions
     bool hiddenBySpotlight = false;
 };
 
+// Many short lists in one vector: each list chains its links, so once the vector has
+// grown, appending to any list allocates nothing. Lists keep their insertion order.
+template <typename Value> class ChainedLists
+{
+public:
+    struct List
+    {
+        std::uint32_t first = kEnd;
+        std::uint32_t last = kEnd;
+        std::uint32_t size = 0;
+    };
+
+    void Append(List& list, const Value& value)
+    {
+        const auto at = static_cast<std::uint32_t>(links_.size());
+        links_.push_back(Link{value, kEnd});
+        if (list.last == kEnd)
+        {
+            list.first = at;
+        }
+        else
+        {
+            links_[list.last].next = at;
+        }
+        list.last = at;
+        ++list.size;
+    }
+    // The first value of the list `matches` accepts; null for none.
+    template <typename Matches> Value* Find(const List& list, const Matches& matches)
+    {
+        for (std::uint32_t at = list.first; at != kEnd; at = links_[at].next)
+        {
+            if (matches(links_[at].value))
+            {
+                return &links_[at].value;
+            }
+        }
+        return nullptr;
+    }
+    template <typename Visit> void ForEach(const List& list, const Visit& visit) const
+    {
+        for (std::uint32_t at = list.first; at != kEnd; at = links_[at].next)
+        {
+            visit(links_[at].value);
+        }
+    }
+    // Every list made so far is then empty: the caller drops them too.
+    void clear() noexcept { links_.clear(); }
+
+private:
+    static constexpr std::uint32_t kEnd = 0xFFFFFFFFu;
+    struct Link
+    {
+        Value value;
+        std::uint32_t next = kEnd;
+    };
+    std::vector<Link> links_;
+};
+
 class SourceDemandBuilder
 {
 public:
@@ -75,6 +134,12 @@ public:
 
     void AddSourceDemand(const std::wstring& sourceId, const std::wstring& layoutId, const std::wstring& itemId,
                          const std::wstring& reason, const SourceDemandOptions& options);
+    // The same for an id already resolved: `source` is FindSource(sourceId), and
+    // `itemPosition` the position of the domain item whose id is `itemId` (or
+    // kNoPosition).
+    void AddResolvedSourceDemand(const Core::SourceDefinitionRecord* source, const std::wstring& sourceId,
+                                 const std::wstring& layoutId, const std::wstring& itemId, std::uint32_t itemPosition,
+                                 const std::wstring& reason, const SourceDemandOptions& options);
 
     // Feeds and scenes.
     void DemandFeed(const Graphics::DisplayFeedDescriptor& descriptor, const std::wstring& reason,
@@ -161,6 +226,8 @@ private:
     struct PendingSourceDemand
     {
         const std::wstring* sourceId = nullptr;
+        // In the domain's sources, or kNoPosition for an id no source has.
+        std::uint32_t sourcePosition = SourceRenderContextLookups::kNoPosition;
         bool nonPreview = false;
         bool primary = false;
         bool activeLayout = false;
@@ -169,14 +236,20 @@ private:
         std::uint32_t visibleDemands = 0;
         std::uint32_t transitionDemands = 0;
         std::uint32_t collectionSceneDemands = 0;
-        // Interned layout ids and reasons, each at most once; visible items by layout.
-        std::vector<const std::wstring*> layoutIds;
-        std::vector<const std::wstring*> reasons;
-        std::vector<std::pair<const std::wstring*, const std::wstring*>> items;
-        // How the source is seen: over all layouts, then in each interned layout.
+        // Interned layout ids and reasons, each at most once; visible items by layout
+        // (lists of the builder's pendingLayouts_, pendingReasons_, pendingItems_).
+        ChainedLists<const std::wstring*>::List layoutIds;
+        ChainedLists<const std::wstring*>::List reasons;
+        ChainedLists<std::pair<const std::wstring*, const std::wstring*>>::List items;
+        // How the source is seen: over all layouts, then in each interned layout
+        // (pendingLayoutViews_).
         std::uint8_t views = 0;
-        std::vector<std::pair<const std::wstring*, std::uint8_t>> layoutViews;
+        ChainedLists<std::pair<const std::wstring*, std::uint8_t>>::List layoutViews;
     };
+    ChainedLists<const std::wstring*> pendingLayouts_;
+    ChainedLists<const std::wstring*> pendingReasons_;
+    ChainedLists<std::pair<const std::wstring*, const std::wstring*>> pendingItems_;
+    ChainedLists<std::pair<const std::wstring*, std::uint8_t>> pendingLayoutViews_;
     // One source's view bits on one layout (null: over all layouts), gathered during the
     // pass and merged into the snapshot's view map once at its end.
     struct GatheredView
@@ -203,9 +276,21 @@ private:
     // per-source members call it first.
     void FlushPendingDemand();
 
+    // An item id the walk shows, interned once per pass (items are walked once per
+    // layout and feed).
+    const std::wstring* InternItem(const std::wstring& itemId, std::uint32_t itemPosition);
+    // SourceProviderKeepsActiveWhenHidden, read once per source of the domain.
+    bool KeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source);
+
     IdInterner ids_;
     std::deque<PendingSourceDemand> pending_;
+    // The pending record of a source by its position in the domain's sources; by id
+    // for an id no source has.
+    std::vector<PendingSourceDemand*> pendingAt_;
     std::unordered_map<std::wstring_view, PendingSourceDemand*> pendingBySource_;
+    std::vector<const std::wstring*> internedItemAt_;
+    // By source position: 0 not read yet, 1 keeps active when hidden, 2 does not.
+    std::vector<std::uint8_t> keepsActiveAt_;
     const std::wstring* lastLayout_ = nullptr;
     const std::wstring* lastReason_ = nullptr;
     std::vector<GatheredView> gatheredViews_;

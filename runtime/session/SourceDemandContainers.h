@@ -61,6 +61,8 @@ public:
         return added;
     }
     const std::shared_ptr<const IdTextPool>& Pool() const noexcept { return readOnly_; }
+    // Room for `count` texts without rehashing the index.
+    void reserve(std::size_t count) { index_.reserve(count); }
 
 private:
     std::shared_ptr<IdTextPool> pool_;
@@ -138,6 +140,40 @@ private:
 inline bool IdLess(const std::wstring* entry, std::wstring_view key) noexcept
 {
     return std::wstring_view(*entry) < key;
+}
+
+// Where `key` is or belongs among `count` ids in ascending order (`idAt(i)` gives the
+// i-th), for lookups that come in ascending order themselves: the search gallops on
+// from `cursor`, the previous answer, and leaves the new answer there. A key below the
+// cursor falls back to a search of the whole range, so any order gives the right answer.
+template <typename IdAt>
+std::size_t AscendingLowerBound(std::size_t count, const IdAt& idAt, std::wstring_view key, std::size_t& cursor)
+{
+    std::size_t first = std::min(cursor, count);
+    if (first > 0 && !(idAt(first - 1) < key))
+    {
+        first = 0;
+    }
+    std::size_t last = first;
+    for (std::size_t step = 1; last < count && idAt(last) < key; step *= 2)
+    {
+        first = last + 1;
+        last = std::min(first + step, count);
+    }
+    while (first < last)
+    {
+        const std::size_t middle = first + (last - first) / 2;
+        if (idAt(middle) < key)
+        {
+            first = middle + 1;
+        }
+        else
+        {
+            last = middle;
+        }
+    }
+    cursor = first;
+    return first;
 }
 
 // A container whose own pool holds many more texts than it has entries copies its
@@ -241,6 +277,14 @@ public:
     }
     bool contains(std::wstring_view id) const { return find(id) != end(); }
     std::size_t count(std::wstring_view id) const { return contains(id) ? 1 : 0; }
+    // find for ids looked up in ascending order; `cursor` starts at 0 and is kept
+    // between the calls (see AscendingLowerBound).
+    const_iterator FindAscending(std::wstring_view id, std::size_t& cursor) const
+    {
+        const std::size_t at = Detail::AscendingLowerBound(
+            ids_.size(), [&](std::size_t index) { return std::wstring_view(*ids_[index]); }, id, cursor);
+        return at < ids_.size() && *ids_[at] == id ? begin() + static_cast<std::ptrdiff_t>(at) : end();
+    }
 
     std::pair<const_iterator, bool> insert(std::wstring_view id)
     {
@@ -427,6 +471,16 @@ public:
     }
     bool contains(std::wstring_view id) const { return Position(id).second; }
     std::size_t count(std::wstring_view id) const { return contains(id) ? 1 : 0; }
+    // find for ids looked up in ascending order; `cursor` starts at 0 and is kept
+    // between the calls (see AscendingLowerBound).
+    const_iterator FindAscending(std::wstring_view id, std::size_t& cursor) const
+    {
+        const std::size_t at = Detail::AscendingLowerBound(
+            entries_.size(), [&](std::size_t index) { return std::wstring_view(*entries_[index].first); }, id,
+            cursor);
+        return at < entries_.size() && *entries_[at].first == id ? begin() + static_cast<std::ptrdiff_t>(at)
+                                                                 : end();
+    }
 
     Value& at(std::wstring_view id)
     {

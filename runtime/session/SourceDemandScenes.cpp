@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <set>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -482,7 +483,9 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
     }
     const SceneItemLayoutStatesById& layoutStates = *states;
     const bool reference = IsReferenceScene(*scene);
-    std::vector<const Core::SceneItemRecord*> items;
+    // The scene's own items are read in place: nothing below changes the index.
+    const Core::SceneItemRecord* referenced = nullptr;
+    std::span<const Core::SceneItemRecord* const> items;
     if (reference)
     {
         if (const auto candidates = itemsByScene_.find(scene->source_reference_scene_id);
@@ -492,7 +495,8 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
             {
                 if (item->id == scene->source_reference_scene_item_id)
                 {
-                    items.push_back(item);
+                    referenced = item;
+                    items = std::span<const Core::SceneItemRecord* const>(&referenced, 1);
                     break;
                 }
             }
@@ -538,7 +542,18 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
             }
         }
 
-        const Core::SourceDefinitionRecord* source = FindSource(item->source_id);
+        // The item's source by position: the lookups resolved every item's source id once.
+        const std::uint32_t itemPosition = lookups_.ItemPosition(*item);
+        const Core::SourceDefinitionRecord* source = nullptr;
+        if (itemPosition == SourceRenderContextLookups::kNoPosition)
+        {
+            source = FindSource(item->source_id);
+        }
+        else if (const std::uint32_t sourcePosition = lookups_.SourcePositionOfItem(itemPosition);
+                 sourcePosition != SourceRenderContextLookups::kNoPosition)
+        {
+            source = &domain_.source_definitions[sourcePosition];
+        }
         bool itemVisible = false;
         if (visible)
         {
@@ -564,7 +579,7 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
                 itemVisible = SceneItemVisible(*item, itemsById_, layoutStates, sourcesById_, presentationFlags_);
             }
         }
-        const bool keepActive = source != nullptr && SourceProviderKeepsActiveWhenHidden(*source);
+        const bool keepActive = source != nullptr && KeepsActiveWhenHidden(*source);
 
         if (IsSourceType(source, SourceType::Scene))
         {
@@ -634,8 +649,8 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
             }
         }
         flags_.carriesGridAudio = carriedGridAudio;
-        AddSourceDemand(
-            item->source_id, walk.layout.id, item->id, walk.reason,
+        AddResolvedSourceDemand(
+            source, item->source_id, walk.layout.id, item->id, itemPosition, walk.reason,
             SourceDemandOptions{.visible = itemVisible,
                                 .fromTransition = walk.fromTransition,
                                 .fromCollectionScene = walk.fromCollectionScene,

@@ -135,25 +135,45 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
         }
     }
     items_.reserve(domain.scene_items.size());
-    itemsBySource_.reserve(domain.source_definitions.size());
-    for (const Core::SceneItemRecord& item : domain.scene_items)
+    sourceOfItem_.resize(domain.scene_items.size(), kNoPosition);
+    itemsBySourcePosition_.resize(domain.source_definitions.size());
+    for (std::size_t position = 0; position < domain.scene_items.size(); ++position)
     {
+        const Core::SceneItemRecord& item = domain.scene_items[position];
         items_.try_emplace(item.id, &item);
-        ++itemsBySource_[item.source_id].second;
+        if (const auto source = sources_.find(item.source_id); source != sources_.end())
+        {
+            sourceOfItem_[position] = SourcePosition(*source->second);
+            ++itemsBySourcePosition_[sourceOfItem_[position]].second;
+        }
+        else
+        {
+            ++itemsByUnknownSource_[item.source_id].second;
+        }
     }
     // Each source's range starts where the one before ends; the count is raised again
     // as its items are placed, in domain order.
     std::uint32_t next = 0;
-    for (auto& [sourceId, range] : itemsBySource_)
+    const auto place = [&](std::pair<std::uint32_t, std::uint32_t>& range)
     {
         range.first = next;
         next += range.second;
         range.second = 0;
+    };
+    for (auto& range : itemsBySourcePosition_)
+    {
+        place(range);
+    }
+    for (auto& [sourceId, range] : itemsByUnknownSource_)
+    {
+        place(range);
     }
     itemsGroupedBySource_.resize(domain.scene_items.size());
-    for (const Core::SceneItemRecord& item : domain.scene_items)
+    for (std::size_t position = 0; position < domain.scene_items.size(); ++position)
     {
-        auto& range = itemsBySource_.find(item.source_id)->second;
+        const Core::SceneItemRecord& item = domain.scene_items[position];
+        auto& range = sourceOfItem_[position] != kNoPosition ? itemsBySourcePosition_[sourceOfItem_[position]]
+                                                             : itemsByUnknownSource_.find(item.source_id)->second;
         itemsGroupedBySource_[range.first + range.second++] = &item;
     }
     for (const Core::LayoutRecord& layout : domain.layouts)
@@ -166,8 +186,34 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     }
     for (const Core::SceneItemLayoutStateRecord& state : domain.scene_item_layout_states)
     {
-        layoutStates_[state.layout_id].try_emplace(state.scene_item_id, &state);
+        LayoutStateIndex& states = layoutStates_[state.layout_id];
+        if (states.empty())
+        {
+            // Most workspaces give every item a state in every layout: no rehash.
+            states.reserve(domain.scene_items.size());
+        }
+        states.try_emplace(state.scene_item_id, &state);
     }
+}
+
+std::uint32_t SourceRenderContextLookups::ItemPosition(const Core::SceneItemRecord& item) const noexcept
+{
+    const std::vector<Core::SceneItemRecord>& items = domain_.scene_items;
+    if (items.empty() || &item < items.data() || &item >= items.data() + items.size())
+    {
+        return kNoPosition;
+    }
+    return static_cast<std::uint32_t>(&item - items.data());
+}
+
+std::uint32_t SourceRenderContextLookups::SourcePosition(const Core::SourceDefinitionRecord& source) const noexcept
+{
+    const std::vector<Core::SourceDefinitionRecord>& sources = domain_.source_definitions;
+    if (sources.empty() || &source < sources.data() || &source >= sources.data() + sources.size())
+    {
+        return kNoPosition;
+    }
+    return static_cast<std::uint32_t>(&source - sources.data());
 }
 
 const Core::SourceDefinitionRecord* SourceRenderContextLookups::Source(const std::wstring& sourceId) const
@@ -210,13 +256,16 @@ SourceRenderContextLookups::LayoutStates(const std::wstring& layoutId) const
 std::span<const Core::SceneItemRecord* const>
 SourceRenderContextLookups::ItemsOfSource(const std::wstring& sourceId) const
 {
-    const auto found = itemsBySource_.find(sourceId);
-    if (found == itemsBySource_.end())
+    std::pair<std::uint32_t, std::uint32_t> range{0, 0};
+    if (const auto source = sources_.find(sourceId); source != sources_.end())
     {
-        return {};
+        range = itemsBySourcePosition_[SourcePosition(*source->second)];
     }
-    return std::span<const Core::SceneItemRecord* const>(itemsGroupedBySource_)
-        .subspan(found->second.first, found->second.second);
+    else if (const auto unknown = itemsByUnknownSource_.find(sourceId); unknown != itemsByUnknownSource_.end())
+    {
+        range = unknown->second;
+    }
+    return std::span<const Core::SceneItemRecord* const>(itemsGroupedBySource_).subspan(range.first, range.second);
 }
 
 bool SourceRenderContextLookups::HasSourceOfType(std::uint32_t sourceType) const noexcept
@@ -626,7 +675,8 @@ SharedSourceRenderContexts::Pointer SharedSourceRenderContexts::For(const Core::
     const SourceDemandSnapshot& demand = *inputs_.demand;
     // The first usable layout of the source, the scene edit's first; else the active one.
     LayoutContexts* chosen = nullptr;
-    if (const auto entry = demand.layoutIdsBySource.find(source.id); entry != demand.layoutIdsBySource.end())
+    if (const auto entry = demand.layoutIdsBySource.FindAscending(source.id, layoutsCursor_);
+        entry != demand.layoutIdsBySource.end())
     {
         const std::wstring* edited = nullptr;
         if (inputs_.sceneEdit != nullptr && !inputs_.sceneEdit->layoutId.empty())
@@ -649,7 +699,8 @@ SharedSourceRenderContexts::Pointer SharedSourceRenderContexts::For(const Core::
     {
         chosen = &ContextsOf(inputs_.lookups->ActiveLayout());
     }
-    const bool primary = demand.primarySourceIds.contains(source.id);
+    const bool primary = demand.primarySourceIds.FindAscending(source.id, primaryCursor_) !=
+                         demand.primarySourceIds.end();
     Pointer& shared = chosen->shared[primary ? 1 : 0];
     if (!shared)
     {

@@ -65,6 +65,20 @@ public:
     // Whether any source of the workspace has the type.
     bool HasSourceOfType(std::uint32_t sourceType) const noexcept;
 
+    // Positions in the domain's own vectors, so that a pass that resolved an id once
+    // follows integers from there. kNoPosition: no such record.
+    static constexpr std::uint32_t kNoPosition = 0xFFFFFFFFu;
+    // The position of a record of the domain's items; kNoPosition for any other record.
+    std::uint32_t ItemPosition(const Core::SceneItemRecord& item) const noexcept;
+    // The position of the source record Source(item.source_id) gives for the item at
+    // `itemPosition`.
+    std::uint32_t SourcePositionOfItem(std::uint32_t itemPosition) const noexcept
+    {
+        return sourceOfItem_[itemPosition];
+    }
+    // The position of a record of the domain's sources; kNoPosition for any other record.
+    std::uint32_t SourcePosition(const Core::SourceDefinitionRecord& source) const noexcept;
+
     // The indexes themselves, for the source demand of the same pass.
     using SourceIndex = std::unordered_map<std::wstring_view, const Core::SourceDefinitionRecord*>;
     using ItemIndex = std::unordered_map<std::wstring_view, const Core::SceneItemRecord*>;
@@ -82,10 +96,14 @@ private:
     ItemIndex items_;
     std::unordered_map<std::wstring_view, const Core::LayoutRecord*> layouts_;
     std::unordered_map<std::wstring_view, LayoutStateIndex> layoutStates_;
-    // The items grouped by source in one vector; each source names its first item there
-    // and its count.
+    // By item position: the position of its source, or kNoPosition.
+    std::vector<std::uint32_t> sourceOfItem_;
+    // The items grouped by source in one vector; each source (by position) names its
+    // first item there and its count. Items whose source id names no source keep their
+    // ranges by that id.
     std::vector<const Core::SceneItemRecord*> itemsGroupedBySource_;
-    std::unordered_map<std::wstring_view, std::pair<std::uint32_t, std::uint32_t>> itemsBySource_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> itemsBySourcePosition_;
+    std::unordered_map<std::wstring_view, std::pair<std::uint32_t, std::uint32_t>> itemsByUnknownSource_;
     const Core::LayoutRecord* activeLayout_ = nullptr;
     // The types of the workspace's sources, ascending.
     std::vector<std::uint32_t> sourceTypes_;
@@ -172,6 +190,10 @@ private:
 
     const SourceRenderContextInputs& inputs_;
     std::vector<Pointer> previous_;
+    // The pass asks for its sources in id order: the demand's sorted members are read
+    // on from where the last source was found.
+    std::size_t layoutsCursor_ = 0;
+    std::size_t primaryCursor_ = 0;
     // A handful of layouts: a vector searched by layout.
     std::vector<std::unique_ptr<LayoutContexts>> layouts_;
 };

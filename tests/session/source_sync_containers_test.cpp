@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace
@@ -56,6 +57,56 @@ TEST(SourceSyncContainers, ASetKeepsItsIdsSortedAndOnceWhateverTheInsertionOrder
     EXPECT_EQ(Ids(set), (std::vector<std::wstring>{L"a", L"c"}));
     EXPECT_EQ(set, (Runtime::SourceIdSet{L"c", L"a"})) << "equal contents compare equal";
     EXPECT_NE(set, (Runtime::SourceIdSet{L"a"}));
+}
+
+TEST(SourceSyncContainers, LookupsFromACursorFindWhatFindFindsInAnyOrder)
+{
+    Runtime::SourceIdSet set;
+    Runtime::SortedIdMap<int> map;
+    for (int index = 0; index < 40; ++index)
+    {
+        const std::wstring id = L"id_" + std::to_wstring(100 + 2 * index);
+        set.insert(id);
+        map.try_emplace(id, index);
+    }
+    const auto id = [](int number) { return L"id_" + std::to_wstring(number); };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::wstring> lookups;
+    };
+    std::vector<std::wstring> ascending, everyOther, descending, gaps;
+    for (int number = 99; number <= 181; ++number)
+    {
+        ascending.push_back(id(number));
+    }
+    for (int number = 100; number < 180; number += 4)
+    {
+        everyOther.push_back(id(number));
+    }
+    descending.assign(ascending.rbegin(), ascending.rend());
+    gaps = {id(100), id(101), id(150), id(150), id(178), id(104), id(200), id(100), L"", L"zz", id(120)};
+    const Case cases[] = {
+        {"every id and the ones between, ascending", ascending},
+        {"every other id, ascending", everyOther},
+        {"descending", descending},
+        {"jumps back, repeats, past the end, before the start", gaps},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::size_t setCursor = 0;
+        std::size_t mapCursor = 0;
+        for (const std::wstring& lookup : c.lookups)
+        {
+            SCOPED_TRACE(lookup);
+            EXPECT_EQ(set.FindAscending(lookup, setCursor), set.find(lookup));
+            EXPECT_EQ(map.FindAscending(lookup, mapCursor), std::as_const(map).find(lookup));
+        }
+    }
+    const Runtime::SourceIdSet empty;
+    std::size_t cursor = 5;
+    EXPECT_EQ(empty.FindAscending(L"id_100", cursor), empty.end());
 }
 
 TEST(SourceSyncContainers, AMapKeepsTheFirstValueOfAKeyUnlessAssigned)

@@ -44,6 +44,50 @@ TEST(SourceSyncContexts, TheLookupsListASourcesItemsInDomainOrder)
     EXPECT_TRUE(ids(L"unplaced").empty());
 }
 
+TEST(SourceSyncContexts, TheLookupsResolveEachItemsSourceByPositionAsTheIdLookupDoes)
+{
+    Workspace workspace;
+    workspace.AddSource(L"dup");
+    workspace.AddSource(L"other");
+    workspace.AddSource(L"dup", SourceType::Camera, L"Camera");
+    workspace.Place(L"a", L"program", L"dup");
+    workspace.Place(L"b", L"program", L"ghost");
+    workspace.Place(L"c", L"program", L"other");
+    workspace.Place(L"d", L"preview", L"ghost");
+    workspace.Place(L"e", L"program", L"dup");
+    const Runtime::SourceRenderContextLookups lookups(workspace.domain);
+    constexpr std::uint32_t none = Runtime::SourceRenderContextLookups::kNoPosition;
+
+    const std::uint32_t expected[] = {0, none, 1, none, 0};
+    for (std::uint32_t position = 0; position < workspace.domain.scene_items.size(); ++position)
+    {
+        const Core::SceneItemRecord& item = workspace.domain.scene_items[position];
+        SCOPED_TRACE(item.id);
+        EXPECT_EQ(lookups.ItemPosition(item), position);
+        EXPECT_EQ(lookups.SourcePositionOfItem(position), expected[position]);
+        const Core::SourceDefinitionRecord* byId = lookups.Source(item.source_id);
+        EXPECT_EQ(byId != nullptr ? lookups.SourcePosition(*byId) : none, expected[position]);
+    }
+    const auto ids = [&](const std::wstring& sourceId)
+    {
+        std::vector<std::wstring> found;
+        for (const Core::SceneItemRecord* item : lookups.ItemsOfSource(sourceId))
+        {
+            found.push_back(item->id);
+        }
+        return found;
+    };
+    EXPECT_EQ(ids(L"dup"), (std::vector<std::wstring>{L"a", L"e"}));
+    EXPECT_EQ(ids(L"ghost"), (std::vector<std::wstring>{L"b", L"d"})) << "items of an id no source has";
+    EXPECT_EQ(ids(L"other"), (std::vector<std::wstring>{L"c"}));
+
+    // Records that are not the domain's own have no position.
+    const Core::SceneItemRecord copy = workspace.domain.scene_items.front();
+    const Core::SourceDefinitionRecord source = workspace.domain.source_definitions.front();
+    EXPECT_EQ(lookups.ItemPosition(copy), none);
+    EXPECT_EQ(lookups.SourcePosition(source), none);
+}
+
 TEST(SourceSyncContexts, PixelExtentsRoundHalfAwayFromZeroAndDropWhatDoesNotFit)
 {
     struct Case

@@ -34,6 +34,70 @@ Core::SceneChannelPanelSceneRecord PanelScene(std::wstring sceneId)
     return record;
 }
 
+// An id reaches the demand through its items and through feeds naming it; both ways
+// count into one record, whether the id names one source, two (the first counts) or
+// none, and however often the demand is written out in between (the kept-active
+// cameras write it before they are demanded again).
+TEST(SourceSyncDemand, ItemsAndFeedsOfOneIdCountTogetherWhateverSourcesTheIdNames)
+{
+    Workspace workspace;
+    workspace.AddSource(L"dup");
+    workspace.AddSource(L"dup", SourceType::Camera, L"Camera");
+    workspace.AddSource(L"plain");
+    workspace.AddSource(L"cam", SourceType::Camera, L"Camera");
+    workspace.Place(L"i1", L"program", L"dup");
+    workspace.Place(L"i2", L"program", L"dup", {});
+    workspace.Place(L"i3", L"program", L"ghost");
+    workspace.Place(L"i4", L"program", L"plain", {L"L1", L"L2"});
+    workspace.Place(L"c1", L"program", L"cam", {});
+    workspace.Place(L"c2", L"program", L"cam", {});
+    workspace.Place(L"i5", L"program", L"plain");
+    std::vector<Runtime::SourceDemandFeed> feeds{Feed(2), Feed(4), Feed(4), Feed(2, L"L2", L"second")};
+    feeds[1].descriptor.sourceId = L"dup";
+    feeds[2].descriptor.sourceId = L"ghost";
+    const Runtime::SourceDemandSnapshot demand = workspace.Demand(feeds);
+
+    struct Case
+    {
+        std::wstring id;
+        std::uint32_t demands;
+        std::uint32_t visible;
+        std::vector<std::wstring> itemsOnL1;
+        bool keptActive;
+    };
+    const Case cases[] = {
+        // i2 has no state: hidden, and an image does not keep running.
+        {L"dup", 2, 2, {L"i1"}, false},
+        {L"ghost", 2, 2, {L"i3"}, false},
+        {L"plain", 3, 3, {L"i4", L"i5"}, false},
+        // Two hidden items in each of the two layouts walked, then the keep-active step
+        // of each engaged layout.
+        {L"cam", 6, 0, {}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(Has(demand.demandedSourceIds, c.id));
+        EXPECT_EQ(CountOf(demand.demandCounts, c.id), c.demands);
+        EXPECT_EQ(CountOf(demand.visibleDemandCounts, c.id), c.visible);
+        EXPECT_EQ(Has(demand.keepActiveSourceIds, c.id), c.keptActive);
+        std::vector<std::wstring> items;
+        if (const auto bySource = demand.itemIdsBySourceAndLayout.find(c.id);
+            bySource != demand.itemIdsBySourceAndLayout.end())
+        {
+            if (const auto onL1 = bySource->second.find(L"L1"); onL1 != bySource->second.end())
+            {
+                items.assign(onL1->second.begin(), onL1->second.end());
+            }
+        }
+        EXPECT_EQ(items, c.itemsOnL1);
+    }
+    EXPECT_EQ(demand.demandedSourceIds.size(), 4u);
+    EXPECT_TRUE(HasReason(demand, L"plain", L"second"));
+    EXPECT_EQ(ViewBits(demand, L"plain", L"L2"), Runtime::kSourceViewActivityProgram);
+    EXPECT_EQ(ViewBits(demand, L"dup", L"L2"), 0);
+}
+
 TEST(SourceSyncDemand, AnEmptySourceIdIsNeverStored)
 {
     Workspace workspace;
