@@ -475,6 +475,21 @@ protected:
         return state;
     }
 
+    // Right-clicks at the point until the menu numbered `menu` (or a later one) is
+    // published: the host's world of the page is made once the page has loaded, and a
+    // right click before that opens no menu.
+    State RightClickUntilMenu(std::int32_t x, std::int32_t y, std::int64_t menu)
+    {
+        State state;
+        for (int attempt = 0; attempt < 50 && IntegerOf(&state.document, "contextId") < menu; ++attempt)
+        {
+            broker_.Pointer(BrowserIpcControlKind::PointerDown, x, y, 0, kBrowserPointerRightButton, 0);
+            broker_.Pointer(BrowserIpcControlKind::PointerUp, x, y, 0, kBrowserPointerRightButton, 0);
+            state = Await([&](const State& s) { return IntegerOf(&s.document, "contextId") >= menu; });
+        }
+        return state;
+    }
+
     std::unique_ptr<TestHttpServer> server_;
     CountingSink sink_;
     BrowserProcessBroker broker_;
@@ -1855,21 +1870,9 @@ TEST_F(DedicatedBrowserMenus, ARightClickPublishesTheItemsOfWhatIsUnderThePointe
     Start(Page("menu"));
     ASSERT_TRUE(Eventually([&] { return TextOf(&Read().Tabs()[0], "title") == "menu"; }));
     const std::int64_t first = Read().TabIds()[0];
-    // The host's world of the page is made once the page has loaded.
-    const auto rightClick = [&](std::int32_t x, std::int32_t y, std::int64_t menu)
-    {
-        State state;
-        for (int attempt = 0; attempt < 50 && IntegerOf(&state.document, "contextId") < menu; ++attempt)
-        {
-            broker_.Pointer(BrowserIpcControlKind::PointerDown, x, y, 0, kBrowserPointerRightButton, 0);
-            broker_.Pointer(BrowserIpcControlKind::PointerUp, x, y, 0, kBrowserPointerRightButton, 0);
-            state = Await([&](const State& s) { return IntegerOf(&s.document, "contextId") >= menu; });
-        }
-        return state;
-    };
 
     // A link: its items, then the page's.
-    State state = rightClick(20, 20, 1);
+    State state = RightClickUntilMenu(20, 20, 1);
     ASSERT_EQ(IntegerOf(&state.document, "contextId"), 1);
     EXPECT_EQ(IntegerOf(&state.document, "contextTab"), first);
     EXPECT_EQ(IntegerOf(&state.document, "contextX"), 20);
@@ -1896,7 +1899,7 @@ TEST_F(DedicatedBrowserMenus, ARightClickPublishesTheItemsOfWhatIsUnderThePointe
     EXPECT_EQ(IntegerOf(&state.document, "contextTab"), 0);
 
     // An editable field: the edit items and none of the page's.
-    state = rightClick(20, 215, 2);
+    state = RightClickUntilMenu(20, 215, 2);
     keys = MenuKeys(state);
     ASSERT_FALSE(keys.empty()) << state.text;
     EXPECT_EQ(keys.front(), "undo(off)");
@@ -1904,7 +1907,7 @@ TEST_F(DedicatedBrowserMenus, ARightClickPublishesTheItemsOfWhatIsUnderThePointe
     EXPECT_FALSE(Has(keys, "reload") || Has(keys, "back(off)") || Has(keys, "captureVisible")) << state.text;
 
     // An image: saved as WebP, its download carries format 4.
-    state = rightClick(20, 120, 3);
+    state = RightClickUntilMenu(20, 120, 3);
     keys = MenuKeys(state);
     EXPECT_TRUE(Has(keys, "openImage") && Has(keys, "saveImageWebp") && Has(keys, "addImage")) << state.text;
     EXPECT_EQ(TextOf(&state.document, "contextImage"), Page("picture"));
@@ -1923,7 +1926,7 @@ TEST_F(DedicatedBrowserMenus, ARightClickPublishesTheItemsOfWhatIsUnderThePointe
     // that act on it.
     ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerDown, 400, 50, 0, kBrowserPointerLeftButton, 0).Succeeded());
     ASSERT_TRUE(broker_.Pointer(BrowserIpcControlKind::PointerUp, 400, 50, 0, kBrowserPointerLeftButton, 0).Succeeded());
-    state = rightClick(400, 50, 4);
+    state = RightClickUntilMenu(400, 50, 4);
     EXPECT_EQ(Wide(TextOf(&state.document, "contextSelection")).size(), 16384u);
     keys = MenuKeys(state);
     EXPECT_TRUE(Has(keys, "copy") && Has(keys, "addText") && Has(keys, "searchSelection")) << state.text;
@@ -1933,15 +1936,7 @@ TEST_F(DedicatedBrowserMenus, ARightClickRightAfterClicksDescribesThePageTheyLef
 {
     Start(Page("late"));
     ASSERT_TRUE(Eventually([&] { return TextOf(&Read().Tabs()[0], "title") == "late"; }));
-    // The host's world of the page is made once the page has loaded: the first menu is
-    // asked for until it opens.
-    State first;
-    for (int attempt = 0; attempt < 50 && IntegerOf(&first.document, "contextId") < 1; ++attempt)
-    {
-        broker_.Pointer(BrowserIpcControlKind::PointerDown, 20, 20, 0, kBrowserPointerRightButton, 0);
-        broker_.Pointer(BrowserIpcControlKind::PointerUp, 20, 20, 0, kBrowserPointerRightButton, 0);
-        first = Await([&](const State& s) { return IntegerOf(&s.document, "contextId") >= 1; });
-    }
+    const State first = RightClickUntilMenu(20, 20, 1);
     const std::int64_t opened = IntegerOf(&first.document, "contextId");
     ASSERT_GE(opened, 1);
 
@@ -2181,13 +2176,7 @@ TEST_F(DedicatedBrowserMenus, AVideosSourcesAreOfferedForImportAndAPlainHttpPage
 {
     Start(Page("video"));
     ASSERT_TRUE(Eventually([&] { return TextOf(&Read().Tabs()[0], "title") == "video"; }));
-    State state;
-    for (int attempt = 0; attempt < 50 && IntegerOf(&state.document, "contextId") < 1; ++attempt)
-    {
-        broker_.Pointer(BrowserIpcControlKind::PointerDown, 100, 100, 0, kBrowserPointerRightButton, 0);
-        broker_.Pointer(BrowserIpcControlKind::PointerUp, 100, 100, 0, kBrowserPointerRightButton, 0);
-        state = Await([&](const State& s) { return IntegerOf(&s.document, "contextId") >= 1; });
-    }
+    State state = RightClickUntilMenu(100, 100, 1);
     std::vector<std::string> labels;
     for (const auto& variant : *Json::JsonArrayValue(Json::JsonFind(&state.document, "contextVariants")))
     {
