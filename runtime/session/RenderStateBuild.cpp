@@ -324,7 +324,6 @@ BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const Render
         sources.try_emplace(source.id, &source);
     }
     itemsByScene.reserve(copy.scenes.size());
-    const Core::RecordIndex<Core::SourceDefinitionRecord> sourcePositions(copy.source_definitions);
     itemSources.reserve(copy.scene_items.size());
     // Items come grouped by scene mostly: the last scene's list is tried first.
     std::wstring_view lastScene;
@@ -337,7 +336,8 @@ BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const Render
             lastItems = &itemsByScene[lastScene];
         }
         lastItems->push_back(&item);
-        const Core::SourceDefinitionRecord* source = sourcePositions.Find(item.source_id);
+        const Core::SourceDefinitionRecord* const* found = Lookup(sources, item.source_id);
+        const Core::SourceDefinitionRecord* source = found != nullptr ? *found : nullptr;
         itemSources.push_back(source);
         if (!item.parent_group_item_id.empty())
         {
