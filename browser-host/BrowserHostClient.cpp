@@ -339,7 +339,9 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t widt
         return true;
     }
     // The engine sizes no window in full screen, and its full-screen window keeps the
-    // size it took. A new view size therefore takes the page out of full screen.
+    // size it took. A new view size therefore takes the page out of full screen. The
+    // engine may give the window its bounds from before full screen only after this
+    // sizing; the page's resize then fits it again (`RefitWindow`).
     engine.Call("Browser.setWindowBounds",
                 ObjectJson(
                     [&](Json::JsonWriter& w)
@@ -351,7 +353,7 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t widt
     return engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds).has_value();
 }
 
-void OrvexBrowserHostClient::RefitCapturedWindow(std::int32_t tabId)
+void OrvexBrowserHostClient::RefitWindow(std::int32_t tabId)
 {
     std::int64_t windowId = windowId_;
     std::uint32_t width = ipc_->Config().width;
@@ -684,6 +686,14 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
     {
         OnLoadFinished();
     }
+    else if (method == "Page.frameResized")
+    {
+        // A captured page asks for its refit itself, only while it is not in full screen.
+        if (!ipc_->Config().rerouteAudio)
+        {
+            RefitWindow(0);
+        }
+    }
     else if (method == "Runtime.consoleAPICalled")
     {
         OnConsoleMessage(params);
@@ -902,7 +912,7 @@ void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params, std::
     }
     if (*payload == "resized")
     {
-        return RefitCapturedWindow(browserId);
+        return RefitWindow(browserId);
     }
     std::vector<std::byte> bytes;
     constexpr std::size_t kBlockBytes = std::size_t{kPageAudioBlockFrames} * kPageAudioChannels * sizeof(float);

@@ -561,9 +561,10 @@ private:
     // Sizes a page's window to width x height on a screen of the engine's that has
     // exactly that size, so that full screen fills the view and never resizes it.
     bool FitWindow(std::int64_t windowId, std::uint32_t width, std::uint32_t height);
-    // Gives a page whose tab is captured its view size back after the engine's sharing
-    // bar took rows from it.
-    void RefitCapturedWindow(std::int32_t tabId);
+    // Gives a page its view size back when something other than a view resize changed
+    // it: the engine's sharing bar took rows from a captured tab, or a window taken out
+    // of full screen got the bounds it had before full screen after it was sized.
+    void RefitWindow(std::int32_t tabId);
     // Ends the screen of a page's window once the page is closing.
     void ReleaseWindowScreen(std::int64_t windowId);
     void ClosePage();

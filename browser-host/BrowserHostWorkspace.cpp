@@ -1065,6 +1065,15 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
     {
         RecordWindowOpen(*tab, params);
     }
+    else if (method == "Page.frameResized")
+    {
+        // Only the current tab follows the view; another is fitted when it is selected.
+        // A captured tab asks for its refit itself, only while it is not in full screen.
+        if (id == currentTabId_ && tab->audioVisit != tab->visit)
+        {
+            RefitWindow(id);
+        }
+    }
     else if (method == "Runtime.bindingCalled")
     {
         const std::string* name = StringMember(&params, "name");
