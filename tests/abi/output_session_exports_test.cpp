@@ -838,7 +838,8 @@ TEST_F(OutputSessionExports, OutputCommandJobsAnswerAsTheirExports)
         const Outcome expected = Take(orvex_runtime_broadcast_copy_profile_create_defaults(runtime, &profile, &direct));
         EXPECT_EQ(read.resultCode, expected.code) << subKind;
         EXPECT_EQ(ViewText(read.message), expected.message) << subKind;
-        const auto* defaults = static_cast<const OrvexRuntimeBroadcastCreateDefaultsSnapshot*>(read.broadcastCreateDefaults);
+        const auto* defaults =
+            static_cast<const OrvexRuntimeBroadcastCreateDefaultsSnapshot*>(read.broadcastCreateDefaults);
         if (expected.code == 0)
         {
             ASSERT_NE(defaults, nullptr) << subKind;
@@ -1066,7 +1067,7 @@ TEST_F(OutputSessionExports, ARecordingAndAnRtmpStreamStartAsFamiliesAndEndWithT
     {
         GTEST_SKIP() << "nginx's RTMP module is not installed (scripts/setup installs it)";
     }
-    const std::uint16_t port = Orvex::Tests::FreeLoopbackTcpPort();
+    const std::uint16_t port = Orvex::Tests::FreeLoopbackPort();
     Orvex::Tests::NginxRtmp nginx(std::filesystem::path(database.Folder()) / "nginx", port);
     ASSERT_TRUE(nginx.Start());
 

@@ -281,7 +281,7 @@ TEST(PtzCameraControl, CgiCamerasReceiveTheirRequestsAndRefusalsAreReported)
     EXPECT_EQ(refused.message, L"PTZ camera rejected the command.");
 
     const SourceProviderResult unreachable =
-        ExecutePtzCommand(Camera(L"PtzOpticsZCam", Orvex::Tests::FreeLoopbackTcpPort()), Ptz(201));
+        ExecutePtzCommand(Camera(L"PtzOpticsZCam", Orvex::Tests::FreeLoopbackPort()), Ptz(201));
     EXPECT_EQ(unreachable.code, ORVEX_RUNTIME_STATUS_FAILED);
     EXPECT_EQ(unreachable.message, L"PTZ command could not be sent to the configured camera.");
 }

@@ -636,7 +636,7 @@ class StunServer
 public:
     explicit StunServer(std::string address) : address_(std::move(address))
     {
-        port_ = Orvex::Tests::FreeLoopbackTcpPort();
+        port_ = Orvex::Tests::FreeLoopbackPort();
         char pattern[] = "/tmp/orvex-stun-XXXXXX";
         folder_ = mkdtemp(pattern);
         log_ = folder_ + "/turn.log";

@@ -17,7 +17,7 @@ namespace
 
 using namespace Orvex::Tests::Output::Mux;
 
-using Orvex::Tests::FreeLoopbackTcpPort;
+using Orvex::Tests::FreeLoopbackPort;
 
 // Streams 2 s to a one-connection RTMP server with broadcast diagnostics on, its
 // standard error in `log`; exits with 0 when the producer's first attempts and the
@@ -30,7 +30,7 @@ using Orvex::Tests::FreeLoopbackTcpPort;
     {
         std::_Exit(2);
     }
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     const std::wstring url = Wide("rtmp://127.0.0.1:" + std::to_string(port) + "/app/key");
     Process::ChildProcessStartRequest request;
     request.executable = ORVEX_TEST_FFMPEG_PROGRAM;

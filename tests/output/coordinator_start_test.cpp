@@ -13,7 +13,7 @@ namespace
 {
 
 using namespace Orvex::Tests::Output::Mux;
-using Orvex::Tests::FreeLoopbackTcpPort;
+using Orvex::Tests::FreeLoopbackPort;
 
 TEST_F(CoordinatorStart, ARecordingWritesAFileWithThePictureAndTheMixedAudio)
 {
@@ -44,7 +44,7 @@ TEST_F(CoordinatorStart, ARecordingWritesAFileWithThePictureAndTheMixedAudio)
 
 TEST_F(CoordinatorStart, AStreamReachesALoopbackRtmpServer)
 {
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     const fs::path received = folder.Path() / "received.flv";
     Process::ChildProcessStartRequest request;
     request.executable = ORVEX_TEST_FFMPEG_PROGRAM;
@@ -284,7 +284,7 @@ TEST_F(CoordinatorStart, AnRtmpStreamIsRecordedByNginxAndGoesOnInANewFileAfterAR
     {
         GTEST_SKIP() << "nginx's RTMP module is not installed (scripts/setup installs it)";
     }
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     NginxRtmpServer server(folder.Path() / "nginx", port);
     ASSERT_TRUE(server.Start());
 

@@ -12,7 +12,7 @@ namespace
 {
 
 using namespace Orvex::Tests::Output::Mux;
-using Orvex::Tests::FreeLoopbackTcpPort;
+using Orvex::Tests::FreeLoopbackPort;
 
 using Facts = std::map<std::string, std::string>;
 
@@ -130,7 +130,7 @@ class RtmpsIngest : public Peer
 {
 public:
     RtmpsIngest(const fs::path& folder, std::uint16_t port)
-        : backendPort_(FreeLoopbackTcpPort()), server_(folder / "nginx", backendPort_),
+        : backendPort_(FreeLoopbackPort()), server_(folder / "nginx", backendPort_),
           front_(folder / "tls", port, backendPort_)
     {
     }
@@ -350,9 +350,8 @@ TEST_P(CoordinatorStream, TheProgramReachesARealPeer)
         GTEST_SKIP() << "nginx's RTMP module is not installed (scripts/setup installs it)";
     }
     // librist wants an even port.
-    const std::uint16_t port = std::string(c.name) == "Rist"
-                                   ? static_cast<std::uint16_t>(FreeLoopbackTcpPort() & 0xFFFE)
-                                   : FreeLoopbackTcpPort();
+    const std::uint16_t port =
+        std::string(c.name) == "Rist" ? static_cast<std::uint16_t>(FreeLoopbackPort() & 0xFFFE) : FreeLoopbackPort();
     const std::unique_ptr<Peer> peer = c.peer(folder.Path() / "peer", port);
     ASSERT_TRUE(peer->Ready());
     const OutputResult configured = c.configure(coordinator, port);
@@ -388,7 +387,7 @@ class CoordinatorSrt : public CoordinatorStart
 // session ends failed and never connected.
 TEST_F(CoordinatorSrt, AWrongPassphraseFailsTheStart)
 {
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     FfmpegReceiver listener(folder.Path() / "peer",
                             "srt://" + Port(port) + "?mode=listener&passphrase=correcthorse&pbkeylen=16", "udp", port,
                             false);

@@ -20,7 +20,7 @@ namespace
 
 using namespace Orvex::Tests::Output::Mux;
 
-using Orvex::Tests::FreeLoopbackTcpPort;
+using Orvex::Tests::FreeLoopbackPort;
 
 // An RTMP server of one connection: ffmpeg listening on the port, copying what it
 // receives into `file` with the sender's time stamps.
@@ -58,7 +58,7 @@ OutputSessionSnapshot RtmpSnapshot(std::uint16_t port)
 TEST(MuxStream, AnRtmpStreamReconnectsWhenItsServerRestartsAndItsTimeLineGoesOn)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     const fs::path first = folder.Path() / "first.flv";
     const fs::path second = folder.Path() / "second.flv";
     Process::ChildProcess listener = StartRtmpListener(port, first);
@@ -101,7 +101,7 @@ TEST(MuxStream, AnRtmpStreamReconnectsWhenItsServerRestartsAndItsTimeLineGoesOn)
 
 TEST(MuxStream, AStreamWithoutReconnectsFailsWhenItsServerIsGone)
 {
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     Harness harness;
     OutputSessionSnapshot snapshot = RtmpSnapshot(port);
     snapshot.reconnectMaximumAttempts = 0;
@@ -117,7 +117,7 @@ TEST(MuxStream, AStreamWithoutReconnectsFailsWhenItsServerIsGone)
 TEST(MuxStream, APrimaryThatGivesUpWhileTheBackupRecordsLeavesTheBroadcastRunning)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     const fs::path received = folder.Path() / "received.flv";
     const fs::path backupFile = folder.Path() / "backup" / "backup.mkv";
     Process::ChildProcess listener = StartRtmpListener(port, received);
@@ -195,7 +195,7 @@ TEST(MuxStream, MpegTsReachesUdpAndRtpReceivers)
     {
         SCOPED_TRACE(c.name);
         const Orvex::Tests::TemporaryFolder folder;
-        const std::uint16_t port = FreeLoopbackTcpPort();
+        const std::uint16_t port = FreeLoopbackPort();
         const fs::path file = folder.Path() / "received.ts";
         DatagramReceiver receiver(port, file, c.header);
         ASSERT_TRUE(receiver.Bound());
@@ -212,7 +212,7 @@ TEST(MuxStream, MpegTsReachesUdpAndRtpReceivers)
 TEST(MuxStream, MpegTsReachesATcpReceiver)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     const std::string address = "tcp://127.0.0.1:" + std::to_string(port);
     const fs::path file = folder.Path() / "received.ts";
     Process::ChildProcess receiver = StartFfmpeg(
@@ -230,7 +230,7 @@ TEST(MuxStream, MpegTsReachesATcpReceiver)
 TEST(MuxStream, SrtCarriesTheStreamToAListenerWithItsPassphraseAndRefusesAWrongOne)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     const std::string listener =
         "srt://127.0.0.1:" + std::to_string(port) + "?mode=listener&passphrase=correcthorse&pbkeylen=16";
     const fs::path file = folder.Path() / "received.ts";
@@ -262,7 +262,7 @@ TEST(MuxStream, SrtCarriesTheStreamToAListenerWithItsPassphraseAndRefusesAWrongO
 TEST(MuxStream, ARistStreamReachesItsListenerAndStopsCleanly)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeLoopbackTcpPort() & 0xFFFE; // librist wants an even port
+    const std::uint16_t port = FreeLoopbackPort() & 0xFFFE; // librist wants an even port
     const fs::path file = folder.Path() / "received.ts";
     Process::ChildProcess receiver =
         StartFfmpeg(folder.Path(), {L"-i", Wide("rist://@127.0.0.1:" + std::to_string(port)), L"-c", L"copy", L"-f",
@@ -297,7 +297,7 @@ TEST(MuxStream, ARistStreamReachesItsListenerAndStopsCleanly)
 TEST(MuxStream, AStreamDelayHoldsMediaUntilThatMuchNewerMediaIsQueuedAndDeliversAllOfItAtTheStop)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     const fs::path file = folder.Path() / "delayed.flv";
     Process::ChildProcess listener = StartRtmpListener(port, file);
     ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
@@ -328,7 +328,7 @@ TEST(MuxStream, AStreamDelayHoldsMediaUntilThatMuchNewerMediaIsQueuedAndDelivers
 TEST(MuxStream, AnSrtListenerStreamsToTheCallerThatConnects)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     Harness harness;
     FfmpegMuxSession session(
         StartConfig(NetworkSnapshot(OutputDestinationKind::Srt, OutputStreamingProtocol::Rtmp,
@@ -356,7 +356,7 @@ TEST(MuxStream, AnHlsUploadPutsItsPlaylistAndSegmentsOnTheServer)
     GTEST_SKIP() << "the hls muxer's persistent connection is not freed by FFmpeg 5.1";
 #endif
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     Process::ChildProcess sink = StartPutSink(folder.Path(), port);
     ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
     Harness harness;
@@ -381,7 +381,7 @@ TEST(MuxStream, AnHlsUploadPutsItsPlaylistAndSegmentsOnTheServer)
 TEST(MuxStream, ABackupSwitchedOnDuringABroadcastStartsAtAKeyFrameAndFinishesWhenSwitchedOff)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     Process::ChildProcess listener = StartRtmpListener(port, folder.Path() / "received.flv");
     Harness harness;
     FfmpegMuxSession session(StartConfig(RtmpSnapshot(port), harness, false));
@@ -417,7 +417,7 @@ TEST(MuxStream, ABackupSwitchedOnDuringABroadcastStartsAtAKeyFrameAndFinishesWhe
 TEST(MuxStream, AStalledServerMakesTheWriterDropQueuedNonKeyVideoInsteadOfFallingBehind)
 {
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     Process::ChildProcess listener = StartRtmpListener(port, folder.Path() / "stalled.flv");
     ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));
     Harness harness;
@@ -481,7 +481,7 @@ TEST(MuxStream, ABroadcastCutoffJudgesAFrameByTheInstantItWasPublished)
 {
     constexpr std::int64_t Period = 200'000'000; // 5 frames per second
     const Orvex::Tests::TemporaryFolder folder;
-    const std::uint16_t port = FreeLoopbackTcpPort();
+    const std::uint16_t port = FreeLoopbackPort();
     const fs::path file = folder.Path() / "received.flv";
     Process::ChildProcess listener = StartRtmpListener(port, file);
     ASSERT_TRUE(WaitFor([&] { return PortIsBound("tcp", port); }));

@@ -18,7 +18,7 @@ namespace
 using namespace Orvex::Native::Output;
 namespace fs = std::filesystem;
 
-using Orvex::Tests::FreeLoopbackTcpPort;
+using Orvex::Tests::FreeLoopbackPort;
 
 // One raw request over loopback; the whole answer until the server closes.
 std::string Exchange(std::uint16_t port, const std::string& request)
@@ -80,7 +80,7 @@ protected:
         std::ofstream(folder_.Path() / "segment-.ts") << "x";
         for (int attempt = 0; attempt < 20 && !started_; ++attempt)
         {
-            port_ = FreeLoopbackTcpPort();
+            port_ = FreeLoopbackPort();
             started_ = server_.Start({folder_.Path(), L"127.0.0.1", port_, 4}).started;
         }
         ASSERT_TRUE(started_);

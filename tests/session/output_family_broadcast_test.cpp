@@ -10,9 +10,9 @@
 #include "runtime/core/persistence/BroadcastDraftStore.h"
 #include "runtime/output/OutputCoordinator.h"
 #include "runtime/session/ApplicationSession.h"
+#include "tests/session/support/session_test_support.h"
 #include "tests/session/support/twitch_broadcast_session.h"
 #include "tests/support/BrokerFixture.h"
-#include "tests/session/support/session_test_support.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/NginxRtmp.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -103,7 +103,7 @@ protected:
         return count;
     }
 
-    std::uint16_t port = Orvex::Tests::FreeLoopbackTcpPort();
+    std::uint16_t port = Orvex::Tests::FreeLoopbackPort();
     std::unique_ptr<Orvex::Tests::NginxRtmp> nginx;
 };
 

@@ -212,7 +212,7 @@ protected:
     ScopedCapture capture;
     Rig::MockYouTubeApi api;
     std::optional<Rig::ScopedServicesConfig> config;
-    std::uint16_t port = Orvex::Tests::FreeLoopbackTcpPort();
+    std::uint16_t port = Orvex::Tests::FreeLoopbackPort();
     std::unique_ptr<Orvex::Tests::NginxRtmp> nginx;
     Orvex::Tests::Network::TestPki pki = Orvex::Tests::Network::MakeTestPki({"IP:127.0.0.1"});
     std::unique_ptr<Orvex::Tests::TlsRelay> relay;

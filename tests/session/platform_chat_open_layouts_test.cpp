@@ -222,7 +222,7 @@ TEST_F(PlatformChatOpenLayouts, ARunningTwitchOutputFeedsTheChatSourcesAndTheLiv
     {
         GTEST_SKIP() << "nginx's RTMP module is not installed (scripts/setup installs it)";
     }
-    const std::uint16_t port = Orvex::Tests::FreeLoopbackTcpPort();
+    const std::uint16_t port = Orvex::Tests::FreeLoopbackPort();
     nginx = std::make_unique<Orvex::Tests::NginxRtmp>(folder.Path() / "nginx", port);
     ASSERT_TRUE(nginx->Start());
     Reply("/api/desktopBroadcastAccountResolve", "\"operation\":\"stream-target\"", 200,
