@@ -32,8 +32,10 @@ public:
 };
 
 // An ffmpeg receiver writing what it reads into a TS file. A receiver of a connection
-// ends with the stream; the others are told to end while their input still flows, since
-// a quiet RIST input does not let ffmpeg see the signal.
+// (TCP, SRT) ends with the stream: it may still be reading a short stream to learn its
+// streams when the stream ends, and told to end then it would write none of it. A RIST
+// receiver is told to end while its input still flows, since a quiet RIST input does
+// not let ffmpeg see the signal.
 class FfmpegReceiver : public Peer
 {
 public:
@@ -272,7 +274,7 @@ const NetworkCase Cases[] = {
      {
          return std::make_unique<FfmpegReceiver>(
              f, "srt://" + Port(p) + "?mode=listener&passphrase=correcthorse&pbkeylen=16&streamid=show", "udp", p,
-             false);
+             true);
      },
      [](OutputCoordinator& c, std::uint16_t p)
      {
