@@ -255,7 +255,9 @@ TEST(MuxStream, SrtCarriesTheStreamToAListenerWithItsPassphraseAndRefusesAWrongO
                         "srt://127.0.0.1:" + std::to_string(port) + "?mode=caller&passphrase=correcthorse&pbkeylen=16"),
         harness, false));
     StreamFor3Seconds(session);
-    FinishReceiver(receiver);
+    // The listener ends with the connection: told to end, it might still be reading the
+    // short stream to learn its streams and write none of it.
+    EXPECT_EQ(receiver.WaitForExit(20'000).status, Process::ProcessWaitStatus::Exited);
     ExpectVideoAndAudio(file);
 }
 
