@@ -275,11 +275,48 @@ void OrvexBrowserHostClient::Answer(std::uint64_t sequence, std::int32_t code, s
 
 bool OrvexBrowserHostClient::SetContentsSize(std::uint32_t width, std::uint32_t height)
 {
-    return FitWindow(windowId_, width, height);
+    return FitWindow(windowId_, engineSession_, width, height);
 }
 
-bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t width, std::uint32_t height)
+bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, const std::string& engineSession, std::uint32_t width,
+                                       std::uint32_t height, bool afterFullScreenExit)
 {
+    // The engine sizes no window in full screen, and its full-screen window keeps the
+    // size it took. A new view size therefore takes the page out of full screen, by
+    // its own document, and the window is sized once the page has left: the engine
+    // gives the window back its bounds from before full screen only as the page
+    // leaves, and a window sized before that keeps the new size while its page keeps
+    // the old one. A captured page stays in full screen: the engine lays out its full
+    // screen at the capture's size, which the tab taken again gives the new view size.
+    const Tab* tab = Dedicated() ? FindTabBySession(engineSession) : nullptr;
+    const bool captured = Dedicated() ? tab != nullptr && tab->audioVisit == tab->visit : ipc_->Config().rerouteAudio;
+    // A window without its screen yet is new, and its page cannot be in full screen.
+    const bool waitsForExit =
+        !afterFullScreenExit && !engineSession.empty() && !captured && windowScreens_.contains(windowId);
+    if (waitsForExit)
+    {
+        std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+        AskFullScreen(engineSession,
+                      [weak, windowId, engineSession](std::optional<bool> full)
+                      {
+                          const auto self = weak.lock();
+                          if (!self || self->shuttingDown_ || !self->WindowIsOpen(windowId))
+                          {
+                              return;
+                          }
+                          if (!full.value_or(false))
+                          {
+                              self->FitWindow(windowId, engineSession, self->wantedWidth_.load(),
+                                              self->wantedHeight_.load(), true);
+                              return;
+                          }
+                          self->app_.Engine().Send(
+                              "Runtime.evaluate",
+                              R"js({"expression":"document.exitFullscreen().catch(() => {})"})js", engineSession, {});
+                          self->FitWindowAfterFullScreen(windowId, engineSession, kFullScreenExitChecks);
+                      });
+        return true;
+    }
     // The headless engine puts a page in full screen by sizing its window to the screen
     // the window is on. Each page window therefore gets a screen of its own, of the
     // view's size, placed where no other page's screen lies (views are at most 8,192
@@ -338,10 +375,8 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t widt
     {
         return true;
     }
-    // The engine sizes no window in full screen, and its full-screen window keeps the
-    // size it took. A new view size therefore takes the page out of full screen. The
-    // engine may give the window its bounds from before full screen only after this
-    // sizing; the page's resize then fits it again (`RefitWindow`).
+    // The window is still in full screen: a captured page's, or one whose page did not
+    // say so (it was entering full screen, or had no document to ask). It leaves it.
     engine.Call("Browser.setWindowBounds",
                 ObjectJson(
                     [&](Json::JsonWriter& w)
@@ -350,10 +385,87 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, std::uint32_t widt
                         w.Key("windowState").String("normal").EndObject();
                     }),
                 {}, kEngineCallMilliseconds);
-    return engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds).has_value();
+    if (!waitsForExit)
+    {
+        return engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds).has_value();
+    }
+    FitWindowAfterFullScreen(windowId, engineSession, kFullScreenExitChecks);
+    return true;
 }
 
-void OrvexBrowserHostClient::RefitWindow(std::int32_t tabId)
+void OrvexBrowserHostClient::AskFullScreen(const std::string& engineSession,
+                                           std::function<void(std::optional<bool>)> answer)
+{
+    // The page's answer and the time limit race on the UI loop; the first one answers.
+    auto pending = std::make_shared<std::function<void(std::optional<bool>)>>(std::move(answer));
+    const auto settle = [pending](std::optional<bool> full)
+    {
+        if (*pending)
+        {
+            const auto take = std::move(*pending);
+            *pending = nullptr;
+            take(full);
+        }
+    };
+    BrowserHostUiLoop& loop = app_.Loop();
+    app_.Engine().Send(
+        "Runtime.evaluate", R"({"expression":"document.fullscreenElement !== null","returnByValue":true})",
+        engineSession,
+        [settle, &loop](const Json::JsonValue* result)
+        {
+            const bool* full =
+                result != nullptr ? Json::JsonBoolean(Json::JsonFind(Json::JsonFind(result, "result"), "value"))
+                                  : nullptr;
+            const std::optional<bool> value = full != nullptr ? std::optional<bool>(*full) : std::nullopt;
+            loop.Post([settle, value] { settle(value); });
+        });
+    loop.PostDelayed(kFullScreenAnswerWait, [settle] { settle(std::nullopt); });
+}
+
+bool OrvexBrowserHostClient::WindowIsOpen(std::int64_t windowId) const
+{
+    if (!Dedicated())
+    {
+        return pageOpen_ && windowId == windowId_;
+    }
+    return std::any_of(tabs_.begin(), tabs_.end(),
+                       [&](const auto& entry)
+                       { return entry.second.windowId == windowId && !closingTabs_.contains(entry.first); });
+}
+
+void OrvexBrowserHostClient::FitWindowAfterFullScreen(std::int64_t windowId, std::string engineSession,
+                                                      int checksLeft)
+{
+    std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
+    AskFullScreen(engineSession,
+                  [weak, windowId, engineSession, checksLeft](std::optional<bool> full)
+                  {
+                      const auto self = weak.lock();
+                      if (!self || self->shuttingDown_ || !self->WindowIsOpen(windowId))
+                      {
+                          return;
+                      }
+                      // A page that cannot answer (it went, or has no document) is fitted now.
+                      if (full.value_or(false) && checksLeft > 1)
+                      {
+                          self->app_.Loop().PostDelayed(
+                              kFullScreenExitCheckInterval,
+                              [weak, windowId, engineSession, checksLeft]
+                              {
+                                  if (const auto again = weak.lock())
+                                  {
+                                      again->FitWindowAfterFullScreen(windowId, engineSession, checksLeft - 1);
+                                  }
+                              });
+                          return;
+                      }
+                      // The view's size now, which a later resize may have changed.
+                      self->FitWindow(windowId, engineSession, self->wantedWidth_.load(), self->wantedHeight_.load(),
+                                      true);
+                  });
+}
+
+void OrvexBrowserHostClient::RefitCapturedWindow(std::int32_t tabId)
 {
     std::int64_t windowId = windowId_;
     std::uint32_t width = ipc_->Config().width;
@@ -686,14 +798,6 @@ void OrvexBrowserHostClient::OnEngineEvent(const std::string& method, const Json
     {
         OnLoadFinished();
     }
-    else if (method == "Page.frameResized")
-    {
-        // A captured page asks for its refit itself, only while it is not in full screen.
-        if (!ipc_->Config().rerouteAudio)
-        {
-            RefitWindow(0);
-        }
-    }
     else if (method == "Runtime.consoleAPICalled")
     {
         OnConsoleMessage(params);
@@ -912,7 +1016,7 @@ void OrvexBrowserHostClient::OnAudioBinding(const Json::JsonValue& params, std::
     }
     if (*payload == "resized")
     {
-        return RefitWindow(browserId);
+        return RefitCapturedWindow(browserId);
     }
     std::vector<std::byte> bytes;
     constexpr std::size_t kBlockBytes = std::size_t{kPageAudioBlockFrames} * kPageAudioChannels * sizeof(float);

@@ -46,6 +46,12 @@ inline constexpr std::int64_t kLatePictureNanoseconds = 1000000000;
 inline constexpr std::size_t kMaxAttachArguments = 64;
 inline constexpr std::int64_t kAttachConnectMilliseconds = 5000;
 inline constexpr std::chrono::milliseconds kScreencastRestartDelay{33};
+// How long a page is given to say whether it is in full screen, and how often and how
+// many times a page taken out of full screen is asked whether it has left before its
+// window is sized anyway.
+inline constexpr std::chrono::milliseconds kFullScreenAnswerWait{250};
+inline constexpr std::chrono::milliseconds kFullScreenExitCheckInterval{20};
+inline constexpr int kFullScreenExitChecks = 150;
 // How long a new source page waits for a spare window that is being made.
 inline constexpr std::chrono::milliseconds kSparePageWait{1000};
 inline constexpr std::uint32_t kPageAudioSampleRate = 48000;
@@ -560,11 +566,23 @@ private:
     bool SetContentsSize(std::uint32_t width, std::uint32_t height);
     // Sizes a page's window to width x height on a screen of the engine's that has
     // exactly that size, so that full screen fills the view and never resizes it.
-    bool FitWindow(std::int64_t windowId, std::uint32_t width, std::uint32_t height);
-    // Gives a page its view size back when something other than a view resize changed
-    // it: the engine's sharing bar took rows from a captured tab, or a window taken out
-    // of full screen got the bounds it had before full screen after it was sized.
-    void RefitWindow(std::int32_t tabId);
+    // A page in full screen (one not captured) is taken out of it and sized once it
+    // has left; the window of a page that may be in full screen is therefore sized
+    // once the page answered.
+    bool FitWindow(std::int64_t windowId, const std::string& engineSession, std::uint32_t width,
+                   std::uint32_t height, bool afterFullScreenExit = false);
+    // Asks the page of an engine session whether it shows an element in full screen;
+    // `answer` runs once on the UI loop, without a value when the page does not answer
+    // in time (it went, or shows no document of its own).
+    void AskFullScreen(const std::string& engineSession, std::function<void(std::optional<bool>)> answer);
+    // Fits a window taken out of full screen to the view once its page reports that it
+    // left full screen, or after `checksLeft` more checks.
+    void FitWindowAfterFullScreen(std::int64_t windowId, std::string engineSession, int checksLeft);
+    // Whether a window is still the page source's or an open tab's.
+    bool WindowIsOpen(std::int64_t windowId) const;
+    // Gives a page whose tab is captured its view size back after the engine's sharing
+    // bar took rows from it.
+    void RefitCapturedWindow(std::int32_t tabId);
     // Ends the screen of a page's window once the page is closing.
     void ReleaseWindowScreen(std::int64_t windowId);
     void ClosePage();

@@ -293,7 +293,7 @@ bool OrvexBrowserHostClient::CreateTab(const std::wstring& address, std::int32_t
     tab.deferLoad = deferLoad && address != L"about:blank";
     const std::int32_t id = tab.id;
     const std::string& engineSession = *session;
-    FitWindow(tab.windowId, wantedWidth_.load(), wantedHeight_.load());
+    FitWindow(tab.windowId, engineSession, wantedWidth_.load(), wantedHeight_.load());
     // The dedicated browser's pages are opaque: what a page leaves unpainted is white.
     engine.Call("Emulation.setDefaultBackgroundColorOverride", R"({"color":{"r":255,"g":255,"b":255,"a":1}})",
                 engineSession, kEngineCallMilliseconds);
@@ -1064,15 +1064,6 @@ void OrvexBrowserHostClient::OnTabEvent(const std::string& sessionId, const std:
     else if (method == "Page.windowOpen")
     {
         RecordWindowOpen(*tab, params);
-    }
-    else if (method == "Page.frameResized")
-    {
-        // Only the current tab follows the view; another is fitted when it is selected.
-        // A captured tab asks for its refit itself, only while it is not in full screen.
-        if (id == currentTabId_ && tab->audioVisit != tab->visit)
-        {
-            RefitWindow(id);
-        }
     }
     else if (method == "Runtime.bindingCalled")
     {
