@@ -111,8 +111,8 @@ RuntimeResult ApplicationSession::SynchronizeGuestHostVideoSources(
         return RuntimeOk();
     }
 
-    const std::vector<Core::LayoutPresetOptionRecord> presets =
-        coreSession ? coreSession->LayoutPresetOptions() : std::vector<Core::LayoutPresetOptionRecord>{};
+    // Read for the first feed: most passes publish none.
+    std::optional<std::vector<Core::LayoutPresetOptionRecord>> presets;
     std::vector<Graphics::GraphicsDisplayFeedSourcePublication> publications;
     publications.reserve(hostFeeds.size());
     for (const auto& [sourceId, descriptor] : hostFeeds)
@@ -125,8 +125,12 @@ RuntimeResult ApplicationSession::SynchronizeGuestHostVideoSources(
             // A feed of a deleted layout is simply no longer published.
             continue;
         }
+        if (!presets)
+        {
+            presets = coreSession ? coreSession->LayoutPresetOptions() : std::vector<Core::LayoutPresetOptionRecord>{};
+        }
         const std::optional<Core::LayoutPresetOptionRecord> preset = Core::ResolveRenderPreset(
-            presets, Core::LayoutPresetOptionKind::VideoColorProfile, layout->video_color_profile_id, *layout);
+            *presets, Core::LayoutPresetOptionKind::VideoColorProfile, layout->video_color_profile_id, *layout);
         if (!preset)
         {
             return HostVideoFailure(L"native.d201f88208361c3e");

@@ -554,6 +554,23 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
         }
     } keepSharedContexts{*this, sharedContexts};
 
+    // The contexts are pure, so they are found first, in id order. Then one sweep under
+    // the lock walks the demanded sources beside the running bindings (both in id order)
+    // and marks the unchanged ones: a running source whose provider, type, settings and
+    // context are the same and that has no audio to configure. Only the others go
+    // through the steps below, each under its own locks.
+    struct DemandedSource
+    {
+        const std::wstring* id = nullptr;
+        const Core::SourceDefinitionRecord* source = nullptr;
+        SharedSourceRenderContexts::Pointer shared;
+        // In `builtContexts`, for a source without a shared context.
+        std::size_t built = 0;
+        bool unchanged = false;
+    };
+    std::vector<DemandedSource> demanded;
+    std::vector<Providers::SourceProviderRuntimeRenderContext> builtContexts;
+    demanded.reserve(demand.demandedSourceIds.size());
     for (const std::wstring& id : demand.demandedSourceIds)
     {
         const Core::SourceDefinitionRecord* source = lookups.Source(id);
@@ -561,21 +578,64 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
         {
             continue;
         }
-        // The context is pure, so it is found first: an unchanged source then costs one
-        // lock, a settings comparison and, when its context is a shared one it already
-        // holds, a pointer comparison.
-        const SharedSourceRenderContexts::Pointer shared = sharedContexts.For(*source);
-        std::optional<Providers::SourceProviderRuntimeRenderContext> built;
-        if (!shared)
+        DemandedSource& entry = demanded.emplace_back();
+        entry.id = &id;
+        entry.source = source;
+        entry.shared = sharedContexts.For(*source);
+        if (!entry.shared)
         {
-            built = BuildSourceProviderRenderContext(contextInputs, *source);
+            entry.built = builtContexts.size();
+            builtContexts.push_back(BuildSourceProviderRenderContext(contextInputs, *source));
         }
-        const Providers::SourceProviderRuntimeRenderContext& context = shared ? *shared : *built;
-        const auto sameContext = [&](const SourceProviderRuntimeBinding& binding)
+    }
+    const auto contextOf = [&](const DemandedSource& entry) -> const Providers::SourceProviderRuntimeRenderContext&
+    { return entry.shared ? *entry.shared : builtContexts[entry.built]; };
+    const auto sameContextOf = [&](const DemandedSource& entry, const SourceProviderRuntimeBinding& binding)
+    {
+        return (entry.shared && binding.sharedRenderContext == entry.shared) ||
+               Providers::SourceProviderRenderContextEqual(binding.renderContext, contextOf(entry));
+    };
+    {
+        std::lock_guard lock(bindingsMutex);
+        auto running = sourceProviderBindings.begin();
+        for (DemandedSource& entry : demanded)
         {
-            return (shared && binding.sharedRenderContext == shared) ||
-                   Providers::SourceProviderRenderContextEqual(binding.renderContext, context);
-        };
+            const std::wstring& id = *entry.id;
+            while (running != sourceProviderBindings.end() && running->first < id)
+            {
+                ++running;
+            }
+            if (running == sourceProviderBindings.end() || running->first != id ||
+                retiringSourceProviderBindings.contains(id))
+            {
+                continue;
+            }
+            SourceProviderRuntimeBinding& binding = running->second;
+            const bool unchangedContext = sameContextOf(entry, binding);
+            if (unchangedContext)
+            {
+                // Equal by value: the next pass compares the pointers.
+                binding.sharedRenderContext = entry.shared;
+            }
+            entry.unchanged = unchangedContext && !binding.audioSink &&
+                              binding.providerKey == entry.source->provider_key &&
+                              binding.sourceType == entry.source->source_type_value &&
+                              SourceSettingsEqual(binding.settings, entry.source->settings);
+        }
+    }
+
+    for (const DemandedSource& demandedSource : demanded)
+    {
+        if (demandedSource.unchanged)
+        {
+            continue;
+        }
+        const std::wstring& id = *demandedSource.id;
+        const Core::SourceDefinitionRecord* source = demandedSource.source;
+        const SharedSourceRenderContexts::Pointer& shared = demandedSource.shared;
+        const Providers::SourceProviderRuntimeRenderContext& context = contextOf(demandedSource);
+        const auto sameContext = [&](const SourceProviderRuntimeBinding& binding)
+        { return sameContextOf(demandedSource, binding); };
 
         std::optional<SourceProviderRuntimeBinding> retiring;
         std::optional<SourceProviderRuntimeBinding> existing;

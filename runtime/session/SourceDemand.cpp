@@ -12,6 +12,7 @@
 #include "runtime/graphics/composition/ReplayFrameSources.h"
 #include "runtime/guest/GuestSession.h"
 #include "runtime/media/providers/SourceIdentityTexts.h"
+#include "runtime/media/providers/SourceViewActivityCatalog.h"
 #include "runtime/session/GuestAudioRuntimeDemand.h"
 #include "runtime/session/SourceDemandBuilder.h"
 #include "runtime/session/SourceProviderGuestParticipantSource.h"
@@ -97,8 +98,7 @@ SourceDemandBuilder::SourceDemandBuilder(const SourceRenderContextLookups& looku
                                          const Guest::GuestSnapshot* guest, const Core::SceneEditSnapshot* sceneEdit,
                                          const std::vector<GuestGridSpotlightRoute>& routes)
     : lookups_(lookups), domain_(lookups.Domain()), studio_(studio), presentationFlags_(presentationFlags),
-      guest_(guest), sceneEdit_(sceneEdit), routes_(routes), itemsById_(lookups.Items()),
-      sourcesById_(lookups.Sources())
+      guest_(guest), sceneEdit_(sceneEdit), routes_(routes)
 {
     const Core::DomainSnapshot& domain = domain_;
     pendingAt_.resize(domain.source_definitions.size(), nullptr);
@@ -160,8 +160,7 @@ const Core::CollectionRecord* SourceDemandBuilder::FindCollection(const std::wst
 
 const Core::SourceDefinitionRecord* SourceDemandBuilder::FindSource(const std::wstring& sourceId) const
 {
-    const auto found = sourcesById_.find(sourceId);
-    return found != sourcesById_.end() ? found->second : nullptr;
+    return lookups_.Source(sourceId);
 }
 
 const Core::SceneRecord* SourceDemandBuilder::FindSceneInCollection(const std::wstring& sceneId,
@@ -329,14 +328,44 @@ void SourceDemandBuilder::FlushPendingDemand()
     {
         return;
     }
-    // Sorted by the ids' views, held beside the records: no indirection per comparison.
-    std::vector<std::pair<std::wstring_view, PendingSourceDemand*>> sorted;
-    sorted.reserve(pending_.size());
+    // In id order. A source of the domain has its rank in the lookups' id order, so those
+    // sort as integers; ids no source has sort as texts and are merged in.
+    std::vector<std::pair<std::uint32_t, PendingSourceDemand*>> ranked;
+    std::vector<std::pair<std::wstring_view, PendingSourceDemand*>> unranked;
+    ranked.reserve(pending_.size());
     for (PendingSourceDemand& entry : pending_)
     {
-        sorted.emplace_back(*entry.sourceId, &entry);
+        const std::uint32_t rank = entry.sourcePosition != SourceRenderContextLookups::kNoPosition
+                                       ? lookups_.SourceRank(entry.sourcePosition)
+                                       : SourceRenderContextLookups::kNoPosition;
+        if (rank != SourceRenderContextLookups::kNoPosition)
+        {
+            ranked.emplace_back(rank, &entry);
+        }
+        else
+        {
+            unranked.emplace_back(*entry.sourceId, &entry);
+        }
     }
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(unranked.begin(), unranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<PendingSourceDemand*> sorted;
+    sorted.reserve(pending_.size());
+    {
+        auto next = unranked.begin();
+        for (const auto& [rank, entry] : ranked)
+        {
+            for (; next != unranked.end() && next->first < std::wstring_view(*entry->sourceId); ++next)
+            {
+                sorted.push_back(next->second);
+            }
+            sorted.push_back(entry);
+        }
+        for (; next != unranked.end(); ++next)
+        {
+            sorted.push_back(next->second);
+        }
+    }
     SourceDemandSnapshot& out = snapshot_;
     const std::shared_ptr<const IdTextPool>& pool = ids_.Pool();
     const auto count = [&](SourceCountMap& counts, const std::wstring* id, std::uint32_t added)
@@ -346,7 +375,7 @@ void SourceDemandBuilder::FlushPendingDemand()
             counts.TryEmplaceInterned(id, pool).first->second += added;
         }
     };
-    for (const auto& [view, entry] : sorted)
+    for (PendingSourceDemand* entry : sorted)
     {
         const std::wstring* id = entry->sourceId;
         out.demandedSourceIds.InsertInterned(id, pool);
@@ -710,7 +739,9 @@ void SourceDemandBuilder::RunAssetEditing()
 SourceDemandSnapshot SourceDemandBuilder::Build(const std::vector<SourceDemandFeed>& feeds,
                                                 const std::vector<GuestIndividualRecordingDemand>* individualRecordings)
 {
-    snapshot_.viewActivity = SourceViewActivityCatalog(domain_);
+    static_assert(SourceRenderContextLookups::kNoPosition == kSourceViewNoPosition);
+    snapshot_.viewActivity = SourceViewActivityCatalog(domain_, lookups_.SourcesInIdOrder(), lookups_.SourceRanks(),
+                                                       lookups_.SourcePositionsOfItems());
     if (guest_ != nullptr)
     {
         Lifecycle::GuestAudioRuntimeDemandPlan plan = Lifecycle::BuildGuestAudioRuntimeDemandPlan(*guest_);

@@ -199,8 +199,6 @@ private:
 
     // Every index is keyed by views of the domain's own ids; the items, sources and
     // layout states are the lookups' own.
-    const SceneItemsById& itemsById_;
-    const SourcesById& sourcesById_;
     std::unordered_map<std::wstring_view, const Core::LayoutRecord*> layoutsById_;
     std::unordered_map<std::wstring_view, const Core::CollectionRecord*> collectionsById_;
     std::unordered_map<std::wstring_view, std::vector<const Core::SceneRecord*>> scenesById_;

@@ -112,6 +112,44 @@ void CollectLayerScenes(const std::vector<Layer>& layers, const std::vector<Chan
     }
 }
 
+// The visibility rule's records for one walked layout: domain items and their sources
+// by position; a spotlight route's projected items, when given, stand for the items.
+class WalkRecords final : public SceneItemVisibilityRecords
+{
+public:
+    WalkRecords(const SourceRenderContextLookups& lookups, const SourceRenderContextLookups::LayoutStateTable& states,
+                const SceneItemsById* projectedItems)
+        : lookups_(lookups), states_(states), projectedItems_(projectedItems)
+    {
+    }
+    const Core::SceneItemRecord* Item(const std::wstring& itemId) const override
+    {
+        if (projectedItems_ == nullptr)
+        {
+            return lookups_.Item(itemId);
+        }
+        const auto found = projectedItems_->find(itemId);
+        return found != projectedItems_->end() ? found->second : nullptr;
+    }
+    bool HasLayoutState(const Core::SceneItemRecord& item) const override { return states_.Of(item) != nullptr; }
+    const Core::SourceDefinitionRecord* Source(const Core::SceneItemRecord& item) const override
+    {
+        const std::uint32_t position = lookups_.ItemPosition(item);
+        if (position == SourceRenderContextLookups::kNoPosition)
+        {
+            return lookups_.Source(item.source_id);
+        }
+        const std::uint32_t source = lookups_.SourcePositionOfItem(position);
+        return source != SourceRenderContextLookups::kNoPosition ? &lookups_.Domain().source_definitions[source]
+                                                                 : nullptr;
+    }
+
+private:
+    const SourceRenderContextLookups& lookups_;
+    const SourceRenderContextLookups::LayoutStateTable& states_;
+    const SceneItemsById* projectedItems_;
+};
+
 } // namespace
 
 struct SourceDemandBuilder::SceneWalk
@@ -445,15 +483,15 @@ void SourceDemandBuilder::DemandScene(const std::wstring& sceneId, const Core::L
             continue;
         }
         const Core::SourceDefinitionRecord* source = FindSource(route.gridSourceId);
-        const auto item = itemsById_.find(route.gridItemId);
+        const Core::SceneItemRecord* item = lookups_.Item(route.gridItemId);
         const std::optional<Guest::GuestCardIndex> card = FindOnScreenGuestSpotlightCard(*guest_, route.target);
-        if (source == nullptr || item == itemsById_.end() || !card)
+        if (source == nullptr || item == nullptr || !card)
         {
             continue;
         }
         const bool carriedGridAudio = flags_.carriesGridAudio;
         flags_.carriesGridAudio = false;
-        DemandGrid(*source, layout, item->second, reason, true, fromTransition, fromCollectionScene, viewKind, nullptr,
+        DemandGrid(*source, layout, item, reason, true, fromTransition, fromCollectionScene, viewKind, nullptr,
                    &*card);
         AddSourceDemand(route.gridSourceId, layout.id, route.gridItemId, reason,
                         SourceDemandOptions{.visible = true,
@@ -476,12 +514,14 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
         return;
     }
     const Core::SceneRecord* scene = FindSceneInCollection(sceneId, walk.layout.collection_id);
-    const SceneItemLayoutStatesById* states = lookups_.LayoutStates(walk.layout.id);
+    const SourceRenderContextLookups::LayoutStateTable* states = lookups_.LayoutStates(walk.layout.id);
     if (scene == nullptr || states == nullptr)
     {
         return;
     }
-    const SceneItemLayoutStatesById& layoutStates = *states;
+    const SourceRenderContextLookups::LayoutStateTable& layoutStates = *states;
+    const WalkRecords records(lookups_, layoutStates, nullptr);
+    const WalkRecords routeRecords(lookups_, layoutStates, &walk.routeItemsById);
     const bool reference = IsReferenceScene(*scene);
     // The scene's own items are read in place: nothing below changes the index.
     const Core::SceneItemRecord* referenced = nullptr;
@@ -527,13 +567,12 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
                     underRoot = true;
                     break;
                 }
-                const auto parent = itemsById_.find(parentId);
-                if (parent == itemsById_.end() || parent->second->scene_id != item->scene_id ||
-                    !seen.insert(parentId).second)
+                const Core::SceneItemRecord* parent = lookups_.Item(parentId);
+                if (parent == nullptr || parent->scene_id != item->scene_id || !seen.insert(parentId).second)
                 {
                     break;
                 }
-                current = parent->second;
+                current = parent;
                 enabledBelowRoot = enabledBelowRoot && current->is_enabled;
             }
             if (!underRoot)
@@ -562,21 +601,19 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
                                        : walk.routeItemsById.end();
             if (projected != walk.routeItemsById.end())
             {
-                itemVisible = SceneItemVisible(*projected->second, walk.routeItemsById, layoutStates, sourcesById_,
-                                               walk.routeFlags);
+                itemVisible = SceneItemVisible(*projected->second, routeRecords, walk.routeFlags);
             }
             else if (reference)
             {
-                const auto state = layoutStates.find(item->id);
-                itemVisible = state != layoutStates.end() && (!scene->managed_by_system || item->is_enabled);
+                itemVisible = layoutStates.Of(*item) != nullptr && (!scene->managed_by_system || item->is_enabled);
             }
             else if (!rootItemId.empty())
             {
-                itemVisible = layoutStates.contains(item->id) && enabledBelowRoot;
+                itemVisible = layoutStates.Of(*item) != nullptr && enabledBelowRoot;
             }
             else
             {
-                itemVisible = SceneItemVisible(*item, itemsById_, layoutStates, sourcesById_, presentationFlags_);
+                itemVisible = SceneItemVisible(*item, records, presentationFlags_);
             }
         }
         const bool keepActive = source != nullptr && KeepsActiveWhenHidden(*source);

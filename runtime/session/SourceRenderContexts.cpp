@@ -122,29 +122,52 @@ std::uint32_t RoundPixelExtent(double value) noexcept
     return static_cast<std::uint32_t>(rounded);
 }
 
-SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapshot& domain) : domain_(domain)
+SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapshot& domain)
+    : domain_(domain), sources_(domain.source_definitions.size()), items_(domain.scene_items.size())
 {
-    sources_.reserve(domain.source_definitions.size());
-    for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
+    const std::size_t sourceCount = domain.source_definitions.size();
+    const std::size_t itemCount = domain.scene_items.size();
+    sourceRank_.assign(sourceCount, kNoPosition);
+    sourcesInIdOrder_.reserve(sourceCount);
+    for (std::size_t position = 0; position < sourceCount; ++position)
     {
-        sources_.try_emplace(source.id, &source);
+        const Core::SourceDefinitionRecord& source = domain.source_definitions[position];
+        if (sources_.Insert(source.id, static_cast<std::uint32_t>(position)) == position)
+        {
+            sourcesInIdOrder_.push_back(static_cast<std::uint32_t>(position));
+        }
         if (std::find(sourceTypes_.begin(), sourceTypes_.end(), source.source_type_value) == sourceTypes_.end())
         {
             sourceTypes_.insert(std::upper_bound(sourceTypes_.begin(), sourceTypes_.end(), source.source_type_value),
                                 source.source_type_value);
         }
     }
-    items_.reserve(domain.scene_items.size());
-    sourceOfItem_.resize(domain.scene_items.size(), kNoPosition);
-    itemsBySourcePosition_.resize(domain.source_definitions.size());
-    for (std::size_t position = 0; position < domain.scene_items.size(); ++position)
+    // The ids sort as views held beside their positions: no indirection per comparison.
+    {
+        std::vector<std::pair<std::wstring_view, std::uint32_t>> byId;
+        byId.reserve(sourcesInIdOrder_.size());
+        for (const std::uint32_t position : sourcesInIdOrder_)
+        {
+            byId.emplace_back(domain.source_definitions[position].id, position);
+        }
+        std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t rank = 0; rank < byId.size(); ++rank)
+        {
+            sourcesInIdOrder_[rank] = byId[rank].second;
+            sourceRank_[byId[rank].second] = static_cast<std::uint32_t>(rank);
+        }
+    }
+    sourceOfItem_.resize(itemCount, kNoPosition);
+    itemIdAt_.resize(itemCount, kNoPosition);
+    itemsBySourcePosition_.resize(sourceCount);
+    for (std::size_t position = 0; position < itemCount; ++position)
     {
         const Core::SceneItemRecord& item = domain.scene_items[position];
-        items_.try_emplace(item.id, &item);
-        if (const auto source = sources_.find(item.source_id); source != sources_.end())
+        itemIdAt_[position] = items_.Insert(item.id, static_cast<std::uint32_t>(position));
+        if (const std::uint32_t source = sources_.Find(item.source_id); source != IdPositionIndex::kNone)
         {
-            sourceOfItem_[position] = SourcePosition(*source->second);
-            ++itemsBySourcePosition_[sourceOfItem_[position]].second;
+            sourceOfItem_[position] = source;
+            ++itemsBySourcePosition_[source].second;
         }
         else
         {
@@ -168,8 +191,8 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     {
         place(range);
     }
-    itemsGroupedBySource_.resize(domain.scene_items.size());
-    for (std::size_t position = 0; position < domain.scene_items.size(); ++position)
+    itemsGroupedBySource_.resize(itemCount);
+    for (std::size_t position = 0; position < itemCount; ++position)
     {
         const Core::SceneItemRecord& item = domain.scene_items[position];
         auto& range = sourceOfItem_[position] != kNoPosition ? itemsBySourcePosition_[sourceOfItem_[position]]
@@ -184,15 +207,36 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
             activeLayout_ = &layout;
         }
     }
+    // States usually come layout by layout or alternating between a few: the table of
+    // the state before is checked first.
+    LayoutStateTable* last = nullptr;
+    std::wstring_view lastLayoutId;
     for (const Core::SceneItemLayoutStateRecord& state : domain.scene_item_layout_states)
     {
-        LayoutStateIndex& states = layoutStates_[state.layout_id];
-        if (states.empty())
+        if (last == nullptr || lastLayoutId != state.layout_id)
         {
-            // Most workspaces give every item a state in every layout: no rehash.
-            states.reserve(domain.scene_items.size());
+            const std::uint32_t table =
+                layoutStateTables_.Insert(state.layout_id, static_cast<std::uint32_t>(layoutStates_.size()));
+            if (table == layoutStates_.size())
+            {
+                LayoutStateTable& added = layoutStates_.emplace_back();
+                added.lookups_ = this;
+                added.byItem_.assign(itemCount, nullptr);
+            }
+            last = &layoutStates_[table];
+            lastLayoutId = state.layout_id;
         }
-        states.try_emplace(state.scene_item_id, &state);
+        if (const std::uint32_t item = items_.Find(state.scene_item_id); item != IdPositionIndex::kNone)
+        {
+            if (last->byItem_[item] == nullptr)
+            {
+                last->byItem_[item] = &state;
+            }
+        }
+        else
+        {
+            last->byUnknownItem_.try_emplace(state.scene_item_id, &state);
+        }
     }
 }
 
@@ -218,14 +262,14 @@ std::uint32_t SourceRenderContextLookups::SourcePosition(const Core::SourceDefin
 
 const Core::SourceDefinitionRecord* SourceRenderContextLookups::Source(const std::wstring& sourceId) const
 {
-    const auto found = sources_.find(sourceId);
-    return found != sources_.end() ? found->second : nullptr;
+    const std::uint32_t found = sources_.Find(sourceId);
+    return found != IdPositionIndex::kNone ? &domain_.source_definitions[found] : nullptr;
 }
 
 const Core::SceneItemRecord* SourceRenderContextLookups::Item(const std::wstring& itemId) const
 {
-    const auto found = items_.find(itemId);
-    return found != items_.end() ? found->second : nullptr;
+    const std::uint32_t found = items_.Find(itemId);
+    return found != IdPositionIndex::kNone ? &domain_.scene_items[found] : nullptr;
 }
 
 const Core::LayoutRecord* SourceRenderContextLookups::Layout(const std::wstring& layoutId) const
@@ -237,29 +281,41 @@ const Core::LayoutRecord* SourceRenderContextLookups::Layout(const std::wstring&
 const Core::SceneItemLayoutStateRecord* SourceRenderContextLookups::LayoutState(const std::wstring& layoutId,
                                                                                 const std::wstring& itemId) const
 {
-    const auto layout = layoutStates_.find(layoutId);
-    if (layout == layoutStates_.end())
-    {
-        return nullptr;
-    }
-    const auto state = layout->second.find(itemId);
-    return state != layout->second.end() ? state->second : nullptr;
+    const LayoutStateTable* table = LayoutStates(layoutId);
+    return table != nullptr ? table->Of(std::wstring_view(itemId)) : nullptr;
 }
 
-const SourceRenderContextLookups::LayoutStateIndex*
-SourceRenderContextLookups::LayoutStates(const std::wstring& layoutId) const
+const SourceRenderContextLookups::LayoutStateTable*
+SourceRenderContextLookups::LayoutStates(std::wstring_view layoutId) const
 {
-    const auto found = layoutStates_.find(layoutId);
-    return found != layoutStates_.end() ? &found->second : nullptr;
+    const std::uint32_t found = layoutStateTables_.Find(layoutId);
+    return found != IdPositionIndex::kNone ? &layoutStates_[found] : nullptr;
+}
+
+const Core::SceneItemLayoutStateRecord*
+SourceRenderContextLookups::LayoutStateTable::Of(const Core::SceneItemRecord& item) const
+{
+    const std::uint32_t position = lookups_->ItemPosition(item);
+    return position != kNoPosition ? byItem_[lookups_->ItemIdPosition(position)] : Of(std::wstring_view(item.id));
+}
+
+const Core::SceneItemLayoutStateRecord* SourceRenderContextLookups::LayoutStateTable::Of(std::wstring_view itemId) const
+{
+    if (const std::uint32_t item = lookups_->items_.Find(itemId); item != IdPositionIndex::kNone)
+    {
+        return byItem_[item];
+    }
+    const auto found = byUnknownItem_.find(itemId);
+    return found != byUnknownItem_.end() ? found->second : nullptr;
 }
 
 std::span<const Core::SceneItemRecord* const>
 SourceRenderContextLookups::ItemsOfSource(const std::wstring& sourceId) const
 {
     std::pair<std::uint32_t, std::uint32_t> range{0, 0};
-    if (const auto source = sources_.find(sourceId); source != sources_.end())
+    if (const std::uint32_t source = sources_.Find(sourceId); source != IdPositionIndex::kNone)
     {
-        range = itemsBySourcePosition_[SourcePosition(*source->second)];
+        range = itemsBySourcePosition_[source];
     }
     else if (const auto unknown = itemsByUnknownSource_.find(sourceId); unknown != itemsByUnknownSource_.end())
     {

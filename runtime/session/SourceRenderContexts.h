@@ -9,6 +9,7 @@
 #include "runtime/core/scenes/DynamicCameraGrids.h"
 #include "runtime/media/providers/SourceProviderRenderContext.h"
 #include "runtime/session/SourceDemand.h"
+#include "runtime/session/SourceDemandIdIndex.h"
 
 #include <array>
 #include <cstdint>
@@ -79,25 +80,53 @@ public:
     // The position of a record of the domain's sources; kNoPosition for any other record.
     std::uint32_t SourcePosition(const Core::SourceDefinitionRecord& source) const noexcept;
 
-    // The indexes themselves, for the source demand of the same pass.
-    using SourceIndex = std::unordered_map<std::wstring_view, const Core::SourceDefinitionRecord*>;
-    using ItemIndex = std::unordered_map<std::wstring_view, const Core::SceneItemRecord*>;
-    using LayoutStateIndex = std::unordered_map<std::wstring_view, const Core::SceneItemLayoutStateRecord*>;
-    const SourceIndex& Sources() const noexcept { return sources_; }
-    const ItemIndex& Items() const noexcept { return items_; }
-    // The layout states of one layout by item id; null for a layout without any.
-    const LayoutStateIndex* LayoutStates(const std::wstring& layoutId) const;
+    // The position of the first item whose id is the id of the item at `itemPosition`:
+    // every lookup of that id finds it.
+    std::uint32_t ItemIdPosition(std::uint32_t itemPosition) const noexcept { return itemIdAt_[itemPosition]; }
+
+    // The layout states of one layout by item; the first state of an item wins.
+    class LayoutStateTable
+    {
+    public:
+        // The state of a domain item by its position, of any other record by its id.
+        const Core::SceneItemLayoutStateRecord* Of(const Core::SceneItemRecord& item) const;
+        const Core::SceneItemLayoutStateRecord* Of(std::wstring_view itemId) const;
+
+    private:
+        friend class SourceRenderContextLookups;
+        const SourceRenderContextLookups* lookups_ = nullptr;
+        // By ItemIdPosition; states of ids no item has, by id.
+        std::vector<const Core::SceneItemLayoutStateRecord*> byItem_;
+        std::unordered_map<std::wstring_view, const Core::SceneItemLayoutStateRecord*> byUnknownItem_;
+    };
+    // The layout states of one layout; null for a layout without any.
+    const LayoutStateTable* LayoutStates(std::wstring_view layoutId) const;
+
+    // The positions of the sources, one per distinct id (its first record), ascending by
+    // id; and the rank of a source position in that order (kNoPosition for a record that
+    // repeats an earlier id).
+    std::span<const std::uint32_t> SourcesInIdOrder() const noexcept { return sourcesInIdOrder_; }
+    std::uint32_t SourceRank(std::uint32_t sourcePosition) const noexcept { return sourceRank_[sourcePosition]; }
+    std::span<const std::uint32_t> SourceRanks() const noexcept { return sourceRank_; }
+    // SourcePositionOfItem for every item, by item position.
+    std::span<const std::uint32_t> SourcePositionsOfItems() const noexcept { return sourceOfItem_; }
+
+    SourceRenderContextLookups(const SourceRenderContextLookups&) = delete;
+    SourceRenderContextLookups& operator=(const SourceRenderContextLookups&) = delete;
 
 private:
     const Core::DomainSnapshot& domain_;
     // Keyed by views of the domain's own ids: the domain outlives the indexes, and the
     // keys cost no copy per record.
-    SourceIndex sources_;
-    ItemIndex items_;
+    IdPositionIndex sources_;
+    IdPositionIndex items_;
     std::unordered_map<std::wstring_view, const Core::LayoutRecord*> layouts_;
-    std::unordered_map<std::wstring_view, LayoutStateIndex> layoutStates_;
-    // By item position: the position of its source, or kNoPosition.
+    std::vector<LayoutStateTable> layoutStates_;
+    IdPositionIndex layoutStateTables_;
+    // By item position: the position of its source, or kNoPosition; the position of the
+    // first item of its id.
     std::vector<std::uint32_t> sourceOfItem_;
+    std::vector<std::uint32_t> itemIdAt_;
     // The items grouped by source in one vector; each source (by position) names its
     // first item there and its count. Items whose source id names no source keep their
     // ranges by that id.
@@ -107,6 +136,8 @@ private:
     const Core::LayoutRecord* activeLayout_ = nullptr;
     // The types of the workspace's sources, ascending.
     std::vector<std::uint32_t> sourceTypes_;
+    std::vector<std::uint32_t> sourcesInIdOrder_;
+    std::vector<std::uint32_t> sourceRank_;
 };
 
 // The grid's item in the layout: the largest item being moved or dragged in the scene

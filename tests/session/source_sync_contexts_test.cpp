@@ -2,6 +2,7 @@
 
 #include "runtime/core/scenes/DynamicCameraGrids.h"
 #include "runtime/graphics/composition/TextureKeys.h"
+#include "runtime/media/providers/SourceViewActivityCatalog.h"
 #include "runtime/session/SourceRenderContexts.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <span>
 #include <stdexcept>
 
 namespace
@@ -86,6 +88,116 @@ TEST(SourceSyncContexts, TheLookupsResolveEachItemsSourceByPositionAsTheIdLookup
     const Core::SourceDefinitionRecord source = workspace.domain.source_definitions.front();
     EXPECT_EQ(lookups.ItemPosition(copy), none);
     EXPECT_EQ(lookups.SourcePosition(source), none);
+}
+
+// The layout states are held by item position; every answer must be the first state of
+// the (layout, item id) pair in domain order, as a scan finds it.
+TEST(SourceSyncContexts, TheLookupsFindTheFirstLayoutStateOfAnItemIdWhicheverWayItIsAsked)
+{
+    Workspace workspace;
+    workspace.AddSource(L"a");
+    workspace.Place(L"x", L"program", L"a", {L"L1", L"L2"});
+    workspace.Place(L"y", L"program", L"a", {L"L1"});
+    workspace.Place(L"x", L"preview", L"a", {L"L2"}); // a second item of the id "x"
+    workspace.Place(L"z", L"program", L"a", {});      // no state anywhere
+    Core::SceneItemLayoutStateRecord& ghost = workspace.domain.scene_item_layout_states.emplace_back();
+    ghost.layout_id = L"L1";
+    ghost.scene_item_id = L"ghost"; // no item has the id
+    Core::SceneItemLayoutStateRecord& again = workspace.domain.scene_item_layout_states.emplace_back();
+    again.layout_id = L"L1";
+    again.scene_item_id = L"y"; // a second state of the pair
+    Core::SceneItemLayoutStateRecord& onlyHere = workspace.domain.scene_item_layout_states.emplace_back();
+    onlyHere.layout_id = L"L3";
+    onlyHere.scene_item_id = L"z";
+    const Runtime::SourceRenderContextLookups lookups(workspace.domain);
+
+    const auto scan = [&](const std::wstring& layoutId, const std::wstring& itemId) -> const Core::SceneItemLayoutStateRecord*
+    {
+        for (const Core::SceneItemLayoutStateRecord& state : workspace.domain.scene_item_layout_states)
+        {
+            if (state.layout_id == layoutId && state.scene_item_id == itemId)
+            {
+                return &state;
+            }
+        }
+        return nullptr;
+    };
+    for (const std::wstring layoutId : {L"L1", L"L2", L"L3", L"none"})
+    {
+        const Runtime::SourceRenderContextLookups::LayoutStateTable* table = lookups.LayoutStates(layoutId);
+        EXPECT_EQ(table == nullptr, layoutId == L"none") << layoutId;
+        for (const std::wstring itemId : {L"x", L"y", L"z", L"ghost", L"never"})
+        {
+            SCOPED_TRACE(layoutId + L"/" + itemId);
+            EXPECT_EQ(lookups.LayoutState(layoutId, itemId), scan(layoutId, itemId));
+            if (table != nullptr)
+            {
+                EXPECT_EQ(table->Of(std::wstring_view(itemId)), scan(layoutId, itemId));
+            }
+        }
+        for (const Core::SceneItemRecord& item : workspace.domain.scene_items)
+        {
+            SCOPED_TRACE(layoutId + L"/" + item.id + L" in " + item.scene_id);
+            const Core::SceneItemRecord copy = item;
+            if (table != nullptr)
+            {
+                EXPECT_EQ(table->Of(item), scan(layoutId, item.id));
+                EXPECT_EQ(table->Of(copy), scan(layoutId, item.id)) << "a record outside the domain";
+            }
+        }
+    }
+}
+
+// One order of the sources by id serves the whole pass: the first record of each id,
+// ascending, and no rank for a record that repeats an id.
+TEST(SourceSyncContexts, TheLookupsOrderTheFirstSourceOfEachIdById)
+{
+    Workspace workspace;
+    for (const wchar_t* id : {L"b", L"a", L"", L"b", L"ab", L"B", L"a"})
+    {
+        workspace.AddSource(id);
+    }
+    const Runtime::SourceRenderContextLookups lookups(workspace.domain);
+    constexpr std::uint32_t none = Runtime::SourceRenderContextLookups::kNoPosition;
+
+    const std::span<const std::uint32_t> order = lookups.SourcesInIdOrder();
+    EXPECT_EQ(std::vector<std::uint32_t>(order.begin(), order.end()), (std::vector<std::uint32_t>{2, 5, 1, 4, 0}));
+    const std::uint32_t ranks[] = {4, 2, 0, none, 3, 1, none};
+    for (std::uint32_t position = 0; position < std::size(ranks); ++position)
+    {
+        EXPECT_EQ(lookups.SourceRank(position), ranks[position]) << position;
+    }
+    EXPECT_EQ(lookups.Source(L"a"), &workspace.domain.source_definitions[1]);
+    EXPECT_EQ(lookups.Source(L""), &workspace.domain.source_definitions[2]);
+    EXPECT_EQ(lookups.Source(L"A"), nullptr);
+}
+
+// The pass builds the catalog of views from the lookups' order; it must be the catalog
+// the workspace alone gives.
+TEST(SourceSyncContexts, TheViewCatalogFromTheLookupsIsTheWorkspacesOwn)
+{
+    Workspace workspace;
+    workspace.AddSource(L"m");
+    workspace.AddSource(L"c");
+    workspace.AddSource(L"m", SourceType::Camera, L"Camera");
+    workspace.AddSource(L"unplaced");
+    workspace.Place(L"i1", L"program", L"m");
+    workspace.Place(L"i2", L"preview", L"c");
+    workspace.Place(L"i3", L"program", L"ghost");
+    workspace.Place(L"i4", L"nowhere", L"c"); // a scene without a record
+    workspace.Place(L"i5", L"program", L"c");
+    Core::LayoutRecord& elsewhere = workspace.domain.layouts.emplace_back();
+    elsewhere.id = L"E";
+    elsewhere.collection_id = L"other";
+    const Runtime::SourceRenderContextLookups lookups(workspace.domain);
+
+    const Runtime::SourceViewActivityMap fromLookups = Runtime::SourceViewActivityCatalog(
+        workspace.domain, lookups.SourcesInIdOrder(), lookups.SourceRanks(), lookups.SourcePositionsOfItems());
+    EXPECT_EQ(fromLookups, Runtime::SourceViewActivityCatalog(workspace.domain));
+    EXPECT_TRUE(fromLookups.contains({L"c", L"L2"}));
+    EXPECT_TRUE(fromLookups.contains({L"unplaced", L""}));
+    EXPECT_FALSE(fromLookups.contains({L"c", L"E"}));
+    EXPECT_FALSE(fromLookups.contains({L"ghost", L""}));
 }
 
 TEST(SourceSyncContexts, PixelExtentsRoundHalfAwayFromZeroAndDropWhatDoesNotFit)

@@ -189,6 +189,60 @@ TEST_F(SourceSyncPass, EveryChangeOfASharedContextAndItsUndoingUpdatesTheSession
     EXPECT_EQ(factory->counts->destroys, 0);
 }
 
+// The unchanged sources are found by walking the demanded sources beside the running
+// bindings in id order: changed, new and gone sources before, between and after the
+// unchanged ones must each still reach their own session.
+TEST_F(SourceSyncPass, AmongUnchangedSourcesEachChangedNewOrGoneOneReachesItsOwnSession)
+{
+    const auto factory = Register(session, L"TestCounting", 12);
+    for (const wchar_t* id : {L"s1", L"s3", L"s5", L"s7", L"s9"})
+    {
+        Show(id, L"TestCounting");
+    }
+    ASSERT_TRUE(Pass(1).Succeeded());
+    ASSERT_EQ(factory->counts->creates, 5);
+    const auto sourceNamed = [&](const std::wstring& id) -> Core::SourceDefinitionRecord&
+    {
+        return *std::find_if(workspace.domain.source_definitions.begin(), workspace.domain.source_definitions.end(),
+                             [&](const Core::SourceDefinitionRecord& source) { return source.id == id; });
+    };
+    const auto color = [](std::int64_t value) { return std::vector{Setting(L"color", Core::SettingValue::Int64(value))}; };
+
+    // The first and last bindings change, a new source comes before, between and after
+    // the others, and one in the middle is no longer shown.
+    sourceNamed(L"s1").settings = color(1);
+    sourceNamed(L"s9").settings = color(9);
+    Show(L"s0", L"TestCounting");
+    Show(L"s4", L"TestCounting");
+    Show(L"t", L"TestCounting");
+    std::erase_if(workspace.domain.scene_items, [](const Core::SceneItemRecord& item) { return item.id == L"item-s5"; });
+    ASSERT_TRUE(Pass(2).Succeeded());
+
+    EXPECT_EQ(factory->counts->updates, 2);
+    EXPECT_EQ(factory->counts->creates, 8);
+    EXPECT_EQ(factory->counts->destroys, 1);
+    Runtime::SourceProviderBindingTables tables = Tables();
+    std::vector<std::wstring> running;
+    for (const auto& [id, binding] : tables.running)
+    {
+        running.push_back(id);
+    }
+    EXPECT_EQ(running, (std::vector<std::wstring>{L"s0", L"s1", L"s3", L"s4", L"s7", L"s9", L"t"}));
+    EXPECT_EQ(tables.running.at(L"s1").settings, color(1));
+    EXPECT_EQ(tables.running.at(L"s9").settings, color(9));
+    EXPECT_TRUE(tables.running.at(L"s3").settings.empty());
+
+    // Only the middle one changes now; then nothing does.
+    sourceNamed(L"s4").settings = color(4);
+    ASSERT_TRUE(Pass(3).Succeeded());
+    EXPECT_EQ(factory->counts->updates, 3);
+    EXPECT_EQ(Tables().running.at(L"s4").settings, color(4));
+    ASSERT_TRUE(Pass(4).Succeeded());
+    EXPECT_EQ(factory->counts->updates, 3);
+    EXPECT_EQ(factory->counts->creates, 8);
+    EXPECT_EQ(factory->counts->destroys, 1);
+}
+
 TEST_F(SourceSyncPass, AChangedProviderKeyOrTheReopenSentenceReopensTheSource)
 {
     const auto first = Register(session, L"TestFirst", 12);

@@ -20,12 +20,6 @@ namespace
 using Core::SettingValueKind;
 using Core::SourceType;
 
-bool HasLayoutState(const SceneItemLayoutStatesById& states, const std::wstring& itemId)
-{
-    const auto found = states.find(itemId);
-    return found != states.end() && found->second != nullptr;
-}
-
 // The first setting under `key` decides; one of another kind than Boolean counts as absent.
 std::optional<bool> FirstBooleanSetting(const Core::SourceDefinitionRecord& source, std::wstring_view key)
 {
@@ -43,20 +37,19 @@ std::optional<bool> FirstBooleanSetting(const Core::SourceDefinitionRecord& sour
     return std::nullopt;
 }
 
-bool Spotlighted(const Core::SceneItemRecord& item, const SourcesById& sourcesById,
+bool Spotlighted(const Core::SceneItemRecord& item, const SceneItemVisibilityRecords& records,
                  const PresentationFlagsByItemId& presentationFlagsByItemId)
 {
     if (const auto flags = presentationFlagsByItemId.find(item.id); flags != presentationFlagsByItemId.end())
     {
         return flags->second.spotlight;
     }
-    const auto source = sourcesById.find(item.source_id);
-    if (source == sourcesById.end() || source->second == nullptr ||
-        !Core::SourceTypeTakesPartInSpotlight(source->second->source_type_value))
+    const Core::SourceDefinitionRecord* source = records.Source(item);
+    if (source == nullptr || !Core::SourceTypeTakesPartInSpotlight(source->source_type_value))
     {
         return false;
     }
-    for (const Core::SourceSettingRecord& setting : source->second->settings)
+    for (const Core::SourceSettingRecord& setting : source->settings)
     {
         if (setting.key == L"behavior.spotlight" && setting.value.kind == SettingValueKind::Boolean &&
             setting.value.booleanValue)
@@ -66,6 +59,36 @@ bool Spotlighted(const Core::SceneItemRecord& item, const SourcesById& sourcesBy
     }
     return false;
 }
+
+// The rule's records over indexes by id.
+class RecordsById final : public SceneItemVisibilityRecords
+{
+public:
+    RecordsById(const SceneItemsById& items, const SceneItemLayoutStatesById& states, const SourcesById& sources)
+        : items_(items), states_(states), sources_(sources)
+    {
+    }
+    const Core::SceneItemRecord* Item(const std::wstring& itemId) const override
+    {
+        const auto found = items_.find(itemId);
+        return found != items_.end() ? found->second : nullptr;
+    }
+    bool HasLayoutState(const Core::SceneItemRecord& item) const override
+    {
+        const auto found = states_.find(item.id);
+        return found != states_.end() && found->second != nullptr;
+    }
+    const Core::SourceDefinitionRecord* Source(const Core::SceneItemRecord& item) const override
+    {
+        const auto found = sources_.find(item.source_id);
+        return found != sources_.end() ? found->second : nullptr;
+    }
+
+private:
+    const SceneItemsById& items_;
+    const SceneItemLayoutStatesById& states_;
+    const SourcesById& sources_;
+};
 
 bool NdiKeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source)
 {
@@ -101,11 +124,18 @@ bool SceneItemVisible(const Core::SceneItemRecord& item, const SceneItemsById& i
                       const SceneItemLayoutStatesById& layoutStatesByItemId, const SourcesById& sourcesById,
                       const PresentationFlagsByItemId& presentationFlagsByItemId)
 {
-    if (!HasLayoutState(layoutStatesByItemId, item.id))
+    return SceneItemVisible(item, RecordsById(itemsById, layoutStatesByItemId, sourcesById),
+                            presentationFlagsByItemId);
+}
+
+bool SceneItemVisible(const Core::SceneItemRecord& item, const SceneItemVisibilityRecords& records,
+                      const PresentationFlagsByItemId& presentationFlagsByItemId)
+{
+    if (!records.HasLayoutState(item))
     {
         return false;
     }
-    if (Spotlighted(item, sourcesById, presentationFlagsByItemId))
+    if (Spotlighted(item, records, presentationFlagsByItemId))
     {
         return true;
     }
@@ -127,20 +157,20 @@ bool SceneItemVisible(const Core::SceneItemRecord& item, const SceneItemsById& i
         {
             return false;
         }
-        const auto parent = itemsById.find(parentId);
-        if (parent == itemsById.end() || parent->second == nullptr || !HasLayoutState(layoutStatesByItemId, parentId))
+        const Core::SceneItemRecord* parent = records.Item(parentId);
+        if (parent == nullptr || !records.HasLayoutState(*parent))
         {
             return false;
         }
-        if (Spotlighted(*parent->second, sourcesById, presentationFlagsByItemId))
+        if (Spotlighted(*parent, records, presentationFlagsByItemId))
         {
             return true;
         }
-        if (!parent->second->is_enabled)
+        if (!parent->is_enabled)
         {
             return false;
         }
-        current = parent->second;
+        current = parent;
     }
     return true;
 }

@@ -29,6 +29,24 @@ bool SceneItemVisible(const Core::SceneItemRecord& item, const SceneItemsById& i
                       const SceneItemLayoutStatesById& layoutStatesByItemId, const SourcesById& sourcesById,
                       const PresentationFlagsByItemId& presentationFlagsByItemId);
 
+// What the rule reads about items, however the caller has indexed them: a pass that
+// resolved its ids to positions once answers from there instead of hashing every id.
+class SceneItemVisibilityRecords
+{
+public:
+    virtual ~SceneItemVisibilityRecords() = default;
+    // The item whose id is `itemId` (a parent group); null for none.
+    virtual const Core::SceneItemRecord* Item(const std::wstring& itemId) const = 0;
+    // Whether the item has a layout state in the layout being asked about.
+    virtual bool HasLayoutState(const Core::SceneItemRecord& item) const = 0;
+    // The source the item's source id names; null for none.
+    virtual const Core::SourceDefinitionRecord* Source(const Core::SceneItemRecord& item) const = 0;
+};
+
+// The same rule over such records.
+bool SceneItemVisible(const Core::SceneItemRecord& item, const SceneItemVisibilityRecords& records,
+                      const PresentationFlagsByItemId& presentationFlagsByItemId);
+
 // Cameras stay active while hidden unless told to deactivate; NDI inputs only when their
 // hidden behaviour keeps them active or connected; everything else does not.
 bool SourceProviderKeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source);

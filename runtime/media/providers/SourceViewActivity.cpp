@@ -1,4 +1,5 @@
 #include "runtime/media/providers/SourceViewActivity.h"
+#include "runtime/media/providers/SourceViewActivityCatalog.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -120,39 +121,55 @@ SourceViewActivityMap::iterator SourceViewActivityMap::Touch(key_type&& key)
 
 SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& domain)
 {
-    // The source and layout ids are sorted once each; every key is then a pair of their
-    // ranks, so the keys sort as integers and are written once, in order.
-    const auto sortedIds = [](std::vector<std::wstring_view>& ids)
+    // The first source of each id, ranked by id.
+    std::unordered_map<std::wstring_view, std::uint32_t> firstOfId;
+    std::vector<std::pair<std::wstring_view, std::uint32_t>> byId;
+    for (std::size_t position = 0; position < domain.source_definitions.size(); ++position)
     {
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        std::unordered_map<std::wstring_view, std::uint32_t> ranks;
-        ranks.reserve(ids.size());
-        for (std::size_t rank = 0; rank < ids.size(); ++rank)
+        const std::wstring& id = domain.source_definitions[position].id;
+        if (firstOfId.try_emplace(id, static_cast<std::uint32_t>(position)).second)
         {
-            ranks.emplace(ids[rank], static_cast<std::uint32_t>(rank));
+            byId.emplace_back(id, static_cast<std::uint32_t>(position));
         }
-        return ranks;
-    };
-    std::vector<std::wstring_view> sources;
-    sources.reserve(domain.source_definitions.size());
-    for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
-    {
-        sources.push_back(source.id);
     }
-    const std::unordered_map<std::wstring_view, std::uint32_t> sourceRanks = sortedIds(sources);
+    std::sort(byId.begin(), byId.end());
+    std::vector<std::uint32_t> sourcesInIdOrder(byId.size());
+    std::vector<std::uint32_t> sourceRank(domain.source_definitions.size(), kSourceViewNoPosition);
+    for (std::size_t rank = 0; rank < byId.size(); ++rank)
+    {
+        sourcesInIdOrder[rank] = byId[rank].second;
+        sourceRank[byId[rank].second] = static_cast<std::uint32_t>(rank);
+    }
+    std::vector<std::uint32_t> sourceOfItem(domain.scene_items.size(), kSourceViewNoPosition);
+    for (std::size_t position = 0; position < domain.scene_items.size(); ++position)
+    {
+        if (const auto source = firstOfId.find(domain.scene_items[position].source_id); source != firstOfId.end())
+        {
+            sourceOfItem[position] = source->second;
+        }
+    }
+    return SourceViewActivityCatalog(domain, sourcesInIdOrder, sourceRank, sourceOfItem);
+}
+
+SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& domain,
+                                                std::span<const std::uint32_t> sourcesInIdOrder,
+                                                std::span<const std::uint32_t> sourceRank,
+                                                std::span<const std::uint32_t> sourceOfItem)
+{
+    // Every key is a pair of ranks (the source's, the layout's + 1, so that 0 is the
+    // overall entry, whose empty layout id sorts first): the keys of one source are
+    // gathered in its own bucket, and the buckets follow the source order.
     std::vector<std::wstring_view> layouts;
     layouts.reserve(domain.layouts.size());
     for (const Core::LayoutRecord& layout : domain.layouts)
     {
         layouts.push_back(layout.id);
     }
-    const std::unordered_map<std::wstring_view, std::uint32_t> layoutRanks = sortedIds(layouts);
+    std::sort(layouts.begin(), layouts.end());
+    layouts.erase(std::unique(layouts.begin(), layouts.end()), layouts.end());
+    const auto layoutRank = [&](std::wstring_view id)
+    { return static_cast<std::uint32_t>(std::lower_bound(layouts.begin(), layouts.end(), id) - layouts.begin()); };
 
-    // Layout rank + 1, so that 0 is the overall entry, whose empty layout id sorts first.
-    using Key = std::uint64_t;
-    const auto key = [](std::uint32_t source, std::uint32_t layoutPlusOne)
-    { return (static_cast<Key>(source) << 32) | layoutPlusOne; };
     std::unordered_map<std::wstring_view, std::wstring_view> sceneCollections;
     for (const Core::SceneRecord& scene : domain.scenes)
     {
@@ -161,40 +178,73 @@ SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& doma
     std::unordered_map<std::wstring_view, std::vector<std::uint32_t>> collectionLayouts;
     for (const Core::LayoutRecord& layout : domain.layouts)
     {
-        collectionLayouts[layout.collection_id].push_back(layoutRanks.at(layout.id) + 1);
+        collectionLayouts[layout.collection_id].push_back(layoutRank(layout.id) + 1);
     }
-    std::vector<Key> keys;
-    keys.reserve(sources.size() + domain.scene_items.size() * (domain.layouts.empty() ? 0 : 2));
-    for (std::size_t rank = 0; rank < sources.size(); ++rank)
+    // The layouts each item adds to its source; items usually come scene by scene.
+    std::vector<const std::vector<std::uint32_t>*> itemLayouts(domain.scene_items.size(), nullptr);
+    std::vector<std::uint32_t> bucketStart(sourcesInIdOrder.size() + 1, 0);
     {
-        keys.push_back(key(static_cast<std::uint32_t>(rank), 0));
+        const std::wstring* lastScene = nullptr;
+        const std::vector<std::uint32_t>* lastLayouts = nullptr;
+        for (std::size_t position = 0; position < domain.scene_items.size(); ++position)
+        {
+            const Core::SceneItemRecord& item = domain.scene_items[position];
+            if (sourceOfItem[position] == kSourceViewNoPosition)
+            {
+                continue;
+            }
+            if (lastScene == nullptr || *lastScene != item.scene_id)
+            {
+                lastScene = &item.scene_id;
+                lastLayouts = nullptr;
+                if (const auto collection = sceneCollections.find(item.scene_id); collection != sceneCollections.end())
+                {
+                    if (const auto found = collectionLayouts.find(collection->second);
+                        found != collectionLayouts.end())
+                    {
+                        lastLayouts = &found->second;
+                    }
+                }
+            }
+            if (lastLayouts != nullptr)
+            {
+                itemLayouts[position] = lastLayouts;
+                bucketStart[sourceRank[sourceOfItem[position]] + 1] += static_cast<std::uint32_t>(lastLayouts->size());
+            }
+        }
     }
-    for (const Core::SceneItemRecord& item : domain.scene_items)
+    for (std::size_t rank = 0; rank < sourcesInIdOrder.size(); ++rank)
     {
-        const auto collection = sceneCollections.find(item.scene_id);
-        if (collection == sceneCollections.end())
+        bucketStart[rank + 1] += bucketStart[rank];
+    }
+    std::vector<std::uint32_t> keys(bucketStart.back());
+    std::vector<std::uint32_t> filled(bucketStart.begin(), bucketStart.end() - 1);
+    for (std::size_t position = 0; position < domain.scene_items.size(); ++position)
+    {
+        if (itemLayouts[position] == nullptr)
         {
             continue;
         }
-        const auto source = sourceRanks.find(item.source_id);
-        const auto itemLayouts = collectionLayouts.find(collection->second);
-        if (source == sourceRanks.end() || itemLayouts == collectionLayouts.end())
+        std::uint32_t& at = filled[sourceRank[sourceOfItem[position]]];
+        for (const std::uint32_t layout : *itemLayouts[position])
         {
-            continue;
-        }
-        for (const std::uint32_t layout : itemLayouts->second)
-        {
-            keys.push_back(key(source->second, layout));
+            keys[at++] = layout;
         }
     }
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     SourceViewActivityMap map;
-    map.reserve(keys.size());
-    for (const Key entry : keys)
+    map.reserve(sourcesInIdOrder.size() + keys.size());
+    for (std::size_t rank = 0; rank < sourcesInIdOrder.size(); ++rank)
     {
-        const std::uint32_t layout = static_cast<std::uint32_t>(entry & 0xFFFFFFFFu);
-        map.Touch(sources[entry >> 32], layout == 0 ? std::wstring_view() : layouts[layout - 1]);
+        const std::wstring& sourceId = domain.source_definitions[sourcesInIdOrder[rank]].id;
+        map.Touch(sourceId, std::wstring_view());
+        const auto first = keys.begin() + bucketStart[rank];
+        auto last = keys.begin() + bucketStart[rank + 1];
+        std::sort(first, last);
+        last = std::unique(first, last);
+        for (auto layout = first; layout != last; ++layout)
+        {
+            map.Touch(sourceId, layouts[*layout - 1]);
+        }
     }
     return map;
 }

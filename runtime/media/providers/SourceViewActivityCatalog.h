@@ -1,0 +1,23 @@
+#pragma once
+
+#include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/media/providers/SourceViewActivity.h"
+
+#include <cstdint>
+#include <span>
+
+namespace Orvex::Native::Runtime
+{
+
+// SourceViewActivityCatalog for a caller that has ordered the sources already.
+// `sourcesInIdOrder`: the position of the first source of each distinct id, ascending by
+// id; `sourceRank`: by source position, the rank of that source in `sourcesInIdOrder`;
+// `sourceOfItem`: by item position, the position of the first source of the item's
+// source id, or kSourceViewNoPosition when no source has it.
+inline constexpr std::uint32_t kSourceViewNoPosition = 0xFFFFFFFFu;
+SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& domain,
+                                                std::span<const std::uint32_t> sourcesInIdOrder,
+                                                std::span<const std::uint32_t> sourceRank,
+                                                std::span<const std::uint32_t> sourceOfItem);
+
+} // namespace Orvex::Native::Runtime
