@@ -123,7 +123,7 @@ std::uint32_t RoundPixelExtent(double value) noexcept
 }
 
 SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapshot& domain)
-    : domain_(domain), sources_(domain.source_definitions.size()), items_(domain.scene_items.size())
+    : domain_(domain), sources_(domain.source_definitions), items_(domain.scene_items)
 {
     const std::size_t sourceCount = domain.source_definitions.size();
     const std::size_t itemCount = domain.scene_items.size();
@@ -132,7 +132,7 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     for (std::size_t position = 0; position < sourceCount; ++position)
     {
         const Core::SourceDefinitionRecord& source = domain.source_definitions[position];
-        if (sources_.Insert(source.id, static_cast<std::uint32_t>(position)) == position)
+        if (sources_.PositionOf(source.id) == position)
         {
             sourcesInIdOrder_.push_back(static_cast<std::uint32_t>(position));
         }
@@ -163,10 +163,10 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     for (std::size_t position = 0; position < itemCount; ++position)
     {
         const Core::SceneItemRecord& item = domain.scene_items[position];
-        itemIdAt_[position] = items_.Insert(item.id, static_cast<std::uint32_t>(position));
-        if (const std::uint32_t source = sources_.Find(item.source_id); source != IdPositionIndex::kNone)
+        itemIdAt_[position] = static_cast<std::uint32_t>(items_.PositionOf(item.id));
+        if (const std::size_t source = sources_.PositionOf(item.source_id); source != items_.npos)
         {
-            sourceOfItem_[position] = source;
+            sourceOfItem_[position] = static_cast<std::uint32_t>(source);
             ++itemsBySourcePosition_[source].second;
         }
         else
@@ -216,7 +216,8 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
         if (last == nullptr || lastLayoutId != state.layout_id)
         {
             const std::uint32_t table =
-                layoutStateTables_.Insert(state.layout_id, static_cast<std::uint32_t>(layoutStates_.size()));
+                layoutStateTables_.try_emplace(state.layout_id, static_cast<std::uint32_t>(layoutStates_.size()))
+                    .first->second;
             if (table == layoutStates_.size())
             {
                 LayoutStateTable& added = layoutStates_.emplace_back();
@@ -226,7 +227,7 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
             last = &layoutStates_[table];
             lastLayoutId = state.layout_id;
         }
-        if (const std::uint32_t item = items_.Find(state.scene_item_id); item != IdPositionIndex::kNone)
+        if (const std::size_t item = items_.PositionOf(state.scene_item_id); item != items_.npos)
         {
             if (last->byItem_[item] == nullptr)
             {
@@ -262,14 +263,12 @@ std::uint32_t SourceRenderContextLookups::SourcePosition(const Core::SourceDefin
 
 const Core::SourceDefinitionRecord* SourceRenderContextLookups::Source(const std::wstring& sourceId) const
 {
-    const std::uint32_t found = sources_.Find(sourceId);
-    return found != IdPositionIndex::kNone ? &domain_.source_definitions[found] : nullptr;
+    return sources_.Find(sourceId);
 }
 
 const Core::SceneItemRecord* SourceRenderContextLookups::Item(const std::wstring& itemId) const
 {
-    const std::uint32_t found = items_.Find(itemId);
-    return found != IdPositionIndex::kNone ? &domain_.scene_items[found] : nullptr;
+    return items_.Find(itemId);
 }
 
 const Core::LayoutRecord* SourceRenderContextLookups::Layout(const std::wstring& layoutId) const
@@ -288,8 +287,8 @@ const Core::SceneItemLayoutStateRecord* SourceRenderContextLookups::LayoutState(
 const SourceRenderContextLookups::LayoutStateTable*
 SourceRenderContextLookups::LayoutStates(std::wstring_view layoutId) const
 {
-    const std::uint32_t found = layoutStateTables_.Find(layoutId);
-    return found != IdPositionIndex::kNone ? &layoutStates_[found] : nullptr;
+    const auto found = layoutStateTables_.find(layoutId);
+    return found != layoutStateTables_.end() ? &layoutStates_[found->second] : nullptr;
 }
 
 const Core::SceneItemLayoutStateRecord*
@@ -301,7 +300,7 @@ SourceRenderContextLookups::LayoutStateTable::Of(const Core::SceneItemRecord& it
 
 const Core::SceneItemLayoutStateRecord* SourceRenderContextLookups::LayoutStateTable::Of(std::wstring_view itemId) const
 {
-    if (const std::uint32_t item = lookups_->items_.Find(itemId); item != IdPositionIndex::kNone)
+    if (const std::size_t item = lookups_->items_.PositionOf(itemId); item != lookups_->items_.npos)
     {
         return byItem_[item];
     }
@@ -313,7 +312,7 @@ std::span<const Core::SceneItemRecord* const>
 SourceRenderContextLookups::ItemsOfSource(const std::wstring& sourceId) const
 {
     std::pair<std::uint32_t, std::uint32_t> range{0, 0};
-    if (const std::uint32_t source = sources_.Find(sourceId); source != IdPositionIndex::kNone)
+    if (const std::size_t source = sources_.PositionOf(sourceId); source != sources_.npos)
     {
         range = itemsBySourcePosition_[source];
     }

@@ -7,9 +7,9 @@
 
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/core/scenes/DynamicCameraGrids.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/media/providers/SourceProviderRenderContext.h"
 #include "runtime/session/SourceDemand.h"
-#include "runtime/session/SourceDemandIdIndex.h"
 
 #include <array>
 #include <cstdint>
@@ -118,11 +118,11 @@ private:
     const Core::DomainSnapshot& domain_;
     // Keyed by views of the domain's own ids: the domain outlives the indexes, and the
     // keys cost no copy per record.
-    IdPositionIndex sources_;
-    IdPositionIndex items_;
+    Core::RecordIndex<Core::SourceDefinitionRecord> sources_;
+    Core::RecordIndex<Core::SceneItemRecord> items_;
     std::unordered_map<std::wstring_view, const Core::LayoutRecord*> layouts_;
     std::vector<LayoutStateTable> layoutStates_;
-    IdPositionIndex layoutStateTables_;
+    std::unordered_map<std::wstring_view, std::uint32_t, Core::WorkspaceKeyHash> layoutStateTables_;
     // By item position: the position of its source, or kNoPosition; the position of the
     // first item of its id.
     std::vector<std::uint32_t> sourceOfItem_;

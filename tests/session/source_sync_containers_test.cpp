@@ -1,6 +1,5 @@
 #include "support/source_sync_fixtures.h"
 
-#include "runtime/session/SourceDemandIdIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -19,43 +18,6 @@ using Core::SourceType;
 std::vector<std::wstring> Ids(const Runtime::SourceIdSet& set)
 {
     return {set.begin(), set.end()};
-}
-
-// The position index grows from empty or from a reserved size; the first position of an
-// id stays, and ids that share a prefix or are empty are told apart.
-TEST(SourceSyncContainers, ThePositionIndexKeepsTheFirstPositionOfEachId)
-{
-    std::vector<std::wstring> ids;
-    for (int index = 0; index < 3000; ++index)
-    {
-        ids.push_back(L"solid_" + std::to_wstring(index));
-    }
-    for (const wchar_t* edge : {L"", L"s", L"so", L"solid_", L"solid_1 ", L"SOLID_1"})
-    {
-        ids.push_back(edge);
-    }
-    for (const std::size_t reserved : {std::size_t{0}, std::size_t{10}, ids.size()})
-    {
-        SCOPED_TRACE(reserved);
-        Runtime::IdPositionIndex index(reserved);
-        EXPECT_EQ(index.Find(L"solid_1"), Runtime::IdPositionIndex::kNone) << "nothing yet";
-        for (std::size_t position = 0; position < ids.size(); ++position)
-        {
-            ASSERT_EQ(index.Insert(ids[position], static_cast<std::uint32_t>(position)), position);
-        }
-        // A repeated id keeps its first position.
-        EXPECT_EQ(index.Insert(ids[7], 99999), 7u);
-        EXPECT_EQ(index.Insert(L"", 99999), 3000u);
-        EXPECT_EQ(index.size(), ids.size());
-        for (std::size_t position = 0; position < ids.size(); ++position)
-        {
-            ASSERT_EQ(index.Find(ids[position]), position) << std::string(ids[position].begin(), ids[position].end());
-        }
-        for (const wchar_t* absent : {L"solid_3000", L"solid", L"solid_01", L"t", L"solid_1  "})
-        {
-            EXPECT_EQ(index.Find(absent), Runtime::IdPositionIndex::kNone);
-        }
-    }
 }
 
 TEST(SourceSyncContainers, ASetKeepsItsIdsSortedAndOnceWhateverTheInsertionOrder)
