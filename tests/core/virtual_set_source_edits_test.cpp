@@ -664,6 +664,30 @@ TEST_F(VirtualSetProjections, EachOwnerShowsItsOwnActivePresetAndOtherItemsKeepT
     EXPECT_EQ(left, expected);
 }
 
+// An owner id is looked up as every finder of items does: the first item with the id.
+TEST_F(VirtualSetProjections, AnOwnerIdHeldFirstByAnotherItemFindsNoStoredPresets)
+{
+    VirtualSets::Set set;
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, GridDraft(set), L"Layered 1", itemId)));
+    std::wstring presetId;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, VirtualSets::kOriginalPreset), presetId,
+                                                        nullptr)));
+    std::wstring ignored;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(1, itemId, presetId), ignored, nullptr)));
+    DomainSnapshot render = session.Snapshot();
+    ASSERT_EQ(VirtualSets::StoredPresets(render, itemId).size(), 1u);
+
+    SceneItemRecord stray = *FindSceneItemById(render, itemId);
+    stray.source_id = L"src_gone";
+    render.scene_items.insert(render.scene_items.begin(), stray);
+    EXPECT_TRUE(VirtualSets::StoredPresets(render, itemId).empty());
+    std::unordered_map<std::wstring, std::wstring> keys;
+    const std::vector<VirtualSets::ProjectedPreset> projected = VirtualSets::ProjectMultilayerPresets(render, keys);
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_EQ(projected[0].ActiveId, VirtualSets::kOriginalPreset);
+}
+
 TEST_F(VirtualSetProjections, AVirtualSetMovesItsLayersToTheActiveZoomPreset)
 {
     VirtualSets::Set set;
