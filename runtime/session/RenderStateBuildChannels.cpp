@@ -163,6 +163,11 @@ void BuildMultiviews(const BuildContext& context, Graphics::SceneRenderState& st
     state.multiviews.reserve(context.copy.multiviews.size());
     std::vector<Graphics::MultiviewRenderDefinition> multiviews;
     multiviews.reserve(context.copy.multiviews.size());
+    // Found once for every multiview, through each item's source the context found.
+    const bool anyShowsScenes = std::any_of(context.copy.multiviews.begin(), context.copy.multiviews.end(),
+                                            [](const Core::MultiviewRecord& record) { return record.show_scenes; });
+    const Core::SceneIdSet presetLayerScenes =
+        anyShowsScenes ? Core::PresetLayerScenes(context.copy, context.itemSources) : Core::SceneIdSet{};
     for (const Core::MultiviewRecord& record : context.copy.multiviews)
     {
         Graphics::MultiviewRenderDefinition& multiview = multiviews.emplace_back();
@@ -174,7 +179,7 @@ void BuildMultiviews(const BuildContext& context, Graphics::SceneRenderState& st
         multiview.showScenes = record.show_scenes;
         multiview.gridMode = record.grid_mode;
         multiview.displayOrder = record.display_order;
-        std::vector<Core::MultiviewSceneRecord> scenes = Core::ResolveMultiviewScenes(context.copy, record);
+        std::vector<Core::MultiviewSceneRecord> scenes = Core::ResolveMultiviewScenes(context.copy, record, presetLayerScenes);
         multiview.scenes.reserve(scenes.size());
         for (Core::MultiviewSceneRecord& scene : scenes)
         {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -176,6 +178,71 @@ TEST(MultiviewResolutionTest, ScenesFollowTheSelectionModeAndAreNumberedFromZero
             multiview.scenes.push_back(MultiviewSceneRecord{id, order});
         }
         EXPECT_EQ(EntriesOf(ResolveMultiviewScenes(model, multiview)), c.expected);
+    }
+}
+
+// Each item's source as a build finds it: the first record of its id, or null.
+std::vector<const SourceDefinitionRecord*> ItemSources(const DomainSnapshot& model)
+{
+    std::vector<const SourceDefinitionRecord*> found;
+    for (const SceneItemRecord& item : model.scene_items)
+    {
+        const auto source = std::find_if(model.source_definitions.begin(), model.source_definitions.end(),
+                                         [&](const SourceDefinitionRecord& s) { return s.id == item.source_id; });
+        found.push_back(source == model.source_definitions.end() ? nullptr : &*source);
+    }
+    return found;
+}
+
+std::vector<std::wstring> Sorted(const SceneIdSet& scenes)
+{
+    std::vector<std::wstring> ids(scenes.begin(), scenes.end());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+TEST(MultiviewResolutionTest, PresetLayerScenesAreTheSameThroughItemSources)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(DomainSnapshot&);
+        std::vector<std::wstring> expected;
+    };
+    const Case cases[] = {
+        {"the model", [](DomainSnapshot&) {}, {L"preset"}},
+        {"an item whose source is gone", [](DomainSnapshot& model) { Place(model, L"a", L"gone"); }, {L"preset"}},
+        {"no preset copy",
+         [](DomainSnapshot& model) {
+             std::erase_if(model.source_definitions,
+                           [](const SourceDefinitionRecord& s) { return s.id == L"preset_layer"; });
+         },
+         {}},
+        // The id names a preset copy in a later record: the item counts, as it does
+        // when ids are read.
+        {"a repeated id whose later record is the preset copy",
+         [](DomainSnapshot& model) {
+             model.source_definitions.insert(model.source_definitions.begin(), Source(L"preset_layer", SourceType::Camera));
+             Place(model, L"layers", L"preset_layer");
+         },
+         {L"layers", L"preset"}},
+        {"a repeated id whose first record is the preset copy",
+         [](DomainSnapshot& model) {
+             model.source_definitions.push_back(Source(L"preset_layer", SourceType::Camera));
+             Place(model, L"a", L"preset_layer");
+         },
+         {L"a", L"preset"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DomainSnapshot model = Model();
+        c.change(model);
+        EXPECT_EQ(Sorted(PresetLayerScenes(model)), c.expected);
+        EXPECT_EQ(Sorted(PresetLayerScenes(model, ItemSources(model))), c.expected);
+        // Both forms leave the same scenes out of a multiview.
+        EXPECT_EQ(EntriesOf(ResolveMultiviewScenes(model, Multiview(1), PresetLayerScenes(model, ItemSources(model)))),
+                  EntriesOf(ResolveMultiviewScenes(model, Multiview(1))));
     }
 }
 

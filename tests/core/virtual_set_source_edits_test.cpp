@@ -586,6 +586,108 @@ TEST_F(VirtualSetProjections, TheActiveStoredPresetShowsItsLayersUnderTheOwner)
     EXPECT_EQ(Children(gone, itemId).size(), 4u);
 }
 
+TEST_F(VirtualSetProjections, EachOwnerShowsItsOwnActivePresetAndOtherItemsKeepTheirOrder)
+{
+    VirtualSets::Set set;
+    const VirtualSets::Draft draft = GridDraft(set);
+    std::wstring first;
+    std::wstring second;
+    ASSERT_TRUE(Succeeds(Apply(set, draft, L"Layered 1", first)));
+    ASSERT_TRUE(Succeeds(Apply(set, draft, L"Layered 2", second)));
+    std::wstring firstPreset;
+    std::wstring secondPreset;
+    ASSERT_TRUE(Succeeds(
+        session.ChangeMultilayerPreset(Command(0, first, VirtualSets::kOriginalPreset), firstPreset, nullptr)));
+    ASSERT_TRUE(Succeeds(
+        session.ChangeMultilayerPreset(Command(0, second, VirtualSets::kOriginalPreset), secondPreset, nullptr)));
+    std::wstring ignored;
+    // The second owner shows its preset; the first keeps "original".
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(1, second, secondPreset), ignored, nullptr)));
+    const DomainSnapshot stored = session.Snapshot();
+    const auto idsOf = [&](const std::vector<const SceneItemRecord*>& items) {
+        std::vector<std::wstring> ids;
+        for (const SceneItemRecord* item : items)
+        {
+            ids.push_back(item->id);
+        }
+        return ids;
+    };
+    const std::vector<std::wstring> firstLayers = idsOf(Children(stored, first));
+    const std::vector<std::wstring> secondLayers = idsOf(Children(stored, second));
+    const std::vector<std::wstring> secondPresetLayers = idsOf(Children(stored, secondPreset));
+    ASSERT_EQ(firstLayers.size(), 4u);
+    ASSERT_EQ(secondPresetLayers.size(), 4u);
+
+    DomainSnapshot render = stored;
+    std::unordered_map<std::wstring, std::wstring> keys;
+    const std::vector<VirtualSets::ProjectedPreset> projected = VirtualSets::ProjectMultilayerPresets(render, keys);
+    ASSERT_EQ(projected.size(), 2u);
+    EXPECT_EQ(projected[0].ItemId, first);
+    EXPECT_EQ(projected[0].ActiveId, VirtualSets::kOriginalPreset);
+    EXPECT_EQ(projected[1].ItemId, second);
+    EXPECT_EQ(projected[1].ActiveId, secondPreset);
+    EXPECT_EQ(idsOf(Children(render, first)), firstLayers);
+    EXPECT_EQ(idsOf(Children(render, second)), secondPresetLayers);
+    // Each owner's shown layers are keyed by the slots' layer ids, nothing else is.
+    std::vector<std::wstring> slotIds;
+    for (const VirtualSets::Slot& slot : draft.Slots)
+    {
+        slotIds.push_back(slot.LayerId);
+    }
+    std::sort(slotIds.begin(), slotIds.end());
+    for (const std::vector<std::wstring>* shown : {&firstLayers, &secondPresetLayers})
+    {
+        std::vector<std::wstring> layerIds;
+        for (const std::wstring& layer : *shown)
+        {
+            ASSERT_TRUE(keys.contains(layer));
+            layerIds.push_back(keys[layer]);
+        }
+        std::sort(layerIds.begin(), layerIds.end());
+        EXPECT_EQ(layerIds, slotIds);
+    }
+    EXPECT_EQ(keys.size(), firstLayers.size() + secondPresetLayers.size());
+    // The second owner's own layers are gone; every other item keeps its place.
+    std::vector<std::wstring> expected;
+    for (const SceneItemRecord& item : stored.scene_items)
+    {
+        if (item.parent_group_item_id != second)
+        {
+            expected.push_back(item.id);
+        }
+    }
+    std::vector<std::wstring> left;
+    for (const SceneItemRecord& item : render.scene_items)
+    {
+        left.push_back(item.id);
+    }
+    EXPECT_EQ(left, expected);
+}
+
+// An owner id is looked up as every finder of items does: the first item with the id.
+TEST_F(VirtualSetProjections, AnOwnerIdHeldFirstByAnotherItemFindsNoStoredPresets)
+{
+    VirtualSets::Set set;
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, GridDraft(set), L"Layered 1", itemId)));
+    std::wstring presetId;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, VirtualSets::kOriginalPreset), presetId,
+                                                        nullptr)));
+    std::wstring ignored;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(1, itemId, presetId), ignored, nullptr)));
+    DomainSnapshot render = session.Snapshot();
+    ASSERT_EQ(VirtualSets::StoredPresets(render, itemId).size(), 1u);
+
+    SceneItemRecord stray = *FindSceneItemById(render, itemId);
+    stray.source_id = L"src_gone";
+    render.scene_items.insert(render.scene_items.begin(), stray);
+    EXPECT_TRUE(VirtualSets::StoredPresets(render, itemId).empty());
+    std::unordered_map<std::wstring, std::wstring> keys;
+    const std::vector<VirtualSets::ProjectedPreset> projected = VirtualSets::ProjectMultilayerPresets(render, keys);
+    ASSERT_EQ(projected.size(), 1u);
+    EXPECT_EQ(projected[0].ActiveId, VirtualSets::kOriginalPreset);
+}
+
 TEST_F(VirtualSetProjections, AVirtualSetMovesItsLayersToTheActiveZoomPreset)
 {
     VirtualSets::Set set;

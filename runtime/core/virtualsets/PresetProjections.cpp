@@ -90,15 +90,14 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
     }
 
     const StoredPresetIndex storedPresets(render);
-    // The layer items of every layered item, gathered once for all owners.
-    std::unordered_map<std::wstring_view, std::vector<const SceneItemRecord*>, WorkspaceKeyHash> layers;
-    for (const SceneItemRecord& item : render.scene_items)
+    // The owners whose shown item's layers are keyed, in owner order; their layer items
+    // are gathered in one pass once every shown item is known.
+    struct KeyedLayers
     {
-        if (!item.parent_group_item_id.empty())
-        {
-            layers[item.parent_group_item_id].push_back(&item);
-        }
-    }
+        const SceneItemRecord* shown;
+        const SourceDefinitionRecord* source;
+    };
+    std::vector<KeyedLayers> keyed;
     std::unordered_map<std::wstring, ZoomMove> zoomed;
     std::unordered_map<std::wstring, PresetMove> shownPresets;
     std::unordered_set<std::wstring> replacedOwners;
@@ -147,13 +146,35 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
         {
             if (const auto shownSource = layered.find(shown->source_id); shownSource != layered.end())
             {
-                const auto children = layers.find(shown->id);
-                RecordLayerKeys(render, *shownSource->second,
-                                children == layers.end() ? std::vector<const SceneItemRecord*>{} : children->second,
-                                layerKeys);
+                keyed.push_back({shown, shownSource->second});
             }
         }
         projected.push_back(Projected(owner, source, selection));
+    }
+
+    if (!keyed.empty())
+    {
+        // The layer items of the keyed items alone, in workspace order.
+        std::unordered_map<std::wstring_view, std::vector<const SceneItemRecord*>, WorkspaceKeyHash> layers;
+        for (const KeyedLayers& entry : keyed)
+        {
+            layers.try_emplace(entry.shown->id);
+        }
+        for (const SceneItemRecord& item : render.scene_items)
+        {
+            if (item.parent_group_item_id.empty())
+            {
+                continue;
+            }
+            if (const auto children = layers.find(item.parent_group_item_id); children != layers.end())
+            {
+                children->second.push_back(&item);
+            }
+        }
+        for (const KeyedLayers& entry : keyed)
+        {
+            RecordLayerKeys(render, *entry.source, layers.find(entry.shown->id)->second, layerKeys);
+        }
     }
 
     if (!zoomed.empty())
@@ -198,10 +219,14 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
     if (!shownPresets.empty())
     {
         std::erase_if(render.scene_items, [&](const SceneItemRecord& item) {
-            return replacedOwners.contains(item.parent_group_item_id);
+            return !item.parent_group_item_id.empty() && replacedOwners.contains(item.parent_group_item_id);
         });
         for (SceneItemRecord& item : render.scene_items)
         {
+            if (item.parent_group_item_id.empty())
+            {
+                continue;
+            }
             if (const auto move = shownPresets.find(item.parent_group_item_id); move != shownPresets.end())
             {
                 item.parent_group_item_id = move->second.ownerId;

@@ -135,8 +135,7 @@ std::vector<const SceneItemRecord*> StoredPresets(const DomainSnapshot& snapshot
     return StoredPresetIndex(snapshot).For(ownerItemId);
 }
 
-StoredPresetIndex::StoredPresetIndex(const DomainSnapshot& snapshot)
-    : items_(snapshot.scene_items), sources_(snapshot.source_definitions)
+StoredPresetIndex::StoredPresetIndex(const DomainSnapshot& snapshot) : sources_(snapshot.source_definitions)
 {
     // The owner item each stored preset source names; the first source of an id counts.
     std::unordered_map<std::wstring_view, std::wstring_view, WorkspaceKeyHash> presetOwners;
@@ -147,6 +146,7 @@ StoredPresetIndex::StoredPresetIndex(const DomainSnapshot& snapshot)
             if (const std::wstring_view owner = PresetSettingView(source, kPresetOwner); !owner.empty())
             {
                 presetOwners.emplace(source.id, owner);
+                owners_.try_emplace(owner, nullptr);
             }
         }
     }
@@ -157,6 +157,11 @@ StoredPresetIndex::StoredPresetIndex(const DomainSnapshot& snapshot)
     const RecordIndex<SceneRecord> scenes(snapshot.scenes);
     for (const SceneItemRecord& item : snapshot.scene_items)
     {
+        // Only the ids stored presets name are looked up later: the first item of each.
+        if (const auto owner = owners_.find(item.id); owner != owners_.end() && owner->second == nullptr)
+        {
+            owner->second = &item;
+        }
         if (!item.parent_group_item_id.empty())
         {
             continue;
@@ -176,7 +181,8 @@ StoredPresetIndex::StoredPresetIndex(const DomainSnapshot& snapshot)
 std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view ownerItemId) const
 {
     std::vector<const SceneItemRecord*> presets;
-    const SceneItemRecord* owner = items_.Find(ownerItemId);
+    const auto found = owners_.find(ownerItemId);
+    const SceneItemRecord* owner = found == owners_.end() ? nullptr : found->second;
     const auto candidates = byOwner_.find(ownerItemId);
     if (owner == nullptr || candidates == byOwner_.end())
     {

@@ -72,8 +72,9 @@ private:
         const SourceDefinitionRecord* Source;
         std::int64_t SceneOrder;
     };
-    RecordIndex<SceneItemRecord> items_;
     RecordIndex<SourceDefinitionRecord> sources_;
+    // Every owner id a stored preset names: the first item with that id, or null.
+    std::unordered_map<std::wstring_view, const SceneItemRecord*, WorkspaceKeyHash> owners_;
     std::unordered_map<std::wstring_view, std::vector<Candidate>, WorkspaceKeyHash> byOwner_;
 };
 

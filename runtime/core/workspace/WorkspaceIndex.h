@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
@@ -101,17 +102,19 @@ public:
     std::size_t PositionOf(const Key& key) const noexcept
     {
         const std::vector<Record>& records = *records_;
+        const std::size_t hash = WorkspaceKeyHash{}(key);
+        const std::uint64_t tag = TagOf(hash);
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = WorkspaceKeyHash{}(key)&mask;; slot = (slot + 1) & mask)
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask)
         {
-            const std::size_t stored = slots_[slot];
+            const std::uint64_t stored = slots_[slot];
             if (stored == 0)
             {
                 return npos;
             }
-            if (keyOf_(records[stored - 1]) == key)
+            if ((stored & kTagBits) == tag && keyOf_(records[PositionIn(stored)]) == key)
             {
-                return stored - 1;
+                return PositionIn(stored);
             }
         }
     }
@@ -136,19 +139,28 @@ private:
         return slots;
     }
 
+    // A slot holds the high half of its key's hash above position + 1, so that a probe
+    // reads another record's key only when the halves agree.
+    static constexpr std::uint64_t kTagBits = 0xffffffff00000000ULL;
+    static std::uint64_t TagOf(std::size_t hash) noexcept { return static_cast<std::uint64_t>(hash) & kTagBits; }
+    static std::size_t PositionIn(std::uint64_t stored) noexcept
+    {
+        return static_cast<std::size_t>(stored & ~kTagBits) - 1;
+    }
+
     void Grow(std::size_t slotCount)
     {
-        std::vector<std::size_t> previous(slotCount, 0);
+        std::vector<std::uint64_t> previous(slotCount, 0);
         previous.swap(slots_);
         const std::vector<Record>& records = *records_;
         const std::size_t mask = slots_.size() - 1;
-        for (const std::size_t stored : previous)
+        for (const std::uint64_t stored : previous)
         {
             if (stored == 0)
             {
                 continue;
             }
-            std::size_t slot = WorkspaceKeyHash{}(keyOf_(records[stored - 1])) & mask;
+            std::size_t slot = WorkspaceKeyHash{}(keyOf_(records[PositionIn(stored)])) & mask;
             while (slots_[slot] != 0)
             {
                 slot = (slot + 1) & mask;
@@ -160,24 +172,31 @@ private:
     // Records an earlier position with the same key keep their place.
     void Place(std::size_t position)
     {
+        if (position >= static_cast<std::size_t>(~kTagBits))
+        {
+            throw std::length_error("too many records to index");
+        }
         const std::vector<Record>& records = *records_;
         const Key key = keyOf_(records[position]);
+        const std::size_t hash = WorkspaceKeyHash{}(key);
+        const std::uint64_t tag = TagOf(hash);
         const std::size_t mask = slots_.size() - 1;
-        std::size_t slot = WorkspaceKeyHash{}(key)&mask;
+        std::size_t slot = hash & mask;
         for (; slots_[slot] != 0; slot = (slot + 1) & mask)
         {
-            if (keyOf_(records[slots_[slot] - 1]) == key)
+            const std::uint64_t stored = slots_[slot];
+            if ((stored & kTagBits) == tag && keyOf_(records[PositionIn(stored)]) == key)
             {
                 return;
             }
         }
-        slots_[slot] = position + 1;
+        slots_[slot] = tag | static_cast<std::uint64_t>(position + 1);
     }
 
     const std::vector<Record>* records_;
     KeyOf keyOf_;
-    // Position + 1 per used slot, 0 for an empty one.
-    std::vector<std::size_t> slots_;
+    // Hash tag and position + 1 per used slot, 0 for an empty one.
+    std::vector<std::uint64_t> slots_;
     std::size_t indexed_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -62,15 +63,9 @@ std::vector<MultiviewSourceRecord> ResolveMultiviewSources(const DomainSnapshot&
     return sources;
 }
 
-std::vector<MultiviewSceneRecord> ResolveMultiviewScenes(const DomainSnapshot& model,
-                                                         const MultiviewRecord& multiview)
+SceneIdSet PresetLayerScenes(const DomainSnapshot& model)
 {
-    std::vector<MultiviewSceneRecord> scenes;
-    if (!multiview.show_scenes)
-    {
-        return scenes;
-    }
-    std::unordered_set<std::wstring_view> presetSources;
+    std::unordered_set<std::wstring_view, WorkspaceKeyHash> presetSources;
     for (const SourceDefinitionRecord& source : model.source_definitions)
     {
         if (IsPresetOwnedSource(source))
@@ -78,7 +73,7 @@ std::vector<MultiviewSceneRecord> ResolveMultiviewScenes(const DomainSnapshot& m
             presetSources.insert(source.id);
         }
     }
-    std::unordered_set<std::wstring_view> presetScenes;
+    SceneIdSet presetScenes;
     if (!presetSources.empty())
     {
         for (const SceneItemRecord& item : model.scene_items)
@@ -88,6 +83,70 @@ std::vector<MultiviewSceneRecord> ResolveMultiviewScenes(const DomainSnapshot& m
                 presetScenes.insert(item.scene_id);
             }
         }
+    }
+    return presetScenes;
+}
+
+SceneIdSet PresetLayerScenes(const DomainSnapshot& model,
+                             const std::vector<const SourceDefinitionRecord*>& itemSources)
+{
+    const std::vector<SourceDefinitionRecord>& sources = model.source_definitions;
+    std::vector<char> presetOwned(sources.size(), 0);
+    bool any = false;
+    std::optional<RecordIndex<SourceDefinitionRecord>> firstOfId;
+    for (std::size_t position = 0; position < sources.size(); ++position)
+    {
+        if (!IsPresetOwnedSource(sources[position]))
+        {
+            continue;
+        }
+        if (!firstOfId)
+        {
+            firstOfId.emplace(sources);
+        }
+        if (firstOfId->Find(sources[position].id) != &sources[position])
+        {
+            // A repeated id whose first record is not a preset copy still counts in
+            // the form that reads ids: that form answers.
+            return PresetLayerScenes(model);
+        }
+        presetOwned[position] = 1;
+        any = true;
+    }
+    SceneIdSet presetScenes;
+    if (!any || itemSources.size() != model.scene_items.size())
+    {
+        return any ? PresetLayerScenes(model) : presetScenes;
+    }
+    for (std::size_t position = 0; position < itemSources.size(); ++position)
+    {
+        const SourceDefinitionRecord* source = itemSources[position];
+        if (source != nullptr && presetOwned[static_cast<std::size_t>(source - sources.data())] != 0)
+        {
+            presetScenes.insert(model.scene_items[position].scene_id);
+        }
+    }
+    return presetScenes;
+}
+
+std::vector<MultiviewSceneRecord> ResolveMultiviewScenes(const DomainSnapshot& model,
+                                                         const MultiviewRecord& multiview)
+{
+    if (!multiview.show_scenes)
+    {
+        return {};
+    }
+    return ResolveMultiviewScenes(model, multiview, PresetLayerScenes(model));
+}
+
+std::vector<MultiviewSceneRecord> ResolveMultiviewScenes(const DomainSnapshot& model,
+                                                         const MultiviewRecord& multiview,
+                                                         const SceneIdSet& presetScenes)
+{
+    std::vector<MultiviewSceneRecord> scenes;
+    if (!multiview.show_scenes)
+    {
+        return scenes;
     }
     const auto eligible = [&](const SceneRecord& scene) {
         return scene.collection_id == multiview.collection_id && !scene.managed_by_system &&

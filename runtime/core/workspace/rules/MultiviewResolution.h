@@ -1,7 +1,10 @@
 #pragma once
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // What a multiview shows, read from the workspace model the same way by every caller
@@ -24,5 +27,21 @@ std::vector<MultiviewSourceRecord> ResolveMultiviewSources(const DomainSnapshot&
 // never shown. None when the multiview does not show scenes.
 std::vector<MultiviewSceneRecord> ResolveMultiviewScenes(const DomainSnapshot& model,
                                                          const MultiviewRecord& multiview);
+
+// Scene ids viewed in the model they were read from.
+using SceneIdSet = std::unordered_set<std::wstring_view, WorkspaceKeyHash>;
+
+// The scenes holding a preset's layer copies, which no multiview shows. Found once by
+// callers that resolve every multiview of one model; valid while the model is unchanged.
+SceneIdSet PresetLayerScenes(const DomainSnapshot& model);
+// The same with each item's source given by item position: the first record of the
+// model's sources with the item's source id, or null. Reads no item's source id.
+SceneIdSet PresetLayerScenes(const DomainSnapshot& model,
+                             const std::vector<const SourceDefinitionRecord*>& itemSources);
+
+// The same as above with the model's PresetLayerScenes given.
+std::vector<MultiviewSceneRecord> ResolveMultiviewScenes(const DomainSnapshot& model,
+                                                         const MultiviewRecord& multiview,
+                                                         const SceneIdSet& presetLayerScenes);
 
 } // namespace Orvex::Native::Core
