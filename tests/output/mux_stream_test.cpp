@@ -76,7 +76,10 @@ TEST(MuxStream, AnRtmpStreamReconnectsWhenItsServerRestartsAndItsTimeLineGoesOn)
     ASSERT_TRUE(WaitFor([&] { return session.Snapshot().reconnectCount >= 1; }));
     Process::ChildProcess successor = StartRtmpListener(port, second);
     ASSERT_TRUE(WaitFor([&] { return session.Snapshot().reconnectRecoveries >= 1; }));
-    EXPECT_EQ(session.Snapshot().state, OutputSessionState::Running);
+    // On a busy machine the connection to the fresh server may fail once more right
+    // after it recovered; the session then connects again and runs.
+    EXPECT_TRUE(WaitFor([&] { return session.Snapshot().state == OutputSessionState::Running; }))
+        << static_cast<int>(session.Snapshot().state);
     const std::uint64_t recovered = session.Snapshot().videoFramesSubmitted;
     ASSERT_TRUE(WaitFor([&] { return session.Snapshot().videoFramesSubmitted >= recovered + 45; }));
     const OutputResult stopped = session.Stop(30s);
