@@ -50,7 +50,10 @@ protected:
         ASSERT_TRUE(coordinator.StopSession(id, 10'000ms, 0).Succeeded());
         ASSERT_TRUE(WaitFor([&] { return !IsActiveOutputSessionState(State(id).state); }));
         EXPECT_EQ(State(id).state, OutputSessionState::Stopped) << Narrow(State(id).errorMessage);
-        EXPECT_EQ(audio.Snapshot().registeredOutputTapCount, 0u) << "the stop removes the session's taps";
+        // The tap goes with the stopped session's audio reader, as the coordinator lets
+        // the session go.
+        EXPECT_TRUE(WaitFor([&] { return audio.Snapshot().registeredOutputTapCount == 0u; }))
+            << "the stop removes the session's taps";
     }
 };
 
@@ -79,7 +82,8 @@ TEST_F(SenderSessionStart, NdiAndOmtSendTheProgramWithItsAudioAndStop)
 
     ASSERT_TRUE(coordinator.StopSession(L"ndi1", 10'000ms, 0).Succeeded());
     ASSERT_TRUE(WaitFor([&] { return State(L"ndi1").state == OutputSessionState::Stopped; }));
-    EXPECT_EQ(audio.Snapshot().registeredOutputTapCount, 1u);
+    EXPECT_TRUE(WaitFor([&] { return audio.Snapshot().registeredOutputTapCount == 1u; }))
+        << audio.Snapshot().registeredOutputTapCount;
     StopAndExpectStopped(L"omt1");
 
     // A stopped sender starts again from its stored configuration.
