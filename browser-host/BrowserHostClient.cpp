@@ -295,26 +295,7 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, const std::string&
         !afterFullScreenExit && !engineSession.empty() && !captured && windowScreens_.contains(windowId);
     if (waitsForExit)
     {
-        std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
-        AskFullScreen(engineSession,
-                      [weak, windowId, engineSession](std::optional<bool> full)
-                      {
-                          const auto self = weak.lock();
-                          if (!self || self->shuttingDown_ || !self->WindowIsOpen(windowId))
-                          {
-                              return;
-                          }
-                          if (!full.value_or(false))
-                          {
-                              self->FitWindow(windowId, engineSession, self->wantedWidth_.load(),
-                                              self->wantedHeight_.load(), true);
-                              return;
-                          }
-                          self->app_.Engine().Send(
-                              "Runtime.evaluate",
-                              R"js({"expression":"document.exitFullscreen().catch(() => {})"})js", engineSession, {});
-                          self->FitWindowAfterFullScreen(windowId, engineSession, kFullScreenExitChecks);
-                      });
+        FitWindowAfterFullScreen(windowId, engineSession, kFullScreenExitChecks, false);
         return true;
     }
     // The headless engine puts a page in full screen by sizing its window to the screen
@@ -389,7 +370,7 @@ bool OrvexBrowserHostClient::FitWindow(std::int64_t windowId, const std::string&
     {
         return engine.Call("Browser.setContentsSize", params, {}, kEngineCallMilliseconds).has_value();
     }
-    FitWindowAfterFullScreen(windowId, engineSession, kFullScreenExitChecks);
+    FitWindowAfterFullScreen(windowId, engineSession, kFullScreenExitChecks, true);
     return true;
 }
 
@@ -434,11 +415,11 @@ bool OrvexBrowserHostClient::WindowIsOpen(std::int64_t windowId) const
 }
 
 void OrvexBrowserHostClient::FitWindowAfterFullScreen(std::int64_t windowId, std::string engineSession,
-                                                      int checksLeft)
+                                                      int checksLeft, bool leaving)
 {
     std::weak_ptr<OrvexBrowserHostClient> weak = weak_from_this();
     AskFullScreen(engineSession,
-                  [weak, windowId, engineSession, checksLeft](std::optional<bool> full)
+                  [weak, windowId, engineSession, checksLeft, leaving](std::optional<bool> full)
                   {
                       const auto self = weak.lock();
                       if (!self || self->shuttingDown_ || !self->WindowIsOpen(windowId))
@@ -448,13 +429,20 @@ void OrvexBrowserHostClient::FitWindowAfterFullScreen(std::int64_t windowId, std
                       // A page that cannot answer (it went, or has no document) is fitted now.
                       if (full.value_or(false) && checksLeft > 1)
                       {
+                          if (!leaving)
+                          {
+                              self->app_.Engine().Send(
+                                  "Runtime.evaluate",
+                                  R"js({"expression":"document.exitFullscreen().catch(() => {})"})js", engineSession,
+                                  {});
+                          }
                           self->app_.Loop().PostDelayed(
                               kFullScreenExitCheckInterval,
                               [weak, windowId, engineSession, checksLeft]
                               {
                                   if (const auto again = weak.lock())
                                   {
-                                      again->FitWindowAfterFullScreen(windowId, engineSession, checksLeft - 1);
+                                      again->FitWindowAfterFullScreen(windowId, engineSession, checksLeft - 1, true);
                                   }
                               });
                           return;

@@ -575,9 +575,10 @@ private:
     // `answer` runs once on the UI loop, without a value when the page does not answer
     // in time (it went, or shows no document of its own).
     void AskFullScreen(const std::string& engineSession, std::function<void(std::optional<bool>)> answer);
-    // Fits a window taken out of full screen to the view once its page reports that it
-    // left full screen, or after `checksLeft` more checks.
-    void FitWindowAfterFullScreen(std::int64_t windowId, std::string engineSession, int checksLeft);
+    // Fits a window to the view once its page reports that it is not in full screen,
+    // or after `checksLeft` more checks; a page in full screen that is not `leaving`
+    // yet is first taken out of it.
+    void FitWindowAfterFullScreen(std::int64_t windowId, std::string engineSession, int checksLeft, bool leaving);
     // Whether a window is still the page source's or an open tab's.
     bool WindowIsOpen(std::int64_t windowId) const;
     // Gives a page whose tab is captured its view size back after the engine's sharing
