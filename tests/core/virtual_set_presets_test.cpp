@@ -155,7 +155,13 @@ TEST(VirtualSetPresets, TheIndexScanListsLayeredTopLevelItemsAndGroupedItemsInOr
     WorkspaceBuilder w = PresetWorkspace();
     w.Source(L"shared", kImageType, {});
     w.Source(L"shared", kMultilayerType, {TextSetting(kSetId, L"set-c")});
+    w.Source(L"shared", kMultilayerType, {TextSetting(kSetId, L"set-d")});
     w.Item(L"behind", L"shared", L"", 0, L"s1");
+    // A preset source behind another source of its id stores no preset.
+    w.Source(L"src-hidden", kImageType, {});
+    w.Source(L"src-hidden", kMultilayerType,
+             {TextSetting(kPresetOwner, L"own"), TextSetting(kPresetImportIndex, L"0")});
+    w.Item(L"hidden", L"src-hidden", L"", 0, L"s1");
     w.Item(L"plain", L"no-such-source", L"", 0, L"s1");
     w.Item(L"child", L"shared", L"behind", 0, L"s1");
     StoredPresetIndex::ItemScan scan;
@@ -164,12 +170,13 @@ TEST(VirtualSetPresets, TheIndexScanListsLayeredTopLevelItemsAndGroupedItemsInOr
     for (const auto& [item, source] : scan.layeredItems)
     {
         layered.push_back(item->id);
-        const SourceDefinitionRecord& expected = item->id == L"behind" ? w.snapshot.source_definitions.back()
-                                                                       : w.SourceAt(item->source_id);
+        const SourceDefinitionRecord& expected = item->id == L"behind"   ? *(w.snapshot.source_definitions.end() - 4)
+                                                 : item->id == L"hidden" ? w.snapshot.source_definitions.back()
+                                                                         : w.SourceAt(item->source_id);
         EXPECT_EQ(source, &expected) << std::string(item->id.begin(), item->id.end());
     }
-    EXPECT_EQ(layered, (std::vector<std::wstring>{L"own", L"ten", L"two", L"bad", L"none", L"other", L"lost",
-                                                  L"zeros", L"behind"}));
+    EXPECT_EQ(layered, (std::vector<std::wstring>{L"own", L"ten", L"two", L"bad", L"none", L"other", L"lost", L"zeros",
+                                                  L"behind", L"hidden"}));
     std::vector<std::wstring> grouped;
     for (const SceneItemRecord* item : scan.groupedItems)
     {
