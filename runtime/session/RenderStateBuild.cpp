@@ -292,8 +292,9 @@ RuntimeResult FillActiveLayout(const Core::DomainSnapshot& copy, const RenderSta
 
 BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const RenderStateBuildInputs& buildInputs,
                            std::vector<Core::SourceGroups::GeometryPreview> editPreviews)
-    : copy(workingCopy), inputs(buildInputs), edit(EditOrEmpty(buildInputs)), itemPositions(workingCopy.scene_items),
-      previewList(std::move(editPreviews)), frameSize(SourceGroupFrameDimensions(buildInputs.graphicsSession))
+    : copy(workingCopy), inputs(buildInputs), edit(EditOrEmpty(buildInputs)),
+      itemPositions(workingCopy.scene_items, firstOfId), previewList(std::move(editPreviews)),
+      frameSize(SourceGroupFrameDimensions(buildInputs.graphicsSession))
 {
     for (const Core::SceneEditTransactionItem& item : edit.transactionItems)
     {
@@ -356,13 +357,7 @@ BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const Render
 
 void BuildContext::IndexItemInputs()
 {
-    const std::vector<Core::SceneItemRecord>& items = copy.scene_items;
-    firstOfId.resize(items.size());
-    for (std::size_t position = 0; position < items.size(); ++position)
-    {
-        firstOfId[position] = itemPositions.PositionOf(items[position].id);
-    }
-    itemInputs.resize(items.size());
+    itemInputs.resize(copy.scene_items.size());
     // Entries whose id names no item are read by no item: they are left out.
     const auto each = [&](const auto& map, auto&& apply) {
         for (const auto& entry : map)

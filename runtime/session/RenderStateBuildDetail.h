@@ -51,11 +51,12 @@ struct BuildContext
     IdIndex<Core::SceneItemRecord> ownerItems;
     // Item source id to the shared source id of the first item that names one.
     std::unordered_map<std::wstring_view, std::wstring_view> sharedSources;
+    // Per item (by position in the working copy), the position of the first item with
+    // its id: whatever is keyed by id is the same for every item of that id. Filled
+    // while the items are indexed below, so it is declared first.
+    std::vector<std::size_t> firstOfId;
     // The working copy's items by id; a key held by several items finds the first.
     Core::RecordIndex<Core::SceneItemRecord> itemPositions;
-    // Per item (by position in the working copy), the position of the first item with
-    // its id: whatever is keyed by id is the same for every item of that id.
-    std::vector<std::size_t> firstOfId;
     // By first position.
     std::vector<ItemInputs> itemInputs;
     // Per item (by position), the first source with its source id, or null.

@@ -147,6 +147,65 @@ TEST(VirtualSetPresets, OneIndexKeepsTheStoredPresetsOfEachOwnerApart)
     EXPECT_TRUE(index.For(L"nobody").empty());
 }
 
+// The pass that indexes the presets also lists the layered top-level items (with the
+// first layered source of their source id, even behind another source of that id) and
+// the grouped items, in workspace order; the index answers as the plain one does.
+TEST(VirtualSetPresets, TheIndexScanListsLayeredTopLevelItemsAndGroupedItemsInOrder)
+{
+    WorkspaceBuilder w = PresetWorkspace();
+    w.Source(L"shared", kImageType, {});
+    w.Source(L"shared", kMultilayerType, {TextSetting(kSetId, L"set-c")});
+    w.Source(L"shared", kMultilayerType, {TextSetting(kSetId, L"set-d")});
+    w.Item(L"behind", L"shared", L"", 0, L"s1");
+    // A preset source behind another source of its id stores no preset.
+    w.Source(L"src-hidden", kImageType, {});
+    w.Source(L"src-hidden", kMultilayerType,
+             {TextSetting(kPresetOwner, L"own"), TextSetting(kPresetImportIndex, L"0")});
+    w.Item(L"hidden", L"src-hidden", L"", 0, L"s1");
+    w.Item(L"plain", L"no-such-source", L"", 0, L"s1");
+    w.Item(L"child", L"shared", L"behind", 0, L"s1");
+    StoredPresetIndex::ItemScan scan;
+    const StoredPresetIndex index(w.snapshot, scan);
+    std::vector<std::wstring> layered;
+    for (const auto& [item, source] : scan.layeredItems)
+    {
+        layered.push_back(item->id);
+        const SourceDefinitionRecord& expected = item->id == L"behind"   ? *(w.snapshot.source_definitions.end() - 4)
+                                                 : item->id == L"hidden" ? w.snapshot.source_definitions.back()
+                                                                         : w.SourceAt(item->source_id);
+        EXPECT_EQ(source, &expected) << std::string(item->id.begin(), item->id.end());
+    }
+    EXPECT_EQ(layered, (std::vector<std::wstring>{L"own", L"ten", L"two", L"bad", L"none", L"other", L"lost", L"zeros",
+                                                  L"behind", L"hidden"}));
+    std::vector<std::wstring> grouped;
+    for (const SceneItemRecord* item : scan.groupedItems)
+    {
+        grouped.push_back(item->id);
+    }
+    EXPECT_EQ(grouped, (std::vector<std::wstring>{L"grouped", L"child"}));
+    const auto ids = [](const std::vector<const SceneItemRecord*>& items)
+    {
+        std::vector<std::wstring> found;
+        for (const SceneItemRecord* item : items)
+        {
+            found.push_back(item->id);
+        }
+        return found;
+    };
+    EXPECT_EQ(ids(index.For(L"own")), ids(StoredPresets(w.snapshot, L"own")));
+    EXPECT_EQ(ids(index.For(L"own")), (std::vector<std::wstring>{L"two", L"zeros", L"ten", L"bad", L"none"}));
+
+    // Without stored presets the scan still lists the layered items.
+    WorkspaceBuilder bare;
+    bare.Source(L"owner", kMultilayerType, {TextSetting(kSetId, L"set-a")});
+    bare.Item(L"own", L"owner");
+    StoredPresetIndex::ItemScan bareScan;
+    const StoredPresetIndex bareIndex(bare.snapshot, bareScan);
+    ASSERT_EQ(bareScan.layeredItems.size(), 1u);
+    EXPECT_EQ(bareScan.layeredItems[0].first, &bare.ItemAt(L"own"));
+    EXPECT_TRUE(bareIndex.For(L"own").empty());
+}
+
 TEST(VirtualSetPresets, APresetOwnerIsATopLevelLayeredItemOfTheSameCollection)
 {
     WorkspaceBuilder w = PresetWorkspace();

@@ -128,6 +128,32 @@ TEST(WorkspaceIndex, RecordsAppendedInOneBatchAreFoundAfterOneAdded)
     EXPECT_EQ(index.PositionOf(L"first"), 0u);
 }
 
+// The first positions found while indexing are those a lookup of each record's key
+// answers: ids repeat at random, so most rows point at an earlier one.
+TEST(WorkspaceIndex, FirstPositionsFoundWhileIndexingAreThoseOfTheFirstRecordOfEachKey)
+{
+    std::mt19937 random(7);
+    std::vector<Row> rows;
+    for (unsigned i = 0; i < 600; ++i)
+    {
+        rows.push_back(Row{Name(L"id_", random() % 150), L""});
+    }
+    rows.push_back(Row{L"", L""});
+    rows.push_back(Row{L"", L""});
+    std::vector<std::size_t> firstOf{99, 98};
+    const RecordIndex<Row> index(rows, firstOf);
+    ASSERT_EQ(firstOf.size(), rows.size());
+    for (std::size_t position = 0; position < rows.size(); ++position)
+    {
+        ASSERT_EQ(&rows[firstOf[position]], FirstWithId(rows, rows[position].id)) << position;
+        ASSERT_EQ(index.PositionOf(rows[position].id), firstOf[position]) << position;
+    }
+    std::vector<Row> none;
+    std::vector<std::size_t> empty{1};
+    EXPECT_EQ(RecordIndex<Row>(none, empty).PositionOf(L"id_1"), RecordIndex<Row>::npos);
+    EXPECT_TRUE(empty.empty());
+}
+
 TEST(WorkspaceIndex, GroupsHoldThePositionsOfEachKeyInVectorOrder)
 {
     const std::vector<Row> rows{{L"a", L"x"}, {L"b", L"y"}, {L"c", L"x"}, {L"d", L""}, {L"e", L"x"}};

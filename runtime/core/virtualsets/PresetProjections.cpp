@@ -89,7 +89,10 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
         return projected;
     }
 
-    const StoredPresetIndex storedPresets(render);
+    // The index's pass over the items also finds the layered top-level items and the
+    // grouped ones, so neither loop below walks the whole workspace again.
+    StoredPresetIndex::ItemScan scan;
+    const StoredPresetIndex storedPresets(render, scan);
     // The owners whose shown item's layers are keyed, in owner order; their layer items
     // are gathered in one pass once every shown item is known.
     struct KeyedLayers
@@ -101,18 +104,14 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
     std::unordered_map<std::wstring, ZoomMove> zoomed;
     std::unordered_map<std::wstring, PresetMove> shownPresets;
     std::unordered_set<std::wstring> replacedOwners;
-    for (const SceneItemRecord& owner : render.scene_items)
+    for (const auto& [ownerItem, layeredSource] : scan.layeredItems)
     {
-        if (!owner.parent_group_item_id.empty())
+        if (!PresetSettingView(*layeredSource, kPresetOwner).empty())
         {
             continue;
         }
-        const auto found = layered.find(owner.source_id);
-        if (found == layered.end() || !PresetSettingView(*found->second, kPresetOwner).empty())
-        {
-            continue;
-        }
-        const SourceDefinitionRecord& source = *found->second;
+        const SceneItemRecord& owner = *ownerItem;
+        const SourceDefinitionRecord& source = *layeredSource;
         if (MatchesKind(source, Kind::VirtualSet))
         {
             const std::vector<ZoomPreset> presets = ReadZoomPresets(source);
@@ -160,15 +159,11 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
         {
             layers.try_emplace(entry.shown->id);
         }
-        for (const SceneItemRecord& item : render.scene_items)
+        for (const SceneItemRecord* item : scan.groupedItems)
         {
-            if (item.parent_group_item_id.empty())
+            if (const auto children = layers.find(item->parent_group_item_id); children != layers.end())
             {
-                continue;
-            }
-            if (const auto children = layers.find(item.parent_group_item_id); children != layers.end())
-            {
-                children->second.push_back(&item);
+                children->second.push_back(item);
             }
         }
         for (const KeyedLayers& entry : keyed)

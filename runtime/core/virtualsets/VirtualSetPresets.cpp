@@ -137,20 +137,48 @@ std::vector<const SceneItemRecord*> StoredPresets(const DomainSnapshot& snapshot
 
 StoredPresetIndex::StoredPresetIndex(const DomainSnapshot& snapshot) : sources_(snapshot.source_definitions)
 {
-    // The owner item each stored preset source names; the first source of an id counts.
-    std::unordered_map<std::wstring_view, std::wstring_view, WorkspaceKeyHash> presetOwners;
+    Build(snapshot, nullptr);
+}
+
+StoredPresetIndex::StoredPresetIndex(const DomainSnapshot& snapshot, ItemScan& scan)
+    : sources_(snapshot.source_definitions)
+{
+    Build(snapshot, &scan);
+}
+
+void StoredPresetIndex::Build(const DomainSnapshot& snapshot, ItemScan* scan)
+{
+    // Per layered source id: its first layered source and, when the first source of the
+    // id is a stored preset, that source and the owner item it names.
+    struct LayeredId
+    {
+        const SourceDefinitionRecord* layered = nullptr;
+        const SourceDefinitionRecord* preset = nullptr;
+        std::wstring_view owner;
+    };
+    std::unordered_map<std::wstring_view, LayeredId, WorkspaceKeyHash> layeredIds;
     for (const SourceDefinitionRecord& source : snapshot.source_definitions)
     {
-        if (sources_.Find(source.id) == &source && IsLayeredSource(source))
+        if (!IsLayeredSource(source))
+        {
+            continue;
+        }
+        LayeredId& entry = layeredIds.try_emplace(source.id).first->second;
+        if (entry.layered == nullptr)
+        {
+            entry.layered = &source;
+        }
+        if (sources_.Find(source.id) == &source)
         {
             if (const std::wstring_view owner = PresetSettingView(source, kPresetOwner); !owner.empty())
             {
-                presetOwners.emplace(source.id, owner);
+                entry.preset = &source;
+                entry.owner = owner;
                 owners_.try_emplace(owner, nullptr);
             }
         }
     }
-    if (presetOwners.empty())
+    if (owners_.empty() && (scan == nullptr || layeredIds.empty()))
     {
         return;
     }
@@ -158,22 +186,38 @@ StoredPresetIndex::StoredPresetIndex(const DomainSnapshot& snapshot) : sources_(
     for (const SceneItemRecord& item : snapshot.scene_items)
     {
         // Only the ids stored presets name are looked up later: the first item of each.
-        if (const auto owner = owners_.find(item.id); owner != owners_.end() && owner->second == nullptr)
+        if (!owners_.empty())
         {
-            owner->second = &item;
+            if (const auto owner = owners_.find(item.id); owner != owners_.end() && owner->second == nullptr)
+            {
+                owner->second = &item;
+            }
         }
         if (!item.parent_group_item_id.empty())
         {
+            if (scan != nullptr)
+            {
+                scan->groupedItems.push_back(&item);
+            }
             continue;
         }
-        const auto owner = presetOwners.find(item.source_id);
-        if (owner == presetOwners.end())
+        const auto found = layeredIds.find(item.source_id);
+        if (found == layeredIds.end())
+        {
+            continue;
+        }
+        const LayeredId& entry = found->second;
+        if (scan != nullptr)
+        {
+            scan->layeredItems.emplace_back(&item, entry.layered);
+        }
+        if (entry.preset == nullptr)
         {
             continue;
         }
         if (const SceneRecord* scene = scenes.Find(item.scene_id))
         {
-            byOwner_[owner->second].push_back({&item, sources_.Find(item.source_id), scene->display_order});
+            byOwner_[entry.owner].push_back({&item, entry.preset, scene->display_order});
         }
     }
 }

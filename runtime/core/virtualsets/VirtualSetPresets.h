@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Orvex::Native::Core::VirtualSets
@@ -60,7 +61,18 @@ std::vector<const SceneItemRecord*> StoredPresets(const DomainSnapshot& snapshot
 class StoredPresetIndex
 {
 public:
+    // What the index's own pass over the items finds for a caller that walks the layered
+    // items next, in workspace order: every top-level item whose source id names a
+    // layered source (with the first layered source of that id) and every item in a group.
+    struct ItemScan
+    {
+        std::vector<std::pair<const SceneItemRecord*, const SourceDefinitionRecord*>> layeredItems;
+        std::vector<const SceneItemRecord*> groupedItems;
+    };
+
     explicit StoredPresetIndex(const DomainSnapshot& snapshot);
+    // The same, filling `scan` in the same pass.
+    StoredPresetIndex(const DomainSnapshot& snapshot, ItemScan& scan);
 
     // What StoredPresets answers for this owner item.
     std::vector<const SceneItemRecord*> For(std::wstring_view ownerItemId) const;
@@ -72,6 +84,8 @@ private:
         const SourceDefinitionRecord* Source;
         std::int64_t SceneOrder;
     };
+    void Build(const DomainSnapshot& snapshot, ItemScan* scan);
+
     RecordIndex<SourceDefinitionRecord> sources_;
     // Every owner id a stored preset names: the first item with that id, or null.
     std::unordered_map<std::wstring_view, const SceneItemRecord*, WorkspaceKeyHash> owners_;

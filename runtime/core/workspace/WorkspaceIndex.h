@@ -76,6 +76,19 @@ public:
         Rebuild();
     }
 
+    // The same, and `firstOf[i]` becomes the position of the first record with the key of
+    // record i (i itself for the first), found while each record is placed.
+    RecordIndex(const std::vector<Record>& records, std::vector<std::size_t>& firstOf, KeyOf keyOf = {})
+        : records_(&records), keyOf_(std::move(keyOf))
+    {
+        slots_.assign(SlotCountFor(records.size()), 0);
+        firstOf.resize(records.size());
+        for (; indexed_ < records.size(); ++indexed_)
+        {
+            firstOf[indexed_] = Place(indexed_);
+        }
+    }
+
     // Forgets every position and indexes the vector as it is now.
     void Rebuild()
     {
@@ -169,8 +182,9 @@ private:
         }
     }
 
-    // Records an earlier position with the same key keep their place.
-    void Place(std::size_t position)
+    // Records an earlier position with the same key keep their place. Answers the
+    // position that holds the key.
+    std::size_t Place(std::size_t position)
     {
         if (position >= static_cast<std::size_t>(~kTagBits))
         {
@@ -187,10 +201,11 @@ private:
             const std::uint64_t stored = slots_[slot];
             if ((stored & kTagBits) == tag && keyOf_(records[PositionIn(stored)]) == key)
             {
-                return;
+                return PositionIn(stored);
             }
         }
         slots_[slot] = tag | static_cast<std::uint64_t>(position + 1);
+        return position;
     }
 
     const std::vector<Record>* records_;
