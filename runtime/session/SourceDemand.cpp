@@ -103,9 +103,11 @@ SourceDemandBuilder::SourceDemandBuilder(const SourceRenderContextLookups& looku
     const Core::DomainSnapshot& domain = domain_;
     pendingAt_.resize(domain.source_definitions.size(), nullptr);
     internedItemAt_.resize(domain.scene_items.size(), nullptr);
+    internedSourceAt_.resize(domain.source_definitions.size(), nullptr);
     keepsActiveAt_.resize(domain.source_definitions.size(), 0);
-    // A pass interns about every source and item id once, and a few layouts and reasons.
-    ids_.reserve(domain.source_definitions.size() + domain.scene_items.size() + domain.layouts.size() + 16);
+    // The ids of the domain's sources and items are kept by position; the index holds
+    // the layouts, reasons and ids no record has.
+    ids_.reserve(domain.layouts.size() + 64);
     // The first record of an id wins in every lookup, as a scan in domain order would.
     // Items usually come scene by scene: the scene of the item before is checked first.
     const std::wstring* lastScene = nullptr;
@@ -201,10 +203,28 @@ const std::wstring* SourceDemandBuilder::InternItem(const std::wstring& itemId, 
     {
         return Intern(itemId);
     }
-    const std::wstring*& interned = internedItemAt_[itemPosition];
+    // Every item of one id stands for the first of them, so the id is one text.
+    const std::wstring*& interned = internedItemAt_[lookups_.ItemIdPosition(itemPosition)];
     if (interned == nullptr)
     {
-        interned = Intern(itemId);
+        interned = ids_.AddUnindexed(itemId);
+    }
+    return interned;
+}
+
+const std::wstring* SourceDemandBuilder::InternSource(const std::wstring& sourceId, std::uint32_t sourcePosition)
+{
+    // Only the first record of an id is the one the id finds: a record that repeats an
+    // earlier id shares the index's text.
+    if (sourcePosition == SourceRenderContextLookups::kNoPosition ||
+        lookups_.SourceRank(sourcePosition) == SourceRenderContextLookups::kNoPosition)
+    {
+        return Intern(sourceId);
+    }
+    const std::wstring*& interned = internedSourceAt_[sourcePosition];
+    if (interned == nullptr)
+    {
+        interned = ids_.AddUnindexed(sourceId);
     }
     return interned;
 }
@@ -259,7 +279,7 @@ void SourceDemandBuilder::AddResolvedSourceDemand(const Core::SourceDefinitionRe
     if (entry == nullptr)
     {
         entry = &pending_.emplace_back();
-        entry->sourceId = Intern(sourceId);
+        entry->sourceId = InternSource(sourceId, position);
         entry->sourcePosition = position;
         if (position != SourceRenderContextLookups::kNoPosition)
         {

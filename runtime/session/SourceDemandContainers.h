@@ -60,6 +60,9 @@ public:
         index_.emplace(*added, added);
         return added;
     }
+    // Adds the text without indexing it, for a caller that keeps its own record of what
+    // it added (a text per record position): Intern does not find it later.
+    const std::wstring* AddUnindexed(std::wstring_view text) { return pool_->Add(text); }
     const std::shared_ptr<const IdTextPool>& Pool() const noexcept { return readOnly_; }
     // Room for `count` texts without rehashing the index.
     void reserve(std::size_t count) { index_.reserve(count); }
