@@ -369,58 +369,125 @@ void SourceDemandBuilder::FlushPendingDemand()
     }
     std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::sort(unranked.begin(), unranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Records of one id follow each other: ranked ids are distinct, and an unranked id
+    // (a record that repeats an earlier id, or an id no source has) may equal its
+    // neighbour.
     std::vector<PendingSourceDemand*> sorted;
     sorted.reserve(pending_.size());
+    bool repeatsAnId = false;
     {
+        // An unranked entry follows a ranked one of the same id.
+        const auto place = [&](PendingSourceDemand* entry, bool unranked)
+        {
+            if (unranked && !sorted.empty() && *sorted.back()->sourceId == *entry->sourceId)
+            {
+                repeatsAnId = true;
+            }
+            sorted.push_back(entry);
+        };
         auto next = unranked.begin();
         for (const auto& [rank, entry] : ranked)
         {
             for (; next != unranked.end() && next->first < std::wstring_view(*entry->sourceId); ++next)
             {
-                sorted.push_back(next->second);
+                place(next->second, true);
             }
-            sorted.push_back(entry);
+            place(entry, false);
         }
         for (; next != unranked.end(); ++next)
         {
-            sorted.push_back(next->second);
+            place(next->second, true);
         }
     }
     SourceDemandSnapshot& out = snapshot_;
     const std::shared_ptr<const IdTextPool>& pool = ids_.Pool();
-    const auto count = [&](SourceCountMap& counts, const std::wstring* id, std::uint32_t added)
+    // A member that is still empty takes the ids in order by appending them: no id is
+    // compared again. Otherwise (a later flush, or ids written by another step) each id
+    // is placed by search.
+    const auto appends = [&](const auto& member) { return !repeatsAnId && member.empty(); };
+    struct SetWriter
+    {
+        SourceIdSet& set;
+        bool append;
+        void Put(const std::wstring* id, const std::shared_ptr<const IdTextPool>& pool) const
+        {
+            if (append)
+            {
+                set.AppendInterned(id, pool);
+            }
+            else
+            {
+                set.InsertInterned(id, pool);
+            }
+        }
+    };
+    const SetWriter demanded{out.demandedSourceIds, appends(out.demandedSourceIds)};
+    const SetWriter nonPreview{out.nonPreviewSourceIds, appends(out.nonPreviewSourceIds)};
+    const SetWriter primary{out.primarySourceIds, appends(out.primarySourceIds)};
+    const SetWriter activeLayout{out.activeLayoutSourceIds, appends(out.activeLayoutSourceIds)};
+    const SetWriter keepActive{out.keepActiveSourceIds, appends(out.keepActiveSourceIds)};
+    const auto entryOf = [&](auto& map, bool append, const std::wstring* id) -> auto&
+    { return append ? map.AppendInterned(id, pool) : map.TryEmplaceInterned(id, pool).first->second; };
+    const bool appendLayouts = appends(out.layoutIdsBySource);
+    const bool appendItems = appends(out.itemIdsBySourceAndLayout);
+    const bool appendReasons = appends(out.reasonsBySource);
+    const bool appendDemandCounts = appends(out.demandCounts);
+    const bool appendVisibleCounts = appends(out.visibleDemandCounts);
+    const bool appendTransitionCounts = appends(out.transitionDemandCounts);
+    const bool appendCollectionSceneCounts = appends(out.collectionSceneDemandCounts);
+    if (appendLayouts)
+    {
+        out.layoutIdsBySource.reserve(sorted.size());
+    }
+    if (appendReasons)
+    {
+        out.reasonsBySource.reserve(sorted.size());
+    }
+    if (appendDemandCounts)
+    {
+        out.demandCounts.reserve(sorted.size());
+    }
+    if (appendVisibleCounts)
+    {
+        out.visibleDemandCounts.reserve(sorted.size());
+    }
+    if (demanded.append)
+    {
+        out.demandedSourceIds.reserve(sorted.size());
+    }
+    const auto count = [&](SourceCountMap& counts, bool append, const std::wstring* id, std::uint32_t added)
     {
         if (added > 0)
         {
-            counts.TryEmplaceInterned(id, pool).first->second += added;
+            entryOf(counts, append, id) += added;
         }
     };
     for (PendingSourceDemand* entry : sorted)
     {
         const std::wstring* id = entry->sourceId;
-        out.demandedSourceIds.InsertInterned(id, pool);
+        demanded.Put(id, pool);
         if (entry->nonPreview)
         {
-            out.nonPreviewSourceIds.InsertInterned(id, pool);
+            nonPreview.Put(id, pool);
         }
         if (entry->primary)
         {
-            out.primarySourceIds.InsertInterned(id, pool);
+            primary.Put(id, pool);
         }
         if (entry->activeLayout)
         {
-            out.activeLayoutSourceIds.InsertInterned(id, pool);
+            activeLayout.Put(id, pool);
         }
         if (entry->layoutIds.size > 0)
         {
-            SourceIdSet& layouts = out.layoutIdsBySource.TryEmplaceInterned(id, pool).first->second;
+            SourceIdSet& layouts = entryOf(out.layoutIdsBySource, appendLayouts, id);
             layouts.reserve(layouts.size() + entry->layoutIds.size);
             pendingLayouts_.ForEach(entry->layoutIds,
                                     [&](const std::wstring* layout) { layouts.InsertInterned(layout, pool); });
         }
         if (entry->items.size > 0)
         {
-            auto& byLayout = out.itemIdsBySourceAndLayout.TryEmplaceInterned(id, pool).first->second;
+            auto& byLayout = entryOf(out.itemIdsBySourceAndLayout, appendItems, id);
             pendingItems_.ForEach(entry->items,
                                   [&](const auto& visible) {
                                       byLayout.TryEmplaceInterned(visible.first, pool)
@@ -429,18 +496,18 @@ void SourceDemandBuilder::FlushPendingDemand()
         }
         if (entry->reasons.size > 0)
         {
-            SourceIdSet& reasons = out.reasonsBySource.TryEmplaceInterned(id, pool).first->second;
+            SourceIdSet& reasons = entryOf(out.reasonsBySource, appendReasons, id);
             reasons.reserve(reasons.size() + entry->reasons.size);
             pendingReasons_.ForEach(entry->reasons,
                                     [&](const std::wstring* reason) { reasons.InsertInterned(reason, pool); });
         }
-        out.demandCounts.TryEmplaceInterned(id, pool).first->second += entry->demands;
-        count(out.visibleDemandCounts, id, entry->visibleDemands);
-        count(out.transitionDemandCounts, id, entry->transitionDemands);
-        count(out.collectionSceneDemandCounts, id, entry->collectionSceneDemands);
+        entryOf(out.demandCounts, appendDemandCounts, id) += entry->demands;
+        count(out.visibleDemandCounts, appendVisibleCounts, id, entry->visibleDemands);
+        count(out.transitionDemandCounts, appendTransitionCounts, id, entry->transitionDemands);
+        count(out.collectionSceneDemandCounts, appendCollectionSceneCounts, id, entry->collectionSceneDemands);
         if (entry->keepActive)
         {
-            out.keepActiveSourceIds.InsertInterned(id, pool);
+            keepActive.Put(id, pool);
         }
         if (entry->views != 0)
         {

@@ -130,32 +130,33 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     const std::size_t itemCount = domain.scene_items.size();
     sourceRank_.assign(sourceCount, kNoPosition);
     sourcesInIdOrder_.reserve(sourceCount);
-    for (std::size_t position = 0; position < sourceCount; ++position)
+    for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
     {
-        const Core::SourceDefinitionRecord& source = domain.source_definitions[position];
-        if (sources_.PositionOf(source.id) == position)
-        {
-            sourcesInIdOrder_.push_back(static_cast<std::uint32_t>(position));
-        }
         if (std::find(sourceTypes_.begin(), sourceTypes_.end(), source.source_type_value) == sourceTypes_.end())
         {
             sourceTypes_.insert(std::upper_bound(sourceTypes_.begin(), sourceTypes_.end(), source.source_type_value),
                                 source.source_type_value);
         }
     }
-    // The ids sort as views held beside their positions: no indirection per comparison.
+    // Every source sorted by id, then position: records of one id are neighbours and
+    // the first of them is the one every lookup finds. The ids sort as views held
+    // beside their positions: no indirection per comparison.
     {
         std::vector<std::pair<std::wstring_view, std::uint32_t>> byId;
-        byId.reserve(sourcesInIdOrder_.size());
-        for (const std::uint32_t position : sourcesInIdOrder_)
+        byId.reserve(sourceCount);
+        for (std::size_t position = 0; position < sourceCount; ++position)
         {
-            byId.emplace_back(domain.source_definitions[position].id, position);
+            byId.emplace_back(domain.source_definitions[position].id, static_cast<std::uint32_t>(position));
         }
         SortByIdText(byId);
-        for (std::size_t rank = 0; rank < byId.size(); ++rank)
+        for (std::size_t at = 0; at < byId.size(); ++at)
         {
-            sourcesInIdOrder_[rank] = byId[rank].second;
-            sourceRank_[byId[rank].second] = static_cast<std::uint32_t>(rank);
+            if (at > 0 && byId[at].first == byId[at - 1].first)
+            {
+                continue;
+            }
+            sourceRank_[byId[at].second] = static_cast<std::uint32_t>(sourcesInIdOrder_.size());
+            sourcesInIdOrder_.push_back(byId[at].second);
         }
     }
     sourceOfItem_.resize(itemCount, kNoPosition);
