@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <span>
 
 namespace Orvex::Native::Runtime
 {
@@ -475,17 +476,135 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
 {
     const Core::DomainSnapshot& domain = *inputs.domain;
 
+    // The demanded sources with their records: the demanded ids and the lookups' sources
+    // are both in id order, so one walk beside the other finds every record.
+    struct DemandedSource
+    {
+        const std::wstring* id = nullptr;
+        const Core::SourceDefinitionRecord* source = nullptr;
+        SharedSourceRenderContexts::Pointer shared;
+        // In `builtContexts`, for a source without a shared context.
+        std::size_t built = 0;
+        bool unchanged = false;
+    };
+    std::vector<DemandedSource> demanded;
+    demanded.reserve(demand.demandedSourceIds.size());
+    {
+        const std::span<const std::uint32_t> sourcesInIdOrder = lookups.SourcesInIdOrder();
+        std::size_t rank = 0;
+        for (const std::wstring& id : demand.demandedSourceIds)
+        {
+            for (; rank < sourcesInIdOrder.size(); ++rank)
+            {
+                const Core::SourceDefinitionRecord& candidate = domain.source_definitions[sourcesInIdOrder[rank]];
+                if (candidate.id == id)
+                {
+                    DemandedSource& entry = demanded.emplace_back();
+                    entry.id = &id;
+                    entry.source = &candidate;
+                    ++rank;
+                    break;
+                }
+                if (id < candidate.id)
+                {
+                    break;
+                }
+            }
+        }
+    }
+
+    SourceRenderContextInputs contextInputs;
+    contextInputs.lookups = &lookups;
+    contextInputs.demand = &demand;
+    contextInputs.gpuDevice = inputs.gpuDevice;
+    contextInputs.gpuDeviceRevision = inputs.gpuDeviceRevision;
+    contextInputs.sceneEdit = inputs.sceneEdit;
+    contextInputs.spotlightRoutes = inputs.spotlightRoutes;
+    contextInputs.appearanceTheme = theme;
+
+    // The contexts are pure, so they are found first, in id order; without any demand
+    // the contexts the last pass shared stay for the next one.
+    std::optional<SharedSourceRenderContexts> sharedContexts;
+    std::vector<Providers::SourceProviderRuntimeRenderContext> builtContexts;
+    if (!demand.demandedSourceIds.empty())
+    {
+        std::vector<SharedSourceRenderContexts::Pointer> previousContexts;
+        {
+            std::lock_guard lock(bindingsMutex);
+            previousContexts = sharedSourceRenderContexts;
+        }
+        sharedContexts.emplace(contextInputs, std::move(previousContexts));
+    }
+    // Whatever way the pass ends, the next one may reuse the contexts it shared.
+    struct KeepSharedContexts
+    {
+        ApplicationSession& session;
+        const std::optional<SharedSourceRenderContexts>& contexts;
+        ~KeepSharedContexts()
+        {
+            if (!contexts)
+            {
+                return;
+            }
+            try
+            {
+                std::vector<SharedSourceRenderContexts::Pointer> shared = contexts->Shared();
+                std::lock_guard lock(session.bindingsMutex);
+                session.sharedSourceRenderContexts = std::move(shared);
+            }
+            catch (...)
+            {
+                // Without them the next pass compares the contexts by value.
+            }
+        }
+    } keepSharedContexts{*this, sharedContexts};
+    if (sharedContexts)
+    {
+        for (DemandedSource& entry : demanded)
+        {
+            entry.shared = sharedContexts->For(*entry.source);
+            if (!entry.shared)
+            {
+                entry.built = builtContexts.size();
+                builtContexts.push_back(BuildSourceProviderRenderContext(contextInputs, *entry.source));
+            }
+        }
+    }
+    const auto contextOf = [&](const DemandedSource& entry) -> const Providers::SourceProviderRuntimeRenderContext&
+    { return entry.shared ? *entry.shared : builtContexts[entry.built]; };
+    const auto sameContextOf = [&](const DemandedSource& entry, const SourceProviderRuntimeBinding& binding)
+    {
+        return (entry.shared && binding.sharedRenderContext == entry.shared) ||
+               Providers::SourceProviderRenderContextEqual(binding.renderContext, contextOf(entry));
+    };
+
+    // One sweep under the lock walks the running bindings beside the demanded sources
+    // (both in id order). A binding whose source is no longer demanded, or now has
+    // another provider or type, or whose audio-only session is no longer wanted, is
+    // stale. A demanded source is unchanged when its binding runs with the same
+    // provider, type, settings and context and has no audio to configure: only the
+    // other sources go through the steps below, each under its own locks.
     std::vector<std::wstring> stale;
     {
         std::lock_guard lock(bindingsMutex);
-        // The bindings come in id order, as the demanded ids are kept.
-        std::size_t demandedCursor = 0;
-        for (const auto& [id, binding] : sourceProviderBindings)
+        const bool anyRetiring = !retiringSourceProviderBindings.empty();
+        auto next = demanded.begin();
+        for (auto& [id, binding] : sourceProviderBindings)
         {
-            const Core::SourceDefinitionRecord* source =
-                demand.demandedSourceIds.FindAscending(id, demandedCursor) != demand.demandedSourceIds.end()
-                    ? lookups.Source(id)
-                    : nullptr;
+            DemandedSource* entry = nullptr;
+            for (; next != demanded.end(); ++next)
+            {
+                if (*next->id == id)
+                {
+                    entry = &*next++;
+                    break;
+                }
+                if (id < *next->id)
+                {
+                    break;
+                }
+            }
+            const Core::SourceDefinitionRecord* source = entry != nullptr ? entry->source : nullptr;
             const bool keep = source != nullptr && binding.providerKey == source->provider_key &&
                               binding.sourceType == source->source_type_value &&
                               ((binding.providerCapabilities & kVideoCapability) != 0 || !binding.audioSink ||
@@ -493,7 +612,20 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
             if (!keep)
             {
                 stale.push_back(id);
+                continue;
             }
+            if (anyRetiring && retiringSourceProviderBindings.contains(id))
+            {
+                continue;
+            }
+            const bool unchangedContext = sameContextOf(*entry, binding);
+            if (unchangedContext)
+            {
+                // Equal by value: the next pass compares the pointers.
+                binding.sharedRenderContext = entry->shared;
+            }
+            entry->unchanged = unchangedContext && !binding.audioSink &&
+                               SourceSettingsEqual(binding.settings, entry->source->settings);
         }
     }
     for (const std::wstring& id : stale)
@@ -505,15 +637,6 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
     {
         return RuntimeOk();
     }
-
-    SourceRenderContextInputs contextInputs;
-    contextInputs.lookups = &lookups;
-    contextInputs.demand = &demand;
-    contextInputs.gpuDevice = inputs.gpuDevice;
-    contextInputs.gpuDeviceRevision = inputs.gpuDeviceRevision;
-    contextInputs.sceneEdit = inputs.sceneEdit;
-    contextInputs.spotlightRoutes = inputs.spotlightRoutes;
-    contextInputs.appearanceTheme = theme;
 
     // Read once, when a source first needs its provider: an unchanged video source never does.
     std::optional<std::vector<Providers::SourceProviderCatalogEntry>> providers;
@@ -528,101 +651,6 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
                          [&](const Providers::SourceProviderCatalogEntry& entry) { return entry.providerKey == key; });
         return found != providers->end() ? &*found : nullptr;
     };
-    std::vector<SharedSourceRenderContexts::Pointer> previousContexts;
-    {
-        std::lock_guard lock(bindingsMutex);
-        previousContexts = sharedSourceRenderContexts;
-    }
-    SharedSourceRenderContexts sharedContexts(contextInputs, std::move(previousContexts));
-    // Whatever way the pass ends, the next one may reuse the contexts it shared.
-    struct KeepSharedContexts
-    {
-        ApplicationSession& session;
-        const SharedSourceRenderContexts& contexts;
-        ~KeepSharedContexts()
-        {
-            try
-            {
-                std::vector<SharedSourceRenderContexts::Pointer> shared = contexts.Shared();
-                std::lock_guard lock(session.bindingsMutex);
-                session.sharedSourceRenderContexts = std::move(shared);
-            }
-            catch (...)
-            {
-                // Without them the next pass compares the contexts by value.
-            }
-        }
-    } keepSharedContexts{*this, sharedContexts};
-
-    // The contexts are pure, so they are found first, in id order. Then one sweep under
-    // the lock walks the demanded sources beside the running bindings (both in id order)
-    // and marks the unchanged ones: a running source whose provider, type, settings and
-    // context are the same and that has no audio to configure. Only the others go
-    // through the steps below, each under its own locks.
-    struct DemandedSource
-    {
-        const std::wstring* id = nullptr;
-        const Core::SourceDefinitionRecord* source = nullptr;
-        SharedSourceRenderContexts::Pointer shared;
-        // In `builtContexts`, for a source without a shared context.
-        std::size_t built = 0;
-        bool unchanged = false;
-    };
-    std::vector<DemandedSource> demanded;
-    std::vector<Providers::SourceProviderRuntimeRenderContext> builtContexts;
-    demanded.reserve(demand.demandedSourceIds.size());
-    for (const std::wstring& id : demand.demandedSourceIds)
-    {
-        const Core::SourceDefinitionRecord* source = lookups.Source(id);
-        if (source == nullptr)
-        {
-            continue;
-        }
-        DemandedSource& entry = demanded.emplace_back();
-        entry.id = &id;
-        entry.source = source;
-        entry.shared = sharedContexts.For(*source);
-        if (!entry.shared)
-        {
-            entry.built = builtContexts.size();
-            builtContexts.push_back(BuildSourceProviderRenderContext(contextInputs, *source));
-        }
-    }
-    const auto contextOf = [&](const DemandedSource& entry) -> const Providers::SourceProviderRuntimeRenderContext&
-    { return entry.shared ? *entry.shared : builtContexts[entry.built]; };
-    const auto sameContextOf = [&](const DemandedSource& entry, const SourceProviderRuntimeBinding& binding)
-    {
-        return (entry.shared && binding.sharedRenderContext == entry.shared) ||
-               Providers::SourceProviderRenderContextEqual(binding.renderContext, contextOf(entry));
-    };
-    {
-        std::lock_guard lock(bindingsMutex);
-        auto running = sourceProviderBindings.begin();
-        for (DemandedSource& entry : demanded)
-        {
-            const std::wstring& id = *entry.id;
-            while (running != sourceProviderBindings.end() && running->first < id)
-            {
-                ++running;
-            }
-            if (running == sourceProviderBindings.end() || running->first != id ||
-                retiringSourceProviderBindings.contains(id))
-            {
-                continue;
-            }
-            SourceProviderRuntimeBinding& binding = running->second;
-            const bool unchangedContext = sameContextOf(entry, binding);
-            if (unchangedContext)
-            {
-                // Equal by value: the next pass compares the pointers.
-                binding.sharedRenderContext = entry.shared;
-            }
-            entry.unchanged = unchangedContext && !binding.audioSink &&
-                              binding.providerKey == entry.source->provider_key &&
-                              binding.sourceType == entry.source->source_type_value &&
-                              SourceSettingsEqual(binding.settings, entry.source->settings);
-        }
-    }
 
     for (const DemandedSource& demandedSource : demanded)
     {

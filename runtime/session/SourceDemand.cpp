@@ -103,9 +103,11 @@ SourceDemandBuilder::SourceDemandBuilder(const SourceRenderContextLookups& looku
     const Core::DomainSnapshot& domain = domain_;
     pendingAt_.resize(domain.source_definitions.size(), nullptr);
     internedItemAt_.resize(domain.scene_items.size(), nullptr);
+    internedSourceAt_.resize(domain.source_definitions.size(), nullptr);
     keepsActiveAt_.resize(domain.source_definitions.size(), 0);
-    // A pass interns about every source and item id once, and a few layouts and reasons.
-    ids_.reserve(domain.source_definitions.size() + domain.scene_items.size() + domain.layouts.size() + 16);
+    // The ids of the domain's sources and items are kept by position; the index holds
+    // the layouts, reasons and ids no record has.
+    ids_.reserve(domain.layouts.size() + 64);
     // The first record of an id wins in every lookup, as a scan in domain order would.
     // Items usually come scene by scene: the scene of the item before is checked first.
     const std::wstring* lastScene = nullptr;
@@ -201,10 +203,28 @@ const std::wstring* SourceDemandBuilder::InternItem(const std::wstring& itemId, 
     {
         return Intern(itemId);
     }
-    const std::wstring*& interned = internedItemAt_[itemPosition];
+    // Every item of one id stands for the first of them, so the id is one text.
+    const std::wstring*& interned = internedItemAt_[lookups_.ItemIdPosition(itemPosition)];
     if (interned == nullptr)
     {
-        interned = Intern(itemId);
+        interned = ids_.AddUnindexed(itemId);
+    }
+    return interned;
+}
+
+const std::wstring* SourceDemandBuilder::InternSource(const std::wstring& sourceId, std::uint32_t sourcePosition)
+{
+    // Only the first record of an id is the one the id finds: a record that repeats an
+    // earlier id shares the index's text.
+    if (sourcePosition == SourceRenderContextLookups::kNoPosition ||
+        lookups_.SourceRank(sourcePosition) == SourceRenderContextLookups::kNoPosition)
+    {
+        return Intern(sourceId);
+    }
+    const std::wstring*& interned = internedSourceAt_[sourcePosition];
+    if (interned == nullptr)
+    {
+        interned = ids_.AddUnindexed(sourceId);
     }
     return interned;
 }
@@ -259,7 +279,7 @@ void SourceDemandBuilder::AddResolvedSourceDemand(const Core::SourceDefinitionRe
     if (entry == nullptr)
     {
         entry = &pending_.emplace_back();
-        entry->sourceId = Intern(sourceId);
+        entry->sourceId = InternSource(sourceId, position);
         entry->sourcePosition = position;
         if (position != SourceRenderContextLookups::kNoPosition)
         {
@@ -349,58 +369,125 @@ void SourceDemandBuilder::FlushPendingDemand()
     }
     std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::sort(unranked.begin(), unranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Records of one id follow each other: ranked ids are distinct, and an unranked id
+    // (a record that repeats an earlier id, or an id no source has) may equal its
+    // neighbour.
     std::vector<PendingSourceDemand*> sorted;
     sorted.reserve(pending_.size());
+    bool repeatsAnId = false;
     {
+        // An unranked entry follows a ranked one of the same id.
+        const auto place = [&](PendingSourceDemand* entry, bool unranked)
+        {
+            if (unranked && !sorted.empty() && *sorted.back()->sourceId == *entry->sourceId)
+            {
+                repeatsAnId = true;
+            }
+            sorted.push_back(entry);
+        };
         auto next = unranked.begin();
         for (const auto& [rank, entry] : ranked)
         {
             for (; next != unranked.end() && next->first < std::wstring_view(*entry->sourceId); ++next)
             {
-                sorted.push_back(next->second);
+                place(next->second, true);
             }
-            sorted.push_back(entry);
+            place(entry, false);
         }
         for (; next != unranked.end(); ++next)
         {
-            sorted.push_back(next->second);
+            place(next->second, true);
         }
     }
     SourceDemandSnapshot& out = snapshot_;
     const std::shared_ptr<const IdTextPool>& pool = ids_.Pool();
-    const auto count = [&](SourceCountMap& counts, const std::wstring* id, std::uint32_t added)
+    // A member that is still empty takes the ids in order by appending them: no id is
+    // compared again. Otherwise (a later flush, or ids written by another step) each id
+    // is placed by search.
+    const auto appends = [&](const auto& member) { return !repeatsAnId && member.empty(); };
+    struct SetWriter
+    {
+        SourceIdSet& set;
+        bool append;
+        void Put(const std::wstring* id, const std::shared_ptr<const IdTextPool>& pool) const
+        {
+            if (append)
+            {
+                set.AppendInterned(id, pool);
+            }
+            else
+            {
+                set.InsertInterned(id, pool);
+            }
+        }
+    };
+    const SetWriter demanded{out.demandedSourceIds, appends(out.demandedSourceIds)};
+    const SetWriter nonPreview{out.nonPreviewSourceIds, appends(out.nonPreviewSourceIds)};
+    const SetWriter primary{out.primarySourceIds, appends(out.primarySourceIds)};
+    const SetWriter activeLayout{out.activeLayoutSourceIds, appends(out.activeLayoutSourceIds)};
+    const SetWriter keepActive{out.keepActiveSourceIds, appends(out.keepActiveSourceIds)};
+    const auto entryOf = [&](auto& map, bool append, const std::wstring* id) -> auto&
+    { return append ? map.AppendInterned(id, pool) : map.TryEmplaceInterned(id, pool).first->second; };
+    const bool appendLayouts = appends(out.layoutIdsBySource);
+    const bool appendItems = appends(out.itemIdsBySourceAndLayout);
+    const bool appendReasons = appends(out.reasonsBySource);
+    const bool appendDemandCounts = appends(out.demandCounts);
+    const bool appendVisibleCounts = appends(out.visibleDemandCounts);
+    const bool appendTransitionCounts = appends(out.transitionDemandCounts);
+    const bool appendCollectionSceneCounts = appends(out.collectionSceneDemandCounts);
+    if (appendLayouts)
+    {
+        out.layoutIdsBySource.reserve(sorted.size());
+    }
+    if (appendReasons)
+    {
+        out.reasonsBySource.reserve(sorted.size());
+    }
+    if (appendDemandCounts)
+    {
+        out.demandCounts.reserve(sorted.size());
+    }
+    if (appendVisibleCounts)
+    {
+        out.visibleDemandCounts.reserve(sorted.size());
+    }
+    if (demanded.append)
+    {
+        out.demandedSourceIds.reserve(sorted.size());
+    }
+    const auto count = [&](SourceCountMap& counts, bool append, const std::wstring* id, std::uint32_t added)
     {
         if (added > 0)
         {
-            counts.TryEmplaceInterned(id, pool).first->second += added;
+            entryOf(counts, append, id) += added;
         }
     };
     for (PendingSourceDemand* entry : sorted)
     {
         const std::wstring* id = entry->sourceId;
-        out.demandedSourceIds.InsertInterned(id, pool);
+        demanded.Put(id, pool);
         if (entry->nonPreview)
         {
-            out.nonPreviewSourceIds.InsertInterned(id, pool);
+            nonPreview.Put(id, pool);
         }
         if (entry->primary)
         {
-            out.primarySourceIds.InsertInterned(id, pool);
+            primary.Put(id, pool);
         }
         if (entry->activeLayout)
         {
-            out.activeLayoutSourceIds.InsertInterned(id, pool);
+            activeLayout.Put(id, pool);
         }
         if (entry->layoutIds.size > 0)
         {
-            SourceIdSet& layouts = out.layoutIdsBySource.TryEmplaceInterned(id, pool).first->second;
+            SourceIdSet& layouts = entryOf(out.layoutIdsBySource, appendLayouts, id);
             layouts.reserve(layouts.size() + entry->layoutIds.size);
             pendingLayouts_.ForEach(entry->layoutIds,
                                     [&](const std::wstring* layout) { layouts.InsertInterned(layout, pool); });
         }
         if (entry->items.size > 0)
         {
-            auto& byLayout = out.itemIdsBySourceAndLayout.TryEmplaceInterned(id, pool).first->second;
+            auto& byLayout = entryOf(out.itemIdsBySourceAndLayout, appendItems, id);
             pendingItems_.ForEach(entry->items,
                                   [&](const auto& visible) {
                                       byLayout.TryEmplaceInterned(visible.first, pool)
@@ -409,18 +496,18 @@ void SourceDemandBuilder::FlushPendingDemand()
         }
         if (entry->reasons.size > 0)
         {
-            SourceIdSet& reasons = out.reasonsBySource.TryEmplaceInterned(id, pool).first->second;
+            SourceIdSet& reasons = entryOf(out.reasonsBySource, appendReasons, id);
             reasons.reserve(reasons.size() + entry->reasons.size);
             pendingReasons_.ForEach(entry->reasons,
                                     [&](const std::wstring* reason) { reasons.InsertInterned(reason, pool); });
         }
-        out.demandCounts.TryEmplaceInterned(id, pool).first->second += entry->demands;
-        count(out.visibleDemandCounts, id, entry->visibleDemands);
-        count(out.transitionDemandCounts, id, entry->transitionDemands);
-        count(out.collectionSceneDemandCounts, id, entry->collectionSceneDemands);
+        entryOf(out.demandCounts, appendDemandCounts, id) += entry->demands;
+        count(out.visibleDemandCounts, appendVisibleCounts, id, entry->visibleDemands);
+        count(out.transitionDemandCounts, appendTransitionCounts, id, entry->transitionDemands);
+        count(out.collectionSceneDemandCounts, appendCollectionSceneCounts, id, entry->collectionSceneDemands);
         if (entry->keepActive)
         {
-            out.keepActiveSourceIds.InsertInterned(id, pool);
+            keepActive.Put(id, pool);
         }
         if (entry->views != 0)
         {

@@ -60,6 +60,9 @@ public:
         index_.emplace(*added, added);
         return added;
     }
+    // Adds the text without indexing it, for a caller that keeps its own record of what
+    // it added (a text per record position): Intern does not find it later.
+    const std::wstring* AddUnindexed(std::wstring_view text) { return pool_->Add(text); }
     const std::shared_ptr<const IdTextPool>& Pool() const noexcept { return readOnly_; }
     // Room for `count` texts without rehashing the index.
     void reserve(std::size_t count) { index_.reserve(count); }
@@ -316,6 +319,14 @@ public:
         return {const_iterator(ids_.begin() + at), true};
     }
 
+    // Appends an interned id that sorts after every id the set holds, without comparing:
+    // for a writer that knows its ids come in ascending order, once each.
+    void AppendInterned(const std::wstring* id, const std::shared_ptr<const IdTextPool>& pool)
+    {
+        texts_.Keep(pool);
+        ids_.push_back(id);
+    }
+
     std::size_t erase(std::wstring_view id)
     {
         const auto found = find(id);
@@ -536,6 +547,14 @@ public:
         entries_.emplace(entries_.begin() + at, std::piecewise_construct, std::forward_as_tuple(id),
                          std::forward_as_tuple(std::forward<Args>(args)...));
         return {begin() + at, true};
+    }
+    // Appends an entry for an interned id that sorts after every key the map holds,
+    // without comparing (see SortedIdSet::AppendInterned).
+    Value& AppendInterned(const std::wstring* id, const std::shared_ptr<const IdTextPool>& pool)
+    {
+        texts_.Keep(pool);
+        return entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple())
+            .second;
     }
     std::pair<iterator, bool> insert(value_type entry) { return try_emplace(entry.first, std::move(entry.second)); }
     template <typename V> std::pair<iterator, bool> insert_or_assign(std::wstring_view id, V&& value)

@@ -4,6 +4,7 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/scenes/SceneEditSession.h"
 #include "runtime/graphics/composition/TextureKeys.h"
+#include "runtime/session/SourceDemandIdSort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,42 +130,58 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     const std::size_t itemCount = domain.scene_items.size();
     sourceRank_.assign(sourceCount, kNoPosition);
     sourcesInIdOrder_.reserve(sourceCount);
-    for (std::size_t position = 0; position < sourceCount; ++position)
+    for (const Core::SourceDefinitionRecord& source : domain.source_definitions)
     {
-        const Core::SourceDefinitionRecord& source = domain.source_definitions[position];
-        if (sources_.PositionOf(source.id) == position)
-        {
-            sourcesInIdOrder_.push_back(static_cast<std::uint32_t>(position));
-        }
         if (std::find(sourceTypes_.begin(), sourceTypes_.end(), source.source_type_value) == sourceTypes_.end())
         {
             sourceTypes_.insert(std::upper_bound(sourceTypes_.begin(), sourceTypes_.end(), source.source_type_value),
                                 source.source_type_value);
         }
     }
-    // The ids sort as views held beside their positions: no indirection per comparison.
+    // Every source sorted by id, then position: records of one id are neighbours and
+    // the first of them is the one every lookup finds. The ids sort as views held
+    // beside their positions: no indirection per comparison.
     {
         std::vector<std::pair<std::wstring_view, std::uint32_t>> byId;
-        byId.reserve(sourcesInIdOrder_.size());
-        for (const std::uint32_t position : sourcesInIdOrder_)
+        byId.reserve(sourceCount);
+        for (std::size_t position = 0; position < sourceCount; ++position)
         {
-            byId.emplace_back(domain.source_definitions[position].id, position);
+            byId.emplace_back(domain.source_definitions[position].id, static_cast<std::uint32_t>(position));
         }
-        std::sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (std::size_t rank = 0; rank < byId.size(); ++rank)
+        SortByIdText(byId);
+        for (std::size_t at = 0; at < byId.size(); ++at)
         {
-            sourcesInIdOrder_[rank] = byId[rank].second;
-            sourceRank_[byId[rank].second] = static_cast<std::uint32_t>(rank);
+            if (at > 0 && byId[at].first == byId[at - 1].first)
+            {
+                continue;
+            }
+            sourceRank_[byId[at].second] = static_cast<std::uint32_t>(sourcesInIdOrder_.size());
+            sourcesInIdOrder_.push_back(byId[at].second);
         }
     }
     sourceOfItem_.resize(itemCount, kNoPosition);
     itemIdAt_.resize(itemCount, kNoPosition);
     itemsBySourcePosition_.resize(sourceCount);
+    // Items usually place the sources in their own order: the source after the last
+    // item's is checked before the index is asked. Only the first record of an id is
+    // the one the index finds.
+    std::size_t guessedSource = 0;
+    const auto sourceOf = [&](const std::wstring& sourceId) -> std::size_t
+    {
+        if (guessedSource < sourceCount && sourceRank_[guessedSource] != kNoPosition &&
+            domain.source_definitions[guessedSource].id == sourceId)
+        {
+            return guessedSource++;
+        }
+        const std::size_t found = sources_.PositionOf(sourceId);
+        guessedSource = found != sources_.npos ? found + 1 : guessedSource;
+        return found;
+    };
     for (std::size_t position = 0; position < itemCount; ++position)
     {
         const Core::SceneItemRecord& item = domain.scene_items[position];
         itemIdAt_[position] = static_cast<std::uint32_t>(items_.PositionOf(item.id));
-        if (const std::size_t source = sources_.PositionOf(item.source_id); source != items_.npos)
+        if (const std::size_t source = sourceOf(item.source_id); source != sources_.npos)
         {
             sourceOfItem_[position] = static_cast<std::uint32_t>(source);
             ++itemsBySourcePosition_[source].second;
@@ -211,6 +228,24 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     // the state before is checked first.
     LayoutStateTable* last = nullptr;
     std::wstring_view lastLayoutId;
+    // States usually follow the items, one or a few per item: the item of the state
+    // before and the one after it are checked before the index is asked. An item that
+    // repeats an earlier id stands for that earlier one.
+    std::size_t lastItem = 0;
+    const auto itemOf = [&](const std::wstring& itemId) -> std::size_t
+    {
+        for (const std::size_t guess : {lastItem, lastItem + 1})
+        {
+            if (guess < itemCount && domain.scene_items[guess].id == itemId)
+            {
+                lastItem = guess;
+                return itemIdAt_[guess];
+            }
+        }
+        const std::size_t found = items_.PositionOf(itemId);
+        lastItem = found != items_.npos ? found : lastItem;
+        return found;
+    };
     for (const Core::SceneItemLayoutStateRecord& state : domain.scene_item_layout_states)
     {
         if (last == nullptr || lastLayoutId != state.layout_id)
@@ -227,7 +262,7 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
             last = &layoutStates_[table];
             lastLayoutId = state.layout_id;
         }
-        if (const std::size_t item = items_.PositionOf(state.scene_item_id); item != items_.npos)
+        if (const std::size_t item = itemOf(state.scene_item_id); item != items_.npos)
         {
             if (last->byItem_[item] == nullptr)
             {

@@ -1,8 +1,11 @@
 #include "support/source_sync_fixtures.h"
 
+#include "runtime/session/SourceDemandIdSort.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -248,6 +251,68 @@ TEST(SourceSyncContainers, ManyInsertionsAndErasuresKeepTheContentsAndTheReturne
     counts.erase(counts.find(L"source_0"));
     EXPECT_FALSE(counts.contains(L"source_0"));
     EXPECT_EQ(counts.begin()->first, L"source_10");
+}
+
+// The sort must give exactly the order of (text, number) pairs compared as such, for ids
+// that share prefixes, end inside one another, repeat, or hold characters the sort does
+// not encode.
+TEST(SourceSyncContainers, SortingIdsByTextGivesTheOrderOfAComparisonSort)
+{
+    const auto numbered = [](const std::wstring& prefix, int count, int step)
+    {
+        std::vector<std::wstring> ids;
+        for (int index = 0; index < count; ++index)
+        {
+            ids.push_back(prefix + std::to_wstring((index * step) % count));
+        }
+        return ids;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::wstring> ids;
+    };
+    std::vector<Case> cases = {
+        {"numbered", numbered(L"solid_", 2000, 7)},
+        {"numbered in order", numbered(L"item_", 300, 1)},
+        {"no shared prefix", {L"b", L"a", L"ab", L"", L"ba", L"aa", L"a", L"abc", L"abcd", L"abcde", L"z", L"zz",
+                              L"y", L"x", L"w", L"v", L"u"}},
+        {"ends inside another", {L"abcdef", L"abc", L"abcdefg", L"ab", L"abcd", L"abcde", L"a", L"abcdefgh",
+                                 L"abcdefghi", L"abcdefghij", L"abcdefghijk", L"abcdefghijkl", L"", L"abcdefghijklm",
+                                 L"abcdefghijklmn", L"abcdefghijklmno"}},
+        {"repeated", {L"s_1", L"s_2", L"s_1", L"s_3", L"s_2", L"s_1", L"s_10", L"s_10", L"s_1", L"s_4", L"s_5",
+                      L"s_6", L"s_7", L"s_8", L"s_9", L"s_0", L"s_1"}},
+        {"case and wide characters", {L"Src", L"src", L"SRC", L"sr\u00e9", L"sr\u4e2d", L"sr\U0001F600",
+                                      L"sr\U0001F600a", L"sr\u00e9a", L"srz", L"sra", L"Sra", L"s", L"S",
+                                      L"src_1", L"src_01", L"src_001"}},
+    };
+    // Characters the sort does not encode: the whole range falls back to comparing.
+    std::vector<std::wstring> unencodable = numbered(L"id_", 40, 3);
+    unencodable.push_back(std::wstring(L"id_") + static_cast<wchar_t>(-5));
+    unencodable.push_back(std::wstring(L"id_") + static_cast<wchar_t>(0x7FFFFFFF));
+    unencodable.push_back(std::wstring(L"id_") + static_cast<wchar_t>(0x1FFFFF));
+    cases.push_back({"unencodable", unencodable});
+    // Many ids with one long shared prefix and one run much larger than the others.
+    std::vector<std::wstring> skewed = numbered(L"collection/main/scene/", 500, 3);
+    for (int index = 0; index < 600; ++index)
+    {
+        skewed.push_back(L"collection/main/scene/7777" + std::to_wstring(index % 37));
+    }
+    cases.push_back({"skewed", skewed});
+
+    for (const Case& c : cases)
+    {
+        std::vector<std::pair<std::wstring_view, std::uint32_t>> sorted;
+        for (std::size_t at = 0; at < c.ids.size(); ++at)
+        {
+            // Numbers out of insertion order, so ties show which order they keep.
+            sorted.emplace_back(c.ids[at], static_cast<std::uint32_t>((at * 13) % (c.ids.size() + 1)));
+        }
+        std::vector<std::pair<std::wstring_view, std::uint32_t>> expected = sorted;
+        std::sort(expected.begin(), expected.end());
+        Runtime::SortByIdText(sorted);
+        EXPECT_EQ(sorted, expected) << c.name;
+    }
 }
 
 } // namespace

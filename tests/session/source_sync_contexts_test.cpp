@@ -98,7 +98,9 @@ TEST(SourceSyncContexts, TheLookupsFindTheFirstLayoutStateOfAnItemIdWhicheverWay
     workspace.AddSource(L"a");
     workspace.Place(L"x", L"program", L"a", {L"L1", L"L2"});
     workspace.Place(L"y", L"program", L"a", {L"L1"});
-    workspace.Place(L"x", L"preview", L"a", {L"L2"}); // a second item of the id "x"
+    // A second item of the id "x"; its states, one on a layout the first has none on,
+    // stand for the first item of the id.
+    workspace.Place(L"x", L"preview", L"a", {L"L2", L"L4"});
     workspace.Place(L"z", L"program", L"a", {});      // no state anywhere
     Core::SceneItemLayoutStateRecord& ghost = workspace.domain.scene_item_layout_states.emplace_back();
     ghost.layout_id = L"L1";
@@ -122,7 +124,7 @@ TEST(SourceSyncContexts, TheLookupsFindTheFirstLayoutStateOfAnItemIdWhicheverWay
         }
         return nullptr;
     };
-    for (const std::wstring layoutId : {L"L1", L"L2", L"L3", L"none"})
+    for (const std::wstring layoutId : {L"L1", L"L2", L"L3", L"L4", L"none"})
     {
         const Runtime::SourceRenderContextLookups::LayoutStateTable* table = lookups.LayoutStates(layoutId);
         EXPECT_EQ(table == nullptr, layoutId == L"none") << layoutId;

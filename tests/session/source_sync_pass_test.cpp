@@ -243,6 +243,47 @@ TEST_F(SourceSyncPass, AmongUnchangedSourcesEachChangedNewOrGoneOneReachesItsOwn
     EXPECT_EQ(factory->counts->destroys, 1);
 }
 
+// Placed ids that name no source sort before, between and after the sources: each source
+// still runs, a second pass finds them all unchanged, and a source whose record goes
+// while its item stays is closed.
+TEST_F(SourceSyncPass, IdsWithoutASourceAmongTheDemandedOnesLeaveEverySourceItsSession)
+{
+    const auto factory = Register(session, L"TestCounting", 12);
+    for (const wchar_t* id : {L"b", L"d", L"f"})
+    {
+        Show(id, L"TestCounting");
+    }
+    for (const wchar_t* missing : {L"a", L"c", L"e", L"g"})
+    {
+        workspace.Place(std::wstring(L"item-") + missing, L"program", missing);
+    }
+    const auto running = [&]
+    {
+        std::vector<std::wstring> ids;
+        for (const auto& [id, binding] : Tables().running)
+        {
+            ids.push_back(id);
+        }
+        return ids;
+    };
+
+    ASSERT_TRUE(Pass(1).Succeeded());
+    EXPECT_EQ(running(), (std::vector<std::wstring>{L"b", L"d", L"f"}));
+    EXPECT_EQ(factory->counts->creates, 3);
+
+    ASSERT_TRUE(Pass(2).Succeeded());
+    EXPECT_EQ(factory->counts->creates, 3);
+    EXPECT_EQ(factory->counts->updates, 0);
+    EXPECT_EQ(factory->counts->destroys, 0);
+
+    auto& sources = workspace.domain.source_definitions;
+    sources.erase(std::find_if(sources.begin(), sources.end(), [](const auto& source) { return source.id == L"d"; }));
+    ASSERT_TRUE(Pass(3).Succeeded());
+    EXPECT_EQ(running(), (std::vector<std::wstring>{L"b", L"f"}));
+    EXPECT_EQ(factory->counts->creates, 3);
+    EXPECT_EQ(factory->counts->destroys, 1);
+}
+
 TEST_F(SourceSyncPass, AChangedProviderKeyOrTheReopenSentenceReopensTheSource)
 {
     const auto first = Register(session, L"TestFirst", 12);
