@@ -63,15 +63,31 @@ using OrvexBench::Check;
 using OrvexBench::RefreshWorkspace;
 using OrvexBench::StageRecorder;
 
+// Moves the item before a refresh, taking the previous move back first. Each move is an
+// undo step that keeps a whole copy of the workspace until the core's history is full,
+// so without the undo the heap would grow by a workspace between refreshes and what
+// the timed refreshes pay for fresh pages would depend on how many iterations a run
+// happens to make. Every refresh still sees the item in a new place.
+void MoveOneItemKeepingHistory(RefreshWorkspace& workspace, bool first)
+{
+    if (!first)
+    {
+        Check(workspace.Session().CoreSession()->UndoDomainMutation().Succeeded(), "undo");
+    }
+    workspace.MoveOneItem();
+}
+
 void BM_Refresh(benchmark::State& run)
 {
     RefreshWorkspace workspace(static_cast<int>(run.range(0)), static_cast<int>(run.range(1)));
     StageRecorder stages;
     workspace.Session().SetRenderStateStageClock(stages.Clock());
+    bool first = true;
     for (auto _ : run)
     {
         run.PauseTiming();
-        workspace.MoveOneItem();
+        MoveOneItemKeepingHistory(workspace, first);
+        first = false;
         run.ResumeTiming();
         Check(workspace.Session().RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded(), "refresh");
     }
@@ -121,10 +137,12 @@ void BM_RefreshLayered(benchmark::State& run)
     AddLayeredSources(workspace.Session());
     StageRecorder stages;
     workspace.Session().SetRenderStateStageClock(stages.Clock());
+    bool first = true;
     for (auto _ : run)
     {
         run.PauseTiming();
-        workspace.MoveOneItem();
+        MoveOneItemKeepingHistory(workspace, first);
+        first = false;
         run.ResumeTiming();
         Check(workspace.Session().RefreshGraphicsSceneRenderState(nullptr, nullptr, false).Succeeded(), "refresh");
     }
@@ -144,10 +162,12 @@ void BuildAlone(benchmark::State& run, bool layered)
     // before.
     Core::StudioRenderSnapshot studio;
     Graphics::SceneRenderState state;
+    bool first = true;
     for (auto _ : run)
     {
         run.PauseTiming();
-        workspace.MoveOneItem();
+        MoveOneItemKeepingHistory(workspace, first);
+        first = false;
         studio = core.StudioRenderState({});
         state = Graphics::SceneRenderState{};
         run.ResumeTiming();
