@@ -281,20 +281,7 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
         inputs.presentationFlags != nullptr ? *inputs.presentationFlags : kNoFlags, guest ? &*guest : nullptr,
         &recordings, inputs.sceneEdit, inputs.spotlightRoutes != nullptr ? *inputs.spotlightRoutes : kNoRoutes);
 
-    // The rule reads the layout only for its collection: when no source of the workspace
-    // would be kept in a layout of the active collection, no binding needs to be looked at.
     const Core::CollectionRecord* active = ActiveCollection(domain);
-    bool retainsAny = false;
-    if (active != nullptr)
-    {
-        Core::LayoutRecord ofActiveCollection;
-        ofActiveCollection.collection_id = active->id;
-        retainsAny = std::any_of(domain.source_definitions.begin(), domain.source_definitions.end(),
-                                 [&](const Core::SourceDefinitionRecord& source) {
-                                     return Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(
-                                         source, ofActiveCollection, active);
-                                 });
-    }
     {
         std::lock_guard lock(bindingsMutex);
         for (const auto& [previewId, edit] : capturePropertyEdits)
@@ -314,27 +301,31 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
             RaiseCount(demand.demandCounts, source->id);
             RaiseCount(demand.visibleDemandCounts, source->id);
         }
-        if (retainsAny)
+        // A running source the rule keeps is the first record of its id, of a type the rule
+        // can keep: only the bindings of those sources are looked at.
+        for (const std::uint32_t position : lookups.RetainableSourcesInIdOrder())
         {
-            for (const auto& [id, binding] : sourceProviderBindings)
+            const Core::SourceDefinitionRecord* source = &domain.source_definitions[position];
+            const std::wstring& id = source->id;
+            const auto running = sourceProviderBindings.find(id);
+            if (running == sourceProviderBindings.end())
             {
-                const Core::SourceDefinitionRecord* source = FindSource(lookups, id);
-                const Core::LayoutRecord* layout = lookups.Layout(binding.renderContext.layoutId);
-                if (source == nullptr || layout == nullptr ||
-                    !Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(*source, *layout, active))
-                {
-                    continue;
-                }
-                if (source->source_type_value == static_cast<std::uint32_t>(Core::SourceType::Browser) &&
-                    lookups.ItemsOfSource(id).empty())
-                {
-                    continue;
-                }
-                demand.demandedSourceIds.insert(id);
-                demand.layoutIdsBySource[id].insert(layout->id);
-                RaiseCount(demand.demandCounts, id);
-                RaiseCount(demand.visibleDemandCounts, id);
+                continue;
             }
+            const Core::LayoutRecord* layout = lookups.Layout(running->second.renderContext.layoutId);
+            if (layout == nullptr || !Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(*source, *layout, active))
+            {
+                continue;
+            }
+            if (source->source_type_value == static_cast<std::uint32_t>(Core::SourceType::Browser) &&
+                lookups.ItemsOfSource(id).empty())
+            {
+                continue;
+            }
+            demand.demandedSourceIds.insert(id);
+            demand.layoutIdsBySource[id].insert(layout->id);
+            RaiseCount(demand.demandCounts, id);
+            RaiseCount(demand.visibleDemandCounts, id);
         }
     }
 

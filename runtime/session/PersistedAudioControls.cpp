@@ -275,10 +275,13 @@ RuntimeResult CommitCoreSettingsAtomically(Core::CoreSession& core,
 bool SourceSettingsEqual(const std::vector<Core::SourceSettingRecord>& a,
                          const std::vector<Core::SourceSettingRecord>& b)
 {
+    // Compared as views: a key of another length is told apart without reading it.
     const auto skipped = [](const Core::SourceSettingRecord& setting)
     {
-        return setting.key == L"behavior.spotlight" || setting.key == L"behavior.gerro" ||
-               setting.key == L"geometry.videoWidth" || setting.key == L"geometry.videoHeight";
+        using namespace std::literals;
+        const std::wstring_view key = setting.key;
+        return key == L"behavior.spotlight"sv || key == L"behavior.gerro"sv || key == L"geometry.videoWidth"sv ||
+               key == L"geometry.videoHeight"sv;
     };
     auto left = a.begin();
     auto right = b.begin();

@@ -4,6 +4,7 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/scenes/SceneEditSession.h"
 #include "runtime/graphics/composition/TextureKeys.h"
+#include "runtime/media/providers/SceneItemVisibility.h"
 #include "runtime/session/SourceDemandIdSort.h"
 
 #include <algorithm>
@@ -124,7 +125,7 @@ std::uint32_t RoundPixelExtent(double value) noexcept
 }
 
 SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapshot& domain)
-    : domain_(domain), sources_(domain.source_definitions), items_(domain.scene_items)
+    : domain_(domain), sources_(domain.source_definitions), items_(domain.scene_items, itemIdAt_)
 {
     const std::size_t sourceCount = domain.source_definitions.size();
     const std::size_t itemCount = domain.scene_items.size();
@@ -157,10 +158,14 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
             }
             sourceRank_[byId[at].second] = static_cast<std::uint32_t>(sourcesInIdOrder_.size());
             sourcesInIdOrder_.push_back(byId[at].second);
+            if (Lifecycle::MayRetainOpenedMediaSourceOfType(
+                    domain.source_definitions[byId[at].second].source_type_value))
+            {
+                retainableSources_.push_back(byId[at].second);
+            }
         }
     }
     sourceOfItem_.resize(itemCount, kNoPosition);
-    itemIdAt_.resize(itemCount, kNoPosition);
     itemsBySourcePosition_.resize(sourceCount);
     // Items usually place the sources in their own order: the source after the last
     // item's is checked before the index is asked. Only the first record of an id is
@@ -180,7 +185,6 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     for (std::size_t position = 0; position < itemCount; ++position)
     {
         const Core::SceneItemRecord& item = domain.scene_items[position];
-        itemIdAt_[position] = static_cast<std::uint32_t>(items_.PositionOf(item.id));
         if (const std::size_t source = sourceOf(item.source_id); source != sources_.npos)
         {
             sourceOfItem_[position] = static_cast<std::uint32_t>(source);

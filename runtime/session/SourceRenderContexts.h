@@ -82,7 +82,10 @@ public:
 
     // The position of the first item whose id is the id of the item at `itemPosition`:
     // every lookup of that id finds it.
-    std::uint32_t ItemIdPosition(std::uint32_t itemPosition) const noexcept { return itemIdAt_[itemPosition]; }
+    std::uint32_t ItemIdPosition(std::uint32_t itemPosition) const noexcept
+    {
+        return static_cast<std::uint32_t>(itemIdAt_[itemPosition]);
+    }
 
     // The layout states of one layout by item; the first state of an item wins.
     class LayoutStateTable
@@ -108,6 +111,9 @@ public:
     std::span<const std::uint32_t> SourcesInIdOrder() const noexcept { return sourcesInIdOrder_; }
     std::uint32_t SourceRank(std::uint32_t sourcePosition) const noexcept { return sourceRank_[sourcePosition]; }
     std::span<const std::uint32_t> SourceRanks() const noexcept { return sourceRank_; }
+    // The positions of the sources, one per distinct id (its first record), ascending by
+    // id, whose type the opened-media retain rule can keep.
+    std::span<const std::uint32_t> RetainableSourcesInIdOrder() const noexcept { return retainableSources_; }
     // SourcePositionOfItem for every item, by item position.
     std::span<const std::uint32_t> SourcePositionsOfItems() const noexcept { return sourceOfItem_; }
 
@@ -119,14 +125,15 @@ private:
     // Keyed by views of the domain's own ids: the domain outlives the indexes, and the
     // keys cost no copy per record.
     Core::RecordIndex<Core::SourceDefinitionRecord> sources_;
+    // By item position: the position of the first item of its id, found while the index
+    // places each item.
+    std::vector<std::size_t> itemIdAt_;
     Core::RecordIndex<Core::SceneItemRecord> items_;
     std::unordered_map<std::wstring_view, const Core::LayoutRecord*> layouts_;
     std::vector<LayoutStateTable> layoutStates_;
     std::unordered_map<std::wstring_view, std::uint32_t, Core::WorkspaceKeyHash> layoutStateTables_;
-    // By item position: the position of its source, or kNoPosition; the position of the
-    // first item of its id.
+    // By item position: the position of its source, or kNoPosition.
     std::vector<std::uint32_t> sourceOfItem_;
-    std::vector<std::uint32_t> itemIdAt_;
     // The items grouped by source in one vector; each source (by position) names its
     // first item there and its count. Items whose source id names no source keep their
     // ranges by that id.
@@ -138,6 +145,7 @@ private:
     std::vector<std::uint32_t> sourceTypes_;
     std::vector<std::uint32_t> sourcesInIdOrder_;
     std::vector<std::uint32_t> sourceRank_;
+    std::vector<std::uint32_t> retainableSources_;
 };
 
 // The grid's item in the layout: the largest item being moved or dragged in the scene

@@ -331,6 +331,12 @@ TEST(PersistedAudioInputControls, SettingListsCompareWithoutTheirPresentationAnd
     EXPECT_FALSE(SourceSettingsEqual({gain, muted}, {gain}));
     EXPECT_FALSE(SourceSettingsEqual({gain}, {{L"audio.gain", Core::SettingValue::Double(0.25)}}));
     EXPECT_TRUE(SourceSettingsEqual({}, {width}));
+    // Only the four whole keys are left aside, not keys they begin.
+    const Core::SourceSettingRecord gerro{L"behavior.gerro", Core::SettingValue::Boolean(true)};
+    const Core::SourceSettingRecord height{L"geometry.videoHeight", Core::SettingValue::Int64(720)};
+    const Core::SourceSettingRecord cells{L"behavior.gerro.cells", Core::SettingValue::Int64(9)};
+    EXPECT_TRUE(SourceSettingsEqual({gerro, gain, height}, {gain}));
+    EXPECT_FALSE(SourceSettingsEqual({cells, gain}, {gain}));
 
     std::vector<Core::SourceSettingRecord> settings = {gain};
     UpsertSourceSetting(settings, DoubleSourceSetting(L"audio.gain", 0.75));

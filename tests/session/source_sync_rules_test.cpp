@@ -1,6 +1,7 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/media/ndi/NdiInputSourceSettings.h"
 #include "runtime/media/providers/SceneItemVisibility.h"
+#include "runtime/media/sources/playback/NetworkPlaybackSourceTable.h"
 #include "runtime/session/ApplicationSessionSourceBindings.h"
 
 #include "tests/session/support/session_test_support.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace
@@ -42,6 +44,7 @@ TEST(SourceSyncRules, NetworkSourcesAreTheInputTypesAndTheNetworkPlaybackRowsUnd
         {47, L"httpsinput", false},
         {48, L"HttpsInput", false},
         {Type(SourceType::Video), L"Video", false},
+        {Type(SourceType::Video), L"HttpsInput", false},
         {Type(SourceType::Image), L"Image", false},
     };
     for (const Case& c : cases)
@@ -152,6 +155,48 @@ TEST(SourceSyncRules, OpenedMediaIsRetainedOnlyAsItsKindAndSettingsAllow)
         source.settings = c.settings;
         EXPECT_EQ(Runtime::Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(source, layout, &collection), c.retained)
             << c.name;
+    }
+}
+
+TEST(SourceSyncRules, OnlyTheTypesTheRetainRuleCanKeepAreAskedAbout)
+{
+    // Every type with every key the rule knows, told to stay open in every way the rule
+    // reads: whatever the rule keeps, its type must be one the pass asks about.
+    std::vector<std::wstring> keys = {L"Browser", L"SrtInput", L"RistInput", L"OmtInput", L"NdiInput",
+                                      L"DynamicMedia", L"Video", L"Solid", L""};
+    for (const Media::Sources::Playback::NetworkPlaybackSourceSpec& row :
+         Media::Sources::Playback::NetworkPlaybackSourceRows())
+    {
+        keys.emplace_back(row.providerKey);
+    }
+    Core::CollectionRecord collection;
+    collection.id = L"col";
+    collection.is_active = true;
+    Core::LayoutRecord layout;
+    layout.collection_id = L"col";
+    int retained = 0;
+    for (std::uint32_t type = 0; type < 256; ++type)
+    {
+        for (const std::wstring& key : keys)
+        {
+            Core::SourceDefinitionRecord source;
+            source.source_type_value = type;
+            source.provider_key = key;
+            source.settings = {{L"restartPlaybackWhenActive", SettingValue::Boolean(false)},
+                               {L"closeFileWhenInactive", SettingValue::Boolean(false)},
+                               {L"behavior", SettingValue::Text(L"KeepActive")}};
+            if (Runtime::Lifecycle::RetainOpenedMediaSourceWhenUnreferenced(source, layout, &collection))
+            {
+                ++retained;
+                EXPECT_TRUE(Runtime::Lifecycle::MayRetainOpenedMediaSourceOfType(type)) << type << " " << key;
+            }
+        }
+    }
+    // Browser, the four network inputs, local and dynamic media, and every playback row.
+    EXPECT_EQ(retained, 7 + static_cast<int>(Media::Sources::Playback::NetworkPlaybackSourceRows().size()));
+    for (const SourceType type : {SourceType::Solid, SourceType::Image, SourceType::Camera})
+    {
+        EXPECT_FALSE(Runtime::Lifecycle::MayRetainOpenedMediaSourceOfType(Type(type))) << Type(type);
     }
 }
 

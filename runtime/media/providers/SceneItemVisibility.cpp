@@ -215,6 +215,12 @@ bool IsType(std::uint32_t value, SourceType type) noexcept
 
 bool IsNetworkPlaybackSource(std::uint32_t sourceType, std::wstring_view providerKey) noexcept
 {
+    // Only a row of the type's own kind answers yes: other types need no key compared.
+    if (sourceType < Media::Sources::Playback::kFirstNetworkPlaybackKind ||
+        sourceType > Media::Sources::Playback::kLastNetworkPlaybackKind)
+    {
+        return false;
+    }
     const Media::Sources::Playback::NetworkPlaybackSourceSpec* spec =
         Media::Sources::Playback::FindNetworkPlaybackSourceSpec(sourceType, providerKey);
     return spec != nullptr && spec->kind == sourceType && providerKey == spec->providerKey;
@@ -255,9 +261,23 @@ bool IsNetworkSourceProvider(std::uint32_t sourceType, std::wstring_view provide
     return IsNetworkPlaybackSource(sourceType, providerKey);
 }
 
+bool MayRetainOpenedMediaSourceOfType(std::uint32_t sourceType) noexcept
+{
+    return IsType(sourceType, SourceType::Browser) || IsType(sourceType, SourceType::SrtInput) ||
+           IsType(sourceType, SourceType::RistInput) || IsType(sourceType, SourceType::OmtInput) ||
+           IsType(sourceType, SourceType::NdiInput) || IsType(sourceType, SourceType::DynamicMedia) ||
+           IsType(sourceType, SourceType::Video) ||
+           (sourceType >= Media::Sources::Playback::kFirstNetworkPlaybackKind &&
+            sourceType <= Media::Sources::Playback::kLastNetworkPlaybackKind);
+}
+
 bool RetainOpenedMediaSourceWhenUnreferenced(const Core::SourceDefinitionRecord& source,
                                              const Core::LayoutRecord& layout, const Core::CollectionRecord* collection)
 {
+    if (!MayRetainOpenedMediaSourceOfType(source.source_type_value))
+    {
+        return false;
+    }
     if (collection == nullptr || !collection->is_active || layout.collection_id != collection->id)
     {
         return false;

@@ -69,4 +69,8 @@ bool RetainOpenedMediaSourceWhenUnreferenced(const Core::SourceDefinitionRecord&
                                              const Core::LayoutRecord& layout,
                                              const Core::CollectionRecord* collection);
 
+// False for a type whose sources the rule above never keeps, whatever their provider key,
+// settings, layout or collection.
+bool MayRetainOpenedMediaSourceOfType(std::uint32_t sourceType) noexcept;
+
 } // namespace Orvex::Native::Runtime::Lifecycle
