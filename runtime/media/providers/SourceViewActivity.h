@@ -65,6 +65,10 @@ public:
     {
         entries_.emplace_back(key_type(sourceId, layoutId), std::uint8_t{0});
     }
+    void AppendInOrder(key_type&& key, std::uint8_t activity)
+    {
+        entries_.emplace_back(std::move(key), activity);
+    }
 
     bool operator==(const SourceViewActivityMap&) const = default;
 
