@@ -367,7 +367,28 @@ void SourceDemandBuilder::FlushPendingDemand()
             unranked.emplace_back(*entry.sourceId, &entry);
         }
     }
-    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Ranks are distinct and below the number of distinct ids: when many sources are
+    // pending, placing each at its rank orders them in one walk.
+    if (const std::size_t ranks = lookups_.SourcesInIdOrder().size(); ranked.size() >= ranks / 16)
+    {
+        std::vector<PendingSourceDemand*> byRank(ranks, nullptr);
+        for (const auto& [rank, entry] : ranked)
+        {
+            byRank[rank] = entry;
+        }
+        std::size_t at = 0;
+        for (std::size_t rank = 0; rank < ranks; ++rank)
+        {
+            if (byRank[rank] != nullptr)
+            {
+                ranked[at++] = {static_cast<std::uint32_t>(rank), byRank[rank]};
+            }
+        }
+    }
+    else
+    {
+        std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
     std::sort(unranked.begin(), unranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // Records of one id follow each other: ranked ids are distinct, and an unranked id
     // (a record that repeats an earlier id, or an id no source has) may equal its
@@ -488,6 +509,8 @@ void SourceDemandBuilder::FlushPendingDemand()
         if (entry->items.size > 0)
         {
             auto& byLayout = entryOf(out.itemIdsBySourceAndLayout, appendItems, id);
+            // Its items' layouts are among the source's layouts.
+            byLayout.reserve(byLayout.size() + entry->layoutIds.size);
             pendingItems_.ForEach(entry->items,
                                   [&](const auto& visible) {
                                       byLayout.TryEmplaceInterned(visible.first, pool)
@@ -511,9 +534,14 @@ void SourceDemandBuilder::FlushPendingDemand()
         }
         if (entry->views != 0)
         {
+            // In key order: the overall entry (the empty layout id) first, then the
+            // layouts by id, so that the views of one flush need no sorting.
+            gatheredViews_.push_back({id, nullptr, entry->views});
+            const std::size_t first = gatheredViews_.size();
             pendingLayoutViews_.ForEach(entry->layoutViews, [&](const auto& view)
                                         { gatheredViews_.push_back({id, view.first, view.second}); });
-            gatheredViews_.push_back({id, nullptr, entry->views});
+            std::sort(gatheredViews_.begin() + static_cast<std::ptrdiff_t>(first), gatheredViews_.end(),
+                      [](const GatheredView& a, const GatheredView& b) { return *a.layoutId < *b.layoutId; });
         }
     }
     for (const PendingSourceDemand& entry : pending_)
@@ -550,48 +578,73 @@ void SourceDemandBuilder::MergeGatheredViews()
 {
     const auto layoutOf = [](const GatheredView& view)
     { return view.layoutId != nullptr ? std::wstring_view(*view.layoutId) : std::wstring_view(); };
-    std::sort(gatheredViews_.begin(), gatheredViews_.end(),
-              [&](const GatheredView& a, const GatheredView& b)
-              {
-                  if (a.sourceId != b.sourceId)
-                  {
-                      if (const int order = a.sourceId->compare(*b.sourceId); order != 0)
-                      {
-                          return order < 0;
-                      }
-                  }
-                  return layoutOf(a) < layoutOf(b);
-              });
+    // Orders a gathered view against a key (source id, then layout id).
+    const auto compare = [&](const GatheredView& view, std::wstring_view sourceId, std::wstring_view layoutId)
+    {
+        if (const int order = std::wstring_view(*view.sourceId).compare(sourceId); order != 0)
+        {
+            return order;
+        }
+        return layoutOf(view).compare(layoutId);
+    };
+    const auto less = [&](const GatheredView& a, const GatheredView& b)
+    {
+        if (a.sourceId != b.sourceId)
+        {
+            if (const int order = a.sourceId->compare(*b.sourceId); order != 0)
+            {
+                return order < 0;
+            }
+        }
+        return layoutOf(a) < layoutOf(b);
+    };
+    // One flush writes its views in key order; views from several steps need sorting.
+    if (!std::is_sorted(gatheredViews_.begin(), gatheredViews_.end(), less))
+    {
+        std::sort(gatheredViews_.begin(), gatheredViews_.end(), less);
+    }
     // The catalog's entries and the gathered views merge into a new map in one walk:
-    // every key is appended in order, and an existing entry is moved, not copied.
+    // every key is appended in order, and an existing entry is moved, not copied. A view
+    // is compared once with each catalog entry it passes, and the entry it meets takes
+    // its bits in place.
     SourceViewActivityMap& map = snapshot_.viewActivity;
     SourceViewActivityMap merged;
     merged.reserve(map.size());
     auto old = map.begin();
-    const auto moveOldUpTo = [&](const GatheredView* view)
+    const auto moveOld = [&]
     {
-        for (; old != map.end(); ++old)
-        {
-            if (view != nullptr)
-            {
-                const int order = old->first.first.compare(*view->sourceId);
-                if (order > 0 || (order == 0 && std::wstring_view(old->first.second) > layoutOf(*view)))
-                {
-                    return;
-                }
-            }
-            const std::uint8_t bits = old->second;
-            std::uint8_t& entry = merged.Touch(std::move(old->first))->second;
-            entry = static_cast<std::uint8_t>(entry | bits);
-        }
+        merged.AppendInOrder(std::move(old->first), old->second);
+        ++old;
     };
     for (const GatheredView& view : gatheredViews_)
     {
-        moveOldUpTo(&view);
-        std::uint8_t& entry = merged.Touch(*view.sourceId, layoutOf(view))->second;
-        entry = static_cast<std::uint8_t>(entry | view.bits);
+        int order = 1;
+        while (old != map.end() && (order = compare(view, old->first.first, old->first.second)) > 0)
+        {
+            moveOld();
+        }
+        if (old != map.end() && order == 0)
+        {
+            old->second = static_cast<std::uint8_t>(old->second | view.bits);
+            continue;
+        }
+        // A key the catalog does not have; equal views follow each other.
+        if (!merged.empty())
+        {
+            auto& last = *std::prev(merged.end());
+            if (compare(view, last.first.first, last.first.second) == 0)
+            {
+                last.second = static_cast<std::uint8_t>(last.second | view.bits);
+                continue;
+            }
+        }
+        merged.AppendInOrder(*view.sourceId, layoutOf(view));
+        std::prev(merged.end())->second = view.bits;
     }
-    moveOldUpTo(nullptr);
+    while (old != map.end())
+    {
+        moveOld();
+    }
     map = std::move(merged);
     gatheredViews_.clear();
 }

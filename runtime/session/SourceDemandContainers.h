@@ -186,6 +186,116 @@ inline bool OwnPoolIsMostlyErased(std::size_t owned, std::size_t entries) noexce
     return owned > 64 && owned > 2 * entries;
 }
 
+// The id pointers of one set. Most sets of a snapshot hold one or two ids (a source's
+// layouts, reasons, the items of a layout), so up to two are kept in place and only a
+// larger set takes a block of its own.
+class IdPointers
+{
+public:
+    using Pointer = const std::wstring*;
+
+    IdPointers() noexcept = default;
+    IdPointers(const IdPointers& other) { Assign(other); }
+    IdPointers(IdPointers&& other) noexcept { Take(other); }
+    IdPointers& operator=(const IdPointers& other)
+    {
+        if (this != &other)
+        {
+            size_ = 0;
+            Assign(other);
+        }
+        return *this;
+    }
+    IdPointers& operator=(IdPointers&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Release();
+            Take(other);
+        }
+        return *this;
+    }
+    ~IdPointers() { Release(); }
+
+    const Pointer* begin() const noexcept { return Data(); }
+    const Pointer* end() const noexcept { return Data() + size_; }
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    Pointer operator[](std::size_t index) const noexcept { return Data()[index]; }
+    Pointer back() const noexcept { return Data()[size_ - 1]; }
+    void clear() noexcept { size_ = 0; }
+
+    void reserve(std::size_t count)
+    {
+        if (count <= capacity_)
+        {
+            return;
+        }
+        auto grown = std::make_unique<Pointer[]>(count);
+        std::copy(begin(), end(), grown.get());
+        heap_ = std::move(grown);
+        capacity_ = count;
+    }
+    void push_back(Pointer id)
+    {
+        Grow();
+        Data()[size_++] = id;
+    }
+    void insert(std::size_t at, Pointer id)
+    {
+        Grow();
+        Pointer* data = Data();
+        std::copy_backward(data + at, data + size_, data + size_ + 1);
+        data[at] = id;
+        ++size_;
+    }
+    void erase(std::size_t at) noexcept
+    {
+        Pointer* data = Data();
+        std::copy(data + at + 1, data + size_, data + at);
+        --size_;
+    }
+
+private:
+    static constexpr std::size_t kInPlace = 2;
+
+    Pointer* Data() noexcept { return heap_ != nullptr ? heap_.get() : inPlace_; }
+    const Pointer* Data() const noexcept { return heap_ != nullptr ? heap_.get() : inPlace_; }
+    void Grow()
+    {
+        if (size_ == capacity_)
+        {
+            reserve(2 * capacity_);
+        }
+    }
+    void Assign(const IdPointers& other)
+    {
+        reserve(other.size_);
+        std::copy(other.begin(), other.end(), Data());
+        size_ = other.size_;
+    }
+    void Take(IdPointers& other) noexcept
+    {
+        heap_ = std::move(other.heap_);
+        capacity_ = other.capacity_;
+        size_ = other.size_;
+        std::copy(other.inPlace_, other.inPlace_ + kInPlace, inPlace_);
+        other.capacity_ = kInPlace;
+        other.size_ = 0;
+    }
+    void Release() noexcept
+    {
+        heap_.reset();
+        capacity_ = kInPlace;
+        size_ = 0;
+    }
+
+    std::unique_ptr<Pointer[]> heap_;
+    std::size_t capacity_ = kInPlace;
+    std::size_t size_ = 0;
+    Pointer inPlace_[kInPlace] = {};
+};
+
 } // namespace Detail
 
 class SortedIdSet
@@ -204,7 +314,7 @@ public:
         using reference = const std::wstring&;
 
         const_iterator() = default;
-        explicit const_iterator(std::vector<const std::wstring*>::const_iterator at) : at_(at) {}
+        explicit const_iterator(const std::wstring* const* at) : at_(at) {}
 
         reference operator*() const { return **at_; }
         pointer operator->() const { return *at_; }
@@ -238,10 +348,10 @@ public:
         friend bool operator==(const const_iterator& a, const const_iterator& b) = default;
         friend auto operator<=>(const const_iterator& a, const const_iterator& b) = default;
 
-        std::vector<const std::wstring*>::const_iterator Base() const { return at_; }
+        const std::wstring* const* Base() const { return at_; }
 
     private:
-        std::vector<const std::wstring*>::const_iterator at_;
+        const std::wstring* const* at_ = nullptr;
     };
     using iterator = const_iterator;
 
@@ -296,7 +406,7 @@ public:
         {
             return {const_iterator(ids_.begin() + at), false};
         }
-        ids_.insert(ids_.begin() + at, texts_.Copy(id));
+        ids_.insert(static_cast<std::size_t>(at), texts_.Copy(id));
         if (Detail::OwnPoolIsMostlyErased(texts_.Owned(), ids_.size()))
         {
             Compact(); // keeps the order: the id is still at `at`
@@ -315,7 +425,7 @@ public:
             return {const_iterator(ids_.begin() + at), false};
         }
         texts_.Keep(pool);
-        ids_.insert(ids_.begin() + at, id);
+        ids_.insert(static_cast<std::size_t>(at), id);
         return {const_iterator(ids_.begin() + at), true};
     }
 
@@ -334,7 +444,7 @@ public:
         {
             return 0;
         }
-        ids_.erase(found.Base());
+        ids_.erase(static_cast<std::size_t>(found.Base() - ids_.begin()));
         return 1;
     }
 
@@ -345,7 +455,7 @@ public:
     }
 
 private:
-    std::vector<const std::wstring*>::const_iterator LowerBound(std::wstring_view id) const
+    const std::wstring* const* LowerBound(std::wstring_view id) const
     {
         return std::lower_bound(ids_.begin(), ids_.end(), id, Detail::IdLess);
     }
@@ -370,7 +480,7 @@ private:
         *this = std::move(fresh);
     }
 
-    std::vector<const std::wstring*> ids_;
+    Detail::IdPointers ids_;
     Detail::IdTexts texts_;
 };
 

@@ -64,6 +64,30 @@ TEST(SourceViewActivityTest, CatalogListsEveryPairThatCanExist)
     EXPECT_EQ(SourceViewActivityCatalog(sourcesOnly).size(), 2u);
 }
 
+// Repeated ids give one entry per pair: a second source of an id, a layout id listed
+// twice, and a layout without an id, which names the overall entry itself.
+TEST(SourceViewActivityTest, CatalogHasOneEntryPerPairWhateverRepeats)
+{
+    Core::DomainSnapshot domain = Workspace();
+    Core::SourceDefinitionRecord again;
+    again.id = L"a";
+    domain.source_definitions.push_back(again);
+    for (const wchar_t* id : {L"", L"L1"})
+    {
+        Core::LayoutRecord layout;
+        layout.id = id;
+        layout.collection_id = L"c1";
+        domain.layouts.push_back(layout);
+    }
+    Core::SceneItemRecord item;
+    item.scene_id = L"scene";
+    item.source_id = L"a";
+    domain.scene_items.push_back(item);
+    const SourceViewActivityMap expected = {
+        {{L"a", L""}, 0}, {{L"a", L"L1"}, 0}, {{L"a", L"L2"}, 0}, {{L"b", L""}, 0}, {{L"unplaced", L""}, 0}};
+    EXPECT_EQ(SourceViewActivityCatalog(domain), expected);
+}
+
 TEST(SourceViewActivityTest, ActivityIsOredIntoTheOverallAndLayoutEntries)
 {
     SourceViewActivityMap map;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -166,6 +167,36 @@ TEST(SourceSyncContainers, TheViewsOfASourceAddUpOverFeedsLayoutsAndNestedScenes
     EXPECT_EQ(bits(L"unseen", L"L1"), 0) << "the workspace's views stay, unseen";
     EXPECT_EQ(bits(L"unseen", L""), 0);
     EXPECT_EQ(demand.demandedSourceIds, (Runtime::SourceIdSet{L"deep", L"img"}));
+
+    // Ids no source has, and a layout outside the source's collection, are seen without
+    // a catalog entry: each pair becomes one entry, in key order, whatever the feeds' order.
+    workspace.AddLayout(L"L9", false).collection_id = L"col2";
+    std::vector<Runtime::SourceDemandFeed> feeds;
+    for (const auto& [id, layout, kind] :
+         {std::tuple{L"zz_ghost", L"L1", 1}, std::tuple{L"aa_ghost", L"L2", 2}, std::tuple{L"zz_ghost", L"L1", 2},
+          std::tuple{L"img", L"L9", 1}, std::tuple{L"aa_ghost", L"", 1}})
+    {
+        Runtime::SourceDemandFeed feed = Feed(4, layout);
+        feed.descriptor.sourceId = id;
+        feed.viewKind = static_cast<std::uint8_t>(kind);
+        feeds.push_back(feed);
+    }
+    feeds.push_back(Feed(2, L"L2"));
+    const Runtime::SourceDemandSnapshot unknown = workspace.Demand(feeds);
+    std::vector<std::pair<std::wstring, std::wstring>> keys;
+    std::vector<int> values;
+    for (const auto& [key, value] : unknown.viewActivity)
+    {
+        keys.push_back(key);
+        values.push_back(value);
+    }
+    const std::vector<std::pair<std::wstring, std::wstring>> expectedKeys = {
+        {L"aa_ghost", L""}, {L"aa_ghost", L"L1"}, {L"aa_ghost", L"L2"}, {L"deep", L""},   {L"deep", L"L1"},
+        {L"deep", L"L2"},   {L"img", L""},        {L"img", L"L1"},      {L"img", L"L2"},  {L"img", L"L9"},
+        {L"nest", L""},     {L"nest", L"L1"},     {L"nest", L"L2"},     {L"unseen", L""}, {L"unseen", L"L1"},
+        {L"unseen", L"L2"}, {L"zz_ghost", L""},   {L"zz_ghost", L"L1"}};
+    EXPECT_EQ(keys, expectedKeys);
+    EXPECT_EQ(values, (std::vector<int>{3, 1, 2, 0, 0, 0, 3, 0, 2, 1, 0, 0, 0, 0, 0, 0, 3, 3}));
 }
 
 // The ids live in shared pools: a copy must read its ids after the original and its

@@ -51,8 +51,8 @@ bool Spotlighted(const Core::SceneItemRecord& item, const SceneItemVisibilityRec
     }
     for (const Core::SourceSettingRecord& setting : source->settings)
     {
-        if (setting.key == L"behavior.spotlight" && setting.value.kind == SettingValueKind::Boolean &&
-            setting.value.booleanValue)
+        if (setting.value.kind == SettingValueKind::Boolean && setting.value.booleanValue &&
+            setting.key == L"behavior.spotlight")
         {
             return true;
         }

@@ -236,14 +236,19 @@ SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& doma
     for (std::size_t rank = 0; rank < sourcesInIdOrder.size(); ++rank)
     {
         const std::wstring& sourceId = domain.source_definitions[sourcesInIdOrder[rank]].id;
-        map.Touch(sourceId, std::wstring_view());
+        // Ranks ascend and each source's layouts are sorted and distinct: every key
+        // follows the one before. A layout without an id is the overall entry itself.
+        map.AppendInOrder(sourceId, std::wstring_view());
         const auto first = keys.begin() + bucketStart[rank];
         auto last = keys.begin() + bucketStart[rank + 1];
         std::sort(first, last);
         last = std::unique(first, last);
         for (auto layout = first; layout != last; ++layout)
         {
-            map.Touch(sourceId, layouts[*layout - 1]);
+            if (!layouts[*layout - 1].empty())
+            {
+                map.AppendInOrder(sourceId, layouts[*layout - 1]);
+            }
         }
     }
     return map;

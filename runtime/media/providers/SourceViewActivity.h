@@ -59,6 +59,16 @@ public:
     // given in ascending order are appended without a search.
     iterator Touch(std::wstring_view sourceId, std::wstring_view layoutId);
     iterator Touch(key_type&& key);
+    // Appends a cleared entry without comparing: for a writer whose keys come in strictly
+    // ascending order, each once.
+    void AppendInOrder(std::wstring_view sourceId, std::wstring_view layoutId)
+    {
+        entries_.emplace_back(key_type(sourceId, layoutId), std::uint8_t{0});
+    }
+    void AppendInOrder(key_type&& key, std::uint8_t activity)
+    {
+        entries_.emplace_back(std::move(key), activity);
+    }
 
     bool operator==(const SourceViewActivityMap&) const = default;
 
