@@ -235,6 +235,12 @@ TEST(VirtualSetLayerMatching, ACapturedPoseWithinTheToleranceCountsAsUnchanged)
     matches = MatchSavedLayers(w.snapshot, L"ml", L"set", ThreeSlots(), L"layout");
     EXPECT_FALSE(matches.at(0).Unchanged) << "an item moved by hand";
     EXPECT_NEAR(matches.at(0).Pose->X, 0.02, 1e-12);
+
+    SceneItemLayoutStateRecord later = FullCanvas(L"c1");
+    later.bounds.type = 0;
+    w.State(later);
+    matches = MatchSavedLayers(w.snapshot, L"ml", L"set", ThreeSlots(), L"layout");
+    EXPECT_NEAR(matches.at(0).Pose->X, 0.02, 1e-12) << "the item's first state in the layout is the one read";
 }
 
 TEST(VirtualSetLayerMatching, TheEditableDraftTakesEachSlotPoseFromItsLayerItem)

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <unordered_set>
 #include <unordered_map>
 
 namespace Orvex::Native::Core::VirtualSets
@@ -25,57 +27,65 @@ struct PresetPreviewIndex
     using SceneSource = std::pair<std::wstring_view, std::wstring_view>;
 
     const DomainSnapshot& committed;
-    RecordIndex<SceneItemRecord> items;
     RecordIndex<SourceDefinitionRecord> sources;
     RecordIndex<LayoutRecord> layouts;
 
     explicit PresetPreviewIndex(const DomainSnapshot& snapshot)
-        : committed(snapshot), items(snapshot.scene_items), sources(snapshot.source_definitions),
-          layouts(snapshot.layouts)
+        : committed(snapshot), sources(snapshot.source_definitions), layouts(snapshot.layouts)
     {
     }
 
-    const SceneItemRecord* Item(std::wstring_view id) const { return items.Find(id); }
+    // The first item of that id. The items are indexed on the first lookup: a preview of
+    // an owner item whose layers' twins stand at the top of their scene needs none.
+    const SceneItemRecord* Item(std::wstring_view id)
+    {
+        if (!items)
+        {
+            items.emplace(committed.scene_items);
+        }
+        return items->Find(id);
+    }
     const SourceDefinitionRecord* Source(std::wstring_view id) const { return sources.Find(id); }
     const LayoutRecord* Layout(std::wstring_view id) const { return layouts.Find(id); }
 
     // The first free-standing item (smallest display order, then id) of a scene that
-    // shows a source: neither a layered item nor a layer of one. Built on first use.
+    // shows a source: neither a layered item nor a layer of one. Built for each scene on
+    // its first use.
     const SceneItemRecord* FreeStandingItem(std::wstring_view sceneId, std::wstring_view sourceId)
     {
-        if (!freeStandingBuilt)
+        if (!layeredIdsBuilt)
         {
-            freeStandingBuilt = true;
-            BuildFreeStanding();
+            layeredIdsBuilt = true;
+            BuildLayeredIds();
+        }
+        if (builtScenes.insert(sceneId).second)
+        {
+            BuildFreeStanding(sceneId);
         }
         const auto found = freeStanding.find(SceneSource(sceneId, sourceId));
         return found == freeStanding.end() ? nullptr : found->second;
     }
 
 private:
-    void BuildFreeStanding()
+    // The ids of the items that show a layered source.
+    void BuildLayeredIds()
     {
-        const std::vector<SceneItemRecord>& all = committed.scene_items;
-        // Per item position: whether the first item of its id shows a layered source.
-        std::vector<char> layered(all.size(), 0);
-        for (std::size_t position = 0; position < all.size(); ++position)
+        for (const SceneItemRecord& item : committed.scene_items)
         {
-            const SourceDefinitionRecord* source = Source(all[position].source_id);
+            const SourceDefinitionRecord* source = Source(item.source_id);
             if (source != nullptr && IsLayeredSource(*source))
             {
-                layered[items.PositionOf(all[position].id)] = 1;
+                layeredIds.insert(item.id);
             }
         }
-        const auto isLayered = [&](std::wstring_view id)
+    }
+
+    void BuildFreeStanding(std::wstring_view sceneId)
+    {
+        for (const SceneItemRecord& item : committed.scene_items)
         {
-            const std::size_t position = items.PositionOf(id);
-            return position != RecordIndex<SceneItemRecord>::npos && layered[position] != 0;
-        };
-        for (std::size_t position = 0; position < all.size(); ++position)
-        {
-            const SceneItemRecord& item = all[position];
-            if (layered[items.PositionOf(item.id)] != 0 ||
-                (!item.parent_group_item_id.empty() && isLayered(item.parent_group_item_id)))
+            if (item.scene_id != sceneId || layeredIds.contains(item.id) ||
+                (!item.parent_group_item_id.empty() && layeredIds.contains(item.parent_group_item_id)))
             {
                 continue;
             }
@@ -88,7 +98,10 @@ private:
         }
     }
 
-    bool freeStandingBuilt = false;
+    std::optional<RecordIndex<SceneItemRecord>> items;
+    bool layeredIdsBuilt = false;
+    std::unordered_set<std::wstring_view, WorkspaceKeyHash> layeredIds;
+    std::unordered_set<std::wstring_view, WorkspaceKeyHash> builtScenes;
     std::unordered_map<SceneSource, const SceneItemRecord*, WorkspaceKeyHash> freeStanding;
 };
 

@@ -101,9 +101,9 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
         const SourceDefinitionRecord* source;
     };
     std::vector<KeyedLayers> keyed;
-    std::unordered_map<std::wstring, ZoomMove> zoomed;
-    std::unordered_map<std::wstring, PresetMove> shownPresets;
-    std::unordered_set<std::wstring> replacedOwners;
+    std::unordered_map<std::wstring, ZoomMove, WorkspaceKeyHash> zoomed;
+    std::unordered_map<std::wstring, PresetMove, WorkspaceKeyHash> shownPresets;
+    std::unordered_set<std::wstring, WorkspaceKeyHash> replacedOwners;
     for (const auto& [ownerItem, layeredSource] : scan.layeredItems)
     {
         if (!PresetSettingView(*layeredSource, kPresetOwner).empty())
@@ -213,21 +213,31 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
 
     if (!shownPresets.empty())
     {
-        std::erase_if(render.scene_items, [&](const SceneItemRecord& item) {
-            return !item.parent_group_item_id.empty() && replacedOwners.contains(item.parent_group_item_id);
-        });
-        for (SceneItemRecord& item : render.scene_items)
+        // One pass drops the replaced owners' own layer items, keeping the order of the
+        // rest, and moves the shown presets' layer items under their owners.
+        std::vector<SceneItemRecord>& items = render.scene_items;
+        auto kept = items.begin();
+        for (auto item = items.begin(); item != items.end(); ++item)
         {
-            if (item.parent_group_item_id.empty())
+            if (!item->parent_group_item_id.empty())
             {
-                continue;
+                if (replacedOwners.contains(item->parent_group_item_id))
+                {
+                    continue;
+                }
+                if (const auto move = shownPresets.find(item->parent_group_item_id); move != shownPresets.end())
+                {
+                    item->parent_group_item_id = move->second.ownerId;
+                    item->scene_id = move->second.ownerSceneId;
+                }
             }
-            if (const auto move = shownPresets.find(item.parent_group_item_id); move != shownPresets.end())
+            if (kept != item)
             {
-                item.parent_group_item_id = move->second.ownerId;
-                item.scene_id = move->second.ownerSceneId;
+                *kept = std::move(*item);
             }
+            ++kept;
         }
+        items.erase(kept, items.end());
     }
     return projected;
 }

@@ -5,6 +5,7 @@
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/virtualsets/VirtualSetDrafts.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,19 +30,6 @@ template <typename Record> const Record* FindById(const std::vector<Record>& rec
         if (record.id == id)
         {
             return &record;
-        }
-    }
-    return nullptr;
-}
-
-const SceneItemLayoutStateRecord* FindLayoutState(const DomainSnapshot& snapshot, std::wstring_view layoutId,
-                                                  std::wstring_view itemId)
-{
-    for (const SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
-    {
-        if (state.layout_id == layoutId && state.scene_item_id == itemId)
-        {
-            return &state;
         }
     }
     return nullptr;
@@ -160,6 +148,28 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchDecoded(const DomainSnapsho
         slotIndex.emplace(KeyOf(draft.Slots[index], draft.Kind), index);
     }
     const LayoutRecord* layout = layoutId.empty() ? nullptr : FindById(snapshot.layouts, layoutId);
+    // Each child's first layout state in that layout, found in one pass over the states
+    // instead of one per child.
+    std::unordered_map<std::wstring_view, const SceneItemLayoutStateRecord*, WorkspaceKeyHash> childStates;
+    if (layout != nullptr && !children.empty())
+    {
+        for (const SceneItemRecord* child : children)
+        {
+            childStates.try_emplace(child->id, nullptr);
+        }
+        for (const SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
+        {
+            if (state.layout_id != layout->id)
+            {
+                continue;
+            }
+            if (const auto found = childStates.find(state.scene_item_id);
+                found != childStates.end() && found->second == nullptr)
+            {
+                found->second = &state;
+            }
+        }
+    }
 
     std::sort(children.begin(), children.end(),
               [](const SceneItemRecord* left, const SceneItemRecord* right)
@@ -187,7 +197,7 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchDecoded(const DomainSnapsho
         std::optional<Pose> captured;
         if (sameSource && sameCrop && layout != nullptr)
         {
-            const SceneItemLayoutStateRecord* state = FindLayoutState(snapshot, layout->id, child.id);
+            const SceneItemLayoutStateRecord* state = childStates.find(child.id)->second;
             const SourceDefinitionRecord* childSource = FindById(snapshot.source_definitions, child.source_id);
             if (state != nullptr && childSource != nullptr)
             {
@@ -264,6 +274,18 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSna
                                                                  std::wstring_view itemId, std::wstring_view setId,
                                                                  const Draft& draft, std::wstring_view layoutId)
 {
+    if (MatchableSource(snapshot, itemId, setId, draft) == nullptr)
+    {
+        return {};
+    }
+    return MatchSavedLayers(snapshot, itemId, setId, draft, layoutId, ChildrenOf(snapshot, itemId));
+}
+
+std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSnapshot& snapshot,
+                                                                 std::wstring_view itemId, std::wstring_view setId,
+                                                                 const Draft& draft, std::wstring_view layoutId,
+                                                                 std::vector<const SceneItemRecord*> children)
+{
     const SourceDefinitionRecord* source = MatchableSource(snapshot, itemId, setId, draft);
     Draft saved;
     if (source == nullptr ||
@@ -272,7 +294,7 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSna
     {
         return {};
     }
-    return MatchDecoded(snapshot, *source, saved, draft, layoutId, ChildrenOf(snapshot, itemId));
+    return MatchDecoded(snapshot, *source, saved, draft, layoutId, std::move(children));
 }
 
 std::unordered_map<std::size_t, SavedLayerItem> MatchOwnLayers(const DomainSnapshot& snapshot,

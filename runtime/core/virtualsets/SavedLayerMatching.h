@@ -29,6 +29,12 @@ struct SavedLayerItem
 std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSnapshot& snapshot,
                                                                  std::wstring_view itemId, std::wstring_view setId,
                                                                  const Draft& draft, std::wstring_view layoutId);
+// The same with the layer items of `itemId` (every item whose group is `itemId`, in
+// workspace order) already found by the caller.
+std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSnapshot& snapshot,
+                                                                 std::wstring_view itemId, std::wstring_view setId,
+                                                                 const Draft& draft, std::wstring_view layoutId,
+                                                                 std::vector<const SceneItemRecord*> children);
 
 // The layer items of a layered item (`children`, found by the caller) paired with the
 // slots of the draft its source was last applied with (`saved`, already decoded from

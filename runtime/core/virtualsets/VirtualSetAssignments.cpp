@@ -325,6 +325,12 @@ SceneItemIndex::SceneItemIndex(const std::vector<SceneItemRecord>& records, std:
 {
 }
 
+SceneItemIndex::SceneItemIndex(const std::vector<SceneItemRecord>& records, std::vector<const SceneItemRecord*> listed)
+    : records_(&records), data_(records.data()), size_(records.size()), whole_(false),
+      table_(std::make_unique<Table>(std::move(listed)))
+{
+}
+
 SceneItemIndex::~SceneItemIndex() = default;
 
 SceneItemIndex::Table::Table(std::vector<const SceneItemRecord*> list)
@@ -431,6 +437,14 @@ std::unordered_map<std::wstring, std::wstring> ResolveSceneAssets(const DomainSn
                                                                 std::wstring_view sceneId)
 {
     const SceneItemIndex items(snapshot.scene_items, sceneId);
+    SourceRoles roles(snapshot.source_definitions);
+    return std::move(ResolveOver(items, roles, true).AssetLayers);
+}
+
+std::unordered_map<std::wstring, std::wstring> ResolveSceneAssets(const DomainSnapshot& snapshot,
+                                                                std::vector<const SceneItemRecord*> sceneItems)
+{
+    const SceneItemIndex items(snapshot.scene_items, std::move(sceneItems));
     SourceRoles roles(snapshot.source_definitions);
     return std::move(ResolveOver(items, roles, true).AssetLayers);
 }

@@ -62,6 +62,9 @@ public:
     explicit SceneItemIndex(const std::vector<SceneItemRecord>& records);
     // The items of one scene alone, in vector order.
     SceneItemIndex(const std::vector<SceneItemRecord>& records, std::wstring_view sceneId);
+    // The listed items of the vector alone, in list order, for a caller that has found
+    // them already.
+    SceneItemIndex(const std::vector<SceneItemRecord>& records, std::vector<const SceneItemRecord*> listed);
     ~SceneItemIndex();
     SceneItemIndex(const SceneItemIndex&) = delete;
     SceneItemIndex& operator=(const SceneItemIndex&) = delete;
@@ -118,6 +121,10 @@ AssignmentRoutes ResolveAssignments(const DomainSnapshot& snapshot, const SceneI
 // scene's items alone, as if the workspace held no other item.
 std::unordered_map<std::wstring, std::wstring> ResolveSceneAssets(const DomainSnapshot& snapshot,
                                                                 std::wstring_view sceneId);
+// The same over the scene's items found by the caller: every item of the snapshot with
+// that scene id, in workspace order.
+std::unordered_map<std::wstring, std::wstring> ResolveSceneAssets(const DomainSnapshot& snapshot,
+                                                                std::vector<const SceneItemRecord*> sceneItems);
 
 // Whether the item's picture or geometry belongs to a layer: a layer item, an asset
 // item or a locked item. Scene type rules leave such items alone.

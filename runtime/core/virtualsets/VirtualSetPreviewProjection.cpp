@@ -11,6 +11,7 @@
 #include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -91,19 +92,45 @@ SourceDefinitionRecord SetSourceFrom(const SourceDefinitionRecord& previewed, co
     return source;
 }
 
-// The asset items of one scene's layers. An asset is always found in the scene of the
-// layer it stands for (stored presets only lock theirs), so the routes are resolved over
-// that scene's items alone instead of the whole workspace.
 using IdSet = std::unordered_set<std::wstring, WorkspaceKeyHash>;
 
-IdSet SceneAssets(const DomainSnapshot& snapshot, const std::wstring& sceneId)
+// The asset items of one scene's layers. An asset is always found in the scene of the
+// layer it stands for (stored presets only lock theirs), so the routes are resolved over
+// that scene's items alone (`positions`, in workspace order) instead of the whole
+// workspace.
+class SceneAssets
 {
-    IdSet assets;
-    for (auto& [asset, layer] : ResolveSceneAssets(snapshot, sceneId))
+public:
+    SceneAssets(const DomainSnapshot& snapshot, const std::vector<std::size_t>& positions)
     {
-        assets.insert(asset);
+        std::vector<const SceneItemRecord*> items;
+        items.reserve(positions.size());
+        for (const std::size_t position : positions)
+        {
+            items.push_back(&snapshot.scene_items[position]);
+        }
+        layers_ = ResolveSceneAssets(snapshot, std::move(items));
+        for (const auto& entry : layers_)
+        {
+            assets_.insert(entry.first);
+        }
     }
-    return assets;
+    bool Contains(std::wstring_view itemId) const { return assets_.contains(itemId); }
+
+private:
+    std::unordered_map<std::wstring, std::wstring> layers_;
+    std::unordered_set<std::wstring_view, WorkspaceKeyHash> assets_;
+};
+
+// Room for `extra` more records without moving the ones there, growing as appending
+// one by one would.
+template <typename Record> void MakeRoom(std::vector<Record>& records, std::size_t extra)
+{
+    const std::size_t needed = records.size() + extra;
+    if (needed > records.capacity())
+    {
+        records.reserve(std::max(needed, 2 * records.capacity()));
+    }
 }
 
 } // namespace
@@ -162,8 +189,47 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
                        preview.SceneItemId;
     }
 
+    const std::vector<std::wstring> inputs =
+        preview.LayersOnly
+            ? std::vector<std::wstring>{}
+            : MissingLayerInputs(snapshot, copiedSceneId, preview.Placements, preview.Draft.ImportSources);
+
+    // One pass over the workspace's items finds the copied scene's items, any item that
+    // already names the preview scene and the previewed item's layers.
+    const std::size_t itemCount = snapshot.scene_items.size();
+    std::vector<std::size_t> copiedItems;
+    std::vector<std::size_t> previewSceneItems;
+    std::vector<std::size_t> previewedLayers;
+    for (std::size_t index = 0; index < itemCount; ++index)
+    {
+        const SceneItemRecord& item = snapshot.scene_items[index];
+        if (item.scene_id == copiedSceneId)
+        {
+            copiedItems.push_back(index);
+        }
+        if (item.scene_id == P)
+        {
+            previewSceneItems.push_back(index);
+        }
+        if (!preview.SceneItemId.empty() && item.parent_group_item_id == preview.SceneItemId)
+        {
+            previewedLayers.push_back(index);
+        }
+    }
+    // Every item this preview appends fits without moving the items there, so views of
+    // their ids stay valid throughout.
+    MakeRoom(snapshot.scene_items,
+             (preview.LayersOnly ? 0 : copiedItems.size() + 1) + inputs.size() + preview.Placements.size());
+
+    std::vector<const SceneItemRecord*> previewedChildren;
+    previewedChildren.reserve(previewedLayers.size());
+    for (const std::size_t index : previewedLayers)
+    {
+        previewedChildren.push_back(&snapshot.scene_items[index]);
+    }
     const std::unordered_map<std::size_t, SavedLayerItem> saved =
-        MatchSavedLayers(snapshot, preview.SceneItemId, preview.SetId, preview.Draft, preview.LayoutId);
+        MatchSavedLayers(snapshot, preview.SceneItemId, preview.SetId, preview.Draft, preview.LayoutId,
+                         std::move(previewedChildren));
     // The filters the user put on saved layer items move onto the items that replace
     // them; the projection node is rebuilt instead.
     std::unordered_map<std::wstring, std::vector<FilterNodeRecord>, WorkspaceKeyHash> carried;
@@ -182,22 +248,16 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             list->second.push_back(node);
         }
     }
-    const IdSet assetsBefore = preview.LayersOnly ? IdSet{} : SceneAssets(snapshot, copiedSceneId);
+    const std::optional<SceneAssets> assetsBefore =
+        preview.LayersOnly ? std::nullopt : std::optional<SceneAssets>(std::in_place, snapshot, copiedItems);
     IdSet ownerLayerSources;
     if (owner != nullptr)
     {
-        for (const SceneItemRecord& item : snapshot.scene_items)
+        for (const std::size_t index : previewedLayers)
         {
-            if (item.parent_group_item_id == preview.SceneItemId)
-            {
-                ownerLayerSources.insert(item.source_id);
-            }
+            ownerLayerSources.insert(snapshot.scene_items[index].source_id);
         }
     }
-    const std::vector<std::wstring> inputs =
-        preview.LayersOnly
-            ? std::vector<std::wstring>{}
-            : MissingLayerInputs(snapshot, copiedSceneId, preview.Placements, preview.Draft.ImportSources);
 
     SceneRecord previewScene;
     previewScene.id = P;
@@ -220,18 +280,48 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
 
     const std::wstring setItemId = preview.LayersOnly ? std::wstring() : P + L":set";
     bool contentExtent = false;
-    std::unordered_map<std::wstring, std::wstring, WorkspaceKeyHash> itemMap;
+    // Per item id met in the passes below (read in place from the workspace's items,
+    // which do not move): the position of the item's copy, and for a saved layer item
+    // the positions of its stored layout states.
+    struct ItemEntry
+    {
+        std::size_t copy = SceneItemIndex::npos;
+        bool saved = false;
+        std::vector<std::size_t> states;
+    };
+    std::unordered_map<std::wstring_view, ItemEntry, WorkspaceKeyHash> itemMap;
+    itemMap.reserve(copiedItems.size() + saved.size());
+    for (const auto& [slot, layer] : saved)
+    {
+        if (layer.Unchanged || layer.Pose)
+        {
+            itemMap[layer.ItemId].saved = true;
+        }
+    }
+    const auto copyOf = [&](std::wstring_view itemId) -> const std::wstring*
+    {
+        const auto found = itemMap.find(itemId);
+        return found == itemMap.end() || found->second.copy == SceneItemIndex::npos
+                   ? nullptr
+                   : &snapshot.scene_items[found->second.copy].id;
+    };
+    const auto recordSavedState = [&](std::size_t index)
+    {
+        if (const auto found = itemMap.find(snapshot.scene_item_layout_states[index].scene_item_id);
+            found != itemMap.end() && found->second.saved)
+        {
+            found->second.states.push_back(index);
+        }
+    };
     if (!preview.LayersOnly)
     {
         bool ownerVisited = false;
-        const std::size_t itemCount = snapshot.scene_items.size();
-        itemMap.reserve(itemCount);
-        for (std::size_t index = 0; index < itemCount; ++index)
+        if (idMap != nullptr)
         {
-            if (snapshot.scene_items[index].scene_id != copiedSceneId)
-            {
-                continue;
-            }
+            idMap->reserve(idMap->size() + copiedItems.size() + preview.Placements.size());
+        }
+        for (const std::size_t index : copiedItems)
+        {
             if (!ownerItemId.empty() && snapshot.scene_items[index].parent_group_item_id == ownerItemId)
             {
                 continue; // the owner's layers are replaced by the preview's own
@@ -239,7 +329,11 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             SceneItemRecord copy = snapshot.scene_items[index];
             const bool isOwner = copy.id == ownerItemId;
             const std::wstring copyId = isOwner ? setItemId : P + L":" + copy.id;
-            itemMap.try_emplace(copy.id, copyId);
+            ItemEntry& entry = itemMap[std::wstring_view(snapshot.scene_items[index].id)];
+            if (entry.copy == SceneItemIndex::npos)
+            {
+                entry.copy = snapshot.scene_items.size();
+            }
             if (idMap != nullptr)
             {
                 idMap->try_emplace(copyId, copy.id);
@@ -286,16 +380,29 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
                 snapshot.scene_item_layout_states.push_back(std::move(state));
             }
         }
+        // One lookup per state serves both the copy and the saved layer items' states.
         const std::size_t stateCount = snapshot.scene_item_layout_states.size();
         for (std::size_t index = 0; index < stateCount; ++index)
         {
             const auto mapped = itemMap.find(snapshot.scene_item_layout_states[index].scene_item_id);
-            if (mapped != itemMap.end())
+            if (mapped == itemMap.end())
+            {
+                continue;
+            }
+            if (mapped->second.saved)
+            {
+                mapped->second.states.push_back(index);
+            }
+            if (mapped->second.copy != SceneItemIndex::npos)
             {
                 SceneItemLayoutStateRecord copy = snapshot.scene_item_layout_states[index];
-                copy.scene_item_id = mapped->second;
+                copy.scene_item_id = snapshot.scene_items[mapped->second.copy].id;
                 snapshot.scene_item_layout_states.push_back(std::move(copy));
             }
+        }
+        for (std::size_t index = stateCount; index < snapshot.scene_item_layout_states.size(); ++index)
+        {
+            recordSavedState(index);
         }
         const std::size_t nodeCount = snapshot.filter_nodes.size();
         for (std::size_t index = 0; index < nodeCount; ++index)
@@ -306,9 +413,9 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             {
             case FilterNodeOwnerKinds::SceneItem:
             case FilterNodeOwnerKinds::SceneItemAsSource:
-                if (const auto mapped = itemMap.find(node.owner_id); mapped != itemMap.end())
+                if (const std::wstring* mapped = copyOf(node.owner_id))
                 {
-                    ownerId = mapped->second;
+                    ownerId = *mapped;
                 }
                 break;
             case FilterNodeOwnerKinds::Scene:
@@ -344,36 +451,25 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         snapshot.scene_items.push_back(std::move(item));
     }
 
-    // The stored layout states of the saved layer items, found in one pass instead of one
-    // search of every state per layer and layout. Only states of the preview's own items
-    // are appended from here on, so the positions stay those of the first match.
-    std::unordered_map<std::wstring_view, std::vector<std::size_t>, WorkspaceKeyHash> savedStates;
-    for (const auto& [slot, layer] : saved)
-    {
-        if (layer.Unchanged || layer.Pose)
-        {
-            savedStates.try_emplace(layer.ItemId);
-        }
-    }
-    if (!savedStates.empty())
+    // The stored layout states of the saved layer items were found in the pass that
+    // copied the states (in layers-only mode nothing is copied: one pass of their own).
+    // Only states of the preview's own items are appended from here on, so the positions
+    // stay those of the first match.
+    if (preview.LayersOnly && !itemMap.empty())
     {
         for (std::size_t index = 0; index < snapshot.scene_item_layout_states.size(); ++index)
         {
-            if (const auto states = savedStates.find(snapshot.scene_item_layout_states[index].scene_item_id);
-                states != savedStates.end())
-            {
-                states->second.push_back(index);
-            }
+            recordSavedState(index);
         }
     }
     const auto storedState = [&](const std::wstring& itemId,
                                  const std::wstring& layoutId) -> const SceneItemLayoutStateRecord* {
-        const auto states = savedStates.find(itemId);
-        if (states == savedStates.end())
+        const auto states = itemMap.find(itemId);
+        if (states == itemMap.end() || !states->second.saved)
         {
             return nullptr;
         }
-        for (const std::size_t index : states->second)
+        for (const std::size_t index : states->second.states)
         {
             if (snapshot.scene_item_layout_states[index].layout_id == layoutId)
             {
@@ -475,20 +571,35 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
 
     // An input newly shown by one of the preview's layers must be enabled for the layer
     // to be drawn; the layered projection then hides the input item itself.
-    const IdSet assetsAfter = SceneAssets(snapshot, P);
-    IdSet newlyRouted;
-    for (const auto& [original, copy] : itemMap)
+    for (std::size_t index = itemCount; index < snapshot.scene_items.size(); ++index)
     {
-        if (!assetsBefore.contains(original) && assetsAfter.contains(copy))
+        if (snapshot.scene_items[index].scene_id == P)
+        {
+            previewSceneItems.push_back(index);
+        }
+    }
+    const SceneAssets assetsAfter(snapshot, previewSceneItems);
+    IdSet newlyRouted;
+    for (const auto& [original, entry] : itemMap)
+    {
+        if (entry.copy == SceneItemIndex::npos)
+        {
+            continue;
+        }
+        const std::wstring& copy = snapshot.scene_items[entry.copy].id;
+        if (!assetsBefore->Contains(original) && assetsAfter.Contains(copy))
         {
             newlyRouted.insert(copy);
         }
     }
-    for (SceneItemRecord& item : snapshot.scene_items)
+    if (!newlyRouted.empty())
     {
-        if (newlyRouted.contains(item.id) && !ownerLayerSources.contains(item.source_id))
+        for (SceneItemRecord& item : snapshot.scene_items)
         {
-            item.is_enabled = true;
+            if (newlyRouted.contains(item.id) && !ownerLayerSources.contains(item.source_id))
+            {
+                item.is_enabled = true;
+            }
         }
     }
 
