@@ -216,8 +216,7 @@ bool IsType(std::uint32_t value, SourceType type) noexcept
 bool IsNetworkPlaybackSource(std::uint32_t sourceType, std::wstring_view providerKey) noexcept
 {
     // Only a row of the type's own kind answers yes: other types need no key compared.
-    if (sourceType < Media::Sources::Playback::kFirstNetworkPlaybackKind ||
-        sourceType > Media::Sources::Playback::kLastNetworkPlaybackKind)
+    if (!Media::Sources::Playback::IsNetworkPlaybackKind(sourceType))
     {
         return false;
     }
@@ -266,9 +265,7 @@ bool MayRetainOpenedMediaSourceOfType(std::uint32_t sourceType) noexcept
     return IsType(sourceType, SourceType::Browser) || IsType(sourceType, SourceType::SrtInput) ||
            IsType(sourceType, SourceType::RistInput) || IsType(sourceType, SourceType::OmtInput) ||
            IsType(sourceType, SourceType::NdiInput) || IsType(sourceType, SourceType::DynamicMedia) ||
-           IsType(sourceType, SourceType::Video) ||
-           (sourceType >= Media::Sources::Playback::kFirstNetworkPlaybackKind &&
-            sourceType <= Media::Sources::Playback::kLastNetworkPlaybackKind);
+           IsType(sourceType, SourceType::Video) || Media::Sources::Playback::IsNetworkPlaybackKind(sourceType);
 }
 
 bool RetainOpenedMediaSourceWhenUnreferenced(const Core::SourceDefinitionRecord& source,

@@ -153,7 +153,7 @@ const NetworkPlaybackSourceSpec* FindNetworkPlaybackSourceSpec(std::uint32_t kin
 {
     if (providerKey.empty())
     {
-        if (kind < kFirstNetworkPlaybackKind || kind > kLastNetworkPlaybackKind)
+        if (!IsNetworkPlaybackKind(kind))
         {
             return nullptr;
         }
@@ -171,7 +171,7 @@ const NetworkPlaybackSourceSpec* FindNetworkPlaybackSourceSpec(std::uint32_t kin
 
 NetworkPlaybackCapabilities NetworkPlaybackCapabilitiesOf(std::uint32_t kind) noexcept
 {
-    if (kind < kFirstNetworkPlaybackKind || kind > kLastNetworkPlaybackKind)
+    if (!IsNetworkPlaybackKind(kind))
     {
         return {};
     }

@@ -32,6 +32,12 @@ struct NetworkPlaybackSourceSpec
 inline constexpr std::uint32_t kFirstNetworkPlaybackKind = 46;
 inline constexpr std::uint32_t kLastNetworkPlaybackKind = 74;
 
+// Whether a source type is one of the network playback kinds.
+constexpr bool IsNetworkPlaybackKind(std::uint32_t kind) noexcept
+{
+    return kind >= kFirstNetworkPlaybackKind && kind <= kLastNetworkPlaybackKind;
+}
+
 // The 29 rows, kinds 46 to 74 in order.
 std::span<const NetworkPlaybackSourceSpec> NetworkPlaybackSourceRows() noexcept;
 
