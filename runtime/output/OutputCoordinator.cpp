@@ -454,13 +454,16 @@ void OutputCoordinator::ReapTerminalSessions()
                     entry = pendingStops_.erase(entry);
                     continue;
                 }
-                sessionTable_[entry->first] = entry->second->Snapshot();
+                // An ended stop reads as stopping until it is joined and its taps are
+                // gone, below.
                 if (entry->second->Finished())
                 {
+                    sessionTable_[entry->first].state = OutputSessionState::Stopping;
                     finished.push_back(std::move(entry->second));
                     entry = pendingStops_.erase(entry);
                     continue;
                 }
+                sessionTable_[entry->first] = entry->second->Snapshot();
                 ++entry;
             }
             for (auto entry = muxSessions_.begin(); entry != muxSessions_.end();)
@@ -665,7 +668,12 @@ std::vector<OutputSessionSnapshot> OutputCoordinator::ReadStates() const
         }
         else if (const auto stop = pendingStops_.find(id); stop != pendingStops_.end() && stop->second)
         {
-            states.push_back(stop->second->Snapshot());
+            // A stop that has ended still reads as stopping until a reap joins it and
+            // removes its audio taps: an ended session no longer feeds the mix and its
+            // id is free to start again.
+            OutputSessionSnapshot snapshot = stop->second->Snapshot();
+            snapshot.state = OutputSessionState::Stopping;
+            states.push_back(std::move(snapshot));
         }
         else
         {

@@ -377,8 +377,11 @@ TEST(TallyOperations, FailuresOfTasksAndCompletionsAreCountedAndTheWorkerGoesOn)
     ASSERT_TRUE(worker.Post([] { throw std::runtime_error("task"); }, L"", 0));
     const std::uint64_t id = BeginOk(
         worker, [] { return Outcome{}; }, 0, [] { throw 3; });
-    ASSERT_TRUE(worker.Post([&] { after = true; }, L"", 0));
+    // The outcome is visible before its completion runs on the same lane, so the
+    // task that shows the worker went on is posted after it: it runs once the
+    // throwing completion is over.
     WaitForOutcome(worker, id);
+    ASSERT_TRUE(worker.Post([&] { after = true; }, L"", 0));
     ASSERT_TRUE(WaitFor([&] { return after.load(); }));
     EXPECT_EQ(worker.SwallowedFailureCount(), 2u);
 }
