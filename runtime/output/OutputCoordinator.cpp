@@ -650,6 +650,17 @@ OutputResult OutputCoordinator::AdoptStartedMuxSession(std::unique_ptr<FfmpegMux
 
 std::vector<OutputSessionSnapshot> OutputCoordinator::ReadStates() const
 {
+    // A session the coordinator still holds reads as stopping once it has ended, until a
+    // reap joins its stop and removes its audio taps: a session that reads as ended no
+    // longer feeds the mix, and its id is free to start again.
+    const auto held = [](OutputSessionSnapshot snapshot)
+    {
+        if (IsTerminalOutputSessionState(snapshot.state))
+        {
+            snapshot.state = OutputSessionState::Stopping;
+        }
+        return snapshot;
+    };
     const std::lock_guard lock(mutex_);
     std::vector<OutputSessionSnapshot> states;
     states.reserve(sessionTable_.size());
@@ -657,23 +668,18 @@ std::vector<OutputSessionSnapshot> OutputCoordinator::ReadStates() const
     {
         if (const auto mux = muxSessions_.find(id); mux != muxSessions_.end() && mux->second)
         {
-            states.push_back(SnapshotOf(*mux->second, id));
+            states.push_back(held(SnapshotOf(*mux->second, id)));
         }
         else if (const auto sender = senderSessions_.find(id);
                  sender != senderSessions_.end() && HoldsOutputSession(sender->second))
         {
             OutputSessionSnapshot snapshot = OwnedOutputSessionSnapshot(sender->second);
             snapshot.sessionId = id;
-            states.push_back(std::move(snapshot));
+            states.push_back(held(std::move(snapshot)));
         }
         else if (const auto stop = pendingStops_.find(id); stop != pendingStops_.end() && stop->second)
         {
-            // A stop that has ended still reads as stopping until a reap joins it and
-            // removes its audio taps: an ended session no longer feeds the mix and its
-            // id is free to start again.
-            OutputSessionSnapshot snapshot = stop->second->Snapshot();
-            snapshot.state = OutputSessionState::Stopping;
-            states.push_back(std::move(snapshot));
+            states.push_back(held(stop->second->Snapshot()));
         }
         else
         {
