@@ -2,12 +2,12 @@
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/KeySieve.h"
 #include "runtime/core/workspace/SourceSettingPersistence.h"
 #include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
-#include <bitset>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -24,29 +24,6 @@ struct PendingCapture
     SceneItemCopyRecord* out;
 };
 
-// Whether an id may be one of a few keys, answered from its length and last characters
-// without hashing it: most states and filters of a workspace belong to other items.
-class FewKeysFilter
-{
-public:
-    void Add(std::wstring_view key) { bits_.set(Bit(key)); }
-    bool MayHold(std::wstring_view key) const { return bits_.test(Bit(key)); }
-
-private:
-    static std::size_t Bit(std::wstring_view key)
-    {
-        std::size_t mixed = key.size() * 0x27d4eb2fU;
-        for (std::size_t back = 1; back <= 3 && back <= key.size(); ++back)
-        {
-            mixed = (mixed ^ static_cast<std::size_t>(key[key.size() - back])) * 0x9e3779b1U;
-        }
-        return (mixed >> 7) % kBits;
-    }
-
-    static constexpr std::size_t kBits = 32768;
-    std::bitset<kBits> bits_;
-};
-
 // The layout states and filters of every pending capture, each list in workspace order,
 // in one pass over the states and one over the filter nodes however many members a
 // group has.
@@ -56,7 +33,7 @@ void CollectStatesAndFilters(const DomainSnapshot& snapshot, const std::vector<P
     Owners byItem;
     Owners byFilterSource;
     Owners bySource;
-    FewKeysFilter keys;
+    KeySieve keys;
     for (std::size_t index = 0; index < captures.size(); ++index)
     {
         const SceneItemRecord& item = *captures[index].item;

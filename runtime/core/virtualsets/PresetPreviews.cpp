@@ -7,6 +7,7 @@
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
 #include "runtime/core/virtualsets/ZoomPresets.h"
+#include "runtime/core/workspace/KeySieve.h"
 #include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
@@ -70,22 +71,38 @@ private:
     // The ids of the items that show a layered source.
     void BuildLayeredIds()
     {
+        // Few sources are layered: the sieve spares most items the source lookup.
+        KeySieve layeredSources;
+        for (const SourceDefinitionRecord& source : committed.source_definitions)
+        {
+            if (IsLayeredSource(source))
+            {
+                layeredSources.Add(source.id);
+            }
+        }
         for (const SceneItemRecord& item : committed.scene_items)
         {
+            if (!layeredSources.MayHold(item.source_id))
+            {
+                continue;
+            }
             const SourceDefinitionRecord* source = Source(item.source_id);
             if (source != nullptr && IsLayeredSource(*source))
             {
                 layeredIds.insert(item.id);
+                layeredSieve.Add(item.id);
             }
         }
     }
+
+    bool IsLayeredItem(std::wstring_view id) const { return layeredSieve.MayHold(id) && layeredIds.contains(id); }
 
     void BuildFreeStanding(std::wstring_view sceneId)
     {
         for (const SceneItemRecord& item : committed.scene_items)
         {
-            if (item.scene_id != sceneId || layeredIds.contains(item.id) ||
-                (!item.parent_group_item_id.empty() && layeredIds.contains(item.parent_group_item_id)))
+            if (item.scene_id != sceneId || IsLayeredItem(item.id) ||
+                (!item.parent_group_item_id.empty() && IsLayeredItem(item.parent_group_item_id)))
             {
                 continue;
             }
@@ -101,6 +118,7 @@ private:
     std::optional<RecordIndex<SceneItemRecord>> items;
     bool layeredIdsBuilt = false;
     std::unordered_set<std::wstring_view, WorkspaceKeyHash> layeredIds;
+    KeySieve layeredSieve;
     std::unordered_set<std::wstring_view, WorkspaceKeyHash> builtScenes;
     std::unordered_map<SceneSource, const SceneItemRecord*, WorkspaceKeyHash> freeStanding;
 };
