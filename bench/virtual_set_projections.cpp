@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -206,13 +207,21 @@ BENCHMARK(BM_WorkspaceDeepCopy)->Unit(benchmark::kMicrosecond);
 void BM_LayeredProjections(benchmark::State& state)
 {
     const DomainSnapshot& workspace = Workspace();
+    // The deep copy each iteration makes anyway, timed beside the projections, gives the
+    // ratio of the two from the same moments of a loaded machine.
+    using Clock = std::chrono::steady_clock;
+    Clock::duration copying{};
+    Clock::duration projecting{};
     for (auto _ : state)
     {
         state.PauseTiming();
+        const Clock::time_point copyStart = Clock::now();
         DomainSnapshot render = workspace;
+        copying += Clock::now() - copyStart;
         std::unordered_map<std::wstring, std::wstring> layerKeys;
         std::unordered_map<std::wstring, std::wstring> previewIds;
         state.ResumeTiming();
+        const Clock::time_point projectStart = Clock::now();
         ProjectEditorPreviews(render, previewIds);
         const std::vector<VirtualSets::ProjectedPreset> presets = VirtualSets::ProjectMultilayerPresets(render, layerKeys);
         VirtualSets::ProjectPresetPreviews(workspace, PreviewFeeds(), render);
@@ -221,9 +230,15 @@ void BM_LayeredProjections(benchmark::State& state)
         VirtualSets::ProjectLayeredSources(render, routes, items);
         benchmark::DoNotOptimize(presets);
         benchmark::DoNotOptimize(render);
+        projecting += Clock::now() - projectStart;
         state.PauseTiming();
         render = DomainSnapshot{};
         state.ResumeTiming();
+    }
+    if (copying.count() > 0)
+    {
+        state.counters["perCopy"] =
+            std::chrono::duration<double>(projecting).count() / std::chrono::duration<double>(copying).count();
     }
 }
 BENCHMARK(BM_LayeredProjections)->Unit(benchmark::kMicrosecond);

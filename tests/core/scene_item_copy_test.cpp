@@ -176,5 +176,36 @@ TEST(SceneItemCopy, AGroupWithAMissingOrNestedMemberSourceIsRefusedAndOutIsKept)
     EXPECT_EQ(CaptureSceneItemCopy(snapshot, snapshot.scene_items[0], copy).code, CoreErrorCode::NotFound);
 }
 
+// Items captured together give what each gives alone, a failed capture beside them
+// included: a group captured twice, a member alone, a group with a broken member and an
+// item whose source is gone.
+TEST(SceneItemCopy, CapturesTakenTogetherMatchEachCaptureAlone)
+{
+    DomainSnapshot snapshot = GroupWorkspace();
+    snapshot.scene_items.push_back(Item(L"itm_group2", L"src_group", L"", 3));
+    snapshot.scene_items.push_back(Item(L"itm_d", L"src_own", L"itm_group2", 0));
+    snapshot.scene_items.push_back(Item(L"itm_broken", L"src_gone", L"itm_group2", 1));
+    snapshot.scene_items.push_back(Item(L"itm_orphan", L"src_gone", L"", 4));
+    snapshot.scene_item_layout_states.push_back(State(L"lay_1", L"itm_group2", 50));
+    const std::vector<const SceneItemRecord*> items = {&snapshot.scene_items[0], &snapshot.scene_items[3],
+                                                       &snapshot.scene_items[6], &snapshot.scene_items[0],
+                                                       &snapshot.scene_items[9]};
+    std::vector<SceneItemCopyRecord> copies;
+    const std::vector<CoreResult> results = CaptureSceneItemCopies(snapshot, items, copies);
+    ASSERT_EQ(results.size(), items.size());
+    ASSERT_EQ(copies.size(), items.size());
+    const CoreErrorCode expected[] = {CoreErrorCode::Ok, CoreErrorCode::Ok, CoreErrorCode::InvalidState,
+                                      CoreErrorCode::Ok, CoreErrorCode::NotFound};
+    for (std::size_t index = 0; index < items.size(); ++index)
+    {
+        SceneItemCopyRecord alone;
+        const CoreResult single = CaptureSceneItemCopy(snapshot, *items[index], alone);
+        EXPECT_EQ(results[index].code, expected[index]) << index;
+        EXPECT_EQ(results[index].code, single.code) << index;
+        EXPECT_EQ(copies[index], single.Succeeded() ? alone : SceneItemCopyRecord{}) << index;
+    }
+    EXPECT_EQ(copies[0].children.size(), 3u);
+}
+
 } // namespace
 } // namespace Orvex::Native::Core

@@ -2,12 +2,12 @@
 
 #include "foundation/localization/LocalizationCatalog.h"
 #include "runtime/core/workspace/GroupKinds.h"
+#include "runtime/core/workspace/KeySieve.h"
 #include "runtime/core/workspace/SourceSettingPersistence.h"
 #include "runtime/core/workspace/WorkspaceIndex.h"
 #include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
-#include <bitset>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -24,29 +24,6 @@ struct PendingCapture
     SceneItemCopyRecord* out;
 };
 
-// Whether an id may be one of a few keys, answered from its length and last characters
-// without hashing it: most states and filters of a workspace belong to other items.
-class FewKeysFilter
-{
-public:
-    void Add(std::wstring_view key) { bits_.set(Bit(key)); }
-    bool MayHold(std::wstring_view key) const { return bits_.test(Bit(key)); }
-
-private:
-    static std::size_t Bit(std::wstring_view key)
-    {
-        std::size_t mixed = key.size() * 0x27d4eb2fU;
-        for (std::size_t back = 1; back <= 3 && back <= key.size(); ++back)
-        {
-            mixed = (mixed ^ static_cast<std::size_t>(key[key.size() - back])) * 0x9e3779b1U;
-        }
-        return (mixed >> 7) % kBits;
-    }
-
-    static constexpr std::size_t kBits = 32768;
-    std::bitset<kBits> bits_;
-};
-
 // The layout states and filters of every pending capture, each list in workspace order,
 // in one pass over the states and one over the filter nodes however many members a
 // group has.
@@ -56,7 +33,7 @@ void CollectStatesAndFilters(const DomainSnapshot& snapshot, const std::vector<P
     Owners byItem;
     Owners byFilterSource;
     Owners bySource;
-    FewKeysFilter keys;
+    KeySieve keys;
     for (std::size_t index = 0; index < captures.size(); ++index)
     {
         const SceneItemRecord& item = *captures[index].item;
@@ -120,55 +97,113 @@ void CollectStatesAndFilters(const DomainSnapshot& snapshot, const std::vector<P
 
 } // namespace
 
-CoreResult CaptureSceneItemCopy(const DomainSnapshot& snapshot, const SceneItemRecord& item, SceneItemCopyRecord& out)
+std::vector<CoreResult> CaptureSceneItemCopies(const DomainSnapshot& snapshot,
+                                               const std::vector<const SceneItemRecord*>& items,
+                                               std::vector<SceneItemCopyRecord>& out)
 {
-    const SourceDefinitionRecord* source = FindSourceDefinition(snapshot, item.source_id);
-    if (source == nullptr)
+    out.assign(items.size(), SceneItemCopyRecord{});
+    std::vector<CoreResult> results(items.size(), CoreOk());
+    // The group-kind captures by the id their members name as their group.
+    std::unordered_map<std::wstring_view, std::vector<std::size_t>, WorkspaceKeyHash> groups;
+    KeySieve groupIds;
+    for (std::size_t index = 0; index < items.size(); ++index)
     {
-        return Localization::Failure(CoreErrorCode::NotFound, L"native.24b5e66d50afac14", item.source_id);
+        const SceneItemRecord& item = *items[index];
+        const SourceDefinitionRecord* source = FindSourceDefinition(snapshot, item.source_id);
+        if (source == nullptr)
+        {
+            results[index] = Localization::Failure(CoreErrorCode::NotFound, L"native.24b5e66d50afac14", item.source_id);
+            continue;
+        }
+        out[index].source = *source;
+        RemoveNonPersistentSourceSettings(out[index].source);
+        out[index].item = item;
+        if (IsGroupKindSource(source->source_type_value))
+        {
+            groups[item.id].push_back(index);
+            groupIds.Add(item.id);
+        }
     }
-    SceneItemCopyRecord copy;
-    copy.source = *source;
-    RemoveNonPersistentSourceSettings(copy.source);
-    copy.item = item;
-    std::vector<const SceneItemRecord*> members;
-    if (IsGroupKindSource(source->source_type_value))
+    std::vector<std::vector<const SceneItemRecord*>> members(items.size());
+    if (!groups.empty())
     {
         for (const SceneItemRecord& child : snapshot.scene_items)
         {
-            if (child.scene_id != item.scene_id || child.parent_group_item_id != item.id)
+            if (child.parent_group_item_id.empty() || !groupIds.MayHold(child.parent_group_item_id))
             {
                 continue;
             }
-            const SourceDefinitionRecord* childSource = FindSourceDefinition(snapshot, child.source_id);
-            if (childSource == nullptr || IsGroupKindSource(childSource->source_type_value))
+            const auto group = groups.find(child.parent_group_item_id);
+            if (group == groups.end())
             {
-                return Localization::Failure(CoreErrorCode::InvalidState, L"native.9b0ab9195dff5537", child.id);
+                continue;
             }
-            // A member is never a group, so its capture has no members of its own.
-            SceneItemCopyRecord member;
-            member.source = *childSource;
-            RemoveNonPersistentSourceSettings(member.source);
-            member.item = child;
-            copy.children.push_back(std::move(member));
-            members.push_back(&child);
+            const SourceDefinitionRecord* childSource = nullptr;
+            bool sourceFound = false;
+            for (const std::size_t index : group->second)
+            {
+                if (results[index].Failed() || child.scene_id != items[index]->scene_id)
+                {
+                    continue;
+                }
+                if (!sourceFound)
+                {
+                    childSource = FindSourceDefinition(snapshot, child.source_id);
+                    sourceFound = true;
+                }
+                if (childSource == nullptr || IsGroupKindSource(childSource->source_type_value))
+                {
+                    results[index] = Localization::Failure(CoreErrorCode::InvalidState, L"native.9b0ab9195dff5537", child.id);
+                    continue;
+                }
+                // A member is never a group, so its capture has no members of its own.
+                SceneItemCopyRecord member;
+                member.source = *childSource;
+                RemoveNonPersistentSourceSettings(member.source);
+                member.item = child;
+                out[index].children.push_back(std::move(member));
+                members[index].push_back(&child);
+            }
         }
     }
-    std::vector<PendingCapture> captures{{&item, &copy}};
-    for (std::size_t index = 0; index < members.size(); ++index)
+    std::vector<PendingCapture> captures;
+    for (std::size_t index = 0; index < items.size(); ++index)
     {
-        captures.push_back({members[index], &copy.children[index]});
+        if (results[index].Failed())
+        {
+            out[index] = SceneItemCopyRecord{};
+            continue;
+        }
+        captures.push_back({items[index], &out[index]});
+        for (std::size_t member = 0; member < members[index].size(); ++member)
+        {
+            captures.push_back({members[index][member], &out[index].children[member]});
+        }
     }
     CollectStatesAndFilters(snapshot, captures);
-    std::sort(copy.children.begin(), copy.children.end(),
-              [](const SceneItemCopyRecord& left, const SceneItemCopyRecord& right) {
-                  if (left.item.display_order != right.item.display_order)
-                  {
-                      return left.item.display_order < right.item.display_order;
-                  }
-                  return left.item.id < right.item.id;
-              });
-    out = std::move(copy);
+    for (std::size_t index = 0; index < items.size(); ++index)
+    {
+        std::sort(out[index].children.begin(), out[index].children.end(),
+                  [](const SceneItemCopyRecord& left, const SceneItemCopyRecord& right) {
+                      if (left.item.display_order != right.item.display_order)
+                      {
+                          return left.item.display_order < right.item.display_order;
+                      }
+                      return left.item.id < right.item.id;
+                  });
+    }
+    return results;
+}
+
+CoreResult CaptureSceneItemCopy(const DomainSnapshot& snapshot, const SceneItemRecord& item, SceneItemCopyRecord& out)
+{
+    std::vector<SceneItemCopyRecord> copies;
+    const std::vector<CoreResult> results = CaptureSceneItemCopies(snapshot, {&item}, copies);
+    if (results.front().Failed())
+    {
+        return results.front();
+    }
+    out = std::move(copies.front());
     return CoreOk();
 }
 

@@ -28,4 +28,12 @@ struct SceneItemCopyRecord
 // written only on success.
 CoreResult CaptureSceneItemCopy(const DomainSnapshot& snapshot, const SceneItemRecord& item, SceneItemCopyRecord& out);
 
+// The captures of several items, each as CaptureSceneItemCopy gives it, from one pass
+// over the items, one over the layout states and one over the filter nodes for them
+// all. `out` gets one record per item, in order, and the result says whether that
+// capture succeeded; a failed capture leaves its record empty.
+std::vector<CoreResult> CaptureSceneItemCopies(const DomainSnapshot& snapshot,
+                                               const std::vector<const SceneItemRecord*>& items,
+                                               std::vector<SceneItemCopyRecord>& out);
+
 } // namespace Orvex::Native::Core

@@ -7,6 +7,7 @@
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
 #include "runtime/core/virtualsets/ZoomPresets.h"
+#include "runtime/core/workspace/KeySieve.h"
 #include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <unordered_set>
 #include <unordered_map>
+#include <vector>
 
 namespace Orvex::Native::Core::VirtualSets
 {
@@ -70,22 +72,38 @@ private:
     // The ids of the items that show a layered source.
     void BuildLayeredIds()
     {
+        // Few sources are layered: the sieve spares most items the source lookup.
+        KeySieve layeredSources;
+        for (const SourceDefinitionRecord& source : committed.source_definitions)
+        {
+            if (IsLayeredSource(source))
+            {
+                layeredSources.Add(source.id);
+            }
+        }
         for (const SceneItemRecord& item : committed.scene_items)
         {
+            if (!layeredSources.MayHold(item.source_id))
+            {
+                continue;
+            }
             const SourceDefinitionRecord* source = Source(item.source_id);
             if (source != nullptr && IsLayeredSource(*source))
             {
                 layeredIds.insert(item.id);
+                layeredSieve.Add(item.id);
             }
         }
     }
+
+    bool IsLayeredItem(std::wstring_view id) const { return layeredSieve.MayHold(id) && layeredIds.contains(id); }
 
     void BuildFreeStanding(std::wstring_view sceneId)
     {
         for (const SceneItemRecord& item : committed.scene_items)
         {
-            if (item.scene_id != sceneId || layeredIds.contains(item.id) ||
-                (!item.parent_group_item_id.empty() && layeredIds.contains(item.parent_group_item_id)))
+            if (item.scene_id != sceneId || IsLayeredItem(item.id) ||
+                (!item.parent_group_item_id.empty() && IsLayeredItem(item.parent_group_item_id)))
             {
                 continue;
             }
@@ -101,6 +119,7 @@ private:
     std::optional<RecordIndex<SceneItemRecord>> items;
     bool layeredIdsBuilt = false;
     std::unordered_set<std::wstring_view, WorkspaceKeyHash> layeredIds;
+    KeySieve layeredSieve;
     std::unordered_set<std::wstring_view, WorkspaceKeyHash> builtScenes;
     std::unordered_map<SceneSource, const SceneItemRecord*, WorkspaceKeyHash> freeStanding;
 };
@@ -162,14 +181,11 @@ bool ShownInAnchorScene(const DomainSnapshot& committed, PresetPreviewIndex& ind
     return true;
 }
 
+// The preview of `item` from its capture `copy`.
 void ProjectPresetPreview(const DomainSnapshot& committed, const SceneItemRecord& item, const std::wstring& previewId,
-                          DomainSnapshot& render, const Pose* zoom, PresetPreviewIndex& index)
+                          DomainSnapshot& render, const Pose* zoom, PresetPreviewIndex& index,
+                          const SceneItemCopyRecord& copy)
 {
-    SceneItemCopyRecord copy;
-    if (CaptureSceneItemCopy(committed, item, copy).Failed())
-    {
-        return;
-    }
     const SceneItemRecord* anchor = &item;
     if (const std::wstring owner = ReadPresetSetting(copy.source, kPresetOwner); !owner.empty())
     {
@@ -265,6 +281,15 @@ void ProjectPresetPreviews(const DomainSnapshot& committed, const std::unordered
         return;
     }
     PresetPreviewIndex index(committed);
+    // The previews that name an item (and an existing zoom preset when they name one),
+    // in the order of the set; their items are captured together.
+    struct Pending
+    {
+        const std::wstring* previewId;
+        std::optional<Pose> zoom;
+    };
+    std::vector<Pending> pending;
+    std::vector<const SceneItemRecord*> items;
     constexpr std::size_t prefixLength = std::wstring_view(kPresetPreviewPrefix).size();
     for (const std::wstring& previewId : previewIds)
     {
@@ -277,7 +302,8 @@ void ProjectPresetPreviews(const DomainSnapshot& committed, const std::unordered
         const std::size_t colon = rest.find(L':');
         if (colon == std::wstring_view::npos)
         {
-            ProjectPresetPreview(committed, *item, previewId, render, nullptr, index);
+            pending.push_back({&previewId, std::nullopt});
+            items.push_back(item);
             continue;
         }
         const std::wstring_view zoomId = rest.substr(colon + 1);
@@ -290,9 +316,25 @@ void ProjectPresetPreviews(const DomainSnapshot& committed, const std::unordered
         {
             if (preset.Id == zoomId)
             {
-                ProjectPresetPreview(committed, *item, previewId, render, &preset.Zoom, index);
+                pending.push_back({&previewId, preset.Zoom});
+                items.push_back(item);
                 break;
             }
+        }
+    }
+    if (items.empty())
+    {
+        return;
+    }
+    std::vector<SceneItemCopyRecord> copies;
+    const std::vector<CoreResult> captured = CaptureSceneItemCopies(committed, items, copies);
+    for (std::size_t preview = 0; preview < pending.size(); ++preview)
+    {
+        if (captured[preview].Succeeded())
+        {
+            const Pending& entry = pending[preview];
+            ProjectPresetPreview(committed, *items[preview], *entry.previewId, render,
+                                 entry.zoom ? &*entry.zoom : nullptr, index, copies[preview]);
         }
     }
 }
@@ -302,9 +344,14 @@ void ProjectZoomPreview(DomainSnapshot& snapshot, const SceneItemRecord& item, c
 {
     // Built apart first: the projection reads `snapshot` through the index while the
     // lists it would append to could move.
+    SceneItemCopyRecord copy;
+    if (CaptureSceneItemCopy(snapshot, item, copy).Failed())
+    {
+        return;
+    }
     DomainSnapshot out;
     PresetPreviewIndex index(snapshot);
-    ProjectPresetPreview(snapshot, item, previewId, out, &zoom, index);
+    ProjectPresetPreview(snapshot, item, previewId, out, &zoom, index, copy);
     const auto append = [](auto& to, auto& from) { to.insert(to.end(), std::make_move_iterator(from.begin()),
                                                             std::make_move_iterator(from.end())); };
     append(snapshot.scenes, out.scenes);

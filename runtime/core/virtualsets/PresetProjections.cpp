@@ -6,6 +6,7 @@
 #include "runtime/core/virtualsets/VirtualSetDrafts.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
 #include "runtime/core/virtualsets/ZoomPresets.h"
+#include "runtime/core/workspace/KeySieve.h"
 #include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
@@ -155,12 +156,18 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
     {
         // The layer items of the keyed items alone, in workspace order.
         std::unordered_map<std::wstring_view, std::vector<const SceneItemRecord*>, WorkspaceKeyHash> layers;
+        KeySieve keyedIds;
         for (const KeyedLayers& entry : keyed)
         {
             layers.try_emplace(entry.shown->id);
+            keyedIds.Add(entry.shown->id);
         }
         for (const SceneItemRecord* item : scan.groupedItems)
         {
+            if (!keyedIds.MayHold(item->parent_group_item_id))
+            {
+                continue;
+            }
             if (const auto children = layers.find(item->parent_group_item_id); children != layers.end())
             {
                 children->second.push_back(item);
@@ -215,11 +222,20 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
     {
         // One pass drops the replaced owners' own layer items, keeping the order of the
         // rest, and moves the shown presets' layer items under their owners.
+        KeySieve movedParents;
+        for (const std::wstring& owner : replacedOwners)
+        {
+            movedParents.Add(owner);
+        }
+        for (const auto& [shown, move] : shownPresets)
+        {
+            movedParents.Add(shown);
+        }
         std::vector<SceneItemRecord>& items = render.scene_items;
         auto kept = items.begin();
         for (auto item = items.begin(); item != items.end(); ++item)
         {
-            if (!item->parent_group_item_id.empty())
+            if (!item->parent_group_item_id.empty() && movedParents.MayHold(item->parent_group_item_id))
             {
                 if (replacedOwners.contains(item->parent_group_item_id))
                 {

@@ -5,6 +5,7 @@
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/virtualsets/VirtualSetDrafts.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/workspace/KeySieve.h"
 #include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
@@ -153,13 +154,15 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchDecoded(const DomainSnapsho
     std::unordered_map<std::wstring_view, const SceneItemLayoutStateRecord*, WorkspaceKeyHash> childStates;
     if (layout != nullptr && !children.empty())
     {
+        KeySieve childIds;
         for (const SceneItemRecord* child : children)
         {
             childStates.try_emplace(child->id, nullptr);
+            childIds.Add(child->id);
         }
         for (const SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
         {
-            if (state.layout_id != layout->id)
+            if (!childIds.MayHold(state.scene_item_id) || state.layout_id != layout->id)
             {
                 continue;
             }

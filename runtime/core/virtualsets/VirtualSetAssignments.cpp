@@ -336,12 +336,26 @@ SceneItemIndex::~SceneItemIndex() = default;
 SceneItemIndex::Table::Table(std::vector<const SceneItemRecord*> list)
     : items(std::move(list)), positions(items), parents(items.size(), npos)
 {
+    // The members of a group stand together: a run of one parent id costs one lookup.
+    std::wstring_view lastParent;
+    std::size_t lastPosition = npos;
     for (std::size_t position = 0; position < items.size(); ++position)
     {
-        if (!items[position]->parent_group_item_id.empty())
+        const std::wstring_view parent = items[position]->parent_group_item_id;
+        if (parent.empty())
         {
-            parents[position] = positions.PositionOf(items[position]->parent_group_item_id);
+            continue;
         }
+        if (lastPosition == npos || parent != lastParent)
+        {
+            lastParent = parent;
+            lastPosition = positions.PositionOf(parent);
+            if (lastPosition == npos)
+            {
+                continue;
+            }
+        }
+        parents[position] = lastPosition;
     }
 }
 

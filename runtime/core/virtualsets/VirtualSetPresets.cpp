@@ -4,6 +4,7 @@
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/virtualsets/InvalidSet.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
+#include "runtime/core/workspace/KeySieve.h"
 
 #include <algorithm>
 #include <optional>
@@ -157,12 +158,16 @@ void StoredPresetIndex::Build(const DomainSnapshot& snapshot, ItemScan* scan)
         std::wstring_view owner;
     };
     std::unordered_map<std::wstring_view, LayeredId, WorkspaceKeyHash> layeredIds;
+    // Few items are owners or show a layered source: the sieves spare the others a hash.
+    KeySieve layeredSieve;
+    KeySieve ownerSieve;
     for (const SourceDefinitionRecord& source : snapshot.source_definitions)
     {
         if (!IsLayeredSource(source))
         {
             continue;
         }
+        layeredSieve.Add(source.id);
         LayeredId& entry = layeredIds.try_emplace(source.id).first->second;
         if (entry.layered == nullptr)
         {
@@ -175,6 +180,7 @@ void StoredPresetIndex::Build(const DomainSnapshot& snapshot, ItemScan* scan)
                 entry.preset = &source;
                 entry.owner = owner;
                 owners_.try_emplace(owner, nullptr);
+                ownerSieve.Add(owner);
             }
         }
     }
@@ -186,7 +192,7 @@ void StoredPresetIndex::Build(const DomainSnapshot& snapshot, ItemScan* scan)
     for (const SceneItemRecord& item : snapshot.scene_items)
     {
         // Only the ids stored presets name are looked up later: the first item of each.
-        if (!owners_.empty())
+        if (!owners_.empty() && ownerSieve.MayHold(item.id))
         {
             if (const auto owner = owners_.find(item.id); owner != owners_.end() && owner->second == nullptr)
             {
@@ -199,6 +205,10 @@ void StoredPresetIndex::Build(const DomainSnapshot& snapshot, ItemScan* scan)
             {
                 scan->groupedItems.push_back(&item);
             }
+            continue;
+        }
+        if (!layeredSieve.MayHold(item.source_id))
+        {
             continue;
         }
         const auto found = layeredIds.find(item.source_id);

@@ -8,6 +8,7 @@
 #include "runtime/core/virtualsets/SavedLayerMatching.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
+#include "runtime/core/workspace/KeySieve.h"
 #include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
@@ -290,24 +291,29 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         std::vector<std::size_t> states;
     };
     std::unordered_map<std::wstring_view, ItemEntry, WorkspaceKeyHash> itemMap;
+    // Most states and filters of the workspace belong to items of other scenes.
+    KeySieve mappedIds;
     itemMap.reserve(copiedItems.size() + saved.size());
     for (const auto& [slot, layer] : saved)
     {
         if (layer.Unchanged || layer.Pose)
         {
             itemMap[layer.ItemId].saved = true;
+            mappedIds.Add(layer.ItemId);
         }
     }
+    const auto findMapped = [&](std::wstring_view itemId)
+    { return mappedIds.MayHold(itemId) ? itemMap.find(itemId) : itemMap.end(); };
     const auto copyOf = [&](std::wstring_view itemId) -> const std::wstring*
     {
-        const auto found = itemMap.find(itemId);
+        const auto found = findMapped(itemId);
         return found == itemMap.end() || found->second.copy == SceneItemIndex::npos
                    ? nullptr
                    : &snapshot.scene_items[found->second.copy].id;
     };
     const auto recordSavedState = [&](std::size_t index)
     {
-        if (const auto found = itemMap.find(snapshot.scene_item_layout_states[index].scene_item_id);
+        if (const auto found = findMapped(snapshot.scene_item_layout_states[index].scene_item_id);
             found != itemMap.end() && found->second.saved)
         {
             found->second.states.push_back(index);
@@ -330,6 +336,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             const bool isOwner = copy.id == ownerItemId;
             const std::wstring copyId = isOwner ? setItemId : P + L":" + copy.id;
             ItemEntry& entry = itemMap[std::wstring_view(snapshot.scene_items[index].id)];
+            mappedIds.Add(snapshot.scene_items[index].id);
             if (entry.copy == SceneItemIndex::npos)
             {
                 entry.copy = snapshot.scene_items.size();
@@ -384,7 +391,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         const std::size_t stateCount = snapshot.scene_item_layout_states.size();
         for (std::size_t index = 0; index < stateCount; ++index)
         {
-            const auto mapped = itemMap.find(snapshot.scene_item_layout_states[index].scene_item_id);
+            const auto mapped = findMapped(snapshot.scene_item_layout_states[index].scene_item_id);
             if (mapped == itemMap.end())
             {
                 continue;
