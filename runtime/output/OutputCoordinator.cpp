@@ -454,16 +454,13 @@ void OutputCoordinator::ReapTerminalSessions()
                     entry = pendingStops_.erase(entry);
                     continue;
                 }
-                // An ended stop reads as stopping until it is joined and its taps are
-                // gone, below.
+                sessionTable_[entry->first] = entry->second->Snapshot();
                 if (entry->second->Finished())
                 {
-                    sessionTable_[entry->first].state = OutputSessionState::Stopping;
                     finished.push_back(std::move(entry->second));
                     entry = pendingStops_.erase(entry);
                     continue;
                 }
-                sessionTable_[entry->first] = entry->second->Snapshot();
                 ++entry;
             }
             for (auto entry = muxSessions_.begin(); entry != muxSessions_.end();)
@@ -650,17 +647,6 @@ OutputResult OutputCoordinator::AdoptStartedMuxSession(std::unique_ptr<FfmpegMux
 
 std::vector<OutputSessionSnapshot> OutputCoordinator::ReadStates() const
 {
-    // A session the coordinator still holds reads as stopping once it has ended, until a
-    // reap joins its stop and removes its audio taps: a session that reads as ended no
-    // longer feeds the mix, and its id is free to start again.
-    const auto held = [](OutputSessionSnapshot snapshot)
-    {
-        if (IsTerminalOutputSessionState(snapshot.state))
-        {
-            snapshot.state = OutputSessionState::Stopping;
-        }
-        return snapshot;
-    };
     const std::lock_guard lock(mutex_);
     std::vector<OutputSessionSnapshot> states;
     states.reserve(sessionTable_.size());
@@ -668,18 +654,18 @@ std::vector<OutputSessionSnapshot> OutputCoordinator::ReadStates() const
     {
         if (const auto mux = muxSessions_.find(id); mux != muxSessions_.end() && mux->second)
         {
-            states.push_back(held(SnapshotOf(*mux->second, id)));
+            states.push_back(SnapshotOf(*mux->second, id));
         }
         else if (const auto sender = senderSessions_.find(id);
                  sender != senderSessions_.end() && HoldsOutputSession(sender->second))
         {
             OutputSessionSnapshot snapshot = OwnedOutputSessionSnapshot(sender->second);
             snapshot.sessionId = id;
-            states.push_back(held(std::move(snapshot)));
+            states.push_back(std::move(snapshot));
         }
         else if (const auto stop = pendingStops_.find(id); stop != pendingStops_.end() && stop->second)
         {
-            states.push_back(held(stop->second->Snapshot()));
+            states.push_back(stop->second->Snapshot());
         }
         else
         {

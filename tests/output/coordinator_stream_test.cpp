@@ -401,8 +401,15 @@ TEST_F(CoordinatorSrt, AWrongPassphraseFailsTheStart)
     // The network policy reaches the configured sessions.
     ASSERT_TRUE(coordinator.UpdateNetworkReconnectPolicy({0, 0, 0}).Succeeded());
     const OutputResult started = coordinator.StartSession(L"net1");
-    ASSERT_TRUE(WaitFor([&] { return !IsActiveOutputSessionState(State(L"net1").state); }));
-    const OutputSessionSnapshot ended = State(L"net1");
+    // A session that ended by itself is let go, and its tap removed, by a later read of
+    // the states: wait for both.
+    OutputSessionSnapshot ended;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            ended = State(L"net1");
+            return !IsActiveOutputSessionState(ended.state) && audio.Snapshot().registeredOutputTapCount == 0u;
+        }));
     EXPECT_TRUE(started.Failed() || ended.state == OutputSessionState::Failed);
     EXPECT_EQ(ended.state, OutputSessionState::Failed);
     EXPECT_FALSE(ended.errorMessage.empty());

@@ -355,6 +355,8 @@ TEST(OutputCoordinator, ARecordingThatFailsByItselfIsReapedAndKeepsItsFinalState
     ASSERT_TRUE(WaitFor(
         [&]
         {
+            // Each read of the states lets a stop that ended go, as a host's polling does.
+            coordinator.Snapshot();
             const fs::path file = folder.Path() / ("next-" + std::to_string(++attempt) + ".mkv");
             auto next = std::make_unique<FfmpegMuxSession>(StartConfig(RecordingSnapshot(file), restarted, false));
             if (next->Start().Failed())
@@ -496,6 +498,8 @@ TEST_F(LiveRecordings, ManualPressureRefusesAStartBeyondItsLimit)
     EXPECT_TRUE(coordinator.ValidateResourceAdmission(third).Failed());
     b.frames.hold = false;
     ASSERT_TRUE(WaitFor([&] { return StateOf(coordinator, L"b") == OutputSessionState::Stopped; }));
+    // A start lets ended stops go before it asks for admission; so does this read.
+    coordinator.Snapshot();
     EXPECT_TRUE(coordinator.ValidateResourceAdmission(third).Succeeded());
     const OutputResourcePressureSnapshot pressure = coordinator.ResourcePressureSnapshot();
     EXPECT_EQ(pressure.rejectedAdmissions, 2u);

@@ -52,7 +52,12 @@ protected:
         EXPECT_EQ(State(id).state, OutputSessionState::Stopped) << Narrow(State(id).errorMessage);
         // The tap goes with the stopped session's audio reader, as the coordinator lets
         // the session go.
-        EXPECT_TRUE(WaitFor([&] { return audio.Snapshot().registeredOutputTapCount == 0u; }))
+        EXPECT_TRUE(WaitFor(
+            [&]
+            {
+                State(id);
+                return audio.Snapshot().registeredOutputTapCount == 0u;
+            }))
             << "the stop removes the session's taps";
     }
 };
@@ -82,7 +87,14 @@ TEST_F(SenderSessionStart, NdiAndOmtSendTheProgramWithItsAudioAndStop)
 
     ASSERT_TRUE(coordinator.StopSession(L"ndi1", 10'000ms, 0).Succeeded());
     ASSERT_TRUE(WaitFor([&] { return State(L"ndi1").state == OutputSessionState::Stopped; }));
-    EXPECT_TRUE(WaitFor([&] { return audio.Snapshot().registeredOutputTapCount == 1u; }))
+    // A stop that ended is let go, and its tap removed, when the coordinator is next
+    // asked for its states, as a host does all along.
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            State(L"ndi1");
+            return audio.Snapshot().registeredOutputTapCount == 1u;
+        }))
         << audio.Snapshot().registeredOutputTapCount;
     StopAndExpectStopped(L"omt1");
 
