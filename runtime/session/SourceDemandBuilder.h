@@ -278,7 +278,7 @@ private:
     // layout and feed).
     const std::wstring* InternItem(const std::wstring& itemId, std::uint32_t itemPosition);
     // A source id, once per pass for a source of the domain (`sourcePosition`, or
-    // kNoPosition).
+    // kNoPosition): the view catalog's text of the id.
     const std::wstring* InternSource(const std::wstring& sourceId, std::uint32_t sourcePosition);
     // SourceProviderKeepsActiveWhenHidden, read once per source of the domain.
     bool KeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source);
@@ -290,7 +290,8 @@ private:
     std::vector<PendingSourceDemand*> pendingAt_;
     std::unordered_map<std::wstring_view, PendingSourceDemand*> pendingBySource_;
     std::vector<const std::wstring*> internedItemAt_;
-    std::vector<const std::wstring*> internedSourceAt_;
+    // The text of each ranked source id, interned by the view catalog.
+    std::vector<const std::wstring*> sourceTextAtRank_;
     // By source position: 0 not read yet, 1 keeps active when hidden, 2 does not.
     std::vector<std::uint8_t> keepsActiveAt_;
     const std::wstring* lastLayout_ = nullptr;
