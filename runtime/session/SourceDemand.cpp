@@ -134,6 +134,10 @@ SourceDemandBuilder::SourceDemandBuilder(const SourceRenderContextLookups& looku
             activeLayout_ = &layout;
         }
     }
+    if (activeLayout_ != nullptr)
+    {
+        activeLayoutText_ = InternUnlessEmpty(activeLayout_->id);
+    }
     for (const Core::CollectionRecord& collection : domain.collections)
     {
         collectionsById_.try_emplace(collection.id, &collection);
@@ -247,14 +251,16 @@ void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const st
     {
         return;
     }
-    AddResolvedSourceDemand(FindSource(sourceId), sourceId, layoutId, itemId, SourceRenderContextLookups::kNoPosition,
-                            reason, options);
+    AddResolvedSourceDemand(FindSource(sourceId), sourceId,
+                            layoutId.empty() ? nullptr : InternRepeated(layoutId, lastLayout_), itemId,
+                            SourceRenderContextLookups::kNoPosition,
+                            reason.empty() ? nullptr : InternRepeated(reason, lastReason_), options);
 }
 
 void SourceDemandBuilder::AddResolvedSourceDemand(const Core::SourceDefinitionRecord* source,
-                                                  const std::wstring& sourceId, const std::wstring& layoutId,
+                                                  const std::wstring& sourceId, const std::wstring* layout,
                                                   const std::wstring& itemId, std::uint32_t itemPosition,
-                                                  const std::wstring& reason, const SourceDemandOptions& options)
+                                                  const std::wstring* reason, const SourceDemandOptions& options)
 {
     if (sourceId.empty())
     {
@@ -292,12 +298,12 @@ void SourceDemandBuilder::AddResolvedSourceDemand(const Core::SourceDefinitionRe
         primary = source != nullptr && IsSourceType(*source, Core::SourceType::DynamicCameraGrid);
     }
     entry->primary = entry->primary || primary;
+    // Interned texts are equal exactly when they are the same text.
     if (flags_.countsInActiveLayout && !options.hiddenBySpotlight && activeLayout_ != nullptr &&
-        layoutId == activeLayout_->id)
+        (layout != nullptr ? layout == activeLayoutText_ : activeLayout_->id.empty()))
     {
         entry->activeLayout = true;
     }
-    const std::wstring* layout = layoutId.empty() ? nullptr : InternRepeated(layoutId, lastLayout_);
     if (layout != nullptr)
     {
         AppendOnce(pendingLayouts_, entry->layoutIds, layout);
@@ -306,9 +312,9 @@ void SourceDemandBuilder::AddResolvedSourceDemand(const Core::SourceDefinitionRe
     {
         pendingItems_.Append(entry->items, {layout, InternItem(itemId, itemPosition)});
     }
-    if (!reason.empty())
+    if (reason != nullptr)
     {
-        AppendOnce(pendingReasons_, entry->reasons, InternRepeated(reason, lastReason_));
+        AppendOnce(pendingReasons_, entry->reasons, reason);
     }
     ++entry->demands;
     if (options.visible)
