@@ -477,6 +477,12 @@ void SourceDemandBuilder::FlushPendingDemand()
     {
         out.demandedSourceIds.reserve(sorted.size());
     }
+    // The nested item maps are moved on every growth: room for all of them first.
+    if (appendItems)
+    {
+        out.itemIdsBySourceAndLayout.reserve(static_cast<std::size_t>(std::count_if(
+            sorted.begin(), sorted.end(), [](const PendingSourceDemand* entry) { return entry->items.size > 0; })));
+    }
     const auto count = [&](SourceCountMap& counts, bool append, const std::wstring* id, std::uint32_t added)
     {
         if (added > 0)
