@@ -36,6 +36,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <tuple>
 
 namespace Orvex::Native::Runtime
 {
@@ -332,24 +333,34 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
     if (inputs.sourceIdAliases != nullptr && !inputs.sourceIdAliases->empty())
     {
         // Renamed entries leave key order: sort them once, then write the map in order.
-        std::vector<SourceViewActivityMap::value_type> entries;
+        // The entries point to the demand's texts; a new name is copied once per entry.
+        SourceViewActivityMap aliased;
+        aliased.KeepTextsOf(demand.viewActivity);
+        std::vector<std::tuple<const std::wstring*, const std::wstring*, std::uint8_t>> entries;
         entries.reserve(demand.viewActivity.size());
-        for (auto& [key, bits] : demand.viewActivity)
+        for (const auto& [key, bits] : demand.viewActivity)
         {
-            if (const auto alias = inputs.sourceIdAliases->find(key.first); alias != inputs.sourceIdAliases->end())
-            {
-                key.first = alias->second;
-            }
-            entries.emplace_back(std::move(key), bits);
+            const auto alias = inputs.sourceIdAliases->find(key.first);
+            entries.emplace_back(alias != inputs.sourceIdAliases->end() ? aliased.CopyText(alias->second) : &key.first,
+                                 &key.second, bits);
         }
         std::stable_sort(entries.begin(), entries.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        SourceViewActivityMap aliased;
+                         [](const auto& a, const auto& b)
+                         {
+                             return std::tie(*std::get<0>(a), *std::get<1>(a)) <
+                                    std::tie(*std::get<0>(b), *std::get<1>(b));
+                         });
         aliased.reserve(entries.size());
-        for (auto& [key, bits] : entries)
+        for (std::size_t at = 0; at < entries.size(); ++at)
         {
-            std::uint8_t& merged = aliased.Touch(std::move(key))->second;
-            merged = static_cast<std::uint8_t>(merged | bits);
+            const auto& [sourceId, layoutId, bits] = entries[at];
+            if (at > 0 && *std::get<0>(entries[at - 1]) == *sourceId && *std::get<1>(entries[at - 1]) == *layoutId)
+            {
+                std::uint8_t& merged = (*std::prev(aliased.end())).second;
+                merged = static_cast<std::uint8_t>(merged | bits);
+                continue;
+            }
+            aliased.AppendKept(sourceId, layoutId, bits);
         }
         demand.viewActivity = std::move(aliased);
     }

@@ -103,7 +103,7 @@ SourceDemandBuilder::SourceDemandBuilder(const SourceRenderContextLookups& looku
     const Core::DomainSnapshot& domain = domain_;
     pendingAt_.resize(domain.source_definitions.size(), nullptr);
     internedItemAt_.resize(domain.scene_items.size(), nullptr);
-    internedSourceAt_.resize(domain.source_definitions.size(), nullptr);
+    sourceTextAtRank_.resize(lookups.SourcesInIdOrder().size(), nullptr);
     keepsActiveAt_.resize(domain.source_definitions.size(), 0);
     // The ids of the domain's sources and items are kept by position; the index holds
     // the layouts, reasons and ids no record has.
@@ -133,6 +133,10 @@ SourceDemandBuilder::SourceDemandBuilder(const SourceRenderContextLookups& looku
         {
             activeLayout_ = &layout;
         }
+    }
+    if (activeLayout_ != nullptr)
+    {
+        activeLayoutText_ = InternUnlessEmpty(activeLayout_->id);
     }
     for (const Core::CollectionRecord& collection : domain.collections)
     {
@@ -221,12 +225,7 @@ const std::wstring* SourceDemandBuilder::InternSource(const std::wstring& source
     {
         return Intern(sourceId);
     }
-    const std::wstring*& interned = internedSourceAt_[sourcePosition];
-    if (interned == nullptr)
-    {
-        interned = ids_.AddUnindexed(sourceId);
-    }
-    return interned;
+    return sourceTextAtRank_[lookups_.SourceRank(sourcePosition)];
 }
 
 bool SourceDemandBuilder::KeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source)
@@ -252,14 +251,16 @@ void SourceDemandBuilder::AddSourceDemand(const std::wstring& sourceId, const st
     {
         return;
     }
-    AddResolvedSourceDemand(FindSource(sourceId), sourceId, layoutId, itemId, SourceRenderContextLookups::kNoPosition,
-                            reason, options);
+    AddResolvedSourceDemand(FindSource(sourceId), sourceId,
+                            layoutId.empty() ? nullptr : InternRepeated(layoutId, lastLayout_), itemId,
+                            SourceRenderContextLookups::kNoPosition,
+                            reason.empty() ? nullptr : InternRepeated(reason, lastReason_), options);
 }
 
 void SourceDemandBuilder::AddResolvedSourceDemand(const Core::SourceDefinitionRecord* source,
-                                                  const std::wstring& sourceId, const std::wstring& layoutId,
+                                                  const std::wstring& sourceId, const std::wstring* layout,
                                                   const std::wstring& itemId, std::uint32_t itemPosition,
-                                                  const std::wstring& reason, const SourceDemandOptions& options)
+                                                  const std::wstring* reason, const SourceDemandOptions& options)
 {
     if (sourceId.empty())
     {
@@ -297,12 +298,12 @@ void SourceDemandBuilder::AddResolvedSourceDemand(const Core::SourceDefinitionRe
         primary = source != nullptr && IsSourceType(*source, Core::SourceType::DynamicCameraGrid);
     }
     entry->primary = entry->primary || primary;
+    // Interned texts are equal exactly when they are the same text.
     if (flags_.countsInActiveLayout && !options.hiddenBySpotlight && activeLayout_ != nullptr &&
-        layoutId == activeLayout_->id)
+        (layout != nullptr ? layout == activeLayoutText_ : activeLayout_->id.empty()))
     {
         entry->activeLayout = true;
     }
-    const std::wstring* layout = layoutId.empty() ? nullptr : InternRepeated(layoutId, lastLayout_);
     if (layout != nullptr)
     {
         AppendOnce(pendingLayouts_, entry->layoutIds, layout);
@@ -311,9 +312,9 @@ void SourceDemandBuilder::AddResolvedSourceDemand(const Core::SourceDefinitionRe
     {
         pendingItems_.Append(entry->items, {layout, InternItem(itemId, itemPosition)});
     }
-    if (!reason.empty())
+    if (reason != nullptr)
     {
-        AppendOnce(pendingReasons_, entry->reasons, InternRepeated(reason, lastReason_));
+        AppendOnce(pendingReasons_, entry->reasons, reason);
     }
     ++entry->demands;
     if (options.visible)
@@ -476,6 +477,12 @@ void SourceDemandBuilder::FlushPendingDemand()
     {
         out.demandedSourceIds.reserve(sorted.size());
     }
+    // The nested item maps are moved on every growth: room for all of them first.
+    if (appendItems)
+    {
+        out.itemIdsBySourceAndLayout.reserve(static_cast<std::size_t>(std::count_if(
+            sorted.begin(), sorted.end(), [](const PendingSourceDemand* entry) { return entry->items.size > 0; })));
+    }
     const auto count = [&](SourceCountMap& counts, bool append, const std::wstring* id, std::uint32_t added)
     {
         if (added > 0)
@@ -578,14 +585,18 @@ void SourceDemandBuilder::MergeGatheredViews()
 {
     const auto layoutOf = [](const GatheredView& view)
     { return view.layoutId != nullptr ? std::wstring_view(*view.layoutId) : std::wstring_view(); };
-    // Orders a gathered view against a key (source id, then layout id).
-    const auto compare = [&](const GatheredView& view, std::wstring_view sourceId, std::wstring_view layoutId)
+    // Orders a gathered view against a key (source id, then layout id). Ids are mostly
+    // the same texts of the pool, which need no comparison.
+    const auto compare = [&](const GatheredView& view, const std::wstring& sourceId, const std::wstring& layoutId)
     {
-        if (const int order = std::wstring_view(*view.sourceId).compare(sourceId); order != 0)
+        if (view.sourceId != &sourceId)
         {
-            return order;
+            if (const int order = view.sourceId->compare(sourceId); order != 0)
+            {
+                return order;
+            }
         }
-        return layoutOf(view).compare(layoutId);
+        return view.layoutId == &layoutId ? 0 : layoutOf(view).compare(layoutId);
     };
     const auto less = [&](const GatheredView& a, const GatheredView& b)
     {
@@ -596,7 +607,7 @@ void SourceDemandBuilder::MergeGatheredViews()
                 return order < 0;
             }
         }
-        return layoutOf(a) < layoutOf(b);
+        return a.layoutId != b.layoutId && layoutOf(a) < layoutOf(b);
     };
     // One flush writes its views in key order; views from several steps need sorting.
     if (!std::is_sorted(gatheredViews_.begin(), gatheredViews_.end(), less))
@@ -604,46 +615,49 @@ void SourceDemandBuilder::MergeGatheredViews()
         std::sort(gatheredViews_.begin(), gatheredViews_.end(), less);
     }
     // The catalog's entries and the gathered views merge into a new map in one walk:
-    // every key is appended in order, and an existing entry is moved, not copied. A view
-    // is compared once with each catalog entry it passes, and the entry it meets takes
-    // its bits in place.
+    // every key is appended in order, pointing to the texts the catalog's entries and the
+    // views point to. A view is compared once with each catalog entry it passes, and the
+    // entry it meets takes its bits.
     SourceViewActivityMap& map = snapshot_.viewActivity;
+    const std::shared_ptr<const IdTextPool>& pool = ids_.Pool();
     SourceViewActivityMap merged;
     merged.reserve(map.size());
+    merged.KeepTextsOf(map);
     auto old = map.begin();
-    const auto moveOld = [&]
+    const auto copyOld = [&]
     {
-        merged.AppendInOrder(std::move(old->first), old->second);
+        const auto [key, bits] = *old;
+        merged.AppendInterned(&key.first, &key.second, bits, pool);
         ++old;
     };
+    // The last key appended from the views, which the catalog does not have.
+    const GatheredView* lastUnknown = nullptr;
     for (const GatheredView& view : gatheredViews_)
     {
         int order = 1;
-        while (old != map.end() && (order = compare(view, old->first.first, old->first.second)) > 0)
+        while (old != map.end() && (order = compare(view, (*old).first.first, (*old).first.second)) > 0)
         {
-            moveOld();
+            copyOld();
         }
         if (old != map.end() && order == 0)
         {
-            old->second = static_cast<std::uint8_t>(old->second | view.bits);
+            std::uint8_t& bits = (*old).second;
+            bits = static_cast<std::uint8_t>(bits | view.bits);
             continue;
         }
         // A key the catalog does not have; equal views follow each other.
-        if (!merged.empty())
+        if (lastUnknown != nullptr && !less(*lastUnknown, view))
         {
-            auto& last = *std::prev(merged.end());
-            if (compare(view, last.first.first, last.first.second) == 0)
-            {
-                last.second = static_cast<std::uint8_t>(last.second | view.bits);
-                continue;
-            }
+            std::uint8_t& bits = (*std::prev(merged.end())).second;
+            bits = static_cast<std::uint8_t>(bits | view.bits);
+            continue;
         }
-        merged.AppendInOrder(*view.sourceId, layoutOf(view));
-        std::prev(merged.end())->second = view.bits;
+        merged.AppendInterned(view.sourceId, view.layoutId, view.bits, pool);
+        lastUnknown = &view;
     }
     while (old != map.end())
     {
-        moveOld();
+        copyOld();
     }
     map = std::move(merged);
     gatheredViews_.clear();
@@ -880,8 +894,9 @@ SourceDemandSnapshot SourceDemandBuilder::Build(const std::vector<SourceDemandFe
                                                 const std::vector<GuestIndividualRecordingDemand>* individualRecordings)
 {
     static_assert(SourceRenderContextLookups::kNoPosition == kSourceViewNoPosition);
+    // First: every ranked source id's text comes from the catalog.
     snapshot_.viewActivity = SourceViewActivityCatalog(domain_, lookups_.SourcesInIdOrder(), lookups_.SourceRanks(),
-                                                       lookups_.SourcePositionsOfItems());
+                                                       lookups_.SourcePositionsOfItems(), ids_, sourceTextAtRank_);
     if (guest_ != nullptr)
     {
         Lifecycle::GuestAudioRuntimeDemandPlan plan = Lifecycle::BuildGuestAudioRuntimeDemandPlan(*guest_);

@@ -137,9 +137,10 @@ public:
     // The same for an id already resolved: `source` is FindSource(sourceId), and
     // `itemPosition` the position of the domain item whose id is `itemId` (or
     // kNoPosition).
+    // `layout` and `reason` are interned (Intern), or null for an empty id and reason.
     void AddResolvedSourceDemand(const Core::SourceDefinitionRecord* source, const std::wstring& sourceId,
-                                 const std::wstring& layoutId, const std::wstring& itemId, std::uint32_t itemPosition,
-                                 const std::wstring& reason, const SourceDemandOptions& options);
+                                 const std::wstring* layout, const std::wstring& itemId, std::uint32_t itemPosition,
+                                 const std::wstring* reason, const SourceDemandOptions& options);
 
     // Feeds and scenes.
     void DemandFeed(const Graphics::DisplayFeedDescriptor& descriptor, const std::wstring& reason,
@@ -260,6 +261,8 @@ private:
     void MergeGatheredViews();
     // Every id and reason the snapshot holds is one text of the pass's pool.
     const std::wstring* Intern(const std::wstring& text) { return ids_.Intern(text); }
+    // The same, null for an empty text.
+    const std::wstring* InternUnlessEmpty(const std::wstring& text) { return text.empty() ? nullptr : Intern(text); }
     // The same for a text that usually repeats the one before (a scene walk's layout
     // and reason): one comparison instead of a hash lookup.
     const std::wstring* InternRepeated(const std::wstring& text, const std::wstring*& last)
@@ -278,7 +281,7 @@ private:
     // layout and feed).
     const std::wstring* InternItem(const std::wstring& itemId, std::uint32_t itemPosition);
     // A source id, once per pass for a source of the domain (`sourcePosition`, or
-    // kNoPosition).
+    // kNoPosition): the view catalog's text of the id.
     const std::wstring* InternSource(const std::wstring& sourceId, std::uint32_t sourcePosition);
     // SourceProviderKeepsActiveWhenHidden, read once per source of the domain.
     bool KeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source);
@@ -290,11 +293,14 @@ private:
     std::vector<PendingSourceDemand*> pendingAt_;
     std::unordered_map<std::wstring_view, PendingSourceDemand*> pendingBySource_;
     std::vector<const std::wstring*> internedItemAt_;
-    std::vector<const std::wstring*> internedSourceAt_;
+    // The text of each ranked source id, interned by the view catalog.
+    std::vector<const std::wstring*> sourceTextAtRank_;
     // By source position: 0 not read yet, 1 keeps active when hidden, 2 does not.
     std::vector<std::uint8_t> keepsActiveAt_;
     const std::wstring* lastLayout_ = nullptr;
     const std::wstring* lastReason_ = nullptr;
+    // The active layout's id, interned; null without an active layout.
+    const std::wstring* activeLayoutText_ = nullptr;
     std::vector<GatheredView> gatheredViews_;
 
     DemandFlags flags_;

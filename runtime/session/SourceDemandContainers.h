@@ -15,6 +15,8 @@
 // container that points into it. An id inserted from anywhere else is copied into the
 // container's own pool; copies of a container read that pool but never write it.
 
+#include "runtime/media/providers/IdTextPool.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <deque>
@@ -32,113 +34,8 @@
 namespace Orvex::Native::Runtime
 {
 
-// Texts that never move once added.
-class IdTextPool
-{
-public:
-    const std::wstring* Add(std::wstring_view text) { return &texts_.emplace_back(text); }
-    std::size_t size() const noexcept { return texts_.size(); }
-
-private:
-    std::deque<std::wstring> texts_;
-};
-
-// One pool and an index of its texts: equal texts intern to one pointer.
-class IdInterner
-{
-public:
-    IdInterner() : pool_(std::make_shared<IdTextPool>()), readOnly_(pool_) {}
-
-    const std::wstring* Intern(std::wstring_view text)
-    {
-        const auto found = index_.find(text);
-        if (found != index_.end())
-        {
-            return found->second;
-        }
-        const std::wstring* added = pool_->Add(text);
-        index_.emplace(*added, added);
-        return added;
-    }
-    // Adds the text without indexing it, for a caller that keeps its own record of what
-    // it added (a text per record position): Intern does not find it later.
-    const std::wstring* AddUnindexed(std::wstring_view text) { return pool_->Add(text); }
-    const std::shared_ptr<const IdTextPool>& Pool() const noexcept { return readOnly_; }
-    // Room for `count` texts without rehashing the index.
-    void reserve(std::size_t count) { index_.reserve(count); }
-
-private:
-    std::shared_ptr<IdTextPool> pool_;
-    std::shared_ptr<const IdTextPool> readOnly_;
-    std::unordered_map<std::wstring_view, const std::wstring*> index_;
-};
-
 namespace Detail
 {
-
-// The pools one container points into.
-class IdTexts
-{
-public:
-    IdTexts() = default;
-    IdTexts(const IdTexts& other) : shared_(other.shared_), further_(other.further_)
-    {
-        if (other.own_ != nullptr)
-        {
-            Keep(other.own_);
-        }
-    }
-    IdTexts(IdTexts&&) noexcept = default;
-    IdTexts& operator=(const IdTexts& other)
-    {
-        if (this != &other)
-        {
-            IdTexts copy(other);
-            *this = std::move(copy);
-        }
-        return *this;
-    }
-    IdTexts& operator=(IdTexts&&) noexcept = default;
-
-    // Makes a pool's texts readable for as long as this container lives.
-    void Keep(const std::shared_ptr<const IdTextPool>& pool)
-    {
-        if (pool == nullptr || pool == shared_ || pool == own_)
-        {
-            return;
-        }
-        if (shared_ == nullptr)
-        {
-            shared_ = pool;
-            return;
-        }
-        if (std::find(further_.begin(), further_.end(), pool) == further_.end())
-        {
-            further_.push_back(pool);
-        }
-    }
-    const std::wstring* Copy(std::wstring_view text)
-    {
-        if (own_ == nullptr)
-        {
-            own_ = std::make_shared<IdTextPool>();
-        }
-        return own_->Add(text);
-    }
-    // Texts copied here that no entry may point to any more (erased ones included).
-    std::size_t Owned() const noexcept { return own_ != nullptr ? own_->size() : 0; }
-    void Clear() noexcept
-    {
-        shared_.reset();
-        further_.clear();
-        own_.reset();
-    }
-
-private:
-    std::shared_ptr<const IdTextPool> shared_;
-    std::vector<std::shared_ptr<const IdTextPool>> further_;
-    std::shared_ptr<IdTextPool> own_;
-};
 
 inline bool IdLess(const std::wstring* entry, std::wstring_view key) noexcept
 {

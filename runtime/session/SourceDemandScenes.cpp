@@ -167,6 +167,9 @@ struct SourceDemandBuilder::SceneWalk
     SceneItemsById routeItemsById;
     PresentationFlagsByItemId routeFlags;
     std::set<std::tuple<std::wstring, bool, std::wstring, std::int64_t>> visited;
+    // The layout id and the reason, interned once per walk (null when empty).
+    const std::wstring* layoutText = nullptr;
+    const std::wstring* reasonText = nullptr;
 };
 
 std::vector<Core::DynamicCameraGridAllocation> SourceDemandBuilder::Allocate(const Core::LayoutRecord& layout,
@@ -402,6 +405,8 @@ void SourceDemandBuilder::DemandScene(const std::wstring& sceneId, const Core::L
         engagedLayoutIds_.insert(layout.id);
     }
     SceneWalk walk{layout, reason, fromTransition, fromCollectionScene, viewKind, sceneId, {}, {}, nullptr, {}, {}, {}};
+    walk.layoutText = InternUnlessEmpty(layout.id);
+    walk.reasonText = InternUnlessEmpty(reason);
     walk.allocations = Allocate(layout, sceneId, 0, {});
     if (!rootItemId.empty())
     {
@@ -687,7 +692,7 @@ void SourceDemandBuilder::WalkScene(SceneWalk& walk, const std::wstring& sceneId
         }
         flags_.carriesGridAudio = carriedGridAudio;
         AddResolvedSourceDemand(
-            source, item->source_id, walk.layout.id, item->id, itemPosition, walk.reason,
+            source, item->source_id, walk.layoutText, item->id, itemPosition, walk.reasonText,
             SourceDemandOptions{.visible = itemVisible,
                                 .fromTransition = walk.fromTransition,
                                 .fromCollectionScene = walk.fromCollectionScene,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +145,51 @@ TEST(SourceViewActivityTest, TheMapOrdersBySourceThenLayoutWhateverTheInsertionO
     const SourceViewActivityMap listed = {{{L"s", L""}, 1}, {{L"s", L""}, 2}};
     EXPECT_EQ(listed.at({L"s", L""}), 1);
     EXPECT_NE(listed, (SourceViewActivityMap{{{L"s", L""}, 2}}));
+}
+
+// Entries point to texts in pools: a map must read its keys after the maps and pools it
+// took them from are gone, a copy must not see the original's later insertions, and a
+// key copied in must not depend on the text it was read from.
+TEST(SourceViewActivityTest, KeysStayReadableWhateverOutlivesWhat)
+{
+    SourceViewActivityMap merged;
+    {
+        IdInterner ids;
+        const std::wstring* source = ids.Intern(L"source_with_a_long_id");
+        const std::wstring* layout = ids.Intern(L"layout_with_a_long_id");
+        SourceViewActivityMap catalog;
+        catalog.AppendInterned(source, nullptr, 1, ids.Pool());
+        catalog.AppendInterned(source, layout, 2, ids.Pool());
+        merged.KeepTextsOf(catalog);
+        for (const auto& [key, bits] : catalog)
+        {
+            merged.AppendKept(&key.first, &key.second, bits);
+        }
+        std::wstring renamed = L"source_with_a_long_id_renamed";
+        merged.AppendKept(merged.CopyText(renamed), layout, 3);
+        renamed.assign(40, L'x');
+    }
+    std::vector<std::wstring> churn(64, std::wstring(40, L'y'));
+    ASSERT_EQ(merged.size(), 3u);
+    std::vector<std::pair<std::pair<std::wstring, std::wstring>, int>> read;
+    for (const auto& [key, bits] : merged)
+    {
+        read.emplace_back(key, bits);
+    }
+    EXPECT_EQ(read, (std::vector<std::pair<std::pair<std::wstring, std::wstring>, int>>{
+                        {{L"source_with_a_long_id", L""}, 1},
+                        {{L"source_with_a_long_id", L"layout_with_a_long_id"}, 2},
+                        {{L"source_with_a_long_id_renamed", L"layout_with_a_long_id"}, 3}}));
+
+    std::optional<SourceViewActivityMap> original(std::in_place);
+    (*original)[{L"camera_long_id_1", L"L1"}] = 2;
+    SourceViewActivityMap copy = *original;
+    (*original)[{L"camera_long_id_2", L""}] = 1;
+    copy[{L"camera_long_id_0", L"layout_long_id"}] = 3;
+    original.reset();
+    std::vector<std::wstring> more(64, std::wstring(40, L'z'));
+    EXPECT_EQ(copy, (SourceViewActivityMap{{{L"camera_long_id_1", L"L1"}, 2}, {{L"camera_long_id_0", L"layout_long_id"}, 3}}));
+    EXPECT_EQ(copy.begin()->first.first, L"camera_long_id_0");
 }
 
 } // namespace

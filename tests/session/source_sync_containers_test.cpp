@@ -199,6 +199,47 @@ TEST(SourceSyncContainers, TheViewsOfASourceAddUpOverFeedsLayoutsAndNestedScenes
     EXPECT_EQ(values, (std::vector<int>{3, 1, 2, 0, 0, 0, 3, 0, 2, 1, 0, 0, 0, 0, 0, 0, 3, 3}));
 }
 
+// A scene source shown both as a feed's source and as an item of a walked scene is seen
+// twice on the same layout. When that layout's collection is not the one of the first
+// scene record with the item's scene id, the catalog has no entry for the pair: the two
+// sightings still make one entry holding both bits, whichever feed comes first.
+TEST(SourceSyncContainers, ASceneSourceSeenTwiceOnALayoutOutsideTheCatalogIsOneEntry)
+{
+    Workspace workspace;
+    workspace.AddScene(L"inner");
+    workspace.AddScene(L"outer");
+    workspace.AddScene(L"outer").collection_id = L"col2";
+    workspace.AddLayout(L"L9", false).collection_id = L"col2";
+    workspace.AddSource(L"nest", SourceType::Scene, L"Scene",
+                        {Setting(L"sceneId", Core::SettingValue::Text(L"inner"))});
+    workspace.Place(L"n1", L"outer", L"nest", {L"L9"});
+
+    Runtime::SourceDemandFeed sceneFeed = Feed(3, L"L9");
+    sceneFeed.descriptor.sceneId = L"outer";
+    sceneFeed.viewKind = Runtime::kSourceViewActivityProgram;
+    Runtime::SourceDemandFeed sourceFeed = Feed(4, L"L9");
+    sourceFeed.descriptor.sourceId = L"nest";
+    sourceFeed.viewKind = Runtime::kSourceViewActivityPreview;
+
+    const std::vector<std::pair<std::wstring, std::wstring>> expectedKeys = {
+        {L"nest", L""}, {L"nest", L"L1"}, {L"nest", L"L2"}, {L"nest", L"L9"}};
+    const std::vector<int> expectedValues = {3, 0, 0, 3};
+    for (const auto& feeds : {std::vector{sceneFeed, sourceFeed}, std::vector{sourceFeed, sceneFeed}})
+    {
+        SCOPED_TRACE(feeds.front().descriptor.kind);
+        const Runtime::SourceDemandSnapshot demand = workspace.Demand(feeds);
+        std::vector<std::pair<std::wstring, std::wstring>> keys;
+        std::vector<int> values;
+        for (const auto& [key, value] : demand.viewActivity)
+        {
+            keys.push_back(key);
+            values.push_back(value);
+        }
+        EXPECT_EQ(keys, expectedKeys);
+        EXPECT_EQ(values, expectedValues);
+    }
+}
+
 // The ids live in shared pools: a copy must read its ids after the original and its
 // pools are gone, neither may see the other's later insertions, and an interned id
 // must outlive the interner that made it.

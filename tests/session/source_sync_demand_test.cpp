@@ -152,6 +152,40 @@ TEST(SourceSyncDemand, AMultiviewOnADisplayThatDoesNotCountDemandsItsSourcesOuts
     EXPECT_TRUE(HasReason(demand, L"cell", L"display:7"));
 }
 
+// A demand counts in the active layout when its layout id is the active layout's, the
+// empty id of an active layout that has none included.
+TEST(SourceSyncDemand, ADemandCountsInTheActiveLayoutExactlyWhenItsLayoutIsTheActiveOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring activeLayoutId;
+        std::uint32_t feedKind;
+        std::wstring feedLayoutId;
+        bool inActiveLayout;
+    };
+    const Case cases[] = {
+        {"a source feed on the active layout", L"L1", 4, L"L1", true},
+        {"a source feed on another layout", L"L1", 4, L"L2", false},
+        {"a walked scene on the active layout", L"L1", 2, L"L1", true},
+        {"a walked scene on another layout", L"L1", 2, L"L2", false},
+        {"a source feed on an active layout without an id", L"", 4, L"", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Workspace workspace;
+        workspace.domain.layouts[0].id = c.activeLayoutId;
+        workspace.AddSource(L"img");
+        workspace.Place(L"i1", L"program", L"img", {L"L1", L"L2"});
+        Runtime::SourceDemandFeed feed = Feed(c.feedKind, c.feedLayoutId);
+        feed.descriptor.sourceId = L"img";
+        const Runtime::SourceDemandSnapshot demand = workspace.Demand({feed});
+        EXPECT_TRUE(Has(demand.demandedSourceIds, L"img"));
+        EXPECT_EQ(Has(demand.activeLayoutSourceIds, L"img"), c.inActiveLayout);
+    }
+}
+
 TEST(SourceSyncDemand, ARunningTransitionDemandsBothScenesUnderItsSequenceNumber)
 {
     Workspace workspace;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 #include <unordered_set>
 
 namespace Orvex::Native::Runtime
@@ -177,8 +178,9 @@ bool SceneItemVisible(const Core::SceneItemRecord& item, const SceneItemVisibili
 
 bool SourceProviderKeepsActiveWhenHidden(const Core::SourceDefinitionRecord& source)
 {
-    const std::wstring key = Core::Text::AsciiLowered(source.provider_key);
-    if (key == L"camera" || key == L"appledevicescreen")
+    const std::wstring_view key = source.provider_key;
+    if (Core::Text::EqualsIgnoringAsciiCase(key, L"camera") ||
+        Core::Text::EqualsIgnoringAsciiCase(key, L"appledevicescreen"))
     {
         if (FirstBooleanSetting(source, L"deactivateWhenNotShowing").value_or(false))
         {
@@ -190,7 +192,7 @@ bool SourceProviderKeepsActiveWhenHidden(const Core::SourceDefinitionRecord& sou
         }
         return true;
     }
-    if (key == L"ndiinput")
+    if (Core::Text::EqualsIgnoringAsciiCase(key, L"ndiinput"))
     {
         return NdiKeepsActiveWhenHidden(source);
     }

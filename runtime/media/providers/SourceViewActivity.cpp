@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <tuple>
@@ -16,24 +17,25 @@ namespace Orvex::Native::Runtime
 namespace
 {
 
-// Orders an entry before the key (source id first, then layout id).
-bool Before(const SourceViewActivityMap::value_type& entry, std::wstring_view sourceId, std::wstring_view layoutId)
+// Orders a key before another (source id first, then layout id).
+bool Before(std::wstring_view sourceId, std::wstring_view layoutId, std::wstring_view otherSourceId,
+            std::wstring_view otherLayoutId)
 {
-    if (const int order = std::wstring_view(entry.first.first).compare(sourceId); order != 0)
+    if (const int order = sourceId.compare(otherSourceId); order != 0)
     {
         return order < 0;
     }
-    return std::wstring_view(entry.first.second) < layoutId;
+    return layoutId < otherLayoutId;
 }
 
-template <typename Entries> auto LowerBound(Entries& entries, std::wstring_view sourceId, std::wstring_view layoutId)
+template <typename Map> auto LowerBound(Map& map, std::wstring_view sourceId, std::wstring_view layoutId)
 {
-    return std::lower_bound(entries.begin(), entries.end(), 0,
-                            [&](const SourceViewActivityMap::value_type& entry, int)
-                            { return Before(entry, sourceId, layoutId); });
+    return std::lower_bound(map.begin(), map.end(), 0,
+                            [&](const auto& entry, int)
+                            { return Before(entry.first.first, entry.first.second, sourceId, layoutId); });
 }
 
-bool Matches(const SourceViewActivityMap::value_type& entry, std::wstring_view sourceId, std::wstring_view layoutId)
+template <typename Entry> bool Matches(const Entry& entry, std::wstring_view sourceId, std::wstring_view layoutId)
 {
     return entry.first.first == sourceId && entry.first.second == layoutId;
 }
@@ -54,21 +56,21 @@ SourceViewActivityMap::SourceViewActivityMap(std::initializer_list<value_type> e
 
 SourceViewActivityMap::iterator SourceViewActivityMap::find(std::wstring_view sourceId, std::wstring_view layoutId)
 {
-    const auto at = LowerBound(entries_, sourceId, layoutId);
-    return at != entries_.end() && Matches(*at, sourceId, layoutId) ? at : entries_.end();
+    const auto at = LowerBound(*this, sourceId, layoutId);
+    return at != end() && Matches(*at, sourceId, layoutId) ? at : end();
 }
 
 SourceViewActivityMap::const_iterator SourceViewActivityMap::find(std::wstring_view sourceId,
                                                                   std::wstring_view layoutId) const
 {
-    const auto at = LowerBound(entries_, sourceId, layoutId);
-    return at != entries_.end() && Matches(*at, sourceId, layoutId) ? at : entries_.end();
+    const auto at = LowerBound(*this, sourceId, layoutId);
+    return at != end() && Matches(*at, sourceId, layoutId) ? at : end();
 }
 
 std::uint8_t& SourceViewActivityMap::at(const key_type& key)
 {
     const auto found = find(key);
-    if (found == entries_.end())
+    if (found == end())
     {
         throw std::out_of_range("SourceViewActivityMap::at");
     }
@@ -78,7 +80,7 @@ std::uint8_t& SourceViewActivityMap::at(const key_type& key)
 const std::uint8_t& SourceViewActivityMap::at(const key_type& key) const
 {
     const auto found = find(key);
-    if (found == entries_.end())
+    if (found == end())
     {
         throw std::out_of_range("SourceViewActivityMap::at");
     }
@@ -92,31 +94,22 @@ std::uint8_t& SourceViewActivityMap::operator[](const key_type& key)
 
 SourceViewActivityMap::iterator SourceViewActivityMap::Touch(std::wstring_view sourceId, std::wstring_view layoutId)
 {
-    if (entries_.empty() || Before(entries_.back(), sourceId, layoutId))
+    const auto added = [&](Entries::iterator at)
     {
-        entries_.emplace_back(key_type(sourceId, layoutId), std::uint8_t{0});
-        return std::prev(entries_.end());
-    }
-    if (Matches(entries_.back(), sourceId, layoutId))
+        const std::wstring* source = CopyText(sourceId);
+        const std::wstring* layout = CopyText(layoutId);
+        return iterator(entries_.insert(at, Entry{source, layout, 0}));
+    };
+    if (entries_.empty() || Before(*entries_.back().sourceId, *entries_.back().layoutId, sourceId, layoutId))
     {
-        return std::prev(entries_.end());
+        return added(entries_.end());
     }
-    const auto at = LowerBound(entries_, sourceId, layoutId);
-    if (at != entries_.end() && Matches(*at, sourceId, layoutId))
+    const auto at = LowerBound(*this, sourceId, layoutId);
+    if (at != end() && Matches(*at, sourceId, layoutId))
     {
         return at;
     }
-    return entries_.emplace(at, key_type(sourceId, layoutId), std::uint8_t{0});
-}
-
-SourceViewActivityMap::iterator SourceViewActivityMap::Touch(key_type&& key)
-{
-    if (entries_.empty() || Before(entries_.back(), key.first, key.second))
-    {
-        entries_.emplace_back(std::move(key), std::uint8_t{0});
-        return std::prev(entries_.end());
-    }
-    return Touch(key.first, key.second);
+    return added(at.Position());
 }
 
 SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& domain)
@@ -155,6 +148,17 @@ SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& doma
                                                 std::span<const std::uint32_t> sourcesInIdOrder,
                                                 std::span<const std::uint32_t> sourceRank,
                                                 std::span<const std::uint32_t> sourceOfItem)
+{
+    IdInterner ids;
+    std::vector<const std::wstring*> sourceTexts(sourcesInIdOrder.size(), nullptr);
+    return SourceViewActivityCatalog(domain, sourcesInIdOrder, sourceRank, sourceOfItem, ids, sourceTexts);
+}
+
+SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& domain,
+                                                std::span<const std::uint32_t> sourcesInIdOrder,
+                                                std::span<const std::uint32_t> sourceRank,
+                                                std::span<const std::uint32_t> sourceOfItem, IdInterner& ids,
+                                                std::span<const std::wstring*> sourceTexts)
 {
     // Every key is a pair of ranks (the source's, the layout's + 1, so that 0 is the
     // overall entry, whose empty layout id sorts first): the keys of one source are
@@ -231,24 +235,34 @@ SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& doma
             keys[at++] = layout;
         }
     }
+    // Each layout id is one text of the pool, interned when a key first needs it.
+    std::vector<const std::wstring*> layoutTexts(layouts.size(), nullptr);
+    const std::shared_ptr<const IdTextPool>& pool = ids.Pool();
     SourceViewActivityMap map;
     map.reserve(sourcesInIdOrder.size() + keys.size());
     for (std::size_t rank = 0; rank < sourcesInIdOrder.size(); ++rank)
     {
-        const std::wstring& sourceId = domain.source_definitions[sourcesInIdOrder[rank]].id;
+        const std::wstring* sourceId = ids.AddUnindexed(domain.source_definitions[sourcesInIdOrder[rank]].id);
+        sourceTexts[rank] = sourceId;
         // Ranks ascend and each source's layouts are sorted and distinct: every key
         // follows the one before. A layout without an id is the overall entry itself.
-        map.AppendInOrder(sourceId, std::wstring_view());
+        map.AppendInterned(sourceId, nullptr, 0, pool);
         const auto first = keys.begin() + bucketStart[rank];
         auto last = keys.begin() + bucketStart[rank + 1];
         std::sort(first, last);
         last = std::unique(first, last);
         for (auto layout = first; layout != last; ++layout)
         {
-            if (!layouts[*layout - 1].empty())
+            const std::size_t index = *layout - 1;
+            if (layouts[index].empty())
             {
-                map.AppendInOrder(sourceId, layouts[*layout - 1]);
+                continue;
             }
+            if (layoutTexts[index] == nullptr)
+            {
+                layoutTexts[index] = ids.Intern(layouts[index]);
+            }
+            map.AppendKept(sourceId, layoutTexts[index], 0);
         }
     }
     return map;

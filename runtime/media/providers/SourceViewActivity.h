@@ -1,12 +1,17 @@
 #pragma once
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/media/providers/IdTextPool.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,28 +27,132 @@ inline constexpr std::uint8_t kSourceViewActivityProgram = 2;
 // overall entry. Ordered by source id, then layout id, as one sorted vector: a pass
 // writes every pair of the workspace in order, so an insertion is an append and the
 // map is one block instead of a node per pair. It reads like the standard ordered
-// map; any insertion may move the entries.
+// map; any insertion may move the entries, never the id texts.
+//
+// The ids are not stored in the entries: each entry points to its two texts, in pools
+// the map keeps alive (see IdTextPool.h). A writer that interned its ids appends
+// pointers; any other insertion copies the ids into the map's own pool.
 class SourceViewActivityMap
 {
+    struct Entry
+    {
+        const std::wstring* sourceId;
+        const std::wstring* layoutId;
+        std::uint8_t bits;
+    };
+    using Entries = std::vector<Entry>;
+
 public:
     using key_type = std::pair<std::wstring, std::wstring>;
     using mapped_type = std::uint8_t;
     using value_type = std::pair<key_type, std::uint8_t>;
-    using iterator = std::vector<value_type>::iterator;
-    using const_iterator = std::vector<value_type>::const_iterator;
+
+    // A key read through an iterator: both ids by reference, as long as the map lives.
+    class Key
+    {
+    public:
+        explicit Key(const std::wstring& sourceId, const std::wstring& layoutId) noexcept
+            : first(sourceId), second(layoutId)
+        {
+        }
+        const std::wstring& first;
+        const std::wstring& second;
+
+        operator key_type() const { return {first, second}; }
+        friend bool operator==(const Key& a, const Key& b) noexcept
+        {
+            return a.first == b.first && a.second == b.second;
+        }
+        friend bool operator==(const Key& a, const key_type& b) noexcept
+        {
+            return a.first == b.first && a.second == b.second;
+        }
+    };
+
+    // An entry read through an iterator: the key and the bits, both by reference.
+    template <bool Const> class Iterator
+    {
+        using Base = std::conditional_t<Const, typename Entries::const_iterator, typename Entries::iterator>;
+        using Bits = std::conditional_t<Const, const std::uint8_t&, std::uint8_t&>;
+
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = SourceViewActivityMap::value_type;
+        using difference_type = std::ptrdiff_t;
+        using reference = std::pair<Key, Bits>;
+        struct pointer
+        {
+            reference entry;
+            const reference* operator->() const noexcept { return &entry; }
+        };
+
+        Iterator() = default;
+        explicit Iterator(Base at) : at_(at) {}
+        template <bool OtherConst, typename = std::enable_if_t<Const && !OtherConst>>
+        Iterator(const Iterator<OtherConst>& other) : at_(other.Position())
+        {
+        }
+
+        reference operator*() const { return reference(Key(*at_->sourceId, *at_->layoutId), at_->bits); }
+        pointer operator->() const { return pointer{**this}; }
+        reference operator[](difference_type offset) const { return *(*this + offset); }
+        Iterator& operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        Iterator operator++(int) { return Iterator(at_++); }
+        Iterator& operator--()
+        {
+            --at_;
+            return *this;
+        }
+        Iterator operator--(int) { return Iterator(at_--); }
+        Iterator& operator+=(difference_type offset)
+        {
+            at_ += offset;
+            return *this;
+        }
+        Iterator& operator-=(difference_type offset)
+        {
+            at_ -= offset;
+            return *this;
+        }
+        friend Iterator operator+(Iterator at, difference_type offset) { return at += offset; }
+        friend Iterator operator+(difference_type offset, Iterator at) { return at += offset; }
+        friend Iterator operator-(Iterator at, difference_type offset) { return at -= offset; }
+        friend difference_type operator-(const Iterator& a, const Iterator& b) { return a.at_ - b.at_; }
+        friend bool operator==(const Iterator& a, const Iterator& b) = default;
+        friend auto operator<=>(const Iterator& a, const Iterator& b) = default;
+
+        Base Position() const { return at_; }
+
+    private:
+        Base at_{};
+    };
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
 
     SourceViewActivityMap() = default;
     SourceViewActivityMap(std::initializer_list<value_type> entries);
 
-    iterator begin() noexcept { return entries_.begin(); }
-    iterator end() noexcept { return entries_.end(); }
-    const_iterator begin() const noexcept { return entries_.begin(); }
-    const_iterator end() const noexcept { return entries_.end(); }
+    iterator begin() noexcept { return iterator(entries_.begin()); }
+    iterator end() noexcept { return iterator(entries_.end()); }
+    const_iterator begin() const noexcept { return const_iterator(entries_.begin()); }
+    const_iterator end() const noexcept { return const_iterator(entries_.end()); }
     std::size_t size() const noexcept { return entries_.size(); }
     bool empty() const noexcept { return entries_.empty(); }
-    void clear() noexcept { entries_.clear(); }
+    void clear() noexcept
+    {
+        entries_.clear();
+        texts_.Clear();
+    }
     void reserve(std::size_t count) { entries_.reserve(count); }
-    void swap(SourceViewActivityMap& other) noexcept { entries_.swap(other.entries_); }
+    void swap(SourceViewActivityMap& other) noexcept
+    {
+        entries_.swap(other.entries_);
+        std::swap(texts_, other.texts_);
+    }
 
     iterator find(std::wstring_view sourceId, std::wstring_view layoutId);
     const_iterator find(std::wstring_view sourceId, std::wstring_view layoutId) const;
@@ -56,24 +165,49 @@ public:
     std::uint8_t& operator[](const key_type& key);
 
     // Inserts a cleared entry unless the key is there; returns the key's entry. Keys
-    // given in ascending order are appended without a search.
+    // given in ascending order are appended without a search. A new key's ids are
+    // copied into the map's own pool.
     iterator Touch(std::wstring_view sourceId, std::wstring_view layoutId);
-    iterator Touch(key_type&& key);
-    // Appends a cleared entry without comparing: for a writer whose keys come in strictly
-    // ascending order, each once.
-    void AppendInOrder(std::wstring_view sourceId, std::wstring_view layoutId)
-    {
-        entries_.emplace_back(key_type(sourceId, layoutId), std::uint8_t{0});
-    }
-    void AppendInOrder(key_type&& key, std::uint8_t activity)
-    {
-        entries_.emplace_back(std::move(key), activity);
-    }
 
-    bool operator==(const SourceViewActivityMap&) const = default;
+    // For a writer whose keys come in strictly ascending order, each once: appends an
+    // entry without comparing. The ids are texts of `pool`, which the map keeps alive;
+    // a null layout id is the overall entry.
+    void AppendInterned(const std::wstring* sourceId, const std::wstring* layoutId, std::uint8_t bits,
+                        const std::shared_ptr<const IdTextPool>& pool)
+    {
+        texts_.Keep(pool);
+        AppendKept(sourceId, layoutId, bits);
+    }
+    // The same for texts this map keeps already: read from an entry of a map whose texts
+    // it keeps (KeepTextsOf), or copied into it (CopyText).
+    void AppendKept(const std::wstring* sourceId, const std::wstring* layoutId, std::uint8_t bits)
+    {
+        entries_.push_back(Entry{sourceId, layoutId != nullptr ? layoutId : &NoLayout(), bits});
+    }
+    // Keeps every text `other` reads alive for as long as this map lives, so that keys
+    // read from `other` may be appended by address.
+    void KeepTextsOf(const SourceViewActivityMap& other) { texts_.KeepAll(other.texts_); }
+    // A copy of the text in the map's own pool.
+    const std::wstring* CopyText(std::wstring_view text) { return text.empty() ? &NoLayout() : texts_.Copy(text); }
+
+    friend bool operator==(const SourceViewActivityMap& a, const SourceViewActivityMap& b)
+    {
+        const auto same = [](const std::wstring* x, const std::wstring* y) { return x == y || *x == *y; };
+        return std::equal(a.entries_.begin(), a.entries_.end(), b.entries_.begin(), b.entries_.end(),
+                          [&](const Entry& x, const Entry& y)
+                          { return x.bits == y.bits && same(x.sourceId, y.sourceId) && same(x.layoutId, y.layoutId); });
+    }
 
 private:
-    std::vector<value_type> entries_;
+    // The empty layout id of every overall entry.
+    static const std::wstring& NoLayout() noexcept
+    {
+        static const std::wstring none;
+        return none;
+    }
+
+    Entries entries_;
+    Detail::IdTexts texts_;
 };
 
 // Every pair that can exist in the workspace, all cleared: one overall entry per

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "runtime/core/domain/DomainSnapshot.h"
+#include "runtime/media/providers/IdTextPool.h"
 #include "runtime/media/providers/SourceViewActivity.h"
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace Orvex::Native::Runtime
 {
@@ -19,5 +21,14 @@ SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& doma
                                                 std::span<const std::uint32_t> sourcesInIdOrder,
                                                 std::span<const std::uint32_t> sourceRank,
                                                 std::span<const std::uint32_t> sourceOfItem);
+
+// The same with its ids in `ids`, for a caller whose own containers share them: the
+// layout ids are interned, and `sourceTexts` (one per rank) receives the text of each
+// ranked source id.
+SourceViewActivityMap SourceViewActivityCatalog(const Core::DomainSnapshot& domain,
+                                                std::span<const std::uint32_t> sourcesInIdOrder,
+                                                std::span<const std::uint32_t> sourceRank,
+                                                std::span<const std::uint32_t> sourceOfItem, IdInterner& ids,
+                                                std::span<const std::wstring*> sourceTexts);
 
 } // namespace Orvex::Native::Runtime
