@@ -41,6 +41,8 @@
 #include "runtime/session/triggers/TriggerContext.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 
@@ -85,6 +87,43 @@ bool HasActiveNormalCollection(const Core::DomainSnapshot& snapshot)
                                   collection.functionality_level == Core::kNormalFunctionalityLevel;
                        });
 }
+
+// The refresh's working copy outlives it as a spare that the next refresh assigns the
+// workspace over: most records and texts then keep their storage, where a fresh copy
+// allocated and freed every one of them on each refresh. Refreshes that overlap each
+// take a copy of their own; one spare is kept, shared by the process's sessions.
+class WorkingCopyLease
+{
+public:
+    WorkingCopyLease()
+    {
+        {
+            std::lock_guard lock(spareMutex);
+            copy_ = std::move(spare);
+        }
+        if (!copy_)
+        {
+            copy_ = std::make_unique<Core::StudioRenderSnapshot>();
+        }
+    }
+    ~WorkingCopyLease()
+    {
+        std::lock_guard lock(spareMutex);
+        if (!spare)
+        {
+            spare = std::move(copy_);
+        }
+    }
+    WorkingCopyLease(const WorkingCopyLease&) = delete;
+    WorkingCopyLease& operator=(const WorkingCopyLease&) = delete;
+
+    Core::StudioRenderSnapshot& operator*() const noexcept { return *copy_; }
+
+private:
+    static inline std::mutex spareMutex;
+    static inline std::unique_ptr<Core::StudioRenderSnapshot> spare;
+    std::unique_ptr<Core::StudioRenderSnapshot> copy_;
+};
 
 } // namespace
 
@@ -150,7 +189,9 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
             }
         }
         RenderStateStageTimer timer(renderStateStageClock);
-        Core::DomainSnapshot workingCopy;
+        const WorkingCopyLease lease;
+        Core::StudioRenderSnapshot& studio = *lease;
+        Core::DomainSnapshot& workingCopy = studio.domain;
         Core::StudioTransitionSnapshot studioTransition;
         std::unordered_map<std::wstring, Core::SourcePresentationFlags> presentationFlags;
         Core::SceneEditSnapshot sceneEdit;
@@ -204,13 +245,23 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
                     }
                 }
             }
-            Core::StudioRenderSnapshot studio = coreSession->StudioRenderState(duplicableTypes);
+            {
+                // What `CoreSession::StudioRenderState` gives, made over the spare copy.
+                std::lock_guard coreLock(coreSession->SessionMutex());
+                if (const std::shared_ptr<const Core::DomainSnapshot> published = coreSession->AcquireDomainState())
+                {
+                    coreSession->StudioTransition().RenderSnapshotInto(*published, duplicableTypes, studio);
+                }
+                else
+                {
+                    studio = Core::StudioRenderSnapshot{};
+                }
+            }
             if (!lightweight)
             {
                 ReconcileGuestScreenPlacement(*committed, studio);
             }
             guestScreenPlacement = ProjectGuestScreenPlacement(studio.domain, *committed, false);
-            workingCopy = std::move(studio.domain);
             studioTransition = std::move(studio.studio);
             presentationFlags = std::move(studio.duplicatedItemPresentation);
             studioSourceIds = std::move(studio.duplicatedSourceOrigins);

@@ -326,9 +326,12 @@ BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const Render
     }
     itemsByScene.reserve(copy.scenes.size());
     itemSources.reserve(copy.scene_items.size());
-    // Items come grouped by scene mostly: the last scene's list is tried first.
+    // Items come grouped by scene mostly, and members by group: the last scene's and
+    // the last group's lists are tried first.
     std::wstring_view lastScene;
     std::vector<const Core::SceneItemRecord*>* lastItems = nullptr;
+    std::wstring_view lastGroup;
+    std::vector<const Core::SceneItemRecord*>* lastMembers = nullptr;
     for (const Core::SceneItemRecord& item : copy.scene_items)
     {
         if (lastItems == nullptr || item.scene_id != lastScene)
@@ -342,7 +345,12 @@ BuildContext::BuildContext(const Core::DomainSnapshot& workingCopy, const Render
         itemSources.push_back(source);
         if (!item.parent_group_item_id.empty())
         {
-            membersByGroup[item.parent_group_item_id].push_back(&item);
+            if (lastMembers == nullptr || item.parent_group_item_id != lastGroup)
+            {
+                lastGroup = item.parent_group_item_id;
+                lastMembers = &membersByGroup[lastGroup];
+            }
+            lastMembers->push_back(&item);
         }
         if (!item.shared_source_id.empty())
         {

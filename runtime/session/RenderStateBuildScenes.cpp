@@ -160,7 +160,7 @@ public:
                 BuildItem(*item, false, render);
             }
         }
-        std::sort(render.items.begin(), render.items.end(), Graphics::RenderItemComesBefore);
+        Graphics::SortRenderItems(render.items);
 
         const Core::SceneItemRecord* framed = spotlight_ != nullptr ? spotlight_ : zoom_;
         if (framed != nullptr)

@@ -56,8 +56,9 @@ RuntimeResult PrepareContentSoundCues(const Core::DomainSnapshot& workingCopy, G
         {
             continue;
         }
-        const std::wstring sound(Core::SourceSettingText(*definition, L"contentTransitionSound"));
-        const std::wstring key = L"source:" + definition->id;
+        const std::wstring_view sound = Core::SourceSettingText(*definition, L"contentTransitionSound");
+        // Made only for a source that has a cue to prepare: most have none.
+        std::wstring key;
         std::shared_ptr<SoundEffects::Session::CueSignal> signal;
         RuntimeResult prepared = RuntimeOk();
         if (!sound.empty())
@@ -67,7 +68,8 @@ RuntimeResult PrepareContentSoundCues(const Core::DomainSnapshot& workingCopy, G
             {
                 continue;
             }
-            prepared = session->PrepareContentCue(key, sound, signal);
+            key = L"source:" + definition->id;
+            prepared = session->PrepareContentCue(key, std::wstring(sound), signal);
         }
         else if (source.sourceType == kDynamicBoxSourceType)
         {
@@ -84,6 +86,7 @@ RuntimeResult PrepareContentSoundCues(const Core::DomainSnapshot& workingCopy, G
             }
             const Graphics::SceneRenderSourceSetting* fallback =
                 FindHiddenSetting(source, L"__orvexRuntimeContentFallbackSoundBinding");
+            key = L"source:" + definition->id;
             prepared = session->PrepareBindingCue(key, binding->textValue,
                                                   fallback != nullptr ? fallback->textValue : std::wstring(), signal);
         }

@@ -62,9 +62,13 @@ void ApplicationSession::ProjectSpotlightVisibility(
     }
     const auto flagsOf = [&](const Core::SceneItemRecord& item) -> Core::SourcePresentationFlags
     {
-        if (const auto own = flags.find(item.id); own != flags.end())
+        // Most refreshes give no item a flag of its own: then no item id is hashed.
+        if (!flags.empty())
         {
-            return own->second;
+            if (const auto own = flags.find(item.id); own != flags.end())
+            {
+                return own->second;
+            }
         }
         if (const auto source = sourceFlags.find(item.source_id); source != sourceFlags.end())
         {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace Orvex::Native::Core
@@ -184,6 +185,47 @@ TEST(StudioRenderSnapshotTest, PreviewChangeKeepsTheIdsProgramChangeRenews)
     const std::wstring renewed = session.RenderSnapshot(domain, {}).studio.programSceneId;
     EXPECT_NE(renewed, first);
     EXPECT_EQ(renewed, L"orvex-studio-program:scene:" + std::to_wstring(session.ProgramSnapshotGeneration()) + L":P");
+}
+
+// Rendering over a snapshot that holds an earlier render gives what a fresh one gives:
+// nothing of the earlier workspace, program copy or maps is left behind.
+TEST(StudioRenderSnapshotTest, RenderingOverAnEarlierRenderGivesTheFreshResult)
+{
+    const auto expectSame = [](const StudioRenderSnapshot& reused, const StudioRenderSnapshot& fresh)
+    {
+        EXPECT_TRUE(reused.domain == fresh.domain);
+        EXPECT_TRUE(reused.studio == fresh.studio);
+        EXPECT_EQ(reused.duplicatedSourceOrigins, fresh.duplicatedSourceOrigins);
+        EXPECT_EQ(reused.duplicatedItemOrigins, fresh.duplicatedItemOrigins);
+        EXPECT_EQ(reused.duplicatedItemPresentation, fresh.duplicatedItemPresentation);
+    };
+    DomainSnapshot domain = Workspace();
+    StudioTransitionSession session;
+    ASSERT_TRUE(session.ConfigureOptions(domain, true, true).Succeeded());
+    ASSERT_TRUE(session.EnableStudioMode(domain).Succeeded());
+    const std::set<std::uint32_t> browsers = {static_cast<std::uint32_t>(SourceType::Browser)};
+    StudioRenderSnapshot reused;
+    session.RenderSnapshotInto(domain, browsers, reused);
+    ASSERT_FALSE(reused.duplicatedItemOrigins.empty());
+    ASSERT_FALSE(reused.duplicatedSourceOrigins.empty());
+    expectSame(reused, session.RenderSnapshot(domain, browsers));
+
+    // A smaller workspace without duplication over the duplicated render.
+    domain.scene_items.pop_back();
+    domain.source_definitions.pop_back();
+    domain.collections[0].preview_scene_id = L"Q";
+    ASSERT_TRUE(session.ConfigureOptions(domain, false, false).Succeeded());
+    session.RenderSnapshotInto(domain, browsers, reused);
+    EXPECT_TRUE(reused.duplicatedItemOrigins.empty());
+    expectSame(reused, session.RenderSnapshot(domain, browsers));
+
+    // And a larger one with duplication again over that.
+    domain = Workspace();
+    domain.scene_items.push_back(Item(L"i-extra", L"Q", L"nested"));
+    ASSERT_TRUE(session.ConfigureOptions(domain, true, false).Succeeded());
+    session.RenderSnapshotInto(domain, {}, reused);
+    EXPECT_EQ(reused.duplicatedItemOrigins.size(), 4u);
+    expectSame(reused, session.RenderSnapshot(domain, {}));
 }
 
 TEST(SourcePresentationFlagsTest, FirstTrueFlagDecidesAndTypesAreExcluded)

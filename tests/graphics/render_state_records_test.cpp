@@ -363,6 +363,47 @@ TEST(RenderStateOrders, RenderItemsByDisplayOrderThenCodePoints)
     EXPECT_EQ(SortedItemIds({Item(2, L"group"), child}), (std::vector<std::wstring>{L"child", L"group"}));
 }
 
+// Items of one display order and id are told apart by their source; the sort must put
+// them where std::sort does, and every item must arrive once. The long lists make
+// std::sort partition before it finishes by insertion.
+TEST(RenderStateOrders, SortingRenderItemsEndsInStdSortsOrder)
+{
+    const auto make = [](std::size_t count, std::uint32_t seed, std::int64_t orders, int ids)
+    {
+        std::vector<SceneRenderItem> items;
+        std::uint32_t state = seed;
+        for (std::size_t n = 0; n < count; ++n)
+        {
+            state = state * 1664525u + 1013904223u;
+            SceneRenderItem item = Item(static_cast<std::int64_t>((state >> 8) % static_cast<std::uint32_t>(orders)),
+                                        L"itm_" + std::to_wstring((state >> 16) % static_cast<std::uint32_t>(ids)));
+            item.sourceId = L"src_" + std::to_wstring(n);
+            items.push_back(std::move(item));
+        }
+        return items;
+    };
+    std::vector<SceneRenderItem> sorted = {Item(0, L"a"), Item(1, L"b"), Item(2, L"c")};
+    std::vector<SceneRenderItem> reversed = {Item(2, L"c"), Item(1, L"b"), Item(0, L"a")};
+    std::vector<SceneRenderItem> equal = make(40, 7, 1, 1);
+    const std::vector<std::vector<SceneRenderItem>> cases = {
+        {}, {Item(0, L"only")}, sorted, reversed, equal, make(17, 1, 3, 4), make(200, 2, 5, 3), make(400, 3, 400, 400),
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c)
+    {
+        std::vector<SceneRenderItem> expected = cases[c];
+        std::sort(expected.begin(), expected.end(), RenderItemComesBefore);
+        std::vector<SceneRenderItem> actual = cases[c];
+        SortRenderItems(actual);
+        ASSERT_EQ(actual.size(), expected.size()) << c;
+        for (std::size_t n = 0; n < actual.size(); ++n)
+        {
+            EXPECT_EQ(actual[n].id, expected[n].id) << c << " at " << n;
+            EXPECT_EQ(actual[n].sourceId, expected[n].sourceId) << c << " at " << n;
+            EXPECT_EQ(actual[n].displayOrder, expected[n].displayOrder) << c << " at " << n;
+        }
+    }
+}
+
 TEST(RenderStateOrders, MultiviewEntriesAndDefinitions)
 {
     EXPECT_TRUE(MultiviewSourceComesBefore({L"b", L"Zed", 1}, {L"a", L"Alpha", 2}));

@@ -704,7 +704,7 @@ TEST_F(SoundCue, ARefreshCuesSourcesWithASoundDropsOtherCuesAndAMissingFileOnlyC
 
     Core::DomainSnapshot domain;
     domain.source_definitions = {Definition(L"gone", L"doomed"), Definition(L"a", L"bundled_click"),
-                                 Definition(L"plain"), Definition(L"box")};
+                                 Definition(L"plain"), Definition(L"box"), Definition(L"box2")};
     Graphics::SceneRenderState state;
     // The source whose sound went missing comes first: the others must still get theirs.
     state.sources.push_back(RenderSource(L"gone"));
@@ -713,6 +713,9 @@ TEST_F(SoundCue, ARefreshCuesSourcesWithASoundDropsOtherCuesAndAMissingFileOnlyC
     Graphics::SceneRenderSource box = RenderSource(L"box", 89);
     box.settings = {HiddenText(L"__orvexRuntimeContentSoundBinding", L"item:unbound:show"),
                     HiddenText(L"__orvexRuntimeContentFallbackSoundBinding", L"scene-content:s1")};
+    state.sources.push_back(box);
+    // A second box of the same bindings keeps a cue of its own.
+    box.id = L"box2";
     state.sources.push_back(box);
 
     const std::shared_ptr<Sfx::Session> shared(player.get(), [](Sfx::Session*) {});
@@ -728,7 +731,9 @@ TEST_F(SoundCue, ARefreshCuesSourcesWithASoundDropsOtherCuesAndAMissingFileOnlyC
     EXPECT_NE(state.sources[1].contentObserver, nullptr);
     EXPECT_EQ(state.sources[2].contentObserver, nullptr);
     EXPECT_NE(state.sources[3].contentObserver, nullptr) << "the box's fallback binding";
-    EXPECT_EQ(player->CueCount(), 2u) << "the stale cue was dropped";
+    EXPECT_NE(state.sources[4].contentObserver, nullptr);
+    EXPECT_NE(state.sources[4].contentObserver, state.sources[3].contentObserver);
+    EXPECT_EQ(player->CueCount(), 3u) << "the stale cue was dropped";
     EXPECT_TRUE(stale->Cancelled());
 }
 

@@ -40,11 +40,24 @@ StudioRenderSnapshot StudioTransitionSession::RenderSnapshot(const DomainSnapsho
                                                              const std::set<std::uint32_t>& duplicableSourceTypes) const
 {
     StudioRenderSnapshot render;
+    RenderSnapshotInto(domain, duplicableSourceTypes, render);
+    return render;
+}
+
+void StudioTransitionSession::RenderSnapshotInto(const DomainSnapshot& domain,
+                                                 const std::set<std::uint32_t>& duplicableSourceTypes,
+                                                 StudioRenderSnapshot& render) const
+{
+    // Assigned over, not replaced: the records and texts of an earlier copy keep their
+    // storage, so copying a workspace that barely changed allocates almost nothing.
     render.domain = domain;
     render.studio = Snapshot(domain);
+    render.duplicatedSourceOrigins.clear();
+    render.duplicatedItemOrigins.clear();
+    render.duplicatedItemPresentation.clear();
     if (!duplicateScene || !enabled || !programSnapshotValid)
     {
-        return render;
+        return;
     }
     const auto live = std::find_if(render.domain.collections.begin(), render.domain.collections.end(),
                                    [&](const CollectionRecord& c) { return c.is_active && c.id == programCollectionId; });
@@ -53,7 +66,7 @@ StudioRenderSnapshot StudioTransitionSession::RenderSnapshot(const DomainSnapsho
                     [&](const CollectionRecord& c) { return c.id == programCollectionId; });
     if (live == render.domain.collections.end() || !frozenCollection)
     {
-        return render;
+        return;
     }
     const DomainSnapshot& frozen = programDomain;
     const std::uint64_t generation = programSnapshotGeneration;
@@ -306,7 +319,6 @@ StudioRenderSnapshot StudioTransitionSession::RenderSnapshot(const DomainSnapsho
             render.studio.fromSceneId = *program;
         }
     }
-    return render;
 }
 
 } // namespace Orvex::Native::Core

@@ -118,6 +118,9 @@ public:
     // `duplicableSourceTypes`: source type values the caller lets Duplicate Sources copy.
     StudioRenderSnapshot RenderSnapshot(const DomainSnapshot& domain,
                                         const std::set<std::uint32_t>& duplicableSourceTypes) const;
+    // The same into `render`, whatever it held before.
+    void RenderSnapshotInto(const DomainSnapshot& domain, const std::set<std::uint32_t>& duplicableSourceTypes,
+                            StudioRenderSnapshot& render) const;
 
     bool HasProgramSnapshot() const noexcept { return programSnapshotValid; }
     std::uint64_t ProgramSnapshotGeneration() const noexcept { return programSnapshotGeneration; }

@@ -3,6 +3,7 @@
 #include "runtime/core/domain/FilterRecords.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace Orvex::Native::Graphics
 {
@@ -40,6 +41,36 @@ bool IdentifierLess(std::wstring_view a, std::wstring_view b) noexcept
 bool RenderItemComesBefore(const SceneRenderItem& a, const SceneRenderItem& b) noexcept
 {
     return OrderThenId(a.displayOrder, a.id, b.displayOrder, b.id);
+}
+
+void SortRenderItems(std::vector<SceneRenderItem>& items)
+{
+    // std::sort's steps depend on nothing but the comparisons' answers, so sorting the
+    // positions takes the same steps and ends in the same order as sorting the items.
+    std::vector<std::size_t> order(items.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&items](std::size_t a, std::size_t b) { return RenderItemComesBefore(items[a], items[b]); });
+    // order[k] is the position of the item that belongs at k; each cycle of that
+    // permutation is walked once, with one item held aside.
+    for (std::size_t start = 0; start < order.size(); ++start)
+    {
+        if (order[start] == start)
+        {
+            continue;
+        }
+        SceneRenderItem held = std::move(items[start]);
+        std::size_t at = start;
+        while (order[at] != start)
+        {
+            const std::size_t from = order[at];
+            items[at] = std::move(items[from]);
+            order[at] = at;
+            at = from;
+        }
+        items[at] = std::move(held);
+        order[at] = at;
+    }
 }
 
 bool MultiviewSceneComesBefore(const MultiviewRenderScene& a, const MultiviewRenderScene& b) noexcept

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace Orvex::Native::Core
 {
@@ -27,6 +28,10 @@ bool RenderItemComesBefore(const SceneRenderItem& a, const SceneRenderItem& b) n
 bool MultiviewSceneComesBefore(const MultiviewRenderScene& a, const MultiviewRenderScene& b) noexcept;
 // Display order, then source id; the name never decides.
 bool MultiviewSourceComesBefore(const MultiviewRenderSource& a, const MultiviewRenderSource& b) noexcept;
+// Sorts `items` by `RenderItemComesBefore` into exactly the order `std::sort` gives,
+// also among items of one display order and id, while moving each item at most once:
+// an item is large, and sorting them moved each many times.
+void SortRenderItems(std::vector<SceneRenderItem>& items);
 // Display order, then multiview id.
 bool MultiviewComesBefore(const MultiviewRenderDefinition& a, const MultiviewRenderDefinition& b) noexcept;
 // Underlays first, then layout id, channel display order and layer id.
