@@ -938,6 +938,10 @@ public:
     StudioTransitionSnapshot StudioTransitionState() const;
     // `duplicableSourceTypes` passes through to the studio transition session.
     StudioRenderSnapshot StudioRenderState(const std::set<std::uint32_t>& duplicableSourceTypes) const;
+    // The same into `render`, whatever it held before: an earlier render's records keep
+    // their storage.
+    void StudioRenderStateInto(const std::set<std::uint32_t>& duplicableSourceTypes,
+                               StudioRenderSnapshot& render) const;
 
     // ---- Scene item flags and mixer visibility -------------------------------------------
     // With `activeCollectionOnly` the scene must be named by the id of a scene of the

@@ -322,13 +322,22 @@ StudioTransitionSnapshot CoreSession::StudioTransitionState() const
 
 StudioRenderSnapshot CoreSession::StudioRenderState(const std::set<std::uint32_t>& duplicableSourceTypes) const
 {
+    StudioRenderSnapshot render;
+    StudioRenderStateInto(duplicableSourceTypes, render);
+    return render;
+}
+
+void CoreSession::StudioRenderStateInto(const std::set<std::uint32_t>& duplicableSourceTypes,
+                                        StudioRenderSnapshot& render) const
+{
     std::lock_guard lock(sessionMutex_);
     const std::shared_ptr<const DomainSnapshot> published = AcquireDomainState();
     if (!published)
     {
-        return StudioRenderSnapshot{};
+        render = StudioRenderSnapshot{};
+        return;
     }
-    return studioTransition_.RenderSnapshot(*published, duplicableSourceTypes);
+    studioTransition_.RenderSnapshotInto(*published, duplicableSourceTypes, render);
 }
 
 } // namespace Orvex::Native::Core

@@ -245,18 +245,7 @@ RuntimeResult ApplicationSession::RefreshGraphicsSceneRenderState(const Graphics
                     }
                 }
             }
-            {
-                // What `CoreSession::StudioRenderState` gives, made over the spare copy.
-                std::lock_guard coreLock(coreSession->SessionMutex());
-                if (const std::shared_ptr<const Core::DomainSnapshot> published = coreSession->AcquireDomainState())
-                {
-                    coreSession->StudioTransition().RenderSnapshotInto(*published, duplicableTypes, studio);
-                }
-                else
-                {
-                    studio = Core::StudioRenderSnapshot{};
-                }
-            }
+            coreSession->StudioRenderStateInto(duplicableTypes, studio);
             if (!lightweight)
             {
                 ReconcileGuestScreenPlacement(*committed, studio);
