@@ -205,12 +205,16 @@ class SharedSourceRenderContexts
 public:
     using Pointer = std::shared_ptr<const Providers::SourceProviderRuntimeRenderContext>;
 
-    // `previous`: what the last pass shared (Shared()). `inputs` must outlive this object.
+    // `previous`: what the last pass shared (Shared()). `inputs` must outlive this object,
+    // and its demand must not change while it lives.
     SharedSourceRenderContexts(const SourceRenderContextInputs& inputs, std::vector<Pointer> previous);
 
     // The context BuildSourceProviderRenderContext gives `source`, shared; null for a
-    // source whose context depends on its items.
-    Pointer For(const Core::SourceDefinitionRecord& source);
+    // source whose context depends on its items. `demandedId`, when given, is the
+    // demand's own text of the source's id (from its demandedSourceIds): the demand's
+    // other members point to that same text, so their entry for the source is found by
+    // its address before any id is compared.
+    Pointer For(const Core::SourceDefinitionRecord& source, const std::wstring* demandedId = nullptr);
 
     // The contexts this pass handed out, for the next pass.
     std::vector<Pointer> Shared() const;
@@ -233,6 +237,10 @@ private:
     // on from where the last source was found.
     std::size_t layoutsCursor_ = 0;
     std::size_t primaryCursor_ = 0;
+    // The layout text Usable was last asked about and its answer: the sources of a
+    // layout share the demand's one text of its id.
+    const std::wstring* lastUsableId_ = nullptr;
+    LayoutContexts* lastUsable_ = nullptr;
     // A handful of layouts: a vector searched by layout.
     std::vector<std::unique_ptr<LayoutContexts>> layouts_;
 };
