@@ -125,7 +125,7 @@ std::uint32_t RoundPixelExtent(double value) noexcept
 }
 
 SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapshot& domain)
-    : domain_(domain), sources_(domain.source_definitions), items_(domain.scene_items, itemIdAt_)
+    : domain_(domain), items_(domain.scene_items, itemIdAt_)
 {
     const std::size_t sourceCount = domain.source_definitions.size();
     const std::size_t itemCount = domain.scene_items.size();
@@ -178,14 +178,14 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
         {
             return guessedSource++;
         }
-        const std::size_t found = sources_.PositionOf(sourceId);
-        guessedSource = found != sources_.npos ? found + 1 : guessedSource;
+        const std::size_t found = Sources().PositionOf(sourceId);
+        guessedSource = found != SourceIndex::npos ? found + 1 : guessedSource;
         return found;
     };
     for (std::size_t position = 0; position < itemCount; ++position)
     {
         const Core::SceneItemRecord& item = domain.scene_items[position];
-        if (const std::size_t source = sourceOf(item.source_id); source != sources_.npos)
+        if (const std::size_t source = sourceOf(item.source_id); source != SourceIndex::npos)
         {
             sourceOfItem_[position] = static_cast<std::uint32_t>(source);
             ++itemsBySourcePosition_[source].second;
@@ -298,6 +298,12 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     }
 }
 
+const SourceRenderContextLookups::SourceIndex& SourceRenderContextLookups::Sources() const
+{
+    std::call_once(sourcesBuilt_, [this] { sources_.emplace(domain_.source_definitions); });
+    return *sources_;
+}
+
 std::uint32_t SourceRenderContextLookups::ItemPosition(const Core::SceneItemRecord& item) const noexcept
 {
     const std::vector<Core::SceneItemRecord>& items = domain_.scene_items;
@@ -320,7 +326,7 @@ std::uint32_t SourceRenderContextLookups::SourcePosition(const Core::SourceDefin
 
 const Core::SourceDefinitionRecord* SourceRenderContextLookups::Source(const std::wstring& sourceId) const
 {
-    return sources_.Find(sourceId);
+    return Sources().Find(sourceId);
 }
 
 const Core::SceneItemRecord* SourceRenderContextLookups::Item(const std::wstring& itemId) const
@@ -369,7 +375,7 @@ std::span<const Core::SceneItemRecord* const>
 SourceRenderContextLookups::ItemsOfSource(const std::wstring& sourceId) const
 {
     std::pair<std::uint32_t, std::uint32_t> range{0, 0};
-    if (const std::size_t source = sources_.PositionOf(sourceId); source != sources_.npos)
+    if (const std::size_t source = Sources().PositionOf(sourceId); source != SourceIndex::npos)
     {
         range = itemsBySourcePosition_[source];
     }

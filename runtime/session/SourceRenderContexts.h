@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -122,9 +123,14 @@ public:
 
 private:
     const Core::DomainSnapshot& domain_;
-    // Keyed by views of the domain's own ids: the domain outlives the indexes, and the
-    // keys cost no copy per record.
-    Core::RecordIndex<Core::SourceDefinitionRecord> sources_;
+    // The indexes are keyed by views of the domain's own ids: the domain outlives them,
+    // and the keys cost no copy per record.
+    using SourceIndex = Core::RecordIndex<Core::SourceDefinitionRecord>;
+    // The sources by id, built when a source is first looked up by its id text: a pass
+    // whose items name their sources in the sources' own order never needs it.
+    const SourceIndex& Sources() const;
+    mutable std::once_flag sourcesBuilt_;
+    mutable std::optional<SourceIndex> sources_;
     // By item position: the position of the first item of its id, found while the index
     // places each item.
     std::vector<std::size_t> itemIdAt_;
