@@ -564,7 +564,7 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
     {
         for (DemandedSource& entry : demanded)
         {
-            entry.shared = sharedContexts->For(*entry.source);
+            entry.shared = sharedContexts->For(*entry.source, entry.id);
             if (!entry.shared)
             {
                 entry.built = builtContexts.size();

@@ -125,7 +125,7 @@ std::uint32_t RoundPixelExtent(double value) noexcept
 }
 
 SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapshot& domain)
-    : domain_(domain), sources_(domain.source_definitions), items_(domain.scene_items, itemIdAt_)
+    : domain_(domain), items_(domain.scene_items, itemIdAt_)
 {
     const std::size_t sourceCount = domain.source_definitions.size();
     const std::size_t itemCount = domain.scene_items.size();
@@ -178,14 +178,14 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
         {
             return guessedSource++;
         }
-        const std::size_t found = sources_.PositionOf(sourceId);
-        guessedSource = found != sources_.npos ? found + 1 : guessedSource;
+        const std::size_t found = Sources().PositionOf(sourceId);
+        guessedSource = found != SourceIndex::npos ? found + 1 : guessedSource;
         return found;
     };
     for (std::size_t position = 0; position < itemCount; ++position)
     {
         const Core::SceneItemRecord& item = domain.scene_items[position];
-        if (const std::size_t source = sourceOf(item.source_id); source != sources_.npos)
+        if (const std::size_t source = sourceOf(item.source_id); source != SourceIndex::npos)
         {
             sourceOfItem_[position] = static_cast<std::uint32_t>(source);
             ++itemsBySourcePosition_[source].second;
@@ -228,10 +228,30 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
             activeLayout_ = &layout;
         }
     }
-    // States usually come layout by layout or alternating between a few: the table of
-    // the state before is checked first.
+    // States usually come layout by layout or alternating between a few: the tables of
+    // the last few layouts met are checked before the index is asked.
     LayoutStateTable* last = nullptr;
     std::wstring_view lastLayoutId;
+    constexpr std::size_t kRecentLayouts = 4;
+    std::array<std::pair<std::wstring_view, std::uint32_t>, kRecentLayouts> recentLayouts{};
+    std::size_t recentCount = 0;
+    std::size_t recentNext = 0;
+    const auto tableOf = [&](std::wstring_view layoutId) -> std::uint32_t
+    {
+        for (std::size_t at = 0; at < recentCount; ++at)
+        {
+            if (recentLayouts[at].first == layoutId)
+            {
+                return recentLayouts[at].second;
+            }
+        }
+        const std::uint32_t table =
+            layoutStateTables_.try_emplace(layoutId, static_cast<std::uint32_t>(layoutStates_.size())).first->second;
+        recentLayouts[recentNext] = {layoutId, table};
+        recentNext = (recentNext + 1) % kRecentLayouts;
+        recentCount = std::min(recentCount + 1, kRecentLayouts);
+        return table;
+    };
     // States usually follow the items, one or a few per item: the item of the state
     // before and the one after it are checked before the index is asked. An item that
     // repeats an earlier id stands for that earlier one.
@@ -254,9 +274,7 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     {
         if (last == nullptr || lastLayoutId != state.layout_id)
         {
-            const std::uint32_t table =
-                layoutStateTables_.try_emplace(state.layout_id, static_cast<std::uint32_t>(layoutStates_.size()))
-                    .first->second;
+            const std::uint32_t table = tableOf(state.layout_id);
             if (table == layoutStates_.size())
             {
                 LayoutStateTable& added = layoutStates_.emplace_back();
@@ -278,6 +296,12 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
             last->byUnknownItem_.try_emplace(state.scene_item_id, &state);
         }
     }
+}
+
+const SourceRenderContextLookups::SourceIndex& SourceRenderContextLookups::Sources() const
+{
+    std::call_once(sourcesBuilt_, [this] { sources_.emplace(domain_.source_definitions); });
+    return *sources_;
 }
 
 std::uint32_t SourceRenderContextLookups::ItemPosition(const Core::SceneItemRecord& item) const noexcept
@@ -302,7 +326,7 @@ std::uint32_t SourceRenderContextLookups::SourcePosition(const Core::SourceDefin
 
 const Core::SourceDefinitionRecord* SourceRenderContextLookups::Source(const std::wstring& sourceId) const
 {
-    return sources_.Find(sourceId);
+    return Sources().Find(sourceId);
 }
 
 const Core::SceneItemRecord* SourceRenderContextLookups::Item(const std::wstring& itemId) const
@@ -351,7 +375,7 @@ std::span<const Core::SceneItemRecord* const>
 SourceRenderContextLookups::ItemsOfSource(const std::wstring& sourceId) const
 {
     std::pair<std::uint32_t, std::uint32_t> range{0, 0};
-    if (const std::size_t source = sources_.PositionOf(sourceId); source != sources_.npos)
+    if (const std::size_t source = Sources().PositionOf(sourceId); source != SourceIndex::npos)
     {
         range = itemsBySourcePosition_[source];
     }
@@ -751,16 +775,60 @@ SharedSourceRenderContexts::LayoutContexts& SharedSourceRenderContexts::Contexts
 
 SharedSourceRenderContexts::LayoutContexts* SharedSourceRenderContexts::Usable(const std::wstring& layoutId)
 {
-    const Core::LayoutRecord* layout = inputs_.lookups->Layout(layoutId);
-    if (layout == nullptr)
+    if (&layoutId == lastUsableId_)
     {
-        return nullptr;
+        return lastUsable_;
     }
-    LayoutContexts& contexts = ContextsOf(layout);
-    return contexts.base.hasLayout ? &contexts : nullptr;
+    LayoutContexts* usable = nullptr;
+    if (const Core::LayoutRecord* layout = inputs_.lookups->Layout(layoutId))
+    {
+        LayoutContexts& contexts = ContextsOf(layout);
+        usable = contexts.base.hasLayout ? &contexts : nullptr;
+    }
+    lastUsableId_ = &layoutId;
+    lastUsable_ = usable;
+    return usable;
 }
 
-SharedSourceRenderContexts::Pointer SharedSourceRenderContexts::For(const Core::SourceDefinitionRecord& source)
+namespace
+{
+
+// FindAscending of a demand member for a source asked about in id order: the entry at
+// the cursor or the one after it is the source's when its key is the demand's own text
+// of the id (`demandedId`); otherwise the ids are compared.
+template <typename Member>
+typename Member::const_iterator FindDemandedAscending(const Member& member, const std::wstring& id,
+                                                      const std::wstring* demandedId, std::size_t& cursor)
+{
+    if (demandedId != nullptr)
+    {
+        const std::size_t last = std::min(cursor + 2, member.size());
+        for (std::size_t at = cursor; at < last; ++at)
+        {
+            const typename Member::const_iterator entry = member.begin() + static_cast<std::ptrdiff_t>(at);
+            const std::wstring* key;
+            if constexpr (requires { entry->second; })
+            {
+                key = &entry->first;
+            }
+            else
+            {
+                key = &*entry;
+            }
+            if (key == demandedId)
+            {
+                cursor = at;
+                return entry;
+            }
+        }
+    }
+    return member.FindAscending(id, cursor);
+}
+
+} // namespace
+
+SharedSourceRenderContexts::Pointer SharedSourceRenderContexts::For(const Core::SourceDefinitionRecord& source,
+                                                                    const std::wstring* demandedId)
 {
     if (CollectsAllLayouts(source) || IsSourceType(source, SourceType::PlatformChat))
     {
@@ -769,7 +837,7 @@ SharedSourceRenderContexts::Pointer SharedSourceRenderContexts::For(const Core::
     const SourceDemandSnapshot& demand = *inputs_.demand;
     // The first usable layout of the source, the scene edit's first; else the active one.
     LayoutContexts* chosen = nullptr;
-    if (const auto entry = demand.layoutIdsBySource.FindAscending(source.id, layoutsCursor_);
+    if (const auto entry = FindDemandedAscending(demand.layoutIdsBySource, source.id, demandedId, layoutsCursor_);
         entry != demand.layoutIdsBySource.end())
     {
         const std::wstring* edited = nullptr;
@@ -793,7 +861,7 @@ SharedSourceRenderContexts::Pointer SharedSourceRenderContexts::For(const Core::
     {
         chosen = &ContextsOf(inputs_.lookups->ActiveLayout());
     }
-    const bool primary = demand.primarySourceIds.FindAscending(source.id, primaryCursor_) !=
+    const bool primary = FindDemandedAscending(demand.primarySourceIds, source.id, demandedId, primaryCursor_) !=
                          demand.primarySourceIds.end();
     Pointer& shared = chosen->shared[primary ? 1 : 0];
     if (!shared)

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -122,9 +123,14 @@ public:
 
 private:
     const Core::DomainSnapshot& domain_;
-    // Keyed by views of the domain's own ids: the domain outlives the indexes, and the
-    // keys cost no copy per record.
-    Core::RecordIndex<Core::SourceDefinitionRecord> sources_;
+    // The indexes are keyed by views of the domain's own ids: the domain outlives them,
+    // and the keys cost no copy per record.
+    using SourceIndex = Core::RecordIndex<Core::SourceDefinitionRecord>;
+    // The sources by id, built when a source is first looked up by its id text: a pass
+    // whose items name their sources in the sources' own order never needs it.
+    const SourceIndex& Sources() const;
+    mutable std::once_flag sourcesBuilt_;
+    mutable std::optional<SourceIndex> sources_;
     // By item position: the position of the first item of its id, found while the index
     // places each item.
     std::vector<std::size_t> itemIdAt_;
@@ -205,12 +211,16 @@ class SharedSourceRenderContexts
 public:
     using Pointer = std::shared_ptr<const Providers::SourceProviderRuntimeRenderContext>;
 
-    // `previous`: what the last pass shared (Shared()). `inputs` must outlive this object.
+    // `previous`: what the last pass shared (Shared()). `inputs` must outlive this object,
+    // and its demand must not change while it lives.
     SharedSourceRenderContexts(const SourceRenderContextInputs& inputs, std::vector<Pointer> previous);
 
     // The context BuildSourceProviderRenderContext gives `source`, shared; null for a
-    // source whose context depends on its items.
-    Pointer For(const Core::SourceDefinitionRecord& source);
+    // source whose context depends on its items. `demandedId`, when given, is the
+    // demand's own text of the source's id (from its demandedSourceIds): the demand's
+    // other members point to that same text, so their entry for the source is found by
+    // its address before any id is compared.
+    Pointer For(const Core::SourceDefinitionRecord& source, const std::wstring* demandedId = nullptr);
 
     // The contexts this pass handed out, for the next pass.
     std::vector<Pointer> Shared() const;
@@ -233,6 +243,10 @@ private:
     // on from where the last source was found.
     std::size_t layoutsCursor_ = 0;
     std::size_t primaryCursor_ = 0;
+    // The layout text Usable was last asked about and its answer: the sources of a
+    // layout share the demand's one text of its id.
+    const std::wstring* lastUsableId_ = nullptr;
+    LayoutContexts* lastUsable_ = nullptr;
     // A handful of layouts: a vector searched by layout.
     std::vector<std::unique_ptr<LayoutContexts>> layouts_;
 };

@@ -636,6 +636,116 @@ TEST(SourceSyncSharedContexts, OnePassSharesOneContextPerLayoutAndPrimaryFlag)
     EXPECT_EQ(shared.Shared().size(), 2u);
 }
 
+// The pass names each source by the demand's own text of its id, which the demand's
+// other members share when the demand built them and copy when something else added
+// the id: whichever way an entry is held, the source gets the context its id gives.
+TEST(SourceSyncSharedContexts, ASourceNamedByTheDemandsOwnIdTextGetsTheContextItsIdGives)
+{
+    struct Shown
+    {
+        const wchar_t* id;
+        std::vector<const wchar_t*> layouts; // empty: no entry in layoutIdsBySource
+        bool primary;
+        bool shared; // the entries point to the demanded text; otherwise they copy it
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Shown> shown; // in id order, as the pass asks
+        std::vector<const wchar_t*> notDemanded; // entries of ids the pass does not ask about
+    };
+    const std::vector<Case> cases = {
+        {"all shared, layouts and primary flags alternating",
+         {{L"a", {L"L1"}, true, true},
+          {L"b", {L"L2"}, false, true},
+          {L"c", {L"L1"}, false, true},
+          {L"d", {L"L2"}, true, true}},
+         {}},
+        {"sources without a layout entry between others",
+         {{L"a", {L"L2"}, true, true},
+          {L"b", {}, false, true},
+          {L"c", {}, true, true},
+          {L"d", {L"L2"}, false, true}},
+         {}},
+        {"entries of ids nobody asks about between the asked ones",
+         {{L"a", {L"L1"}, false, true}, {L"e", {L"L2"}, true, true}},
+         {L"b", L"c", L"d"}},
+        {"copied and shared entries mixed",
+         {{L"a", {L"L2"}, true, false},
+          {L"b", {L"L1"}, false, true},
+          {L"c", {L"L2"}, false, false},
+          {L"d", {L"L1", L"L2"}, true, true}},
+         {L"bb"}},
+    };
+    for (const Case& c : cases)
+    {
+        SharedContextsWorkspace t;
+        for (const Shown& shown : c.shown)
+        {
+            t.workspace.AddSource(shown.id);
+        }
+        Runtime::IdInterner interner;
+        const auto add = [&](const std::wstring& id, const std::vector<const wchar_t*>& layouts, bool primary,
+                             bool shared)
+        {
+            const std::wstring* text = interner.Intern(id);
+            if (!layouts.empty())
+            {
+                Runtime::SourceIdSet layoutIds;
+                for (const wchar_t* layout : layouts)
+                {
+                    layoutIds.insert(layout);
+                }
+                if (shared)
+                {
+                    t.demand.layoutIdsBySource.TryEmplaceInterned(text, interner.Pool(), std::move(layoutIds));
+                }
+                else
+                {
+                    t.demand.layoutIdsBySource.try_emplace(id, std::move(layoutIds));
+                }
+            }
+            if (primary)
+            {
+                if (shared)
+                {
+                    t.demand.primarySourceIds.InsertInterned(text, interner.Pool());
+                }
+                else
+                {
+                    t.demand.primarySourceIds.insert(id);
+                }
+            }
+        };
+        for (const Shown& shown : c.shown)
+        {
+            t.demand.demandedSourceIds.InsertInterned(interner.Intern(shown.id), interner.Pool());
+            add(shown.id, shown.layouts, shown.primary, shown.shared);
+        }
+        for (const wchar_t* id : c.notDemanded)
+        {
+            add(id, {L"L1"}, true, true);
+        }
+        const Runtime::SourceRenderContextLookups lookups(t.workspace.domain);
+        const Runtime::SourceRenderContextInputs inputs = t.Inputs(lookups);
+        Runtime::SharedSourceRenderContexts byText(inputs, {});
+        std::size_t asked = 0;
+        for (const std::wstring& id : t.demand.demandedSourceIds)
+        {
+            const Core::SourceDefinitionRecord& source = t.SourceOf(id);
+            const Runtime::SharedSourceRenderContexts::Pointer context = byText.For(source, &id);
+            ASSERT_NE(context, nullptr) << c.name << " " << id;
+            const Providers::SourceProviderRuntimeRenderContext built =
+                Runtime::BuildSourceProviderRenderContext(inputs, source);
+            EXPECT_TRUE(Providers::SourceProviderRenderContextEqual(*context, built)) << c.name << " " << id;
+            const Shown& shown = c.shown[asked++];
+            EXPECT_EQ(context->layoutId, shown.layouts.empty() ? L"L1" : shown.layouts.front()) << c.name << " " << id;
+            EXPECT_EQ(context->isPrimarySource, shown.primary) << c.name << " " << id;
+        }
+        EXPECT_EQ(asked, c.shown.size()) << c.name;
+    }
+}
+
 // A context kept from the last pass is handed out again only while nothing it holds
 // changed; any change gives a new context, equal to a fresh build.
 TEST(SourceSyncSharedContexts, TheNextPassReusesAContextOnlyWhileItsInputsAreUnchanged)
