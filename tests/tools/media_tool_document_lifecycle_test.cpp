@@ -461,6 +461,16 @@ TEST_F(MediaToolRunningDocumentTest, ARunningConversionShowsRisingProgressAndEnd
     bool reportedMediaTime = false;
     for (const MediaToolDocumentSnapshot& d : running)
     {
+        EXPECT_FALSE(d.CanSubmit);
+        EXPECT_TRUE(d.CanCancel);
+        // Once the child has exited well the job still runs for a moment, and a
+        // read in that moment sees the whole duration done.
+        if (d.ProgressPercent == 100u)
+        {
+            EXPECT_EQ(d.StatusMessage, L"Media processing completed.");
+            EXPECT_EQ(d.ProcessedMs, d.TotalMs);
+            continue;
+        }
         // A conversion seen before its first progress line (a loaded machine shows it)
         // has processed nothing and reads 0; from then on it reads 1 to 99.
         if (d.ProcessedMs > 0)
@@ -471,8 +481,6 @@ TEST_F(MediaToolRunningDocumentTest, ARunningConversionShowsRisingProgressAndEnd
         EXPECT_GE(d.ProcessedMs, processed);
         processed = d.ProcessedMs;
         reportedMediaTime = reportedMediaTime || d.ProcessedMs > 0;
-        EXPECT_FALSE(d.CanSubmit);
-        EXPECT_TRUE(d.CanCancel);
     }
     EXPECT_TRUE(reportedMediaTime);
 }
