@@ -2,6 +2,7 @@
 
 #include "runtime/core/domain/DomainSnapshot.h"
 #include "runtime/media/providers/IdTextPool.h"
+#include "runtime/media/providers/ProjectedIterator.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -70,68 +71,19 @@ public:
     };
 
     // An entry read through an iterator: the key and the bits, both by reference.
-    template <bool Const> class Iterator
+    struct ReadEntry
     {
-        using Base = std::conditional_t<Const, typename Entries::const_iterator, typename Entries::iterator>;
-        using Bits = std::conditional_t<Const, const std::uint8_t&, std::uint8_t&>;
-
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = SourceViewActivityMap::value_type;
-        using difference_type = std::ptrdiff_t;
-        using reference = std::pair<Key, Bits>;
-        struct pointer
+        std::pair<Key, std::uint8_t&> operator()(Entry& entry) const noexcept
         {
-            reference entry;
-            const reference* operator->() const noexcept { return &entry; }
-        };
-
-        Iterator() = default;
-        explicit Iterator(Base at) : at_(at) {}
-        template <bool OtherConst, typename = std::enable_if_t<Const && !OtherConst>>
-        Iterator(const Iterator<OtherConst>& other) : at_(other.Position())
-        {
+            return {Key(*entry.sourceId, *entry.layoutId), entry.bits};
         }
-
-        reference operator*() const { return reference(Key(*at_->sourceId, *at_->layoutId), at_->bits); }
-        pointer operator->() const { return pointer{**this}; }
-        reference operator[](difference_type offset) const { return *(*this + offset); }
-        Iterator& operator++()
+        std::pair<Key, const std::uint8_t&> operator()(const Entry& entry) const noexcept
         {
-            ++at_;
-            return *this;
+            return {Key(*entry.sourceId, *entry.layoutId), entry.bits};
         }
-        Iterator operator++(int) { return Iterator(at_++); }
-        Iterator& operator--()
-        {
-            --at_;
-            return *this;
-        }
-        Iterator operator--(int) { return Iterator(at_--); }
-        Iterator& operator+=(difference_type offset)
-        {
-            at_ += offset;
-            return *this;
-        }
-        Iterator& operator-=(difference_type offset)
-        {
-            at_ -= offset;
-            return *this;
-        }
-        friend Iterator operator+(Iterator at, difference_type offset) { return at += offset; }
-        friend Iterator operator+(difference_type offset, Iterator at) { return at += offset; }
-        friend Iterator operator-(Iterator at, difference_type offset) { return at -= offset; }
-        friend difference_type operator-(const Iterator& a, const Iterator& b) { return a.at_ - b.at_; }
-        friend bool operator==(const Iterator& a, const Iterator& b) = default;
-        friend auto operator<=>(const Iterator& a, const Iterator& b) = default;
-
-        Base Position() const { return at_; }
-
-    private:
-        Base at_{};
     };
-    using iterator = Iterator<false>;
-    using const_iterator = Iterator<true>;
+    using iterator = ProjectedIterator<Entry, ReadEntry, value_type, false>;
+    using const_iterator = ProjectedIterator<Entry, ReadEntry, value_type, true>;
 
     SourceViewActivityMap() = default;
     SourceViewActivityMap(std::initializer_list<value_type> entries);
