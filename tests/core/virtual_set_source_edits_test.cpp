@@ -1153,6 +1153,68 @@ TEST_F(VirtualSetPreviewProjection, AnOrdinaryPreviewCopiesTheSceneWithTheDraftI
     EXPECT_EQ(ActiveCollection(render).preview_scene_id, P);
 }
 
+// Enabling goes by id: every item that carries the id of a newly routed copy is enabled,
+// also when only such an item, and not the copy, was hidden.
+TEST_F(VirtualSetPreviewProjection, EveryItemWithTheIdOfANewlyRoutedCopyIsEnabled)
+{
+    VirtualSets::Set set;
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, GridDraft(set), L"Layered 1", itemId)));
+    const VirtualSets::ScenePreview grid = GridPreview(set, itemId);
+    const std::wstring P = grid.Id;
+    // The first placement is visited last: its layer is P + ":layer:3".
+    ASSERT_EQ(grid.Placements.size(), 4u);
+    const std::wstring firstLayer = P + L":layer:3";
+    struct Case
+    {
+        const char* name;
+        // The id of the shown item in the copied scene; the hidden item with its copy's id.
+        std::wstring shownId;
+        bool hiddenLayer;
+    };
+    const Case cases[] = {
+        {"an item of another scene", L"extra", false},
+        {"the preview's own hidden layer", L"layer:3", true},
+    };
+    for (const Case& c : cases)
+    {
+        DomainSnapshot render = session.Snapshot();
+        SourceDefinitionRecord extraSource;
+        extraSource.id = L"extra-source";
+        extraSource.collection_id = FindActiveLayout(render)->collection_id;
+        extraSource.source_type_value = 1;
+        render.source_definitions.push_back(extraSource);
+        SceneItemRecord shown;
+        shown.id = c.shownId;
+        shown.scene_id = sceneId;
+        shown.source_id = extraSource.id;
+        shown.is_enabled = true;
+        render.scene_items.push_back(shown);
+        if (!c.hiddenLayer)
+        {
+            SceneItemRecord hidden = shown;
+            hidden.id = P + L":" + c.shownId;
+            hidden.scene_id = L"elsewhere";
+            hidden.is_enabled = false;
+            render.scene_items.push_back(hidden);
+        }
+        VirtualSets::ScenePreview preview = grid;
+        preview.Placements[0].SourceId = extraSource.id;
+        preview.Placements[0].Visible = !c.hiddenLayer;
+        VirtualSets::ProjectPreview(render, preview, nullptr);
+        std::size_t withCopyId = 0;
+        for (const SceneItemRecord& item : render.scene_items)
+        {
+            if (item.id == P + L":" + c.shownId)
+            {
+                ++withCopyId;
+                EXPECT_TRUE(item.is_enabled) << c.name << (item.scene_id == P ? " (preview scene)" : " (other scene)");
+            }
+        }
+        EXPECT_EQ(withCopyId, 2u) << c.name;
+    }
+}
+
 TEST_F(VirtualSetPreviewProjection, PreviewsThatDoNotFitTheWorkspaceAddNothing)
 {
     VirtualSets::Set set;

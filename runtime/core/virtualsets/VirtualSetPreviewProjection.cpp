@@ -201,9 +201,17 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
     std::vector<std::size_t> copiedItems;
     std::vector<std::size_t> previewSceneItems;
     std::vector<std::size_t> previewedLayers;
+    // The newly routed copies are only ever enabled: unless some item of the preview
+    // scene can be disabled, the routes before and after change nothing and are not
+    // resolved. An id made here begins with P and a colon; an item already there with
+    // such an id counts too.
+    const auto madeHere = [&](std::wstring_view id)
+    { return id.size() > P.size() && id[P.size()] == L':' && id.starts_with(P); };
+    bool mayEnable = false;
     for (std::size_t index = 0; index < itemCount; ++index)
     {
         const SceneItemRecord& item = snapshot.scene_items[index];
+        mayEnable = mayEnable || (!item.is_enabled && madeHere(item.id));
         if (item.scene_id == copiedSceneId)
         {
             copiedItems.push_back(index);
@@ -249,8 +257,22 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             list->second.push_back(node);
         }
     }
+    // The copies keep their flags, all but the owner's. A hidden layer item can only be
+    // marked when a copy has its id, which takes an item id beginning "layer:".
+    bool layerLikeCopy = false;
+    for (const std::size_t index : copiedItems)
+    {
+        const SceneItemRecord& item = snapshot.scene_items[index];
+        const bool enabledAsOwner = previewed && item.id == ownerItemId;
+        mayEnable = mayEnable || (!item.is_enabled && !enabledAsOwner &&
+                                  (ownerItemId.empty() || item.parent_group_item_id != ownerItemId));
+        layerLikeCopy = layerLikeCopy || item.id.starts_with(L"layer:");
+    }
+    mayEnable = mayEnable || (layerLikeCopy && std::any_of(preview.Placements.begin(), preview.Placements.end(),
+                                                           [](const Placement& placement) { return !placement.Visible; }));
     const std::optional<SceneAssets> assetsBefore =
-        preview.LayersOnly ? std::nullopt : std::optional<SceneAssets>(std::in_place, snapshot, copiedItems);
+        preview.LayersOnly || !mayEnable ? std::nullopt
+                                         : std::optional<SceneAssets>(std::in_place, snapshot, copiedItems);
     IdSet ownerLayerSources;
     if (owner != nullptr)
     {
@@ -578,34 +600,37 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
 
     // An input newly shown by one of the preview's layers must be enabled for the layer
     // to be drawn; the layered projection then hides the input item itself.
-    for (std::size_t index = itemCount; index < snapshot.scene_items.size(); ++index)
+    if (mayEnable)
     {
-        if (snapshot.scene_items[index].scene_id == P)
+        for (std::size_t index = itemCount; index < snapshot.scene_items.size(); ++index)
         {
-            previewSceneItems.push_back(index);
-        }
-    }
-    const SceneAssets assetsAfter(snapshot, previewSceneItems);
-    IdSet newlyRouted;
-    for (const auto& [original, entry] : itemMap)
-    {
-        if (entry.copy == SceneItemIndex::npos)
-        {
-            continue;
-        }
-        const std::wstring& copy = snapshot.scene_items[entry.copy].id;
-        if (!assetsBefore->Contains(original) && assetsAfter.Contains(copy))
-        {
-            newlyRouted.insert(copy);
-        }
-    }
-    if (!newlyRouted.empty())
-    {
-        for (SceneItemRecord& item : snapshot.scene_items)
-        {
-            if (newlyRouted.contains(item.id) && !ownerLayerSources.contains(item.source_id))
+            if (snapshot.scene_items[index].scene_id == P)
             {
-                item.is_enabled = true;
+                previewSceneItems.push_back(index);
+            }
+        }
+        const SceneAssets assetsAfter(snapshot, previewSceneItems);
+        IdSet newlyRouted;
+        for (const auto& [original, entry] : itemMap)
+        {
+            if (entry.copy == SceneItemIndex::npos)
+            {
+                continue;
+            }
+            const std::wstring& copy = snapshot.scene_items[entry.copy].id;
+            if (!assetsBefore->Contains(original) && assetsAfter.Contains(copy))
+            {
+                newlyRouted.insert(copy);
+            }
+        }
+        if (!newlyRouted.empty())
+        {
+            for (SceneItemRecord& item : snapshot.scene_items)
+            {
+                if (newlyRouted.contains(item.id) && !ownerLayerSources.contains(item.source_id))
+                {
+                    item.is_enabled = true;
+                }
             }
         }
     }
