@@ -268,8 +268,9 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
                                   (ownerItemId.empty() || item.parent_group_item_id != ownerItemId));
         layerLikeCopy = layerLikeCopy || item.id.starts_with(L"layer:");
     }
-    mayEnable = mayEnable || (layerLikeCopy && std::any_of(preview.Placements.begin(), preview.Placements.end(),
-                                                           [](const Placement& placement) { return !placement.Visible; }));
+    const bool hiddenLayer = std::any_of(preview.Placements.begin(), preview.Placements.end(),
+                                         [](const Placement& placement) { return !placement.Visible; });
+    mayEnable = mayEnable || (layerLikeCopy && hiddenLayer);
     const std::optional<SceneAssets> assetsBefore =
         preview.LayersOnly || !mayEnable ? std::nullopt
                                          : std::optional<SceneAssets>(std::in_place, snapshot, copiedItems);
