@@ -102,22 +102,28 @@ OrvexFilterProviderFaceAnalysisResult Execute(Graphics::GraphicsSession& graphic
     // step wrote, only once the GPU has run the frame's commands: a plug-in cannot see
     // when our command buffer completes. The frame's publication is signalled after all
     // of them, the operation's included.
-    const std::shared_ptr<Platform::Gpu::SharedEvent> done =
+    std::shared_ptr<Platform::Gpu::SharedEvent> pending =
         captured.synchronization.kind == ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT
             ? Platform::Gpu::SharedEvent::FromHandle(captured.synchronization.waitEvent)
             : nullptr;
-    if (!done)
+    if (!pending)
     {
         throw ScanError("The media frame could not be analyzed. Try scanning again.");
-    }
-    const auto budget = std::chrono::duration_cast<std::chrono::nanoseconds>(kResultTimeout).count();
-    if (!done->WaitForValue(captured.synchronization.waitValue, static_cast<std::uint64_t>(budget)))
-    {
-        throw ScanError("Face analysis took too long. Stop other intensive tasks and try again.");
     }
     while (true)
     {
         std::this_thread::sleep_for(kPollInterval);
+        if (pending)
+        {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(started + kResultTimeout - Clock::now());
+            if (!pending->WaitForValue(captured.synchronization.waitValue,
+                                       static_cast<std::uint64_t>(std::max<std::int64_t>(left.count(), 0))))
+            {
+                throw ScanError("Face analysis took too long. Stop other intensive tasks and try again.");
+            }
+            pending.reset();
+        }
         if (graphics.PollOutputGpuOperation(operation))
         {
             return operation->result;
