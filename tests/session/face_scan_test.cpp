@@ -139,6 +139,8 @@ protected:
         mapped.Value<unsigned>("tp_face_embedding_axis") = embeddingAxis;
         mapped.Value<unsigned>("tp_face_thumbnails") = thumbnails ? 1 : 0;
         mapped.Value<unsigned>("tp_face_thumbnail_count") = 0;
+        mapped.Value<unsigned>("tp_face_slow_recognition") = 0;
+        mapped.Value<unsigned>("tp_face_unfinished_uses") = 0;
     }
 
     // The red value of every pixel of a published preview; -1 when it has no frame of
@@ -300,6 +302,22 @@ TEST_F(FaceScan, FacesOfOneFrameAreEachTheirOwnPersonWithThePreviewTheirRecognit
     EXPECT_EQ(video.observations.size(), 25U);
     ASSERT_EQ(video.previewIds, std::vector<std::wstring>{L"face-gallery/7/face/0"});
     EXPECT_EQ(PreviewRed(video.previewIds[0]), 16);
+}
+
+// Each recognition here keeps the GPU busy far longer than a poll interval: its result
+// and thumbnail are taken, and the analysis released after the last frame, only once
+// the GPU has run it.
+TEST_F(FaceScan, RecognitionsAreReadAndReleasedOnlyOnceTheGpuRanThem)
+{
+    Script(1, 0, 3);
+    const MappedModule mapped(module);
+    mapped.Value<unsigned>("tp_face_slow_recognition") = 1;
+    const Faces::ScanResult video = Faces::Scan(graphics, toolsRoot, Request(Clip(1), false), cancel, {});
+    EXPECT_EQ(video.observations.size(), 25U);
+    ASSERT_EQ(video.previewIds, std::vector<std::wstring>{L"face-gallery/7/face/0"});
+    EXPECT_EQ(PreviewRed(video.previewIds[0]), 16);
+    EXPECT_EQ(mapped.Value<unsigned>("tp_face_thumbnail_count"), 25U);
+    EXPECT_EQ(mapped.Value<unsigned>("tp_face_unfinished_uses"), 0U);
 }
 
 TEST_F(FaceScan, RepeatedTimesFailAndOverlappingFramesEndAtTheNextOne)

@@ -2,6 +2,7 @@
 
 #include "foundation/platform/ProcessIdentity.h"
 #include "foundation/security/CryptoPrimitives.h"
+#include "platform-linux/gpu/GpuLayer.h"
 #include "runtime/av/VideoFormat.h"
 #include "runtime/core/filters/FilterProviderRegistry.h"
 #include "runtime/graphics/GraphicsFrameExporter.h"
@@ -91,14 +92,38 @@ OrvexFilterProviderFaceAnalysisResult Execute(Graphics::GraphicsSession& graphic
                                               const std::shared_ptr<Operation>& operation)
 {
     request.gpuOperation = operation;
-    if (!graphics.CaptureOutputFrame(request, {}).valid)
+    const Graphics::GraphicsOutputVideoFrame captured = graphics.CaptureOutputFrame(request, {});
+    if (!captured.valid)
     {
         throw ScanError("The media frame could not be analyzed. Try scanning again.");
     }
     const Clock::time_point started = Clock::now();
+    // The provider reads back what its step recorded, and may free or redraw what that
+    // step wrote, only once the GPU has run the frame's commands: a plug-in cannot see
+    // when our command buffer completes. The frame's publication is signalled after all
+    // of them, the operation's included.
+    std::shared_ptr<Platform::Gpu::SharedEvent> pending =
+        captured.synchronization.kind == ORVEX_GPU_SYNCHRONIZATION_SHARED_EVENT
+            ? Platform::Gpu::SharedEvent::FromHandle(captured.synchronization.waitEvent)
+            : nullptr;
+    if (!pending)
+    {
+        throw ScanError("The media frame could not be analyzed. Try scanning again.");
+    }
     while (true)
     {
         std::this_thread::sleep_for(kPollInterval);
+        if (pending)
+        {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(started + kResultTimeout - Clock::now());
+            if (!pending->WaitForValue(captured.synchronization.waitValue,
+                                       static_cast<std::uint64_t>(std::max<std::int64_t>(left.count(), 0))))
+            {
+                throw ScanError("Face analysis took too long. Stop other intensive tasks and try again.");
+            }
+            pending.reset();
+        }
         if (graphics.PollOutputGpuOperation(operation))
         {
             return operation->result;
@@ -141,7 +166,8 @@ void PublishThumbnail(Graphics::GraphicsSession& graphics, const OrvexNativeGpuC
     resource.planes[0].bytesPerRow = kThumbnailEdge * 4;
     resource.flags = ORVEX_GPU_TEXTURE_FLAG_BORROWED;
     view.synchronization.size = sizeof(view.synchronization);
-    // The recognition that drew it has completed: its result was read after the poll.
+    // The recognition that drew it has completed: its result was read only after the
+    // GPU had run the frame it was recorded on.
     view.synchronization.kind = ORVEX_GPU_SYNCHRONIZATION_PRODUCER_DONE;
     // A still picture: shown from time 0 for as long as the gallery is open.
     for (OrvexRuntimeMediaTime* time : {&view.presentationTime, &view.duration})

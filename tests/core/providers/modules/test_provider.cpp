@@ -122,6 +122,18 @@ extern "C"
 {
     __attribute__((visibility("default"))) unsigned tp_face_thumbnail_count = 0;
 }
+// Set before a scan starts: each recognition then also clears a large scratch image a
+// few times, work that the GPU runs for far longer than a host takes to poll.
+extern "C"
+{
+    __attribute__((visibility("default"))) unsigned tp_face_slow_recognition = 0;
+}
+// Reads and releases that came before the GPU had run the recognition recorded for them:
+// a host must let the command buffer complete first.
+extern "C"
+{
+    __attribute__((visibility("default"))) unsigned tp_face_unfinished_uses = 0;
+}
 #endif
 
 [[maybe_unused]] const OrvexFilterProviderParameterDefinition kInputParameters[] = {
@@ -367,13 +379,34 @@ struct Thumbnail
     VkImageView view = VK_NULL_HANDLE;
     VkDeviceMemory memory = VK_NULL_HANDLE;
     bool drawn = false;
+    // Set by the GPU once it has run the last recorded recognition.
+    VkEvent ran = VK_NULL_HANDLE;
+    bool recorded = false;
+    VkImage scratch = VK_NULL_HANDLE;
+    VkDeviceMemory scratchMemory = VK_NULL_HANDLE;
 };
 Thumbnail g_thumbnail;
+
+constexpr uint32_t kScratchEdge = 2048;
+constexpr unsigned kScratchClears = 4;
+
+// Whether the GPU has not yet run the recognition recorded last.
+bool RecognitionUnfinished()
+{
+    return g_thumbnail.recorded && vkGetEventStatus(g_thumbnail.device, g_thumbnail.ran) != VK_EVENT_SET;
+}
 
 void ReleaseThumbnail()
 {
     if (g_thumbnail.device != VK_NULL_HANDLE)
     {
+        if (RecognitionUnfinished())
+        {
+            ++tp_face_unfinished_uses;
+        }
+        vkDestroyEvent(g_thumbnail.device, g_thumbnail.ran, nullptr);
+        vkDestroyImage(g_thumbnail.device, g_thumbnail.scratch, nullptr);
+        vkFreeMemory(g_thumbnail.device, g_thumbnail.scratchMemory, nullptr);
         vkDestroyImageView(g_thumbnail.device, g_thumbnail.view, nullptr);
         vkDestroyImage(g_thumbnail.device, g_thumbnail.image, nullptr);
         vkFreeMemory(g_thumbnail.device, g_thumbnail.memory, nullptr);
@@ -381,27 +414,28 @@ void ReleaseThumbnail()
     g_thumbnail = {};
 }
 
-bool MakeThumbnail(const OrvexNativeGpuContext& gpu)
+// A transfer image of the lent device with its own memory.
+bool MakeImage(const OrvexNativeGpuContext& gpu, uint32_t edge, VkImageUsageFlags usage, VkImage& image,
+               VkDeviceMemory& memory)
 {
     const auto device = static_cast<VkDevice>(gpu.device);
     VkImageCreateInfo create{};
     create.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
     create.imageType = VK_IMAGE_TYPE_2D;
     create.format = VK_FORMAT_B8G8R8A8_UNORM;
-    create.extent = {112, 112, 1};
+    create.extent = {edge, edge, 1};
     create.mipLevels = 1;
     create.arrayLayers = 1;
     create.samples = VK_SAMPLE_COUNT_1_BIT;
     create.tiling = VK_IMAGE_TILING_OPTIMAL;
-    create.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT;
+    create.usage = usage;
     create.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    if (vkCreateImage(device, &create, nullptr, &g_thumbnail.image) != VK_SUCCESS)
+    if (vkCreateImage(device, &create, nullptr, &image) != VK_SUCCESS)
     {
         return false;
     }
-    g_thumbnail.device = device;
     VkMemoryRequirements requirements{};
-    vkGetImageMemoryRequirements(device, g_thumbnail.image, &requirements);
+    vkGetImageMemoryRequirements(device, image, &requirements);
     VkPhysicalDeviceMemoryProperties properties{};
     vkGetPhysicalDeviceMemoryProperties(static_cast<VkPhysicalDevice>(gpu.physicalDevice), &properties);
     VkMemoryAllocateInfo allocate{};
@@ -416,9 +450,29 @@ bool MakeThumbnail(const OrvexNativeGpuContext& gpu)
             break;
         }
     }
-    if (allocate.memoryTypeIndex == properties.memoryTypeCount ||
-        vkAllocateMemory(device, &allocate, nullptr, &g_thumbnail.memory) != VK_SUCCESS ||
-        vkBindImageMemory(device, g_thumbnail.image, g_thumbnail.memory, 0) != VK_SUCCESS)
+    return allocate.memoryTypeIndex != properties.memoryTypeCount &&
+           vkAllocateMemory(device, &allocate, nullptr, &memory) == VK_SUCCESS &&
+           vkBindImageMemory(device, image, memory, 0) == VK_SUCCESS;
+}
+
+bool MakeThumbnail(const OrvexNativeGpuContext& gpu)
+{
+    const auto device = static_cast<VkDevice>(gpu.device);
+    g_thumbnail.device = device;
+    if (!MakeImage(gpu, 112,
+                   VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT,
+                   g_thumbnail.image, g_thumbnail.memory))
+    {
+        return false;
+    }
+    if (tp_face_slow_recognition != 0 &&
+        !MakeImage(gpu, kScratchEdge, VK_IMAGE_USAGE_TRANSFER_DST_BIT, g_thumbnail.scratch, g_thumbnail.scratchMemory))
+    {
+        return false;
+    }
+    VkEventCreateInfo event{};
+    event.sType = VK_STRUCTURE_TYPE_EVENT_CREATE_INFO;
+    if (vkCreateEvent(device, &event, nullptr, &g_thumbnail.ran) != VK_SUCCESS)
     {
         return false;
     }
@@ -426,9 +480,34 @@ bool MakeThumbnail(const OrvexNativeGpuContext& gpu)
     view.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
     view.image = g_thumbnail.image;
     view.viewType = VK_IMAGE_VIEW_TYPE_2D;
-    view.format = create.format;
+    view.format = VK_FORMAT_B8G8R8A8_UNORM;
     view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     return vkCreateImageView(device, &view, nullptr, &g_thumbnail.view) == VK_SUCCESS;
+}
+
+// Keeps the GPU busy with clears of the scratch image.
+void RecordSlowWork(VkCommandBuffer commands)
+{
+    const VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    VkImageMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    barrier.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    barrier.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    barrier.newLayout = VK_IMAGE_LAYOUT_GENERAL;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = g_thumbnail.scratch;
+    barrier.subresourceRange = range;
+    for (unsigned i = 0; i < kScratchClears; ++i)
+    {
+        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0,
+                             nullptr, 1, &barrier);
+        barrier.oldLayout = VK_IMAGE_LAYOUT_GENERAL;
+        VkClearColorValue color{};
+        color.float32[1] = static_cast<float>(i) / kScratchClears;
+        vkCmdClearColorImage(commands, g_thumbnail.scratch, VK_IMAGE_LAYOUT_GENERAL, &color, 1, &range);
+    }
 }
 
 // Records the next thumbnail's fill into the operation's command buffer.
@@ -458,6 +537,13 @@ void DrawThumbnail(const OrvexNativeGpuContext& gpu)
     vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0, nullptr, 0,
                          nullptr, 1, &barrier);
     g_thumbnail.drawn = true;
+    if (g_thumbnail.scratch != VK_NULL_HANDLE)
+    {
+        RecordSlowWork(commands);
+    }
+    vkResetEvent(g_thumbnail.device, g_thumbnail.ran);
+    vkCmdSetEvent(commands, g_thumbnail.ran, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT);
+    g_thumbnail.recorded = true;
 }
 #endif
 
@@ -512,6 +598,15 @@ void DrawThumbnail(const OrvexNativeGpuContext& gpu)
                                                             OrvexFilterProviderFaceAnalysisResult* result)
 {
     tp_last_read_mode = mode;
+#if defined(TP_FACE_SCAN)
+    // A real analysis has nothing to hand out before its work ran.
+    if (mode == 1 && RecognitionUnfinished())
+    {
+        ++tp_face_unfinished_uses;
+        result->ready = 0;
+        return Ok();
+    }
+#endif
     result->ready = 1;
     result->detectorFlag = tp_face_result_flag;
     result->faceCount = tp_face_result_count;
