@@ -18,6 +18,8 @@ namespace
 
 // Dynamic boxes sound the transition sound bound to the item or scene they show.
 constexpr std::int32_t kDynamicBoxSourceType = 89;
+constexpr std::wstring_view kSoundSetting = L"contentTransitionSound";
+constexpr std::wstring_view kBindingSetting = L"__orvexRuntimeContentSoundBinding";
 
 const Graphics::SceneRenderSourceSetting* FindHiddenSetting(const Graphics::SceneRenderSource& source,
                                                             std::wstring_view key)
@@ -46,9 +48,23 @@ RuntimeResult PrepareContentSoundCues(const Core::DomainSnapshot& workingCopy, G
         return sounds.get();
     };
 
+    // A cue comes from a source's own sound or from a dynamic box's binding. Most
+    // workspaces have neither: then no source is indexed or visited, and only the cues
+    // kept from earlier states are let go below.
+    bool anyCue = std::any_of(workingCopy.source_definitions.begin(), workingCopy.source_definitions.end(),
+                              [](const Core::SourceDefinitionRecord& definition)
+                              { return !Core::SourceSettingText(definition, kSoundSetting).empty(); });
+    for (std::size_t index = 0; !anyCue && index < state.sources.size(); ++index)
+    {
+        const Graphics::SceneRenderSource& source = state.sources[index];
+        anyCue = source.sourceType == kDynamicBoxSourceType && FindHiddenSetting(source, kBindingSetting) != nullptr;
+    }
+
     std::set<std::wstring> retained;
-    const Core::RecordIndex<Core::SourceDefinitionRecord> definitions(workingCopy.source_definitions);
-    for (std::size_t index = 0; index < state.sources.size(); ++index)
+    static const std::vector<Core::SourceDefinitionRecord> kNoDefinitions;
+    const Core::RecordIndex<Core::SourceDefinitionRecord> definitions(anyCue ? workingCopy.source_definitions
+                                                                             : kNoDefinitions);
+    for (std::size_t index = 0; anyCue && index < state.sources.size(); ++index)
     {
         const Graphics::SceneRenderSource& source = state.sources[index];
         const Core::SourceDefinitionRecord* definition = definitions.Find(source.id);
@@ -56,7 +72,7 @@ RuntimeResult PrepareContentSoundCues(const Core::DomainSnapshot& workingCopy, G
         {
             continue;
         }
-        const std::wstring_view sound = Core::SourceSettingText(*definition, L"contentTransitionSound");
+        const std::wstring_view sound = Core::SourceSettingText(*definition, kSoundSetting);
         // Made only for a source that has a cue to prepare: most have none.
         std::wstring key;
         std::shared_ptr<SoundEffects::Session::CueSignal> signal;
@@ -74,7 +90,7 @@ RuntimeResult PrepareContentSoundCues(const Core::DomainSnapshot& workingCopy, G
         else if (source.sourceType == kDynamicBoxSourceType)
         {
             const Graphics::SceneRenderSourceSetting* binding =
-                FindHiddenSetting(source, L"__orvexRuntimeContentSoundBinding");
+                FindHiddenSetting(source, kBindingSetting);
             if (binding == nullptr)
             {
                 continue;

@@ -9,6 +9,7 @@
 #include "runtime/core/scenes/SourcePresentation.h"
 #include "runtime/session/ApplicationSession.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -54,11 +55,21 @@ void ApplicationSession::ProjectSpotlightVisibility(
         const auto zoom = zooms.find(sceneId);
         return zoom == zooms.end() ? nullptr : &zoom->second;
     };
+    // An item takes the spotlight only through its own flags or a source's. When none
+    // of them asks for it, which is most refreshes, no scene has a spotlight: the
+    // sources are not indexed and the items are not walked.
+    const bool anySpotlight =
+        std::any_of(flags.begin(), flags.end(), [](const auto& own) { return own.second.spotlight; }) ||
+        std::any_of(sources.begin(), sources.end(), [](const Core::SourceDefinitionRecord& source)
+                    { return Core::GetSourcePresentationFlags(source).spotlight; });
     std::unordered_map<std::wstring_view, Core::SourcePresentationFlags> sourceFlags;
-    sourceFlags.reserve(sources.size());
-    for (const Core::SourceDefinitionRecord& source : sources)
+    if (anySpotlight)
     {
-        sourceFlags.try_emplace(source.id, Core::GetSourcePresentationFlags(source));
+        sourceFlags.reserve(sources.size());
+        for (const Core::SourceDefinitionRecord& source : sources)
+        {
+            sourceFlags.try_emplace(source.id, Core::GetSourcePresentationFlags(source));
+        }
     }
     const auto flagsOf = [&](const Core::SceneItemRecord& item) -> Core::SourcePresentationFlags
     {
@@ -78,16 +89,19 @@ void ApplicationSession::ProjectSpotlightVisibility(
     };
 
     std::unordered_map<std::wstring_view, const Core::SceneItemRecord*> spotlightOf;
-    for (const Core::SceneItemRecord& item : items)
+    if (anySpotlight)
     {
-        if (!flagsOf(item).spotlight)
+        for (const Core::SceneItemRecord& item : items)
         {
-            continue;
-        }
-        auto [entry, added] = spotlightOf.try_emplace(item.scene_id, &item);
-        if (!added && Outranks(item, *entry->second))
-        {
-            entry->second = &item;
+            if (!flagsOf(item).spotlight)
+            {
+                continue;
+            }
+            auto [entry, added] = spotlightOf.try_emplace(item.scene_id, &item);
+            if (!added && Outranks(item, *entry->second))
+            {
+                entry->second = &item;
+            }
         }
     }
     // A zoom out ends on the grid item it leaves, once its scene has no spotlight.

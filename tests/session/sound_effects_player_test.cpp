@@ -737,6 +737,56 @@ TEST_F(SoundCue, ARefreshCuesSourcesWithASoundDropsOtherCuesAndAMissingFileOnlyC
     EXPECT_TRUE(stale->Cancelled());
 }
 
+TEST_F(SoundCue, EitherKindOfCueAloneIsPreparedAndWithoutAnyEveryEarlierCueIsDropped)
+{
+    Sfx::SoundEffectsRequest bind;
+    bind.command = 12;
+    bind.targetId = L"scene-content:s1";
+    bind.soundId = L"bundled_tick";
+    ASSERT_TRUE(Execute(bind).Succeeded());
+    Graphics::SceneRenderSource box = RenderSource(L"box", 89);
+    box.settings = {HiddenText(L"__orvexRuntimeContentSoundBinding", L"scene-content:s1")};
+    struct Case
+    {
+        const char* name;
+        std::vector<Core::SourceDefinitionRecord> definitions;
+        std::vector<Graphics::SceneRenderSource> sources;
+        std::vector<bool> cued;
+    };
+    const std::vector<Case> cases = {
+        {"a source's own sound alone",
+         {Definition(L"plain"), Definition(L"a", L"bundled_click")},
+         {RenderSource(L"plain"), RenderSource(L"a")},
+         {false, true}},
+        {"a box's binding alone", {Definition(L"plain"), Definition(L"box")}, {RenderSource(L"plain"), box}, {false, true}},
+        {"no cue at all", {Definition(L"plain"), Definition(L"box")}, {RenderSource(L"plain"), RenderSource(L"box", 89)},
+         {false, false}},
+    };
+    const std::shared_ptr<Sfx::Session> shared(player.get(), [](Sfx::Session*) {});
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::shared_ptr<Sfx::Session::CueSignal> stale;
+        ASSERT_TRUE(player->PrepareContentCue(L"source:stale", L"bundled_click", stale).Succeeded());
+        Core::DomainSnapshot domain;
+        domain.source_definitions = test.definitions;
+        Graphics::SceneRenderState state;
+        for (const Graphics::SceneRenderSource& source : test.sources)
+        {
+            state.sources.push_back(source);
+        }
+        EXPECT_TRUE(PrepareContentSoundCues(domain, state, {[&] { return shared; }, [&] { return shared; }}).Succeeded());
+        std::size_t cues = 0;
+        for (std::size_t index = 0; index < test.cued.size(); ++index)
+        {
+            EXPECT_EQ(state.sources[index].contentObserver != nullptr, test.cued[index]) << index;
+            cues += test.cued[index] ? 1 : 0;
+        }
+        EXPECT_TRUE(stale->Cancelled());
+        EXPECT_EQ(player->CueCount(), cues);
+    }
+}
+
 TEST_F(SoundCue, ARefreshPublishesDespiteAMissingContentSoundAndAnswersItAfterwards)
 {
     AddSound(L"doomed", "sine=frequency=440:duration=0.3");

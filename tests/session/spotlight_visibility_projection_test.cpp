@@ -135,6 +135,24 @@ TEST_F(SpotlightVisibility, ItemFlagsOverrideTheSourceAndSoundSourcesNeverTakeTh
     const auto shown = Project(items, flags);
     EXPECT_EQ(shown.at(L"plain"), std::make_pair(false, true));
     EXPECT_EQ(shown.at(L"cam"), std::make_pair(true, false));
+
+    // An item's own flag spotlights it where no source asks for the spotlight, and a
+    // spotlight source behind an earlier source of its id does not count.
+    sources_ = {Source(L"logo", 1, L"behavior.gerro"), Source(L"plain", 1, L"")};
+    std::vector<Core::SceneItemRecord> own = {Item(L"mine", L"s1", L"plain", 1), Item(L"next", L"s1", L"plain", 2),
+                                              Item(L"logo", L"s1", L"logo", 3)};
+    std::unordered_map<std::wstring, Core::SourcePresentationFlags> mine;
+    mine[L"mine"] = Core::SourcePresentationFlags{false, true};
+    const auto owned = Project(own, mine);
+    EXPECT_EQ(owned.at(L"mine"), std::make_pair(false, true));
+    EXPECT_EQ(owned.at(L"next"), std::make_pair(true, false));
+    EXPECT_EQ(owned.at(L"logo"), std::make_pair(false, true));
+    sources_.push_back(Source(L"plain", 1, L"behavior.spotlight"));
+    std::vector<Core::SceneItemRecord> shadowed = {Item(L"first", L"s1", L"plain", 1),
+                                                   Item(L"second", L"s1", L"plain", 2)};
+    const std::vector<Core::SceneItemRecord> untouched = shadowed;
+    Project(shadowed);
+    EXPECT_EQ(shadowed, untouched);
 }
 
 TEST_F(SpotlightVisibility, AGroupCycleEndsTheWalks)
