@@ -331,6 +331,7 @@ TEST_F(OutputFamilyYouTube, TwoOutputsOnOneBroadcastEndItOnlyAfterBothStopped)
     // Counted before the stop: the control worker may look at the broadcast as soon as
     // the first output has stopped, before the test sees the stop.
     const std::size_t readsBeforeStop = BroadcastReads();
+    const std::vector<std::string> transitionsBeforeStop = api.Transitions();
     ASSERT_TRUE(session->StopOutputSession(SessionId(0), 10000, false, 0).Succeeded());
     EXPECT_TRUE(Eventually(
         [&]
@@ -349,9 +350,11 @@ TEST_F(OutputFamilyYouTube, TwoOutputsOnOneBroadcastEndItOnlyAfterBothStopped)
             return true;
         }));
     // The other output still streams to it: the session leaves the broadcast alone, past
-    // the time the platform needs to notice a stopped stream.
+    // the time the platform needs to notice a stopped stream. What the session asks of
+    // the platform is the check; the broadcast's own state also follows the loopback
+    // ingest, which a loaded machine can leave without the backup's stream for a moment.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_EQ(LifeCycle(broadcastId), "live");
+    EXPECT_EQ(api.Transitions(), transitionsBeforeStop);
     EXPECT_EQ(BroadcastReads(), readsBeforeStop);
 
     ASSERT_TRUE(session->StopOutputSession(backupSession, 10000, false, 0).Succeeded());
