@@ -234,7 +234,8 @@ protected:
     }
 
     // The state document of the test's own session, once its host shows `tabs` tabs.
-    Json::JsonValue AwaitState(std::size_t tabs, std::int64_t revision = -1)
+    Json::JsonValue AwaitState(std::size_t tabs, std::int64_t revision = -1,
+                               std::chrono::milliseconds limit = kGenerous)
     {
         Json::JsonValue state;
         const bool reached = Eventually(
@@ -248,7 +249,8 @@ protected:
                 state = ParseText(out);
                 const Json::JsonValue* engine = state.Find("engine");
                 return engine != nullptr && TabsOf(*engine).size() == tabs;
-            });
+            },
+            limit);
         EXPECT_TRUE(reached) << "the host never showed " << tabs << " tabs";
         return state;
     }
