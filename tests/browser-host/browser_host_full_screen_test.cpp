@@ -87,14 +87,20 @@ constexpr Pixel kBlue = {255, 0, 0, 255};
 // A page whose every click puts it in full screen or takes it out again. A 20 pixel
 // block sits in the view's bottom right corner, green while windowed and blue in full
 // screen. The page notes its view size at the start, at every resize and at every full
-// screen change ("/note?<what>@<innerWidth>x<innerHeight>").
+// screen change ("/note?<what>@<innerWidth>x<innerHeight>"). Each note is sent once
+// the one before it has been answered: requests of their own race on the engine's
+// connections, and a later size could reach the server before an earlier one.
 constexpr const char* kPage = R"page(<!doctype html>
 <html><head><style>
 html, body { margin: 0; background: rgb(255, 255, 255); }
 #corner { position: fixed; right: 0; bottom: 0; width: 20px; height: 20px; background: rgb(0, 255, 0); }
 :fullscreen #corner { background: rgb(0, 0, 255); }
 </style></head><body><div id="corner"></div><script>
-const note = (what) => fetch('/note?' + what + '@' + innerWidth + 'x' + innerHeight);
+let noted = Promise.resolve();
+const note = (what) => {
+  const text = '/note?' + what + '@' + innerWidth + 'x' + innerHeight;
+  noted = noted.then(() => fetch(text)).catch(() => {});
+};
 let changes = 0;
 addEventListener('resize', () => note('resize'));
 document.addEventListener('fullscreenchange', () => {

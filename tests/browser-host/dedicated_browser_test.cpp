@@ -1263,8 +1263,11 @@ TEST_F(DedicatedBrowserSuggestions, OnlyTheNewestQueryIsFetchedAndItsListIsBound
 TEST_F(DedicatedBrowserSuggestions, AnUnansweredRequestEndsEmptyAfterThreeSeconds)
 {
     Start(Page("wait"));
-    ASSERT_EQ(Query("slow", Url(L"slow")), "updated");
+    // The host's wait starts when it takes the query, which is before its answer comes
+    // back: the bound counts from before the query is sent, so a slow answer cannot
+    // make an end that came on time look early.
     const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(Query("slow", Url(L"slow")), "updated");
     const State state = Settled("slow");
     const auto spent = std::chrono::steady_clock::now() - asked;
     EXPECT_TRUE(List(state).empty());

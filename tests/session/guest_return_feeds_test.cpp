@@ -41,6 +41,13 @@ using namespace std::chrono_literals;
 
 constexpr wchar_t kRoom[] = L"studio";
 
+// How far ahead of the mix a fed block is placed, and the input queue that holds it:
+// a block without a target latency is placed at the mix's current position, and one
+// that comes a moment late (a loaded machine delays the feeding thread) is dropped,
+// so an input placed just behind the mix would be silent throughout.
+constexpr std::uint32_t kFeedLatencyFrames = 20 * 480;
+constexpr std::uint32_t kFeedQueueDepth = 32;
+
 // Feeds constant-valued 10 ms blocks into graph inputs, as guests' microphones would,
 // until it is destroyed.
 class InputFeeder
@@ -69,7 +76,10 @@ private:
                 const std::vector<float> samples = Constant(480, {value, value});
                 try
                 {
-                    graph_.SubmitInputBlock(id, FloatBlock(samples, 2, 48000, static_cast<std::int64_t>(sequence) * 480, sequence, 0), nullptr);
+                    OrvexRuntimeAudioBlockView block =
+                        FloatBlock(samples, 2, 48000, static_cast<std::int64_t>(sequence) * 480, sequence, 0);
+                    block.targetLatencyFrames = kFeedLatencyFrames;
+                    graph_.SubmitInputBlock(id, block, nullptr);
                 }
                 catch (...)
                 {
@@ -147,7 +157,7 @@ protected:
     {
         const std::wstring id = GuestParticipantAudioSourceId(kRoom, participantId);
         A::AudioGraphSession& graph = *session_->AudioGraph();
-        graph.RegisterInput(Input(id, GraphConfig(), 8));
+        graph.RegisterInput(Input(id, GraphConfig(), kFeedQueueDepth));
         Providers::ConfigureExactAudioInputBusSends(graph, id, buses);
         return id;
     }

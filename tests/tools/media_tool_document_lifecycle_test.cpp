@@ -431,10 +431,17 @@ protected:
         return m;
     }
 
-    // Waits until the document runs and its child has reported media time.
+    // Waits until the document runs and its child has reported media time. A running
+    // read at 100 % comes after the child has exited (the job ends a moment later), so
+    // it is no sign of a child still at work.
     std::optional<MediaToolDocumentSnapshot> WaitUntilProcessing(const std::wstring& id)
     {
-        return WaitFor(id, [](const auto& d) { return !IsActiveMediaToolDocumentState(d.State) || d.ProcessedMs > 0; });
+        return WaitFor(id,
+                       [](const auto& d)
+                       {
+                           return !IsActiveMediaToolDocumentState(d.State) ||
+                                  (d.ProcessedMs > 0 && d.ProgressPercent < 100u);
+                       });
     }
 };
 
@@ -514,9 +521,11 @@ TEST_F(MediaToolRunningDocumentTest, ARunningConversionIsCanceledOrRemovedWithIt
     // "gone" in hexadecimal code units: the document left the journal at once.
     EXPECT_EQ(ReadText(journal).find("D\t676F6E65\t"), std::string::npos);
     // Its record stays, refusing edits, until the job has ended; then the id is free.
+    // The job ends once its child has been reaped, so the id is never free while the
+    // child still runs (however soon after the removal the job ends).
+    const fs::path goneOutput = media.Path() / "gone.mp4";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     ToolStatus again = store->UpsertDocument(SlowConversion(L"gone"), out);
-    EXPECT_EQ(again.code, ToolStatusCode::Unavailable);
     while (again.code != ToolStatusCode::Ok && std::chrono::steady_clock::now() < deadline)
     {
         EXPECT_EQ(again.code, ToolStatusCode::Unavailable);
@@ -524,6 +533,7 @@ TEST_F(MediaToolRunningDocumentTest, ARunningConversionIsCanceledOrRemovedWithIt
         again = store->UpsertDocument(SlowConversion(L"gone"), out);
     }
     ASSERT_EQ(again.code, ToolStatusCode::Ok);
+    EXPECT_FALSE(ProcessUsesPath(goneOutput));
     EXPECT_EQ(out.State, State::Ready);
     EXPECT_EQ(out.JobId, 0u);
 }
