@@ -3076,7 +3076,7 @@ private:
     // Guards the binding maps, the capture property edits, the display entries and the
     // published source views; never held across a call into another area.
     mutable std::mutex bindingsMutex;
-    std::map<std::wstring, SourceProviderRuntimeBinding> sourceProviderBindings;
+    SourceProviderBindingMap sourceProviderBindings;
     std::map<std::wstring, SourceProviderRuntimeBinding> sourceProviderPreviewBindings;
     std::map<std::wstring, SourceProviderRuntimeBinding> retiringSourceProviderBindings;
     // The sources owning a browser profile as last observed, and those whose profile

@@ -13,13 +13,16 @@
 #include "runtime/media/providers/SourceProviderResult.h"
 #include "runtime/session/SourceDemand.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Orvex::Native::Runtime::Av
@@ -69,6 +72,75 @@ struct SourceProviderRuntimeBinding
     std::wstring auxText = L"default";
     double auxScale = 1.0;
     std::uint64_t auxValue = 0;
+};
+
+// The running bindings by source id. The synchronization pass sweeps every entry in id
+// order on every refresh; the map's nodes lie wherever they were allocated, so the sweep
+// reads a list of the entries instead, kept here and made again on first use after an
+// entry came or went (node addresses never change otherwise).
+class SourceProviderBindingMap
+{
+public:
+    using Map = std::map<std::wstring, SourceProviderRuntimeBinding>;
+    using iterator = Map::iterator;
+    using const_iterator = Map::const_iterator;
+
+    SourceProviderBindingMap() = default;
+    SourceProviderBindingMap(const SourceProviderBindingMap& other) : map_(other.map_) {}
+    SourceProviderBindingMap& operator=(const SourceProviderBindingMap& other)
+    {
+        map_ = other.map_;
+        orderCurrent_ = false;
+        return *this;
+    }
+
+    iterator begin() noexcept { return map_.begin(); }
+    iterator end() noexcept { return map_.end(); }
+    const_iterator begin() const noexcept { return map_.begin(); }
+    const_iterator end() const noexcept { return map_.end(); }
+    iterator find(const std::wstring& id) { return map_.find(id); }
+    const_iterator find(const std::wstring& id) const { return map_.find(id); }
+    bool contains(const std::wstring& id) const { return map_.contains(id); }
+    std::size_t size() const noexcept { return map_.size(); }
+    bool empty() const noexcept { return map_.empty(); }
+    const Map& Entries() const noexcept { return map_; }
+
+    template <class Binding>
+    std::pair<iterator, bool> insert_or_assign(const std::wstring& id, Binding&& binding)
+    {
+        auto result = map_.insert_or_assign(id, std::forward<Binding>(binding));
+        if (result.second)
+        {
+            orderCurrent_ = false;
+        }
+        return result;
+    }
+    iterator erase(const_iterator at)
+    {
+        orderCurrent_ = false;
+        return map_.erase(at);
+    }
+
+    // Every entry, in id order; good until an entry comes or goes.
+    std::span<Map::value_type* const> InIdOrder()
+    {
+        if (!orderCurrent_)
+        {
+            order_.clear();
+            order_.reserve(map_.size());
+            for (Map::value_type& entry : map_)
+            {
+                order_.push_back(&entry);
+            }
+            orderCurrent_ = true;
+        }
+        return order_;
+    }
+
+private:
+    Map map_;
+    std::vector<Map::value_type*> order_;
+    bool orderCurrent_ = false;
 };
 
 // An existing source whose capture properties are being edited in a preview: the pass

@@ -493,11 +493,22 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
     demanded.reserve(demand.demandedSourceIds.size());
     {
         const std::span<const std::uint32_t> sourcesInIdOrder = lookups.SourcesInIdOrder();
+        constexpr std::size_t kRecordsAhead = 8;
         std::size_t rank = 0;
         for (const std::wstring& id : demand.demandedSourceIds)
         {
             for (; rank < sourcesInIdOrder.size(); ++rank)
             {
+                // The records come in id order, not in memory order: the ones a few
+                // steps on are asked for early.
+                if (rank + kRecordsAhead < sourcesInIdOrder.size())
+                {
+                    __builtin_prefetch(&domain.source_definitions[sourcesInIdOrder[rank + kRecordsAhead]]);
+                }
+                if (rank + kRecordsAhead / 2 < sourcesInIdOrder.size())
+                {
+                    __builtin_prefetch(domain.source_definitions[sourcesInIdOrder[rank + kRecordsAhead / 2]].id.data());
+                }
                 const Core::SourceDefinitionRecord& candidate = domain.source_definitions[sourcesInIdOrder[rank]];
                 if (candidate.id == id)
                 {
@@ -591,8 +602,54 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
         std::lock_guard lock(bindingsMutex);
         const bool anyRetiring = !retiringSourceProviderBindings.empty();
         auto next = demanded.begin();
-        for (auto& [id, binding] : sourceProviderBindings)
+        // Each step waits on memory of its own (the entry, its id, provider key and
+        // settings): those of the entries a few steps on are asked for early.
+        const std::span<SourceProviderBindingMap::Map::value_type* const> running =
+            sourceProviderBindings.InIdOrder();
+        constexpr std::size_t kEntriesAhead = 8;
+        const auto fetchEntry = [&](std::size_t at)
         {
+            if (at < running.size())
+            {
+                __builtin_prefetch(running[at]);
+                __builtin_prefetch(&running[at]->second.sharedRenderContext);
+                __builtin_prefetch(&running[at]->second.audioSink);
+            }
+        };
+        const auto fetchTexts = [&](std::size_t at)
+        {
+            if (at < running.size())
+            {
+                __builtin_prefetch(running[at]->first.data());
+                __builtin_prefetch(running[at]->second.providerKey.data());
+                __builtin_prefetch(running[at]->second.settings.data());
+            }
+        };
+        // The demanded sources the sweep will pair a few steps on: their ids and records.
+        const auto fetchDemanded = [&](std::size_t at)
+        {
+            if (at < demanded.size())
+            {
+                __builtin_prefetch(demanded[at].id->data());
+                __builtin_prefetch(demanded[at].source->provider_key.data());
+                __builtin_prefetch(demanded[at].source->settings.data());
+            }
+        };
+        for (std::size_t at = 0; at < kEntriesAhead; ++at)
+        {
+            fetchEntry(at);
+        }
+        for (std::size_t at = 0; at < kEntriesAhead / 2; ++at)
+        {
+            fetchTexts(at);
+        }
+        for (std::size_t at = 0; at < running.size(); ++at)
+        {
+            fetchEntry(at + kEntriesAhead);
+            fetchTexts(at + kEntriesAhead / 2);
+            fetchDemanded(static_cast<std::size_t>(next - demanded.begin()) + kEntriesAhead / 2);
+            const std::wstring& id = running[at]->first;
+            SourceProviderRuntimeBinding& binding = running[at]->second;
             DemandedSource* entry = nullptr;
             for (; next != demanded.end(); ++next)
             {
@@ -1066,7 +1123,7 @@ SourceProviderBindingTables ApplicationSession::SourceProviderBindingTablesSnaps
     SourceProviderBindingTables tables;
     {
         std::lock_guard lock(bindingsMutex);
-        tables.running = sourceProviderBindings;
+        tables.running = sourceProviderBindings.Entries();
         tables.previews = sourceProviderPreviewBindings;
         tables.retiring = retiringSourceProviderBindings;
         tables.publishedSourceViews = publishedSourceViews;

@@ -1,5 +1,6 @@
 #include "support/source_sync_fixtures.h"
 
+#include "runtime/session/ApplicationSessionSourceBindings.h"
 #include "runtime/session/SourceDemandIdSort.h"
 
 #include <gtest/gtest.h>
@@ -388,3 +389,63 @@ TEST(SourceSyncContainers, SortingIdsByTextGivesTheOrderOfAComparisonSort)
 }
 
 } // namespace
+
+namespace
+{
+
+Runtime::SourceProviderRuntimeBinding BindingOf(const std::wstring& providerKey)
+{
+    Runtime::SourceProviderRuntimeBinding binding;
+    binding.providerKey = providerKey;
+    return binding;
+}
+
+// The ordered list read after every step: exactly the map's own entries, in id order.
+void ExpectOrderIsTheMap(Runtime::SourceProviderBindingMap& bindings, const std::vector<std::wstring>& ids,
+                         const std::vector<std::wstring>& providerKeys)
+{
+    const auto order = bindings.InIdOrder();
+    ASSERT_EQ(order.size(), ids.size());
+    auto entry = bindings.begin();
+    for (std::size_t at = 0; at < order.size(); ++at, ++entry)
+    {
+        EXPECT_EQ(order[at], &*entry) << at;
+        EXPECT_EQ(order[at]->first, ids[at]) << at;
+        EXPECT_EQ(order[at]->second.providerKey, providerKeys[at]) << at;
+    }
+}
+
+} // namespace
+
+TEST(SourceSyncContainers, TheBindingsInIdOrderFollowEveryEntryThatComesOrGoes)
+{
+    Runtime::SourceProviderBindingMap bindings;
+    ExpectOrderIsTheMap(bindings, {}, {});
+    bindings.insert_or_assign(L"b", BindingOf(L"Solid"));
+    ExpectOrderIsTheMap(bindings, {L"b"}, {L"Solid"});
+    bindings.insert_or_assign(L"a", BindingOf(L"Image"));
+    bindings.insert_or_assign(L"c", BindingOf(L"Solid"));
+    ExpectOrderIsTheMap(bindings, {L"a", L"b", L"c"}, {L"Image", L"Solid", L"Solid"});
+    // A new binding for a running id keeps its entry.
+    bindings.insert_or_assign(L"b", BindingOf(L"Text"));
+    ExpectOrderIsTheMap(bindings, {L"a", L"b", L"c"}, {L"Image", L"Text", L"Solid"});
+    bindings.erase(bindings.find(L"b"));
+    ExpectOrderIsTheMap(bindings, {L"a", L"c"}, {L"Image", L"Solid"});
+    // As many entries as before, but another one.
+    bindings.insert_or_assign(L"d", BindingOf(L"Browser"));
+    bindings.erase(bindings.find(L"a"));
+    ExpectOrderIsTheMap(bindings, {L"c", L"d"}, {L"Solid", L"Browser"});
+
+    // A copy lists its own entries, whatever happens to the original afterwards.
+    Runtime::SourceProviderBindingMap copy(bindings);
+    ExpectOrderIsTheMap(copy, {L"c", L"d"}, {L"Solid", L"Browser"});
+    Runtime::SourceProviderBindingMap assigned;
+    assigned.insert_or_assign(L"z", BindingOf(L"Solid"));
+    ExpectOrderIsTheMap(assigned, {L"z"}, {L"Solid"});
+    assigned = bindings;
+    bindings.erase(bindings.find(L"c"));
+    bindings = Runtime::SourceProviderBindingMap();
+    ExpectOrderIsTheMap(bindings, {}, {});
+    ExpectOrderIsTheMap(copy, {L"c", L"d"}, {L"Solid", L"Browser"});
+    ExpectOrderIsTheMap(assigned, {L"c", L"d"}, {L"Solid", L"Browser"});
+}
