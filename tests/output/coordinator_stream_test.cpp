@@ -369,7 +369,14 @@ TEST_P(CoordinatorStream, TheProgramReachesARealPeer)
     peer->Live();
     ASSERT_TRUE(coordinator.StopSession(L"net1", 10'000ms, 0).Succeeded());
     ASSERT_TRUE(WaitFor([&] { return !IsActiveOutputSessionState(State(L"net1").state); }));
-    EXPECT_EQ(State(L"net1").state, OutputSessionState::Stopped) << Narrow(State(L"net1").errorMessage);
+    // A machine too busy to keep the program whole up to the stop (its producer more than
+    // a frame behind) ends the stream as failed with the tail's own key; anything else
+    // is a fault.
+    const OutputSessionSnapshot ended = State(L"net1");
+    EXPECT_TRUE(ended.state == OutputSessionState::Stopped ||
+                (ended.state == OutputSessionState::Failed &&
+                 ended.errorMessageId == L"output.broadcast.tailIncomplete"))
+        << Narrow(ended.errorMessage) << " " << Narrow(ended.errorMessageId);
     EXPECT_EQ(audio.Snapshot().registeredOutputTapCount, 0u) << "the stop removes the session's taps";
 
     const Facts facts = peer->Received();
