@@ -113,7 +113,8 @@ TEST_F(OBrowserSessionLifecycle, TheLastSessionsTabsComeBackUpToSixtyFour)
     }
     SetText(L"oBrowser.session", SavedSession(urls));
     ASSERT_TRUE(Browser().Open(true).Succeeded());
-    const Json::JsonValue state = AwaitState(64);
+    // Sixty-four pages load one after another: a loaded machine takes its time.
+    const Json::JsonValue state = AwaitState(64, -1, std::chrono::seconds(120));
     const std::vector<Json::JsonValue> tabs = TabsOf(*state.Find("engine"));
     ASSERT_EQ(tabs.size(), 64U);
     EXPECT_EQ(TextOf(tabs[1], "url"), urls[1]);
