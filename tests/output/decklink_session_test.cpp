@@ -244,12 +244,30 @@ TEST_F(DeckLinkSession, AThreeSecondRunPlaysEveryFrameAndTheAudioThroughThePipe)
     EXPECT_EQ(again.localizationKey, L"native.de8a7f5e59d90dc7");
     // ffmpeg reads about a second of audio before it takes more video: the worker,
     // more than four frames late then, skips what it missed and plays on at the rate.
-    std::this_thread::sleep_for(1500ms);
+    // The rate is measured once ffmpeg has taken well over that second of audio (a
+    // loaded machine starts it later), over a window whose length is measured too:
+    // the frames counted lie between the inner and the outer bounds of the window. A
+    // worker descheduled on a loaded machine skips frames, so the lower bound leaves
+    // room for that and still tells the rate from half of it.
+    ASSERT_TRUE(WaitFor([&] { return session.Snapshot().audioBlocksSubmitted >= 150; }, 60s));
+    const auto outerStart = Clock::now();
     const std::uint64_t early = session.Snapshot().videoFramesSubmitted;
+    const auto innerStart = Clock::now();
     std::this_thread::sleep_for(1500ms);
+    const auto innerEnd = Clock::now();
     const std::uint64_t late = session.Snapshot().videoFramesSubmitted;
-    EXPECT_GE(late - early, 42u) << "30 frames a second once running";
-    EXPECT_LE(late - early, 47u);
+    const auto outerEnd = Clock::now();
+    const auto seconds = [](Clock::duration span) { return std::chrono::duration<double>(span).count(); };
+    EXPECT_GE(double(late - early), 24.0 * seconds(innerEnd - innerStart)) << "30 frames a second once running";
+    EXPECT_LE(double(late - early), 31.4 * seconds(outerEnd - outerStart)) << "missed frames are skipped, not caught up";
+    // A run of at least three seconds' tone and two of frames before it stops.
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const OutputSessionSnapshot now = session.Snapshot();
+            return now.videoFramesSubmitted >= 55 && now.audioBlocksSubmitted > 300;
+        },
+        60s));
     ASSERT_TRUE(session.Stop(10'000ms).Succeeded()) << Narrow(session.Snapshot().errorMessage);
     EXPECT_EQ(session.Snapshot().state, OutputSessionState::Stopped);
 

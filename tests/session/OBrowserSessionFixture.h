@@ -234,6 +234,9 @@ protected:
     }
 
     // The state document of the test's own session, once its host shows `tabs` tabs.
+    // A wait that runs out fails the test and returns the last document seen, or one
+    // with an empty "engine" when none had it, so that the caller's reads of it stay
+    // defined and fail as checks instead of ending the whole test program.
     Json::JsonValue AwaitState(std::size_t tabs, std::int64_t revision = -1,
                                std::chrono::milliseconds limit = kGenerous)
     {
@@ -252,6 +255,10 @@ protected:
             },
             limit);
         EXPECT_TRUE(reached) << "the host never showed " << tabs << " tabs";
+        if (state.Find("engine") == nullptr)
+        {
+            state = ParseText(std::string("{\"engine\":{}}"));
+        }
         return state;
     }
 

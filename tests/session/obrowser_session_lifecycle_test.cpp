@@ -113,12 +113,9 @@ TEST_F(OBrowserSessionLifecycle, TheLastSessionsTabsComeBackUpToSixtyFour)
     }
     SetText(L"oBrowser.session", SavedSession(urls));
     ASSERT_TRUE(Browser().Open(true).Succeeded());
-    // Sixty-four pages start one after another in the host: a loaded machine needs
-    // longer than for a handful.
+    // Sixty-four pages load one after another: a loaded machine takes its time.
     const Json::JsonValue state = AwaitState(64, -1, std::chrono::seconds(120));
-    const Json::JsonValue* engine = state.Find("engine");
-    ASSERT_NE(engine, nullptr);
-    const std::vector<Json::JsonValue> tabs = TabsOf(*engine);
+    const std::vector<Json::JsonValue> tabs = TabsOf(*state.Find("engine"));
     ASSERT_EQ(tabs.size(), 64U);
     EXPECT_EQ(TextOf(tabs[1], "url"), urls[1]);
     EXPECT_EQ(TextOf(tabs[63], "url"), urls[63]);
