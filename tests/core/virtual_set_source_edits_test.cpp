@@ -46,6 +46,22 @@ const std::string kStudio = "<virtualSet>"
                             "<zoom name=\"Close\" x=\"0.25\" zoom=\"2\"/>"
                             "</virtualSet>";
 
+// Adds the source "extra-source" and an item of it, `id` in `scene`, to a render copy.
+SceneItemRecord& AddExtraItem(DomainSnapshot& render, std::wstring id, const std::wstring& scene, bool enabled)
+{
+    SourceDefinitionRecord extraSource;
+    extraSource.id = L"extra-source";
+    extraSource.collection_id = FindActiveLayout(render)->collection_id;
+    extraSource.source_type_value = 1;
+    render.source_definitions.push_back(extraSource);
+    SceneItemRecord item;
+    item.id = std::move(id);
+    item.scene_id = scene;
+    item.source_id = extraSource.id;
+    item.is_enabled = enabled;
+    return render.scene_items.emplace_back(std::move(item));
+}
+
 std::wstring DraftText(const VirtualSets::Draft& draft)
 {
     std::wstring text;
@@ -1022,17 +1038,8 @@ TEST_F(VirtualSetPreviewProjection, AnOrdinaryPreviewCopiesTheSceneWithTheDraftI
     moved->bounds.type = 2;
     moved->bounds.alignment = kAlignmentTop;
     // A disabled item of the scene with its own filter, and filters that stay behind.
-    SourceDefinitionRecord extraSource;
-    extraSource.id = L"extra-source";
-    extraSource.collection_id = FindActiveLayout(render)->collection_id;
-    extraSource.source_type_value = 1;
-    render.source_definitions.push_back(extraSource);
-    SceneItemRecord extra;
-    extra.id = L"extra";
-    extra.scene_id = sceneId;
-    extra.source_id = extraSource.id;
-    extra.is_enabled = false;
-    render.scene_items.push_back(extra);
+    const SceneItemRecord extra = AddExtraItem(render, L"extra", sceneId, false);
+    const SourceDefinitionRecord extraSource = render.source_definitions.back();
     const auto node = [](std::wstring id, FilterNodeOwnerKind kind, std::wstring owner) {
         FilterNodeRecord record;
         record.id = std::move(id);
@@ -1179,17 +1186,7 @@ TEST_F(VirtualSetPreviewProjection, EveryItemWithTheIdOfANewlyRoutedCopyIsEnable
     for (const Case& c : cases)
     {
         DomainSnapshot render = session.Snapshot();
-        SourceDefinitionRecord extraSource;
-        extraSource.id = L"extra-source";
-        extraSource.collection_id = FindActiveLayout(render)->collection_id;
-        extraSource.source_type_value = 1;
-        render.source_definitions.push_back(extraSource);
-        SceneItemRecord shown;
-        shown.id = c.shownId;
-        shown.scene_id = sceneId;
-        shown.source_id = extraSource.id;
-        shown.is_enabled = true;
-        render.scene_items.push_back(shown);
+        const SceneItemRecord shown = AddExtraItem(render, c.shownId, sceneId, true);
         if (!c.hiddenLayer)
         {
             SceneItemRecord hidden = shown;
@@ -1199,7 +1196,7 @@ TEST_F(VirtualSetPreviewProjection, EveryItemWithTheIdOfANewlyRoutedCopyIsEnable
             render.scene_items.push_back(hidden);
         }
         VirtualSets::ScenePreview preview = grid;
-        preview.Placements[0].SourceId = extraSource.id;
+        preview.Placements[0].SourceId = shown.source_id;
         preview.Placements[0].Visible = !c.hiddenLayer;
         VirtualSets::ProjectPreview(render, preview, nullptr);
         std::size_t withCopyId = 0;
