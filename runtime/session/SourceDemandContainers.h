@@ -202,55 +202,12 @@ public:
     using key_type = std::wstring;
     using value_type = std::wstring;
 
-    class const_iterator
+    // An id read through an iterator, by reference.
+    struct ReadId
     {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = std::wstring;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const std::wstring*;
-        using reference = const std::wstring&;
-
-        const_iterator() = default;
-        explicit const_iterator(const std::wstring* const* at) : at_(at) {}
-
-        reference operator*() const { return **at_; }
-        pointer operator->() const { return *at_; }
-        reference operator[](difference_type offset) const { return *at_[offset]; }
-        const_iterator& operator++()
-        {
-            ++at_;
-            return *this;
-        }
-        const_iterator operator++(int) { return const_iterator(at_++); }
-        const_iterator& operator--()
-        {
-            --at_;
-            return *this;
-        }
-        const_iterator operator--(int) { return const_iterator(at_--); }
-        const_iterator& operator+=(difference_type offset)
-        {
-            at_ += offset;
-            return *this;
-        }
-        const_iterator& operator-=(difference_type offset)
-        {
-            at_ -= offset;
-            return *this;
-        }
-        friend const_iterator operator+(const_iterator at, difference_type offset) { return at += offset; }
-        friend const_iterator operator+(difference_type offset, const_iterator at) { return at += offset; }
-        friend const_iterator operator-(const_iterator at, difference_type offset) { return at -= offset; }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.at_ - b.at_; }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) = default;
-        friend auto operator<=>(const const_iterator& a, const const_iterator& b) = default;
-
-        const std::wstring* const* Base() const { return at_; }
-
-    private:
-        const std::wstring* const* at_ = nullptr;
+        const std::wstring& operator()(const std::wstring* id) const noexcept { return *id; }
     };
+    using const_iterator = ProjectedIterator<const std::wstring* const*, ReadId, std::wstring>;
     using iterator = const_iterator;
 
     SortedIdSet() = default;
@@ -342,7 +299,7 @@ public:
         {
             return 0;
         }
-        ids_.erase(static_cast<std::size_t>(found.Base() - ids_.begin()));
+        ids_.erase(static_cast<std::size_t>(found.Position() - ids_.begin()));
         return 1;
     }
 
@@ -404,8 +361,8 @@ public:
             return {*entry.first, entry.second};
         }
     };
-    using iterator = ProjectedIterator<Entry, ReadEntry, value_type, false>;
-    using const_iterator = ProjectedIterator<Entry, ReadEntry, value_type, true>;
+    using iterator = ProjectedIterator<typename Entries::iterator, ReadEntry, value_type>;
+    using const_iterator = ProjectedIterator<typename Entries::const_iterator, ReadEntry, value_type>;
 
     SortedIdMap() = default;
     SortedIdMap(std::initializer_list<value_type> entries)

@@ -1,44 +1,60 @@
 #pragma once
 
-// A random-access iterator over a vector of compact entries that reads each entry as
-// `Project` turns it into a readable pair, so a container can keep small entries and
-// still iterate like a standard map. `Project` has one call for a mutable and one for a
-// const entry; the const iterator converts from the mutable one.
+// A random-access iterator over compact entries (a vector's, or an array of pointers)
+// that reads each entry as `Project` turns it into a readable value, so a container can
+// keep small entries and still iterate like a standard one. `Project` has a call for
+// each constness of entry `Base` reaches; an iterator over const entries converts from
+// one over mutable entries.
 
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
 namespace Orvex::Native::Runtime
 {
 
-template <typename Entry, typename Project, typename Value, bool Const> class ProjectedIterator
+namespace Detail
 {
-    using Base = std::conditional_t<Const, typename std::vector<Entry>::const_iterator,
-                                    typename std::vector<Entry>::iterator>;
 
+// What `operator->` gives for a read value: the address of a referenced value, or a
+// holder of a value made on the fly (a pair of references).
+template <typename Reference> struct ProjectedArrow
+{
+    struct type
+    {
+        Reference entry;
+        const Reference* operator->() const noexcept { return &entry; }
+    };
+    static type Of(Reference entry) { return type{entry}; }
+};
+template <typename Value> struct ProjectedArrow<Value&>
+{
+    using type = Value*;
+    static type Of(Value& entry) noexcept { return std::addressof(entry); }
+};
+
+} // namespace Detail
+
+template <typename Base, typename Project, typename Value> class ProjectedIterator
+{
 public:
     using iterator_category = std::random_access_iterator_tag;
     using value_type = Value;
     using difference_type = std::ptrdiff_t;
     using reference = decltype(Project{}(*std::declval<Base>()));
-    struct pointer
-    {
-        reference entry;
-        const reference* operator->() const noexcept { return &entry; }
-    };
+    using pointer = typename Detail::ProjectedArrow<reference>::type;
 
     ProjectedIterator() = default;
     explicit ProjectedIterator(Base at) : at_(at) {}
-    template <bool OtherConst, typename = std::enable_if_t<Const && !OtherConst>>
-    ProjectedIterator(const ProjectedIterator<Entry, Project, Value, OtherConst>& other) : at_(other.Position())
+    template <typename Other,
+              typename = std::enable_if_t<!std::is_same_v<Other, Base> && std::is_convertible_v<Other, Base>>>
+    ProjectedIterator(const ProjectedIterator<Other, Project, Value>& other) : at_(other.Position())
     {
     }
 
     reference operator*() const { return Project{}(*at_); }
-    pointer operator->() const { return pointer{**this}; }
+    pointer operator->() const { return Detail::ProjectedArrow<reference>::Of(**this); }
     reference operator[](difference_type offset) const { return *(*this + offset); }
     ProjectedIterator& operator++()
     {
@@ -72,7 +88,7 @@ public:
     friend bool operator==(const ProjectedIterator& a, const ProjectedIterator& b) = default;
     friend auto operator<=>(const ProjectedIterator& a, const ProjectedIterator& b) = default;
 
-    // Where the entry lies in the container's own vector.
+    // Where the entry lies in the container's own storage.
     Base Position() const { return at_; }
 
 private:

@@ -8,11 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -82,8 +80,8 @@ public:
             return {Key(*entry.sourceId, *entry.layoutId), entry.bits};
         }
     };
-    using iterator = ProjectedIterator<Entry, ReadEntry, value_type, false>;
-    using const_iterator = ProjectedIterator<Entry, ReadEntry, value_type, true>;
+    using iterator = ProjectedIterator<Entries::iterator, ReadEntry, value_type>;
+    using const_iterator = ProjectedIterator<Entries::const_iterator, ReadEntry, value_type>;
 
     SourceViewActivityMap() = default;
     SourceViewActivityMap(std::initializer_list<value_type> entries);
