@@ -705,6 +705,88 @@ TEST_F(VirtualSetProjections, AnOwnerIdHeldFirstByAnotherItemFindsNoStoredPreset
     EXPECT_EQ(projected[0].ActiveId, VirtualSets::kOriginalPreset);
 }
 
+// Layer items need not sit together: each one is dropped or moved wherever it is, and
+// every other item keeps its place.
+TEST_F(VirtualSetProjections, ScatteredLayerItemsAreDroppedAndMovedWhereverTheyAre)
+{
+    VirtualSets::Set set;
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, GridDraft(set), L"Layered 1", itemId)));
+    std::wstring presetId;
+    ASSERT_TRUE(
+        Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, VirtualSets::kOriginalPreset), presetId, nullptr)));
+    std::wstring ignored;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(1, itemId, presetId), ignored, nullptr)));
+    DomainSnapshot stored = session.Snapshot();
+    // An own layer first and one next to last, a preset layer first, free items between
+    // the preset's layers and at the end.
+    std::vector<SceneItemRecord>& items = stored.scene_items;
+    const auto positionOf = [&](const std::wstring& parent, std::size_t nth)
+    {
+        for (std::size_t position = 0; position < items.size(); ++position)
+        {
+            if (items[position].parent_group_item_id == parent && nth-- == 0)
+            {
+                return position;
+            }
+        }
+        return items.size();
+    };
+    std::rotate(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(positionOf(itemId, 1)),
+                items.begin() + static_cast<std::ptrdiff_t>(positionOf(itemId, 1)) + 1);
+    const std::size_t last = positionOf(itemId, 2);
+    std::rotate(items.begin() + static_cast<std::ptrdiff_t>(last),
+                items.begin() + static_cast<std::ptrdiff_t>(last) + 1, items.end());
+    std::rotate(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(positionOf(presetId, 2)),
+                items.begin() + static_cast<std::ptrdiff_t>(positionOf(presetId, 2)) + 1);
+    for (const std::size_t nth : {2u, 1u})
+    {
+        SceneItemRecord free;
+        free.id = L"free-" + std::to_wstring(nth);
+        free.scene_id = sceneId;
+        free.source_id = inputs[0];
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(positionOf(presetId, nth)), free);
+    }
+    SceneItemRecord lastFree = items.front();
+    lastFree.id = L"free-last";
+    lastFree.parent_group_item_id.clear();
+    items.push_back(lastFree);
+
+    std::vector<std::wstring> expected;
+    for (const SceneItemRecord& item : stored.scene_items)
+    {
+        if (item.parent_group_item_id != itemId)
+        {
+            expected.push_back(item.id);
+        }
+    }
+    std::vector<std::wstring> presetLayers;
+    for (const SceneItemRecord* child : Children(stored, presetId))
+    {
+        presetLayers.push_back(child->id);
+    }
+    ASSERT_EQ(presetLayers.size(), 4u);
+
+    DomainSnapshot render = stored;
+    std::unordered_map<std::wstring, std::wstring> keys;
+    ASSERT_EQ(VirtualSets::ProjectMultilayerPresets(render, keys).size(), 1u);
+    std::vector<std::wstring> left;
+    for (const SceneItemRecord& item : render.scene_items)
+    {
+        left.push_back(item.id);
+    }
+    EXPECT_EQ(left, expected);
+    std::vector<std::wstring> shown;
+    for (const SceneItemRecord* child : Children(render, itemId))
+    {
+        shown.push_back(child->id);
+        EXPECT_EQ(child->scene_id, sceneId);
+    }
+    EXPECT_EQ(shown, presetLayers);
+    EXPECT_TRUE(Children(render, presetId).empty());
+    EXPECT_EQ(keys.size(), presetLayers.size());
+}
+
 // The layer keys of a shown item are made again whenever anything they come from
 // changes, however often the same items were projected before.
 TEST_F(VirtualSetProjections, LayerKeysFollowEveryChangeOfTheDraftThePlacedSlotsAndTheLayerItems)

@@ -306,15 +306,19 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
             layers.try_emplace(entry.shown->id);
             keyedIds.Add(entry.shown->id);
         }
-        for (const SceneItemRecord* item : scan.groupedItems)
+        for (const StoredPresetIndex::GroupRun& run : scan.groupRuns)
         {
-            if (!keyedIds.MayHold(item->parent_group_item_id))
+            const std::wstring& parent = render.scene_items[run.First].parent_group_item_id;
+            if (!keyedIds.MayHold(parent))
             {
                 continue;
             }
-            if (const auto children = layers.find(item->parent_group_item_id); children != layers.end())
+            if (const auto children = layers.find(parent); children != layers.end())
             {
-                children->second.push_back(item);
+                for (std::size_t position = run.First; position < run.First + run.Count; ++position)
+                {
+                    children->second.push_back(&render.scene_items[position]);
+                }
             }
         }
         for (const KeyedLayers& entry : keyed)
@@ -364,8 +368,8 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
 
     if (!shownPresets.empty())
     {
-        // One pass drops the replaced owners' own layer items, keeping the order of the
-        // rest, and moves the shown presets' layer items under their owners.
+        // One pass over the group runs drops the replaced owners' own layer items, keeping
+        // the order of the rest, and moves the shown presets' layer items under their owners.
         KeySieve movedParents;
         for (const std::wstring& owner : replacedOwners)
         {
@@ -375,29 +379,46 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
         {
             movedParents.Add(shown);
         }
+        // Only layout states have changed since the scan, so its runs still name the items.
         std::vector<SceneItemRecord>& items = render.scene_items;
-        auto kept = items.begin();
-        for (auto item = items.begin(); item != items.end(); ++item)
+        std::size_t kept = 0;
+        const auto keep = [&](std::size_t from, std::size_t to)
         {
-            if (!item->parent_group_item_id.empty() && movedParents.MayHold(item->parent_group_item_id))
+            if (kept != from)
             {
-                if (replacedOwners.contains(item->parent_group_item_id))
+                std::move(items.begin() + static_cast<std::ptrdiff_t>(from),
+                          items.begin() + static_cast<std::ptrdiff_t>(to),
+                          items.begin() + static_cast<std::ptrdiff_t>(kept));
+            }
+            kept += to - from;
+        };
+        std::size_t next = 0;
+        for (const StoredPresetIndex::GroupRun& run : scan.groupRuns)
+        {
+            const std::size_t end = run.First + run.Count;
+            const std::wstring& parent = items[run.First].parent_group_item_id;
+            if (!movedParents.MayHold(parent))
+            {
+                continue;
+            }
+            keep(next, run.First);
+            next = end;
+            if (replacedOwners.contains(parent))
+            {
+                continue;
+            }
+            if (const auto move = shownPresets.find(parent); move != shownPresets.end())
+            {
+                for (std::size_t position = run.First; position < end; ++position)
                 {
-                    continue;
-                }
-                if (const auto move = shownPresets.find(item->parent_group_item_id); move != shownPresets.end())
-                {
-                    item->parent_group_item_id = move->second.ownerId;
-                    item->scene_id = move->second.ownerSceneId;
+                    items[position].parent_group_item_id = move->second.ownerId;
+                    items[position].scene_id = move->second.ownerSceneId;
                 }
             }
-            if (kept != item)
-            {
-                *kept = std::move(*item);
-            }
-            ++kept;
+            keep(run.First, end);
         }
-        items.erase(kept, items.end());
+        keep(next, items.size());
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
     }
     return projected;
 }

@@ -189,8 +189,9 @@ void StoredPresetIndex::Build(const DomainSnapshot& snapshot, ItemScan* scan)
         return;
     }
     const RecordIndex<SceneRecord> scenes(snapshot.scenes);
-    for (const SceneItemRecord& item : snapshot.scene_items)
+    for (std::size_t position = 0; position < snapshot.scene_items.size(); ++position)
     {
+        const SceneItemRecord& item = snapshot.scene_items[position];
         // Only the ids stored presets name are looked up later: the first item of each.
         if (!owners_.empty() && ownerSieve.MayHold(item.id))
         {
@@ -203,7 +204,16 @@ void StoredPresetIndex::Build(const DomainSnapshot& snapshot, ItemScan* scan)
         {
             if (scan != nullptr)
             {
-                scan->groupedItems.push_back(&item);
+                std::vector<GroupRun>& runs = scan->groupRuns;
+                if (!runs.empty() && runs.back().First + runs.back().Count == position &&
+                    snapshot.scene_items[runs.back().First].parent_group_item_id == item.parent_group_item_id)
+                {
+                    ++runs.back().Count;
+                }
+                else
+                {
+                    runs.push_back({position, 1});
+                }
             }
             continue;
         }
