@@ -141,6 +141,14 @@ TEST(VirtualSetPresets, OneIndexKeepsTheStoredPresetsOfEachOwnerApart)
     };
     const StoredPresetIndex index(w.snapshot);
     EXPECT_EQ(ids(index.For(L"own")), (std::vector<std::wstring>{L"two", L"zeros", L"ten", L"bad", L"none"}));
+    // Each preset item with the first source of its id.
+    std::vector<const SourceDefinitionRecord*> sources;
+    const std::vector<const SceneItemRecord*> presets = index.For(L"own", &sources);
+    ASSERT_EQ(sources.size(), presets.size());
+    for (std::size_t position = 0; position < presets.size(); ++position)
+    {
+        EXPECT_EQ(sources[position], &w.SourceAt(presets[position]->source_id));
+    }
     EXPECT_EQ(ids(index.For(L"own-b")), (std::vector<std::wstring>{L"b1"}));
     EXPECT_EQ(ids(StoredPresets(w.snapshot, L"own-b")), (std::vector<std::wstring>{L"b1"}));
     EXPECT_TRUE(index.For(L"b1").empty());
@@ -205,6 +213,14 @@ TEST(VirtualSetPresets, TheIndexScanListsLayeredTopLevelItemsAndGroupedItemsInOr
     };
     EXPECT_EQ(ids(index.For(L"own")), ids(StoredPresets(w.snapshot, L"own")));
     EXPECT_EQ(ids(index.For(L"own")), (std::vector<std::wstring>{L"two", L"zeros", L"ten", L"bad", L"none"}));
+    // Each preset item with the first source of its id.
+    std::vector<const SourceDefinitionRecord*> sources;
+    const std::vector<const SceneItemRecord*> presets = index.For(L"own", &sources);
+    ASSERT_EQ(sources.size(), presets.size());
+    for (std::size_t position = 0; position < presets.size(); ++position)
+    {
+        EXPECT_EQ(sources[position], &w.SourceAt(presets[position]->source_id));
+    }
 
     // Without stored presets the scan still lists the layered items.
     WorkspaceBuilder bare;

@@ -220,16 +220,9 @@ void RecordLayerKeys(const DomainSnapshot& render, const SceneItemRecord& shown,
 std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
                                                       std::unordered_map<std::wstring, std::wstring>& layerKeys)
 {
-    std::unordered_map<std::wstring_view, const SourceDefinitionRecord*, WorkspaceKeyHash> layered;
-    for (const SourceDefinitionRecord& source : render.source_definitions)
-    {
-        if (IsLayeredSource(source))
-        {
-            layered.emplace(source.id, &source);
-        }
-    }
     std::vector<ProjectedPreset> projected;
-    if (layered.empty())
+    if (std::none_of(render.source_definitions.begin(), render.source_definitions.end(),
+                     [](const SourceDefinitionRecord& source) { return IsLayeredSource(source); }))
     {
         return projected;
     }
@@ -270,12 +263,16 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
             projected.push_back(Projected(owner, source, selection));
             continue;
         }
-        const std::vector<const SceneItemRecord*> presets = storedPresets.For(owner.id);
+        std::vector<const SourceDefinitionRecord*> presetSources;
+        const std::vector<const SceneItemRecord*> presets = storedPresets.For(owner.id, &presetSources);
         PresetSelection selection = ResolvePresetSelection(source, owner.id, presets);
         const auto active = std::find_if(presets.begin(), presets.end(), [&](const SceneItemRecord* preset) {
             return preset->id == selection.ActiveId;
         });
+        // The first layered source of the shown item's source id: the scan's for the
+        // owner, the index's for a preset item.
         const SceneItemRecord* shown = &owner;
+        const SourceDefinitionRecord* shownSource = &source;
         if (selection.ActiveId == kOriginalPreset || active == presets.end())
         {
             selection.ActiveId = kOriginalPreset;
@@ -283,15 +280,13 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
         else
         {
             shown = *active;
+            shownSource = presetSources[static_cast<std::size_t>(active - presets.begin())];
             shownPresets[shown->id] = {owner.id, owner.scene_id};
             replacedOwners.insert(owner.id);
         }
         if (!presets.empty())
         {
-            if (const auto shownSource = layered.find(shown->source_id); shownSource != layered.end())
-            {
-                keyed.push_back({shown, shownSource->second});
-            }
+            keyed.push_back({shown, shownSource});
         }
         projected.push_back(Projected(owner, source, selection));
     }

@@ -242,7 +242,8 @@ void StoredPresetIndex::Build(const DomainSnapshot& snapshot, ItemScan* scan)
     }
 }
 
-std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view ownerItemId) const
+std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view ownerItemId,
+                                                           std::vector<const SourceDefinitionRecord*>* sources) const
 {
     std::vector<const SceneItemRecord*> presets;
     const auto found = owners_.find(ownerItemId);
@@ -261,6 +262,7 @@ std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view own
     struct Entry
     {
         const SceneItemRecord* item;
+        const SourceDefinitionRecord* source;
         std::optional<std::uint64_t> index;
         std::int64_t sceneOrder;
     };
@@ -270,7 +272,8 @@ std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view own
         const std::wstring_view importSet = PresetSettingView(*candidate.Source, kPresetImportSet);
         if (importSet.empty() || importSet == setId)
         {
-            entries.push_back({candidate.Item, ImportIndex(ReadPresetSetting(*candidate.Source, kPresetImportIndex)),
+            entries.push_back({candidate.Item, candidate.Source,
+                               ImportIndex(ReadPresetSetting(*candidate.Source, kPresetImportIndex)),
                                candidate.SceneOrder});
         }
     }
@@ -295,6 +298,14 @@ std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view own
     for (const Entry& entry : entries)
     {
         presets.push_back(entry.item);
+    }
+    if (sources != nullptr)
+    {
+        sources->clear();
+        for (const Entry& entry : entries)
+        {
+            sources->push_back(entry.source);
+        }
     }
     return presets;
 }

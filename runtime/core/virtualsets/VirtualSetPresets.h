@@ -84,8 +84,10 @@ public:
     // The same, filling `scan` in the same pass.
     StoredPresetIndex(const DomainSnapshot& snapshot, ItemScan& scan);
 
-    // What StoredPresets answers for this owner item.
-    std::vector<const SceneItemRecord*> For(std::wstring_view ownerItemId) const;
+    // What StoredPresets answers for this owner item; with `sources`, also the source of
+    // each preset item (the first source of its id, which is layered), in the same order.
+    std::vector<const SceneItemRecord*> For(std::wstring_view ownerItemId,
+                                            std::vector<const SourceDefinitionRecord*>* sources = nullptr) const;
 
 private:
     struct Candidate
