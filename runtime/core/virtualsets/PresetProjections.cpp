@@ -149,7 +149,7 @@ private:
     }
 
     static constexpr std::size_t kMaxRecords = 512;
-    static constexpr std::size_t kMaxCharacters = std::size_t{4} << 20;
+    static constexpr std::size_t kMaxCharacters = std::size_t{2} << 20;
     std::mutex mutex_;
     std::size_t characters_ = 0;
     std::unordered_map<std::wstring_view, std::shared_ptr<const LayerKeyRecord>, WorkspaceKeyHash> records_;
