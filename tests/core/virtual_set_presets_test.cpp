@@ -141,6 +141,14 @@ TEST(VirtualSetPresets, OneIndexKeepsTheStoredPresetsOfEachOwnerApart)
     };
     const StoredPresetIndex index(w.snapshot);
     EXPECT_EQ(ids(index.For(L"own")), (std::vector<std::wstring>{L"two", L"zeros", L"ten", L"bad", L"none"}));
+    // Each preset item with the first source of its id.
+    std::vector<const SourceDefinitionRecord*> sources;
+    const std::vector<const SceneItemRecord*> presets = index.For(L"own", &sources);
+    ASSERT_EQ(sources.size(), presets.size());
+    for (std::size_t position = 0; position < presets.size(); ++position)
+    {
+        EXPECT_EQ(sources[position], &w.SourceAt(presets[position]->source_id));
+    }
     EXPECT_EQ(ids(index.For(L"own-b")), (std::vector<std::wstring>{L"b1"}));
     EXPECT_EQ(ids(StoredPresets(w.snapshot, L"own-b")), (std::vector<std::wstring>{L"b1"}));
     EXPECT_TRUE(index.For(L"b1").empty());
@@ -164,6 +172,12 @@ TEST(VirtualSetPresets, TheIndexScanListsLayeredTopLevelItemsAndGroupedItemsInOr
     w.Item(L"hidden", L"src-hidden", L"", 0, L"s1");
     w.Item(L"plain", L"no-such-source", L"", 0, L"s1");
     w.Item(L"child", L"shared", L"behind", 0, L"s1");
+    // Neighbours of one group make one run; another group or a top-level item ends it.
+    w.Item(L"child-2", L"shared", L"behind", 0, L"s1");
+    w.Item(L"other-child", L"shared", L"hidden", 0, L"s1");
+    w.Item(L"child-3", L"shared", L"behind", 0, L"s1");
+    w.Item(L"between", L"no-such-source", L"", 0, L"s1");
+    w.Item(L"child-4", L"shared", L"behind", 0, L"s1");
     StoredPresetIndex::ItemScan scan;
     const StoredPresetIndex index(w.snapshot, scan);
     std::vector<std::wstring> layered;
@@ -177,12 +191,17 @@ TEST(VirtualSetPresets, TheIndexScanListsLayeredTopLevelItemsAndGroupedItemsInOr
     }
     EXPECT_EQ(layered, (std::vector<std::wstring>{L"own", L"ten", L"two", L"bad", L"none", L"other", L"lost", L"zeros",
                                                   L"behind", L"hidden"}));
-    std::vector<std::wstring> grouped;
-    for (const SceneItemRecord* item : scan.groupedItems)
+    std::vector<std::vector<std::wstring>> runs;
+    for (const StoredPresetIndex::GroupRun& run : scan.groupRuns)
     {
-        grouped.push_back(item->id);
+        runs.emplace_back();
+        for (std::size_t position = run.First; position < run.First + run.Count; ++position)
+        {
+            runs.back().push_back(w.snapshot.scene_items[position].id);
+        }
     }
-    EXPECT_EQ(grouped, (std::vector<std::wstring>{L"grouped", L"child"}));
+    EXPECT_EQ(runs, (std::vector<std::vector<std::wstring>>{
+                        {L"grouped"}, {L"child", L"child-2"}, {L"other-child"}, {L"child-3"}, {L"child-4"}}));
     const auto ids = [](const std::vector<const SceneItemRecord*>& items)
     {
         std::vector<std::wstring> found;
@@ -194,6 +213,14 @@ TEST(VirtualSetPresets, TheIndexScanListsLayeredTopLevelItemsAndGroupedItemsInOr
     };
     EXPECT_EQ(ids(index.For(L"own")), ids(StoredPresets(w.snapshot, L"own")));
     EXPECT_EQ(ids(index.For(L"own")), (std::vector<std::wstring>{L"two", L"zeros", L"ten", L"bad", L"none"}));
+    // Each preset item with the first source of its id.
+    std::vector<const SourceDefinitionRecord*> sources;
+    const std::vector<const SceneItemRecord*> presets = index.For(L"own", &sources);
+    ASSERT_EQ(sources.size(), presets.size());
+    for (std::size_t position = 0; position < presets.size(); ++position)
+    {
+        EXPECT_EQ(sources[position], &w.SourceAt(presets[position]->source_id));
+    }
 
     // Without stored presets the scan still lists the layered items.
     WorkspaceBuilder bare;

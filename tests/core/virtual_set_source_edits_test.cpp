@@ -3,6 +3,7 @@
 // multilayer layouts, and the zoom copies of older workspaces turned into presets.
 
 #include "runtime/core/domain/SourceSettingAccess.h"
+#include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/virtualsets/LayerPlacements.h"
 #include "runtime/core/virtualsets/LayerPoses.h"
 #include "runtime/core/virtualsets/PresetPreviews.h"
@@ -702,6 +703,260 @@ TEST_F(VirtualSetProjections, AnOwnerIdHeldFirstByAnotherItemFindsNoStoredPreset
     const std::vector<VirtualSets::ProjectedPreset> projected = VirtualSets::ProjectMultilayerPresets(render, keys);
     ASSERT_EQ(projected.size(), 1u);
     EXPECT_EQ(projected[0].ActiveId, VirtualSets::kOriginalPreset);
+}
+
+// Layer items need not sit together: each one is dropped or moved wherever it is, and
+// every other item keeps its place.
+TEST_F(VirtualSetProjections, ScatteredLayerItemsAreDroppedAndMovedWhereverTheyAre)
+{
+    VirtualSets::Set set;
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, GridDraft(set), L"Layered 1", itemId)));
+    std::wstring presetId;
+    ASSERT_TRUE(
+        Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, VirtualSets::kOriginalPreset), presetId, nullptr)));
+    std::wstring ignored;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(1, itemId, presetId), ignored, nullptr)));
+    DomainSnapshot stored = session.Snapshot();
+    // An own layer first and one next to last, a preset layer first, free items between
+    // the preset's layers and at the end.
+    std::vector<SceneItemRecord>& items = stored.scene_items;
+    const auto positionOf = [&](const std::wstring& parent, std::size_t nth)
+    {
+        for (std::size_t position = 0; position < items.size(); ++position)
+        {
+            if (items[position].parent_group_item_id == parent && nth-- == 0)
+            {
+                return position;
+            }
+        }
+        return items.size();
+    };
+    std::rotate(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(positionOf(itemId, 1)),
+                items.begin() + static_cast<std::ptrdiff_t>(positionOf(itemId, 1)) + 1);
+    const std::size_t last = positionOf(itemId, 2);
+    std::rotate(items.begin() + static_cast<std::ptrdiff_t>(last),
+                items.begin() + static_cast<std::ptrdiff_t>(last) + 1, items.end());
+    std::rotate(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(positionOf(presetId, 2)),
+                items.begin() + static_cast<std::ptrdiff_t>(positionOf(presetId, 2)) + 1);
+    for (const std::size_t nth : {2u, 1u})
+    {
+        SceneItemRecord free;
+        free.id = L"free-" + std::to_wstring(nth);
+        free.scene_id = sceneId;
+        free.source_id = inputs[0];
+        items.insert(items.begin() + static_cast<std::ptrdiff_t>(positionOf(presetId, nth)), free);
+    }
+    SceneItemRecord lastFree = items.front();
+    lastFree.id = L"free-last";
+    lastFree.parent_group_item_id.clear();
+    items.push_back(lastFree);
+
+    std::vector<std::wstring> expected;
+    for (const SceneItemRecord& item : stored.scene_items)
+    {
+        if (item.parent_group_item_id != itemId)
+        {
+            expected.push_back(item.id);
+        }
+    }
+    std::vector<std::wstring> presetLayers;
+    for (const SceneItemRecord* child : Children(stored, presetId))
+    {
+        presetLayers.push_back(child->id);
+    }
+    ASSERT_EQ(presetLayers.size(), 4u);
+
+    DomainSnapshot render = stored;
+    std::unordered_map<std::wstring, std::wstring> keys;
+    ASSERT_EQ(VirtualSets::ProjectMultilayerPresets(render, keys).size(), 1u);
+    std::vector<std::wstring> left;
+    for (const SceneItemRecord& item : render.scene_items)
+    {
+        left.push_back(item.id);
+    }
+    EXPECT_EQ(left, expected);
+    std::vector<std::wstring> shown;
+    for (const SceneItemRecord* child : Children(render, itemId))
+    {
+        shown.push_back(child->id);
+        EXPECT_EQ(child->scene_id, sceneId);
+    }
+    EXPECT_EQ(shown, presetLayers);
+    EXPECT_TRUE(Children(render, presetId).empty());
+    EXPECT_EQ(keys.size(), presetLayers.size());
+}
+
+// The layer keys of a shown item are made again whenever anything they come from
+// changes, however often the same items were projected before.
+TEST_F(VirtualSetProjections, LayerKeysFollowEveryChangeOfTheDraftThePlacedSlotsAndTheLayerItems)
+{
+    VirtualSets::Set set;
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, GridDraft(set), L"Layered 1", itemId)));
+    std::wstring presetId;
+    ASSERT_TRUE(
+        Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, VirtualSets::kOriginalPreset), presetId, nullptr)));
+    std::wstring ignored;
+    ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(1, itemId, presetId), ignored, nullptr)));
+    const DomainSnapshot stored = session.Snapshot();
+
+    const auto keysOf = [](const DomainSnapshot& snapshot)
+    {
+        DomainSnapshot render = snapshot;
+        std::unordered_map<std::wstring, std::wstring> keys;
+        (void)VirtualSets::ProjectMultilayerPresets(render, keys);
+        return keys;
+    };
+    const std::unordered_map<std::wstring, std::wstring> base = keysOf(stored);
+    // The preset's layers from the top down: the order the placed slots are read in.
+    std::vector<SceneItemRecord> layers;
+    for (const SceneItemRecord* child : Children(stored, presetId))
+    {
+        layers.push_back(*child);
+    }
+    std::sort(layers.begin(), layers.end(),
+              [](const SceneItemRecord& left, const SceneItemRecord& right)
+              { return left.display_order > right.display_order; });
+    ASSERT_EQ(layers.size(), 4u);
+    for (const SceneItemRecord& layer : layers)
+    {
+        ASSERT_TRUE(base.contains(layer.id)) << layer.id;
+    }
+    const std::wstring& top = layers[0].id;
+    const std::wstring& second = layers[1].id;
+
+    const auto presetSource = [&](DomainSnapshot& snapshot) -> SourceDefinitionRecord&
+    {
+        const std::wstring sourceId = FindSceneItemById(snapshot, presetId)->source_id;
+        return *std::find_if(snapshot.source_definitions.begin(), snapshot.source_definitions.end(),
+                             [&](const SourceDefinitionRecord& source) { return source.id == sourceId; });
+    };
+    const auto item = [](DomainSnapshot& snapshot, const std::wstring& id) -> SceneItemRecord&
+    {
+        return *std::find_if(snapshot.scene_items.begin(), snapshot.scene_items.end(),
+                             [&](const SceneItemRecord& candidate) { return candidate.id == id; });
+    };
+    const auto withoutPlacedSlots = [&](DomainSnapshot& snapshot)
+    {
+        std::erase_if(presetSource(snapshot).settings,
+                      [](const SourceSettingRecord& setting) { return setting.key == VirtualSets::kPlacedSlots; });
+    };
+    const auto asVirtualSet = [&](DomainSnapshot& snapshot)
+    { presetSource(snapshot).source_type_value = static_cast<std::uint32_t>(SourceType::VirtualSet); };
+    const std::wstring newLayerId = L"0123456789abcdef0123456789abcdef";
+    const SourceDefinitionRecord& storedSource = SourceOf(stored, presetId);
+    const std::wstring setId = SourceSettingText(storedSource.settings, VirtualSets::kSetId);
+    VirtualSets::Draft storedDraft;
+    ASSERT_TRUE(VirtualSets::DecodeDraft(SourceSettingText(storedSource.settings, VirtualSets::kDraft), 2147483647,
+                                         2147483647, storedDraft, VirtualSets::Kind::Multilayer));
+    // The key a virtual set kind source gives the layer of the slot with `layerId`.
+    const auto slotKey = [&](std::wstring_view prefix, const std::wstring& layerId)
+    {
+        for (const VirtualSets::Slot& slot : storedDraft.Slots)
+        {
+            if (slot.LayerId == layerId)
+            {
+                return std::wstring(prefix) + L":slot:" + std::to_wstring(slot.TemplateIndex);
+            }
+        }
+        return std::wstring(L"no slot");
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(DomainSnapshot&)> before; // projected first, when given
+        std::function<void(DomainSnapshot&)> change;
+        std::function<void(std::unordered_map<std::wstring, std::wstring>&)> expect; // from the base keys
+    };
+    const std::vector<Case> cases{
+        {"placed slots in another order", nullptr,
+         [&](DomainSnapshot& s)
+         { SetSourceSettingText(presetSource(s).settings, VirtualSets::kPlacedSlots, L"1 0 2 3"); },
+         [&](auto& keys) { std::swap(keys[top], keys[second]); }},
+        {"display orders of two layers swapped", nullptr,
+         [&](DomainSnapshot& s) { std::swap(item(s, top).display_order, item(s, second).display_order); },
+         [&](auto& keys) { std::swap(keys[top], keys[second]); }},
+        {"a layer item renamed", nullptr, [&](DomainSnapshot& s) { item(s, top).id = L"renamed-layer"; },
+         [&](auto& keys)
+         {
+             keys[L"renamed-layer"] = keys[top];
+             keys.erase(top);
+         }},
+        {"a slot's layer id changed in the draft", nullptr,
+         [&](DomainSnapshot& s)
+         {
+             VirtualSets::Draft draft = storedDraft;
+             for (VirtualSets::Slot& slot : draft.Slots)
+             {
+                 if (slot.LayerId == base.at(top))
+                 {
+                     slot.LayerId = newLayerId;
+                 }
+             }
+             SetSourceSettingText(presetSource(s).settings, VirtualSets::kDraft, DraftText(draft));
+         },
+         [&](auto& keys) { keys[top] = newLayerId; }},
+        {"one layer item more than placed slots", nullptr,
+         [&](DomainSnapshot& s)
+         {
+             SceneItemRecord extra = item(s, top);
+             extra.id = L"extra-layer";
+             s.scene_items.push_back(extra);
+         },
+         [&](auto& keys)
+         {
+             for (const SceneItemRecord& layer : layers)
+             {
+                 keys.erase(layer.id);
+             }
+         }},
+        {"a layer's source changed while layers are matched by source", withoutPlacedSlots,
+         [&](DomainSnapshot& s)
+         {
+             withoutPlacedSlots(s);
+             item(s, top).source_id = L"src_elsewhere";
+         },
+         [&](auto& keys) { keys.erase(top); }},
+        {"the preset's source of the virtual set kind", nullptr, asVirtualSet,
+         [&](auto& keys)
+         {
+             for (const SceneItemRecord& layer : layers)
+             {
+                 keys[layer.id] = slotKey(setId, base.at(layer.id));
+             }
+         }},
+        {"another set id of a virtual set kind source", asVirtualSet,
+         [&](DomainSnapshot& s)
+         {
+             asVirtualSet(s);
+             SetSourceSettingText(presetSource(s).settings, VirtualSets::kSetId, L"another-set");
+         },
+         [&](auto& keys)
+         {
+             for (const SceneItemRecord& layer : layers)
+             {
+                 keys[layer.id] = slotKey(L"another-set", base.at(layer.id));
+             }
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DomainSnapshot warm = stored;
+        if (c.before)
+        {
+            c.before(warm);
+        }
+        (void)keysOf(warm);
+        DomainSnapshot changed = stored;
+        c.change(changed);
+        std::unordered_map<std::wstring, std::wstring> expected = base;
+        c.expect(expected);
+        EXPECT_EQ(keysOf(changed), expected);
+        EXPECT_EQ(keysOf(stored), base);
+    }
 }
 
 TEST_F(VirtualSetProjections, AVirtualSetMovesItsLayersToTheActiveZoomPreset)

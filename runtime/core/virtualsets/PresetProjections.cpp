@@ -8,9 +8,12 @@
 #include "runtime/core/virtualsets/ZoomPresets.h"
 #include "runtime/core/workspace/KeySieve.h"
 #include "runtime/core/workspace/WorkspaceIndex.h"
+#include "runtime/core/workspace/WorkspaceLookups.h"
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <unordered_set>
 #include <utility>
 
@@ -46,28 +49,169 @@ ProjectedPreset Projected(const SceneItemRecord& owner, const SourceDefinitionRe
             ReadPresetSetting(source, kContentZoomOutTransition)};
 }
 
-// The layer each saved layer item (`children`) of a shown item fills, from the draft of its source.
-void RecordLayerKeys(const DomainSnapshot& render, const SourceDefinitionRecord& source,
-                     std::vector<const SceneItemRecord*> children,
+// The layer keys of one shown item and everything they were made from: the kind and
+// set id of its source, the draft and placed slots texts, and its layer items' ids,
+// display orders and sources in workspace order. Nothing else is read to make them.
+struct LayerKeyRecord
+{
+    struct Child
+    {
+        std::wstring id;
+        std::int64_t displayOrder = 0;
+        std::wstring sourceId;
+    };
+    std::wstring itemId;
+    Kind kind = Kind::VirtualSet;
+    std::wstring setId;
+    std::wstring draft;
+    std::wstring placedSlots;
+    std::vector<Child> children;
+    // In the order they were first added, so a replay keeps the same key of an item id
+    // that more than one slot names.
+    std::vector<std::pair<std::wstring, std::wstring>> keys;
+};
+
+struct LayerKeyInputs
+{
+    Kind kind;
+    std::wstring_view setId;
+    std::wstring_view draft;
+    std::wstring_view placedSlots;
+    const std::vector<const SceneItemRecord*>& children;
+};
+
+bool MadeFrom(const LayerKeyRecord& record, const LayerKeyInputs& inputs)
+{
+    if (record.kind != inputs.kind || record.children.size() != inputs.children.size() ||
+        record.draft.size() != inputs.draft.size() || record.setId != inputs.setId ||
+        record.placedSlots != inputs.placedSlots)
+    {
+        return false;
+    }
+    for (std::size_t index = 0; index < record.children.size(); ++index)
+    {
+        const LayerKeyRecord::Child& was = record.children[index];
+        const SceneItemRecord& now = *inputs.children[index];
+        if (was.displayOrder != now.display_order || was.id != now.id || was.sourceId != now.source_id)
+        {
+            return false;
+        }
+    }
+    return record.draft == inputs.draft;
+}
+
+// The layer keys last made for each shown item, kept from one refresh to the next:
+// comparing what they were made from costs far less than decoding the draft and
+// matching the layers again, and any difference makes them afresh. Emptied whole when
+// it outgrows what a workspace's layered items need.
+class LayerKeyCache
+{
+public:
+    std::shared_ptr<const LayerKeyRecord> Find(std::wstring_view itemId)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = records_.find(itemId);
+        return found == records_.end() ? nullptr : found->second;
+    }
+
+    void Store(std::shared_ptr<const LayerKeyRecord> record)
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto found = records_.find(record->itemId); found != records_.end())
+        {
+            characters_ -= Characters(*found->second);
+            records_.erase(found);
+        }
+        if (records_.size() >= kMaxRecords || characters_ + Characters(*record) > kMaxCharacters)
+        {
+            records_.clear();
+            characters_ = 0;
+        }
+        characters_ += Characters(*record);
+        // The key views the record's own id, which lives as long as the entry.
+        records_.emplace(record->itemId, std::move(record));
+    }
+
+private:
+    static std::size_t Characters(const LayerKeyRecord& record)
+    {
+        std::size_t characters =
+            record.itemId.size() + record.setId.size() + record.draft.size() + record.placedSlots.size();
+        for (const LayerKeyRecord::Child& child : record.children)
+        {
+            characters += child.id.size() + child.sourceId.size();
+        }
+        for (const auto& [item, key] : record.keys)
+        {
+            characters += item.size() + key.size();
+        }
+        return characters;
+    }
+
+    static constexpr std::size_t kMaxRecords = 512;
+    static constexpr std::size_t kMaxCharacters = std::size_t{2} << 20;
+    std::mutex mutex_;
+    std::size_t characters_ = 0;
+    std::unordered_map<std::wstring_view, std::shared_ptr<const LayerKeyRecord>, WorkspaceKeyHash> records_;
+};
+
+LayerKeyCache& LayerKeys()
+{
+    static LayerKeyCache cache;
+    return cache;
+}
+
+// The layer keys of `shown` made afresh: the layer each of its saved layer items
+// (`children`) fills, from the draft of its source.
+std::shared_ptr<const LayerKeyRecord> MakeLayerKeys(const DomainSnapshot& render, const SceneItemRecord& shown,
+                                                    const SourceDefinitionRecord& source, const LayerKeyInputs& inputs)
+{
+    auto record = std::make_shared<LayerKeyRecord>();
+    record->itemId = shown.id;
+    record->kind = inputs.kind;
+    record->setId = inputs.setId;
+    record->draft = inputs.draft;
+    record->placedSlots = inputs.placedSlots;
+    record->children.reserve(inputs.children.size());
+    for (const SceneItemRecord* child : inputs.children)
+    {
+        record->children.push_back({child->id, child->display_order, child->source_id});
+    }
+    Draft draft;
+    if (DecodeStoredDraft(source.id, inputs.draft, kUnbounded, kUnbounded, draft, inputs.kind))
+    {
+        for (const auto& [slot, saved] : MatchOwnLayers(render, source, draft, inputs.children))
+        {
+            if (slot >= draft.Slots.size())
+            {
+                continue;
+            }
+            const Slot& filled = draft.Slots[slot];
+            record->keys.emplace_back(saved.ItemId,
+                                      inputs.kind == Kind::Multilayer
+                                          ? filled.LayerId
+                                          : record->setId + L":slot:" + std::to_wstring(filled.TemplateIndex));
+        }
+    }
+    return record;
+}
+
+void RecordLayerKeys(const DomainSnapshot& render, const SceneItemRecord& shown, const SourceDefinitionRecord& source,
+                     const std::vector<const SceneItemRecord*>& children,
                      std::unordered_map<std::wstring, std::wstring>& layerKeys)
 {
-    const Kind kind = source.source_type_value == kMultilayerType ? Kind::Multilayer : Kind::VirtualSet;
-    const std::wstring setId = ReadPresetSetting(source, kSetId);
-    Draft draft;
-    if (!DecodeStoredDraft(source.id, PresetSettingView(source, kDraft), kUnbounded, kUnbounded, draft, kind))
+    const LayerKeyInputs inputs{source.source_type_value == kMultilayerType ? Kind::Multilayer : Kind::VirtualSet,
+                                PresetSettingView(source, kSetId), PresetSettingView(source, kDraft),
+                                SourceSettingText(source, kPlacedSlots), children};
+    std::shared_ptr<const LayerKeyRecord> record = LayerKeys().Find(shown.id);
+    if (record == nullptr || !MadeFrom(*record, inputs))
     {
-        return;
+        record = MakeLayerKeys(render, shown, source, inputs);
+        LayerKeys().Store(record);
     }
-    for (const auto& [slot, saved] : MatchOwnLayers(render, source, draft, std::move(children)))
+    for (const auto& [item, key] : record->keys)
     {
-        if (slot >= draft.Slots.size())
-        {
-            continue;
-        }
-        const Slot& filled = draft.Slots[slot];
-        layerKeys.try_emplace(saved.ItemId, kind == Kind::Multilayer
-                                                ? filled.LayerId
-                                                : setId + L":slot:" + std::to_wstring(filled.TemplateIndex));
+        layerKeys.try_emplace(item, key);
     }
 }
 
@@ -76,16 +220,9 @@ void RecordLayerKeys(const DomainSnapshot& render, const SourceDefinitionRecord&
 std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
                                                       std::unordered_map<std::wstring, std::wstring>& layerKeys)
 {
-    std::unordered_map<std::wstring_view, const SourceDefinitionRecord*, WorkspaceKeyHash> layered;
-    for (const SourceDefinitionRecord& source : render.source_definitions)
-    {
-        if (IsLayeredSource(source))
-        {
-            layered.emplace(source.id, &source);
-        }
-    }
     std::vector<ProjectedPreset> projected;
-    if (layered.empty())
+    if (std::none_of(render.source_definitions.begin(), render.source_definitions.end(),
+                     [](const SourceDefinitionRecord& source) { return IsLayeredSource(source); }))
     {
         return projected;
     }
@@ -126,12 +263,16 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
             projected.push_back(Projected(owner, source, selection));
             continue;
         }
-        const std::vector<const SceneItemRecord*> presets = storedPresets.For(owner.id);
+        std::vector<const SourceDefinitionRecord*> presetSources;
+        const std::vector<const SceneItemRecord*> presets = storedPresets.For(owner.id, &presetSources);
         PresetSelection selection = ResolvePresetSelection(source, owner.id, presets);
         const auto active = std::find_if(presets.begin(), presets.end(), [&](const SceneItemRecord* preset) {
             return preset->id == selection.ActiveId;
         });
+        // The first layered source of the shown item's source id: the scan's for the
+        // owner, the index's for a preset item.
         const SceneItemRecord* shown = &owner;
+        const SourceDefinitionRecord* shownSource = &source;
         if (selection.ActiveId == kOriginalPreset || active == presets.end())
         {
             selection.ActiveId = kOriginalPreset;
@@ -139,15 +280,13 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
         else
         {
             shown = *active;
+            shownSource = presetSources[static_cast<std::size_t>(active - presets.begin())];
             shownPresets[shown->id] = {owner.id, owner.scene_id};
             replacedOwners.insert(owner.id);
         }
         if (!presets.empty())
         {
-            if (const auto shownSource = layered.find(shown->source_id); shownSource != layered.end())
-            {
-                keyed.push_back({shown, shownSource->second});
-            }
+            keyed.push_back({shown, shownSource});
         }
         projected.push_back(Projected(owner, source, selection));
     }
@@ -162,20 +301,24 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
             layers.try_emplace(entry.shown->id);
             keyedIds.Add(entry.shown->id);
         }
-        for (const SceneItemRecord* item : scan.groupedItems)
+        for (const StoredPresetIndex::GroupRun& run : scan.groupRuns)
         {
-            if (!keyedIds.MayHold(item->parent_group_item_id))
+            const std::wstring& parent = render.scene_items[run.First].parent_group_item_id;
+            if (!keyedIds.MayHold(parent))
             {
                 continue;
             }
-            if (const auto children = layers.find(item->parent_group_item_id); children != layers.end())
+            if (const auto children = layers.find(parent); children != layers.end())
             {
-                children->second.push_back(item);
+                for (std::size_t position = run.First; position < run.First + run.Count; ++position)
+                {
+                    children->second.push_back(&render.scene_items[position]);
+                }
             }
         }
         for (const KeyedLayers& entry : keyed)
         {
-            RecordLayerKeys(render, *entry.source, layers.find(entry.shown->id)->second, layerKeys);
+            RecordLayerKeys(render, *entry.shown, *entry.source, layers.find(entry.shown->id)->second, layerKeys);
         }
     }
 
@@ -220,8 +363,8 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
 
     if (!shownPresets.empty())
     {
-        // One pass drops the replaced owners' own layer items, keeping the order of the
-        // rest, and moves the shown presets' layer items under their owners.
+        // One pass over the group runs drops the replaced owners' own layer items, keeping
+        // the order of the rest, and moves the shown presets' layer items under their owners.
         KeySieve movedParents;
         for (const std::wstring& owner : replacedOwners)
         {
@@ -231,29 +374,46 @@ std::vector<ProjectedPreset> ProjectMultilayerPresets(DomainSnapshot& render,
         {
             movedParents.Add(shown);
         }
+        // Only layout states have changed since the scan, so its runs still name the items.
         std::vector<SceneItemRecord>& items = render.scene_items;
-        auto kept = items.begin();
-        for (auto item = items.begin(); item != items.end(); ++item)
+        std::size_t kept = 0;
+        const auto keep = [&](std::size_t from, std::size_t to)
         {
-            if (!item->parent_group_item_id.empty() && movedParents.MayHold(item->parent_group_item_id))
+            if (kept != from)
             {
-                if (replacedOwners.contains(item->parent_group_item_id))
+                std::move(items.begin() + static_cast<std::ptrdiff_t>(from),
+                          items.begin() + static_cast<std::ptrdiff_t>(to),
+                          items.begin() + static_cast<std::ptrdiff_t>(kept));
+            }
+            kept += to - from;
+        };
+        std::size_t next = 0;
+        for (const StoredPresetIndex::GroupRun& run : scan.groupRuns)
+        {
+            const std::size_t end = run.First + run.Count;
+            const std::wstring& parent = items[run.First].parent_group_item_id;
+            if (!movedParents.MayHold(parent))
+            {
+                continue;
+            }
+            keep(next, run.First);
+            next = end;
+            if (replacedOwners.contains(parent))
+            {
+                continue;
+            }
+            if (const auto move = shownPresets.find(parent); move != shownPresets.end())
+            {
+                for (std::size_t position = run.First; position < end; ++position)
                 {
-                    continue;
-                }
-                if (const auto move = shownPresets.find(item->parent_group_item_id); move != shownPresets.end())
-                {
-                    item->parent_group_item_id = move->second.ownerId;
-                    item->scene_id = move->second.ownerSceneId;
+                    items[position].parent_group_item_id = move->second.ownerId;
+                    items[position].scene_id = move->second.ownerSceneId;
                 }
             }
-            if (kept != item)
-            {
-                *kept = std::move(*item);
-            }
-            ++kept;
+            keep(run.First, end);
         }
-        items.erase(kept, items.end());
+        keep(next, items.size());
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(kept), items.end());
     }
     return projected;
 }

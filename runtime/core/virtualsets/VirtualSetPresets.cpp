@@ -189,8 +189,9 @@ void StoredPresetIndex::Build(const DomainSnapshot& snapshot, ItemScan* scan)
         return;
     }
     const RecordIndex<SceneRecord> scenes(snapshot.scenes);
-    for (const SceneItemRecord& item : snapshot.scene_items)
+    for (std::size_t position = 0; position < snapshot.scene_items.size(); ++position)
     {
+        const SceneItemRecord& item = snapshot.scene_items[position];
         // Only the ids stored presets name are looked up later: the first item of each.
         if (!owners_.empty() && ownerSieve.MayHold(item.id))
         {
@@ -203,7 +204,16 @@ void StoredPresetIndex::Build(const DomainSnapshot& snapshot, ItemScan* scan)
         {
             if (scan != nullptr)
             {
-                scan->groupedItems.push_back(&item);
+                std::vector<GroupRun>& runs = scan->groupRuns;
+                if (!runs.empty() && runs.back().First + runs.back().Count == position &&
+                    snapshot.scene_items[runs.back().First].parent_group_item_id == item.parent_group_item_id)
+                {
+                    ++runs.back().Count;
+                }
+                else
+                {
+                    runs.push_back({position, 1});
+                }
             }
             continue;
         }
@@ -232,7 +242,8 @@ void StoredPresetIndex::Build(const DomainSnapshot& snapshot, ItemScan* scan)
     }
 }
 
-std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view ownerItemId) const
+std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view ownerItemId,
+                                                           std::vector<const SourceDefinitionRecord*>* sources) const
 {
     std::vector<const SceneItemRecord*> presets;
     const auto found = owners_.find(ownerItemId);
@@ -251,6 +262,7 @@ std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view own
     struct Entry
     {
         const SceneItemRecord* item;
+        const SourceDefinitionRecord* source;
         std::optional<std::uint64_t> index;
         std::int64_t sceneOrder;
     };
@@ -260,7 +272,8 @@ std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view own
         const std::wstring_view importSet = PresetSettingView(*candidate.Source, kPresetImportSet);
         if (importSet.empty() || importSet == setId)
         {
-            entries.push_back({candidate.Item, ImportIndex(ReadPresetSetting(*candidate.Source, kPresetImportIndex)),
+            entries.push_back({candidate.Item, candidate.Source,
+                               ImportIndex(ReadPresetSetting(*candidate.Source, kPresetImportIndex)),
                                candidate.SceneOrder});
         }
     }
@@ -285,6 +298,14 @@ std::vector<const SceneItemRecord*> StoredPresetIndex::For(std::wstring_view own
     for (const Entry& entry : entries)
     {
         presets.push_back(entry.item);
+    }
+    if (sources != nullptr)
+    {
+        sources->clear();
+        for (const Entry& entry : entries)
+        {
+            sources->push_back(entry.source);
+        }
     }
     return presets;
 }

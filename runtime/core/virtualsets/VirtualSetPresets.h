@@ -5,6 +5,7 @@
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
 #include "runtime/core/workspace/WorkspaceIndex.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,21 +62,32 @@ std::vector<const SceneItemRecord*> StoredPresets(const DomainSnapshot& snapshot
 class StoredPresetIndex
 {
 public:
+    // Neighbouring items of one group: positions `First` to `First + Count - 1` of the
+    // snapshot's items, all with the parent group item id of the first.
+    struct GroupRun
+    {
+        std::size_t First = 0;
+        std::size_t Count = 0;
+    };
     // What the index's own pass over the items finds for a caller that walks the layered
     // items next, in workspace order: every top-level item whose source id names a
-    // layered source (with the first layered source of that id) and every item in a group.
+    // layered source (with the first layered source of that id) and every item in a
+    // group, as the longest runs of neighbours that share their group, so a caller asks
+    // about each group once per run instead of once per item.
     struct ItemScan
     {
         std::vector<std::pair<const SceneItemRecord*, const SourceDefinitionRecord*>> layeredItems;
-        std::vector<const SceneItemRecord*> groupedItems;
+        std::vector<GroupRun> groupRuns;
     };
 
     explicit StoredPresetIndex(const DomainSnapshot& snapshot);
     // The same, filling `scan` in the same pass.
     StoredPresetIndex(const DomainSnapshot& snapshot, ItemScan& scan);
 
-    // What StoredPresets answers for this owner item.
-    std::vector<const SceneItemRecord*> For(std::wstring_view ownerItemId) const;
+    // What StoredPresets answers for this owner item; with `sources`, also the source of
+    // each preset item (the first source of its id, which is layered), in the same order.
+    std::vector<const SceneItemRecord*> For(std::wstring_view ownerItemId,
+                                            std::vector<const SourceDefinitionRecord*>* sources = nullptr) const;
 
 private:
     struct Candidate
