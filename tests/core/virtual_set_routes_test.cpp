@@ -296,16 +296,43 @@ TEST(VirtualSetRoutes, PresetCopiesOnlyLockThroughAValidOwner)
         w.Source(L"copy_src", kMultilayer,
                  {Text(L"multilayer.presetOwner", L"owner"), Text(L"multilayer.presetImportSet", c.importSet)});
         w.Source(L"x", kImage);
+        w.Source(L"y", kImage);
         w.Item(L"owner", L"owner_src", L"", 0, L"s_owner");
         w.Item(L"asset", L"x", L"", 0, L"s_owner");
+        w.Item(L"asset_y", L"y", L"", 0, L"s_owner");
         w.Item(L"copy", L"copy_src", L"", 0, L"s_copy");
         w.Item(L"layer", L"x", L"copy", 0, L"s_copy");
+        // The copy's later layers share what its first layer found of the owner.
+        w.Item(L"layer_y", L"y", L"copy", 1, L"s_copy");
+        // A second copy of the same owner, after the first.
+        w.Item(L"copy2", L"copy_src", L"", 0, L"s_copy2");
+        w.Item(L"layer2", L"y", L"copy2", 0, L"s_copy2");
         const AssignmentRoutes routes = w.Routes();
         EXPECT_FALSE(routes.LayerAssets.contains(L"layer")) << c.what;
         EXPECT_FALSE(routes.AssetLayers.contains(L"asset")) << c.what;
-        EXPECT_EQ(routes.LockedItems.contains(L"layer"), c.routed) << c.what;
-        // The copy is multilayer, so the owner's scene's asset is locked too.
+        for (const wchar_t* layer : {L"layer", L"layer_y", L"layer2"})
+        {
+            EXPECT_EQ(routes.LockedItems.contains(layer), c.routed) << c.what;
+        }
+        // The copy is multilayer, so the owner's scene's assets are locked too.
         EXPECT_EQ(routes.LockedItems.contains(L"asset"), c.routed) << c.what;
+        EXPECT_EQ(routes.LockedItems.contains(L"asset_y"), c.routed) << c.what;
+        EXPECT_EQ(routes.LockedItems.size(), c.routed ? 5U : 0U) << c.what;
+    }
+}
+
+TEST(VirtualSetRoutes, AnAssetIdHeldTwiceIsVisibleAsItsFirstItemIs)
+{
+    // The second "ax" comes first by display order and is the asset; the first item of
+    // that id, disabled, decides whether the asset shows, as every lookup by id does.
+    for (const bool firstEnabled : {false, true})
+    {
+        Workspace w = VirtualSetScene();
+        w.At(L"ax").is_enabled = firstEnabled;
+        w.Item(L"ax", L"x", L"", 1);
+        const AssignmentRoutes routes = w.Routes();
+        EXPECT_EQ(routes.AssetLayers, (Map{{L"ax", L"lv"}}));
+        EXPECT_EQ(routes.VisibleVirtualAssets.contains(L"ax"), firstEnabled);
     }
 }
 

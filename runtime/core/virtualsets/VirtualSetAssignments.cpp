@@ -117,6 +117,17 @@ struct LayeredPlacement
     std::wstring_view presetOwner;
     std::wstring_view setId;
     std::wstring_view presetImportSet;
+    // What every layer of this placement shares, decided at its first layer.
+    enum class Routing : unsigned char
+    {
+        Undecided,
+        Skipped,
+        Routed
+    };
+    Routing routing = Routing::Undecided;
+    bool virtualSet = false;
+    // A preset copy's layers take their assets from the scene of the copy's owner.
+    std::wstring_view presetScene;
 };
 
 using SceneSource = std::pair<std::wstring_view, std::wstring_view>;
@@ -148,7 +159,8 @@ AssignmentRoutes ResolveOver(const SceneItemIndex& items, SourceRoles& roles, bo
         {
             placementOf[position] = placements.size();
             placements.push_back({&items.Item(position), source, PresetSettingView(*source, kPresetOwner),
-                                  PresetSettingView(*source, kSetId), PresetSettingView(*source, kPresetImportSet)});
+                                  PresetSettingView(*source, kSetId), PresetSettingView(*source, kPresetImportSet),
+                                  LayeredPlacement::Routing::Undecided, false, {}});
         }
     }
     const auto ownerPlacement = [&](std::size_t position) -> const LayeredPlacement*
@@ -180,7 +192,7 @@ AssignmentRoutes ResolveOver(const SceneItemIndex& items, SourceRoles& roles, bo
 
     // The item that stands for a layer input in a scene: the first one of the scene that
     // shows it and is neither layered, nor a layer, nor private artwork.
-    std::unordered_map<SceneSource, const SceneItemRecord*, WorkspaceKeyHash> candidates;
+    std::unordered_map<SceneSource, std::size_t, WorkspaceKeyHash> candidates;
     for (std::size_t position = 0; position < itemCount; ++position)
     {
         if (roleOf[position] == nullptr && unknownInputs)
@@ -193,20 +205,20 @@ AssignmentRoutes ResolveOver(const SceneItemIndex& items, SourceRoles& roles, bo
             continue;
         }
         const SceneItemRecord& item = items.Item(position);
-        const SceneItemRecord*& kept = candidates[SceneSource(item.scene_id, item.source_id)];
-        if (kept == nullptr || ComesFirst(item, *kept))
+        const auto [kept, inserted] = candidates.try_emplace(SceneSource(item.scene_id, item.source_id), position);
+        if (!inserted && ComesFirst(item, items.Item(kept->second)))
         {
-            kept = &item;
+            kept->second = position;
         }
     }
-    const auto candidateFor = [&](std::wstring_view sceneId, std::wstring_view sourceId) -> const SceneItemRecord*
+    const auto candidateFor = [&](std::wstring_view sceneId, std::wstring_view sourceId)
     {
         if (candidates.empty())
         {
-            return nullptr;
+            return kNoItem;
         }
         const auto found = candidates.find(SceneSource(sceneId, sourceId));
-        return found == candidates.end() ? nullptr : found->second;
+        return found == candidates.end() ? kNoItem : found->second;
     };
     // An enabled layer beats a disabled one; otherwise the one that comes first.
     const auto wins = [&](std::size_t challenger, std::size_t holder)
@@ -218,36 +230,61 @@ AssignmentRoutes ResolveOver(const SceneItemIndex& items, SourceRoles& roles, bo
         }
         return ComesFirst(items.Item(challenger), items.Item(holder));
     };
+    // Whether a preset copy's owner qualifies, and the scene its layers take assets from.
+    const auto decide = [&](LayeredPlacement& owner)
+    {
+        owner.virtualSet = MatchesKind(*owner.source, Kind::VirtualSet);
+        owner.routing = LayeredPlacement::Routing::Routed;
+        if (owner.presetOwner.empty())
+        {
+            return;
+        }
+        const std::size_t originalPosition = items.PositionOf(owner.presetOwner);
+        const LayeredPlacement* original = originalPosition == kNoItem || placementOf[originalPosition] == kNoItem
+                                               ? nullptr
+                                               : &placements[placementOf[originalPosition]];
+        if (original == nullptr || !original->presetOwner.empty() ||
+            original->source->collection_id != owner.source->collection_id ||
+            (!owner.presetImportSet.empty() && owner.presetImportSet != original->setId))
+        {
+            owner.routing = LayeredPlacement::Routing::Skipped;
+            return;
+        }
+        owner.presetScene = original->item->scene_id;
+    };
 
     if (!assetsOnly)
     {
         routes.LockedItems.reserve(2 * layers.size());
         routes.LayerAssets.reserve(layers.size());
     }
-    // Per asset item: the position of the layer that holds it.
-    std::unordered_map<const SceneItemRecord*, std::size_t> holders;
+    // Per asset item, by position: the layer that holds it and that layer's entry in the
+    // routes, and whether it is locked already; many layers share one asset.
+    struct Held
+    {
+        std::size_t layer = kNoItem;
+        std::wstring* entry = nullptr;
+        bool locked = false;
+    };
+    std::vector<Held> held(layers.empty() ? 0 : itemCount);
+    // The asset items in the order they were first held.
+    std::vector<std::size_t> heldAssets;
     for (const std::size_t position : layers)
     {
         const SceneItemRecord& layer = items.Item(position);
-        const LayeredPlacement& owner = *ownerPlacement(position);
-        const bool virtualSet = MatchesKind(*owner.source, Kind::VirtualSet);
-        const bool preset = !owner.presetOwner.empty();
-        std::wstring_view referenceScene = layer.scene_id;
-        if (preset)
+        LayeredPlacement& owner = placements[placementOf[items.ParentOf(position)]];
+        if (owner.routing == LayeredPlacement::Routing::Undecided)
         {
-            const std::size_t originalPosition = items.PositionOf(owner.presetOwner);
-            const LayeredPlacement* original = originalPosition == kNoItem || placementOf[originalPosition] == kNoItem
-                                                   ? nullptr
-                                                   : &placements[placementOf[originalPosition]];
-            if (original == nullptr || !original->presetOwner.empty() ||
-                original->source->collection_id != owner.source->collection_id ||
-                (!owner.presetImportSet.empty() && owner.presetImportSet != original->setId))
-            {
-                continue;
-            }
-            referenceScene = original->item->scene_id;
+            decide(owner);
         }
-        const SceneItemRecord* asset = candidateFor(referenceScene, layer.source_id);
+        if (owner.routing == LayeredPlacement::Routing::Skipped)
+        {
+            continue;
+        }
+        const bool preset = !owner.presetOwner.empty();
+        const std::size_t assetPosition = candidateFor(preset ? owner.presetScene : std::wstring_view(layer.scene_id),
+                                                       layer.source_id);
+        const SceneItemRecord* asset = assetPosition == kNoItem ? nullptr : &items.Item(assetPosition);
         if (!assetsOnly)
         {
             routes.LockedItems.insert(layer.id);
@@ -255,12 +292,13 @@ AssignmentRoutes ResolveOver(const SceneItemIndex& items, SourceRoles& roles, bo
             {
                 routes.LayerAssets[layer.id] = asset == nullptr ? std::wstring() : asset->id;
             }
-            if (asset != nullptr && virtualSet)
+            if (asset != nullptr && owner.virtualSet)
             {
                 routes.VirtualSetLayers[layer.id] = asset->id;
             }
-            else if (asset != nullptr)
+            else if (asset != nullptr && !held[assetPosition].locked)
             {
+                held[assetPosition].locked = true;
                 routes.LockedItems.insert(asset->id);
             }
         }
@@ -270,12 +308,17 @@ AssignmentRoutes ResolveOver(const SceneItemIndex& items, SourceRoles& roles, bo
             // virtual set route.
             continue;
         }
-        const auto [held, inserted] = routes.AssetLayers.try_emplace(asset->id, layer.id);
-        const auto holder = holders.try_emplace(asset, position).first;
-        if (!inserted && wins(position, holder->second))
+        Held& holder = held[assetPosition];
+        if (holder.entry == nullptr)
         {
-            held->second = layer.id;
-            holder->second = position;
+            holder.entry = &routes.AssetLayers.try_emplace(asset->id, layer.id).first->second;
+            holder.layer = position;
+            heldAssets.push_back(assetPosition);
+        }
+        else if (wins(position, holder.layer))
+        {
+            *holder.entry = layer.id;
+            holder.layer = position;
         }
     }
 
@@ -283,15 +326,17 @@ AssignmentRoutes ResolveOver(const SceneItemIndex& items, SourceRoles& roles, bo
     {
         return routes;
     }
-    for (const auto& [asset, holder] : holders)
+    for (const std::size_t assetPosition : heldAssets)
     {
-        const std::wstring& layer = items.Item(holder).id;
-        if (routes.VirtualSetLayers.contains(layer) && !routes.LockedItems.contains(asset->id))
+        const std::wstring& asset = items.Item(assetPosition).id;
+        const std::wstring& layer = items.Item(held[assetPosition].layer).id;
+        if (routes.VirtualSetLayers.contains(layer) && !routes.LockedItems.contains(asset))
         {
-            const std::size_t position = items.PositionOf(asset->id);
-            if (position != kNoItem && IsEffectivelyEnabled(items, position))
+            // The first item of the asset's id decides, as for every lookup by id.
+            const std::size_t first = items.PositionOf(asset);
+            if (first != kNoItem && IsEffectivelyEnabled(items, first))
             {
-                routes.VisibleVirtualAssets.insert(asset->id);
+                routes.VisibleVirtualAssets.insert(asset);
             }
         }
     }
