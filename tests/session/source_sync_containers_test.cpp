@@ -533,16 +533,20 @@ TEST(SourceSyncContainers, AMapOfSetsHoldsWhatOrderedSetsHoldWhateverTheOrderOfT
             ASSERT_EQ(ContentsOf(map), model);
         }
         ids.reset();
+        // A copy of a copy: neither of the maps it came from may outgrow or outlive it.
         std::optional<Runtime::SortedIdSetMap> original(map);
         Runtime::SortedIdSetMap copy = *original;
-        for (const auto& [key, set] : model)
+        for (int later = 0; later < 40; ++later)
         {
-            (*original)[key].insert(L"later_" + key);
+            for (const auto& [key, set] : model)
+            {
+                (*original)[key].insert(L"later_" + std::to_wstring(later));
+                map[key].insert(L"later_" + std::to_wstring(later));
+            }
         }
         original.reset();
         std::vector<std::wstring> churn(64, std::wstring(40, L'x'));
         EXPECT_EQ(ContentsOf(copy), model) << "a copy reads its own ids";
-        EXPECT_EQ(copy, map);
 
         Runtime::SortedIdSetMap appended;
         Runtime::IdInterner texts;
@@ -555,7 +559,7 @@ TEST(SourceSyncContainers, AMapOfSetsHoldsWhatOrderedSetsHoldWhateverTheOrderOfT
             }
             appended.AppendInterned(texts.Intern(key), sorted, texts.Pool());
         }
-        EXPECT_EQ(appended, map) << "appending in order gives the same map";
+        EXPECT_EQ(appended, copy) << "appending in order gives the same map";
     }
 
     Runtime::SortedIdSetMap map;
@@ -613,12 +617,20 @@ TEST(SourceSyncContainers, AMapOfMapsOfSetsHoldsWhatOrderedMapsHoldWhateverTheOr
         Runtime::NestedSortedIdSetMap copy = *original;
         {
             Runtime::IdInterner later;
-            original->InsertInterned(later.Intern(L"a"), later.Intern(L"L0"), later.Intern(L"i0"), later.Pool());
+            for (int row = 0; row < 40; ++row)
+            {
+                for (const auto& [source, rows] : model)
+                {
+                    const std::wstring layout = L"L_later_" + std::to_wstring(row);
+                    original->InsertInterned(later.Intern(source), later.Intern(layout), later.Intern(L"i"),
+                                             later.Pool());
+                    map.InsertInterned(later.Intern(source), later.Intern(layout), later.Intern(L"i"), later.Pool());
+                }
+            }
         }
         original.reset();
         std::vector<std::wstring> churn(64, std::wstring(40, L'y'));
         EXPECT_EQ(ContentsOf(copy), model);
-        EXPECT_EQ(copy, map);
 
         Runtime::NestedSortedIdSetMap appended;
         Runtime::IdInterner texts;
@@ -635,10 +647,49 @@ TEST(SourceSyncContainers, AMapOfMapsOfSetsHoldsWhatOrderedMapsHoldWhateverTheOr
                 appended.AppendRowInterned(texts.Intern(layout), sorted);
             }
         }
-        EXPECT_EQ(appended, map) << "appending in order gives the same map";
+        EXPECT_EQ(appended, copy) << "appending in order gives the same map";
         const Runtime::SortedIdSpan* held = &appended.find(std::get<0>(c.writes.front()))->second.begin()->second;
         EXPECT_FALSE(held->empty()) << "a set read through the iterators is held by address";
     }
     Runtime::NestedSortedIdSetMap map;
     EXPECT_THROW((void)map.at(L"a"), std::out_of_range);
+}
+
+// An interner writes its texts into the buffers a dropped one left: each text reads as it
+// was added, however long the texts before it were, and a live pool is never reused.
+TEST(SourceSyncContainers, AnInternerReusingTheTextsOfADroppedOneHoldsExactlyItsOwnTexts)
+{
+    std::vector<std::wstring> first, second;
+    for (int index = 0; index < 300; ++index)
+    {
+        first.push_back(L"first_pass_source_with_a_long_id_" + std::to_wstring(index));
+        second.push_back(index % 2 == 0 ? L"s" + std::to_wstring(index)
+                                        : std::wstring(80, L'v') + std::to_wstring(index));
+    }
+    std::optional<Runtime::IdInterner> dropped(std::in_place);
+    for (const std::wstring& text : first)
+    {
+        dropped->AddUnindexed(text);
+    }
+    Runtime::IdInterner alive;
+    const std::wstring* kept = alive.Intern(L"kept_by_a_live_pool_of_the_same_kind");
+    dropped.reset();
+
+    Runtime::IdInterner reusing;
+    std::vector<const std::wstring*> texts;
+    for (const std::wstring& text : second)
+    {
+        texts.push_back(reusing.AddUnindexed(text));
+    }
+    EXPECT_EQ(reusing.Intern(second[7]), reusing.Intern(std::wstring(second[7]))) << "interned once";
+    EXPECT_EQ(reusing.Pool()->size(), second.size() + 1);
+    for (std::size_t at = 0; at < second.size(); ++at)
+    {
+        ASSERT_EQ(*texts[at], second[at]) << at;
+        if (at > 0)
+        {
+            ASSERT_NE(texts[at], texts[at - 1]);
+        }
+    }
+    EXPECT_EQ(*kept, L"kept_by_a_live_pool_of_the_same_kind");
 }
