@@ -18,6 +18,9 @@
 #include "runtime/session/SourceProviderGuestParticipantSource.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Orvex::Native::Runtime
@@ -189,6 +192,43 @@ const Core::SceneRecord* SourceDemandBuilder::FindSceneInCollection(const std::w
 
 namespace
 {
+
+// The order of two texts that stay where they are, remembered by their addresses: a
+// flush compares the same few layout ids and reasons again for every source.
+class TextOrder
+{
+public:
+    // As a.compare(b): below, equal to or above 0.
+    int Compare(const std::wstring* a, const std::wstring* b)
+    {
+        if (a == b)
+        {
+            return 0;
+        }
+        const bool swapped = std::less<const std::wstring*>{}(b, a);
+        const std::wstring* low = swapped ? b : a;
+        const std::wstring* high = swapped ? a : b;
+        const auto key = (reinterpret_cast<std::uintptr_t>(low) >> 4) ^ (reinterpret_cast<std::uintptr_t>(high) >> 6);
+        Known& known = known_[key % known_.size()];
+        if (known.low != low || known.high != high)
+        {
+            const int order = low->compare(*high);
+            known = Known{low, high, order < 0 ? -1 : (order > 0 ? 1 : 0)};
+        }
+        return swapped ? -known.order : known.order;
+    }
+    bool Less(const std::wstring* a, const std::wstring* b) { return Compare(a, b) < 0; }
+    bool Same(const std::wstring* a, const std::wstring* b) { return Compare(a, b) == 0; }
+
+private:
+    struct Known
+    {
+        const std::wstring* low = nullptr;
+        const std::wstring* high = nullptr;
+        int order = 0;
+    };
+    std::array<Known, 64> known_{};
+};
 
 template <typename Item>
 void AppendOnce(ChainedLists<Item>& lists, typename ChainedLists<Item>::List& list, const Item& item)
@@ -505,8 +545,9 @@ void SourceDemandBuilder::FlushPendingDemand()
     };
     // A source's gathered ids in ascending order, each once. Equal texts are mostly one
     // pointer, but an item interned by position may repeat the text of another.
-    const auto sameText = [](const std::wstring* a, const std::wstring* b) { return a == b || *a == *b; };
-    const auto textLess = [](const std::wstring* a, const std::wstring* b) { return a != b && *a < *b; };
+    TextOrder order;
+    const auto sameText = [&](const std::wstring* a, const std::wstring* b) { return order.Same(a, b); };
+    const auto textLess = [&](const std::wstring* a, const std::wstring* b) { return order.Less(a, b); };
     std::vector<const std::wstring*> ordered;
     std::vector<std::pair<const std::wstring*, const std::wstring*>> orderedItems;
     const auto orderSet = [&](const ChainedLists<const std::wstring*>::List& list,
