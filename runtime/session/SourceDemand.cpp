@@ -543,8 +543,9 @@ void SourceDemandBuilder::FlushPendingDemand()
             entryOf(counts, append, id) += added;
         }
     };
-    // A source's gathered ids in ascending order, each once. Equal texts are mostly one
-    // pointer, but an item interned by position may repeat the text of another.
+    // A source's gathered ids in ascending order, each once. Layout ids and reasons are
+    // interned through the index, so each text is one pointer and was gathered once; an
+    // item's id, interned by position, may repeat the text of another and is compared.
     TextOrder order;
     const auto sameText = [&](const std::wstring* a, const std::wstring* b) { return order.Same(a, b); };
     const auto textLess = [&](const std::wstring* a, const std::wstring* b) { return order.Less(a, b); };
@@ -555,11 +556,7 @@ void SourceDemandBuilder::FlushPendingDemand()
     {
         ordered.clear();
         lists.ForEach(list, [&](const std::wstring* text) { ordered.push_back(text); });
-        if (ordered.size() > 1)
-        {
-            std::sort(ordered.begin(), ordered.end(), textLess);
-            ordered.erase(std::unique(ordered.begin(), ordered.end(), sameText), ordered.end());
-        }
+        std::sort(ordered.begin(), ordered.end(), textLess);
     };
     const auto writeSet = [&](SortedIdSetMap& map, bool append, const std::wstring* id)
     {
