@@ -18,6 +18,9 @@
 #include "runtime/session/SourceProviderGuestParticipantSource.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Orvex::Native::Runtime
@@ -189,6 +192,43 @@ const Core::SceneRecord* SourceDemandBuilder::FindSceneInCollection(const std::w
 
 namespace
 {
+
+// The order of two texts that stay where they are, remembered by their addresses: a
+// flush compares the same few layout ids and reasons again for every source.
+class TextOrder
+{
+public:
+    // As a.compare(b): below, equal to or above 0.
+    int Compare(const std::wstring* a, const std::wstring* b)
+    {
+        if (a == b)
+        {
+            return 0;
+        }
+        const bool swapped = std::less<const std::wstring*>{}(b, a);
+        const std::wstring* low = swapped ? b : a;
+        const std::wstring* high = swapped ? a : b;
+        const auto key = (reinterpret_cast<std::uintptr_t>(low) >> 4) ^ (reinterpret_cast<std::uintptr_t>(high) >> 6);
+        Known& known = known_[key % known_.size()];
+        if (known.low != low || known.high != high)
+        {
+            const int order = low->compare(*high);
+            known = Known{low, high, order < 0 ? -1 : (order > 0 ? 1 : 0)};
+        }
+        return swapped ? -known.order : known.order;
+    }
+    bool Less(const std::wstring* a, const std::wstring* b) { return Compare(a, b) < 0; }
+    bool Same(const std::wstring* a, const std::wstring* b) { return Compare(a, b) == 0; }
+
+private:
+    struct Known
+    {
+        const std::wstring* low = nullptr;
+        const std::wstring* high = nullptr;
+        int order = 0;
+    };
+    std::array<Known, 64> known_{};
+};
 
 template <typename Item>
 void AppendOnce(ChainedLists<Item>& lists, typename ChainedLists<Item>::List& list, const Item& item)
@@ -457,13 +497,32 @@ void SourceDemandBuilder::FlushPendingDemand()
     const bool appendVisibleCounts = appends(out.visibleDemandCounts);
     const bool appendTransitionCounts = appends(out.transitionDemandCounts);
     const bool appendCollectionSceneCounts = appends(out.collectionSceneDemandCounts);
-    if (appendLayouts)
     {
-        out.layoutIdsBySource.reserve(sorted.size());
-    }
-    if (appendReasons)
-    {
-        out.reasonsBySource.reserve(sorted.size());
+        // The sets of all sources are one block per member: room for all of them first.
+        std::size_t layouts = 0, reasons = 0, sourcesWithItems = 0, itemLayouts = 0, items = 0;
+        for (const PendingSourceDemand* entry : sorted)
+        {
+            layouts += entry->layoutIds.size;
+            reasons += entry->reasons.size;
+            if (entry->items.size > 0)
+            {
+                ++sourcesWithItems;
+                itemLayouts += entry->layoutIds.size; // its items' layouts are among them
+                items += entry->items.size;
+            }
+        }
+        if (appendLayouts)
+        {
+            out.layoutIdsBySource.reserve(sorted.size(), layouts);
+        }
+        if (appendReasons)
+        {
+            out.reasonsBySource.reserve(sorted.size(), reasons);
+        }
+        if (appendItems)
+        {
+            out.itemIdsBySourceAndLayout.reserve(sourcesWithItems, itemLayouts, items);
+        }
     }
     if (appendDemandCounts)
     {
@@ -477,17 +536,39 @@ void SourceDemandBuilder::FlushPendingDemand()
     {
         out.demandedSourceIds.reserve(sorted.size());
     }
-    // The nested item maps are moved on every growth: room for all of them first.
-    if (appendItems)
-    {
-        out.itemIdsBySourceAndLayout.reserve(static_cast<std::size_t>(std::count_if(
-            sorted.begin(), sorted.end(), [](const PendingSourceDemand* entry) { return entry->items.size > 0; })));
-    }
     const auto count = [&](SourceCountMap& counts, bool append, const std::wstring* id, std::uint32_t added)
     {
         if (added > 0)
         {
             entryOf(counts, append, id) += added;
+        }
+    };
+    // A source's gathered ids in ascending order, each once. Layout ids and reasons are
+    // interned through the index, so each text is one pointer and was gathered once; an
+    // item's id, interned by position, may repeat the text of another and is compared.
+    TextOrder order;
+    const auto sameText = [&](const std::wstring* a, const std::wstring* b) { return order.Same(a, b); };
+    const auto textLess = [&](const std::wstring* a, const std::wstring* b) { return order.Less(a, b); };
+    std::vector<const std::wstring*> ordered;
+    std::vector<std::pair<const std::wstring*, const std::wstring*>> orderedItems;
+    const auto orderSet = [&](const ChainedLists<const std::wstring*>::List& list,
+                              const ChainedLists<const std::wstring*>& lists)
+    {
+        ordered.clear();
+        lists.ForEach(list, [&](const std::wstring* text) { ordered.push_back(text); });
+        std::sort(ordered.begin(), ordered.end(), textLess);
+    };
+    const auto writeSet = [&](SortedIdSetMap& map, bool append, const std::wstring* id)
+    {
+        if (append)
+        {
+            map.AppendInterned(id, ordered, pool);
+            return;
+        }
+        SortedIdSetMap::Slot set = map.SlotInterned(id, pool);
+        for (const std::wstring* text : ordered)
+        {
+            set.InsertInterned(text, pool);
         }
     };
     for (PendingSourceDemand* entry : sorted)
@@ -508,28 +589,51 @@ void SourceDemandBuilder::FlushPendingDemand()
         }
         if (entry->layoutIds.size > 0)
         {
-            SourceIdSet& layouts = entryOf(out.layoutIdsBySource, appendLayouts, id);
-            layouts.reserve(layouts.size() + entry->layoutIds.size);
-            pendingLayouts_.ForEach(entry->layoutIds,
-                                    [&](const std::wstring* layout) { layouts.InsertInterned(layout, pool); });
+            orderSet(entry->layoutIds, pendingLayouts_);
+            writeSet(out.layoutIdsBySource, appendLayouts, id);
         }
         if (entry->items.size > 0)
         {
-            auto& byLayout = entryOf(out.itemIdsBySourceAndLayout, appendItems, id);
-            // Its items' layouts are among the source's layouts.
-            byLayout.reserve(byLayout.size() + entry->layoutIds.size);
-            pendingItems_.ForEach(entry->items,
-                                  [&](const auto& visible) {
-                                      byLayout.TryEmplaceInterned(visible.first, pool)
-                                          .first->second.InsertInterned(visible.second, pool);
-                                  });
+            orderedItems.clear();
+            pendingItems_.ForEach(entry->items, [&](const auto& visible) { orderedItems.push_back(visible); });
+            std::sort(orderedItems.begin(), orderedItems.end(),
+                      [&](const auto& a, const auto& b)
+                      {
+                          return sameText(a.first, b.first) ? textLess(a.second, b.second)
+                                                            : textLess(a.first, b.first);
+                      });
+            NestedSortedIdSetMap& itemMap = out.itemIdsBySourceAndLayout;
+            if (appendItems)
+            {
+                itemMap.AppendInterned(id, pool);
+                for (std::size_t first = 0; first < orderedItems.size();)
+                {
+                    const std::wstring* layout = orderedItems[first].first;
+                    ordered.clear();
+                    std::size_t next = first;
+                    for (; next < orderedItems.size() && sameText(orderedItems[next].first, layout); ++next)
+                    {
+                        if (ordered.empty() || !sameText(ordered.back(), orderedItems[next].second))
+                        {
+                            ordered.push_back(orderedItems[next].second);
+                        }
+                    }
+                    itemMap.AppendRowInterned(layout, ordered);
+                    first = next;
+                }
+            }
+            else
+            {
+                for (const auto& [layout, item] : orderedItems)
+                {
+                    itemMap.InsertInterned(id, layout, item, pool);
+                }
+            }
         }
         if (entry->reasons.size > 0)
         {
-            SourceIdSet& reasons = entryOf(out.reasonsBySource, appendReasons, id);
-            reasons.reserve(reasons.size() + entry->reasons.size);
-            pendingReasons_.ForEach(entry->reasons,
-                                    [&](const std::wstring* reason) { reasons.InsertInterned(reason, pool); });
+            orderSet(entry->reasons, pendingReasons_);
+            writeSet(out.reasonsBySource, appendReasons, id);
         }
         entryOf(out.demandCounts, appendDemandCounts, id) += entry->demands;
         count(out.visibleDemandCounts, appendVisibleCounts, id, entry->visibleDemands);

@@ -66,9 +66,9 @@ struct SourceDemandSnapshot
     SourceIdSet activeLayoutSourceIds;
     SourceIdSet primarySourceIds;
     SourceIdSet nonPreviewSourceIds;
-    SortedIdMap<SourceIdSet> layoutIdsBySource;
-    SortedIdMap<SortedIdMap<SourceIdSet>> itemIdsBySourceAndLayout;
-    SortedIdMap<SourceIdSet> reasonsBySource;
+    SortedIdSetMap layoutIdsBySource;
+    NestedSortedIdSetMap itemIdsBySourceAndLayout;
+    SortedIdSetMap reasonsBySource;
     SourceCountMap visibleDemandCounts;
     SourceCountMap demandCounts;
     SourceCountMap transitionDemandCounts;

@@ -453,7 +453,7 @@ ResolveDynamicCameraGridSceneItemRenderContext(const SourceRenderContextLookups&
         }
     }
 
-    const SourceIdSet* shown = nullptr;
+    const SortedIdSpan* shown = nullptr;
     if (const auto bySource = demand.itemIdsBySourceAndLayout.find(gridSourceId);
         bySource != demand.itemIdsBySourceAndLayout.end())
     {

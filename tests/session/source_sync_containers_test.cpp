@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <optional>
 #include <stdexcept>
 #include <tuple>
@@ -448,4 +450,246 @@ TEST(SourceSyncContainers, TheBindingsInIdOrderFollowEveryEntryThatComesOrGoes)
     ExpectOrderIsTheMap(bindings, {}, {});
     ExpectOrderIsTheMap(copy, {L"c", L"d"}, {L"Solid", L"Browser"});
     ExpectOrderIsTheMap(assigned, {L"c", L"d"}, {L"Solid", L"Browser"});
+}
+
+namespace
+{
+
+using SetsModel = std::map<std::wstring, std::set<std::wstring>>;
+using NestedModel = std::map<std::wstring, SetsModel>;
+
+template <typename Sets> SetsModel ContentsOf(const Sets& map)
+{
+    SetsModel contents;
+    for (const auto& [key, ids] : map)
+    {
+        contents[key] = std::set<std::wstring>(ids.begin(), ids.end());
+        EXPECT_EQ(ids.size(), contents[key].size()) << "each id once";
+        EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    }
+    EXPECT_EQ(map.size(), contents.size());
+    return contents;
+}
+
+NestedModel ContentsOf(const Runtime::NestedSortedIdSetMap& map)
+{
+    NestedModel contents;
+    for (const auto& [key, rows] : map)
+    {
+        contents[key] = ContentsOf(rows);
+    }
+    return contents;
+}
+
+// Writes that make sets outgrow their room again and again, in every order.
+std::vector<std::pair<std::wstring, std::wstring>> Interleaved(int keys, int ids)
+{
+    std::vector<std::pair<std::wstring, std::wstring>> writes;
+    for (int id = 0; id < ids; ++id)
+    {
+        for (int key = keys - 1; key >= 0; --key)
+        {
+            writes.emplace_back(L"key_" + std::to_wstring(key), L"id_" + std::to_wstring((id * 7 + key) % ids));
+        }
+    }
+    return writes;
+}
+
+} // namespace
+
+TEST(SourceSyncContainers, AMapOfSetsHoldsWhatOrderedSetsHoldWhateverTheOrderOfTheWrites)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::wstring, std::wstring>> writes;
+    };
+    const Case cases[] = {
+        {"in order", {{L"a", L"1"}, {L"a", L"2"}, {L"b", L"1"}, {L"c", L"3"}}},
+        {"keys and ids backwards", {{L"c", L"9"}, {L"b", L"8"}, {L"b", L"7"}, {L"a", L"6"}, {L"a", L"5"}}},
+        {"repeats", {{L"a", L"x"}, {L"a", L"x"}, {L"b", L"x"}, {L"a", L"x"}, {L"a", L""}}},
+        {"sets growing side by side", Interleaved(4, 23)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetsModel model;
+        Runtime::SortedIdSetMap map;
+        std::optional<Runtime::IdInterner> ids(std::in_place);
+        bool interned = false;
+        for (const auto& [key, id] : c.writes)
+        {
+            const bool added = model[key].insert(id).second;
+            // Copied and interned texts alternate; the interner goes before the map.
+            if ((interned = !interned))
+            {
+                EXPECT_EQ(map.SlotInterned(ids->Intern(key), ids->Pool()).InsertInterned(ids->Intern(id), ids->Pool()),
+                          added);
+            }
+            else
+            {
+                EXPECT_EQ(map[key].insert(id), added);
+            }
+            ASSERT_EQ(ContentsOf(map), model);
+        }
+        ids.reset();
+        // A copy of a copy: neither of the maps it came from may outgrow or outlive it.
+        std::optional<Runtime::SortedIdSetMap> original(map);
+        Runtime::SortedIdSetMap copy = *original;
+        for (int later = 0; later < 40; ++later)
+        {
+            for (const auto& [key, set] : model)
+            {
+                (*original)[key].insert(L"later_" + std::to_wstring(later));
+                map[key].insert(L"later_" + std::to_wstring(later));
+            }
+        }
+        original.reset();
+        std::vector<std::wstring> churn(64, std::wstring(40, L'x'));
+        EXPECT_EQ(ContentsOf(copy), model) << "a copy reads its own ids";
+
+        Runtime::SortedIdSetMap appended;
+        Runtime::IdInterner texts;
+        for (const auto& [key, set] : model)
+        {
+            std::vector<const std::wstring*> sorted;
+            for (const std::wstring& id : set)
+            {
+                sorted.push_back(texts.Intern(id));
+            }
+            appended.AppendInterned(texts.Intern(key), sorted, texts.Pool());
+        }
+        EXPECT_EQ(appended, copy) << "appending in order gives the same map";
+    }
+
+    Runtime::SortedIdSetMap map;
+    map[L"b"].insert(L"1");
+    EXPECT_FALSE(map.try_emplace(L"b", Runtime::SourceIdSet{L"9"}).second) << "an existing key keeps its set";
+    EXPECT_TRUE(map.try_emplace(L"a", Runtime::SourceIdSet{L"3", L"2"}).second);
+    map[L"b"] = Runtime::SourceIdSet{L"z", L"y", L"x"};
+    map[L"c"];
+    EXPECT_EQ(ContentsOf(map), (SetsModel{{L"a", {L"2", L"3"}}, {L"b", {L"x", L"y", L"z"}}, {L"c", {}}}));
+    EXPECT_EQ(map.at(L"b"), (Runtime::SourceIdSet{L"x", L"y", L"z"}));
+    EXPECT_NE(map.at(L"a"), (Runtime::SourceIdSet{L"2"}));
+    EXPECT_THROW((void)map.at(L"d"), std::out_of_range);
+    EXPECT_EQ(map.find(L"bb"), map.end());
+    std::size_t cursor = 0;
+    EXPECT_EQ(map.FindAscending(L"b", cursor), map.find(L"b"));
+    EXPECT_EQ(map.FindAscending(L"a", cursor), map.find(L"a")) << "a key below the cursor";
+}
+
+TEST(SourceSyncContainers, AMapOfMapsOfSetsHoldsWhatOrderedMapsHoldWhateverTheOrderOfTheWrites)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::tuple<std::wstring, std::wstring, std::wstring>> writes;
+    };
+    std::vector<std::tuple<std::wstring, std::wstring, std::wstring>> interleaved;
+    for (const auto& [layout, item] : Interleaved(3, 11))
+    {
+        for (const wchar_t* source : {L"s2", L"s0", L"s1"})
+        {
+            interleaved.emplace_back(source, layout, item);
+        }
+    }
+    const Case cases[] = {
+        {"in order", {{L"a", L"L1", L"i1"}, {L"a", L"L2", L"i1"}, {L"b", L"L1", L"i2"}}},
+        {"backwards, with repeats",
+         {{L"b", L"L2", L"i9"}, {L"b", L"L1", L"i8"}, {L"a", L"L2", L"i7"}, {L"b", L"L2", L"i9"}, {L"a", L"L2", L"i6"}}},
+        {"rows and sets growing side by side", interleaved},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NestedModel model;
+        Runtime::NestedSortedIdSetMap map;
+        {
+            Runtime::IdInterner ids;
+            for (const auto& [source, layout, item] : c.writes)
+            {
+                model[source][layout].insert(item);
+                map.InsertInterned(ids.Intern(source), ids.Intern(layout), ids.Intern(item), ids.Pool());
+                ASSERT_EQ(ContentsOf(map), model);
+            }
+        }
+        std::optional<Runtime::NestedSortedIdSetMap> original(map);
+        Runtime::NestedSortedIdSetMap copy = *original;
+        {
+            Runtime::IdInterner later;
+            for (int row = 0; row < 40; ++row)
+            {
+                for (const auto& [source, rows] : model)
+                {
+                    const std::wstring layout = L"L_later_" + std::to_wstring(row);
+                    original->InsertInterned(later.Intern(source), later.Intern(layout), later.Intern(L"i"),
+                                             later.Pool());
+                    map.InsertInterned(later.Intern(source), later.Intern(layout), later.Intern(L"i"), later.Pool());
+                }
+            }
+        }
+        original.reset();
+        std::vector<std::wstring> churn(64, std::wstring(40, L'y'));
+        EXPECT_EQ(ContentsOf(copy), model);
+
+        Runtime::NestedSortedIdSetMap appended;
+        Runtime::IdInterner texts;
+        for (const auto& [source, rows] : model)
+        {
+            appended.AppendInterned(texts.Intern(source), texts.Pool());
+            for (const auto& [layout, items] : rows)
+            {
+                std::vector<const std::wstring*> sorted;
+                for (const std::wstring& item : items)
+                {
+                    sorted.push_back(texts.Intern(item));
+                }
+                appended.AppendRowInterned(texts.Intern(layout), sorted);
+            }
+        }
+        EXPECT_EQ(appended, copy) << "appending in order gives the same map";
+        const Runtime::SortedIdSpan* held = &appended.find(std::get<0>(c.writes.front()))->second.begin()->second;
+        EXPECT_FALSE(held->empty()) << "a set read through the iterators is held by address";
+    }
+    Runtime::NestedSortedIdSetMap map;
+    EXPECT_THROW((void)map.at(L"a"), std::out_of_range);
+}
+
+// An interner writes its texts into the buffers a dropped one left: each text reads as it
+// was added, however long the texts before it were, and a live pool is never reused.
+TEST(SourceSyncContainers, AnInternerReusingTheTextsOfADroppedOneHoldsExactlyItsOwnTexts)
+{
+    std::vector<std::wstring> first, second;
+    for (int index = 0; index < 300; ++index)
+    {
+        first.push_back(L"first_pass_source_with_a_long_id_" + std::to_wstring(index));
+        second.push_back(index % 2 == 0 ? L"s" + std::to_wstring(index)
+                                        : std::wstring(80, L'v') + std::to_wstring(index));
+    }
+    std::optional<Runtime::IdInterner> dropped(std::in_place);
+    for (const std::wstring& text : first)
+    {
+        dropped->AddUnindexed(text);
+    }
+    Runtime::IdInterner alive;
+    const std::wstring* kept = alive.Intern(L"kept_by_a_live_pool_of_the_same_kind");
+    dropped.reset();
+
+    Runtime::IdInterner reusing;
+    std::vector<const std::wstring*> texts;
+    for (const std::wstring& text : second)
+    {
+        texts.push_back(reusing.AddUnindexed(text));
+    }
+    EXPECT_EQ(reusing.Intern(second[7]), reusing.Intern(std::wstring(second[7]))) << "interned once";
+    EXPECT_EQ(reusing.Pool()->size(), second.size() + 1);
+    for (std::size_t at = 0; at < second.size(); ++at)
+    {
+        ASSERT_EQ(*texts[at], second[at]) << at;
+        if (at > 0)
+        {
+            ASSERT_NE(texts[at], texts[at - 1]);
+        }
+    }
+    EXPECT_EQ(*kept, L"kept_by_a_live_pool_of_the_same_kind");
 }

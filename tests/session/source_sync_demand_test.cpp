@@ -98,6 +98,47 @@ TEST(SourceSyncDemand, ItemsAndFeedsOfOneIdCountTogetherWhateverSourcesTheIdName
     EXPECT_EQ(ViewBits(demand, L"dup", L"L2"), 0);
 }
 
+// However the demand comes in, a source's layouts, reasons and visible items read in id
+// order, each once; also when a later write adds to the sets an earlier one wrote (a kept
+// active camera is written out before it is demanded again).
+TEST(SourceSyncDemand, ASourcesLayoutsReasonsAndItemsReadInIdOrderWhateverOrderTheyCameIn)
+{
+    struct Case
+    {
+        const char* name;
+        SourceType type;
+        const wchar_t* provider;
+        std::vector<std::wstring> reasons;
+    };
+    const Case cases[] = {
+        {"written once", SourceType::Image, L"Image", {L"feed_a", L"feed_z"}},
+        {"kept active, written twice",
+         SourceType::Camera,
+         L"Camera",
+         {L"capture-keep-active:L1", L"capture-keep-active:L2", L"feed_a", L"feed_z"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Workspace workspace;
+        workspace.AddSource(L"s", c.type, c.provider);
+        workspace.Place(L"item_b", L"program", L"s", {L"L2", L"L1"});
+        workspace.Place(L"item_a", L"program", L"s", {L"L2", L"L1"});
+        const Runtime::SourceDemandSnapshot demand =
+            workspace.Demand({Feed(2, L"L2", L"feed_z"), Feed(2, L"L1", L"feed_a"), Feed(2, L"L2", L"feed_z")});
+        const auto ids = [](const auto& set) { return std::vector<std::wstring>(set.begin(), set.end()); };
+        EXPECT_EQ(ids(demand.layoutIdsBySource.at(L"s")), (std::vector<std::wstring>{L"L1", L"L2"}));
+        EXPECT_EQ(ids(demand.reasonsBySource.at(L"s")), c.reasons);
+        ASSERT_EQ(demand.itemIdsBySourceAndLayout.at(L"s").size(), 2u);
+        for (const wchar_t* layout : {L"L1", L"L2"})
+        {
+            EXPECT_EQ(ids(demand.itemIdsBySourceAndLayout.at(L"s").at(layout)),
+                      (std::vector<std::wstring>{L"item_a", L"item_b"}))
+                << layout;
+        }
+    }
+}
+
 TEST(SourceSyncDemand, AnEmptySourceIdIsNeverStored)
 {
     Workspace workspace;

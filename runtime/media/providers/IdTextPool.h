@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,18 +23,87 @@ namespace Orvex::Native::Runtime
 class IdTextPool
 {
 public:
-    const std::wstring* Add(std::wstring_view text) { return &texts_.emplace_back(text); }
-    std::size_t size() const noexcept { return texts_.size(); }
+    // A pool that starts with the texts the last dropped pool of its kind left and
+    // leaves its own when it is dropped: a pass that interns thousands of ids writes
+    // them into the buffers of the last pass's texts instead of allocating each again.
+    struct Reusing
+    {
+    };
+
+    IdTextPool() = default;
+    explicit IdTextPool(Reusing);
+    IdTextPool(const IdTextPool&) = delete;
+    IdTextPool& operator=(const IdTextPool&) = delete;
+    ~IdTextPool();
+
+    const std::wstring* Add(std::wstring_view text)
+    {
+        if (size_ < texts_.size())
+        {
+            std::wstring& reused = texts_[size_++];
+            reused.assign(text);
+            return &reused;
+        }
+        ++size_;
+        return &texts_.emplace_back(text);
+    }
+    std::size_t size() const noexcept { return size_; }
 
 private:
     std::deque<std::wstring> texts_;
+    // Texts added; the ones after them are left over from an earlier pool.
+    std::size_t size_ = 0;
+    bool reusing_ = false;
 };
+
+namespace Detail
+{
+
+// The texts the last dropped reusing pool left, for the next one. A pool keeps them only
+// up to a bound, so that one huge pass does not hold its memory for ever.
+struct LeftIdTexts
+{
+    static constexpr std::size_t kMostTexts = std::size_t{1} << 18;
+
+    std::mutex mutex;
+    std::deque<std::wstring> texts;
+
+    // Never destroyed: a pool may be dropped during the process's exit.
+    static LeftIdTexts& Instance()
+    {
+        static LeftIdTexts* const left = new LeftIdTexts;
+        return *left;
+    }
+};
+
+} // namespace Detail
+
+inline IdTextPool::IdTextPool(Reusing) : reusing_(true)
+{
+    Detail::LeftIdTexts& left = Detail::LeftIdTexts::Instance();
+    std::lock_guard lock(left.mutex);
+    texts_.swap(left.texts);
+}
+
+inline IdTextPool::~IdTextPool()
+{
+    if (!reusing_ || texts_.size() > Detail::LeftIdTexts::kMostTexts)
+    {
+        return;
+    }
+    Detail::LeftIdTexts& left = Detail::LeftIdTexts::Instance();
+    std::lock_guard lock(left.mutex);
+    if (left.texts.size() < texts_.size())
+    {
+        left.texts.swap(texts_);
+    }
+}
 
 // One pool and an index of its texts: equal texts intern to one pointer.
 class IdInterner
 {
 public:
-    IdInterner() : pool_(std::make_shared<IdTextPool>()), readOnly_(pool_) {}
+    IdInterner() : pool_(std::make_shared<IdTextPool>(IdTextPool::Reusing{})), readOnly_(pool_) {}
 
     const std::wstring* Intern(std::wstring_view text)
     {
