@@ -215,14 +215,27 @@ private:
     static std::vector<const Core::SceneItemLayoutStateRecord*> StatesOf(const BuildContext& context,
                                                                         const Core::LayoutRecord& layout)
     {
-        std::vector<const Core::SceneItemLayoutStateRecord*> states(context.copy.scene_items.size(), nullptr);
+        constexpr std::size_t npos = Core::RecordIndex<Core::SceneItemRecord>::npos;
+        const std::vector<Core::SceneItemRecord>& items = context.copy.scene_items;
+        std::vector<const Core::SceneItemLayoutStateRecord*> states(items.size(), nullptr);
         if (const std::vector<std::size_t>* positions = Lookup(context.layoutStatePositions, layout.id))
         {
+            // A layout's states mostly follow the items' order: the item after the one
+            // the last state found is tried before the index. It stands for the id only
+            // when it is the id's first item, as the index would answer.
+            std::size_t next = 0;
             for (const std::size_t position : *positions)
             {
                 const Core::SceneItemLayoutStateRecord& state = context.copy.scene_item_layout_states[position];
-                const std::size_t item = context.itemPositions.PositionOf(state.scene_item_id);
-                if (item != Core::RecordIndex<Core::SceneItemRecord>::npos && states[item] == nullptr)
+                const bool followed = next < items.size() && context.firstOfId[next] == next &&
+                                      items[next].id == state.scene_item_id;
+                const std::size_t item = followed ? next : context.itemPositions.PositionOf(state.scene_item_id);
+                if (item == npos)
+                {
+                    continue;
+                }
+                next = item + 1;
+                if (states[item] == nullptr)
                 {
                     states[item] = &state;
                 }

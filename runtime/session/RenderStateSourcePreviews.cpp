@@ -2,6 +2,7 @@
 
 #include "runtime/session/RenderStateBuild.h"
 
+#include <string_view>
 #include <unordered_set>
 
 namespace Orvex::Native::Runtime
@@ -11,12 +12,9 @@ void ApplyRenderSourceCountersAndPreviews(const SourceCountMap& showing, const S
                                           const std::vector<RenderSourcePreview>& previews,
                                           Graphics::SceneRenderState& state)
 {
-    std::unordered_set<std::wstring> present;
-    present.reserve(state.sources.size() + previews.size());
     for (std::size_t index = 0; index < state.sources.size(); ++index)
     {
         const Graphics::SceneRenderSource& source = state.sources[index];
-        present.insert(source.id);
         const auto shown = showing.find(source.id);
         const auto needed = active.find(source.id);
         const bool showingChanges = shown != showing.end() && shown->second != source.showing;
@@ -36,6 +34,18 @@ void ApplyRenderSourceCountersAndPreviews(const SourceCountMap& showing, const S
         }
     }
 
+    if (previews.empty())
+    {
+        return;
+    }
+    // Views of ids held by the state's sources (whose records stay where they are while
+    // the list grows) and by the previews, both alive until the end.
+    std::unordered_set<std::wstring_view> present;
+    present.reserve(state.sources.size() + previews.size());
+    for (const Graphics::SceneRenderSource& source : state.sources)
+    {
+        present.insert(source.id);
+    }
     state.sources.reserve(state.sources.size() + previews.size());
     for (const RenderSourcePreview& preview : previews)
     {

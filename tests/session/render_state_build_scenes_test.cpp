@@ -565,6 +565,51 @@ TEST(RenderStateBuildScenesTest, KeyedInputsReachEveryItemOfAnIdAndTargetsWithou
     EXPECT_EQ(toGone.referencePlacement->x, 7);
 }
 
+TEST(RenderStateBuildScenesTest, EachItemTakesTheFirstStateOfItsIdWhateverOrderTheStatesComeIn)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::wstring, double>> states; // item id, x, on the one layout
+        double a, b, twin, c;                                // the x each item gets; -1 for no item built
+    };
+    const Case cases[] = {
+        {"in item order", {{L"a", 1}, {L"b", 2}, {L"twin", 3}, {L"c", 4}}, 1, 2, 3, 4},
+        {"reversed", {{L"c", 4}, {L"twin", 3}, {L"b", 2}, {L"a", 1}}, 1, 2, 3, 4},
+        {"the next item skipped", {{L"a", 1}, {L"c", 4}, {L"b", 2}, {L"twin", 3}}, 1, 2, 3, 4},
+        {"an id twice, the second after the first",
+         {{L"twin", 3}, {L"twin", 9}, {L"c", 4}, {L"a", 1}, {L"b", 2}, {L"b", 8}},
+         1, 2, 3, 4},
+        {"an id no item holds in between", {{L"a", 1}, {L"gone", 7}, {L"b", 2}, {L"twin", 3}, {L"c", 4}}, 1, 2, 3, 4},
+        {"an item without a state", {{L"a", 1}, {L"twin", 3}, {L"c", 4}}, 1, -1, 3, 4},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Core::DomainSnapshot copy = ActiveWorkspace();
+        copy.scenes = {Scene(L"s"), Scene(L"t")};
+        copy.source_definitions = {Source(L"src", 2)};
+        // The second "twin" is no first item of its id: it takes the first one's state.
+        for (const auto& [id, scene] : {std::pair{L"a", L"s"}, {L"b", L"s"}, {L"twin", L"s"}, {L"twin", L"t"}, {L"c", L"s"}})
+        {
+            copy.scene_items.push_back(Item(id, scene, L"src"));
+        }
+        for (const auto& [id, x] : test.states)
+        {
+            copy.scene_item_layout_states.push_back(State(L"lay", id, x));
+        }
+        Build build;
+        ASSERT_TRUE(build.Run(copy).Succeeded());
+        const Graphics::SceneRenderScene& s = *build.FindScene(L"lay", L"s");
+        const auto x = [](const Graphics::SceneRenderItem* item) { return item != nullptr ? item->x : -1.0; };
+        EXPECT_EQ(x(FindItem(s, L"a")), test.a);
+        EXPECT_EQ(x(FindItem(s, L"b")), test.b);
+        EXPECT_EQ(x(FindItem(s, L"twin")), test.twin);
+        EXPECT_EQ(x(FindItem(*build.FindScene(L"lay", L"t"), L"twin")), test.twin);
+        EXPECT_EQ(x(FindItem(s, L"c")), test.c);
+    }
+}
+
 TEST(RenderStateBuildScenesTest, EditSelectionMarksItemsOfTheEditedSceneOnly)
 {
     Core::DomainSnapshot copy = ActiveWorkspace();
