@@ -276,7 +276,18 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
     static const std::unordered_map<std::wstring, Core::SourcePresentationFlags> kNoFlags;
     static const std::vector<GuestGridSpotlightRoute> kNoRoutes;
     static const Core::StudioTransitionSnapshot kNoStudio;
-    const SourceRenderContextLookups lookups(domain);
+    // The order is handed back as soon as the lookups are built; a pass running beside
+    // this one meanwhile finds none and sorts for itself.
+    std::vector<std::uint32_t> sourceOrder;
+    {
+        std::lock_guard lock(bindingsMutex);
+        sourceOrder.swap(sourceIdOrder);
+    }
+    const SourceRenderContextLookups lookups(domain, sourceOrder);
+    {
+        std::lock_guard lock(bindingsMutex);
+        sourceIdOrder.swap(sourceOrder);
+    }
     SourceDemandSnapshot demand = BuildSourceDemandSnapshot(
         lookups, feeds, inputs.studioTransition != nullptr ? *inputs.studioTransition : kNoStudio,
         inputs.presentationFlags != nullptr ? *inputs.presentationFlags : kNoFlags, guest ? &*guest : nullptr,

@@ -127,6 +127,20 @@ std::uint32_t RoundPixelExtent(double value) noexcept
 SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapshot& domain)
     : domain_(domain), items_(domain.scene_items, itemIdAt_)
 {
+    std::vector<std::uint32_t> sourceOrder;
+    Build(sourceOrder);
+}
+
+SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapshot& domain,
+                                                       std::vector<std::uint32_t>& sourceOrder)
+    : domain_(domain), items_(domain.scene_items, itemIdAt_)
+{
+    Build(sourceOrder);
+}
+
+void SourceRenderContextLookups::Build(std::vector<std::uint32_t>& sourceOrder)
+{
+    const Core::DomainSnapshot& domain = domain_;
     const std::size_t sourceCount = domain.source_definitions.size();
     const std::size_t itemCount = domain.scene_items.size();
     sourceRank_.assign(sourceCount, kNoPosition);
@@ -139,10 +153,69 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
                                 source.source_type_value);
         }
     }
-    // Every source sorted by id, then position: records of one id are neighbours and
-    // the first of them is the one every lookup finds. The ids sort as views held
-    // beside their positions: no indirection per comparison.
+    // Every source ordered by id, then position: records of one id are neighbours and
+    // the first of them is the one every lookup finds. Ranks the first record of each
+    // id. Unless `sorted`, the order is checked on the way, pair by pair: a strictly
+    // ascending walk through every position is the one order a sort gives, so the
+    // sources of an unchanged workspace need no sort. Answers false, with nothing
+    // ranked, when the order is not that one.
+    const auto rankInOrder = [&](bool sorted)
     {
+        const std::vector<Core::SourceDefinitionRecord>& sources = domain.source_definitions;
+        if (sourceOrder.size() != sourceCount)
+        {
+            return false;
+        }
+        std::size_t at = 0;
+        for (; at < sourceCount; ++at)
+        {
+            const std::uint32_t position = sourceOrder[at];
+            bool repeat = false;
+            if (!sorted)
+            {
+                if (position >= sourceCount)
+                {
+                    break;
+                }
+                if (at > 0)
+                {
+                    const std::uint32_t before = sourceOrder[at - 1];
+                    const int order = std::wstring_view(sources[before].id).compare(sources[position].id);
+                    if (order > 0 || (order == 0 && before >= position))
+                    {
+                        break;
+                    }
+                    repeat = order == 0;
+                }
+            }
+            else
+            {
+                repeat = at > 0 && sources[sourceOrder[at - 1]].id == sources[position].id;
+            }
+            if (repeat)
+            {
+                continue;
+            }
+            sourceRank_[position] = static_cast<std::uint32_t>(sourcesInIdOrder_.size());
+            sourcesInIdOrder_.push_back(position);
+            if (Lifecycle::MayRetainOpenedMediaSourceOfType(sources[position].source_type_value))
+            {
+                retainableSources_.push_back(position);
+            }
+        }
+        if (at == sourceCount)
+        {
+            return true;
+        }
+        sourceRank_.assign(sourceCount, kNoPosition);
+        sourcesInIdOrder_.clear();
+        retainableSources_.clear();
+        return false;
+    };
+    if (!rankInOrder(false))
+    {
+        // The ids sort as views held beside their positions: no indirection per
+        // comparison.
         std::vector<std::pair<std::wstring_view, std::uint32_t>> byId;
         byId.reserve(sourceCount);
         for (std::size_t position = 0; position < sourceCount; ++position)
@@ -150,20 +223,12 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
             byId.emplace_back(domain.source_definitions[position].id, static_cast<std::uint32_t>(position));
         }
         SortByIdText(byId);
-        for (std::size_t at = 0; at < byId.size(); ++at)
+        sourceOrder.resize(sourceCount);
+        for (std::size_t at = 0; at < sourceCount; ++at)
         {
-            if (at > 0 && byId[at].first == byId[at - 1].first)
-            {
-                continue;
-            }
-            sourceRank_[byId[at].second] = static_cast<std::uint32_t>(sourcesInIdOrder_.size());
-            sourcesInIdOrder_.push_back(byId[at].second);
-            if (Lifecycle::MayRetainOpenedMediaSourceOfType(
-                    domain.source_definitions[byId[at].second].source_type_value))
-            {
-                retainableSources_.push_back(byId[at].second);
-            }
+            sourceOrder[at] = byId[at].second;
         }
+        rankInOrder(true);
     }
     sourceOfItem_.resize(itemCount, kNoPosition);
     itemsBySourcePosition_.resize(sourceCount);
