@@ -140,6 +140,7 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
 
 void SourceRenderContextLookups::Build(std::vector<std::uint32_t>& sourceOrder)
 {
+    constexpr std::size_t kTextsAhead = 8;
     const Core::DomainSnapshot& domain = domain_;
     const std::size_t sourceCount = domain.source_definitions.size();
     const std::size_t itemCount = domain.scene_items.size();
@@ -173,6 +174,12 @@ void SourceRenderContextLookups::Build(std::vector<std::uint32_t>& sourceOrder)
             bool repeat = false;
             if (!sorted)
             {
+                // The walk goes in id order, not in memory order: the texts a few steps
+                // on are asked for early.
+                if (at + kTextsAhead < sourceCount && sourceOrder[at + kTextsAhead] < sourceCount)
+                {
+                    __builtin_prefetch(sources[sourceOrder[at + kTextsAhead]].id.data());
+                }
                 if (position >= sourceCount)
                 {
                     break;
@@ -250,6 +257,16 @@ void SourceRenderContextLookups::Build(std::vector<std::uint32_t>& sourceOrder)
     for (std::size_t position = 0; position < itemCount; ++position)
     {
         const Core::SceneItemRecord& item = domain.scene_items[position];
+        // Each text lives in a block of its own: those of the items and guessed sources a
+        // few steps on are asked for early.
+        if (position + kTextsAhead < itemCount)
+        {
+            __builtin_prefetch(domain.scene_items[position + kTextsAhead].source_id.data());
+        }
+        if (guessedSource + kTextsAhead < sourceCount)
+        {
+            __builtin_prefetch(domain.source_definitions[guessedSource + kTextsAhead].id.data());
+        }
         if (const std::size_t source = sourceOf(item.source_id); source != SourceIndex::npos)
         {
             sourceOfItem_[position] = static_cast<std::uint32_t>(source);
@@ -325,7 +342,11 @@ void SourceRenderContextLookups::Build(std::vector<std::uint32_t>& sourceOrder)
     {
         for (const std::size_t guess : {lastItem, lastItem + 1})
         {
-            if (guess < itemCount && domain.scene_items[guess].id == itemId)
+            // Neighbouring ids mostly differ in their last character: a wrong guess is
+            // told apart there without comparing the texts.
+            if (guess < itemCount && domain.scene_items[guess].id.size() == itemId.size() &&
+                (itemId.empty() || domain.scene_items[guess].id.back() == itemId.back()) &&
+                domain.scene_items[guess].id == itemId)
             {
                 lastItem = guess;
                 return itemIdAt_[guess];
@@ -335,8 +356,18 @@ void SourceRenderContextLookups::Build(std::vector<std::uint32_t>& sourceOrder)
         lastItem = found != items_.npos ? found : lastItem;
         return found;
     };
-    for (const Core::SceneItemLayoutStateRecord& state : domain.scene_item_layout_states)
+    const std::vector<Core::SceneItemLayoutStateRecord>& states = domain.scene_item_layout_states;
+    for (std::size_t at = 0; at < states.size(); ++at)
     {
+        const Core::SceneItemLayoutStateRecord& state = states[at];
+        if (at + kTextsAhead < states.size())
+        {
+            __builtin_prefetch(states[at + kTextsAhead].scene_item_id.data());
+        }
+        if (lastItem + kTextsAhead / 2 < itemCount)
+        {
+            __builtin_prefetch(domain.scene_items[lastItem + kTextsAhead / 2].id.data());
+        }
         if (last == nullptr || lastLayoutId != state.layout_id)
         {
             const std::uint32_t table = tableOf(state.layout_id);

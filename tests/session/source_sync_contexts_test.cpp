@@ -102,6 +102,9 @@ TEST(SourceSyncContexts, TheLookupsFindTheFirstLayoutStateOfAnItemIdWhicheverWay
     // stand for the first item of the id.
     workspace.Place(L"x", L"preview", L"a", {L"L2", L"L4"});
     workspace.Place(L"z", L"program", L"a", {});      // no state anywhere
+    // Neighbours whose ids share their length and last character.
+    workspace.Place(L"ab1", L"program", L"a", {L"L1"});
+    workspace.Place(L"cd1", L"program", L"a", {L"L1", L"L2"});
     Core::SceneItemLayoutStateRecord& ghost = workspace.domain.scene_item_layout_states.emplace_back();
     ghost.layout_id = L"L1";
     ghost.scene_item_id = L"ghost"; // no item has the id
@@ -128,7 +131,7 @@ TEST(SourceSyncContexts, TheLookupsFindTheFirstLayoutStateOfAnItemIdWhicheverWay
     {
         const Runtime::SourceRenderContextLookups::LayoutStateTable* table = lookups.LayoutStates(layoutId);
         EXPECT_EQ(table == nullptr, layoutId == L"none") << layoutId;
-        for (const std::wstring itemId : {L"x", L"y", L"z", L"ghost", L"never"})
+        for (const std::wstring itemId : {L"x", L"y", L"z", L"ab1", L"cd1", L"ghost", L"never"})
         {
             SCOPED_TRACE(layoutId + L"/" + itemId);
             EXPECT_EQ(lookups.LayoutState(layoutId, itemId), scan(layoutId, itemId));
