@@ -641,7 +641,7 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
         {
             if (at < demanded.size())
             {
-                __builtin_prefetch(demanded[at].id->data());
+                __builtin_prefetch(demanded[at].source->id.data());
                 __builtin_prefetch(demanded[at].source->provider_key.data());
                 __builtin_prefetch(demanded[at].source->settings.data());
             }
@@ -662,14 +662,18 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
             const std::wstring& id = running[at]->first;
             SourceProviderRuntimeBinding& binding = running[at]->second;
             DemandedSource* entry = nullptr;
+            // A demanded id is its record's id: the record's own text is compared, as it
+            // lies beside the provider key and settings read next, where the demand's
+            // copy lies elsewhere.
             for (; next != demanded.end(); ++next)
             {
-                if (*next->id == id)
+                const std::wstring& demandedId = next->source->id;
+                if (demandedId == id)
                 {
                     entry = &*next++;
                     break;
                 }
-                if (id < *next->id)
+                if (id < demandedId)
                 {
                     break;
                 }
