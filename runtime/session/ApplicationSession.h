@@ -3092,6 +3092,8 @@ private:
     SourceCountMap sourceDemandCounts;
     // The render contexts the last pass shared, offered to the next one for reuse.
     std::vector<std::shared_ptr<const Providers::SourceProviderRuntimeRenderContext>> sharedSourceRenderContexts;
+    // The last pass's sources ordered by id, offered to the next pass's lookups for reuse.
+    std::vector<std::uint32_t> sourceIdOrder;
     // The number of the latest operation that began to change each preview binding.
     std::map<std::wstring, std::uint64_t> previewBindingSequence;
     std::uint64_t previewBindingSequenceCounter = 1;

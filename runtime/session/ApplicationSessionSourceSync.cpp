@@ -276,7 +276,18 @@ RuntimeResult ApplicationSession::SyncSourceProviderSessions(const SourceSyncPas
     static const std::unordered_map<std::wstring, Core::SourcePresentationFlags> kNoFlags;
     static const std::vector<GuestGridSpotlightRoute> kNoRoutes;
     static const Core::StudioTransitionSnapshot kNoStudio;
-    const SourceRenderContextLookups lookups(domain);
+    // The order is handed back as soon as the lookups are built; a pass running beside
+    // this one meanwhile finds none and sorts for itself.
+    std::vector<std::uint32_t> sourceOrder;
+    {
+        std::lock_guard lock(bindingsMutex);
+        sourceOrder.swap(sourceIdOrder);
+    }
+    const SourceRenderContextLookups lookups(domain, sourceOrder);
+    {
+        std::lock_guard lock(bindingsMutex);
+        sourceIdOrder.swap(sourceOrder);
+    }
     SourceDemandSnapshot demand = BuildSourceDemandSnapshot(
         lookups, feeds, inputs.studioTransition != nullptr ? *inputs.studioTransition : kNoStudio,
         inputs.presentationFlags != nullptr ? *inputs.presentationFlags : kNoFlags, guest ? &*guest : nullptr,
@@ -630,7 +641,7 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
         {
             if (at < demanded.size())
             {
-                __builtin_prefetch(demanded[at].id->data());
+                __builtin_prefetch(demanded[at].source->id.data());
                 __builtin_prefetch(demanded[at].source->provider_key.data());
                 __builtin_prefetch(demanded[at].source->settings.data());
             }
@@ -651,14 +662,18 @@ RuntimeResult ApplicationSession::ReconcileSourceProviderSessions(const SourceSy
             const std::wstring& id = running[at]->first;
             SourceProviderRuntimeBinding& binding = running[at]->second;
             DemandedSource* entry = nullptr;
+            // A demanded id is its record's id: the record's own text is compared, as it
+            // lies beside the provider key and settings read next, where the demand's
+            // copy lies elsewhere.
             for (; next != demanded.end(); ++next)
             {
-                if (*next->id == id)
+                const std::wstring& demandedId = next->source->id;
+                if (demandedId == id)
                 {
                     entry = &*next++;
                     break;
                 }
-                if (id < *next->id)
+                if (id < demandedId)
                 {
                     break;
                 }

@@ -127,6 +127,21 @@ std::uint32_t RoundPixelExtent(double value) noexcept
 SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapshot& domain)
     : domain_(domain), items_(domain.scene_items, itemIdAt_)
 {
+    std::vector<std::uint32_t> sourceOrder;
+    Build(sourceOrder);
+}
+
+SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapshot& domain,
+                                                       std::vector<std::uint32_t>& sourceOrder)
+    : domain_(domain), items_(domain.scene_items, itemIdAt_)
+{
+    Build(sourceOrder);
+}
+
+void SourceRenderContextLookups::Build(std::vector<std::uint32_t>& sourceOrder)
+{
+    constexpr std::size_t kTextsAhead = 8;
+    const Core::DomainSnapshot& domain = domain_;
     const std::size_t sourceCount = domain.source_definitions.size();
     const std::size_t itemCount = domain.scene_items.size();
     sourceRank_.assign(sourceCount, kNoPosition);
@@ -139,10 +154,75 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
                                 source.source_type_value);
         }
     }
-    // Every source sorted by id, then position: records of one id are neighbours and
-    // the first of them is the one every lookup finds. The ids sort as views held
-    // beside their positions: no indirection per comparison.
+    // Every source ordered by id, then position: records of one id are neighbours and
+    // the first of them is the one every lookup finds. Ranks the first record of each
+    // id. Unless `sorted`, the order is checked on the way, pair by pair: a strictly
+    // ascending walk through every position is the one order a sort gives, so the
+    // sources of an unchanged workspace need no sort. Answers false, with nothing
+    // ranked, when the order is not that one.
+    const auto rankInOrder = [&](bool sorted)
     {
+        const std::vector<Core::SourceDefinitionRecord>& sources = domain.source_definitions;
+        if (sourceOrder.size() != sourceCount)
+        {
+            return false;
+        }
+        std::size_t at = 0;
+        for (; at < sourceCount; ++at)
+        {
+            const std::uint32_t position = sourceOrder[at];
+            bool repeat = false;
+            if (!sorted)
+            {
+                // The walk goes in id order, not in memory order: the texts a few steps
+                // on are asked for early.
+                if (at + kTextsAhead < sourceCount && sourceOrder[at + kTextsAhead] < sourceCount)
+                {
+                    __builtin_prefetch(sources[sourceOrder[at + kTextsAhead]].id.data());
+                }
+                if (position >= sourceCount)
+                {
+                    break;
+                }
+                if (at > 0)
+                {
+                    const std::uint32_t before = sourceOrder[at - 1];
+                    const int order = std::wstring_view(sources[before].id).compare(sources[position].id);
+                    if (order > 0 || (order == 0 && before >= position))
+                    {
+                        break;
+                    }
+                    repeat = order == 0;
+                }
+            }
+            else
+            {
+                repeat = at > 0 && sources[sourceOrder[at - 1]].id == sources[position].id;
+            }
+            if (repeat)
+            {
+                continue;
+            }
+            sourceRank_[position] = static_cast<std::uint32_t>(sourcesInIdOrder_.size());
+            sourcesInIdOrder_.push_back(position);
+            if (Lifecycle::MayRetainOpenedMediaSourceOfType(sources[position].source_type_value))
+            {
+                retainableSources_.push_back(position);
+            }
+        }
+        if (at == sourceCount)
+        {
+            return true;
+        }
+        sourceRank_.assign(sourceCount, kNoPosition);
+        sourcesInIdOrder_.clear();
+        retainableSources_.clear();
+        return false;
+    };
+    if (!rankInOrder(false))
+    {
+        // The ids sort as views held beside their positions: no indirection per
+        // comparison.
         std::vector<std::pair<std::wstring_view, std::uint32_t>> byId;
         byId.reserve(sourceCount);
         for (std::size_t position = 0; position < sourceCount; ++position)
@@ -150,20 +230,12 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
             byId.emplace_back(domain.source_definitions[position].id, static_cast<std::uint32_t>(position));
         }
         SortByIdText(byId);
-        for (std::size_t at = 0; at < byId.size(); ++at)
+        sourceOrder.resize(sourceCount);
+        for (std::size_t at = 0; at < sourceCount; ++at)
         {
-            if (at > 0 && byId[at].first == byId[at - 1].first)
-            {
-                continue;
-            }
-            sourceRank_[byId[at].second] = static_cast<std::uint32_t>(sourcesInIdOrder_.size());
-            sourcesInIdOrder_.push_back(byId[at].second);
-            if (Lifecycle::MayRetainOpenedMediaSourceOfType(
-                    domain.source_definitions[byId[at].second].source_type_value))
-            {
-                retainableSources_.push_back(byId[at].second);
-            }
+            sourceOrder[at] = byId[at].second;
         }
+        rankInOrder(true);
     }
     sourceOfItem_.resize(itemCount, kNoPosition);
     itemsBySourcePosition_.resize(sourceCount);
@@ -185,6 +257,16 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     for (std::size_t position = 0; position < itemCount; ++position)
     {
         const Core::SceneItemRecord& item = domain.scene_items[position];
+        // Each text lives in a block of its own: those of the items and guessed sources a
+        // few steps on are asked for early.
+        if (position + kTextsAhead < itemCount)
+        {
+            __builtin_prefetch(domain.scene_items[position + kTextsAhead].source_id.data());
+        }
+        if (guessedSource + kTextsAhead < sourceCount)
+        {
+            __builtin_prefetch(domain.source_definitions[guessedSource + kTextsAhead].id.data());
+        }
         if (const std::size_t source = sourceOf(item.source_id); source != SourceIndex::npos)
         {
             sourceOfItem_[position] = static_cast<std::uint32_t>(source);
@@ -260,7 +342,11 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
     {
         for (const std::size_t guess : {lastItem, lastItem + 1})
         {
-            if (guess < itemCount && domain.scene_items[guess].id == itemId)
+            // Neighbouring ids mostly differ in their last character: a wrong guess is
+            // told apart there without comparing the texts.
+            if (guess < itemCount && domain.scene_items[guess].id.size() == itemId.size() &&
+                (itemId.empty() || domain.scene_items[guess].id.back() == itemId.back()) &&
+                domain.scene_items[guess].id == itemId)
             {
                 lastItem = guess;
                 return itemIdAt_[guess];
@@ -270,8 +356,18 @@ SourceRenderContextLookups::SourceRenderContextLookups(const Core::DomainSnapsho
         lastItem = found != items_.npos ? found : lastItem;
         return found;
     };
-    for (const Core::SceneItemLayoutStateRecord& state : domain.scene_item_layout_states)
+    const std::vector<Core::SceneItemLayoutStateRecord>& states = domain.scene_item_layout_states;
+    for (std::size_t at = 0; at < states.size(); ++at)
     {
+        const Core::SceneItemLayoutStateRecord& state = states[at];
+        if (at + kTextsAhead < states.size())
+        {
+            __builtin_prefetch(states[at + kTextsAhead].scene_item_id.data());
+        }
+        if (lastItem + kTextsAhead / 2 < itemCount)
+        {
+            __builtin_prefetch(domain.scene_items[lastItem + kTextsAhead / 2].id.data());
+        }
         if (last == nullptr || lastLayoutId != state.layout_id)
         {
             const std::uint32_t table = tableOf(state.layout_id);

@@ -55,6 +55,11 @@ class SourceRenderContextLookups
 {
 public:
     explicit SourceRenderContextLookups(const Core::DomainSnapshot& domain);
+    // The same, given `sourceOrder`: every source position ordered by (id, position), as
+    // an earlier workspace had them. It is reused when it is still that order for this
+    // domain (checked in one walk of neighbours), else the sources are sorted; either
+    // way it holds this domain's order afterwards, for the next pass.
+    SourceRenderContextLookups(const Core::DomainSnapshot& domain, std::vector<std::uint32_t>& sourceOrder);
 
     const Core::DomainSnapshot& Domain() const noexcept { return domain_; }
     const Core::SourceDefinitionRecord* Source(const std::wstring& sourceId) const;
@@ -122,6 +127,8 @@ public:
     SourceRenderContextLookups& operator=(const SourceRenderContextLookups&) = delete;
 
 private:
+    void Build(std::vector<std::uint32_t>& sourceOrder);
+
     const Core::DomainSnapshot& domain_;
     // The indexes are keyed by views of the domain's own ids: the domain outlives them,
     // and the keys cost no copy per record.

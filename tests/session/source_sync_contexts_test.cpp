@@ -102,6 +102,9 @@ TEST(SourceSyncContexts, TheLookupsFindTheFirstLayoutStateOfAnItemIdWhicheverWay
     // stand for the first item of the id.
     workspace.Place(L"x", L"preview", L"a", {L"L2", L"L4"});
     workspace.Place(L"z", L"program", L"a", {});      // no state anywhere
+    // Neighbours whose ids share their length and last character.
+    workspace.Place(L"ab1", L"program", L"a", {L"L1"});
+    workspace.Place(L"cd1", L"program", L"a", {L"L1", L"L2"});
     Core::SceneItemLayoutStateRecord& ghost = workspace.domain.scene_item_layout_states.emplace_back();
     ghost.layout_id = L"L1";
     ghost.scene_item_id = L"ghost"; // no item has the id
@@ -128,7 +131,7 @@ TEST(SourceSyncContexts, TheLookupsFindTheFirstLayoutStateOfAnItemIdWhicheverWay
     {
         const Runtime::SourceRenderContextLookups::LayoutStateTable* table = lookups.LayoutStates(layoutId);
         EXPECT_EQ(table == nullptr, layoutId == L"none") << layoutId;
-        for (const std::wstring itemId : {L"x", L"y", L"z", L"ghost", L"never"})
+        for (const std::wstring itemId : {L"x", L"y", L"z", L"ab1", L"cd1", L"ghost", L"never"})
         {
             SCOPED_TRACE(layoutId + L"/" + itemId);
             EXPECT_EQ(lookups.LayoutState(layoutId, itemId), scan(layoutId, itemId));
@@ -172,6 +175,66 @@ TEST(SourceSyncContexts, TheLookupsOrderTheFirstSourceOfEachIdById)
     EXPECT_EQ(lookups.Source(L"a"), &workspace.domain.source_definitions[1]);
     EXPECT_EQ(lookups.Source(L""), &workspace.domain.source_definitions[2]);
     EXPECT_EQ(lookups.Source(L"A"), nullptr);
+}
+
+// A pass hands the lookups the order of the pass before: it is taken only when it is
+// exactly the order of this workspace (ties by position), and is left as that order.
+TEST(SourceSyncContexts, AnEarlierSourceOrderIsTakenOnlyWhenItIsThisWorkspacesOrder)
+{
+    Workspace workspace;
+    const std::pair<const wchar_t*, SourceType> sources[] = {
+        {L"b", SourceType::Image}, {L"a", SourceType::Video},  {L"", SourceType::Image},  {L"b", SourceType::Video},
+        {L"ab", SourceType::Browser}, {L"B", SourceType::Image}, {L"a", SourceType::Image}};
+    for (const auto& [id, type] : sources)
+    {
+        workspace.AddSource(id, type);
+    }
+    constexpr std::uint32_t none = Runtime::SourceRenderContextLookups::kNoPosition;
+    const std::vector<std::uint32_t> sorted{2, 5, 1, 6, 4, 0, 3};
+    const struct
+    {
+        const char* what;
+        std::vector<std::uint32_t> given;
+    } cases[] = {
+        {"none", {}},
+        {"this workspace's", sorted},
+        {"a tie out of position order", {2, 5, 6, 1, 4, 0, 3}},
+        {"a tie out of position order at the end", {2, 5, 1, 6, 4, 3, 0}},
+        {"two ids swapped", {2, 1, 5, 6, 4, 0, 3}},
+        {"a position twice", {2, 5, 1, 6, 4, 0, 0}},
+        {"a position past the end", {2, 5, 1, 6, 4, 0, 7}},
+        {"one short", {2, 5, 1, 6, 4, 0}},
+        {"one too many", {2, 5, 1, 6, 4, 0, 3, 3}},
+        {"the order of another workspace", {0, 1, 2, 3, 4, 5, 6}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::uint32_t> order = c.given;
+        const Runtime::SourceRenderContextLookups lookups(workspace.domain, order);
+        EXPECT_EQ(order, sorted) << c.what;
+        const std::span<const std::uint32_t> byId = lookups.SourcesInIdOrder();
+        EXPECT_EQ(std::vector<std::uint32_t>(byId.begin(), byId.end()), (std::vector<std::uint32_t>{2, 5, 1, 4, 0}))
+            << c.what;
+        const std::span<const std::uint32_t> ranks = lookups.SourceRanks();
+        EXPECT_EQ(std::vector<std::uint32_t>(ranks.begin(), ranks.end()),
+                  (std::vector<std::uint32_t>{4, 2, 0, none, 3, 1, none}))
+            << c.what;
+        const std::span<const std::uint32_t> retainable = lookups.RetainableSourcesInIdOrder();
+        EXPECT_EQ(std::vector<std::uint32_t>(retainable.begin(), retainable.end()), (std::vector<std::uint32_t>{1, 4}))
+            << c.what;
+    }
+
+    // The same order after the workspace changed is this workspace's only if still sorted.
+    std::vector<std::uint32_t> order = sorted;
+    workspace.domain.source_definitions[5].id = L"c";
+    const Runtime::SourceRenderContextLookups renamed(workspace.domain, order);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{2, 1, 6, 4, 0, 3, 5}));
+    EXPECT_EQ(renamed.SourceRank(5), 4u);
+    Workspace empty;
+    std::vector<std::uint32_t> stale = sorted;
+    const Runtime::SourceRenderContextLookups nothing(empty.domain, stale);
+    EXPECT_TRUE(stale.empty());
+    EXPECT_TRUE(nothing.SourcesInIdOrder().empty());
 }
 
 // The pass builds the catalog of views from the lookups' order; it must be the catalog
