@@ -12,8 +12,10 @@
 #include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -94,6 +96,54 @@ SourceDefinitionRecord SetSourceFrom(const SourceDefinitionRecord& previewed, co
 }
 
 using IdSet = std::unordered_set<std::wstring, WorkspaceKeyHash>;
+
+// `prefix` + ":" + `id`, made in one allocation.
+std::wstring Qualified(std::wstring_view prefix, std::wstring_view id)
+{
+    std::wstring qualified;
+    qualified.reserve(prefix.size() + 1 + id.size());
+    qualified.append(prefix).push_back(L':');
+    qualified.append(id);
+    return qualified;
+}
+
+// A copy of `record` whose text members named by the replacements take the values given
+// with them. The record's own values of those members are set aside while the rest is
+// copied, so none is copied only to be replaced; they are back in place on return, also
+// when the copy throws.
+template <typename Record, typename... Values>
+Record CopyReplacing(Record& record, std::pair<std::wstring Record::*, Values>... replacements)
+{
+    constexpr std::size_t count = sizeof...(Values);
+    const std::array<std::wstring Record::*, count> members{replacements.first...};
+    std::array<std::wstring, count> aside;
+    for (std::size_t index = 0; index < count; ++index)
+    {
+        aside[index] = std::exchange(record.*members[index], std::wstring());
+    }
+    struct Restore
+    {
+        Record& record;
+        const std::array<std::wstring Record::*, count>& members;
+        std::array<std::wstring, count>& aside;
+        ~Restore()
+        {
+            for (std::size_t index = 0; index < count; ++index)
+            {
+                record.*members[index] = std::move(aside[index]);
+            }
+        }
+    } restore{record, members, aside};
+    Record copy = record;
+    ((copy.*replacements.first = std::forward<Values>(replacements.second)), ...);
+    return copy;
+}
+
+// The view itself, as the key of an index over views.
+struct ViewKey
+{
+    std::wstring_view operator()(std::wstring_view key) const noexcept { return key; }
+};
 
 // The asset items of one scene's layers. An asset is always found in the scene of the
 // layer it stands for (stored presets only lock theirs), so the routes are resolved over
@@ -304,44 +354,9 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
 
     const std::wstring setItemId = preview.LayersOnly ? std::wstring() : P + L":set";
     bool contentExtent = false;
-    // Per item id met in the passes below (read in place from the workspace's items,
-    // which do not move): the position of the item's copy, and for a saved layer item
-    // the positions of its stored layout states.
-    struct ItemEntry
-    {
-        std::size_t copy = SceneItemIndex::npos;
-        bool saved = false;
-        std::vector<std::size_t> states;
-    };
-    std::unordered_map<std::wstring_view, ItemEntry, WorkspaceKeyHash> itemMap;
-    // Most states and filters of the workspace belong to items of other scenes.
-    KeySieve mappedIds;
-    itemMap.reserve(copiedItems.size() + saved.size());
-    for (const auto& [slot, layer] : saved)
-    {
-        if (layer.Unchanged || layer.Pose)
-        {
-            itemMap[layer.ItemId].saved = true;
-            mappedIds.Add(layer.ItemId);
-        }
-    }
-    const auto findMapped = [&](std::wstring_view itemId)
-    { return mappedIds.MayHold(itemId) ? itemMap.find(itemId) : itemMap.end(); };
-    const auto copyOf = [&](std::wstring_view itemId) -> const std::wstring*
-    {
-        const auto found = findMapped(itemId);
-        return found == itemMap.end() || found->second.copy == SceneItemIndex::npos
-                   ? nullptr
-                   : &snapshot.scene_items[found->second.copy].id;
-    };
-    const auto recordSavedState = [&](std::size_t index)
-    {
-        if (const auto found = findMapped(snapshot.scene_item_layout_states[index].scene_item_id);
-            found != itemMap.end() && found->second.saved)
-        {
-            found->second.states.push_back(index);
-        }
-    };
+    // The copies are made first, in workspace order; the item map is built over them
+    // afterwards, so its keys are read in place from items that no longer change.
+    std::vector<std::pair<std::size_t, std::size_t>> copies; // original position, copy position
     if (!preview.LayersOnly)
     {
         bool ownerVisited = false;
@@ -349,31 +364,26 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         {
             idMap->reserve(idMap->size() + copiedItems.size() + preview.Placements.size());
         }
+        copies.reserve(copiedItems.size());
         for (const std::size_t index : copiedItems)
         {
-            if (!ownerItemId.empty() && snapshot.scene_items[index].parent_group_item_id == ownerItemId)
+            SceneItemRecord& original = snapshot.scene_items[index];
+            if (!ownerItemId.empty() && original.parent_group_item_id == ownerItemId)
             {
                 continue; // the owner's layers are replaced by the preview's own
             }
-            SceneItemRecord copy = snapshot.scene_items[index];
-            const bool isOwner = copy.id == ownerItemId;
-            const std::wstring copyId = isOwner ? setItemId : P + L":" + copy.id;
-            ItemEntry& entry = itemMap[std::wstring_view(snapshot.scene_items[index].id)];
-            mappedIds.Add(snapshot.scene_items[index].id);
-            if (entry.copy == SceneItemIndex::npos)
-            {
-                entry.copy = snapshot.scene_items.size();
-            }
+            const bool isOwner = original.id == ownerItemId;
+            std::wstring copyId = isOwner ? setItemId : Qualified(P, original.id);
+            std::wstring parentId = original.parent_group_item_id.empty()
+                                        ? std::wstring()
+                                        : Qualified(P, original.parent_group_item_id);
             if (idMap != nullptr)
             {
-                idMap->try_emplace(copyId, copy.id);
+                idMap->try_emplace(copyId, original.id);
             }
-            copy.id = copyId;
-            copy.scene_id = P;
-            if (!copy.parent_group_item_id.empty())
-            {
-                copy.parent_group_item_id = P + L":" + copy.parent_group_item_id;
-            }
+            SceneItemRecord copy = CopyReplacing(original, std::pair(&SceneItemRecord::id, std::move(copyId)),
+                                                 std::pair(&SceneItemRecord::scene_id, std::cref(P)),
+                                                 std::pair(&SceneItemRecord::parent_group_item_id, std::move(parentId)));
             if (isOwner && previewed)
             {
                 ownerVisited = true;
@@ -383,6 +393,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
                 copy.is_enabled = true;
                 snapshot.source_definitions.push_back(std::move(source));
             }
+            copies.emplace_back(index, snapshot.scene_items.size());
             snapshot.scene_items.push_back(std::move(copy));
         }
         if (!ownerVisited)
@@ -410,23 +421,94 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
                 snapshot.scene_item_layout_states.push_back(std::move(state));
             }
         }
+    }
+
+    // Per item id met in the passes below: the position of the copy of the first copied
+    // item with that id, and for a saved layer item the positions of its stored layout
+    // states. The keys are the saved layer items' ids, then the copied items' ids; an id
+    // held by several keys has its entry at the first of them.
+    struct ItemEntry
+    {
+        std::size_t copy = SceneItemIndex::npos;
+        bool saved = false;
+        std::vector<std::size_t> states;
+    };
+    std::vector<std::wstring_view> mappedKeys;
+    mappedKeys.reserve(saved.size() + copies.size());
+    for (const auto& [slot, layer] : saved)
+    {
+        if (layer.Unchanged || layer.Pose)
+        {
+            mappedKeys.push_back(layer.ItemId);
+        }
+    }
+    const std::size_t savedKeys = mappedKeys.size();
+    for (const auto& [original, copy] : copies)
+    {
+        mappedKeys.push_back(snapshot.scene_items[original].id);
+    }
+    std::vector<std::size_t> firstKey;
+    const RecordIndex<std::wstring_view, ViewKey> itemMap(mappedKeys, firstKey);
+    std::vector<ItemEntry> entries(mappedKeys.size());
+    // Most states and filters of the workspace belong to items of other scenes.
+    KeySieve mappedIds;
+    for (std::size_t key = 0; key < mappedKeys.size(); ++key)
+    {
+        mappedIds.Add(mappedKeys[key]);
+        ItemEntry& entry = entries[firstKey[key]];
+        if (key < savedKeys)
+        {
+            entry.saved = true;
+        }
+        else if (entry.copy == SceneItemIndex::npos)
+        {
+            entry.copy = copies[key - savedKeys].second;
+        }
+    }
+    const auto findMapped = [&](std::wstring_view itemId) -> ItemEntry*
+    {
+        if (!mappedIds.MayHold(itemId))
+        {
+            return nullptr;
+        }
+        const std::size_t key = itemMap.PositionOf(itemId);
+        return key == decltype(itemMap)::npos ? nullptr : &entries[key];
+    };
+    const auto copyOf = [&](std::wstring_view itemId) -> const std::wstring*
+    {
+        const ItemEntry* found = findMapped(itemId);
+        return found == nullptr || found->copy == SceneItemIndex::npos ? nullptr
+                                                                       : &snapshot.scene_items[found->copy].id;
+    };
+    const auto recordSavedState = [&](std::size_t index)
+    {
+        if (ItemEntry* found = findMapped(snapshot.scene_item_layout_states[index].scene_item_id);
+            found != nullptr && found->saved)
+        {
+            found->states.push_back(index);
+        }
+    };
+    if (!preview.LayersOnly)
+    {
         // One lookup per state serves both the copy and the saved layer items' states.
         const std::size_t stateCount = snapshot.scene_item_layout_states.size();
         for (std::size_t index = 0; index < stateCount; ++index)
         {
-            const auto mapped = findMapped(snapshot.scene_item_layout_states[index].scene_item_id);
-            if (mapped == itemMap.end())
+            SceneItemLayoutStateRecord& state = snapshot.scene_item_layout_states[index];
+            ItemEntry* mapped = findMapped(state.scene_item_id);
+            if (mapped == nullptr)
             {
                 continue;
             }
-            if (mapped->second.saved)
+            if (mapped->saved)
             {
-                mapped->second.states.push_back(index);
+                mapped->states.push_back(index);
             }
-            if (mapped->second.copy != SceneItemIndex::npos)
+            if (mapped->copy != SceneItemIndex::npos)
             {
-                SceneItemLayoutStateRecord copy = snapshot.scene_item_layout_states[index];
-                copy.scene_item_id = snapshot.scene_items[mapped->second.copy].id;
+                SceneItemLayoutStateRecord copy = CopyReplacing(
+                    state, std::pair(&SceneItemLayoutStateRecord::scene_item_id,
+                                     std::cref(snapshot.scene_items[mapped->copy].id)));
                 snapshot.scene_item_layout_states.push_back(std::move(copy));
             }
         }
@@ -437,39 +519,35 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         const std::size_t nodeCount = snapshot.filter_nodes.size();
         for (std::size_t index = 0; index < nodeCount; ++index)
         {
-            const FilterNodeRecord& node = snapshot.filter_nodes[index];
-            std::wstring ownerId;
+            FilterNodeRecord& node = snapshot.filter_nodes[index];
+            const std::wstring* ownerId = nullptr;
             switch (node.owner_kind)
             {
             case FilterNodeOwnerKinds::SceneItem:
             case FilterNodeOwnerKinds::SceneItemAsSource:
-                if (const std::wstring* mapped = copyOf(node.owner_id))
-                {
-                    ownerId = *mapped;
-                }
+                ownerId = copyOf(node.owner_id);
                 break;
             case FilterNodeOwnerKinds::Scene:
                 if (node.owner_id == copiedSceneId)
                 {
-                    ownerId = P;
+                    ownerId = &P;
                 }
                 break;
             case FilterNodeOwnerKinds::Source:
                 if (!ownerSourceId.empty() && node.owner_id == ownerSourceId)
                 {
-                    ownerId = setItemId;
+                    ownerId = &setItemId;
                 }
                 break;
             default:
                 break;
             }
-            if (ownerId.empty())
+            if (ownerId == nullptr || ownerId->empty())
             {
                 continue;
             }
-            FilterNodeRecord copy = node;
-            copy.id = P + L":" + node.id;
-            copy.owner_id = std::move(ownerId);
+            FilterNodeRecord copy = CopyReplacing(node, std::pair(&FilterNodeRecord::id, Qualified(P, node.id)),
+                                                  std::pair(&FilterNodeRecord::owner_id, std::cref(*ownerId)));
             snapshot.filter_nodes.push_back(std::move(copy));
         }
     }
@@ -485,7 +563,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
     // copied the states (in layers-only mode nothing is copied: one pass of their own).
     // Only states of the preview's own items are appended from here on, so the positions
     // stay those of the first match.
-    if (preview.LayersOnly && !itemMap.empty())
+    if (preview.LayersOnly && !mappedKeys.empty())
     {
         for (std::size_t index = 0; index < snapshot.scene_item_layout_states.size(); ++index)
         {
@@ -494,12 +572,12 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
     }
     const auto storedState = [&](const std::wstring& itemId,
                                  const std::wstring& layoutId) -> const SceneItemLayoutStateRecord* {
-        const auto states = itemMap.find(itemId);
-        if (states == itemMap.end() || !states->second.saved)
+        const ItemEntry* entry = findMapped(itemId);
+        if (entry == nullptr || !entry->saved)
         {
             return nullptr;
         }
-        for (const std::size_t index : states->second.states)
+        for (const std::size_t index : entry->states)
         {
             if (snapshot.scene_item_layout_states[index].layout_id == layoutId)
             {
@@ -612,14 +690,15 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         }
         const SceneAssets assetsAfter(snapshot, previewSceneItems);
         IdSet newlyRouted;
-        for (const auto& [original, entry] : itemMap)
+        for (std::size_t key = 0; key < mappedKeys.size(); ++key)
         {
-            if (entry.copy == SceneItemIndex::npos)
+            const ItemEntry& entry = entries[key];
+            if (firstKey[key] != key || entry.copy == SceneItemIndex::npos)
             {
                 continue;
             }
             const std::wstring& copy = snapshot.scene_items[entry.copy].id;
-            if (!assetsBefore->Contains(original) && assetsAfter.Contains(copy))
+            if (!assetsBefore->Contains(mappedKeys[key]) && assetsAfter.Contains(copy))
             {
                 newlyRouted.insert(copy);
             }
