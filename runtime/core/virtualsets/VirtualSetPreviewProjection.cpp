@@ -5,6 +5,7 @@
 #include "runtime/core/virtualsets/LayerPlacements.h"
 #include "runtime/core/virtualsets/LayerPoses.h"
 #include "runtime/core/virtualsets/PresetPreviews.h"
+#include "runtime/core/virtualsets/RenderRecordCopies.h"
 #include "runtime/core/virtualsets/SavedLayerMatching.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
@@ -12,7 +13,6 @@
 #include "runtime/core/workspace/WorkspaceIndex.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -96,48 +96,6 @@ SourceDefinitionRecord SetSourceFrom(const SourceDefinitionRecord& previewed, co
 }
 
 using IdSet = std::unordered_set<std::wstring, WorkspaceKeyHash>;
-
-// `prefix` + ":" + `id`, made in one allocation.
-std::wstring Qualified(std::wstring_view prefix, std::wstring_view id)
-{
-    std::wstring qualified;
-    qualified.reserve(prefix.size() + 1 + id.size());
-    qualified.append(prefix).push_back(L':');
-    qualified.append(id);
-    return qualified;
-}
-
-// A copy of `record` whose text members named by the replacements take the values given
-// with them. The record's own values of those members are set aside while the rest is
-// copied, so none is copied only to be replaced; they are back in place on return, also
-// when the copy throws.
-template <typename Record, typename... Values>
-Record CopyReplacing(Record& record, std::pair<std::wstring Record::*, Values>... replacements)
-{
-    constexpr std::size_t count = sizeof...(Values);
-    const std::array<std::wstring Record::*, count> members{replacements.first...};
-    std::array<std::wstring, count> aside;
-    for (std::size_t index = 0; index < count; ++index)
-    {
-        aside[index] = std::exchange(record.*members[index], std::wstring());
-    }
-    struct Restore
-    {
-        Record& record;
-        const std::array<std::wstring Record::*, count>& members;
-        std::array<std::wstring, count>& aside;
-        ~Restore()
-        {
-            for (std::size_t index = 0; index < count; ++index)
-            {
-                record.*members[index] = std::move(aside[index]);
-            }
-        }
-    } restore{record, members, aside};
-    Record copy = record;
-    ((copy.*replacements.first = std::forward<Values>(replacements.second)), ...);
-    return copy;
-}
 
 // The view itself, as the key of an index over views.
 struct ViewKey
@@ -373,10 +331,10 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
                 continue; // the owner's layers are replaced by the preview's own
             }
             const bool isOwner = original.id == ownerItemId;
-            std::wstring copyId = isOwner ? setItemId : Qualified(P, original.id);
+            std::wstring copyId = isOwner ? setItemId : QualifiedId(P, original.id);
             std::wstring parentId = original.parent_group_item_id.empty()
                                         ? std::wstring()
-                                        : Qualified(P, original.parent_group_item_id);
+                                        : QualifiedId(P, original.parent_group_item_id);
             if (idMap != nullptr)
             {
                 idMap->try_emplace(copyId, original.id);
@@ -546,7 +504,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             {
                 continue;
             }
-            FilterNodeRecord copy = CopyReplacing(node, std::pair(&FilterNodeRecord::id, Qualified(P, node.id)),
+            FilterNodeRecord copy = CopyReplacing(node, std::pair(&FilterNodeRecord::id, QualifiedId(P, node.id)),
                                                   std::pair(&FilterNodeRecord::owner_id, std::cref(*ownerId)));
             snapshot.filter_nodes.push_back(std::move(copy));
         }
