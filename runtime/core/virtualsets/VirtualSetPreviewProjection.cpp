@@ -206,6 +206,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
     // One pass over the workspace's items finds the copied scene's items, any item that
     // already names the preview scene and the previewed item's layers.
     const std::size_t itemCount = snapshot.scene_items.size();
+    const std::size_t workspaceStates = snapshot.scene_item_layout_states.size();
     std::vector<std::size_t> copiedItems;
     std::vector<std::size_t> previewSceneItems;
     std::vector<std::size_t> previewedLayers;
@@ -238,33 +239,6 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
     MakeRoom(snapshot.scene_items,
              (preview.LayersOnly ? 0 : copiedItems.size() + 1) + inputs.size() + preview.Placements.size());
 
-    std::vector<const SceneItemRecord*> previewedChildren;
-    previewedChildren.reserve(previewedLayers.size());
-    for (const std::size_t index : previewedLayers)
-    {
-        previewedChildren.push_back(&snapshot.scene_items[index]);
-    }
-    const std::unordered_map<std::size_t, SavedLayerItem> saved =
-        MatchSavedLayers(snapshot, preview.SceneItemId, preview.SetId, preview.Draft, preview.LayoutId,
-                         std::move(previewedChildren));
-    // The filters the user put on saved layer items move onto the items that replace
-    // them; the projection node is rebuilt instead.
-    std::unordered_map<std::wstring, std::vector<FilterNodeRecord>, WorkspaceKeyHash> carried;
-    for (const auto& [slot, layer] : saved)
-    {
-        carried.try_emplace(layer.ItemId);
-    }
-    for (const FilterNodeRecord& node : snapshot.filter_nodes)
-    {
-        if (node.owner_kind != FilterNodeOwnerKinds::SceneItem || node.node_kind == kProjectionFilter)
-        {
-            continue;
-        }
-        if (const auto list = carried.find(node.owner_id); list != carried.end())
-        {
-            list->second.push_back(node);
-        }
-    }
     // The copies keep their flags, all but the owner's. A hidden layer item can only be
     // marked when a copy has its id, which takes an item id beginning "layer:".
     bool layerLikeCopy = false;
@@ -382,25 +356,24 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
     }
 
     // Per item id met in the passes below: the position of the copy of the first copied
-    // item with that id, and for a saved layer item the positions of its stored layout
-    // states. The keys are the saved layer items' ids, then the copied items' ids; an id
+    // item with that id, and for a layer item of the previewed item (any of which may be
+    // matched to a slot as a saved layer) the positions of its layout states and of its
+    // own filters. The keys are the layer items' ids, then the copied items' ids; an id
     // held by several keys has its entry at the first of them.
     struct ItemEntry
     {
         std::size_t copy = SceneItemIndex::npos;
-        bool saved = false;
+        bool layer = false;
         std::vector<std::size_t> states;
+        std::vector<std::size_t> filters;
     };
     std::vector<std::wstring_view> mappedKeys;
-    mappedKeys.reserve(saved.size() + copies.size());
-    for (const auto& [slot, layer] : saved)
+    mappedKeys.reserve(previewedLayers.size() + copies.size());
+    for (const std::size_t index : previewedLayers)
     {
-        if (layer.Unchanged || layer.Pose)
-        {
-            mappedKeys.push_back(layer.ItemId);
-        }
+        mappedKeys.push_back(snapshot.scene_items[index].id);
     }
-    const std::size_t savedKeys = mappedKeys.size();
+    const std::size_t layerKeys = mappedKeys.size();
     for (const auto& [original, copy] : copies)
     {
         mappedKeys.push_back(snapshot.scene_items[original].id);
@@ -414,13 +387,13 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
     {
         mappedIds.Add(mappedKeys[key]);
         ItemEntry& entry = entries[firstKey[key]];
-        if (key < savedKeys)
+        if (key < layerKeys)
         {
-            entry.saved = true;
+            entry.layer = true;
         }
         else if (entry.copy == SceneItemIndex::npos)
         {
-            entry.copy = copies[key - savedKeys].second;
+            entry.copy = copies[key - layerKeys].second;
         }
     }
     const auto findMapped = [&](std::wstring_view itemId) -> ItemEntry*
@@ -432,23 +405,10 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         const std::size_t key = itemMap.PositionOf(itemId);
         return key == decltype(itemMap)::npos ? nullptr : &entries[key];
     };
-    const auto copyOf = [&](std::wstring_view itemId) -> const std::wstring*
+    // In layers-only mode nothing is copied: the passes only look for the layer items.
+    if (!preview.LayersOnly || !mappedKeys.empty())
     {
-        const ItemEntry* found = findMapped(itemId);
-        return found == nullptr || found->copy == SceneItemIndex::npos ? nullptr
-                                                                       : &snapshot.scene_items[found->copy].id;
-    };
-    const auto recordSavedState = [&](std::size_t index)
-    {
-        if (ItemEntry* found = findMapped(snapshot.scene_item_layout_states[index].scene_item_id);
-            found != nullptr && found->saved)
-        {
-            found->states.push_back(index);
-        }
-    };
-    if (!preview.LayersOnly)
-    {
-        // One lookup per state serves both the copy and the saved layer items' states.
+        // One lookup per state serves both the copy and the layer items' states.
         const std::size_t stateCount = snapshot.scene_item_layout_states.size();
         for (std::size_t index = 0; index < stateCount; ++index)
         {
@@ -458,7 +418,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             {
                 continue;
             }
-            if (mapped->saved)
+            if (mapped->layer)
             {
                 mapped->states.push_back(index);
             }
@@ -472,8 +432,15 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         }
         for (std::size_t index = stateCount; index < snapshot.scene_item_layout_states.size(); ++index)
         {
-            recordSavedState(index);
+            if (ItemEntry* found = findMapped(snapshot.scene_item_layout_states[index].scene_item_id);
+                found != nullptr && found->layer)
+            {
+                found->states.push_back(index);
+            }
         }
+        // One lookup per item filter serves both the copy and the filters a layer item
+        // carries over when a new layer replaces it (all but its projection node, which is
+        // rebuilt).
         const std::size_t nodeCount = snapshot.filter_nodes.size();
         for (std::size_t index = 0; index < nodeCount; ++index)
         {
@@ -483,7 +450,18 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             {
             case FilterNodeOwnerKinds::SceneItem:
             case FilterNodeOwnerKinds::SceneItemAsSource:
-                ownerId = copyOf(node.owner_id);
+                if (ItemEntry* found = findMapped(node.owner_id))
+                {
+                    if (found->layer && node.owner_kind == FilterNodeOwnerKinds::SceneItem &&
+                        node.node_kind != kProjectionFilter)
+                    {
+                        found->filters.push_back(index);
+                    }
+                    if (found->copy != SceneItemIndex::npos)
+                    {
+                        ownerId = &snapshot.scene_items[found->copy].id;
+                    }
+                }
                 break;
             case FilterNodeOwnerKinds::Scene:
                 if (node.owner_id == copiedSceneId)
@@ -500,7 +478,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             default:
                 break;
             }
-            if (ownerId == nullptr || ownerId->empty())
+            if (preview.LayersOnly || ownerId == nullptr || ownerId->empty())
             {
                 continue;
             }
@@ -510,6 +488,30 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         }
     }
 
+    // The layer items paired with the draft's slots, each with its first state in the
+    // preview's layout among the workspace's own states, as found above.
+    std::vector<const SceneItemRecord*> previewedChildren;
+    std::vector<const SceneItemLayoutStateRecord*> childStates;
+    previewedChildren.reserve(previewedLayers.size());
+    childStates.reserve(previewedLayers.size());
+    for (const std::size_t index : previewedLayers)
+    {
+        previewedChildren.push_back(&snapshot.scene_items[index]);
+        const SceneItemLayoutStateRecord* first = nullptr;
+        for (const std::size_t state : findMapped(snapshot.scene_items[index].id)->states)
+        {
+            if (state < workspaceStates && snapshot.scene_item_layout_states[state].layout_id == preview.LayoutId)
+            {
+                first = &snapshot.scene_item_layout_states[state];
+                break;
+            }
+        }
+        childStates.push_back(first);
+    }
+    const std::unordered_map<std::size_t, SavedLayerItem> saved =
+        MatchSavedLayers(snapshot, preview.SceneItemId, preview.SetId, preview.Draft, preview.LayoutId,
+                         std::move(previewedChildren), childStates);
+
     // Items of the inputs the copied scene lacks, so every layer has an item to route to.
     for (const std::wstring& input : inputs)
     {
@@ -517,21 +519,10 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         snapshot.scene_items.push_back(std::move(item));
     }
 
-    // The stored layout states of the saved layer items were found in the pass that
-    // copied the states (in layers-only mode nothing is copied: one pass of their own).
-    // Only states of the preview's own items are appended from here on, so the positions
-    // stay those of the first match.
-    if (preview.LayersOnly && !mappedKeys.empty())
-    {
-        for (std::size_t index = 0; index < snapshot.scene_item_layout_states.size(); ++index)
-        {
-            recordSavedState(index);
-        }
-    }
     const auto storedState = [&](const std::wstring& itemId,
                                  const std::wstring& layoutId) -> const SceneItemLayoutStateRecord* {
         const ItemEntry* entry = findMapped(itemId);
-        if (entry == nullptr || !entry->saved)
+        if (entry == nullptr || !entry->layer)
         {
             return nullptr;
         }
@@ -591,11 +582,12 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             {
                 idMap->try_emplace(layerId, savedLayer->second.ItemId);
             }
-            if (const auto list = carried.find(savedLayer->second.ItemId); list != carried.end())
+            if (const ItemEntry* entry = findMapped(savedLayer->second.ItemId); entry != nullptr && entry->layer)
             {
-                for (FilterNodeRecord node : list->second)
+                for (const std::size_t index : entry->filters)
                 {
-                    node.owner_id = layerId;
+                    FilterNodeRecord node = CopyReplacing(snapshot.filter_nodes[index],
+                                                          std::pair(&FilterNodeRecord::owner_id, std::cref(layerId)));
                     snapshot.filter_nodes.push_back(std::move(node));
                 }
             }
