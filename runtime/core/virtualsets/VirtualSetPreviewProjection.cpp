@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Orvex::Native::Core::VirtualSets
