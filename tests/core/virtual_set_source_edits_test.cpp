@@ -27,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_set>
 #include <string>
 #include <vector>
@@ -1464,6 +1465,133 @@ TEST_F(VirtualSetPreviewProjection, EveryItemWithTheIdOfANewlyRoutedCopyIsEnable
             }
         }
         EXPECT_EQ(withCopyId, 2u) << c.name;
+    }
+}
+
+// Ids of one kind share their length, their first and their last characters: an id that
+// differs only inside names another record. Of a saved layer item's filters only those
+// it owns as an item move to the layer that replaces it.
+TEST_F(VirtualSetPreviewProjection, LookAlikeIdsNameOtherRecordsAndOnlyItemFiltersAreCarried)
+{
+    VirtualSets::Set set;
+    std::wstring itemId;
+    ASSERT_TRUE(Succeeds(Apply(set, GridDraft(set), L"Layered 1", itemId)));
+    const VirtualSets::ScenePreview preview = GridPreview(set, itemId);
+    const std::wstring P = preview.Id;
+    // The first placement is visited last; its slot's saved layer shows the first input.
+    const std::wstring firstSlotLayer = P + L":layer:3";
+    const auto lookAlike = [](std::wstring id)
+    {
+        wchar_t& middle = id[id.size() / 2];
+        middle = middle == L'0' ? L'1' : L'0';
+        return id;
+    };
+    const auto filter = [](std::wstring id, FilterNodeOwnerKind kind, std::wstring owner)
+    {
+        FilterNodeRecord record;
+        record.id = std::move(id);
+        record.owner_kind = kind;
+        record.owner_id = std::move(owner);
+        record.node_kind = L"orvex_sharpen";
+        return record;
+    };
+    const auto ownedBy = [](const DomainSnapshot& snapshot, const std::wstring& owner)
+    {
+        std::set<std::wstring> ids;
+        for (const FilterNodeRecord& node : snapshot.filter_nodes)
+        {
+            if (node.owner_id == owner)
+            {
+                ids.insert(node.id);
+            }
+        }
+        return ids;
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool lookAlikeScene;
+        bool lookAlikeParent;
+    };
+    const Case cases[] = {
+        {"the workspace as placed", false, false},
+        {"an item in a scene with a look-alike id", true, false},
+        {"an item whose group has a look-alike id", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        DomainSnapshot render = session.Snapshot();
+        const auto layers = Children(render, itemId);
+        const auto savedLayer = std::find_if(layers.begin(), layers.end(),
+                                             [&](const SceneItemRecord* item) { return item->source_id == inputs[0]; });
+        ASSERT_NE(savedLayer, layers.end());
+        const std::wstring savedId = (*savedLayer)->id;
+        render.filter_nodes.push_back(filter(L"item-filter", FilterNodeOwnerKinds::SceneItem, savedId));
+        render.filter_nodes.push_back(filter(L"as-source-filter", FilterNodeOwnerKinds::SceneItemAsSource, savedId));
+        const std::wstring otherScene = lookAlike(sceneId);
+        ASSERT_EQ(otherScene.size(), sceneId.size());
+        SceneRecord scene = *FindSceneById(render, sceneId);
+        scene.id = otherScene;
+        render.scenes.push_back(scene);
+        SceneItemRecord& stray = AddExtraItem(render, L"stray", c.lookAlikeScene ? otherScene : L"elsewhere", true);
+        if (c.lookAlikeParent)
+        {
+            stray.parent_group_item_id = lookAlike(itemId);
+        }
+
+        std::unordered_map<std::wstring, std::wstring> ids;
+        VirtualSets::ProjectPreview(render, preview, &ids);
+        EXPECT_EQ(Item(render, P + L":stray"), nullptr) << c.name;
+        // A layer item more than the saved slots list would match no layer at all.
+        EXPECT_EQ(ids[firstSlotLayer], savedId) << c.name;
+        EXPECT_EQ(ownedBy(render, firstSlotLayer),
+                  (std::set<std::wstring>{L"item-filter", firstSlotLayer + L":projection"}))
+            << c.name;
+    }
+
+    // A saved layer the user moved by hand is found moved: its layer is posed back from
+    // where it stands to where the draft puts it.
+    {
+        DomainSnapshot render = session.Snapshot();
+        const auto layers = Children(render, itemId);
+        const auto savedLayer = std::find_if(layers.begin(), layers.end(),
+                                             [&](const SceneItemRecord* item) { return item->source_id == inputs[0]; });
+        ASSERT_NE(savedLayer, layers.end());
+        const std::wstring savedId = (*savedLayer)->id;
+        const double placedX = FindSceneItemLayoutStateForRenderContext(render, layoutId, savedId)->x;
+        for (SceneItemLayoutStateRecord& state : render.scene_item_layout_states)
+        {
+            if (state.scene_item_id == savedId)
+            {
+                state.x += 100.0;
+            }
+        }
+        VirtualSets::ProjectPreview(render, preview, nullptr);
+        const SceneItemLayoutStateRecord* taken =
+            FindSceneItemLayoutStateForRenderContext(render, layoutId, firstSlotLayer);
+        ASSERT_NE(taken, nullptr);
+        EXPECT_NEAR(taken->x, placedX, 1e-6);
+    }
+
+    // An item of the scene whose id a layer item in another scene holds too is still
+    // copied with its state.
+    {
+        DomainSnapshot render = session.Snapshot();
+        const SceneItemRecord shared = AddExtraItem(render, L"shared", sceneId, true);
+        SceneItemLayoutStateRecord state = *FindSceneItemLayoutStateForRenderContext(render, layoutId, itemId);
+        state.scene_item_id = shared.id;
+        state.x = 77.0;
+        render.scene_item_layout_states.push_back(state);
+        SceneItemRecord twin = shared;
+        twin.scene_id = L"elsewhere";
+        twin.parent_group_item_id = itemId;
+        render.scene_items.push_back(twin);
+        VirtualSets::ProjectPreview(render, preview, nullptr);
+        const SceneItemLayoutStateRecord* copied =
+            FindSceneItemLayoutStateForRenderContext(render, layoutId, P + L":shared");
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->x, 77.0);
     }
 }
 

@@ -24,73 +24,102 @@ struct PendingCapture
     SceneItemCopyRecord* out;
 };
 
+// The source whose filters a capture takes as its source filters.
+std::wstring_view FilterSourceOf(const SceneItemRecord& item)
+{
+    return item.shared_source_id.empty() ? item.source_id : item.shared_source_id;
+}
+
+// The pending captures by one of their keys: the first capture of each key through an
+// index over the captures themselves, the others through a chain in capture order, so
+// a lookup finds every capture with the key without a node or a list per key.
+template <typename KeyOf> class CapturesBy
+{
+public:
+    CapturesBy(const std::vector<PendingCapture>& captures, KeyOf keyOf) : index_(captures, first_, keyOf)
+    {
+        next_.assign(captures.size(), kNone);
+        std::vector<std::size_t> last(captures.size(), kNone);
+        for (std::size_t position = 0; position < captures.size(); ++position)
+        {
+            const std::size_t first = first_[position];
+            if (first != position)
+            {
+                next_[last[first]] = position;
+            }
+            last[first] = position;
+        }
+    }
+
+    // Calls `visit` with the position of every capture with that key, in capture order.
+    template <typename Visit> void ForEach(std::wstring_view key, Visit&& visit) const
+    {
+        for (std::size_t position = index_.PositionOf(key); position != kNone; position = next_[position])
+        {
+            visit(position);
+        }
+    }
+
+private:
+    static constexpr std::size_t kNone = RecordIndex<PendingCapture, KeyOf>::npos;
+    std::vector<std::size_t> first_;
+    RecordIndex<PendingCapture, KeyOf> index_;
+    std::vector<std::size_t> next_;
+};
+
 // The layout states and filters of every pending capture, each list in workspace order,
 // in one pass over the states and one over the filter nodes however many members a
 // group has.
 void CollectStatesAndFilters(const DomainSnapshot& snapshot, const std::vector<PendingCapture>& captures)
 {
-    using Owners = std::unordered_map<std::wstring_view, std::vector<std::size_t>, WorkspaceKeyHash>;
-    Owners byItem;
-    Owners byFilterSource;
-    Owners bySource;
+    const auto itemIdOf = [](const PendingCapture& capture) { return std::wstring_view(capture.item->id); };
+    const auto filterSourceOf = [](const PendingCapture& capture) { return FilterSourceOf(*capture.item); };
+    const auto sourceOf = [](const PendingCapture& capture) { return std::wstring_view(capture.item->source_id); };
+    const CapturesBy byItem(captures, itemIdOf);
     KeySieve keys;
-    for (std::size_t index = 0; index < captures.size(); ++index)
+    for (const PendingCapture& capture : captures)
     {
-        const SceneItemRecord& item = *captures[index].item;
-        const std::wstring& filterSource = item.shared_source_id.empty() ? item.source_id : item.shared_source_id;
-        byItem[item.id].push_back(index);
-        byFilterSource[filterSource].push_back(index);
-        bySource[item.source_id].push_back(index);
-        keys.Add(item.id);
-        keys.Add(filterSource);
-        keys.Add(item.source_id);
+        keys.Add(capture.item->id);
+        keys.Add(FilterSourceOf(*capture.item));
+        keys.Add(capture.item->source_id);
     }
     for (const SceneItemLayoutStateRecord& state : snapshot.scene_item_layout_states)
     {
-        if (!keys.MayHold(state.scene_item_id))
+        if (keys.MayHold(state.scene_item_id))
         {
-            continue;
-        }
-        if (const auto owners = byItem.find(state.scene_item_id); owners != byItem.end())
-        {
-            for (const std::size_t index : owners->second)
-            {
-                captures[index].out->layout_states.push_back(state);
-            }
+            byItem.ForEach(state.scene_item_id,
+                           [&](std::size_t index) { captures[index].out->layout_states.push_back(state); });
         }
     }
+    if (snapshot.filter_nodes.empty())
+    {
+        return;
+    }
+    const CapturesBy byFilterSource(captures, filterSourceOf);
+    const CapturesBy bySource(captures, sourceOf);
     for (const FilterNodeRecord& node : snapshot.filter_nodes)
     {
-        const Owners* owners = nullptr;
-        bool sourceFilter = true;
-        switch (node.owner_kind)
-        {
-        case FilterNodeOwnerKinds::Source:
-            owners = &byFilterSource;
-            break;
-        case FilterNodeOwnerKinds::AudioInput:
-            owners = &bySource;
-            break;
-        case FilterNodeOwnerKinds::SceneItem:
-        case FilterNodeOwnerKinds::SceneItemAsSource:
-            owners = &byItem;
-            sourceFilter = false;
-            break;
-        default:
-            continue;
-        }
         if (!keys.MayHold(node.owner_id))
         {
             continue;
         }
-        const auto found = owners->find(node.owner_id);
-        if (found == owners->end())
+        switch (node.owner_kind)
         {
-            continue;
-        }
-        for (const std::size_t index : found->second)
-        {
-            (sourceFilter ? captures[index].out->source_filters : captures[index].out->item_filters).push_back(node);
+        case FilterNodeOwnerKinds::Source:
+            byFilterSource.ForEach(node.owner_id,
+                                   [&](std::size_t index) { captures[index].out->source_filters.push_back(node); });
+            break;
+        case FilterNodeOwnerKinds::AudioInput:
+            bySource.ForEach(node.owner_id,
+                             [&](std::size_t index) { captures[index].out->source_filters.push_back(node); });
+            break;
+        case FilterNodeOwnerKinds::SceneItem:
+        case FilterNodeOwnerKinds::SceneItemAsSource:
+            byItem.ForEach(node.owner_id,
+                           [&](std::size_t index) { captures[index].out->item_filters.push_back(node); });
+            break;
+        default:
+            break;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "runtime/core/scenes/PresetPreviewItem.h"
 #include "runtime/core/scenes/SceneItemCopy.h"
 #include "runtime/core/virtualsets/LayerPoses.h"
+#include "runtime/core/virtualsets/RenderRecordCopies.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
 #include "runtime/core/virtualsets/VirtualSetRecords.h"
@@ -137,20 +138,20 @@ void ResetTransitions(SceneItemRecord& item)
     item.hide_transition = {};
 }
 
-// Copies of filter nodes under a new owner; the audio chain stays with the original.
-void AppendFilterCopies(const std::vector<FilterNodeRecord>& nodes, const std::wstring& ownerId,
+// The captured filter nodes moved under a new owner; the audio chain stays with the
+// original.
+void AppendFilterCopies(std::vector<FilterNodeRecord>& nodes, const std::wstring& ownerId,
                         const std::wstring& previewId, DomainSnapshot& render)
 {
-    for (const FilterNodeRecord& node : nodes)
+    for (FilterNodeRecord& node : nodes)
     {
         if (node.owner_kind == FilterNodeOwnerKinds::AudioInput)
         {
             continue;
         }
-        FilterNodeRecord copy = node;
-        copy.owner_id = ownerId;
-        copy.id = previewId + L":" + node.id;
-        render.filter_nodes.push_back(std::move(copy));
+        node.owner_id = ownerId;
+        node.id = QualifiedId(previewId, node.id);
+        render.filter_nodes.push_back(std::move(node));
     }
 }
 
@@ -181,10 +182,10 @@ bool ShownInAnchorScene(const DomainSnapshot& committed, PresetPreviewIndex& ind
     return true;
 }
 
-// The preview of `item` from its capture `copy`.
+// The preview of `item` from its capture `copy`, whose records are moved into `render`.
 void ProjectPresetPreview(const DomainSnapshot& committed, const SceneItemRecord& item, const std::wstring& previewId,
                           DomainSnapshot& render, const Pose* zoom, PresetPreviewIndex& index,
-                          const SceneItemCopyRecord& copy)
+                          SceneItemCopyRecord& copy)
 {
     const SceneItemRecord* anchor = &item;
     if (const std::wstring owner = ReadPresetSetting(copy.source, kPresetOwner); !owner.empty())
@@ -207,7 +208,7 @@ void ProjectPresetPreview(const DomainSnapshot& committed, const SceneItemRecord
     render.scenes.push_back(std::move(scene));
 
     const Pose baseline = ReadZoomBaseline(copy.source);
-    SourceDefinitionRecord source = copy.source;
+    SourceDefinitionRecord source = std::move(copy.source);
     source.id = previewId;
     std::erase_if(source.settings, [](const SourceSettingRecord& setting) { return setting.key == kZoomPresets; });
     if (ReadPresetSetting(source, kPresetOwner).empty())
@@ -226,13 +227,13 @@ void ProjectPresetPreview(const DomainSnapshot& committed, const SceneItemRecord
     render.source_definitions.push_back(std::move(source));
     AppendFilterCopies(copy.source_filters, previewId, previewId, render);
 
-    for (SceneItemLayoutStateRecord state : copy.layout_states)
+    for (SceneItemLayoutStateRecord& state : copy.layout_states)
     {
         state.scene_item_id = previewId;
         render.scene_item_layout_states.push_back(std::move(state));
     }
     AppendFilterCopies(copy.item_filters, previewId, previewId, render);
-    SceneItemRecord shown = copy.item;
+    SceneItemRecord shown = std::move(copy.item);
     shown.id = previewId;
     shown.scene_id = previewId;
     shown.source_id = previewId;
@@ -241,10 +242,10 @@ void ProjectPresetPreview(const DomainSnapshot& committed, const SceneItemRecord
     ResetTransitions(shown);
     render.scene_items.push_back(std::move(shown));
 
-    for (const SceneItemCopyRecord& layer : copy.children)
+    for (SceneItemCopyRecord& layer : copy.children)
     {
-        const std::wstring layerId = previewId + L":" + layer.item.id;
-        for (SceneItemLayoutStateRecord state : layer.layout_states)
+        std::wstring layerId = QualifiedId(previewId, layer.item.id);
+        for (SceneItemLayoutStateRecord& state : layer.layout_states)
         {
             if (zoom != nullptr)
             {
@@ -257,15 +258,14 @@ void ProjectPresetPreview(const DomainSnapshot& committed, const SceneItemRecord
             render.scene_item_layout_states.push_back(std::move(state));
         }
         AppendFilterCopies(layer.item_filters, layerId, previewId, render);
-        SceneItemRecord member = layer.item;
-        member.id = layerId;
+        SceneItemRecord member = std::move(layer.item);
+        member.id = std::move(layerId);
         member.scene_id = previewId;
         member.parent_group_item_id = previewId;
         ResetTransitions(member);
         if (!HasSetting(layer.source, kImageOwner))
         {
-            member.is_enabled =
-                layer.item.is_enabled && ShownInAnchorScene(committed, index, *anchor, layer.item.source_id);
+            member.is_enabled = member.is_enabled && ShownInAnchorScene(committed, index, *anchor, member.source_id);
         }
         render.scene_items.push_back(std::move(member));
     }

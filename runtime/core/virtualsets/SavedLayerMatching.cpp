@@ -137,10 +137,12 @@ std::vector<const SceneItemRecord*> ChildrenOf(const DomainSnapshot& snapshot, s
     return children;
 }
 
-std::unordered_map<std::size_t, SavedLayerItem> MatchDecoded(const DomainSnapshot& snapshot,
-                                                             const SourceDefinitionRecord& source, const Draft& saved,
-                                                             const Draft& draft, std::wstring_view layoutId,
-                                                             std::vector<const SceneItemRecord*> children)
+// `givenStates`, when not null, holds for each child the first layout state of its id in
+// the layout `layoutId` (null for none), found by the caller.
+std::unordered_map<std::size_t, SavedLayerItem>
+MatchDecoded(const DomainSnapshot& snapshot, const SourceDefinitionRecord& source, const Draft& saved,
+             const Draft& draft, std::wstring_view layoutId, std::vector<const SceneItemRecord*> children,
+             const std::vector<const SceneItemLayoutStateRecord*>* givenStates = nullptr)
 {
     std::unordered_map<std::size_t, SavedLayerItem> matches;
     std::map<SlotKey, std::size_t> slotIndex;
@@ -152,7 +154,14 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchDecoded(const DomainSnapsho
     // Each child's first layout state in that layout, found in one pass over the states
     // instead of one per child.
     std::unordered_map<std::wstring_view, const SceneItemLayoutStateRecord*, WorkspaceKeyHash> childStates;
-    if (layout != nullptr && !children.empty())
+    if (layout != nullptr && givenStates != nullptr)
+    {
+        for (std::size_t index = 0; index < children.size(); ++index)
+        {
+            childStates.try_emplace(children[index]->id, (*givenStates)[index]);
+        }
+    }
+    else if (layout != nullptr && !children.empty())
     {
         KeySieve childIds;
         for (const SceneItemRecord* child : children)
@@ -271,6 +280,23 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchDecoded(const DomainSnapsho
     return matches;
 }
 
+// The saved draft of `itemId`'s source decoded and matched with the layer items given.
+std::unordered_map<std::size_t, SavedLayerItem>
+MatchGiven(const DomainSnapshot& snapshot, std::wstring_view itemId, std::wstring_view setId, const Draft& draft,
+           std::wstring_view layoutId, std::vector<const SceneItemRecord*> children,
+           const std::vector<const SceneItemLayoutStateRecord*>* givenStates)
+{
+    const SourceDefinitionRecord* source = MatchableSource(snapshot, itemId, setId, draft);
+    Draft saved;
+    if (source == nullptr ||
+        !DecodeStoredDraft(source->id, PresetSettingView(*source, kDraft), kUnbounded, kUnbounded, saved,
+                           draft.Kind))
+    {
+        return {};
+    }
+    return MatchDecoded(snapshot, *source, saved, draft, layoutId, std::move(children), givenStates);
+}
+
 } // namespace
 
 std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSnapshot& snapshot,
@@ -289,15 +315,15 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSna
                                                                  const Draft& draft, std::wstring_view layoutId,
                                                                  std::vector<const SceneItemRecord*> children)
 {
-    const SourceDefinitionRecord* source = MatchableSource(snapshot, itemId, setId, draft);
-    Draft saved;
-    if (source == nullptr ||
-        !DecodeStoredDraft(source->id, PresetSettingView(*source, kDraft), kUnbounded, kUnbounded, saved,
-                           draft.Kind))
-    {
-        return {};
-    }
-    return MatchDecoded(snapshot, *source, saved, draft, layoutId, std::move(children));
+    return MatchGiven(snapshot, itemId, setId, draft, layoutId, std::move(children), nullptr);
+}
+
+std::unordered_map<std::size_t, SavedLayerItem>
+MatchSavedLayers(const DomainSnapshot& snapshot, std::wstring_view itemId, std::wstring_view setId, const Draft& draft,
+                 std::wstring_view layoutId, std::vector<const SceneItemRecord*> children,
+                 const std::vector<const SceneItemLayoutStateRecord*>& childStates)
+{
+    return MatchGiven(snapshot, itemId, setId, draft, layoutId, std::move(children), &childStates);
 }
 
 std::unordered_map<std::size_t, SavedLayerItem> MatchOwnLayers(const DomainSnapshot& snapshot,

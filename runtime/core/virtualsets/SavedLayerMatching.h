@@ -36,6 +36,13 @@ std::unordered_map<std::size_t, SavedLayerItem> MatchSavedLayers(const DomainSna
                                                                  const Draft& draft, std::wstring_view layoutId,
                                                                  std::vector<const SceneItemRecord*> children);
 
+// The same with, for each of those layer items, the first layout state of its id in the
+// layout `layoutId` (null for none) found by the caller as well.
+std::unordered_map<std::size_t, SavedLayerItem>
+MatchSavedLayers(const DomainSnapshot& snapshot, std::wstring_view itemId, std::wstring_view setId, const Draft& draft,
+                 std::wstring_view layoutId, std::vector<const SceneItemRecord*> children,
+                 const std::vector<const SceneItemLayoutStateRecord*>& childStates);
+
 // The layer items of a layered item (`children`, found by the caller) paired with the
 // slots of the draft its source was last applied with (`saved`, already decoded from
 // `source`), so each layer item is known by the slot it fills.

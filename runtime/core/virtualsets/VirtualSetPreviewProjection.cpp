@@ -5,6 +5,7 @@
 #include "runtime/core/virtualsets/LayerPlacements.h"
 #include "runtime/core/virtualsets/LayerPoses.h"
 #include "runtime/core/virtualsets/PresetPreviews.h"
+#include "runtime/core/virtualsets/RenderRecordCopies.h"
 #include "runtime/core/virtualsets/SavedLayerMatching.h"
 #include "runtime/core/virtualsets/VirtualSetAssignments.h"
 #include "runtime/core/virtualsets/VirtualSetPresets.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Orvex::Native::Core::VirtualSets
@@ -94,6 +96,19 @@ SourceDefinitionRecord SetSourceFrom(const SourceDefinitionRecord& previewed, co
 }
 
 using IdSet = std::unordered_set<std::wstring, WorkspaceKeyHash>;
+
+// Equal texts. Ids of one kind mostly share their length and first characters: the last
+// character tells most of them apart without a call to compare them whole.
+bool SameText(std::wstring_view left, std::wstring_view right) noexcept
+{
+    return left.size() == right.size() && (left.empty() || left.back() == right.back()) && left == right;
+}
+
+// The view itself, as the key of an index over views.
+struct ViewKey
+{
+    std::wstring_view operator()(std::wstring_view key) const noexcept { return key; }
+};
 
 // The asset items of one scene's layers. An asset is always found in the scene of the
 // layer it stands for (stored presets only lock theirs), so the routes are resolved over
@@ -198,6 +213,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
     // One pass over the workspace's items finds the copied scene's items, any item that
     // already names the preview scene and the previewed item's layers.
     const std::size_t itemCount = snapshot.scene_items.size();
+    const std::size_t workspaceStates = snapshot.scene_item_layout_states.size();
     std::vector<std::size_t> copiedItems;
     std::vector<std::size_t> previewSceneItems;
     std::vector<std::size_t> previewedLayers;
@@ -212,15 +228,15 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
     {
         const SceneItemRecord& item = snapshot.scene_items[index];
         mayEnable = mayEnable || (!item.is_enabled && madeHere(item.id));
-        if (item.scene_id == copiedSceneId)
+        if (SameText(item.scene_id, copiedSceneId))
         {
             copiedItems.push_back(index);
         }
-        if (item.scene_id == P)
+        if (SameText(item.scene_id, P))
         {
             previewSceneItems.push_back(index);
         }
-        if (!preview.SceneItemId.empty() && item.parent_group_item_id == preview.SceneItemId)
+        if (!preview.SceneItemId.empty() && SameText(item.parent_group_item_id, preview.SceneItemId))
         {
             previewedLayers.push_back(index);
         }
@@ -230,33 +246,6 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
     MakeRoom(snapshot.scene_items,
              (preview.LayersOnly ? 0 : copiedItems.size() + 1) + inputs.size() + preview.Placements.size());
 
-    std::vector<const SceneItemRecord*> previewedChildren;
-    previewedChildren.reserve(previewedLayers.size());
-    for (const std::size_t index : previewedLayers)
-    {
-        previewedChildren.push_back(&snapshot.scene_items[index]);
-    }
-    const std::unordered_map<std::size_t, SavedLayerItem> saved =
-        MatchSavedLayers(snapshot, preview.SceneItemId, preview.SetId, preview.Draft, preview.LayoutId,
-                         std::move(previewedChildren));
-    // The filters the user put on saved layer items move onto the items that replace
-    // them; the projection node is rebuilt instead.
-    std::unordered_map<std::wstring, std::vector<FilterNodeRecord>, WorkspaceKeyHash> carried;
-    for (const auto& [slot, layer] : saved)
-    {
-        carried.try_emplace(layer.ItemId);
-    }
-    for (const FilterNodeRecord& node : snapshot.filter_nodes)
-    {
-        if (node.owner_kind != FilterNodeOwnerKinds::SceneItem || node.node_kind == kProjectionFilter)
-        {
-            continue;
-        }
-        if (const auto list = carried.find(node.owner_id); list != carried.end())
-        {
-            list->second.push_back(node);
-        }
-    }
     // The copies keep their flags, all but the owner's. A hidden layer item can only be
     // marked when a copy has its id, which takes an item id beginning "layer:".
     bool layerLikeCopy = false;
@@ -304,44 +293,9 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
 
     const std::wstring setItemId = preview.LayersOnly ? std::wstring() : P + L":set";
     bool contentExtent = false;
-    // Per item id met in the passes below (read in place from the workspace's items,
-    // which do not move): the position of the item's copy, and for a saved layer item
-    // the positions of its stored layout states.
-    struct ItemEntry
-    {
-        std::size_t copy = SceneItemIndex::npos;
-        bool saved = false;
-        std::vector<std::size_t> states;
-    };
-    std::unordered_map<std::wstring_view, ItemEntry, WorkspaceKeyHash> itemMap;
-    // Most states and filters of the workspace belong to items of other scenes.
-    KeySieve mappedIds;
-    itemMap.reserve(copiedItems.size() + saved.size());
-    for (const auto& [slot, layer] : saved)
-    {
-        if (layer.Unchanged || layer.Pose)
-        {
-            itemMap[layer.ItemId].saved = true;
-            mappedIds.Add(layer.ItemId);
-        }
-    }
-    const auto findMapped = [&](std::wstring_view itemId)
-    { return mappedIds.MayHold(itemId) ? itemMap.find(itemId) : itemMap.end(); };
-    const auto copyOf = [&](std::wstring_view itemId) -> const std::wstring*
-    {
-        const auto found = findMapped(itemId);
-        return found == itemMap.end() || found->second.copy == SceneItemIndex::npos
-                   ? nullptr
-                   : &snapshot.scene_items[found->second.copy].id;
-    };
-    const auto recordSavedState = [&](std::size_t index)
-    {
-        if (const auto found = findMapped(snapshot.scene_item_layout_states[index].scene_item_id);
-            found != itemMap.end() && found->second.saved)
-        {
-            found->second.states.push_back(index);
-        }
-    };
+    // The copies are made first, in workspace order; the item map is built over them
+    // afterwards, so its keys are read in place from items that no longer change.
+    std::vector<std::pair<std::size_t, std::size_t>> copies; // original position, copy position
     if (!preview.LayersOnly)
     {
         bool ownerVisited = false;
@@ -349,31 +303,26 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         {
             idMap->reserve(idMap->size() + copiedItems.size() + preview.Placements.size());
         }
+        copies.reserve(copiedItems.size());
         for (const std::size_t index : copiedItems)
         {
-            if (!ownerItemId.empty() && snapshot.scene_items[index].parent_group_item_id == ownerItemId)
+            SceneItemRecord& original = snapshot.scene_items[index];
+            if (!ownerItemId.empty() && original.parent_group_item_id == ownerItemId)
             {
                 continue; // the owner's layers are replaced by the preview's own
             }
-            SceneItemRecord copy = snapshot.scene_items[index];
-            const bool isOwner = copy.id == ownerItemId;
-            const std::wstring copyId = isOwner ? setItemId : P + L":" + copy.id;
-            ItemEntry& entry = itemMap[std::wstring_view(snapshot.scene_items[index].id)];
-            mappedIds.Add(snapshot.scene_items[index].id);
-            if (entry.copy == SceneItemIndex::npos)
-            {
-                entry.copy = snapshot.scene_items.size();
-            }
+            const bool isOwner = original.id == ownerItemId;
+            std::wstring copyId = isOwner ? setItemId : QualifiedId(P, original.id);
+            std::wstring parentId = original.parent_group_item_id.empty()
+                                        ? std::wstring()
+                                        : QualifiedId(P, original.parent_group_item_id);
             if (idMap != nullptr)
             {
-                idMap->try_emplace(copyId, copy.id);
+                idMap->try_emplace(copyId, original.id);
             }
-            copy.id = copyId;
-            copy.scene_id = P;
-            if (!copy.parent_group_item_id.empty())
-            {
-                copy.parent_group_item_id = P + L":" + copy.parent_group_item_id;
-            }
+            SceneItemRecord copy = CopyReplacing(original, std::pair(&SceneItemRecord::id, std::move(copyId)),
+                                                 std::pair(&SceneItemRecord::scene_id, std::cref(P)),
+                                                 std::pair(&SceneItemRecord::parent_group_item_id, std::move(parentId)));
             if (isOwner && previewed)
             {
                 ownerVisited = true;
@@ -383,6 +332,7 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
                 copy.is_enabled = true;
                 snapshot.source_definitions.push_back(std::move(source));
             }
+            copies.emplace_back(index, snapshot.scene_items.size());
             snapshot.scene_items.push_back(std::move(copy));
         }
         if (!ownerVisited)
@@ -410,69 +360,164 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
                 snapshot.scene_item_layout_states.push_back(std::move(state));
             }
         }
-        // One lookup per state serves both the copy and the saved layer items' states.
+    }
+
+    // Per item id met in the passes below: the position of the copy of the first copied
+    // item with that id, and for a layer item of the previewed item (any of which may be
+    // matched to a slot as a saved layer) the positions of its layout states and of its
+    // own filters. The keys are the layer items' ids, then the copied items' ids; an id
+    // held by several keys has its entry at the first of them.
+    struct ItemEntry
+    {
+        std::size_t copy = SceneItemIndex::npos;
+        bool layer = false;
+        std::vector<std::size_t> states;
+        std::vector<std::size_t> filters;
+    };
+    std::vector<std::wstring_view> mappedKeys;
+    mappedKeys.reserve(previewedLayers.size() + copies.size());
+    for (const std::size_t index : previewedLayers)
+    {
+        mappedKeys.push_back(snapshot.scene_items[index].id);
+    }
+    const std::size_t layerKeys = mappedKeys.size();
+    for (const auto& [original, copy] : copies)
+    {
+        mappedKeys.push_back(snapshot.scene_items[original].id);
+    }
+    std::vector<std::size_t> firstKey;
+    const RecordIndex<std::wstring_view, ViewKey> itemMap(mappedKeys, firstKey);
+    std::vector<ItemEntry> entries(mappedKeys.size());
+    // Most states and filters of the workspace belong to items of other scenes.
+    KeySieve mappedIds;
+    for (std::size_t key = 0; key < mappedKeys.size(); ++key)
+    {
+        mappedIds.Add(mappedKeys[key]);
+        ItemEntry& entry = entries[firstKey[key]];
+        if (key < layerKeys)
+        {
+            entry.layer = true;
+        }
+        else if (entry.copy == SceneItemIndex::npos)
+        {
+            entry.copy = copies[key - layerKeys].second;
+        }
+    }
+    const auto findMapped = [&](std::wstring_view itemId) -> ItemEntry*
+    {
+        if (!mappedIds.MayHold(itemId))
+        {
+            return nullptr;
+        }
+        const std::size_t key = itemMap.PositionOf(itemId);
+        return key == decltype(itemMap)::npos ? nullptr : &entries[key];
+    };
+    // In layers-only mode nothing is copied: the passes only look for the layer items.
+    if (!preview.LayersOnly || !mappedKeys.empty())
+    {
+        // One lookup per state serves both the copy and the layer items' states.
         const std::size_t stateCount = snapshot.scene_item_layout_states.size();
         for (std::size_t index = 0; index < stateCount; ++index)
         {
-            const auto mapped = findMapped(snapshot.scene_item_layout_states[index].scene_item_id);
-            if (mapped == itemMap.end())
+            SceneItemLayoutStateRecord& state = snapshot.scene_item_layout_states[index];
+            ItemEntry* mapped = findMapped(state.scene_item_id);
+            if (mapped == nullptr)
             {
                 continue;
             }
-            if (mapped->second.saved)
+            if (mapped->layer)
             {
-                mapped->second.states.push_back(index);
+                mapped->states.push_back(index);
             }
-            if (mapped->second.copy != SceneItemIndex::npos)
+            if (mapped->copy != SceneItemIndex::npos)
             {
-                SceneItemLayoutStateRecord copy = snapshot.scene_item_layout_states[index];
-                copy.scene_item_id = snapshot.scene_items[mapped->second.copy].id;
+                SceneItemLayoutStateRecord copy = CopyReplacing(
+                    state, std::pair(&SceneItemLayoutStateRecord::scene_item_id,
+                                     std::cref(snapshot.scene_items[mapped->copy].id)));
                 snapshot.scene_item_layout_states.push_back(std::move(copy));
             }
         }
         for (std::size_t index = stateCount; index < snapshot.scene_item_layout_states.size(); ++index)
         {
-            recordSavedState(index);
+            if (ItemEntry* found = findMapped(snapshot.scene_item_layout_states[index].scene_item_id);
+                found != nullptr && found->layer)
+            {
+                found->states.push_back(index);
+            }
         }
+        // One lookup per item filter serves both the copy and the filters a layer item
+        // carries over when a new layer replaces it (all but its projection node, which is
+        // rebuilt).
         const std::size_t nodeCount = snapshot.filter_nodes.size();
         for (std::size_t index = 0; index < nodeCount; ++index)
         {
-            const FilterNodeRecord& node = snapshot.filter_nodes[index];
-            std::wstring ownerId;
+            FilterNodeRecord& node = snapshot.filter_nodes[index];
+            const std::wstring* ownerId = nullptr;
             switch (node.owner_kind)
             {
             case FilterNodeOwnerKinds::SceneItem:
             case FilterNodeOwnerKinds::SceneItemAsSource:
-                if (const std::wstring* mapped = copyOf(node.owner_id))
+                if (ItemEntry* found = findMapped(node.owner_id))
                 {
-                    ownerId = *mapped;
+                    if (found->layer && node.owner_kind == FilterNodeOwnerKinds::SceneItem &&
+                        node.node_kind != kProjectionFilter)
+                    {
+                        found->filters.push_back(index);
+                    }
+                    if (found->copy != SceneItemIndex::npos)
+                    {
+                        ownerId = &snapshot.scene_items[found->copy].id;
+                    }
                 }
                 break;
             case FilterNodeOwnerKinds::Scene:
                 if (node.owner_id == copiedSceneId)
                 {
-                    ownerId = P;
+                    ownerId = &P;
                 }
                 break;
             case FilterNodeOwnerKinds::Source:
                 if (!ownerSourceId.empty() && node.owner_id == ownerSourceId)
                 {
-                    ownerId = setItemId;
+                    ownerId = &setItemId;
                 }
                 break;
             default:
                 break;
             }
-            if (ownerId.empty())
+            if (preview.LayersOnly || ownerId == nullptr || ownerId->empty())
             {
                 continue;
             }
-            FilterNodeRecord copy = node;
-            copy.id = P + L":" + node.id;
-            copy.owner_id = std::move(ownerId);
+            FilterNodeRecord copy = CopyReplacing(node, std::pair(&FilterNodeRecord::id, QualifiedId(P, node.id)),
+                                                  std::pair(&FilterNodeRecord::owner_id, std::cref(*ownerId)));
             snapshot.filter_nodes.push_back(std::move(copy));
         }
     }
+
+    // The layer items paired with the draft's slots, each with its first state in the
+    // preview's layout among the workspace's own states, as found above.
+    std::vector<const SceneItemRecord*> previewedChildren;
+    std::vector<const SceneItemLayoutStateRecord*> childStates;
+    previewedChildren.reserve(previewedLayers.size());
+    childStates.reserve(previewedLayers.size());
+    for (const std::size_t index : previewedLayers)
+    {
+        previewedChildren.push_back(&snapshot.scene_items[index]);
+        const SceneItemLayoutStateRecord* first = nullptr;
+        for (const std::size_t state : findMapped(snapshot.scene_items[index].id)->states)
+        {
+            if (state < workspaceStates && snapshot.scene_item_layout_states[state].layout_id == preview.LayoutId)
+            {
+                first = &snapshot.scene_item_layout_states[state];
+                break;
+            }
+        }
+        childStates.push_back(first);
+    }
+    const std::unordered_map<std::size_t, SavedLayerItem> saved =
+        MatchSavedLayers(snapshot, preview.SceneItemId, preview.SetId, preview.Draft, preview.LayoutId,
+                         std::move(previewedChildren), childStates);
 
     // Items of the inputs the copied scene lacks, so every layer has an item to route to.
     for (const std::wstring& input : inputs)
@@ -481,25 +526,14 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         snapshot.scene_items.push_back(std::move(item));
     }
 
-    // The stored layout states of the saved layer items were found in the pass that
-    // copied the states (in layers-only mode nothing is copied: one pass of their own).
-    // Only states of the preview's own items are appended from here on, so the positions
-    // stay those of the first match.
-    if (preview.LayersOnly && !itemMap.empty())
-    {
-        for (std::size_t index = 0; index < snapshot.scene_item_layout_states.size(); ++index)
-        {
-            recordSavedState(index);
-        }
-    }
     const auto storedState = [&](const std::wstring& itemId,
                                  const std::wstring& layoutId) -> const SceneItemLayoutStateRecord* {
-        const auto states = itemMap.find(itemId);
-        if (states == itemMap.end() || !states->second.saved)
+        const ItemEntry* entry = findMapped(itemId);
+        if (entry == nullptr || !entry->layer)
         {
             return nullptr;
         }
-        for (const std::size_t index : states->second.states)
+        for (const std::size_t index : entry->states)
         {
             if (snapshot.scene_item_layout_states[index].layout_id == layoutId)
             {
@@ -555,11 +589,12 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
             {
                 idMap->try_emplace(layerId, savedLayer->second.ItemId);
             }
-            if (const auto list = carried.find(savedLayer->second.ItemId); list != carried.end())
+            if (const ItemEntry* entry = findMapped(savedLayer->second.ItemId); entry != nullptr && entry->layer)
             {
-                for (FilterNodeRecord node : list->second)
+                for (const std::size_t index : entry->filters)
                 {
-                    node.owner_id = layerId;
+                    FilterNodeRecord node = CopyReplacing(snapshot.filter_nodes[index],
+                                                          std::pair(&FilterNodeRecord::owner_id, std::cref(layerId)));
                     snapshot.filter_nodes.push_back(std::move(node));
                 }
             }
@@ -612,14 +647,15 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
         }
         const SceneAssets assetsAfter(snapshot, previewSceneItems);
         IdSet newlyRouted;
-        for (const auto& [original, entry] : itemMap)
+        for (std::size_t key = 0; key < mappedKeys.size(); ++key)
         {
-            if (entry.copy == SceneItemIndex::npos)
+            const ItemEntry& entry = entries[key];
+            if (firstKey[key] != key || entry.copy == SceneItemIndex::npos)
             {
                 continue;
             }
             const std::wstring& copy = snapshot.scene_items[entry.copy].id;
-            if (!assetsBefore->Contains(original) && assetsAfter.Contains(copy))
+            if (!assetsBefore->Contains(mappedKeys[key]) && assetsAfter.Contains(copy))
             {
                 newlyRouted.insert(copy);
             }
