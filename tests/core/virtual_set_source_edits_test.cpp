@@ -139,6 +139,16 @@ protected:
         return children;
     }
 
+    std::vector<std::wstring> ChildIds(const DomainSnapshot& snapshot, std::wstring_view parent) const
+    {
+        std::vector<std::wstring> ids;
+        for (const SceneItemRecord* child : Children(snapshot, parent))
+        {
+            ids.push_back(child->id);
+        }
+        return ids;
+    }
+
     LibraryRoot root;
     WorkspaceSession session;
     std::wstring layoutId;
@@ -533,16 +543,8 @@ TEST_F(VirtualSetProjections, TheActiveStoredPresetShowsItsLayersUnderTheOwner)
     ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(0, itemId, VirtualSets::kOriginalPreset), presetId,
                                                         nullptr)));
     const DomainSnapshot stored = session.Snapshot();
-    std::vector<std::wstring> ownLayers;
-    for (const SceneItemRecord* child : Children(stored, itemId))
-    {
-        ownLayers.push_back(child->id);
-    }
-    std::vector<std::wstring> presetLayers;
-    for (const SceneItemRecord* child : Children(stored, presetId))
-    {
-        presetLayers.push_back(child->id);
-    }
+    const std::vector<std::wstring> ownLayers = ChildIds(stored, itemId);
+    std::vector<std::wstring> presetLayers = ChildIds(stored, presetId);
     ASSERT_EQ(presetLayers.size(), 4u);
 
     // "original" active: the owner keeps its layers, whose keys are the slots' layer ids.
@@ -622,17 +624,9 @@ TEST_F(VirtualSetProjections, EachOwnerShowsItsOwnActivePresetAndOtherItemsKeepT
     // The second owner shows its preset; the first keeps "original".
     ASSERT_TRUE(Succeeds(session.ChangeMultilayerPreset(Command(1, second, secondPreset), ignored, nullptr)));
     const DomainSnapshot stored = session.Snapshot();
-    const auto idsOf = [&](const std::vector<const SceneItemRecord*>& items) {
-        std::vector<std::wstring> ids;
-        for (const SceneItemRecord* item : items)
-        {
-            ids.push_back(item->id);
-        }
-        return ids;
-    };
-    const std::vector<std::wstring> firstLayers = idsOf(Children(stored, first));
-    const std::vector<std::wstring> secondLayers = idsOf(Children(stored, second));
-    const std::vector<std::wstring> secondPresetLayers = idsOf(Children(stored, secondPreset));
+    const std::vector<std::wstring> firstLayers = ChildIds(stored, first);
+    const std::vector<std::wstring> secondLayers = ChildIds(stored, second);
+    const std::vector<std::wstring> secondPresetLayers = ChildIds(stored, secondPreset);
     ASSERT_EQ(firstLayers.size(), 4u);
     ASSERT_EQ(secondPresetLayers.size(), 4u);
 
@@ -644,8 +638,8 @@ TEST_F(VirtualSetProjections, EachOwnerShowsItsOwnActivePresetAndOtherItemsKeepT
     EXPECT_EQ(projected[0].ActiveId, VirtualSets::kOriginalPreset);
     EXPECT_EQ(projected[1].ItemId, second);
     EXPECT_EQ(projected[1].ActiveId, secondPreset);
-    EXPECT_EQ(idsOf(Children(render, first)), firstLayers);
-    EXPECT_EQ(idsOf(Children(render, second)), secondPresetLayers);
+    EXPECT_EQ(ChildIds(render, first), firstLayers);
+    EXPECT_EQ(ChildIds(render, second), secondPresetLayers);
     // Each owner's shown layers are keyed by the slots' layer ids, nothing else is.
     std::vector<std::wstring> slotIds;
     for (const VirtualSets::Slot& slot : draft.Slots)
@@ -761,11 +755,7 @@ TEST_F(VirtualSetProjections, ScatteredLayerItemsAreDroppedAndMovedWhereverTheyA
             expected.push_back(item.id);
         }
     }
-    std::vector<std::wstring> presetLayers;
-    for (const SceneItemRecord* child : Children(stored, presetId))
-    {
-        presetLayers.push_back(child->id);
-    }
+    const std::vector<std::wstring> presetLayers = ChildIds(stored, presetId);
     ASSERT_EQ(presetLayers.size(), 4u);
 
     DomainSnapshot render = stored;
