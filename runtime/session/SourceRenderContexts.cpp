@@ -3,6 +3,7 @@
 #include "runtime/core/domain/SourceSettingAccess.h"
 #include "runtime/core/registries/SourceTypeRegistry.h"
 #include "runtime/core/scenes/SceneEditSession.h"
+#include "runtime/core/workspace/KeySieve.h"
 #include "runtime/graphics/composition/TextureKeys.h"
 #include "runtime/media/providers/SceneItemVisibility.h"
 #include "runtime/session/SourceDemandIdSort.h"
@@ -344,9 +345,7 @@ void SourceRenderContextLookups::Build(std::vector<std::uint32_t>& sourceOrder)
         {
             // Neighbouring ids mostly differ in their last character: a wrong guess is
             // told apart there without comparing the texts.
-            if (guess < itemCount && domain.scene_items[guess].id.size() == itemId.size() &&
-                (itemId.empty() || domain.scene_items[guess].id.back() == itemId.back()) &&
-                domain.scene_items[guess].id == itemId)
+            if (guess < itemCount && Core::SameIdText(domain.scene_items[guess].id, itemId))
             {
                 lastItem = guess;
                 return itemIdAt_[guess];

@@ -140,8 +140,8 @@ void ResetTransitions(SceneItemRecord& item)
 
 // The captured filter nodes moved under a new owner; the audio chain stays with the
 // original.
-void AppendFilterCopies(std::vector<FilterNodeRecord>& nodes, const std::wstring& ownerId,
-                        const std::wstring& previewId, DomainSnapshot& render)
+void MoveFiltersUnder(std::vector<FilterNodeRecord>& nodes, const std::wstring& ownerId,
+                      const std::wstring& previewId, DomainSnapshot& render)
 {
     for (FilterNodeRecord& node : nodes)
     {
@@ -225,14 +225,14 @@ void ProjectPresetPreview(const DomainSnapshot& committed, const SceneItemRecord
         }
     }
     render.source_definitions.push_back(std::move(source));
-    AppendFilterCopies(copy.source_filters, previewId, previewId, render);
+    MoveFiltersUnder(copy.source_filters, previewId, previewId, render);
 
     for (SceneItemLayoutStateRecord& state : copy.layout_states)
     {
         state.scene_item_id = previewId;
         render.scene_item_layout_states.push_back(std::move(state));
     }
-    AppendFilterCopies(copy.item_filters, previewId, previewId, render);
+    MoveFiltersUnder(copy.item_filters, previewId, previewId, render);
     SceneItemRecord shown = std::move(copy.item);
     shown.id = previewId;
     shown.scene_id = previewId;
@@ -257,7 +257,7 @@ void ProjectPresetPreview(const DomainSnapshot& committed, const SceneItemRecord
             state.scene_item_id = layerId;
             render.scene_item_layout_states.push_back(std::move(state));
         }
-        AppendFilterCopies(layer.item_filters, layerId, previewId, render);
+        MoveFiltersUnder(layer.item_filters, layerId, previewId, render);
         SceneItemRecord member = std::move(layer.item);
         member.id = std::move(layerId);
         member.scene_id = previewId;

@@ -97,13 +97,6 @@ SourceDefinitionRecord SetSourceFrom(const SourceDefinitionRecord& previewed, co
 
 using IdSet = std::unordered_set<std::wstring, WorkspaceKeyHash>;
 
-// Equal texts. Ids of one kind mostly share their length and first characters: the last
-// character tells most of them apart without a call to compare them whole.
-bool SameText(std::wstring_view left, std::wstring_view right) noexcept
-{
-    return left.size() == right.size() && (left.empty() || left.back() == right.back()) && left == right;
-}
-
 // The view itself, as the key of an index over views.
 struct ViewKey
 {
@@ -228,15 +221,15 @@ bool ProjectPreview(DomainSnapshot& snapshot, const ScenePreview& preview,
     {
         const SceneItemRecord& item = snapshot.scene_items[index];
         mayEnable = mayEnable || (!item.is_enabled && madeHere(item.id));
-        if (SameText(item.scene_id, copiedSceneId))
+        if (SameIdText(item.scene_id, copiedSceneId))
         {
             copiedItems.push_back(index);
         }
-        if (SameText(item.scene_id, P))
+        if (SameIdText(item.scene_id, P))
         {
             previewSceneItems.push_back(index);
         }
-        if (!preview.SceneItemId.empty() && SameText(item.parent_group_item_id, preview.SceneItemId))
+        if (!preview.SceneItemId.empty() && SameIdText(item.parent_group_item_id, preview.SceneItemId))
         {
             previewedLayers.push_back(index);
         }

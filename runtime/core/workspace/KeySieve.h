@@ -7,6 +7,13 @@
 namespace Orvex::Native::Core
 {
 
+// Equal ids. Ids of one kind mostly share their length and first characters: the last
+// character tells most of them apart without a call to compare them whole.
+inline bool SameIdText(std::wstring_view left, std::wstring_view right) noexcept
+{
+    return left.size() == right.size() && (left.empty() || left.back() == right.back()) && left == right;
+}
+
 // Whether a key may be one of a few keys, answered from its length and last characters
 // without hashing it: for a pass over every row of a workspace that looks up only a few
 // ids, most of which belong to other records. A key that was added always passes; a
